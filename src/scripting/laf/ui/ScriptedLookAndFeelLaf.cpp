@@ -1422,6 +1422,32 @@ juce::Image ScriptedLookAndFeel::Laf::createIcon (int iconType)
 }
 
 //==============================================================================
+void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                                                MidiFileDragAndDropper& overlay)
+{
+    static const juce::Identifier name ("drawMidiDropper");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, overlay);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("hover", overlay.isHovering());
+        obj->setProperty ("active", overlay.getCurrentSequence() != nullptr);
+        obj->setProperty ("externalDrag", overlay.isExternalDragActive());
+        setColourOrBlack (*obj, "bgColour", overlay, (int) 0xff123532);
+        setColourOrBlack (*obj, "itemColour", overlay, scriptedLafColours::bg);
+        setColourOrBlack (*obj, "textColour", overlay, scriptedLafColours::text);
+        obj->setProperty ("text", text);
+
+        if (callWithGraphics (g, name, obj, &overlay))
+            return;
+    }
+
+    MidiFileDragAndDropper::LookAndFeelMethods::drawMidiDropper (g, area, text, overlay);
+}
+
+//==============================================================================
 juce::Font ScriptedLookAndFeel::Laf::getTextButtonFont (juce::TextButton&, int)    { return getScriptFont(); }
 juce::Font ScriptedLookAndFeel::Laf::getAlertWindowTitleFont()                     { return getScriptFont(); }
 juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont()                   { return getScriptFont(); }

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "complexdata/ui/FilterGraph.h"
+#include "core/midi/ui/MidiFileDragAndDropper.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
@@ -47,6 +48,7 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public KobuAudioThumbnail::LookAndFeelMethods,
                                  public KoSlider::HoverPopupLookandFeel,
                                  public MessageWithIcon::LookAndFeelMethods,
+                                 public MidiFileDragAndDropper::LookAndFeelMethods,
                                  private juce::ComponentListener
 {
 public:
@@ -213,6 +215,13 @@ public:
         framework icon's size; "type" set to -1 by the function removes the icon.
     */
     juce::Image createIcon (int iconType) override;
+
+    //==============================================================================
+    /** The MIDI file drop area: "drawMidiDropper" with its state and hint text, else the
+        area's own drawing.
+    */
+    void drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                          MidiFileDragAndDropper& overlay) override;
 
     //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */

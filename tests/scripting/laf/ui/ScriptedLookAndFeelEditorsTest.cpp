@@ -8,6 +8,7 @@
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
 #include "complexdata/ui/FilterGraph.h"
+#include "core/midi/ui/MidiFileDragAndDropper.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
@@ -510,6 +511,39 @@ TEST_F (ScriptedLookAndFeelEditorsTest, AWaveformWithItsRangeAndRulerDrawnByScri
 
     writeActualImage (image, "scripted-thumbnail");
     EXPECT_TRUE (matchesReferenceImage (image, "scripted-thumbnail.png", { 8, 0.002 }));
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaIsDrawnByScriptWithItsStateAndHint)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawMidiDropper\", function(g, obj) { seen.dropper = obj; g.fillAll(0xff00ff00); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    MidiFileDragAndDropper dropper (nullptr);
+    dropper.setSize (160, 40);
+    dropper.setLookAndFeel (&laf);
+    const auto image = paintIntoImage (dropper);
+    dropper.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (scriptedLafEditorsPixel (image, 80, 20), 0xff00ff00u);
+
+    auto* obj = seen ("dropper");
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ (obj->getProperty ("text").toString(), "Drop MIDI file here");
+    EXPECT_FALSE ((bool) obj->getProperty ("active"));
+    EXPECT_FALSE ((bool) obj->getProperty ("hover"));
+    EXPECT_FALSE ((bool) obj->getProperty ("externalDrag"));
+    EXPECT_EQ (obj->getProperty ("area")[2], juce::var (160.0));
+    EXPECT_FALSE (obj->hasProperty ("parentType"));
+
+    // The drop area's own colours, by the ids of its kind.
+    EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), (juce::int64) 0x11000000);
+    EXPECT_EQ ((juce::int64) obj->getProperty ("itemColour"), (juce::int64) 0xffffffff);
+    EXPECT_EQ ((juce::int64) obj->getProperty ("textColour"), (juce::int64) 0xffffffff);
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptMatchTheirReference)
