@@ -335,6 +335,28 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Grap
     g.fillRect (lane);
 }
 
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail&, juce::Rectangle<float> area,
+                                                                  int, juce::Colour rangeColour, bool rangeEnabled)
+{
+    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.25f : 0.1f));
+    g.fillRect (area);
+
+    if (rangeEnabled)
+    {
+        g.setColour (rangeColour);
+        g.drawRect (area, 1.0f);
+    }
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    const auto h = (float) th.getHeight();
+    g.setColour (juce::Colour (0xffd3d3d3).withAlpha ((juce::uint8) 0x0d));
+    g.fillRect ((float) xPosition, 0.0f, xPosition == 0 ? 5.0f : 10.0f, h);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+    g.drawLine ((float) xPosition, 0.0f, (float) xPosition, h, 0.5f);
+}
+
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>, const juce::Path& p)
 {
     g.setColour (th.findColour (fillColour).withMultipliedAlpha (th.waveformAlpha));

@@ -44,6 +44,15 @@ public:
         virtual void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane);
         virtual void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p);
         virtual void drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail& th, const juce::Image& image, juce::Rectangle<int> area);
+
+        /** A sample range over the waveform (the displays built on the thumbnail draw their
+            ranges through this): the area filled in the range's colour, outlined when enabled.
+        */
+        virtual void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                                         int rangeIndex, juce::Colour rangeColour, bool rangeEnabled);
+
+        /** The playback ruler at x: a faint band (5 pixels wide at 0, else 10) and a line. */
+        virtual void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition);
     };
 
     struct DefaultLookAndFeel : public juce::LookAndFeel_V3,

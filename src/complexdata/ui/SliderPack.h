@@ -79,6 +79,10 @@ public:
     /** The slider under a pack x position (limited to the pack). */
     int getSliderIndexAt (float x) const;
 
+    /** The slider under the mouse or being dragged (-1: none) and its value as last read. */
+    int getCurrentIndex() const noexcept                     { return currentIndex; }
+    float getCurrentValue() const noexcept                   { return currentValue; }
+
     /** The value shown for a slider (during a mouse-up-mode gesture, the gesture's). */
     float getShownValue (int sliderIndex) const;
 

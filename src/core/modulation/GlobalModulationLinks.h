@@ -52,6 +52,17 @@ public:
     */
     virtual juce::String getMatrixTargetId() const      { return {}; }
 
+    /** A source: the tree of its matrix connections (one child per row); an invalid tree
+        for every other module.
+    */
+    virtual juce::ValueTree getMatrixConnectionData() const     { return {}; }
+
+    /** A source: its matrix sources (the modulators whose "SourceIndex" is their position);
+        none for every other module.
+    */
+    virtual int getNumMatrixSources() const                     { return 0; }
+    virtual Modulator* getMatrixSource (int index) const        { (void) index; return nullptr; }
+
     /** A source: the target settings of its modulation matrix by target id; null for every
         other module.
     */

@@ -29,6 +29,21 @@ struct ModulationDisplayValue
         return modulationActive ? juce::jlimit (0.0, 1.0, scaledValue + addValue) : valueNormalized;
     }
 
+    /** Writes the fields under the keys that slider paint functions and drawing code read
+        back ("valueNormalized", "scaledValue", "addValue", "modulationActive",
+        "modMinValue", "modMaxValue", "lastModValue").
+    */
+    void writeToDynamicObject (juce::NamedValueSet& target) const
+    {
+        target.set ("valueNormalized", valueNormalized);
+        target.set ("scaledValue", scaledValue);
+        target.set ("addValue", addValue);
+        target.set ("modulationActive", modulationActive);
+        target.set ("modMinValue", modMinValue);
+        target.set ("modMaxValue", modMaxValue);
+        target.set ("lastModValue", lastModValue);
+    }
+
     //==============================================================================
     /** What a control asks, on the message thread, for its modulation picture, and through
         which it drags the modulation intensities.

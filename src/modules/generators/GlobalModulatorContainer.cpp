@@ -678,6 +678,19 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const KobuEven
 }
 
 //==============================================================================
+int GlobalModulatorContainer::getNumMatrixSources() const
+{
+    auto* chain = getModulatorChain();
+    return chain != nullptr ? chain->getNumChildProcessors() : 0;
+}
+
+Modulator* GlobalModulatorContainer::getMatrixSource (int index) const
+{
+    auto* chain = getModulatorChain();
+    return chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors())
+               ? dynamic_cast<Modulator*> (chain->getChildProcessor (index)) : nullptr;
+}
+
 bool GlobalModulatorContainer::registerMatrixConnection (Modulator* modulator, vantra::routing::GlobalRoutingManager::Cable* cable, bool shouldAdd)
 {
     if (cable == nullptr)

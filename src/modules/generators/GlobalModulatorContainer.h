@@ -202,6 +202,9 @@ public:
     void releaseGlobalModulationTargets() override;
     bool isGlobalModulationSource() const override              { return true; }
     MatrixIds::Helpers::Properties* getMatrixTargetProperties() override { return &matrixProperties; }
+    juce::ValueTree getMatrixConnectionData() const override    { return runtimeSource.getMatrixData(); }
+    int getNumMatrixSources() const override;
+    Modulator* getMatrixSource (int index) const override;
 
     /** Connects or disconnects a compiled node that follows the container's runtime source
         (kind 4, index 1), under the AudioLock. True: the container answers for every node.

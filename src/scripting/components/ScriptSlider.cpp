@@ -2,6 +2,9 @@
 
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
+#include "core/modulation/GlobalModulationLinks.h"
+#include "scripting/components/ScriptSliderMatrixCableConnection.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 
@@ -289,7 +292,50 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
 
 ScriptSlider::~ScriptSlider()
 {
+    matrixConnection.reset();
     masterReference.clear();
+}
+
+void ScriptSlider::updateMatrixConnection()
+{
+    auto* mc = getMainControllerOfComponent();
+    auto* container = GlobalModulationLinks::findFirstSource (mc);
+
+    // Without a container the property is only stored.
+    if (container == nullptr)
+        return;
+
+    const auto id = getPropertyValueByIndex (matrixTargetId).toString();
+
+    if (matrixConnection != nullptr && matrixConnection->getTargetId() == id)
+        return;
+
+    // The old connection leaves its cables before a new one joins them.
+    matrixConnection.reset();
+
+    auto* sp = getScriptProcessor();
+    auto* content = sp != nullptr ? sp->getScriptingContent() : nullptr;
+    const auto index = content != nullptr ? content->getComponentIndex (getName()) : -1;
+
+    if (id.isEmpty())
+    {
+        if (sp != nullptr)
+            sp->setModulationQueryFunction (index, nullptr, nullptr);
+
+        return;
+    }
+
+    // A target that matrix modulators serve is modulated by them, not here.
+    {
+        ProcessorHelpers::ProcessorList modules;
+        ProcessorHelpers::collectAllProcessors (modules, mc->getMainSynthChain());
+
+        for (auto& p : modules)
+            if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()); links != nullptr && links->getMatrixTargetId() == id)
+                return;
+    }
+
+    matrixConnection = std::make_unique<MatrixCableConnection> (*this, *container, id);
 }
 
 //==============================================================================
@@ -481,6 +527,9 @@ void ScriptSlider::setScriptObjectPropertyWithChangeMessage (const juce::Identif
     }
 
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
+
+    if (id == sliderId (matrixTargetId))
+        updateMatrixConnection();
 }
 
 juce::StringArray ScriptSlider::getOptionsForProperty (const juce::Identifier& id) const

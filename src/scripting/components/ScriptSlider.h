@@ -2,6 +2,8 @@
 
 #include "scripting/components/ScriptComponent.h"
 
+#include <memory>
+
 namespace kobu::ScriptingApi
 {
 
@@ -79,6 +81,10 @@ public:
         juce::Identifier getObjectName() const override     { return "Modifiers"; }
     };
 
+    /** The link of a slider to the modulation matrix ("matrixTargetId"). */
+    class MatrixConnectionBase;
+    class MatrixCableConnection;
+
     //==============================================================================
     ScriptSlider (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptSlider() override;
@@ -131,6 +137,9 @@ public:
     */
     const PooledImage& getFilmstripImage() const noexcept    { return image; }
 
+    /** The matrix connection that "matrixTargetId" made, or null. */
+    MatrixConnectionBase* getMatrixConnection() const noexcept  { return matrixConnection.get(); }
+
     juce::var getValuePopupFunction() const                  { return valuePopupFunction; }
     void setValuePopupFunction (const juce::var& f);
 
@@ -171,6 +180,10 @@ private:
     double minimum = 0.0, maximum = 1.0;
     PooledImage image;
     juce::String modulatedProcessorId, modulatedParameterId;
+    std::unique_ptr<MatrixConnectionBase> matrixConnection;
+
+    /** Builds, keeps or deletes the matrix connection for the current "matrixTargetId". */
+    void updateMatrixConnection();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptSlider)
     JUCE_DECLARE_NON_COPYABLE (ScriptSlider)

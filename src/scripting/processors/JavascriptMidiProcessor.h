@@ -79,6 +79,10 @@ public:
 
     void processKobuEvent (KobuEvent& e) KOBU_NONBLOCKING override;
 
+    /** The controls are the parameters: a connection to control k's "matrixTargetId". */
+    void addMatrixConnection (int attributeIndex, int sourceIndex) override   { addMatrixConnectionOfControl (attributeIndex, sourceIndex); }
+    juce::String getMatrixTargetId (int attributeIndex) const override        { return getMatrixTargetIdOfControl (attributeIndex); }
+
     /** Clears the front-interface mark and puts in, in this order: "ModuleIds", the root
         object "Content", "Message", "Engine", "Settings", "FileSystem", "Threads", "Date",
         "Server", "Console", "Colours", "Synth", "Sampler", and the root objects "Libraries"

@@ -12,6 +12,9 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/components/ScriptButton.h"
+#include "scripting/components/ScriptSlider.h"
+#include "core/modulation/MatrixIds.h"
+#include "core/modulation/GlobalModulationLinks.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"
 
@@ -470,6 +473,112 @@ void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& modul
 
     if (content != nullptr)
         content->restoreControlValuesFromTree (savedValues);
+}
+
+//==============================================================================
+ProcessorWithScriptingContent::InterfaceQueryFunction::InterfaceQueryFunction (Processor* module, ModulationDisplayValue::QueryFunction::Ptr f)
+    : processor (module),
+      hasProcessor (module != nullptr),
+      function (std::move (f))
+{
+}
+
+bool ProcessorWithScriptingContent::InterfaceQueryFunction::dragModulationIntensities (Processor* p, bool start, float delta)
+{
+    auto* module = hasProcessor ? processor.get() : p;
+
+    if (function == nullptr || (hasProcessor && module == nullptr))
+        return false;
+
+    return function->dragModulationIntensities (module, start, delta);
+}
+
+ModulationDisplayValue ProcessorWithScriptingContent::InterfaceQueryFunction::getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range,
+                                                                                                        double value) const
+{
+    auto* module = hasProcessor ? processor.get() : p;
+
+    if (function == nullptr || (hasProcessor && module == nullptr))
+        return {};
+
+    return function->getModulationDisplayValue (module, range, value);
+}
+
+void ProcessorWithScriptingContent::setModulationQueryFunction (int componentIndex, Processor* module, ModulationDisplayValue::QueryFunction::Ptr f)
+{
+    ModulationDisplayValue::QueryFunction::Ptr released;
+    ModulationDisplayValue::QueryFunction::Ptr wrapped;
+
+    if (f != nullptr)
+        wrapped = new InterfaceQueryFunction (module, std::move (f));
+
+    const juce::SpinLock::ScopedLockType sl (queryFunctionLock);
+    auto& entry = queryFunctions[componentIndex];
+    released = entry;
+    entry = wrapped;
+
+    if (wrapped == nullptr)
+        queryFunctions.erase (componentIndex);
+}
+
+ModulationDisplayValue::QueryFunction::Ptr ProcessorWithScriptingContent::getModulationQueryFunction (int componentIndex) const
+{
+    const juce::SpinLock::ScopedLockType sl (queryFunctionLock);
+    auto it = queryFunctions.find (componentIndex);
+    return it != queryFunctions.end() ? it->second : nullptr;
+}
+
+namespace
+{
+    juce::String matrixTargetIdOfComponent (ScriptingApi::Content::ScriptComponent* c)
+    {
+        if (auto* s = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (c))
+            return s->getPropertyValueByIndex (ScriptingApi::Content::ScriptSlider::matrixTargetId).toString();
+
+        return {};
+    }
+} // namespace
+
+void ProcessorWithScriptingContent::addMatrixConnectionOfControl (int componentIndex, int sourceIndex)
+{
+    auto* c = content != nullptr ? content->getComponent (componentIndex) : nullptr;
+
+    if (c == nullptr)
+        return;
+
+    const auto targetId = matrixTargetIdOfComponent (c);
+
+    if (targetId.isNotEmpty())
+    {
+        auto* mc = contentController;
+
+        if (auto* container = GlobalModulationLinks::findFirstSource (mc))
+            if (auto data = container->getMatrixConnectionData(); data.isValid())
+                MatrixIds::Helpers::addConnection (data, targetId, sourceIndex, mc->getControlUndoManager());
+
+        return;
+    }
+
+    if (auto* module = c->getConnectedProcessor())
+        module->addMatrixConnection (c->getConnectedParameterIndex(), sourceIndex);
+}
+
+juce::String ProcessorWithScriptingContent::getMatrixTargetIdOfControl (int componentIndex) const
+{
+    auto* c = content != nullptr ? content->getComponent (componentIndex) : nullptr;
+
+    if (c != nullptr)
+    {
+        const auto targetId = matrixTargetIdOfComponent (c);
+
+        if (targetId.isNotEmpty())
+            return targetId;
+
+        if (auto* module = c->getConnectedProcessor())
+            return module->getMatrixTargetId (c->getConnectedParameterIndex());
+    }
+
+    return getControlIdentifier (componentIndex).toString();
 }
 
 } // namespace kobu

@@ -2,12 +2,14 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "core/modulation/ModulationDisplayValue.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/processors/ScriptEngineGuard.h"
 #include "scripting/processors/ScriptParameterHandler.h"
 #include "update/LockfreeQueue.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -119,6 +121,39 @@ public:
     ScriptParameterHandler& getParameterHandler() noexcept          { return parameterHandler; }
 
     //==============================================================================
+    /** The display query of one control: a wrapped query function asked with its module. A
+        module that has gone answers the neutral state (and no drag).
+    */
+    struct InterfaceQueryFunction : public ModulationDisplayValue::QueryFunction
+    {
+        InterfaceQueryFunction (Processor* module, ModulationDisplayValue::QueryFunction::Ptr f);
+
+        bool dragModulationIntensities (Processor* p, bool start, float delta) override;
+        ModulationDisplayValue getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const override;
+
+        juce::WeakReference<Processor> processor;
+        const bool hasProcessor;
+        ModulationDisplayValue::QueryFunction::Ptr function;
+    };
+
+    /** Stores the display query of control k (with the module it asks; may be null), or
+        removes it when the function is null.
+    */
+    void setModulationQueryFunction (int componentIndex, Processor* module, ModulationDisplayValue::QueryFunction::Ptr f);
+
+    /** The display query of control k, or null. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const;
+
+    /** Adds a matrix connection from the source to control k's "matrixTargetId" in the first
+        global modulator container; a control without an id that drives a module forwards to
+        that module. Nothing for an index outside the controls.
+    */
+    void addMatrixConnectionOfControl (int componentIndex, int sourceIndex);
+
+    /** Control k's "matrixTargetId"; else the target id of the module it drives; else its name. */
+    juce::String getMatrixTargetIdOfControl (int componentIndex) const;
+
+    //==============================================================================
     /** The control values that the next compile restores (a "Content" tree). */
     juce::ValueTree getSavedValues() const                          { return savedValues; }
     void setSavedValues (const juce::ValueTree& v)                  { savedValues = v.isValid() ? v : juce::ValueTree ("Content"); }
@@ -195,6 +230,8 @@ private:
     std::atomic<int> numControlRuns { 0 }, numQueuedControlRuns { 0 }, numDroppedAudioRuns { 0 };
     ContentParameterHandler parameterHandler { *this };
     LockfreeQueue<PendingControlRun> pendingAudioThreadRuns { (size_t) pendingAudioThreadRunCapacity };
+    std::map<int, ModulationDisplayValue::QueryFunction::Ptr> queryFunctions;
+    mutable juce::SpinLock queryFunctionLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)
     JUCE_DECLARE_NON_COPYABLE (ProcessorWithScriptingContent)

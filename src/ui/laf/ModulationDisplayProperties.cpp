@@ -52,15 +52,7 @@ ModulationDisplayValue readModulationDisplayValues (const juce::NamedValueSet& p
 
 void writeModulationDisplayValues (juce::NamedValueSet& properties, const ModulationDisplayValue& value)
 {
-    using namespace modulationDisplayIds;
-
-    properties.set (valueNormalized, value.valueNormalized);
-    properties.set (scaledValue, value.scaledValue);
-    properties.set (addValue, value.addValue);
-    properties.set (modulationActive, value.modulationActive);
-    properties.set (lastModValue, value.lastModValue);
-    properties.set (modMinValue, value.modMinValue);
-    properties.set (modMaxValue, value.modMaxValue);
+    value.writeToDynamicObject (properties);
 }
 
 } // namespace kobu

@@ -151,13 +151,7 @@ juce::String KoSlider::getSuffixForMode (int m, float value)
 
 void KoSlider::writeToDynamicObject (const ModulationDisplayValue& v, juce::NamedValueSet& target)
 {
-    target.set ("valueNormalized", v.valueNormalized);
-    target.set ("scaledValue", v.scaledValue);
-    target.set ("addValue", v.addValue);
-    target.set ("modulationActive", v.modulationActive);
-    target.set ("modMinValue", v.modMinValue);
-    target.set ("modMaxValue", v.modMaxValue);
-    target.set ("lastModValue", v.lastModValue);
+    v.writeToDynamicObject (target);
 }
 
 void KoSlider::setMode (int newMode)

@@ -37,33 +37,18 @@ namespace
         return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
     }
 
-    /** Holds the read side of the drawing lock when one attempt got it. */
-    struct ScriptedLafTryRead
-    {
-        explicit ScriptedLafTryRead (ReadWriteSpinLock* l) noexcept
-            : lock (l),
-              state (l != nullptr ? l->tryEnterRead() : ReadWriteSpinLock::ReadState::passedDisabled)
-        {
-        }
-
-        ~ScriptedLafTryRead() noexcept
-        {
-            if (state == ReadWriteSpinLock::ReadState::counted)
-                lock->exitRead();
-        }
-
-        bool isLocked() const noexcept  { return state != ReadWriteSpinLock::ReadState::failed; }
-
-        ReadWriteSpinLock* lock;
-        const ReadWriteSpinLock::ReadState state;
-    };
+    /** How many DrawingReadHolds the calling thread holds. */
+    thread_local int scriptedLafReadHoldsOfThread = 0;
 
     /** Holds the write side unless the calling thread holds it already. */
     struct ScriptedLafWrite
     {
         explicit ScriptedLafWrite (ReadWriteSpinLock* l) noexcept : lock (l)
         {
-            if (lock != nullptr && ! lock->isWriteLockedByCurrentThread())
+            // A paint function that releases the last reference of an object would wait for
+            // its own read side: it is the only reader that can be inside then.
+            if (lock != nullptr && ! lock->isWriteLockedByCurrentThread()
+                && ! ScriptedLookAndFeel::DrawingReadHold::isHeldByCurrentThread())
                 entered = lock->enterWrite() == ReadWriteSpinLock::WriteState::entered;
         }
 
@@ -102,6 +87,35 @@ namespace
 } // namespace
 
 //==============================================================================
+ScriptedLookAndFeel::DrawingReadHold::DrawingReadHold (MainController* mc) noexcept
+{
+    if (auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr)
+    {
+        lock = &pool->getDrawingLock();
+        state = lock->tryEnterRead();
+    }
+
+    if (isLocked())
+        ++scriptedLafReadHoldsOfThread;
+}
+
+ScriptedLookAndFeel::DrawingReadHold::~DrawingReadHold() noexcept
+{
+    if (! isLocked())
+        return;
+
+    --scriptedLafReadHoldsOfThread;
+
+    if (state == ReadWriteSpinLock::ReadState::counted)
+        lock->exitRead();
+}
+
+bool ScriptedLookAndFeel::DrawingReadHold::isHeldByCurrentThread() noexcept
+{
+    return scriptedLafReadHoldsOfThread > 0;
+}
+
+//==============================================================================
 ScriptedLookAndFeel::ScriptedLookAndFeel (ProcessorWithScriptingContent* processor, bool isGlobal)
     : ConstScriptingObject (processor, 0),
       ControlledObject (scriptedLafControllerOf (processor)),
@@ -127,14 +141,14 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (ProcessorWithScriptingContent* process
 
 ScriptedLookAndFeel::~ScriptedLookAndFeel()
 {
-    // Look-and-feels that hold the object weakly stop asking it before anything goes.
-    masterReference.clear();
-
     juce::Array<GraphicsCacheEntry> releasedCache;
     juce::Array<LoadedImage> releasedImages;
 
     {
+        // Look-and-feels read their weak references under the read side: once this holds
+        // the write side, no drawing uses the object, and none finds it afterwards.
         const ScriptedLafWrite sw (getDrawingLock());
+        masterReference.clear();
 
         {
             const juce::SpinLock::ScopedLockType tl (functionLock);
@@ -170,7 +184,8 @@ juce::var ScriptedLookAndFeel::getOrCreateGlobal (ProcessorWithScriptingContent*
 ReadWriteSpinLock* ScriptedLookAndFeel::getDrawingLock() const
 {
     auto* mc = const_cast<ScriptedLookAndFeel*> (this)->getMainController();
-    return mc != nullptr ? &mc->getJavascriptThreadPool().getDrawingLock() : nullptr;
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+    return pool != nullptr ? &pool->getDrawingLock() : nullptr;
 }
 
 //==============================================================================
@@ -431,7 +446,7 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
     auto graphics = getGraphicsObject (functionName, component);
 
     {
-        const ScriptedLafTryRead sr (getDrawingLock());
+        const DrawingReadHold sr (getMainController());
         const ScriptLockTry scriptLock (getScriptProcessor());
 
         if (sr.isLocked() && scriptLock.isLocked())
@@ -443,8 +458,10 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
             {
                 lastResult = juce::Result::ok();
 
+                // No strong reference to this object: the script thread may have released
+                // the last one and wait in the destructor for this drawing to end.
                 juce::var args[2] = { juce::var (graphics.get()), properties };
-                const juce::var::NativeFunctionArgs callArgs (juce::var (this), args, 2);
+                const juce::var::NativeFunctionArgs callArgs (juce::var(), args, 2);
                 juce::String error;
                 engine->invokeScriptFunction (function, callArgs, &error);
 
@@ -464,7 +481,14 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
 
     // A failed call is not flushed: this paint shows the last complete recording (never half
     // of the failed one), and from then on the framework draws.
-    DrawActions::Handler::Iterator it (&graphics->drawActionHandler);
+    replayRecording (g, *graphics, component, componentBounds);
+    return true;
+}
+
+void ScriptedLookAndFeel::replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
+                                           juce::Rectangle<int> componentBounds)
+{
+    DrawActions::Handler::Iterator it (&graphics.drawActionHandler);
 
     if (component != nullptr)
     {
@@ -478,13 +502,22 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
         while (auto* action = it.getNextAction())
             action->draw (g);
     }
+}
 
-    return true;
+juce::ReferenceCountedObjectPtr<GraphicsObject> ScriptedLookAndFeel::getCachedGraphicsObject (const juce::Identifier& name, const void* component) const
+{
+    const juce::SpinLock::ScopedLockType sl (cacheLock);
+
+    for (const auto& e : graphicsCache)
+        if (e.component == component && e.functionName == name)
+            return e.graphics;
+
+    return nullptr;
 }
 
 juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument)
 {
-    const ScriptedLafTryRead sr (getDrawingLock());
+    const DrawingReadHold sr (getMainController());
     const ScriptLockTry scriptLock (getScriptProcessor());
 
     if (! sr.isLocked() || ! scriptLock.isLocked())
@@ -502,7 +535,7 @@ juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& func
         return {};
 
     juce::var arg (argument);
-    const juce::var::NativeFunctionArgs callArgs (juce::var (this), &arg, 1);
+    const juce::var::NativeFunctionArgs callArgs (juce::var(), &arg, 1);
     juce::String error;
     auto result = engine->invokeScriptFunction (function, callArgs, &error);
     return error.isEmpty() ? result : juce::var();

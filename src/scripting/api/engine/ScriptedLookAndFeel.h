@@ -102,6 +102,36 @@ public:
         juce::int64 referenceHash = 0;
     };
 
+    /** The read side of the script pool's drawing lock for one drawing request, tried once
+        and never waited for.
+
+        An object's lifetime is tied to this lock: its destructor clears the weak references
+        to it under the write side, before anything of it goes. A look-and-feel that reads its
+        weak reference while holding this, and uses the object only until the hold ends, never
+        sees it half destroyed. Drawing code takes no strong reference to the object (the last
+        one may be released on another thread meanwhile).
+
+        Holds nest on one thread. While the lock is busy (a compilation, an object being
+        destroyed) isLocked() answers false and the caller draws without the object.
+    */
+    class DrawingReadHold
+    {
+    public:
+        explicit DrawingReadHold (MainController* mc) noexcept;
+        ~DrawingReadHold() noexcept;
+
+        bool isLocked() const noexcept                  { return state != ReadWriteSpinLock::ReadState::failed; }
+
+        /** True while the calling thread holds a DrawingReadHold. */
+        static bool isHeldByCurrentThread() noexcept;
+
+    private:
+        ReadWriteSpinLock* lock = nullptr;
+        ReadWriteSpinLock::ReadState state = ReadWriteSpinLock::ReadState::passedDisabled;
+
+        JUCE_DECLARE_NON_COPYABLE (DrawingReadHold)
+    };
+
     //==============================================================================
     /** A global object hands itself to the main controller of the processor. */
     ScriptedLookAndFeel (ProcessorWithScriptingContent* processor, bool isGlobal);
@@ -159,6 +189,15 @@ public:
         read nor changed.
     */
     juce::var callDefinedFunction (const juce::Identifier& functionName, const juce::var& argument);
+
+    /** Paints what a graphics object recorded, for a component of that size (or, without a
+        component, as the actions are). Message thread.
+    */
+    static void replayRecording (juce::Graphics& g, GraphicsObject& graphics, const void* component,
+                                 juce::Rectangle<int> componentBounds);
+
+    /** The graphics object of the function and component, or null when none was made. */
+    juce::ReferenceCountedObjectPtr<GraphicsObject> getCachedGraphicsObject (const juce::Identifier& name, const void* component) const;
 
     /** Drops the graphics objects of a component that is going away. */
     void removeGraphicsCacheEntriesFor (const void* component);

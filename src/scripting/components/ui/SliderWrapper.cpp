@@ -10,6 +10,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/laf/FilmstripLookAndFeel.h"
 #include "ui/widgets/KoSlider.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 
@@ -68,6 +69,7 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
 
     widget = std::move (s);
     applyModifierSettings();
+    updateModulationQuery();
 
     applyAllProperties();
     updateWidget();
@@ -89,6 +91,17 @@ SliderWrapper::~SliderWrapper()
 
     cachedFilmstripText = {};
     filmstripLookAndFeel.reset();
+}
+
+void SliderWrapper::updateModulationQuery()
+{
+    auto* s = getSlider();
+    auto* sp = dynamic_cast<ProcessorWithScriptingContent*> (getProcessor());
+
+    // The display query that the slider's matrix connection registered, if any.
+    if (s != nullptr && sp != nullptr && s->getModUpdater() != nullptr)
+        if (auto f = sp->getModulationQueryFunction (getComponentIndex()))
+            s->getModUpdater()->setUpdateFunction (f);
 }
 
 KoSlider* SliderWrapper::getSlider() const noexcept
@@ -237,6 +250,7 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
         case ScriptSlider::enableMidiLearn:    s->setMidiLearnEnabled ((bool) newValue); break;
         case ScriptSlider::sendValueOnDrag:    s->setChangeNotificationOnlyOnRelease (! (bool) newValue); break;
+        case ScriptSlider::matrixTargetId:     updateModulationQuery(); break;
 
         default:
             break;

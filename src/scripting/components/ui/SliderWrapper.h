@@ -52,6 +52,9 @@ public:
 private:
     ScriptSlider* getScriptSlider() const noexcept;
 
+    /** Gives the slider the display query of its matrix connection, when there is one. */
+    void updateModulationQuery();
+
     void updateSliderRange();
     void updateSliderStyle();
     void updateColours();

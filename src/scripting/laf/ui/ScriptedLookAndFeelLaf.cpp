@@ -1,9 +1,12 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
+#include "complexdata/SliderPackData.h"
 #include "complexdata/ui/SliderPack.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/graphics/PathObject.h"
+#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/ScriptRectangle.h"
 #include "ui/laf/ModulationDisplayProperties.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContent.h"
@@ -64,7 +67,7 @@ namespace
         if (! values.modulationActive)
             values.valueNormalized = ScriptedLookAndFeel::Laf::getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), s.getValue());
 
-        KoSlider::writeToDynamicObject (values, obj.getProperties());
+        values.writeToDynamicObject (obj.getProperties());
     }
 } // namespace
 
@@ -89,14 +92,37 @@ ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::get()
 
 bool ScriptedLookAndFeel::Laf::functionDefined (const juce::Identifier& functionName)
 {
+    const DrawingReadHold hold (getMainController());
+
+    // While a compilation holds the lock, the answer of the last time: the drawing then
+    // replays the last recording.
+    if (! hold.isLocked())
+        return knownFunctions.contains (functionName);
+
     auto* o = get();
-    return o != nullptr && o->isFunctionDefined (functionName);
+    const auto defined = o != nullptr && o->isFunctionDefined (functionName);
+
+    if (defined)
+        knownFunctions.addIfNotAlreadyThere (functionName);
+    else
+        knownFunctions.removeFirstMatchingValue (functionName);
+
+    return defined;
+}
+
+bool ScriptedLookAndFeel::Laf::hasObject()
+{
+    const DrawingReadHold hold (getMainController());
+    return hold.isLocked() && get() != nullptr;
 }
 
 juce::Font ScriptedLookAndFeel::Laf::getScriptFont()
 {
-    if (auto* o = get())
-        return o->getGlobalFont();
+    const DrawingReadHold hold (getMainController());
+
+    if (hold.isLocked())
+        if (auto* o = get())
+            return o->getGlobalFont();
 
     return StaticTypefaces::getDefaultFont (14.0f);
 }
@@ -157,10 +183,36 @@ double ScriptedLookAndFeel::Laf::getProportion (double start, double end, double
 bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName,
                                                  juce::DynamicObject::Ptr obj, juce::Component* c)
 {
+    if (obj == nullptr)
+        return false;
+
+    // The object is used only while this is held (see DrawingReadHold).
+    const DrawingReadHold hold (getMainController());
+    const auto bounds = c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>();
+
+    if (! hold.isLocked())
+    {
+        // A compilation: the last recording of this function and component, or nothing.
+        if (! knownFunctions.contains (functionName))
+            return false;
+
+        for (const auto& r : recordings)
+            if (r.functionName == functionName && r.component == c)
+                replayRecording (g, *r.graphics, c, bounds);
+
+        return true;
+    }
+
+    dropPendingRemovals();
+
     auto* o = get();
 
-    if (o == nullptr || obj == nullptr)
+    if (o == nullptr)
+    {
+        recordings.clear();
+        knownFunctions.clear();
         return false;
+    }
 
     if (c != nullptr)
     {
@@ -178,11 +230,30 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
         }
     }
 
-    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c,
-                                            c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>());
+    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c, bounds);
 
-    if (drawn && c != nullptr)
-        watch (*c, *o);
+    if (drawn)
+    {
+        if (c != nullptr)
+            watch (*c, *o);
+
+        if (auto graphics = o->getCachedGraphicsObject (functionName, c))
+        {
+            bool found = false;
+
+            for (auto& r : recordings)
+            {
+                if (r.functionName == functionName && r.component == c)
+                {
+                    r.graphics = graphics;
+                    found = true;
+                }
+            }
+
+            if (! found)
+                recordings.add ({ functionName, c, graphics });
+        }
+    }
 
     return drawn;
 }
@@ -199,6 +270,8 @@ void ScriptedLookAndFeel::Laf::watch (juce::Component& c, ScriptedLookAndFeel& o
 
 void ScriptedLookAndFeel::Laf::componentBeingDeleted (juce::Component& c)
 {
+    const DrawingReadHold hold (getMainController());
+
     for (int i = watched.size(); --i >= 0;)
     {
         auto& w = watched.getReference (i);
@@ -206,26 +279,55 @@ void ScriptedLookAndFeel::Laf::componentBeingDeleted (juce::Component& c)
         if (w.component != &c)
             continue;
 
-        if (auto* o = w.object.get())
+        if (! hold.isLocked())
+            pendingRemovals.add (w);    // dropped before the next drawing by script
+        else if (auto* o = w.object.get())
             o->removeGraphicsCacheEntriesFor (&c);
 
         watched.remove (i);
     }
 
+    forgetRecordingsOf (&c);
     c.removeComponentListener (this);
+}
+
+void ScriptedLookAndFeel::Laf::forgetRecordingsOf (const void* component)
+{
+    for (int i = recordings.size(); --i >= 0;)
+        if (recordings.getReference (i).component == component)
+            recordings.remove (i);
+}
+
+void ScriptedLookAndFeel::Laf::dropPendingRemovals()
+{
+    for (const auto& w : pendingRemovals)
+        if (auto* o = w.object.get())
+            o->removeGraphicsCacheEntriesFor (w.component);
+
+    pendingRemovals.clear();
 }
 
 void ScriptedLookAndFeel::Laf::releaseWatchedComponents()
 {
+    const DrawingReadHold hold (getMainController());
+
     for (const auto& w : watched)
     {
         w.component->removeComponentListener (this);
 
-        if (auto* o = w.object.get())
-            o->removeGraphicsCacheEntriesFor (w.component);
+        // While the lock is busy the entries stay with the object: its cache goes with it
+        // when a compilation releases it, or with the component's next drawing by script.
+        if (hold.isLocked())
+            if (auto* o = w.object.get())
+                o->removeGraphicsCacheEntriesFor (w.component);
     }
 
+    if (hold.isLocked())
+        dropPendingRemovals();
+
     watched.clear();
+    pendingRemovals.clear();
+    recordings.clear();
 }
 
 //==============================================================================
@@ -526,16 +628,8 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce:
         obj->setProperty ("hasSubMenu", hasSubMenu);
         obj->setProperty ("text", text);
 
-        juce::var path;
-
-        if (auto* dp = dynamic_cast<const juce::DrawablePath*> (icon))
-        {
-            auto* p = new PathObject (get()->getScriptProcessor());
-            path = juce::var (p);
-            p->getPath() = dp->getPath();
-        }
-
-        obj->setProperty ("path", path);
+        auto* dp = dynamic_cast<const juce::DrawablePath*> (icon);
+        obj->setProperty ("path", dp != nullptr ? createPathObject (dp->getPath()) : juce::var());
 
         if (callWithGraphics (g, name, obj, nullptr))
             return;
@@ -580,7 +674,14 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
         obj->setProperty ("isSeparator", isSeparator);
         obj->setProperty ("standardMenuHeight", standardMenuItemHeight);
 
-        const auto result = get()->callDefinedFunction (name, juce::var (obj.get()));
+        juce::var result;
+
+        {
+            const DrawingReadHold hold (getMainController());
+
+            if (auto* o = hold.isLocked() ? get() : nullptr)
+                result = o->callDefinedFunction (name, juce::var (obj.get()));
+        }
 
         if (auto* a = result.getArray())
         {
@@ -610,7 +711,7 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
 void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Component& tag, juce::Colour& colour,
                                               juce::Rectangle<int> area, int offset, int size, int number)
 {
-    if (get() != nullptr && number != -1)
+    if (number != -1 && hasObject())
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
@@ -671,6 +772,679 @@ void ScriptedLookAndFeel::Laf::paintBlackKey (const CustomKeyboardState* state, 
 {
     if (! paintKeyByScript ("drawBlackNote", state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver))
         CustomKeyboardState::LookAndFeelBase::paintBlackKey (state, keyboard, midiNoteNumber, g, x, y, w, h, isDown, isOver);
+}
+
+//==============================================================================
+namespace
+{
+    /** A property object with the id, "enabled" and the table editor's four colours. */
+    juce::DynamicObject::Ptr scriptedLafTableObject (TableEditor& te)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        L::writeId (*obj, te);
+        return obj;
+    }
+
+    void scriptedLafTableCommon (juce::DynamicObject& obj, TableEditor& te)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        obj.setProperty ("enabled", te.isEnabled());
+        L::setColourOrBlack (obj, "bgColour", te, TableEditor::backgroundColourId);
+        L::setColourOrBlack (obj, "itemColour", te, TableEditor::fillColourId);
+        L::setColourOrBlack (obj, "itemColour2", te, TableEditor::lineColourId);
+        L::setColourOrBlack (obj, "textColour", te, TableEditor::rulerColourId);
+        L::addParentFloatingTile (te, obj);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, double rulerPosition)
+{
+    static const juce::Identifier name ("drawTableBackground");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("id", te.getName());
+        obj->setProperty ("position", rulerPosition);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    // As the other four parts: without a function the editor draws its own background.
+    TableEditor::LookAndFeelMethods::drawTableBackground (g, te, area, rulerPosition);
+}
+
+void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float> area, float lineThickness)
+{
+    static const juce::Identifier name ("drawTablePath");
+
+    if (functionDefined (name))
+    {
+        // A copy: the script may change it without touching the table.
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty ("path", createPathObject (p));
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("lineThickness", lineThickness);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, area, lineThickness);
+}
+
+void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged)
+{
+    static const juce::Identifier name ("drawTablePoint");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty ("tablePoint", rectangleToScriptValue (point));
+        obj->setProperty ("isEdge", isEdge);
+        obj->setProperty ("hover", isHover);
+        obj->setProperty ("clicked", isDragged);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTablePoint (g, te, point, isEdge, isHover, isDragged);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool isDragged)
+{
+    static const juce::Identifier name ("drawTableMidPoint");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty ("midPoint", rectangleToScriptValue (handle));
+        obj->setProperty ("hover", isHover);
+        obj->setProperty ("clicked", isDragged);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTableMidPoint (g, te, handle, isHover, isDragged);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness, double rulerPosition)
+{
+    static const juce::Identifier name ("drawTableRuler");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("position", rulerPosition);
+        obj->setProperty ("lineThickness", lineThickness);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTableRuler (g, te, area, lineThickness, rulerPosition);
+}
+
+//==============================================================================
+namespace
+{
+    /** "id" (the pack's name) and the pack's four slider colours. */
+    juce::DynamicObject::Ptr scriptedLafPackObject (SliderPack& pack)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("id", pack.getName());
+        L::setColourOrBlack (*obj, "bgColour", pack, juce::Slider::backgroundColourId);
+        L::setColourOrBlack (*obj, "itemColour", pack, juce::Slider::thumbColourId);
+        L::setColourOrBlack (*obj, "itemColour2", pack, juce::Slider::textBoxOutlineColourId);
+        L::setColourOrBlack (*obj, "textColour", pack, juce::Slider::trackColourId);
+        return obj;
+    }
+
+    int scriptedLafNumSliders (SliderPack& pack)
+    {
+        auto* data = pack.getDataAs<SliderPackData>();
+        return data != nullptr ? data->getNumSliders() : 0;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, SliderPack& pack)
+{
+    static const juce::Identifier name ("drawSliderPackBackground");
+
+    if (functionDefined (name))
+    {
+        auto* data = pack.getDataAs<SliderPackData>();
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty ("numSliders", scriptedLafNumSliders (pack));
+        obj->setProperty ("displayIndex", data != nullptr ? data->getDisplayedIndex() : -1);
+        obj->setProperty ("area", scriptedLafAreaOf (pack));
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area, float intensity)
+{
+    static const juce::Identifier name ("drawSliderPackFlashOverlay");
+
+    if (functionDefined (name))
+    {
+        auto* data = pack.getDataAs<SliderPackData>();
+        const auto value = data != nullptr && juce::isPositiveAndBelow (index, data->getNumSliders()) ? data->getValue (index)
+                         : data != nullptr ? data->getDefaultValue() : 0.0f;
+
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty ("numSliders", scriptedLafNumSliders (pack));
+        obj->setProperty ("displayIndex", index);
+        obj->setProperty ("value", value);
+        obj->setProperty ("intensity", intensity);
+        obj->setProperty ("area", rectangleToScriptValue ({ (float) area.getX(), 0.0f, (float) area.getWidth(), (float) pack.getHeight() }));
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackFlashOverlay (g, pack, index, area, intensity);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line)
+{
+    static const juce::Identifier name ("drawSliderPackRightClickLine");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty ("x1", line.getStartX());
+        obj->setProperty ("x2", line.getEndX());
+        obj->setProperty ("y1", line.getStartY());
+        obj->setProperty ("y2", line.getEndY());
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
+{
+    static const juce::Identifier name ("drawSliderPackTextPopup");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty ("index", pack.getCurrentIndex());
+        obj->setProperty ("value", pack.getCurrentValue());
+        obj->setProperty ("area", scriptedLafAreaOf (pack));
+        obj->setProperty ("text", text);
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
+}
+
+//==============================================================================
+juce::var ScriptedLookAndFeel::Laf::createPathObject (const juce::Path& p)
+{
+    const DrawingReadHold hold (getMainController());
+
+    if (auto* o = hold.isLocked() ? get() : nullptr)
+    {
+        auto* po = new PathObject (o->getScriptProcessor());
+        juce::var v (po);
+        po->getPath() = p;
+        return v;
+    }
+
+    return {};
+}
+
+namespace
+{
+    /** The id and "area" of a filter graph; its five colours follow with the own keys. */
+    juce::DynamicObject::Ptr scriptedLafFilterObject (FilterGraph& graph)
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        ScriptedLookAndFeel::Laf::writeId (*obj, graph);
+        obj->setProperty ("area", scriptedLafAreaOf (graph));
+        return obj;
+    }
+
+    void scriptedLafFilterColours (juce::DynamicObject& obj, juce::Component& c)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", c, 0x400);
+        L::setColourOrBlack (obj, "itemColour1", c, 0x401);
+        L::setColourOrBlack (obj, "itemColour2", c, 0x402);
+        L::setColourOrBlack (obj, "itemColour3", c, 0x403);
+        L::setColourOrBlack (obj, "textColour", c, 0x404);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
+{
+    static const juce::Identifier name ("drawFilterBackground");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFilterObject (graph);
+        scriptedLafFilterColours (*obj, graph);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawFilterPath");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFilterObject (graph);
+        obj->setProperty ("path", createPathObject (p));
+        obj->setProperty ("pathArea", rectangleToScriptValue (p.getBounds()));
+        scriptedLafFilterColours (*obj, graph);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, p);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawFilterGridLines");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFilterObject (graph);
+        obj->setProperty ("grid", createPathObject (p));
+        scriptedLafFilterColours (*obj, graph);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, p);
+}
+
+namespace
+{
+    /** The id and the thumbnail's three colours follow the function's own keys. */
+    void scriptedLafThumbnailColours (juce::DynamicObject& obj, KobuAudioThumbnail& th)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", th, KobuAudioThumbnail::bgColour);
+        L::setColourOrBlack (obj, "itemColour", th, KobuAudioThumbnail::outlineColour);
+        L::setColourOrBlack (obj, "textColour", th, KobuAudioThumbnail::fillColour);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+{
+    static const juce::Identifier name ("drawThumbnailBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", rectangleToScriptValue (lane.toFloat()));
+        obj->setProperty ("enabled", th.isEnabled());
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawThumbnailPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
+        obj->setProperty ("enabled", th.isEnabled());
+        obj->setProperty ("path", createPathObject (p));
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, lane, p);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                                                   int rangeIndex, juce::Colour rangeColour, bool rangeEnabled)
+{
+    static const juce::Identifier name ("drawThumbnailRange");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("rangeIndex", rangeIndex);
+        obj->setProperty ("rangeColour", (juce::int64) rangeColour.getARGB());    // never negative
+        obj->setProperty ("enabled", rangeEnabled);
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, area, rangeIndex, rangeColour, rangeEnabled);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    static const juce::Identifier name ("drawThumbnailRuler");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty ("area", scriptedLafAreaOf (th));
+        obj->setProperty ("xPosition", xPosition);
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+namespace
+{
+    juce::var scriptedLafRectangleObject (juce::Rectangle<int> r)
+    {
+        return juce::var (new ScriptingObjects::ScriptRectangle (r.toDouble()));
+    }
+
+    /** The popup: the drawings take it as their component. */
+    juce::Component* scriptedLafPopupOf (KoSlider& s)
+    {
+        if (auto* parent = s.getParentComponent())
+            for (auto* c : parent->getChildren())
+                if (auto* popup = dynamic_cast<KoSlider::HoverPopup*> (c))
+                    return popup;
+
+        return &s;
+    }
+} // namespace
+
+ScriptedLookAndFeel::Laf::PositionData ScriptedLookAndFeel::Laf::readModulatorDragData (const juce::var& result)
+{
+    PositionData d;
+
+    if (! result.isObject())
+        return d;
+
+    d.margin = (int) result.getProperty ("margin", d.margin);
+
+    if (result.hasProperty ("labelArea"))
+        d.textBounds = getIntRectangleFromVar (result["labelArea"]);
+
+    if (result.hasProperty ("mouseSensitivity"))
+        d.dragSensitivity = juce::jlimit (0.01f, 100.0f, sanitiseFloat ((float) (double) result["mouseSensitivity"]));
+
+    if (result.hasProperty ("dragDirection"))
+    {
+        const auto direction = result["dragDirection"].toString();
+        // The popup measures LinearBar (2) horizontally, LinearBarVertical (3) vertically.
+        d.dragStyle = direction == "Horizontal" ? (int) juce::Slider::LinearBar
+                    : direction == "Vertical"   ? (int) juce::Slider::LinearBarVertical
+                                                : (int) juce::Slider::RotaryHorizontalVerticalDrag;
+    }
+
+    if (auto* areas = result["dragAreas"].getArray())
+    {
+        for (const auto& a : *areas)
+        {
+            const auto r = getIntRectangleFromVar (a);
+
+            if (r.getWidth() > 0 && r.getHeight() > 0)
+                d.rowBounds.add (r);
+        }
+    }
+
+    return d;
+}
+
+ScriptedLookAndFeel::Laf::PositionData ScriptedLookAndFeel::Laf::getPositionData (KoSlider& s, const juce::StringArray& sourceNames)
+{
+    static const juce::Identifier name ("getModulatorDragData");
+
+    if (! functionDefined (name))
+        return KoSlider::HoverPopupLookandFeel::getPositionData (s, sourceNames);
+
+    const PositionData defaults;
+    const auto sliderBounds = s.getBoundsInParent();
+    auto* parent = s.getParentComponent();
+
+    juce::Array<juce::var> connections;
+
+    for (const auto& n : sourceNames)
+        connections.add (n);
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("margin", defaults.margin);
+    obj->setProperty ("labelArea", scriptedLafRectangleObject (defaults.textBounds));
+    obj->setProperty ("mouseSensitivity", (double) defaults.dragSensitivity);
+    obj->setProperty ("dragDirection", "Diagonal");
+    obj->setProperty ("dragAreas", juce::Array<juce::var>());
+    obj->setProperty ("sliderBounds", rectangleToScriptValue (sliderBounds.toFloat()));
+    obj->setProperty ("parentBounds", rectangleToScriptValue (parent != nullptr ? parent->getLocalBounds().toFloat() : juce::Rectangle<float>()));
+    obj->setProperty ("connections", connections);
+
+    juce::var result;
+
+    {
+        const DrawingReadHold hold (getMainController());
+
+        if (auto* o = hold.isLocked() ? get() : nullptr)
+            result = o->callDefinedFunction (name, juce::var (obj.get()));
+    }
+
+    return readModulatorDragData (result);
+}
+
+void ScriptedLookAndFeel::Laf::drawHoverPopupBackground (juce::Graphics& g, KoSlider& s, const ItemData& item, juce::Rectangle<int> textBounds)
+{
+    static const juce::Identifier name ("drawModulationDragBackground");
+
+    if (functionDefined (name))
+    {
+        const auto hover = item.selected;
+
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, s);
+        obj->setProperty ("area", rectangleToScriptValue (item.area));
+        obj->setProperty ("labelArea", rectangleToScriptValue (textBounds.toFloat()));
+        scriptedLafWriteColours (*obj, s);
+        obj->setProperty ("min", item.minValue);
+        obj->setProperty ("max", item.maxValue);
+        obj->setProperty ("clicked", item.mouseDown);
+        obj->setProperty ("hover", hover);
+        obj->setProperty ("targetName", item.targetId);
+
+        if (hover)
+        {
+            obj->setProperty ("hoverSourceName", item.sourceName);
+            obj->setProperty ("hoverSourceIndex", item.sourceIndex);
+            obj->setProperty ("hoverMode", item.mode);
+            obj->setProperty ("hoverValugetIntere", (double) item.value);   // the key scripts read
+            obj->setProperty ("hoverText", item.valueText);
+        }
+
+        if (callWithGraphics (g, name, obj, scriptedLafPopupOf (s)))
+            return;
+    }
+
+    KoSlider::HoverPopupLookandFeel::drawHoverPopupBackground (g, s, item, textBounds);
+}
+
+void ScriptedLookAndFeel::Laf::drawHoverPopupItem (juce::Graphics& g, KoSlider& s, const ItemData& item)
+{
+    static const juce::Identifier name ("drawModulationDragger");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, s);
+        obj->setProperty ("area", rectangleToScriptValue (item.area));
+        scriptedLafWriteColours (*obj, s);
+        obj->setProperty ("min", item.minValue);
+        obj->setProperty ("max", item.maxValue);
+        obj->setProperty ("value", (double) item.value);
+        obj->setProperty ("clicked", item.mouseDown);
+        obj->setProperty ("hover", item.selected);
+        obj->setProperty ("targetName", item.targetId);
+        obj->setProperty ("sourceName", item.sourceName);
+        obj->setProperty ("sourceIndex", item.sourceIndex);
+        obj->setProperty ("mode", item.mode);
+
+        if (callWithGraphics (g, name, obj, scriptedLafPopupOf (s)))
+            return;
+    }
+
+    KoSlider::HoverPopupLookandFeel::drawHoverPopupItem (g, s, item);
+}
+
+//==============================================================================
+MessageWithIcon::MessageStyle ScriptedLookAndFeel::Laf::getMessageStyle()
+{
+    static const juce::Identifier name ("getAlertWindowMarkdownStyleData");
+
+    auto style = MessageWithIcon::LookAndFeelMethods::getMessageStyle();
+
+    if (! functionDefined (name))
+        return style;
+
+    const auto argb = [] (juce::Colour c) { return (juce::int64) c.getARGB(); };
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("textColour", argb (style.textColour));
+    obj->setProperty ("codeColour", argb (style.textColour));
+    obj->setProperty ("linkColour", argb (style.textColour));
+    obj->setProperty ("headlineColour", argb (style.textColour));
+    obj->setProperty ("headlineFont", style.boldFont.getTypefaceName());
+    obj->setProperty ("font", style.regularFont.getTypefaceName());
+    obj->setProperty ("fontSize", style.fontSize);
+
+    juce::var result;
+
+    {
+        const DrawingReadHold hold (getMainController());
+
+        if (auto* o = hold.isLocked() ? get() : nullptr)
+            result = o->callDefinedFunction (name, juce::var (obj.get()));
+    }
+
+    if (! result.isObject())
+        return style;
+
+    auto* mc = getMainController();
+
+    const auto fontOf = [mc] (const juce::var& fontName, const juce::Font& current)
+    {
+        const auto n = fontName.isVoid() ? juce::String ("Default") : fontName.toString();
+        return mc != nullptr ? mc->getFontFromString (n, current.getHeight()) : current;
+    };
+
+    style.textColour = juce::Colour (getColourValueFromVar (result["textColour"]));
+    style.boldFont = fontOf (result["headlineFont"], style.boldFont);
+
+    // A style without a size keeps the default one instead of a size of 0.
+    if (result.hasProperty ("fontSize"))
+        style.fontSize = (float) (double) result["fontSize"];
+
+    style.regularFont = fontOf (result["font"], style.regularFont);
+    return style;
+}
+
+juce::Image ScriptedLookAndFeel::Laf::createIcon (int iconType)
+{
+    auto icon = MessageWithIcon::LookAndFeelMethods::createIcon (iconType);
+
+    if (! hasObject())
+        return icon;
+
+    static const juce::StringArray typeNames { "Info", "Warning", "Question", "Error" };
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("type", juce::isPositiveAndBelow (iconType, typeNames.size()) ? typeNames[iconType] : juce::String());
+    obj->setProperty ("area", rectangleToScriptValue (icon.getBounds().toFloat()));
+
+    // An unknown type has no icon: the function sees it, and the answer stays empty.
+    juce::Image painted (juce::Image::ARGB, juce::jmax (1, icon.getWidth()), juce::jmax (1, icon.getHeight()), true);
+    bool drawn = false;
+
+    {
+        juce::Graphics g (painted);
+        drawn = callWithGraphics (g, "drawAlertWindowIcon", obj, nullptr);
+    }
+
+    if (! drawn)
+        return icon;
+
+    if ((int) obj->getProperty ("type") == -1 || ! icon.isValid())
+        return {};
+
+    return painted;
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                                                MidiFileDragAndDropper& overlay)
+{
+    static const juce::Identifier name ("drawMidiDropper");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, overlay);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty ("hover", overlay.isHovering());
+        obj->setProperty ("active", overlay.getCurrentSequence() != nullptr);
+        obj->setProperty ("externalDrag", overlay.isExternalDragActive());
+        setColourOrBlack (*obj, "bgColour", overlay, (int) 0xff123532);
+        setColourOrBlack (*obj, "itemColour", overlay, scriptedLafColours::bg);
+        setColourOrBlack (*obj, "textColour", overlay, scriptedLafColours::text);
+        obj->setProperty ("text", text);
+
+        if (callWithGraphics (g, name, obj, &overlay))
+            return;
+    }
+
+    MidiFileDragAndDropper::LookAndFeelMethods::drawMidiDropper (g, area, text, overlay);
 }
 
 //==============================================================================

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "frontend/controller/ControlledObject.h"
+#include "complexdata/ui/FilterGraph.h"
+#include "core/midi/ui/MidiFileDragAndDropper.h"
+#include "complexdata/ui/KobuAudioThumbnail.h"
+#include "complexdata/ui/SliderPack.h"
+#include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/widgets/KoSliderHoverPopup.h"
+#include "ui/widgets/MessageWithIcon.h"
 #include "ui/widgets/NumberTag.h"
 
 namespace kobu::ScriptingObjects
@@ -35,17 +42,31 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public ControlledObject,
                                  public NumberTag::LookAndFeelMethods,
                                  public CustomKeyboardState::LookAndFeelBase,
+                                 public TableEditor::LookAndFeelMethods,
+                                 public SliderPack::LookAndFeelMethods,
+                                 public FilterGraph::LookAndFeelMethods,
+                                 public KobuAudioThumbnail::LookAndFeelMethods,
+                                 public KoSlider::HoverPopupLookandFeel,
+                                 public MessageWithIcon::LookAndFeelMethods,
+                                 public MidiFileDragAndDropper::LookAndFeelMethods,
                                  private juce::ComponentListener
 {
 public:
     explicit Laf (MainController* mc);
     ~Laf() override;
 
-    /** The main controller's global script look-and-feel object, or null. */
+    /** The main controller's global script look-and-feel object, or null.
+
+        Like every get(), call it under a DrawingReadHold and use the object only while that
+        is held: the drawing methods of this class do.
+    */
     ScriptedLookAndFeel* get() override;
 
     /** True when get() answers an object with a callable function of that name. */
     bool functionDefined (const juce::Identifier& functionName);
+
+    /** True when get() answers an object (and the drawing lock was free to ask it). */
+    bool hasObject();
 
     //==============================================================================
     /** Writes "id": the component's ID, else (after copying "AAXPluginParameterColour") the
@@ -131,6 +152,78 @@ public:
                         juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver) override;
 
     //==============================================================================
+    /** The table editor: "drawTableBackground", "drawTablePath", "drawTablePoint",
+        "drawTableMidPoint" and "drawTableRuler", each falling back to the editor's own
+        drawing of that part (the background too).
+    */
+    void drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, double rulerPosition) override;
+    void drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float> area, float lineThickness) override;
+    void drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged) override;
+    void drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool isDragged) override;
+    void drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness, double rulerPosition) override;
+
+    //==============================================================================
+    /** The slider pack: "drawSliderPackBackground", "drawSliderPackFlashOverlay",
+        "drawSliderPackRightClickLine" and "drawSliderPackTextPopup", each falling back to the
+        pack's own drawing; its bars are the pack's.
+    */
+    void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack) override;
+    void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area, float intensity) override;
+    void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line) override;
+    void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text) override;
+
+    //==============================================================================
+    /** The filter graph: "drawFilterBackground", "drawFilterPath" (the response as a path
+        object) and "drawFilterGridLines" (the grid as one), each falling back to the graph's
+        own drawing.
+    */
+    void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;
+    void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
+    void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
+
+    //==============================================================================
+    /** The waveform display: "drawThumbnailBackground" and "drawThumbnailPath" per channel,
+        "drawThumbnailRange" ("rangeColour" as its 32-bit ARGB value) and
+        "drawThumbnailRuler", each falling back to the display's own drawing.
+    */
+    void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
+    void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p) override;
+    void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                             int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
+    void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
+
+    //==============================================================================
+    /** The modulation popup of a slider: "getModulatorDragData" answers where the draggers
+        go (its "mouseSensitivity" limited to 0.01 ... 100, malformed or empty drag areas left
+        out), "drawModulationDragBackground" and "drawModulationDragger" draw them; each
+        falls back to the framework's popup.
+    */
+    PositionData getPositionData (KoSlider& s, const juce::StringArray& sourceNames) override;
+    void drawHoverPopupBackground (juce::Graphics& g, KoSlider& s, const ItemData& item, juce::Rectangle<int> textBounds) override;
+    void drawHoverPopupItem (juce::Graphics& g, KoSlider& s, const ItemData& item) override;
+
+    /** The drag settings that "getModulatorDragData" returned, read over the defaults. */
+    static PositionData readModulatorDragData (const juce::var& result);
+
+    //==============================================================================
+    /** The message boxes' text style: "getAlertWindowMarkdownStyleData" may return colours,
+        fonts and "fontSize" (a missing size keeps 14).
+    */
+    MessageWithIcon::MessageStyle getMessageStyle() override;
+
+    /** The icon of a message box painted by "drawAlertWindowIcon" into an image of the
+        framework icon's size; "type" set to -1 by the function removes the icon.
+    */
+    juce::Image createIcon (int iconType) override;
+
+    //==============================================================================
+    /** The MIDI file drop area: "drawMidiDropper" with its state and hint text, else the
+        area's own drawing.
+    */
+    void drawMidiDropper (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                          MidiFileDragAndDropper& overlay) override;
+
+    //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
@@ -165,9 +258,30 @@ private:
     bool paintKeyByScript (const juce::Identifier& name, const CustomKeyboardState* state, juce::Component* keyboard,
                            int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver);
     void watch (juce::Component& c, ScriptedLookAndFeel& object);
+    void forgetRecordingsOf (const void* component);
+
+    /** A new path object of the object's processor holding a copy of the path; void while
+        there is no object.
+    */
+    juce::var createPathObject (const juce::Path& p);
+    void dropPendingRemovals();
     juce::Font getScriptFont();
 
     juce::Array<WatchedComponent> watched;
+    juce::Array<WatchedComponent> pendingRemovals;   // deleted while the drawing lock was busy
+
+    /** What this look-and-feel drew by script last, per function and component: replayed
+        while the drawing lock is busy (a compilation), when the object may not be asked.
+    */
+    struct Recording
+    {
+        juce::Identifier functionName;
+        const void* component = nullptr;
+        juce::ReferenceCountedObjectPtr<GraphicsObject> graphics;
+    };
+
+    juce::Array<Recording> recordings;
+    juce::Array<juce::Identifier> knownFunctions;    // answered defined the last time they were asked
 
     JUCE_DECLARE_NON_COPYABLE (Laf)
 };

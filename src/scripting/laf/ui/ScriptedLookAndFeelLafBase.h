@@ -20,7 +20,12 @@ class ScriptedLookAndFeel::LafBase
 public:
     virtual ~LafBase() = default;
 
-    /** The object whose paint functions apply; null when there is none (any more). */
+    /** The object whose paint functions apply; null when there is none (any more).
+
+        The script thread may release the object at any time: callers on other threads ask
+        and use it under a ScriptedLookAndFeel::DrawingReadHold, and keep no strong
+        reference to it.
+    */
     virtual ScriptedLookAndFeel* get() = 0;
 
     /** The style-sheet look-and-feel part of this look-and-feel; none by default. */

@@ -14,7 +14,9 @@ namespace kobu::ScriptingObjects
 
     It holds the object weakly: once the object is gone (the script was recompiled, the
     content was reset), get() answers null and the widget is drawn by the framework, with the
-    framework's default font. It never takes another object.
+    framework's default font. It never takes another object. The weak reference is read
+    under the drawing lock's read side, which the object's destructor excludes while it clears
+    its weak references, so no drawing meets it half destroyed.
 
     Each widget wrapper makes its own instance with createForComponent(), so two components
     given one object have two instances; the wrapper owns it.

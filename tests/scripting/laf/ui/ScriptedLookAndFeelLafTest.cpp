@@ -8,6 +8,7 @@
 
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "scripting/components/ui/ComboBoxWrapper.h"
+#include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -430,6 +431,123 @@ TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
     b.setLookAndFeel (nullptr);
     EXPECT_NE (scripted.getPixelAt (20, 10).getARGB(), 0xffff0000u);
     EXPECT_TRUE (scriptedLafSamePixels (scripted, plain));
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, AnObjectReleasedOnAnotherThreadStaysWholeWhileADrawingUsesIt)
+{
+    build ("var made = Content.createLocalLookAndFeel();\n"
+           "made.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xffff0000); });\n");
+
+    juce::var held = eval ("made");
+    ASSERT_TRUE (run ("made = undefined;").wasOk());
+
+    auto* o = dynamic_cast<ScriptedLookAndFeel*> (held.getObject());
+    ASSERT_NE (o, nullptr);
+    ASSERT_EQ (o->getReferenceCount(), 1) << "the test must hold the last reference";
+
+    LocalLaf laf (o);
+    std::thread releaser;
+
+    {
+        // A drawing in progress: the script thread lets the object go meanwhile.
+        const ScriptedLookAndFeel::DrawingReadHold hold (script->getMainController());
+        ASSERT_TRUE (hold.isLocked());
+
+        releaser = std::thread ([&held] { held = juce::var(); });
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (o->getReferenceCount() > 0 && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::yield();
+
+        ASSERT_EQ (o->getReferenceCount(), 0) << "the releasing thread never dropped its reference";
+
+        // The destructor has begun and waits for the drawing: the object is still found and whole.
+        EXPECT_EQ (laf.get(), o);
+        EXPECT_TRUE (o->isFunctionDefined ("drawToggleButton"));
+    }
+
+    releaser.join();
+    EXPECT_EQ (laf.get(), nullptr);
+
+    // Orphaned now: the button is the framework's.
+    juce::ToggleButton b ("b");
+    b.setSize (40, 20);
+    b.setLookAndFeel (&laf);
+    EXPECT_NE (paintIntoImage (b).getPixelAt (20, 10).getARGB(), 0xffff0000u);
+    b.setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, WhileTheDrawingLockIsBusyWidgetsReplayWithoutAskingTheirObject)
+{
+    build (juce::String (scriptedLafRecordingScript) +
+           "const var knob = Content.addKnob(\"Knob\", 10, 10);\n"
+           "knob.setLocalLookAndFeel(laf);\n");
+
+    auto* s = widgetOf<ScriptCreatedComponentWrappers::SliderWrapper> ("Knob", &ScriptCreatedComponentWrappers::SliderWrapper::getSlider);
+    ASSERT_NE (s, nullptr);
+    auto* laf = dynamic_cast<LocalLaf*> (&s->getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    juce::ToggleButton neverDrawn ("b");
+    neverDrawn.setSize (40, 20);
+    neverDrawn.setLookAndFeel (laf);
+
+    EXPECT_EQ (paint (*s).getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
+    ASSERT_TRUE (run ("seen = undefined;").wasOk());
+
+    // A compilation (or an object's destructor) holds the write side on the script thread.
+    std::atomic<bool> locked { false }, released { false };
+    std::thread writer ([&]
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (script->getMainController()->getJavascriptThreadPool().getDrawingLock());
+        locked = true;
+
+        while (! released.load())
+            juce::Thread::sleep (1);
+    });
+
+    while (! locked.load())
+        juce::Thread::sleep (1);
+
+    // The object is not asked: the knob replays its last drawing, the button that was never
+    // drawn by script is the framework's, and the fonts are the default ones.
+    EXPECT_FALSE (laf->hasObject());
+    EXPECT_TRUE (laf->functionDefined ("drawRotarySlider"));
+    EXPECT_FALSE (laf->functionDefined ("drawToggleButton"));
+    EXPECT_FLOAT_EQ (laf->getComboBoxFont (*std::make_unique<juce::ComboBox>()).getHeight(), 14.0f);
+    const auto busyKnob = paint (*s);
+    const auto busyButton = paint (neverDrawn);
+
+    released = true;
+    writer.join();
+
+    EXPECT_EQ (busyKnob.getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
+    EXPECT_NE (busyButton.getPixelAt (20, 10).getARGB(), 0xffff0000u);
+    EXPECT_FALSE (seen() != nullptr) << "the paint function ran while the lock was busy";
+
+    EXPECT_EQ (paint (neverDrawn).getPixelAt (20, 10).getARGB(), 0xffff0000u);
+    neverDrawn.setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, APanelsWidgetTakesItsLocalLookAndFeel)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "const var panel = Content.addPanel(\"Panel\", 0, 0);\n"
+           "const var plain = Content.addPanel(\"Plain\", 0, 100);\n"
+           "panel.setLocalLookAndFeel(laf);\n");
+
+    auto* w = wrapperOf<ScriptCreatedComponentWrappers::PanelWrapper> ("Panel");
+    auto* plain = wrapperOf<ScriptCreatedComponentWrappers::PanelWrapper> ("Plain");
+    ASSERT_TRUE (w != nullptr && plain != nullptr);
+    ASSERT_NE (w->getComponent(), nullptr);
+
+    auto* laf = dynamic_cast<LocalLaf*> (&w->getComponent()->getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+    EXPECT_EQ (laf, w->getLocalLookAndFeel());
+    EXPECT_EQ (laf->get(), object ("laf"));
+    EXPECT_EQ (dynamic_cast<LocalLaf*> (&plain->getComponent()->getLookAndFeel()), nullptr);
 }
 
 TEST_F (ScriptedLookAndFeelLafTest, EachWidgetHasItsOwnLookAndFeelAndItsGraphicsObjectGoesWithIt)

@@ -1,0 +1,571 @@
+#include "scripting/components/ScriptSliderMatrixCableConnection.h"
+
+#include "core/modulation/MatrixIds.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
+#include "core/modulation/GlobalModulationLinks.h"
+#include "core/modulation/Modulator.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
+
+namespace kobu::ScriptingApi
+{
+
+using Connection = Content::ScriptSlider::MatrixCableConnection;
+using Cable = vantra::routing::GlobalRoutingManager::Cable;
+
+//==============================================================================
+/** The slider's range and the target lists, shared by the connection and its display query. */
+struct Connection::SharedState : public juce::ReferenceCountedObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<SharedState>;
+
+    ReadWriteSpinLock lock;
+    juce::ReferenceCountedArray<Target> allTargets, scaleTargets, addTargets;
+    juce::NormalisableRange<double> range { 0.0, 1.0 };
+    bool isPlainRange = true;
+
+    /** Puts every target into the list of its mode. Under the write side. */
+    void sortByMode();
+
+    double normalise (double v) const
+    {
+        if (isPlainRange)
+            return v;
+
+        const auto length = range.end - range.start;
+
+        if (! (length > 0.0))
+            return 0.0;
+
+        if (range.skew != 1.0)
+            return std::pow (juce::jmax (0.0, (v - range.start) / length), range.skew);
+
+        if (range.interval != 0.0)
+            return (v - std::fmod (v, range.interval) - range.start) / length;
+
+        return (v - range.start) / length;
+    }
+
+    double denormalise (double v) const
+    {
+        if (isPlainRange)
+            return v;
+
+        const auto length = range.end - range.start;
+
+        if (range.skew != 1.0)
+            return v > 0.0 ? range.start + length * std::exp (std::log (v) / range.skew) : range.start;
+
+        auto x = range.start + length * v;
+
+        if (range.interval != 0.0)
+            x = range.start + range.interval * std::floor ((x - range.start) / range.interval + 1.0e-9);
+
+        return x;
+    }
+
+    /** The modulated normalised value; the list walk needs the read side. */
+    double modulate (double v) const noexcept;
+};
+
+//==============================================================================
+/** One matrix row aimed at the target: a cable target of its source modulator's cable. */
+class Connection::Target : public juce::ReferenceCountedObject,
+                           public vantra::routing::GlobalRoutingManager::CableTargetBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Target>;
+
+    Target (Connection& c, const juce::ValueTree& r) : connection (c), row (r) {}
+
+    ~Target() override
+    {
+        leaveCable();
+    }
+
+    juce::String getTargetId() const override           { return "CableMatrix"; }
+
+    /** The source's value: stored (inverted when the row says so), then the update. */
+    void sendValue (double v) override
+    {
+        v = juce::jlimit (0.0, 1.0, v);
+        value.store (inverted.load() ? 1.0 - v : v);
+
+        // The cable's first value, given while the target joins it, is only stored: the
+        // target is not in the lists yet, or the lists are being rebuilt.
+        if (! joining.load())
+            connection.updateValue();
+    }
+
+    /** Reads the row's settings; a new source index moves the target to that cable. */
+    void updateFromRow (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager)
+    {
+        intensity.store (juce::jlimit (-1.0, 1.0, sanitised (row[MatrixIds::Intensity])));
+        mode.store ((int) row[MatrixIds::Mode]);
+        inverted.store ((bool) row[MatrixIds::Inverted]);
+
+        const auto newSource = (int) row[MatrixIds::SourceIndex];
+
+        if (newSource != sourceIndex || cable == nullptr)
+        {
+            leaveCable();
+            sourceIndex = newSource;
+
+            if (juce::isPositiveAndBelow (sourceIndex, sourceNames.size()))
+            {
+                cable = dynamic_cast<Cable*> (manager.getSlotBase (sourceNames[sourceIndex], vantra::routing::GlobalRoutingManager::SlotType::Cable).get());
+
+                if (cable != nullptr)
+                {
+                    joining.store (true);
+                    cable->addTarget (this);
+                    joining.store (false);
+                }
+            }
+        }
+    }
+
+    double getFactor() const noexcept
+    {
+        const auto i = intensity.load();
+        return 1.0 - i + i * value.load();
+    }
+
+    double getContribution() const noexcept
+    {
+        const auto i = intensity.load();
+        const auto v = value.load();
+        return mode.load() == 2 ? i * (2.0 * v - 1.0) : i * v;
+    }
+
+    const juce::ValueTree& getRow() const noexcept      { return row; }
+    bool isScaling() const noexcept                     { return mode.load() == 0; }
+    int getMode() const noexcept                        { return mode.load(); }
+    double getIntensity() const noexcept                { return intensity.load(); }
+    double getValue() const noexcept                    { return value.load(); }
+
+private:
+    static double sanitised (const juce::var& v)
+    {
+        const auto d = (double) v;
+        return std::isfinite (d) ? d : 0.0;
+    }
+
+    void leaveCable()
+    {
+        if (auto c = cable)
+        {
+            cable = nullptr;
+            c->removeTarget (this);
+        }
+    }
+
+    Connection& connection;
+    juce::ValueTree row;
+    Cable::Ptr cable;
+    int sourceIndex = -1;
+    std::atomic<bool> joining { false };
+    std::atomic<double> intensity { 0.0 }, value { 0.0 };
+    std::atomic<int> mode { 0 };
+    std::atomic<bool> inverted { false };
+
+    JUCE_DECLARE_NON_COPYABLE (Target)
+};
+
+void Connection::SharedState::sortByMode()
+{
+    scaleTargets.clearQuick();
+    addTargets.clearQuick();
+
+    for (auto* t : allTargets)
+        (t->isScaling() ? scaleTargets : addTargets).add (t);
+}
+
+double Connection::SharedState::modulate (double v) const noexcept
+{
+    for (auto* t : scaleTargets)
+        v *= t->getFactor();
+
+    for (auto* t : addTargets)
+        v += t->getContribution();
+
+    return juce::jlimit (0.0, 1.0, v);
+}
+
+//==============================================================================
+/** The display state of the slider widget, from the shared lists. */
+class Connection::DisplayQuery : public ModulationDisplayValue::QueryFunction
+{
+public:
+    explicit DisplayQuery (SharedState::Ptr s) : state (std::move (s)) {}
+
+    bool dragModulationIntensities (Processor*, bool, float) override     { return true; }
+
+    ModulationDisplayValue getModulationDisplayValue (Processor*, juce::NormalisableRange<double> range, double value) const override
+    {
+        ModulationDisplayValue d;
+        const auto length = range.end - range.start;
+        const auto p = length > 0.0 ? juce::jlimit (0.0, 1.0, range.convertTo0to1 (juce::jlimit (range.start, range.end, value))) : 0.0;
+
+        double lo = p, hi = p, s = p, a = 0.0;
+
+        {
+            const ReadWriteSpinLock::ScopedTryReadLock sl (state->lock);
+
+            if (sl.isLocked())
+            {
+                for (auto* t : state->scaleTargets)
+                {
+                    const auto i = t->getIntensity();
+                    d.modulationActive = true;
+                    lo = juce::jmin (lo, (1.0 - i) * p);
+                    s *= i * t->getValue() + 1.0 - i;
+                }
+
+                for (auto* t : state->addTargets)
+                {
+                    const auto i = t->getIntensity();
+                    d.modulationActive = true;
+                    hi += i;
+                    a += t->getMode() == 2 ? i * (2.0 * t->getValue() - 1.0) : i * t->getValue();
+
+                    if (t->getMode() == 2)
+                        lo -= i;
+                }
+            }
+        }
+
+        d.valueNormalized = p;
+        d.scaledValue = s;
+        d.addValue = juce::jlimit (0.0, 1.0, s + a) - s;
+        d.modMinValue = juce::jlimit (0.0, 1.0, juce::jmin (lo, hi));
+        d.modMaxValue = juce::jlimit (0.0, 1.0, juce::jmax (lo, hi));
+        d.lastModValue = 0.0;
+        return d;
+    }
+
+private:
+    SharedState::Ptr state;
+};
+
+//==============================================================================
+namespace
+{
+    juce::NormalisableRange<double> matrixCableRangeOf (Content::ScriptSlider& s)
+    {
+        const auto lo = (double) s.getPropertyValueByIndex (Content::ScriptComponent::min);
+        const auto hi = (double) s.getPropertyValueByIndex (Content::ScriptComponent::max);
+        const auto step = juce::jlimit (0.0, 1.0, (double) s.getPropertyValueByIndex (Content::ScriptSlider::stepSize));
+        const auto middle = (double) s.getPropertyValueByIndex (Content::ScriptSlider::middlePosition);
+
+        if (! (hi > lo))
+            return { 0.0, 1.0 };
+
+        juce::NormalisableRange<double> r (lo, hi, step);
+
+        if (middle > lo && middle < hi)
+            r.setSkewForCentre (middle);
+
+        return r;
+    }
+
+    int matrixCableComponentIndex (Content::ScriptSlider& s)
+    {
+        auto* sp = s.getScriptProcessor();
+        auto* content = sp != nullptr ? sp->getScriptingContent() : nullptr;
+        return content != nullptr ? content->getComponentIndex (s.getName()) : -1;
+    }
+} // namespace
+
+Connection::MatrixCableConnection (ScriptSlider& s, GlobalModulationLinks& c, const juce::String& id)
+    : MatrixConnectionBase (s, c, id),
+      state (new SharedState())
+{
+    state->range = matrixCableRangeOf (s);
+    state->isPlainRange = state->range.start == 0.0 && state->range.end == 1.0 && state->range.skew == 1.0;
+
+    if (auto* mc = getMainController())
+        routingManager = vantra::routing::GlobalRoutingManager::getOrCreate (*mc);
+
+    // Every modulator of the container drives its own cable while the connection lives.
+    if (routingManager != nullptr)
+    {
+        for (int i = 0; i < c.getNumMatrixSources(); ++i)
+        {
+            auto* m = c.getMatrixSource (i);
+            sourceNames.add (m != nullptr ? m->getId() : juce::String());
+
+            if (m == nullptr)
+                continue;
+
+            if (auto cable = dynamic_cast<Cable*> (routingManager->getSlotBase (sourceNames.strings.getLast(), vantra::routing::GlobalRoutingManager::SlotType::Cable).get()))
+            {
+                c.registerMatrixConnection (m, cable, true);
+                cableRegistrations.add (cable);
+            }
+        }
+    }
+
+    if (auto* sp = s.getScriptProcessor())
+        sp->setModulationQueryFunction (matrixCableComponentIndex (s), nullptr, new DisplayQuery (state));
+
+    for (auto row : matrixData)
+        if (aimsAtTarget (row))
+            addTarget (row);
+
+    matrixData.addListener (this);
+}
+
+Connection::~MatrixCableConnection()
+{
+    matrixData.removeListener (this);
+    closing.store (true);
+
+    // The targets leave their cables first: no audio thread reaches this object afterwards.
+    juce::ReferenceCountedArray<Target> released;
+
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (state->lock);
+        released.swapWith (state->allTargets);
+        state->scaleTargets.clear();
+        state->addTargets.clear();
+    }
+
+    released.clear();
+
+    if (container.get() != nullptr)
+        for (int i = 0; i < links->getNumMatrixSources(); ++i)
+            if (auto* m = links->getMatrixSource (i))
+                for (auto& cable : cableRegistrations)
+                    links->registerMatrixConnection (m, cable.get(), false);
+}
+
+bool Connection::aimsAtTarget (const juce::ValueTree& row) const
+{
+    return targetId.isNotEmpty() && row[MatrixIds::TargetId].toString() == targetId;
+}
+
+int Connection::getNumTargets() const
+{
+    const ReadWriteSpinLock::ScopedReadLock sl (state->lock);
+    return state->allTargets.size();
+}
+
+//==============================================================================
+void Connection::addTarget (const juce::ValueTree& row)
+{
+    const auto source = (int) row[MatrixIds::SourceIndex];
+
+    if (! juce::isPositiveAndBelow (source, sourceNames.size()) || routingManager == nullptr)
+        return;
+
+    Target::Ptr t (new Target (*this, row));
+    t->updateFromRow (sourceNames, *routingManager);
+
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (state->lock);
+        state->allTargets.add (t);
+        (t->isScaling() ? state->scaleTargets : state->addTargets).add (t);
+    }
+
+    updateValue();
+}
+
+void Connection::removeTarget (const juce::ValueTree& row)
+{
+    Target::Ptr released;
+
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (state->lock);
+
+        for (auto* t : state->allTargets)
+        {
+            if (t->getRow() == row)
+            {
+                released = t;
+                state->allTargets.removeObject (t);
+                state->scaleTargets.removeObject (t);
+                state->addTargets.removeObject (t);
+                break;
+            }
+        }
+    }
+
+    if (released != nullptr)
+        updateValue();
+}
+
+void Connection::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (aimsAtTarget (child))
+        addTarget (child);
+}
+
+void Connection::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    removeTarget (child);
+}
+
+void Connection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
+{
+    if (tree.getParent() != matrixData)
+        return;
+
+    if (id == MatrixIds::TargetId)
+    {
+        removeTarget (tree);
+
+        if (aimsAtTarget (tree))
+            addTarget (tree);
+
+        return;
+    }
+
+    Target::Ptr target;
+
+    {
+        const ReadWriteSpinLock::ScopedReadLock sl (state->lock);
+
+        for (auto* t : state->allTargets)
+            if (t->getRow() == tree)
+                target = t;
+    }
+
+    if (target == nullptr)
+    {
+        // A row that had no valid source may have one now.
+        if (id == MatrixIds::SourceIndex && aimsAtTarget (tree))
+            addTarget (tree);
+
+        return;
+    }
+
+    if (id == MatrixIds::SourceIndex && ! juce::isPositiveAndBelow ((int) tree[id], sourceNames.size()))
+    {
+        removeTarget (tree);
+        return;
+    }
+
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (state->lock);
+        target->updateFromRow (sourceNames, *routingManager);
+        state->sortByMode();
+    }
+
+    updateValue();
+}
+
+//==============================================================================
+double Connection::getModulatedValue (double sliderValue) const
+{
+    const ReadWriteSpinLock::ScopedTryReadLock sl (state->lock);
+
+    if (! sl.isLocked())
+        return sliderValue;
+
+    return state->denormalise (state->modulate (state->normalise (sliderValue)));
+}
+
+void Connection::updateValue()
+{
+    auto* s = slider.get();
+
+    if (s == nullptr || closing.load())
+        return;
+
+    const auto v = state->normalise ((double) s->getValue());
+    double modulated = 0.0;
+
+    {
+        // Skipped, never waited for, while another thread rebuilds the lists.
+        const ReadWriteSpinLock::ScopedTryReadLock sl (state->lock);
+
+        if (! sl.isLocked())
+            return;
+
+        modulated = state->denormalise (state->modulate (v));
+    }
+
+    deliver (modulated);
+}
+
+void Connection::deliver (double modulatedValue)
+{
+    auto* mc = getMainController();
+    const auto thread = mc != nullptr ? mc->getEngineLocks().classifyCurrentThread() : TargetThread::ScriptingThread;
+
+    if (thread != TargetThread::AudioThread && thread != TargetThread::AudioExportThread)
+    {
+        callControlCallback (modulatedValue);
+        return;
+    }
+
+    // An audio thread leaves the value and, once per wait, asks the script thread for it. The
+    // task holds nothing: it applies what every connection of the processor has waiting.
+    pendingValue.store (modulatedValue);
+
+    if (pending.exchange (true))
+        return;
+
+    auto* s = slider.get();
+    auto* processor = s != nullptr ? dynamic_cast<Processor*> (s->getScriptProcessor()) : nullptr;
+    auto* pool = mc->getJavascriptThreadPoolIfExists();
+
+    if (processor == nullptr || pool == nullptr)
+    {
+        pending.store (false);
+        return;
+    }
+
+    pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, processor, [] (Processor* p)
+    {
+        if (auto* sp = dynamic_cast<ProcessorWithScriptingContent*> (p))
+            applyPendingValues (*sp);
+
+        return juce::Result::ok();
+    });
+}
+
+void Connection::applyPendingValue()
+{
+    if (pending.exchange (false))
+        callControlCallback (pendingValue.load());
+}
+
+void Connection::applyPendingValues (ProcessorWithScriptingContent& processor)
+{
+    auto* content = processor.getScriptingContent();
+
+    if (content == nullptr)
+        return;
+
+    for (auto* c : content->getComponentsSnapshot())
+        if (auto* s = dynamic_cast<ScriptSlider*> (c))
+            if (auto* connection = s->getMatrixConnection())
+                connection->applyPendingValue();
+}
+
+void Connection::callControlCallback (double modulatedValue)
+{
+    auto* s = slider.get();
+    auto* sp = s != nullptr ? s->getScriptProcessor() : nullptr;
+
+    if (sp == nullptr)
+        return;
+
+    // The module that the slider drives does not announce the modulated value.
+    auto* connected = s->getConnectedProcessor();
+    const auto wasSuppressed = connected != nullptr && connected->areAttributeMessagesSuppressed();
+
+    if (connected != nullptr)
+        connected->setAttributeMessagesSuppressed (true);
+
+    sp->controlCallback (s, modulatedValue);
+
+    if (connected != nullptr)
+        connected->setAttributeMessagesSuppressed (wasSuppressed);
+}
+
+} // namespace kobu::ScriptingApi

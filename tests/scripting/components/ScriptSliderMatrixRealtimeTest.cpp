@@ -1,0 +1,76 @@
+// A matrix connection fed on the audio thread: each cable value only leaves the modulated
+// value for the script thread (no heap call, no lock, no script there), and the slider's
+// "onControl" runs on the script thread with the latest value.
+
+#include "MatrixConnectionTestHelpers.h"
+
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "support/AllocationCounter.h"
+#include "support/HostAudioThread.h"
+
+namespace kobu::test
+{
+
+class ScriptSliderMatrixRealtime : public MatrixConnectionTest {};
+
+TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValueForTheScriptThread)
+{
+    ThreadRecorder threads (mc);
+    setOnControl ("last = value; calls++; Globals.recordThread();");
+    runInit ("var last = -1; var calls = 0;\n"
+             "const var knob = Content.addKnob(\"Knob\", 0, 0);\n"
+             "knob.set(\"matrixTargetId\", \"Cutoff\");\n");
+    ASSERT_TRUE (run ("knob.setValue(0.8);").wasOk());
+
+    ASSERT_NE (connection(), nullptr);
+    addRow (0, 0.5);
+    auto* cable = cableOf ("LFO1");
+    ASSERT_NE (cable, nullptr);
+
+    waitForScriptThread();
+    threads.clear();
+    ASSERT_TRUE (run ("calls = 0; last = -1;").wasOk());
+
+    HostAudioThread audioThread;
+    int heapCalls = 0;
+    constexpr int numBlocks = 64;
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        ASSERT_TRUE (audioThread.call ([&]
+        {
+            ScopedAllocationCounter counter;
+
+            {
+                const ScopedRealtimeContext realtime;
+
+                // Several values per block, as a container sends one per control span.
+                for (int i = 0; i < 8; ++i)
+                    cable->sendValue (nullptr, (double) ((block * 8 + i) % 11) / 10.0);
+            }
+
+            heapCalls += counter.getCount();
+        }));
+    }
+
+    // The last value sent was (511 % 11) / 10 = 0.5: the knob's 0.8 scaled by 1 - 0.5 + 0.25.
+    const auto expected = 0.8 * (1.0 - 0.5 + 0.5 * (double) ((numBlocks * 8 - 1) % 11) / 10.0);
+
+    EXPECT_EQ (heapCalls, 0);
+
+    EXPECT_TRUE (runMessageLoopUntil ("the modulated value to reach onControl", [&]
+    {
+        return ! connection()->hasPendingValue() && std::abs ((double) get ("last") - expected) < 1.0e-6;
+    }));
+
+    // The script ran on the script thread only, and far fewer times than values came.
+    EXPECT_TRUE (threads.getNames().contains ("Javascript Thread")) << threads.getNames().joinIntoString (", ");
+    EXPECT_FALSE (threads.getNames().contains ("another thread")) << threads.getNames().joinIntoString (", ");
+    EXPECT_LT ((int) get ("calls"), numBlocks * 8);
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+}
+
+} // namespace kobu::test

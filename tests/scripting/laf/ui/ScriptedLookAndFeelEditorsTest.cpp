@@ -1,0 +1,594 @@
+// The framework's editors drawn through script paint functions: the table editor's five
+// parts and the slider pack's four, each decided on its own and falling back to the editor's
+// drawing; the modulation state that slider functions receive; and a table editor with a
+// slider pack drawn by script against a reference image.
+
+#include "../../components/ui/WrapperTestHelpers.h"
+
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
+#include "complexdata/ui/FilterGraph.h"
+#include "core/midi/ui/MidiFileDragAndDropper.h"
+#include "complexdata/ui/KobuAudioThumbnail.h"
+#include "complexdata/ui/SliderPack.h"
+#include "complexdata/ui/TableEditor.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+#include "ui/widgets/KoSlider.h"
+#include "ui/widgets/MessageWithIcon.h"
+
+namespace kobu::test
+{
+
+using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+
+class ScriptedLookAndFeelEditorsTest : public WrapperTest
+{
+protected:
+    juce::var eval (const juce::String& expression)
+    {
+        juce::Result r = juce::Result::ok();
+        auto v = script->getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
+        return v;
+    }
+
+    ScriptedLookAndFeel* object (const juce::String& expression)
+    {
+        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
+    }
+
+    /** What the named function saw last ("seen.<key>"), or null. */
+    juce::DynamicObject* seen (const char* key)
+    {
+        seenValue = eval (juce::String ("seen[\"") + key + "\"]");
+        return seenValue.getDynamicObject();
+    }
+
+    juce::var seenValue;
+};
+
+/** A three-point table in an editor of 200 x 100. */
+static void scriptedLafEditorsFillTable (TableEditor& editor)
+{
+    editor.setSize (200, 100);
+    juce::Array<Table::GraphPoint> p;
+    p.add ({ 0.0f, 0.1f, 0.5f });
+    p.add ({ 0.4f, 0.8f, 0.5f });
+    p.add ({ 1.0f, 0.3f, 0.5f });
+    editor.getEditedTable()->setGraphPoints (p, juce::sendNotificationSync);
+}
+
+static juce::uint32 scriptedLafEditorsPixel (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getARGB();
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheTableEditorsPartsAreDrawnByScriptOneByOne)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawTablePath\", function(g, obj) { seen.path = obj; obj.path.clear(); g.setColour(0xff00ff00); g.fillRect([0, 0, 20, 20]); });\n"
+           "laf.registerFunction(\"drawTablePoint\", function(g, obj) { if (obj.isEdge) seen.edge = obj; else seen.inner = obj; });\n"
+           "laf.registerFunction(\"drawTableRuler\", function(g, obj) { seen.ruler = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    TableEditor editor (nullptr);
+    editor.setName ("Curve");
+    editor.setComponentID ("CurveId");
+    editor.setColour (TableEditor::lineColourId, juce::Colour (0xffe0a040));
+    scriptedLafEditorsFillTable (editor);
+
+    TableEditor plainEditor (nullptr);
+    scriptedLafEditorsFillTable (plainEditor);
+
+    editor.setLookAndFeel (&laf);
+    const auto scripted = paintIntoImage (editor);
+    const auto plain = paintIntoImage (plainEditor);
+    editor.setLookAndFeel (nullptr);
+
+    // The path function drew its square; the background (no function) is the editor's own.
+    EXPECT_EQ (scriptedLafEditorsPixel (scripted, 5, 5), 0xff00ff00u);
+    EXPECT_EQ (scriptedLafEditorsPixel (scripted, 190, 5), scriptedLafEditorsPixel (plain, 190, 5));
+
+    auto* path = seen ("path");
+    ASSERT_NE (path, nullptr);
+    EXPECT_EQ (path->getProperty ("id").toString(), "CurveId");
+    EXPECT_EQ ((juce::int64) path->getProperty ("itemColour2"), (juce::int64) 0xffe0a040);
+    EXPECT_EQ ((juce::int64) path->getProperty ("bgColour"), 0);
+    EXPECT_TRUE ((bool) path->getProperty ("enabled"));
+    EXPECT_TRUE (path->hasProperty ("lineThickness"));
+
+    // The path handed to the script is a copy: clearing it left the table's curve.
+    EXPECT_FALSE (editor.getEditedTable()->getGraphPoints().isEmpty());
+
+    // "isEdge" marks the two end points only; the inner point was drawn too.
+    ASSERT_NE (seen ("edge"), nullptr);
+    auto* inner = seen ("inner");
+    ASSERT_NE (inner, nullptr);
+    EXPECT_FALSE ((bool) inner->getProperty ("isEdge"));
+    EXPECT_EQ (inner->getProperty ("tablePoint").size(), 4);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheTableBackgroundGetsTheEditorsNameAndFallsBackLikeTheOtherParts)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawTableBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff0000ff); });\n"
+           "const var other = Content.createLocalLookAndFeel();\n"
+           "other.registerFunction(\"drawTableRuler\", function(g, obj) { });\n");
+
+    auto* o = object ("laf");
+    auto* other = object ("other");
+    ASSERT_TRUE (o != nullptr && other != nullptr);
+
+    TableEditor editor (nullptr);
+    editor.setName ("Curve");
+    editor.setComponentID ("CurveId");
+    scriptedLafEditorsFillTable (editor);
+    editor.getEditedTable()->setDisplayedPosition (0.5f);
+
+    // The flat style: the editor's own background fills it with its background colour.
+    TableEditor plainEditor (nullptr);
+    scriptedLafEditorsFillTable (plainEditor);
+
+    for (auto* e : { &editor, &plainEditor })
+    {
+        e->customColours = true;
+        e->setColour (TableEditor::backgroundColourId, juce::Colour (0xff202020));
+    }
+
+    const auto plain = paintIntoImage (plainEditor);
+
+    {
+        ScriptedLookAndFeel::LocalLaf laf (o);
+        editor.setLookAndFeel (&laf);
+        const auto scripted = paintIntoImage (editor);
+        editor.setLookAndFeel (nullptr);
+
+        EXPECT_EQ (scriptedLafEditorsPixel (scripted, 190, 5), 0xff0000ffu);
+        auto* background = seen ("background");
+        ASSERT_NE (background, nullptr);
+        EXPECT_EQ (background->getProperty ("id").toString(), "Curve");
+        EXPECT_EQ (background->getProperty ("area").size(), 4);
+        EXPECT_TRUE (background->hasProperty ("position"));
+    }
+
+    // An object without a background function: the editor's own background, not nothing.
+    {
+        ScriptedLookAndFeel::LocalLaf laf (other);
+        editor.setLookAndFeel (&laf);
+        const auto fallback = paintIntoImage (editor);
+        editor.setLookAndFeel (nullptr);
+
+        ASSERT_EQ (scriptedLafEditorsPixel (plain, 190, 5), 0xff202020u);
+        EXPECT_EQ (scriptedLafEditorsPixel (fallback, 190, 5), scriptedLafEditorsPixel (plain, 190, 5));
+    }
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheSliderPacksPartsGetTheirStateAndFallBack)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawSliderPackBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff0000ff); });\n"
+           "laf.registerFunction(\"drawSliderPackRightClickLine\", function(g, obj) { seen.line = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (4);
+    data->setDisplayedIndex (2);
+
+    SliderPack pack;
+    pack.setName ("Steps");
+    pack.setColour (juce::Slider::thumbColourId, juce::Colour (0xff112233));
+    pack.setComplexDataUIBase (data.get());
+    pack.setSize (80, 40);
+
+    pack.setLookAndFeel (&laf);
+    paintIntoImage (pack);
+    {
+        // The line of a right-button drag, as the pack draws it over its sliders.
+        juce::Image scratch (juce::Image::ARGB, 80, 40, true);
+        juce::Graphics sg (scratch);
+        laf.drawSliderPackRightClickLine (sg, pack, { 1.0f, 2.0f, 30.0f, 40.0f });
+    }
+    pack.setLookAndFeel (nullptr);
+
+    auto* background = seen ("background");
+    ASSERT_NE (background, nullptr);
+    EXPECT_EQ (background->getProperty ("id").toString(), "Steps");
+    EXPECT_EQ ((int) background->getProperty ("numSliders"), 4);
+    EXPECT_EQ ((int) background->getProperty ("displayIndex"), 2);
+    EXPECT_EQ ((juce::int64) background->getProperty ("itemColour"), (juce::int64) 0xff112233);
+    EXPECT_EQ ((juce::int64) background->getProperty ("textColour"), 0);
+
+    auto* line = seen ("line");
+    ASSERT_NE (line, nullptr);
+
+    struct Key { const char* name; double value; };
+
+    for (const auto& k : { Key { "x1", 1.0 }, Key { "y1", 2.0 }, Key { "x2", 30.0 }, Key { "y2", 40.0 } })
+        EXPECT_DOUBLE_EQ ((double) line->getProperty (k.name), k.value) << k.name;
+
+    EXPECT_FALSE (line->hasProperty ("area"));
+    pack.setComplexDataUIBase (nullptr);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, SliderFunctionsGetTheModulationBandAsReadBack)
+{
+    build ("var seen;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { seen = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    struct Case { double min, max, expectedMin, expectedMax; };
+
+    const Case cases[] = {
+        { 0.8, 0.2, 0.8, 0.8 },     // a maximum below the minimum is raised to it
+        { -0.5, 3.0, 0.0, 1.0 },    // limited to 0 ... 1
+        { 0.3, std::numeric_limits<double>::quiet_NaN(), 0.3, 0.3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Slider s (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        s.setSize (40, 40);
+        s.getProperties().set ("modulationActive", true);
+        s.getProperties().set ("modMinValue", c.min);
+        s.getProperties().set ("modMaxValue", c.max);
+        s.setLookAndFeel (&laf);
+        paintIntoImage (s);
+        s.setLookAndFeel (nullptr);
+
+        auto v = eval ("seen");
+        ASSERT_TRUE (v.isObject());
+        EXPECT_NEAR ((double) v.getProperty ("modMinValue", -1), c.expectedMin, 1.0e-6) << c.min << " " << c.max;
+        EXPECT_NEAR ((double) v.getProperty ("modMaxValue", -1), c.expectedMax, 1.0e-6) << c.min << " " << c.max;
+    }
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheFilterGraphsGridAndPathReachTheScriptAsPaths)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawFilterBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff0000ff); });\n"
+           "laf.registerFunction(\"drawFilterGridLines\", function(g, obj) { seen.grid = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    FilterGraph graph;
+    graph.setSize (120, 60);
+    graph.setColour (0x403, juce::Colour (0xff445566));
+    graph.setLookAndFeel (&laf);
+    paintIntoImage (graph);
+    graph.setLookAndFeel (nullptr);
+
+
+    auto* background = seen ("background");
+    ASSERT_NE (background, nullptr);
+    EXPECT_EQ ((juce::int64) background->getProperty ("itemColour3"), (juce::int64) 0xff445566);
+    EXPECT_EQ ((juce::int64) background->getProperty ("itemColour1"), 0);
+    EXPECT_EQ (background->getProperty ("area")[2], juce::var (120.0));
+
+    // The graph draws its lines by default: the grid arrives as a path object.
+    auto* grid = seen ("grid");
+    ASSERT_NE (grid, nullptr);
+    EXPECT_NE (dynamic_cast<ScriptingObjects::PathObject*> (grid->getProperty ("grid").getObject()), nullptr);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheModulatorDragDataIsReadSafely)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "var answer;\n"
+           "var asked;\n"
+           "laf.registerFunction(\"getModulatorDragData\", function(obj) { asked = obj; return answer; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    juce::Component parent;
+    parent.setSize (300, 200);
+    KoSlider slider ("Knob");
+    slider.setBounds (20, 30, 50, 50);
+    parent.addAndMakeVisible (slider);
+
+    struct Case
+    {
+        const char* answer;
+        float sensitivity;
+        int dragStyle, numAreas;
+    };
+
+    const Case cases[] = {
+        { "{ mouseSensitivity: 0, dragAreas: [[10, 10, 30, 30]] }",     0.01f, 7, 1 },
+        { "{ mouseSensitivity: 1000, dragAreas: [[10, 10, 30, 30]] }",  100.0f, 7, 1 },
+        { "{ dragDirection: \"horizontal\", dragAreas: [] }",            1.0f, 7, 0 },
+        { "{ dragDirection: \"Horizontal\" }",                           1.0f, 2, 0 },
+        { "{ dragDirection: \"Vertical\" }",                             1.0f, 3, 0 },
+        { "{ dragAreas: [[10, 10, 0, 30], [10, 10, 30, 30], 5, Content.createPath()] }", 1.0f, 7, 1 },
+        { "{ dragAreas: [Rectangle(1, 2, 3, 4)] }",                     1.0f, 7, 1 },
+        { "5",                                                          1.0f, 7, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (juce::String ("answer = ") + c.answer);
+        const auto d = laf.getPositionData (slider, { "LFO1", "LFO2" });
+        EXPECT_FLOAT_EQ (d.dragSensitivity, c.sensitivity) << c.answer;
+        EXPECT_EQ (d.dragStyle, c.dragStyle) << c.answer;
+        EXPECT_EQ (d.rowBounds.size(), c.numAreas) << c.answer;
+    }
+
+    // What the function was asked: defaults, the slider in its parent and the connections.
+    auto asked = eval ("asked");
+    ASSERT_TRUE (asked.isObject());
+    EXPECT_EQ ((int) asked["margin"], 10);
+    EXPECT_EQ (asked["dragDirection"].toString(), "Diagonal");
+    EXPECT_EQ (asked["sliderBounds"][0], juce::var (20.0));
+    EXPECT_EQ (asked["parentBounds"][2], juce::var (300.0));
+    EXPECT_EQ (asked["connections"][1].toString(), "LFO2");
+    EXPECT_TRUE (asked["labelArea"].isObject());
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheDragBackgroundNamesTheHoveredValueAsScriptsReadIt)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawModulationDragBackground\", function(g, obj) { seen.background = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+    KoSlider slider ("Knob");
+    slider.setSize (50, 50);
+
+    juce::Image scratch (juce::Image::ARGB, 100, 60, true);
+    juce::Graphics g (scratch);
+
+    KoSlider::HoverPopupLookandFeel::ItemData item;
+    item.area = { 0.0f, 0.0f, 100.0f, 60.0f };
+    item.sourceName = "LFO1";
+    item.sourceIndex = 0;
+    item.value = 0.25f;
+    item.valueText = "25%";
+
+    for (const bool hovered : { true, false })
+    {
+        item.selected = hovered;
+        laf.drawHoverPopupBackground (g, slider, item, { 0, 30, 100, 30 });
+
+        auto* obj = seen ("background");
+        ASSERT_NE (obj, nullptr);
+        EXPECT_EQ ((bool) obj->getProperty ("hover"), hovered);
+        EXPECT_EQ (obj->hasProperty ("hoverValugetIntere"), hovered);
+        EXPECT_EQ (obj->hasProperty ("hoverSourceName"), hovered);
+
+        if (hovered)
+        {
+            EXPECT_DOUBLE_EQ ((double) obj->getProperty ("hoverValugetIntere"), 0.25);
+            EXPECT_EQ (obj->getProperty ("hoverText").toString(), "25%");
+        }
+    }
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxesTakeTheirTextStyleFromScript)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "var answer;\n"
+           "var asked;\n"
+           "laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) { asked = obj; return answer; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    struct Case
+    {
+        const char* answer;
+        float fontSize;
+        juce::uint32 textColour;
+    };
+
+    const Case cases[] = {
+        { "{ fontSize: 16 }",                   16.0f, 0x00000000 },   // a missing colour is 0
+        { "{ textColour: \"0xff112233\" }",      14.0f, 0xff112233 },   // a missing size keeps 14
+        { "{ textColour: \"4278190335\" }",      14.0f, 0xff0000ff },   // decimal text
+        { "{ textColour: 0.5, fontSize: 12 }",  12.0f, 0x00000000 },   // a double is no colour
+        { "5",                                  14.0f, 0xccffffff },   // not an object: the default style
+    };
+
+    for (const auto& c : cases)
+    {
+        eval (juce::String ("answer = ") + c.answer);
+        const auto style = laf.getMessageStyle();
+        EXPECT_FLOAT_EQ (style.fontSize, c.fontSize) << c.answer;
+        EXPECT_EQ (style.textColour.getARGB(), c.textColour) << c.answer;
+    }
+
+    auto asked = eval ("asked");
+    EXPECT_EQ ((int) asked["fontSize"], 14);
+    EXPECT_EQ ((juce::int64) asked["textColour"], (juce::int64) 0xccffffff);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFrameworksSize)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAlertWindowIcon\", function(g, obj)\n"
+           "{\n"
+           "    seen[obj.type == \"\" ? \"none\" : obj.type] = obj;\n"
+           "    if (obj.type == \"Error\") obj.type = -1;\n"
+           "    g.fillAll(0xff00ff00);\n"
+           "});\n"
+           "const var plain = Content.createLocalLookAndFeel();\n");
+
+    auto* o = object ("laf");
+    auto* p = object ("plain");
+    ASSERT_TRUE (o != nullptr && p != nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o), plainLaf (p);
+
+    MessageWithIcon::LookAndFeelMethods framework;
+    const auto frameworkWarning = framework.createIcon (1);
+    ASSERT_TRUE (frameworkWarning.isValid());
+
+    // Painted by the function, at the framework icon's size.
+    const auto warning = laf.createIcon (1);
+    ASSERT_EQ (warning.getBounds(), frameworkWarning.getBounds());
+    EXPECT_EQ (warning.getPixelAt (10, 10).getARGB(), 0xff00ff00u);
+    EXPECT_EQ (seen ("Warning")->getProperty ("area")[2], juce::var ((double) frameworkWarning.getWidth()));
+
+    // "type" set to -1: no icon; an unknown type: the function sees no type and no area.
+    EXPECT_FALSE (laf.createIcon (3).isValid());
+    EXPECT_FALSE (laf.createIcon (7).isValid());
+    auto* unknown = seen ("none");
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_EQ (unknown->getProperty ("area")[2], juce::var (0.0));
+
+    // Without the function the framework's icon, unchanged.
+    const auto unchanged = plainLaf.createIcon (1);
+    ASSERT_EQ (unchanged.getBounds(), frameworkWarning.getBounds());
+    EXPECT_EQ (unchanged.getPixelAt (37, 41), frameworkWarning.getPixelAt (37, 41));
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, AWaveformWithItsRangeAndRulerDrawnByScriptMatchesItsReference)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawThumbnailBackground\", function(g, obj) { seen.background = obj; g.setColour(0xff182028); g.fillRect(obj.area); });\n"
+           "laf.registerFunction(\"drawThumbnailPath\", function(g, obj) { seen.path = obj; g.setColour(0xff50c8f0); g.fillPath(obj.path, obj.area); });\n"
+           "laf.registerFunction(\"drawThumbnailRange\", function(g, obj) { seen.range = obj; g.setColour(0x40e0a040); g.fillRect(obj.area); });\n"
+           "laf.registerFunction(\"drawThumbnailRuler\", function(g, obj) { seen.ruler = obj; g.setColour(0xffffffff); g.fillRect([obj.xPosition, 0, 2, obj.area[3]]); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    juce::AudioSampleBuffer buffer (1, 2000);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 0.8f * std::sin ((float) i * 0.02f) * (1.0f - (float) i / 2000.0f));
+
+    KobuAudioThumbnail th;
+    th.setComponentID ("Wave");
+    th.setSize (200, 80);
+    th.setLookAndFeel (&laf);
+    th.setBuffer (buffer);
+    ASSERT_TRUE (runMessageLoopUntil ("the waveform to be built", [&th] { return th.isUpToDate(); }));
+
+    auto image = paintIntoImage (th);
+
+    {
+        // The ranges and the ruler come from the displays that show a thumbnail.
+        juce::Graphics g (image);
+        laf.drawThumbnailRange (g, th, { 40.0f, 0.0f, 60.0f, 80.0f }, 1, juce::Colours::black, true);
+        laf.drawThumbnailRuler (g, th, 150);
+    }
+
+    th.setLookAndFeel (nullptr);
+
+    auto* range = seen ("range");
+    ASSERT_NE (range, nullptr);
+    EXPECT_EQ ((juce::int64) range->getProperty ("rangeColour"), (juce::int64) 4278190080);
+    EXPECT_EQ ((int) range->getProperty ("rangeIndex"), 1);
+    EXPECT_EQ (range->getProperty ("id").toString(), "Wave");
+    EXPECT_EQ ((int) seen ("ruler")->getProperty ("xPosition"), 150);
+    ASSERT_NE (seen ("path"), nullptr);
+    EXPECT_NE (dynamic_cast<ScriptingObjects::PathObject*> (seen ("path")->getProperty ("path").getObject()), nullptr);
+    EXPECT_TRUE ((bool) seen ("background")->getProperty ("enabled"));
+
+    writeActualImage (image, "scripted-thumbnail");
+    EXPECT_TRUE (matchesReferenceImage (image, "scripted-thumbnail.png", { 8, 0.002 }));
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaIsDrawnByScriptWithItsStateAndHint)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawMidiDropper\", function(g, obj) { seen.dropper = obj; g.fillAll(0xff00ff00); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    MidiFileDragAndDropper dropper (nullptr);
+    dropper.setSize (160, 40);
+    dropper.setLookAndFeel (&laf);
+    const auto image = paintIntoImage (dropper);
+    dropper.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (scriptedLafEditorsPixel (image, 80, 20), 0xff00ff00u);
+
+    auto* obj = seen ("dropper");
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ (obj->getProperty ("text").toString(), "Drop MIDI file here");
+    EXPECT_FALSE ((bool) obj->getProperty ("active"));
+    EXPECT_FALSE ((bool) obj->getProperty ("hover"));
+    EXPECT_FALSE ((bool) obj->getProperty ("externalDrag"));
+    EXPECT_EQ (obj->getProperty ("area")[2], juce::var (160.0));
+    EXPECT_FALSE (obj->hasProperty ("parentType"));
+
+    // The drop area's own colours, by the ids of its kind.
+    EXPECT_EQ ((juce::int64) obj->getProperty ("bgColour"), (juce::int64) 0x11000000);
+    EXPECT_EQ ((juce::int64) obj->getProperty ("itemColour"), (juce::int64) 0xffffffff);
+    EXPECT_EQ ((juce::int64) obj->getProperty ("textColour"), (juce::int64) 0xffffffff);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptMatchTheirReference)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawTableBackground\", function(g, obj) { g.fillAll(0xff182028); g.setColour(0x30ffffff); g.fillRect([0, obj.area[3] / 2, obj.area[2], 1]); });\n"
+           "laf.registerFunction(\"drawTablePath\", function(g, obj) { g.setColour(0x8050c8f0); g.fillPath(obj.path, obj.area); });\n"
+           "laf.registerFunction(\"drawTablePoint\", function(g, obj) { g.setColour(obj.isEdge ? 0xffe0a040 : 0xffffffff); g.fillEllipse(obj.tablePoint); });\n"
+           "laf.registerFunction(\"drawSliderPackBackground\", function(g, obj) { g.fillAll(0xff283038); g.setColour(0xff60e070); g.fillRect([obj.area[2] * obj.displayIndex / obj.numSliders, 0, obj.area[2] / obj.numSliders, 4]); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    juce::Component frame;
+    frame.setSize (200, 160);
+
+    TableEditor editor (nullptr);
+    scriptedLafEditorsFillTable (editor);
+    editor.setTopLeftPosition (0, 0);
+
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (8);
+
+    for (int i = 0; i < 8; ++i)
+        data->setValue (i, (float) ((i * 3) % 8) / 7.0f, juce::dontSendNotification);
+
+    data->setDisplayedIndex (5);
+
+    SliderPack pack;
+    pack.setComplexDataUIBase (data.get());
+    pack.setBounds (0, 100, 200, 60);
+
+    frame.addAndMakeVisible (editor);
+    frame.addAndMakeVisible (pack);
+    editor.setLookAndFeel (&laf);
+    pack.setLookAndFeel (&laf);
+
+    const auto image = paintIntoImage (frame);
+    editor.setLookAndFeel (nullptr);
+    pack.setLookAndFeel (nullptr);
+    pack.setComplexDataUIBase (nullptr);
+
+    writeActualImage (image, "scripted-editors");
+    EXPECT_TRUE (matchesReferenceImage (image, "scripted-editors.png", { 8, 0.002 }));
+}
+
+} // namespace kobu::test
