@@ -181,57 +181,83 @@ void ScriptedLookAndFeel::CombinedLaf::paintBlackKey (const CustomKeyboardState*
 }
 
 //==============================================================================
-// The scripted look-and-feel draws no slider packs, tables, thumbnails or filter editors by
-// script yet: these take the style sheet, except the parts that the CSS leaves to scripts
-// (the table background and the thumbnail range), which stay empty.
+// The editors: a part with a paint function of its name is the script's, else the sheet's
+// (the table background, which the sheet leaves to scripts, stays empty without one).
 
 void ScriptedLookAndFeel::CombinedLaf::drawSliderPackBackground (juce::Graphics& g, SliderPack& pack)
 {
-    cssLaf.drawSliderPackBackground (g, pack);
+    if (routesToScript ("drawSliderPackBackground"))
+        Laf::drawSliderPackBackground (g, pack);
+    else
+        cssLaf.drawSliderPackBackground (g, pack);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index,
                                                                    juce::Rectangle<int> area, float intensity)
 {
-    cssLaf.drawSliderPackFlashOverlay (g, pack, index, area, intensity);
+    if (routesToScript ("drawSliderPackFlashOverlay"))
+        Laf::drawSliderPackFlashOverlay (g, pack, index, area, intensity);
+    else
+        cssLaf.drawSliderPackFlashOverlay (g, pack, index, area, intensity);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line)
 {
-    cssLaf.drawSliderPackRightClickLine (g, pack, line);
+    if (routesToScript ("drawSliderPackRightClickLine"))
+        Laf::drawSliderPackRightClickLine (g, pack, line);
+    else
+        cssLaf.drawSliderPackRightClickLine (g, pack, line);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
 {
-    cssLaf.drawSliderPackTextPopup (g, pack, text);
+    if (routesToScript ("drawSliderPackTextPopup"))
+        Laf::drawSliderPackTextPopup (g, pack, text);
+    else
+        cssLaf.drawSliderPackTextPopup (g, pack, text);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawTableBackground (juce::Graphics&, TableEditor&, juce::Rectangle<float>, double)
+void ScriptedLookAndFeel::CombinedLaf::drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area,
+                                                            double rulerPosition)
 {
+    if (routesToScript ("drawTableBackground"))
+        Laf::drawTableBackground (g, te, area, rulerPosition);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p,
                                                       juce::Rectangle<float> area, float lineThickness)
 {
-    cssLaf.drawTablePath (g, te, p, area, lineThickness);
+    if (routesToScript ("drawTablePath"))
+        Laf::drawTablePath (g, te, p, area, lineThickness);
+    else
+        cssLaf.drawTablePath (g, te, p, area, lineThickness);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> point,
                                                        bool isEdge, bool isHover, bool isDragged)
 {
-    cssLaf.drawTablePoint (g, te, point, isEdge, isHover, isDragged);
+    if (routesToScript ("drawTablePoint"))
+        Laf::drawTablePoint (g, te, point, isEdge, isHover, isDragged);
+    else
+        cssLaf.drawTablePoint (g, te, point, isEdge, isHover, isDragged);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle,
                                                           bool isHover, bool isDragged)
 {
-    cssLaf.drawTableMidPoint (g, te, handle, isHover, isDragged);
+    if (routesToScript ("drawTableMidPoint"))
+        Laf::drawTableMidPoint (g, te, handle, isHover, isDragged);
+    else
+        cssLaf.drawTableMidPoint (g, te, handle, isHover, isDragged);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area,
                                                        float lineThickness, double rulerPosition)
 {
-    cssLaf.drawTableRuler (g, te, area, lineThickness, rulerPosition);
+    if (routesToScript ("drawTableRuler"))
+        Laf::drawTableRuler (g, te, area, lineThickness, rulerPosition);
+    else
+        cssLaf.drawTableRuler (g, te, area, lineThickness, rulerPosition);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f,
@@ -243,28 +269,43 @@ void ScriptedLookAndFeel::CombinedLaf::drawTableValueLabel (juce::Graphics& g, T
 void ScriptedLookAndFeel::CombinedLaf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th,
                                                                 juce::Rectangle<int> lane)
 {
-    cssLaf.drawThumbnailBackground (g, th, lane);
+    if (routesToScript ("drawThumbnailBackground"))
+        Laf::drawThumbnailBackground (g, th, lane);
+    else
+        cssLaf.drawThumbnailBackground (g, th, lane);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th,
                                                           juce::Rectangle<float> lane, const juce::Path& p)
 {
-    cssLaf.drawThumbnailPath (g, th, lane, p);
+    if (routesToScript ("drawThumbnailPath"))
+        Laf::drawThumbnailPath (g, th, lane, p);
+    else
+        cssLaf.drawThumbnailPath (g, th, lane, p);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
 {
-    cssLaf.drawFilterBackground (g, graph);
+    if (routesToScript ("drawFilterBackground"))
+        Laf::drawFilterBackground (g, graph);
+    else
+        cssLaf.drawFilterBackground (g, graph);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
 {
-    cssLaf.drawFilterPath (g, graph, p);
+    if (routesToScript ("drawFilterPath"))
+        Laf::drawFilterPath (g, graph, p);
+    else
+        cssLaf.drawFilterPath (g, graph, p);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
 {
-    cssLaf.drawFilterGridLines (g, graph, p);
+    if (routesToScript ("drawFilterGridLines"))
+        Laf::drawFilterGridLines (g, graph, p);
+    else
+        cssLaf.drawFilterGridLines (g, graph, p);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,

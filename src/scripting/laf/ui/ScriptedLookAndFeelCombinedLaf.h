@@ -17,6 +17,9 @@ namespace kobu::ScriptingObjects
 
     Every other method is LocalLaf's (the script function, else the framework's drawing); in
     particular the default scroll-bar width is the framework's 18, not the CSS member's 13.
+    The editors (slider packs, tables, thumbnails, filter graphs) follow the same rule, part by
+    part; the parts that the style sheet leaves to scripts (the table background) stay empty
+    without a function.
 
     No decision is stored: registering a function on the object takes effect at the next
     paint; once the object is gone every routed method takes the style sheet.
@@ -24,10 +27,6 @@ namespace kobu::ScriptingObjects
     Message thread only.
 */
 class ScriptedLookAndFeel::CombinedLaf : public ScriptedLookAndFeel::LocalLaf,
-                                         public SliderPack::LookAndFeelMethods,
-                                         public TableEditor::LookAndFeelMethods,
-                                         public KobuAudioThumbnail::LookAndFeelMethods,
-                                         public FilterGraph::LookAndFeelMethods,
                                          public FilterDragOverlay::LookAndFeelMethods,
                                          public AudioDisplayComponent::SampleArea::AreaEdge::LookAndFeelMethods
 {

@@ -97,10 +97,11 @@ bool ScriptedLookAndFeel::Laf::functionDefined (const juce::Identifier& function
     // While a compilation holds the lock, the answer of the last time: the drawing then
     // replays the last recording.
     if (! hold.isLocked())
-        return knownFunctions.contains (functionName);
+        return mayBeDefinedWhileBusy (functionName);
 
     auto* o = get();
     const auto defined = o != nullptr && o->isFunctionDefined (functionName);
+    answeredFunctions.addIfNotAlreadyThere (functionName);
 
     if (defined)
         knownFunctions.addIfNotAlreadyThere (functionName);
@@ -108,6 +109,13 @@ bool ScriptedLookAndFeel::Laf::functionDefined (const juce::Identifier& function
         knownFunctions.removeFirstMatchingValue (functionName);
 
     return defined;
+}
+
+bool ScriptedLookAndFeel::Laf::mayBeDefinedWhileBusy (const juce::Identifier& functionName) const
+{
+    // Never asked yet (a widget first painted during a compilation): nothing is drawn rather
+    // than the framework's look, which the next paint may replace with the script's.
+    return knownFunctions.contains (functionName) || ! answeredFunctions.contains (functionName);
 }
 
 bool ScriptedLookAndFeel::Laf::hasObject()
@@ -193,7 +201,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     if (! hold.isLocked())
     {
         // A compilation: the last recording of this function and component, or nothing.
-        if (! knownFunctions.contains (functionName))
+        if (! mayBeDefinedWhileBusy (functionName))
             return false;
 
         for (const auto& r : recordings)
@@ -211,6 +219,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     {
         recordings.clear();
         knownFunctions.clear();
+        answeredFunctions.clear();
         return false;
     }
 

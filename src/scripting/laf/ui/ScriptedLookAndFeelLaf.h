@@ -282,6 +282,12 @@ private:
 
     juce::Array<Recording> recordings;
     juce::Array<juce::Identifier> knownFunctions;    // answered defined the last time they were asked
+    juce::Array<juce::Identifier> answeredFunctions; // asked at least once while the object could answer
+
+    /** While the drawing lock is busy: true for a function defined when last asked, or never
+        asked yet.
+    */
+    bool mayBeDefinedWhileBusy (const juce::Identifier& functionName) const;
 
     JUCE_DECLARE_NON_COPYABLE (Laf)
 };

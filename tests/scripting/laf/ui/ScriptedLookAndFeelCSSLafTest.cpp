@@ -204,6 +204,44 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, AFunctionRegisteredLaterReachesACombinedL
     EXPECT_EQ (boxPixel (c), 0xff0000ffu) << "a combined one asks at every paint";
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, ACombinedLookAndFeelGivesAnEditorsPartToItsPaintFunction)
+{
+    buildWith ("const var tables = Content.createLocalLookAndFeel();\n"
+               "tables.setInlineStyleSheet(\"div { background-color: #0000ff; }\");\n"
+               "tables.registerFunction(\"drawTablePath\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+               "const var a = Content.addButton(\"A\", 0, 0);   a.setLocalLookAndFeel(tables);\n"
+               "const var b = Content.addButton(\"B\", 0, 40);  b.setLocalLookAndFeel(both);\n");
+
+    juce::Path curve;
+    curve.startNewSubPath (0.0f, 40.0f);
+    curve.lineTo (100.0f, 0.0f);
+
+    struct Case { const char* widgetName; bool byScript; };
+    const Case cases[] = { { "A", true }, { "B", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.widgetName);
+        auto& host = widget<ButtonWrapper> (c.widgetName, &ButtonWrapper::getButton);
+        auto* laf = dynamic_cast<CombinedLaf*> (&host.getLookAndFeel());
+        ASSERT_NE (laf, nullptr);
+
+        TableEditor table;
+        table.setBounds (0, 0, 100, 40);
+        host.addAndMakeVisible (table);
+
+        juce::Image image (juce::Image::ARGB, 100, 40, true);
+        {
+            juce::Graphics g (image);
+            laf->drawTablePath (g, table, curve, { 0.0f, 0.0f, 100.0f, 40.0f }, 1.0f);
+        }
+
+        // The script fills the whole area; the sheet draws the curve only.
+        EXPECT_EQ (image.getPixelAt (90, 35).getARGB() == 0xffff0000u, c.byScript);
+        host.removeChildComponent (&table);
+    }
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, PopupMenusOfACombinedLookAndFeelAreTheSheetsUnlessCalledByTheOldNames)
 {
     build ("const var laf = Content.createLocalLookAndFeel();\n"

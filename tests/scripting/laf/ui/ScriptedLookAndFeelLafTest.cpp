@@ -511,10 +511,10 @@ TEST_F (ScriptedLookAndFeelLafTest, WhileTheDrawingLockIsBusyWidgetsReplayWithou
         juce::Thread::sleep (1);
 
     // The object is not asked: the knob replays its last drawing, the button that was never
-    // drawn by script is the framework's, and the fonts are the default ones.
+    // drawn replays its last drawing too (nothing yet), and the fonts are the default ones.
     EXPECT_FALSE (laf->hasObject());
     EXPECT_TRUE (laf->functionDefined ("drawRotarySlider"));
-    EXPECT_FALSE (laf->functionDefined ("drawToggleButton"));
+    EXPECT_TRUE (laf->functionDefined ("drawToggleButton")) << "never asked: taken as defined, with nothing recorded";
     EXPECT_FLOAT_EQ (laf->getComboBoxFont (*std::make_unique<juce::ComboBox>()).getHeight(), 14.0f);
     const auto busyKnob = paint (*s);
     const auto busyButton = paint (neverDrawn);
@@ -523,7 +523,7 @@ TEST_F (ScriptedLookAndFeelLafTest, WhileTheDrawingLockIsBusyWidgetsReplayWithou
     writer.join();
 
     EXPECT_EQ (busyKnob.getPixelAt (s->getWidth() / 2, s->getHeight() / 2).getARGB(), 0xffff0000u);
-    EXPECT_NE (busyButton.getPixelAt (20, 10).getARGB(), 0xffff0000u);
+    EXPECT_EQ (busyButton.getPixelAt (20, 10).getAlpha(), 0) << "neither the script's nor the framework's look";
     EXPECT_FALSE (seen() != nullptr) << "the paint function ran while the lock was busy";
 
     EXPECT_EQ (paint (neverDrawn).getPixelAt (20, 10).getARGB(), 0xffff0000u);
