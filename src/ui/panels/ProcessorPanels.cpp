@@ -9,6 +9,7 @@
 #include "ui/panels/MidiOverlayPanel.h"
 #include "ui/panels/PlotterPanel.h"
 #include "ui/panels/WaveformComponentPanel.h"
+#include "ui/presetbrowser/PresetBrowserPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <memory>
@@ -46,6 +47,7 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<FilterGraph::Panel> (FilterGraph::Panel::getPanelId());
         installProcessorPanel<WaveformComponent::Panel> (WaveformComponent::Panel::getPanelId());
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
+        PresetBrowserPanel::installCreator();
     });
 }
 
