@@ -1,6 +1,7 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 
 #include "core/presets/PresetFileHelpers.h"
+#include "core/presets/PresetHandler.h"
 #include "core/presets/TagCache.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/DebugLogger.h"
@@ -9,6 +10,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
 #include "ui/presetbrowser/PresetBrowserModalWindow.h"
+#include "ui/presetbrowser/PresetCollection.h"
 
 namespace kobu
 {
@@ -656,12 +658,155 @@ void PresetBrowser::buttonClicked (juce::Button* b)
 
         m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (moreButton.get()), [safeThis] (int result)
         {
-            if (safeThis == nullptr)
-                return;
-
-            if (result == 1)
-                safeThis->rootFile.revealToUser();
+            if (safeThis != nullptr)
+                safeThis->performMoreMenuAction (result);
         });
+    }
+}
+
+void PresetBrowser::createPresetCollection (const juce::File& root, const juce::File& category,
+                                            std::function<void (const juce::ValueTree&)> onCreated)
+{
+    const bool oneCategory = category.isDirectory();
+    const auto question = oneCategory ? "Export all presets from the Category " + category.getRelativePathFrom (root) + "?"
+                                      : juce::String ("Export All Presets?");
+
+    PresetHandler::showYesNoWindowAsync ("Export Presets", question, PresetHandler::Question,
+                                         [root, searchFolder = oneCategory ? category : root, onCreated] (bool ok)
+    {
+        if (! ok)
+            return;
+
+        juce::String error;
+        auto collection = PresetCollection::create (root, searchFolder, error);
+
+        if (! collection.isValid())
+            PresetHandler::showMessageWindow ("Error", error, PresetHandler::Info);
+
+        if (onCreated)
+            onCreated (collection);
+    });
+}
+
+void PresetBrowser::importPresetCollection (const juce::File& root, const juce::File& category, const juce::ValueTree& collection)
+{
+    const auto question = category.isDirectory()
+                              ? "Import all presets from the collection into " + category.getRelativePathFrom (root) + "?"
+                              : juce::String ("Import All Presets from the collection?");
+
+    PresetHandler::showYesNoWindowAsync ("Import Presets", question, PresetHandler::Question, [root, category, collection] (bool ok)
+    {
+        if (! ok || ! collection.isValid())
+            return;
+
+        PresetHandler::showYesNoWindowAsync ("Replace existing presets",
+                                             "Do you want to replace existing presets? Press Cancel to keep the old ones.",
+                                             PresetHandler::Question, [root, category, collection] (bool replace)
+        {
+            const auto result = PresetCollection::import (root, category, collection, replace);
+            const bool anyProblem = result.failed != 0 || ! result.refused.isEmpty();
+            PresetHandler::showMessageWindow (anyProblem ? "Imported with errors" : "Successful", result.getReport(),
+                                              anyProblem ? PresetHandler::Error : PresetHandler::Info);
+        });
+    });
+}
+
+void PresetBrowser::performMoreMenuAction (int menuId)
+{
+    auto& board = clipboard != nullptr ? *clipboard : TextClipboard::getSystemClipboard();
+    juce::Component::SafePointer<PresetBrowser> safeThis (this);
+    const auto root = rootFile;
+    const auto category = currentCategoryFile;
+
+    switch (menuId)
+    {
+        case 1:
+            rootFile.revealToUser();
+            break;
+
+        case 4:
+            createPresetCollection (root, category, [safeThis] (const juce::ValueTree& collection)
+            {
+                if (safeThis == nullptr || ! collection.isValid())
+                    return;
+
+                auto& b = safeThis->clipboard != nullptr ? *safeThis->clipboard : TextClipboard::getSystemClipboard();
+                b.copyText (PresetCollection::toClipboardText (collection));
+                PresetHandler::showMessageWindow ("Success", juce::String (collection.getNumChildren())
+                                                                 + " presets were compressed and stored to the clipboard",
+                                                  PresetHandler::Info);
+            });
+            break;
+
+        case 2:
+        {
+            juce::Result r = juce::Result::ok();
+            const auto collection = PresetCollection::fromClipboardText (board.getText(), r);
+
+            if (r.failed())
+            {
+                const bool noData = r.getErrorMessage() == "No preset data found in clipboard";
+                PresetHandler::showMessageWindow (r.getErrorMessage(),
+                                                  noData ? "Make sure you've copied everything including the [START_PRESETS] and [END_PRESETS] tags"
+                                                         : "The preset data can't be parsed from the clipboard data. Aborting...",
+                                                  PresetHandler::Error);
+                break;
+            }
+
+            importPresetCollection (root, category, collection);
+            break;
+        }
+
+        case 5:
+            createPresetCollection (root, category, [safeThis] (const juce::ValueTree& collection)
+            {
+                auto* self = safeThis.getComponent();
+
+                if (self == nullptr || ! collection.isValid())
+                    return;
+
+                self->chooser = std::make_unique<juce::FileChooser> ("Select Preset Archive Destination", juce::File(), "*.kpa");
+                self->chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                                                [collection] (const juce::FileChooser& fc)
+                {
+                    auto f = fc.getResult();
+
+                    if (f == juce::File())
+                        return;
+
+                    f = f.withFileExtension (".kpa");
+                    const auto data = PresetCollection::compress (collection);
+                    juce::TemporaryFile temp (f);
+
+                    if (temp.getFile().replaceWithData (data.getData(), data.getSize()) && temp.overwriteTargetFileWithTemporary())
+                        PresetHandler::showMessageWindow ("Success", juce::String (collection.getNumChildren())
+                                                                         + " presets were compressed and stored to " + f.getFullPathName(),
+                                                          PresetHandler::Info);
+                    else
+                        PresetHandler::showMessageWindow ("Error", "The collection could not be written to " + f.getFullPathName(),
+                                                          PresetHandler::Error);
+                });
+            });
+            break;
+
+        case 3:
+            chooser = std::make_unique<juce::FileChooser> ("Select Preset Collection to load", juce::File(), "*.kpa");
+            chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                  [safeThis, root, category] (const juce::FileChooser& fc)
+            {
+                const auto f = fc.getResult();
+
+                if (safeThis == nullptr || f == juce::File())
+                    return;
+
+                juce::MemoryBlock mb;
+                f.loadFileAsData (mb);
+                safeThis->importPresetCollection (root, category, PresetCollection::decompress (mb.getData(), mb.getSize()));
+            });
+            break;
+
+        default:
+            break;
     }
 }
 

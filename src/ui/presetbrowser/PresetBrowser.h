@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "complexdata/ui/TextClipboard.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/ControlledObject.h"
 #include "resources/expansions/ExpansionHandler.h"
@@ -12,6 +13,7 @@
 #include "ui/presetbrowser/TagList.h"
 #include "ui/widgets/QuasiModalComponent.h"
 
+#include <functional>
 #include <memory>
 
 namespace kobu
@@ -114,6 +116,27 @@ public:
     */
     void addMouseEventProperties (const juce::MouseEvent& e, juce::var& object);
 
+    //==============================================================================
+    /** Asks whether to export the presets of the category (an existing folder) or of the
+        whole root, and hands the collection to the callback when the user agreed (an invalid
+        tree, after an "Error" message, when a preset does not parse).
+    */
+    void createPresetCollection (const juce::File& root, const juce::File& category,
+                                 std::function<void (const juce::ValueTree&)> onCreated);
+
+    /** Asks whether to import the collection and whether to replace existing presets, writes
+        the presets and reports what happened ("Successful").
+    */
+    void importPresetCollection (const juce::File& root, const juce::File& category, const juce::ValueTree& collection);
+
+    /** Runs an item of the "More" menu: 1 shows the folder, 2 and 4 import from and export to
+        the clipboard, 3 and 5 import from and export to a ".kpa" file.
+    */
+    void performMoreMenuAction (int menuId);
+
+    /** The clipboard of the collections (the desktop's by default). */
+    void setClipboard (TextClipboard* newClipboard)                 { clipboard = newClipboard; }
+
     /** Replaces the target with the source after the user confirmed it in the modal window. */
     void confirmReplacement (const juce::File& source, const juce::File& target);
 
@@ -184,6 +207,8 @@ private:
     juce::StringArray currentTagSelection;
     juce::WeakReference<Expansion> currentExpansion;
     juce::var presetDatabase;
+    TextClipboard* clipboard = nullptr;
+    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBrowser)
     JUCE_DECLARE_NON_COPYABLE (PresetBrowser)
