@@ -2,6 +2,7 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/FilterDragOverlayPanel.h"
 #include "ui/panels/FilterGraphPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
@@ -48,6 +49,11 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<WaveformComponent::Panel> (WaveformComponent::Panel::getPanelId());
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
         PresetBrowserPanel::installCreator();
+
+        FloatingTile::ContentFactory::registerContentType (ExpansionEditBar::getPanelId(), [] (FloatingTile* tile)
+        {
+            return std::unique_ptr<juce::Component> (std::make_unique<ExpansionEditBar> (tile));
+        });
     });
 }
 

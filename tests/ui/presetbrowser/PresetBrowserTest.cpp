@@ -8,8 +8,6 @@
 namespace kobu::test
 {
 
-using Tree = std::vector<std::string>;
-
 TEST_F (PresetBrowserTest, ColumnsListVisiblePresetsAndEveryFolderOfTheRoot)
 {
     writePreset ("Bank/Cat/Keep.preset");

@@ -21,6 +21,9 @@
 namespace kobu::test
 {
 
+/** A folder tree as folderTree() lists it. */
+using Tree = std::vector<std::string>;
+
 class PresetBrowserTest : public PresetTest
 {
 protected:
