@@ -5,6 +5,8 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolHelpers.h"
 
+#include <algorithm>
+
 namespace kobu
 {
 
@@ -92,11 +94,30 @@ bool PresetFileHelpers::writeNotesToPresetFile (const juce::File& presetFile, co
     return writeFileSafely (presetFile, createPresetText (juce::ValueTree::fromXml (*xml)));
 }
 
+bool PresetFileHelpers::isVisiblePresetFile (const juce::File& f)
+{
+    return ! f.isHidden() && ! f.getFileName().startsWithChar ('.') && f.hasFileExtension (".preset");
+}
+
+void PresetFileHelpers::sortByPath (juce::Array<juce::File>& files)
+{
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0;
+    });
+}
+
 void PresetFileHelpers::removeUnavailablePresetFiles (MainController* mc, juce::Array<juce::File>& files)
 {
     juce::StringArray installed;
+    auto* handler = mc != nullptr ? mc->getExpansionHandler() : nullptr;
 
-    if (auto* handler = mc != nullptr ? mc->getExpansionHandler() : nullptr)
+    // Without a controller (or with expansions off) nothing tells which expansions are
+    // loaded: the requirement is not checked, rather than every preset that names one being
+    // dropped.
+    const bool checkExpansions = handler != nullptr && handler->isEnabled();
+
+    if (checkExpansions)
         for (int i = 0; i < handler->getNumExpansions(); ++i)
             if (auto* e = handler->getExpansion (i))
                 installed.add (e->getName());
@@ -105,15 +126,16 @@ void PresetFileHelpers::removeUnavailablePresetFiles (MainController* mc, juce::
     {
         const auto& f = files.getReference (i);
 
-        if (f.isHidden() || f.getFileName().startsWithChar ('.'))
+        if (f.isDirectory())
+            continue;
+
+        if (! isVisiblePresetFile (f))
         {
             files.remove (i);
             continue;
         }
 
-        // Without a controller nothing tells which expansions are installed: the requirement
-        // is not checked, rather than every preset that names one being dropped.
-        if (mc == nullptr)
+        if (! checkExpansions)
             continue;
 
         auto xml = parseXmlFile (f);
@@ -134,6 +156,112 @@ void PresetFileHelpers::removeUnavailablePresetFiles (MainController* mc, juce::
             }
         }
     }
+}
+
+//==============================================================================
+juce::Identifier PresetFileHelpers::getDatabaseId (const juce::File& presetFile)
+{
+    if (! presetFile.hasFileExtension (".preset"))
+        return {};
+
+    const auto base = presetFile.getParentDirectory().getParentDirectory().getParentDirectory();
+    auto s = presetFile.getRelativePathFrom (base).upToFirstOccurrenceOf (".preset", false, false);
+
+    s = s.replaceCharacters ("/\\'", "___").removeCharacters (" \t!+&");
+
+    if (s.isEmpty() || ! s.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:#@$%"))
+        return {};
+
+    return juce::Identifier (s);
+}
+
+bool PresetFileHelpers::isFavorite (const juce::var& database, const juce::File& presetFile)
+{
+    if (! presetFile.existsAsFile() || ! presetFile.hasFileExtension (".preset"))
+        return false;
+
+    auto* obj = database.getDynamicObject();
+    const auto id = getDatabaseId (presetFile);
+
+    if (obj == nullptr || ! id.isValid())
+        return false;
+
+    const auto entry = obj->getProperty (id);
+    return entry.isObject() && (bool) entry.getProperty ("Favorite", false);
+}
+
+juce::var PresetFileHelpers::loadPresetDatabase (const juce::File& root)
+{
+    const auto dbFile = root.getChildFile ("db.json");
+
+    if (root != juce::File() && dbFile.existsAsFile())
+    {
+        auto parsed = juce::JSON::parse (dbFile.loadFileAsString());
+
+        if (parsed.getDynamicObject() != nullptr)
+            return parsed;
+    }
+
+    return juce::var (new juce::DynamicObject());
+}
+
+bool PresetFileHelpers::storeFavorite (const juce::File& root, juce::var& database, const juce::File& presetFile, bool isFav)
+{
+    const auto id = getDatabaseId (presetFile);
+
+    if (! id.isValid() || ! root.isDirectory())
+        return false;
+
+    auto onDisk = loadPresetDatabase (root);
+    auto entry = onDisk.getProperty (id, {});
+
+    if (! entry.isObject())
+    {
+        entry = juce::var (new juce::DynamicObject());
+        onDisk.getDynamicObject()->setProperty (id, entry);
+    }
+
+    entry.getDynamicObject()->setProperty ("Favorite", isFav);
+
+    // The JSON writer ends its lines with "\r\n"; the file has "\n".
+    const auto text = juce::JSON::toString (onDisk, false, 15).replace ("\r\n", "\n");
+    const bool written = writeFileSafely (root.getChildFile ("db.json"), text);
+
+    // The database in memory takes the merged state, keeping its own object (the columns
+    // share it).
+    if (database.getDynamicObject() == nullptr)
+        database = juce::var (new juce::DynamicObject());
+
+    auto& props = database.getDynamicObject()->getProperties();
+    props.clear();
+
+    for (const auto& nv : onDisk.getDynamicObject()->getProperties())
+        props.set (nv.name, nv.value);
+
+    return written;
+}
+
+bool PresetFileHelpers::replaceFileKeepingTarget (const juce::File& source, const juce::File& target)
+{
+    if (! source.existsAsFile() || source == target || target.isDirectory())
+        return false;
+
+    if (! target.exists())
+        return source.moveFileTo (target);
+
+    const auto aside = target.getParentDirectory().getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "-replaced", ".bak", false);
+
+    if (! target.moveFileTo (aside))
+        return false;
+
+    if (source.moveFileTo (target))
+    {
+        aside.deleteFile();
+        return true;
+    }
+
+    aside.moveFileTo (target);
+    return false;
 }
 
 } // namespace kobu

@@ -25,10 +25,53 @@ struct PresetFileHelpers
     /** Writes the root attribute "Notes"; false when the file cannot be read or written. */
     static bool writeNotesToPresetFile (const juce::File& presetFile, const juce::String& notes);
 
-    /** Removes hidden files and presets whose "RequiredExpansions" name an expansion that is
-        not installed. Without a main controller only hidden files are removed.
+    /** Removes, keeping the order of the rest, every file that is hidden, whose name starts
+        with "." or whose extension is not ".preset", and, with a main controller whose
+        expansions are enabled, every preset whose "RequiredExpansions" name an expansion that
+        is not loaded. Folders are kept whatever their names (a hidden bank is still listed).
     */
     static void removeUnavailablePresetFiles (MainController* mc, juce::Array<juce::File>& files);
+
+    /** True for a file that the preset lists offer: not hidden, not starting with ".", with
+        the extension ".preset".
+    */
+    static bool isVisiblePresetFile (const juce::File& f);
+
+    /** Sorts files by full path, ignoring case. */
+    static void sortByPath (juce::Array<juce::File>& files);
+
+    //==============================================================================
+    /** The favourites key of a preset in "db.json": its path relative to the folder three
+        levels above it, without ".preset", with separators and "'" turned into "_" and the
+        characters " \t!+&" taken out. Invalid when the file is no ".preset" file or the
+        result is not a valid identifier (an accented letter, say).
+    */
+    static juce::Identifier getDatabaseId (const juce::File& presetFile);
+
+    /** True when the database holds an object under the preset's key whose "Favorite" is
+        true. False for a missing file, a folder or a file that is no ".preset" file.
+    */
+    static bool isFavorite (const juce::var& database, const juce::File& presetFile);
+
+    /** The favourites database of a preset root ("db.json"): the object it holds, else a new
+        empty object (a missing, damaged or non-object file reads as empty).
+    */
+    static juce::var loadPresetDatabase (const juce::File& root);
+
+    /** Sets "Favorite" of the preset's entry and stores the database at once. The file on
+        disk is read again first and the change is made there, so that what another browser
+        on the same root wrote meanwhile is kept; the entries of the in-memory database are
+        then brought up to that merged state. The file is written through a temporary file.
+        False (and nothing written) when the preset has no key or the root is no folder.
+    */
+    static bool storeFavorite (const juce::File& root, juce::var& database, const juce::File& presetFile, bool isFav);
+
+    /** Puts the source file in the place of the target without ever losing one of them: an
+        existing target is first moved aside, then the source is moved in; the old target is
+        removed only once that succeeded and is put back otherwise. False when anything
+        failed; both files are then as they were.
+    */
+    static bool replaceFileKeepingTarget (const juce::File& source, const juce::File& target);
 
     //==============================================================================
     /** The root element of a file that is a complete XML document, else null. */

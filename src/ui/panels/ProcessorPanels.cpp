@@ -2,6 +2,7 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/FilterDragOverlayPanel.h"
 #include "ui/panels/FilterGraphPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
@@ -9,6 +10,7 @@
 #include "ui/panels/MidiOverlayPanel.h"
 #include "ui/panels/PlotterPanel.h"
 #include "ui/panels/WaveformComponentPanel.h"
+#include "ui/presetbrowser/PresetBrowserPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <memory>
@@ -46,6 +48,12 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<FilterGraph::Panel> (FilterGraph::Panel::getPanelId());
         installProcessorPanel<WaveformComponent::Panel> (WaveformComponent::Panel::getPanelId());
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
+        PresetBrowserPanel::installCreator();
+
+        FloatingTile::ContentFactory::registerContentType (ExpansionEditBar::getPanelId(), [] (FloatingTile* tile)
+        {
+            return std::unique_ptr<juce::Component> (std::make_unique<ExpansionEditBar> (tile));
+        });
     });
 }
 

@@ -1,0 +1,317 @@
+// The preset browser on real preset folders: listing, search and tags, favourites, loading,
+// saving over a preset, renaming and deleting, checked on the folder tree after each step.
+
+#include "PresetBrowserTestHelpers.h"
+
+#include <sys/stat.h>
+
+namespace kobu::test
+{
+
+TEST_F (PresetBrowserTest, ColumnsListVisiblePresetsAndEveryFolderOfTheRoot)
+{
+    writePreset ("Bank/Cat/Keep.preset");
+    writePreset ("Bank/Cat/.hidden.preset");
+    presetRoot.getChildFile ("Bank/Cat/notes.txt").replaceWithText ("not a preset");
+    writePreset (".Secret/Cat/Inside.preset");
+
+    auto& b = makeBrowser();
+
+    // A hidden folder of the root is still a bank.
+    EXPECT_EQ (namesIn (*b.getColumn (0)), (std::vector<std::string> { ".Secret", "Bank" }));
+
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+    EXPECT_EQ (namesIn (*b.getColumn (2)), (std::vector<std::string> { "Keep" }));
+    EXPECT_EQ (b.getAllPresets().size(), 2) << "the hidden preset is not among the presets";
+}
+
+TEST_F (PresetBrowserTest, SearchMatchesTheFullPathIgnoringCaseSortedByPath)
+{
+    writePreset ("Drums/Kick/Big.preset");
+    writePreset ("Bank/Category/big DRUM.preset");
+    writePreset ("Bank/Category/Pad.preset");
+    writePreset ("a/x/drumline.preset");
+
+    auto& b = makeBrowser();
+    auto& search = b.getSearchBar().getLabel();
+    search.setText ("drum", juce::sendNotificationSync);
+
+    EXPECT_TRUE (b.isShowingOnlyPresets());
+    EXPECT_EQ (b.getCurrentWildcard(), "*drum*");
+    EXPECT_FALSE (b.getColumn (0)->isVisible());
+    EXPECT_EQ (namesIn (*b.getColumn (2)), (std::vector<std::string> { "drumline", "big DRUM", "Big" }));
+
+    search.setText ({}, juce::sendNotificationSync);
+    EXPECT_FALSE (b.isShowingOnlyPresets());
+    EXPECT_EQ (b.getCurrentWildcard(), "*");
+    EXPECT_TRUE (b.getColumn (0)->isVisible());
+}
+
+TEST_F (PresetBrowserTest, TwoActiveTagsListOnlyPresetsCarryingBoth)
+{
+    const auto both = writePreset ("Bank/Cat/Both.preset");
+    const auto one = writePreset ("Bank/Cat/One.preset");
+    writePreset ("Bank/Cat/None.preset");
+    ASSERT_TRUE (PresetFileHelpers::writeTagsToPresetFile (both, { "Bass", "Dark" }));
+    ASSERT_TRUE (PresetFileHelpers::writeTagsToPresetFile (one, { "Bass" }));
+
+    presets().getTagCache().tagList = { "Bass", "Dark", "Lead" };
+    presets().sendRebuildMessage();
+    dispatchPendingMessages();
+
+    auto& b = makeBrowser();
+    auto& tags = b.getTagList();
+    ASSERT_EQ (tags.getNumTags(), 3);
+
+    tags.getTag ("Bass")->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       tags.getTag ("Bass"), tags.getTag ("Bass"), {}, {}, {}, 1, false });
+    EXPECT_EQ (namesIn (*b.getColumn (2)), (std::vector<std::string> { "Both", "One" }));
+
+    tags.getTag ("Dark")->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       tags.getTag ("Dark"), tags.getTag ("Dark"), {}, {}, {}, 1, false });
+    EXPECT_EQ (tags.getActiveTags(), juce::StringArray ("Bass", "Dark"));
+    EXPECT_EQ (namesIn (*b.getColumn (2)), (std::vector<std::string> { "Both" }));
+    EXPECT_TRUE (b.isShowingOnlyPresets());
+}
+
+TEST_F (PresetBrowserTest, TagsAreReadAsXmlAttributes)
+{
+    // A longer attribute name ending in "Tags" that comes first, and a tag holding "&".
+    const auto f = presetRoot.getChildFile ("Bank/Cat/Odd.preset");
+    ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<Preset XTags=\"Wrong\" Tags=\"R&amp;B;Dark\"/>\n"));
+
+    EXPECT_EQ (PresetFileHelpers::readTagsFromPresetFile (f), juce::StringArray ("R&B", "Dark"));
+
+    presets().getTagCache().tagList = { "R&B", "Dark", "Wrong" };
+    presets().setCurrentlyLoadedFile (f);
+    auto& b = makeBrowser();
+    auto& tags = b.getTagList();
+    tags.userPresetLoaded (f);
+
+    EXPECT_TRUE (tags.getTag ("R&B")->selected);
+    EXPECT_FALSE (tags.getTag ("Wrong")->selected);
+
+    // Edit mode: a click takes "Dark" off the file; "R&B" stays as it was written.
+    tags.getEditButton().triggerClick();
+    dispatchPendingMessages();
+    ASSERT_TRUE (tags.isInEditMode());
+    tags.getTag ("Dark")->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       tags.getTag ("Dark"), tags.getTag ("Dark"), {}, {}, {}, 1, false });
+
+    EXPECT_EQ (PresetFileHelpers::readTagsFromPresetFile (f), juce::StringArray ("R&B"));
+    const auto* entry = presets().getTagCache().getEntryForFile (f);
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->tags, (juce::Array<juce::Identifier> { juce::Identifier ("R&B") }));
+}
+
+TEST_F (PresetBrowserTest, ClickingAPresetLoadsItAndShowsItsNotes)
+{
+    writePreset ("Bank/Cat/Soft.preset", 0.25);
+    const auto loud = writePreset ("Bank/Cat/Loud.preset", 0.75);
+    PresetFileHelpers::writeNotesToPresetFile (loud, "play it loud");
+    setKnob (0.5);
+
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+    clickEntry (2, "Loud");
+    dispatchPendingMessages();
+
+    EXPECT_NEAR ((double) knob(), 0.75, 1.0e-6);
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), loud);
+    EXPECT_EQ (b.getNoteLabel().getText(), "play it loud");
+    EXPECT_EQ (b.getColumn (2)->getSelectedFile(), loud);
+    EXPECT_TRUE (b.getSaveButton().isEnabled());
+}
+
+TEST_F (PresetBrowserTest, FavouritesAreStoredAtOnceAndSurviveANewBrowser)
+{
+    const auto warm = writePreset ("Bank A/Pads/Warm.preset");
+    const auto cold = writePreset ("Bank A/Pads/Cold.preset");
+
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank A");
+    clickEntry (1, "Pads");
+
+    auto starOf = [&] (const juce::String& name) -> juce::ShapeButton*
+    {
+        auto& list = b.getColumn (2)->getListBox();
+        const int row = rowOf (*b.getColumn (2), name);
+        auto* overlay = dynamic_cast<PresetBrowserColumn::ColumnListModel::FavoriteOverlay*> (list.getComponentForRowNumber (row));
+        return overlay != nullptr ? &overlay->getStar() : nullptr;
+    };
+
+    ASSERT_NE (starOf ("Warm"), nullptr);
+    starOf ("Warm")->triggerClick();
+    dispatchPendingMessages();
+
+    // Written at once, not only when the browser goes away.
+    const auto db = juce::JSON::parse (presetRoot.getChildFile ("db.json").loadFileAsString());
+    EXPECT_TRUE ((bool) db.getProperty ("BankA_Pads_Warm", {}).getProperty ("Favorite", false));
+
+    // A second browser on the same root stars another preset; neither loses the other's star.
+    PresetBrowser second (&mc);
+    EXPECT_TRUE (PresetFileHelpers::isFavorite (second.getPresetDatabase(), warm));
+    auto secondDb = second.getPresetDatabase();
+    ASSERT_TRUE (PresetFileHelpers::storeFavorite (presetRoot, secondDb, cold, true));
+
+    browser.reset();
+    PresetBrowser third (&mc);
+    EXPECT_TRUE (PresetFileHelpers::isFavorite (third.getPresetDatabase(), warm));
+    EXPECT_TRUE (PresetFileHelpers::isFavorite (third.getPresetDatabase(), cold));
+}
+
+TEST_F (PresetBrowserTest, AddingOverAnExistingPresetAsksAndKeepsNotesAndTags)
+{
+    struct Case { bool ok; double expectedKnob; };
+
+    for (auto c : { Case { true, 0.9 }, Case { false, 0.1 } })
+    {
+        SCOPED_TRACE (c.ok ? "OK" : "Cancel");
+        presetRoot.deleteRecursively();
+        const auto lead = writePreset ("Bank/Cat/Lead.preset", 0.1);
+        PresetFileHelpers::writeNotesToPresetFile (lead, "old notes");
+        PresetFileHelpers::writeTagsToPresetFile (lead, { "Lead" });
+
+        auto& b = makeBrowser();
+        clickEntry (0, "Bank");
+        clickEntry (1, "Cat");
+        setKnob (0.9);
+
+        b.getColumn (2)->getAddButton().triggerClick();
+        dispatchPendingMessages();
+        auto& modal = b.getModalWindow();
+        ASSERT_EQ (modal.getCurrentAction().type, PresetBrowser::ModalWindow::Action::Add);
+        EXPECT_EQ (modal.getInputLabel().getText(), "New Preset");
+        modal.getInputLabel().setText ("Lead", juce::dontSendNotification);
+        answer (true);
+
+        EXPECT_EQ (modal.getCurrentAction().type, PresetBrowser::ModalWindow::Action::Replace);
+        EXPECT_EQ (modal.getMessageText(), "Are you sure you want to replace the file Lead?");
+        EXPECT_EQ (modal.getTitleText(), "Replace ");
+        EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/Cat/tempFileBeforeMove.preset" }));
+
+        answer (c.ok);
+
+        EXPECT_FALSE (modal.isVisible());
+        EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset" }));
+        EXPECT_EQ (PresetFileHelpers::readNotesFromPresetFile (lead), "old notes");
+        EXPECT_EQ (PresetFileHelpers::readTagsFromPresetFile (lead), juce::StringArray ("Lead"));
+
+        setKnob (0.5);
+        ASSERT_TRUE (presets().loadUserPresetFromFile (lead));
+        EXPECT_NEAR ((double) knob(), c.expectedKnob, 1.0e-6);
+        browser.reset();
+    }
+}
+
+TEST_F (PresetBrowserTest, AReplacementThatCannotMoveKeepsEveryFile)
+{
+    const auto lead = writePreset ("Bank/Cat/Lead.preset", 0.1);
+    const auto leadBytes = lead.loadFileAsString();
+
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+    clickEntry (2, "Lead");
+    setKnob (0.9);
+
+    b.getSaveButton().triggerClick();
+    dispatchPendingMessages();
+    const auto temp = lead.getSiblingFile ("tempFileBeforeMove.preset");
+    ASSERT_TRUE (temp.existsAsFile());
+    const auto tempBytes = temp.loadFileAsString();
+
+    // A folder that nobody may change, the superuser included: every move in it fails.
+    const auto folder = lead.getParentDirectory();
+    chmod (folder.getFullPathName().toRawUTF8(), 0555);
+    runCommand ({ "chattr", "+i", folder.getFullPathName() });
+    const juce::ScopeGuard unlock { [&]
+    {
+        runCommand ({ "chattr", "-i", folder.getFullPathName() });
+        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    } };
+
+    if (folder.getChildFile ("probe").replaceWithText ("x"))
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+
+    answer (true);
+
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/Cat/tempFileBeforeMove.preset" }));
+    EXPECT_EQ (lead.loadFileAsString(), leadBytes);
+    EXPECT_EQ (temp.loadFileAsString(), tempBytes) << "the new content stays in the temporary file";
+}
+
+TEST_F (PresetBrowserTest, AReplacementWhoseNewFileIsGoneKeepsTheOldPreset)
+{
+    const auto lead = writePreset ("Bank/Cat/Lead.preset", 0.1);
+    const auto leadBytes = lead.loadFileAsString();
+    const auto missing = lead.getSiblingFile ("tempFileBeforeMove.preset");
+
+    EXPECT_FALSE (PresetFileHelpers::replaceFileKeepingTarget (missing, lead));
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset" }));
+    EXPECT_EQ (lead.loadFileAsString(), leadBytes);
+}
+
+TEST_F (PresetBrowserTest, RenamingAndDeletingChangeExactlyTheirEntry)
+{
+    writePreset ("Bank/Cat/Lead.preset");
+    writePreset ("Bank/Other/Pad.preset");
+    writePreset ("Second/Cat/Bass.preset");
+
+    auto& b = makeBrowser();
+    auto& modal = b.getModalWindow();
+
+    // The loaded preset renamed to a free name moves its file and stays selected.
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+    clickEntry (2, "Lead");
+    b.getColumn (2)->getRenameButton().triggerClick();
+    dispatchPendingMessages();
+    ASSERT_EQ (modal.getCurrentAction().type, PresetBrowser::ModalWindow::Action::Rename);
+    EXPECT_EQ (modal.getInputLabel().getText(), "Lead");
+    modal.getInputLabel().setText ("Solo", juce::dontSendNotification);
+    answer (true);
+
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Solo.preset", "Bank/Other/", "Bank/Other/Pad.preset",
+                                     "Second/", "Second/Cat/", "Second/Cat/Bass.preset" }));
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), presetRoot.getChildFile ("Bank/Cat/Solo.preset"));
+    EXPECT_EQ (b.getColumn (2)->getSelectedFile(), presetRoot.getChildFile ("Bank/Cat/Solo.preset"));
+
+    // A bank renamed onto an existing folder changes nothing.
+    const auto before = folderTree();
+    clickEntry (0, "Bank");
+    b.renameEntry (0, 0, "Second");
+    EXPECT_EQ (folderTree(), before);
+
+    // Deleting a category removes exactly its folder.
+    clickEntry (0, "Bank");
+    clickEntry (1, "Other");
+    b.getColumn (1)->getDeleteButton().triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (modal.getMessageText(), "Are you sure you want to delete the file Other?");
+    answer (true);
+
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Solo.preset", "Second/", "Second/Cat/",
+                                     "Second/Cat/Bass.preset" }));
+}
+
+TEST_F (PresetBrowserTest, TypedNamesNeverLeaveTheirFolder)
+{
+    writePreset ("Bank/Cat/Lead.preset");
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank");
+
+    b.getColumn (1)->getAddButton().triggerClick();
+    dispatchPendingMessages();
+    b.getModalWindow().getInputLabel().setText ("../../Escaped", juce::dontSendNotification);
+    answer (true);
+
+    EXPECT_FALSE (presetRoot.getParentDirectory().getChildFile ("Escaped").exists());
+    EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/__Escaped/" }));
+}
+
+} // namespace kobu::test
