@@ -6,6 +6,7 @@
 
 #include "BesideCounters.h"
 
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/api/ScriptingApiSampler.h"

@@ -14,6 +14,7 @@
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
 #include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ScriptDynamicContainer.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
@@ -272,6 +273,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptedViewport::getStaticObjectName())
         return new ScriptedViewport (owner, componentName, px, py);
+
+    if (type == ScriptDynamicContainer::getStaticObjectName())
+        return new ScriptDynamicContainer (owner, componentName, px, py);
 
     // The other kinds ("ScriptPanel", ...) are made once their classes exist.
     return nullptr;
@@ -909,8 +913,14 @@ void Content::registerMethods()
         return v != nullptr ? juce::var (v) : noObject();
     });
 
+    add ("addDynamicContainer", [] (Content& c, Args a)
+    {
+        auto* d = c.addComponentFromScript<ScriptDynamicContainer> (a, false);
+        return d != nullptr ? juce::var (d) : noObject();
+    });
+
     for (auto* unbuilt : { "addAudioWaveform", "addFloatingTile", "addMultipageDialog",
-                           "addWebView", "addDynamicContainer" })
+                           "addWebView" })
         add (unbuilt, makesNothing);
 
     add ("setContentTooltip",   [] (Content& c, Args a) { c.tooltip = argument (a, 0).toString(); return juce::var(); });

@@ -75,6 +75,7 @@ public:
     class ScriptSliderPack;
     class ScriptTable;
     class ScriptedViewport;
+    class ScriptDynamicContainer;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
