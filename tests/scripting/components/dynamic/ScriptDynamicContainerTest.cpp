@@ -6,6 +6,7 @@
 #include "../ComponentTestHelpers.h"
 
 #include "scripting/components/ScriptDynamicContainer.h"
+#include "scripting/graphics/ScriptRectangle.h"
 #include "support/MessageLoop.h"
 
 namespace kobu::test
@@ -17,11 +18,13 @@ namespace
 {
     const char* const dynamicContainerInit = R"(
 const var dc = Content.addDynamicContainer("dc", 0, 0);
-const var root = dc.setData([{"type": "Panel", "id": "P", "childComponents": [
+const var top = dc.setData([{"type": "Panel", "id": "P", "childComponents": [
     {"type": "Slider", "id": "S1", "defaultValue": 0.25}, {"type": "Button", "id": "B1"}]},
     {"type": "Label", "id": "L"}]);
 const var received = [];
 const var valueChanges = [];
+var p; var a; var b; var parentOfA; var parentOfB; var all; var ones; var single; var s; var r10; var r100;
+var withValues; var withoutValues; var good;
 )";
 } // namespace
 
@@ -38,35 +41,45 @@ protected:
 
     juce::var values (const char* id) { return container->getData()->valuesTree[id]; }
 
+    ::testing::AssertionResult runOk (const juce::String& code)
+    {
+        const auto r = run (code);
+
+        if (r.wasOk())
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << r.getErrorMessage();
+    }
+
     ScriptDynamicContainer* container = nullptr;
 };
 
 TEST_F (DynamicContainerTest, SetDataReturnsTheRootOrTheSingleNodeAndKillsEarlierHandles)
 {
     EXPECT_EQ (container->getPropertyValue ("width"), juce::var (200));
-    EXPECT_EQ ((int) get ("root.getNumChildComponents()"), 2);
+    EXPECT_EQ ((int) get ("top.getNumChildComponents()"), 2);
 
-    ASSERT_TRUE (run ("var p = root.getComponent('P'); p.setControlCallback(function(v) { received.push(v); });\n"
-                      "var single = dc.setData({'type': 'Button', 'id': 'Only'});").wasOk());
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); p.setControlCallback(function(v) { received.push(v); });\n"
+                      "single = dc.setData({'type': 'Button', 'id': 'Only'});"));
     waitForScriptThread();
 
     EXPECT_EQ (get ("single.get('id')").toString(), "Only");
-    EXPECT_FALSE ((bool) get ("root.isValid()"));
+    EXPECT_FALSE ((bool) get ("top.isValid()"));
     EXPECT_FALSE ((bool) get ("p.isValid()"));
     EXPECT_TRUE ((bool) get ("single.isValid()"));
     EXPECT_TRUE (get ("p.getValue()").isUndefined() || get ("p.getValue()").isVoid());
 
     // The callbacks of the old handles never run again.
-    ASSERT_TRUE (run ("single.setValue(1); single.changed();").wasOk());
+    ASSERT_TRUE (runOk ("single.setValue(1); single.changed();"));
     waitForScriptThread();
     EXPECT_EQ ((int) get ("received.length"), 0);
 }
 
 TEST_F (DynamicContainerTest, LookUpsHandOutOneHandlePerNode)
 {
-    ASSERT_TRUE (run ("var a = root.getComponent('S1'); var b = root.getComponent('S1'); var parentOfA = a.getParent();\n"
-                      "var parentOfB = root.getComponent('B1').getParent(); var all = root.getAllComponents('');\n"
-                      "var ones = root.getAllComponents('1$');").wasOk());
+    ASSERT_TRUE (runOk ("a = top.getComponent('S1'); b = top.getComponent('S1'); parentOfA = a.getParent();\n"
+                      "parentOfB = top.getComponent('B1').getParent(); all = top.getAllComponents('');\n"
+                      "ones = top.getAllComponents('1$');"));
 
     EXPECT_TRUE ((bool) get ("a === b"));
     EXPECT_TRUE ((bool) get ("a.isEqual(b)"));
@@ -75,23 +88,23 @@ TEST_F (DynamicContainerTest, LookUpsHandOutOneHandlePerNode)
     EXPECT_TRUE ((bool) get ("parentOfA === parentOfB"));
     EXPECT_TRUE ((bool) get ("parentOfA.getComponent('P') === parentOfA"));
     EXPECT_EQ ((int) get ("all.length"), 5);
-    EXPECT_TRUE ((bool) get ("all[0] === root"));
+    EXPECT_TRUE ((bool) get ("all[0] === top"));
     EXPECT_EQ ((int) get ("ones.length"), 2);
     EXPECT_EQ ((int) get ("parentOfA.getChildComponentIndex('B1')"), 1);
     EXPECT_EQ ((int) get ("parentOfA.getChildComponentIndex(b)"), 0);
     EXPECT_EQ ((int) get ("parentOfA.getChildComponentIndex(1)"), -1);
-    EXPECT_TRUE (get ("root.getComponent('nothing')").isVoid() || get ("root.getComponent('nothing')").isUndefined());
+    EXPECT_TRUE (get ("top.getComponent('nothing')").isVoid() || get ("top.getComponent('nothing')").isUndefined());
 }
 
 TEST_F (DynamicContainerTest, PropertiesBoundsAndDotAccess)
 {
-    ASSERT_TRUE (run ("var s = root.getComponent('S1'); s.set('myOwn', 5); s.text = 'Gain';\n"
-                      "s.setBounds([1.5, 2, 30, 40]); var r10 = s.getLocalBounds(10); var r100 = s.getLocalBounds(100);\n"
-                      "s.setBounds('nonsense');").wasOk());
+    ASSERT_TRUE (runOk ("s = top.getComponent('S1'); s.set('myOwn', 5); s.text = 'Gain';\n"
+                      "s.setBounds([1.5, 2, 30, 40]); r10 = s.getLocalBounds(10); r100 = s.getLocalBounds(100);\n"
+                      "s.setBounds('nonsense');"));
 
     const std::pair<const char*, juce::var> cases[] = {
         { "s.get('myOwn')", 5 }, { "s.get('style')", "Knob" }, { "s.get('text')", "Gain" }, { "s.text", "Gain" },
-        { "s.get('max')", 1.0 }, { "r10[0]", 10.0 }, { "r10[2]", 10.0 }, { "r10[3]", 20.0 }, { "r100[2]", 0.0 },
+        { "s.get('max')", 1.0 },
         { "s.get('x')", 0.0 }, { "s.get('width')", 0.0 },
     };
 
@@ -99,25 +112,39 @@ TEST_F (DynamicContainerTest, PropertiesBoundsAndDotAccess)
         EXPECT_EQ (get (expression), expected) << expression;
 
     EXPECT_TRUE (get ("s.style").isVoid());
-    EXPECT_EQ (get ("JSON.stringify(s)").toString().removeCharacters (" \n\t"),
-               "{\"type\":\"Slider\",\"id\":\"S1\",\"defaultValue\":0.25,\"width\":0.0,\"height\":0.0,\"parentComponent\":\"P\",\"myOwn\":5,"
-               "\"text\":\"Gain\",\"x\":0.0,\"y\":0.0}");
+
+    // The local bounds are rectangle objects: (10, 10, 10, 20) and, reduced past the size, 0 wide.
+    auto* r10 = dynamic_cast<ScriptingObjects::ScriptRectangle*> (get ("r10").getObject());
+    auto* r100 = dynamic_cast<ScriptingObjects::ScriptRectangle*> (get ("r100").getObject());
+    ASSERT_NE (r10, nullptr);
+    ASSERT_NE (r100, nullptr);
+
+    const double expectedR10[] = { 10.0, 10.0, 10.0, 20.0 };
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ ((double) r10->getAssignedValue (i), expectedR10[i]) << i;
+
+    EXPECT_EQ ((double) r100->getAssignedValue (2), 0.0);
+    EXPECT_EQ ((double) r100->getAssignedValue (3), 0.0);
+    EXPECT_EQ (get ("JSON.stringify(s)").toString().removeCharacters (" \r\n\t"),
+               juce::String ("{\"type\":\"Slider\",\"id\":\"S1\",\"defaultValue\":0.25,\"width\":0.0,\"height\":0.0,\"parentComponent\":\"P\",\"myOwn\":5,"
+               "\"text\":\"Gain\",\"x\":0.0,\"y\":0.0}"));
 }
 
 TEST_F (DynamicContainerTest, ControlCallbacksHearOtherWritersOncePerNewValue)
 {
     // S1 has a value (its default): setting the callback queues one call with it.
-    ASSERT_TRUE (run ("var s = root.getComponent('S1'); s.setControlCallback(function(v) { received.push(v); });\n"
-                      "dc.setValueCallback(function(id, v) { valueChanges.push(id + '=' + v); });").wasOk());
+    ASSERT_TRUE (runOk ("s = top.getComponent('S1'); s.setControlCallback(function(v) { received.push(v); });\n"
+                      "dc.setValueCallback(function(id, v) { valueChanges.push(id + '=' + v); });"));
     waitForScriptThread();
     EXPECT_EQ (get ("received").toString(), juce::var (juce::Array<juce::var> { 0.25 }).toString());
 
     // Its own writes stay silent until changed(); a widget's write is heard once.
-    ASSERT_TRUE (run ("s.setValue(0.5); s.setValue(0.5);").wasOk());
+    ASSERT_TRUE (runOk ("s.setValue(0.5); s.setValue(0.5);"));
     waitForScriptThread();
     EXPECT_EQ ((int) get ("received.length"), 1);
 
-    ASSERT_TRUE (run ("s.changed(); s.changed();").wasOk());
+    ASSERT_TRUE (runOk ("s.changed(); s.changed();"));
     waitForScriptThread();
     EXPECT_EQ ((int) get ("received.length"), 2);
     EXPECT_EQ ((double) get ("received[1]"), 0.5);
@@ -131,11 +158,11 @@ TEST_F (DynamicContainerTest, ControlCallbacksHearOtherWritersOncePerNewValue)
 
 TEST_F (DynamicContainerTest, RemovalTakesTheValuesAtOnceAndTheNodeLater)
 {
-    ASSERT_TRUE (run ("var p = root.getComponent('P'); p.removeFromParent();").wasOk());
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); p.removeFromParent();"));
 
     EXPECT_FALSE (container->getData()->valuesTree.hasProperty ("S1"));
     EXPECT_TRUE ((bool) get ("p.isValid()"));
-    EXPECT_EQ ((int) get ("root.getNumChildComponents()"), 2);
+    EXPECT_EQ ((int) get ("top.getNumChildComponents()"), 2);
 
     ASSERT_TRUE (runMessageLoopUntil ("the removal", [this] { return container->getData()->dataTree.getNumChildren() == 1; }));
     EXPECT_FALSE ((bool) get ("p.isValid()"));
@@ -143,11 +170,11 @@ TEST_F (DynamicContainerTest, RemovalTakesTheValuesAtOnceAndTheNodeLater)
 
 TEST_F (DynamicContainerTest, StatesRestorePropertiesChildrenAndValues)
 {
-    ASSERT_TRUE (run ("var p = root.getComponent('P'); p.getComponent('B1').setValue(1);\n"
-                      "var withValues = p.toBase64(true); var withoutValues = p.toBase64(false);\n"
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); p.getComponent('B1').setValue(1);\n"
+                      "withValues = p.toBase64(true); withoutValues = p.toBase64(false);\n"
                       "p.set('text', 'changed'); p.getComponent('S1').setValue(0.9);\n"
-                      "root.getComponent('L').setValue('other');"
-                      "p.addChildComponent({'type': 'Label', 'id': 'Extra'});").wasOk());
+                      "top.getComponent('L').setValue('other');"
+                      "p.addChildComponent({'type': 'Label', 'id': 'Extra'});"));
     EXPECT_EQ ((int) get ("p.getNumChildComponents()"), 3);
 
     EXPECT_TRUE ((bool) get ("p.fromBase64(withValues)"));
@@ -160,15 +187,15 @@ TEST_F (DynamicContainerTest, StatesRestorePropertiesChildrenAndValues)
 
     // Without values, the values outside the restored widget stay; those of the widgets made
     // again start from their defaults.
-    ASSERT_TRUE (run ("root.getComponent('L').setValue('keep'); p.getComponent('S1').setValue(0.4);"
-                      "p.fromBase64(withoutValues);").wasOk());
+    ASSERT_TRUE (runOk ("top.getComponent('L').setValue('keep'); p.getComponent('S1').setValue(0.4);"
+                      "p.fromBase64(withoutValues);"));
     ASSERT_TRUE (runMessageLoopUntil ("the second restore", [&] { return (double) values ("S1") == 0.25; }));
     EXPECT_EQ (values ("L").toString(), "keep");
 }
 
 TEST_F (DynamicContainerTest, TextThatIsNoStateChangesNothingAndIsReported)
 {
-    ASSERT_TRUE (run ("var p = root.getComponent('P'); var good = p.toBase64(true);").wasOk());
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); good = p.toBase64(true);"));
     const auto before = container->getData()->dataTree.toXmlString();
     const auto valuesBefore = container->getData()->valuesTree.toXmlString();
 

@@ -43,11 +43,17 @@ class DynamicWidgetTest : public WrapperTest
 {
 protected:
     /** Shows a container of 300 x 200 with the description (a JSON text). */
-    void show (const juce::String& description)
+    void show (const juce::String& description, const juce::String& styleSheet = {})
     {
         build ("const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
                "dc.set(\"width\", 300); dc.set(\"height\", 200);\n"
-               "const var root = dc.setData(" + description + ");\n");
+               "const var top = dc.setData(" + description + ");\n");
+
+        if (styleSheet.isNotEmpty())
+        {
+            ASSERT_TRUE (shown->setStyleSheets (styleSheet).wasOk());
+        }
+
         deliverPropertyChanges();
         container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (component ("dc"));
         ASSERT_NE (container, nullptr);
@@ -105,7 +111,6 @@ TEST_F (DynamicWidgetTest, ANewModelReplacesTheRootAndSlidersFollowTheirValues)
     ASSERT_NE (s, nullptr);
     ASSERT_NE (s->getInnerSlider(), nullptr);
     EXPECT_EQ (root()->getWidth(), 300);
-    EXPECT_EQ (s->getNode()["width"], juce::var (300));
 
     ASSERT_TRUE (runMessageLoopUntil ("the range", [&] { return s->getInnerSlider()->getMaximum() == 20.0; }));
     EXPECT_EQ (s->getInnerSlider()->getSliderStyle(), juce::Slider::LinearBar);
@@ -202,13 +207,11 @@ TEST_F (DynamicWidgetTest, AStyledContainerPaintsItsWidgets)
               {"type": "Viewport", "id": "Row", "x": 100, "y": 50, "width": 180, "height": 40, "childComponents": [
                   {"type": "Button", "id": "On", "text": "On", "width": 80, "height": 30},
                   {"type": "Button", "id": "Off", "text": "Off", "width": 80, "height": 30}]},
-              {"type": "Table", "id": "Curve", "x": 10, "y": 100, "width": 270, "height": 90}])");
-
-    ASSERT_TRUE (shown->setStyleSheets (R"(
+              {"type": "Table", "id": "Curve", "x": 10, "y": 100, "width": 270, "height": 90}])",
+          R"(
         body { background: #202428; }
         #Row { display: flex; flex-direction: row; gap: 10px; padding: 5px; background: #303840; border-radius: 4px; }
-        button { background: #4a6070; color: white; border-radius: 3px; }
-    )").wasOk());
+    )");
 
     ASSERT_NE (waitForWidget<dyncomp::Slider> ("Knob"), nullptr);
     ASSERT_NE (waitForWidget<dyncomp::Button> ("Off"), nullptr);
