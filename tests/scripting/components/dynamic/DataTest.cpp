@@ -8,6 +8,8 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/effects/DelayEffect.h"
 #include "modules/effects/SlotFX.h"
+#include "modules/modulators/LfoModulator.h"
+#include "complexdata/Table.h"
 #include "scripting/components/dynamic/ComplexDataHandler.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
 #include "scripting/components/dynamic/Data.h"
@@ -250,6 +252,31 @@ TEST_F (DynamicDragContainerTest, TheValueOrdersAndBypassesTheEffectsOfTheRange)
     data->valuesTree.setProperty ("D", "off", nullptr);
     EXPECT_FALSE (chain->isUsingCustomMasterOrder());
     EXPECT_TRUE (slot (4)->isBypassed());
+}
+
+TEST_F (ContentTest, ComplexDataHandlersKeepTheValueAndTheModulesTableInStep)
+{
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    auto* table = dynamic_cast<Table*> (Data::ComplexDataHandler::getComplexDataObject (&mc, Data::fromJSON (
+        parseDynamicJSON (R"({"processorId": "LFO", "index": 0})"), {}), brel::ExternalData::DataType::Table));
+    ASSERT_NE (table, nullptr);
+
+    const Data::Ptr data (new Data (&mc, parseDynamicJSON (R"([{"type": "Table", "id": "T", "processorId": "LFO", "index": 0}])"), {}));
+    const auto original = table->toBase64String();
+    EXPECT_EQ (data->valuesTree["T"].toString(), original);
+
+    // A text written by a script is loaded into the table.
+    SampleLookupTable other;
+    other.setTablePoint (0, 0.0f, 1.0f, 0.5f);
+    other.addTablePoint (0.5f, 0.2f);
+    data->valuesTree.setProperty ("T", other.toBase64String(), nullptr);
+    EXPECT_EQ (table->toBase64String(), other.toBase64String());
+
+    // An index out of range detaches the table; the text stays and later writes load nothing.
+    data->dataTree.getChild (0).setProperty ("index", 5, nullptr);
+    data->valuesTree.setProperty ("T", original, nullptr);
+    EXPECT_EQ (table->toBase64String(), other.toBase64String());
 }
 
 } // namespace kobu::test

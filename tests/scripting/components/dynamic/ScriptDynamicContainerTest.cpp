@@ -156,6 +156,25 @@ TEST_F (DynamicContainerTest, ControlCallbacksHearOtherWritersOncePerNewValue)
     EXPECT_EQ (get ("valueChanges").toString(), juce::var (juce::Array<juce::var> { "S1=0.5", "S1=0.75" }).toString());
 }
 
+TEST_F (DynamicContainerTest, ChildCallbacksAndPaintRoutinesRunFromTheQueue)
+{
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); p.setChildCallback(function(id, added) { received.push(id + (added ? '+' : '-')); });\n"
+                        "p.addChildComponent({'type': 'Label', 'id': 'New'});\n"
+                        "s = top.getComponent('L'); s.setPaintRoutine(function(g) { valueChanges.push('paint'); g.fillAll(0xFF00FF00); });"));
+
+    // The existing children are no change; the new one is.
+    waitForScriptThread();
+    EXPECT_EQ (get ("received").toString(), juce::var (juce::Array<juce::var> { "New+" }).toString());
+
+    const auto labelNode = container->getData()->dataTree.getChild (1);
+    ASSERT_NE (container->getData()->getGraphicsObject (labelNode), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the first paint", [&] { return (int) get ("valueChanges.length") == 1; }));
+
+    // A repaint request for any node of the model runs the routine again.
+    ASSERT_TRUE (runOk ("p.sendRepaintMessage(false);"));
+    ASSERT_TRUE (runMessageLoopUntil ("the second paint", [&] { return (int) get ("valueChanges.length") == 2; }));
+}
+
 TEST_F (DynamicContainerTest, RemovalTakesTheValuesAtOnceAndTheNodeLater)
 {
     ASSERT_TRUE (runOk ("p = top.getComponent('P'); p.removeFromParent();"));
