@@ -1,5 +1,6 @@
 #include "scripting/components/dynamic/ui/Slider.h"
 
+#include "complexdata/ValueToTextConverter.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
@@ -116,7 +117,25 @@ void Slider::onPropertyChange (const juce::Identifier& id, const juce::var& newV
         return;
     }
 
-    if (id == C::mode || id == C::showValuePopup)
+    if (id == C::mode)
+    {
+        const auto converter = ValueToTextConverter::createForMode (newValue.toString());
+
+        if (converter.active)
+        {
+            slider->textFromValueFunction = [converter] (double v) { return converter (v); };
+            slider->valueFromTextFunction = [converter] (const juce::String& t) { return converter.textToValue (t); };
+        }
+        else
+        {
+            slider->textFromValueFunction = nullptr;
+            slider->valueFromTextFunction = nullptr;
+        }
+
+        return;
+    }
+
+    if (id == C::showValuePopup)
         return;
 
     // "min", "max", "stepSize", "middlePosition": the whole range at once.

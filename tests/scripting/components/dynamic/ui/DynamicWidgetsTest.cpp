@@ -15,7 +15,9 @@
 #include "scripting/components/dynamic/ui/FlexBox.h"
 #include "scripting/components/dynamic/ui/Root.h"
 #include "scripting/components/dynamic/ui/Slider.h"
+#include "complexdata/ValueToTextConverter.h"
 #include "support/MessageLoop.h"
+#include "ui/widgets/KoSlider.h"
 
 namespace kobu::test
 {
@@ -105,7 +107,7 @@ TEST_F (DynamicWidgetTest, TheFactoryMakesWidgetsByTheExactTypeName)
 
 TEST_F (DynamicWidgetTest, ANewModelReplacesTheRootAndSlidersFollowTheirValues)
 {
-    show (R"({"type": "ScriptSlider", "id": "A", "min": 10, "max": 20, "defaultValue": 12, "style": "Horizontal"})");
+    show (R"({"type": "ScriptSlider", "id": "A", "min": 10, "max": 20, "defaultValue": 12, "style": "Horizontal", "mode": "Frequency"})");
 
     auto* s = waitForWidget<dyncomp::Slider> ("A");
     ASSERT_NE (s, nullptr);
@@ -114,6 +116,8 @@ TEST_F (DynamicWidgetTest, ANewModelReplacesTheRootAndSlidersFollowTheirValues)
 
     ASSERT_TRUE (runMessageLoopUntil ("the range", [&] { return s->getInnerSlider()->getMaximum() == 20.0; }));
     EXPECT_EQ (s->getInnerSlider()->getSliderStyle(), juce::Slider::LinearBar);
+    EXPECT_EQ (s->getInnerSlider()->getTextFromValue (15.0), ValueToTextConverter::createForMode ("Frequency") (15.0));
+    EXPECT_NE (s->getInnerSlider()->getTextFromValue (15.0), juce::String (15.0));
     ASSERT_TRUE (runMessageLoopUntil ("the default value", [&] { return s->getInnerSlider()->getValue() == 12.0; }));
 
     // The user's change reaches the values tree; a value written there reaches the slider.
@@ -128,6 +132,24 @@ TEST_F (DynamicWidgetTest, ANewModelReplacesTheRootAndSlidersFollowTheirValues)
     ASSERT_NE (waitForWidget<dyncomp::Button> ("B"), nullptr);
     EXPECT_NE (root(), firstRoot);
     EXPECT_EQ (widget<dyncomp::Slider> ("A"), nullptr);
+}
+
+TEST_F (DynamicWidgetTest, ASliderNamingAModuleParameterIsConnectedToIt)
+{
+    show (R"([{"type": "Slider", "id": "G", "processorId": "Sine", "parameterId": 0},
+              {"type": "Slider", "id": "Missing", "processorId": "NoSuchModule"}])");
+
+    auto* connected = waitForWidget<dyncomp::Slider> ("G");
+    auto* unconnected = waitForWidget<dyncomp::Slider> ("Missing");
+    ASSERT_NE (connected, nullptr);
+    ASSERT_NE (unconnected, nullptr);
+
+    EXPECT_NE (dynamic_cast<KoSlider*> (connected->getInnerSlider()), nullptr);
+    EXPECT_NE (dynamic_cast<dyncomp::Slider::UnconnectedSlider*> (unconnected->getInnerSlider()), nullptr);
+
+    // Naming a module later connects the slider.
+    container->getData()->dataTree.getChild (1).setProperty ("processorId", "Sine", nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the connection", [&] { return dynamic_cast<KoSlider*> (unconnected->getInnerSlider()) != nullptr; }));
 }
 
 TEST_F (DynamicWidgetTest, RadioButtonsUnderOneRootWriteOneTrueValue)
