@@ -9,6 +9,7 @@
 #include "scripting/components/dynamic/ui/Button.h"
 #include "scripting/components/dynamic/ui/ComboBox.h"
 #include "scripting/components/dynamic/ui/Slider.h"
+#include "scripting/components/dynamic/ui/TextBox.h"
 
 namespace kobu::dyncomp
 {
@@ -31,6 +32,7 @@ Factory::Factory()
     registerType ("Label", createDynamicWidget<Label>);
     registerType ("DragContainer", createDynamicWidget<DragContainer>);
     registerType ("Viewport", createDynamicWidget<FlexBox>);
+    registerType ("TextBox", createDynamicWidget<TextBox>);
     registerType ("Table", createDynamicWidget<ComplexDataEditor<TableEditor>>);
     registerType ("SliderPack", createDynamicWidget<ComplexDataEditor<SliderPack>>);
     registerType ("AudioFile", createDynamicWidget<ComplexDataEditor<MultiChannelAudioBufferDisplay>>);

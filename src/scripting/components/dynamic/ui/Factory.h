@@ -9,8 +9,8 @@ namespace kobu::dyncomp
 
 /**
     The widget types of the dynamic containers by the "type" text of their nodes: "Button",
-    "Slider", "ComboBox", "Panel", "Label", "DragContainer", "Viewport" (a flex box), "Table",
-    "SliderPack" and "AudioFile". A type that matches none exactly (case included) makes no
+    "Slider", "ComboBox", "Panel", "Label", "DragContainer", "Viewport" (a flex box), "TextBox"
+    (markdown), "Table", "SliderPack" and "AudioFile". A type that matches none exactly (case included) makes no
     widget.
 
     One factory serves one model; the first widget tree built for the model makes it.

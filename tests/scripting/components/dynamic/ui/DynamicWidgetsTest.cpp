@@ -15,6 +15,7 @@
 #include "scripting/components/dynamic/ui/FlexBox.h"
 #include "scripting/components/dynamic/ui/Root.h"
 #include "scripting/components/dynamic/ui/Slider.h"
+#include "scripting/components/dynamic/ui/TextBox.h"
 #include "complexdata/ValueToTextConverter.h"
 #include "support/MessageLoop.h"
 #include "ui/widgets/KoSlider.h"
@@ -150,6 +151,25 @@ TEST_F (DynamicWidgetTest, ASliderNamingAModuleParameterIsConnectedToIt)
     // Naming a module later connects the slider.
     container->getData()->dataTree.getChild (1).setProperty ("processorId", "Sine", nullptr);
     ASSERT_TRUE (runMessageLoopUntil ("the connection", [&] { return dynamic_cast<KoSlider*> (unconnected->getInnerSlider()) != nullptr; }));
+}
+
+TEST_F (DynamicWidgetTest, TextBoxesTakeTheHeightOfTheirText)
+{
+    show (R"([{"type": "TextBox", "id": "Short", "width": 200, "height": 10, "text": "One line"},
+              {"type": "TextBox", "id": "Long", "width": 200, "height": 10,
+               "text": "# Title\n\nA first paragraph.\n\nA second paragraph.\n\nA third one."}])");
+
+    auto* shortBox = waitForWidget<dyncomp::TextBox> ("Short");
+    auto* longBox = waitForWidget<dyncomp::TextBox> ("Long");
+    ASSERT_NE (shortBox, nullptr);
+    ASSERT_NE (longBox, nullptr);
+
+    const auto nodes = container->getData()->dataTree;
+    ASSERT_TRUE (runMessageLoopUntil ("the heights", [&] { return (double) nodes.getChild (1)["height"] > 10.0; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the short height", [&] { return (double) nodes.getChild (0)["height"] > 10.0; }));
+
+    EXPECT_GT ((double) nodes.getChild (1)["height"], (double) nodes.getChild (0)["height"]);
+    ASSERT_TRUE (runMessageLoopUntil ("the widget height", [&] { return longBox->getHeight() == (int) (double) nodes.getChild (1)["height"]; }));
 }
 
 TEST_F (DynamicWidgetTest, RadioButtonsUnderOneRootWriteOneTrueValue)
