@@ -15,6 +15,7 @@
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
 #include "scripting/components/ScriptedViewport.h"
+#include "scripting/components/ScriptDynamicContainer.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
@@ -244,7 +245,8 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
         || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
         || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
-        || type == ScriptPanel::getStaticObjectName() || type == ScriptAudioWaveform::getStaticObjectName();
+        || type == ScriptPanel::getStaticObjectName() || type == ScriptAudioWaveform::getStaticObjectName()
+        || type == ScriptDynamicContainer::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -280,6 +282,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptAudioWaveform::getStaticObjectName())
         return new ScriptAudioWaveform (owner, componentName, px, py);
+
+    if (type == ScriptDynamicContainer::getStaticObjectName())
+        return new ScriptDynamicContainer (owner, componentName, px, py);
 
     // The other kinds are made once their classes exist.
     return nullptr;
@@ -923,8 +928,13 @@ void Content::registerMethods()
         return w != nullptr ? juce::var (w) : noObject();
     });
 
-    for (auto* unbuilt : { "addFloatingTile", "addMultipageDialog",
-                           "addWebView", "addDynamicContainer" })
+    add ("addDynamicContainer", [] (Content& c, Args a)
+    {
+        auto* d = c.addComponentFromScript<ScriptDynamicContainer> (a, false);
+        return d != nullptr ? juce::var (d) : noObject();
+    });
+
+    for (auto* unbuilt : { "addFloatingTile", "addMultipageDialog", "addWebView" })
         add (unbuilt, makesNothing);
 
     add ("setContentTooltip",   [] (Content& c, Args a) { c.tooltip = argument (a, 0).toString(); return juce::var(); });

@@ -76,6 +76,7 @@ public:
     class ScriptTable;
     class ScriptedViewport;
     class ScriptAudioWaveform;
+    class ScriptDynamicContainer;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
@@ -101,6 +102,8 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::AudioWaveformWrapper> (c, index); });
         registerCreator ("ScriptedViewport", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::ViewportWrapper> (c, index); });
+        registerCreator ("ScriptDynamicContainer", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::DynamicComponentWrapper> (c, index); });
     });
 }
 

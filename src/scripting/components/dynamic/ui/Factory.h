@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scripting/components/dynamic/ui/Base.h"
+
+#include <functional>
+
+namespace kobu::dyncomp
+{
+
+/**
+    The widget types of the dynamic containers by the "type" text of their nodes: "Button",
+    "Slider", "ComboBox", "Panel", "Label", "DragContainer", "Viewport" (a flex box), "TextBox"
+    (markdown), "Table", "SliderPack" and "AudioFile". A type that matches none exactly (case included) makes no
+    widget.
+
+    One factory serves one model; the first widget tree built for the model makes it.
+*/
+class Factory : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Factory>;
+    using Creator = std::function<Base* (Data::Ptr, const juce::ValueTree&)>;
+
+    Factory();
+
+    /** The factory of the model, made on first use. */
+    static Factory* getOrCreate (Data& data);
+
+    void registerType (const juce::Identifier& type, Creator create);
+
+    /** The new widget of the node, or null for an unknown type. */
+    Base* create (Data::Ptr data, const juce::ValueTree& node) const;
+
+    juce::StringArray getTypeNames() const;
+
+private:
+    struct Entry
+    {
+        juce::Identifier type;
+        Creator create;
+    };
+
+    std::vector<Entry> entries;
+
+    JUCE_DECLARE_NON_COPYABLE (Factory)
+};
+
+} // namespace kobu::dyncomp

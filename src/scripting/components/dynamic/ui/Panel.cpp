@@ -1,0 +1,74 @@
+#include "scripting/components/dynamic/ui/Panel.h"
+
+#include "identifiers/SharedIdentifiers.h"
+#include "scripting/graphics/GraphicsObject.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
+
+namespace kobu::dyncomp
+{
+
+Panel::Content::Content (Panel& owner, DrawActions::Handler* handler)
+    : BorderPanel (handler),
+      parent (owner)
+{
+    colour1 = colour2 = juce::Colours::transparentBlack;
+    borderSize = 0.0f;
+}
+
+void Panel::Content::paint (juce::Graphics& g)
+{
+    if (! parent.usesExternalHandler)
+    {
+        auto* root = simple_css::CSSRootComponent::find (this);
+
+        if (auto sheet = root != nullptr ? root->css.getForComponent (this) : nullptr)
+        {
+            simple_css::Renderer r (this, &root->stateWatcher);
+            root->stateWatcher.checkChanges ({ this }, sheet, simple_css::Renderer::getPseudoClassState (this));
+            r.drawBackground (g, getLocalBounds().toFloat(), sheet);
+        }
+        else
+        {
+            g.fillAll (findColour (Base::bgColourId));
+        }
+
+        return;
+    }
+
+    BorderPanel::paint (g);
+}
+
+Panel::Panel (Data::Ptr d, const juce::ValueTree& node)
+    : Base (std::move (d), node)
+{
+    DrawActions::Handler* handler = &drawHandler;
+
+    if (auto* graphics = data->getGraphicsObject (dataTree))
+    {
+        handler = &graphics->drawActionHandler;
+        usesExternalHandler = true;
+    }
+
+    panel = std::make_unique<Content> (*this, handler);
+    addAndMakeVisible (*panel);
+    setInterceptsMouseClicks (true, true);
+
+    simple_css::setCustomTypeProperty (panel.get(), simple_css::Selector (simple_css::ElementType::Panel));
+    panel->getProperties().set (simple_css::ComponentPropertyIds::id, "#" + dataTree[ComponentIds::id].toString());
+    initStyledComponent();
+}
+
+Panel::~Panel()
+{
+    children.clear();
+    panel = nullptr;
+}
+
+void Panel::resized()
+{
+    panel->setBounds (getLocalBounds());
+}
+
+} // namespace kobu::dyncomp
