@@ -266,6 +266,23 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
     auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
 
+    // Script code on other threads (the pool's panel paint jobs, timers) runs under the
+    // script lock: the engine is replaced under it too, also when the compile runs at once on
+    // the calling thread (no audio is running). A thread that already holds a lock after it in
+    // the lock order compiles as before.
+    std::optional<LockHelpers::ScopedLock> scriptLock;
+
+    if (scriptController != nullptr)
+    {
+        try
+        {
+            scriptLock.emplace (scriptController->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+        }
+    }
+
     // While the engine is replaced no event callback may run on an audio thread.
     std::optional<ScriptEngineGuard::ScopedScriptRun> running;
 
