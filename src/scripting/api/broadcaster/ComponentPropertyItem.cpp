@@ -106,27 +106,11 @@ juce::Result ScriptBroadcaster::ComponentPropertyItem::callSync (const juce::Arr
         return result;
     }
 
-    juce::Array<juce::var> callArguments;
-    callArguments.add (-1);
-    callArguments.addArray (arguments);
-
-    ComponentTargetHelpers::forEachComponent (obj, [&] (const juce::var& element, int index)
+    return ComponentTargetHelpers::callForEachComponent (*function, obj, arguments,
+                                                         [this] (ScriptingApi::Content::ScriptComponent& c, const juce::var& returned)
     {
-        callArguments.set (0, index);
-        juce::var returned;
-        result = function->callSyncWithArgs (juce::var::NativeFunctionArgs (obj, callArguments.begin(), callArguments.size()), &returned);
-
-        if (returned.isVoid() || returned.isUndefined())
-            result = juce::Result::fail ("You need to return a value");
-
-        if (result.wasOk())
-            if (auto* c = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (element.getObject()))
-                result = setProperties (*c, returned);
-
-        return result.wasOk();
+        return setProperties (c, returned);
     });
-
-    return result;
 }
 
 } // namespace kobu::ScriptingObjects

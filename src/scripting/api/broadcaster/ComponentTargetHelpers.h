@@ -49,6 +49,41 @@ struct ComponentTargetHelpers
         f (targetObject, -1);
     }
 
+    /** Calls the value function once per component of the target object with the component's
+        index and every argument of the message (more than five as well), and hands what it
+        returns to apply (component, returned value), which gives the result. Stops at the
+        first failure; a function that returns nothing fails with "You need to return a value".
+    */
+    template <typename Apply>
+    static juce::Result callForEachComponent (WeakCallbackHolder& function, const juce::var& targetObject,
+                                              const juce::Array<juce::var>& arguments, Apply&& apply)
+    {
+        juce::Array<juce::var> callArguments;
+        callArguments.add (-1);
+        callArguments.addArray (arguments);
+
+        auto result = juce::Result::ok();
+
+        forEachComponent (targetObject, [&] (const juce::var& element, int index)
+        {
+            callArguments.set (0, index);
+            juce::var returned;
+            const juce::var::NativeFunctionArgs args (targetObject, callArguments.begin(), callArguments.size());
+            result = function.callSyncWithArgs (args, &returned);
+
+            if (returned.isVoid() || returned.isUndefined())
+                result = juce::Result::fail ("You need to return a value");
+
+            if (result.wasOk())
+                if (auto* c = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (element.getObject()))
+                    result = apply (*c, returned);
+
+            return result.wasOk();
+        });
+
+        return result;
+    }
+
     /** A high-priority holder, keeping the function alive, expecting one argument more than
         the broadcaster has; null when the value is no script function.
     */

@@ -54,30 +54,12 @@ juce::Result ScriptBroadcaster::ComponentValueItem::callSync (const juce::Array<
         return juce::Result::ok();
     }
 
-    // The index and every argument of the message (more than five as well).
-    juce::Array<juce::var> callArguments;
-    callArguments.add (-1);
-    callArguments.addArray (arguments);
-
-    auto result = juce::Result::ok();
-
-    ComponentTargetHelpers::forEachComponent (obj, [&] (const juce::var& element, int index)
+    return ComponentTargetHelpers::callForEachComponent (*function, obj, arguments,
+                                                         [] (ScriptingApi::Content::ScriptComponent& c, const juce::var& returned)
     {
-        callArguments.set (0, index);
-        juce::var returned;
-        result = function->callSyncWithArgs (juce::var::NativeFunctionArgs (obj, callArguments.begin(), callArguments.size()), &returned);
-
-        if (returned.isVoid() || returned.isUndefined())
-            result = juce::Result::fail ("You need to return a value");
-
-        if (result.wasOk())
-            if (auto* c = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (element.getObject()))
-                c->setValue (returned);
-
-        return result.wasOk();
+        c.setValue (returned);
+        return juce::Result::ok();
     });
-
-    return result;
 }
 
 } // namespace kobu::ScriptingObjects

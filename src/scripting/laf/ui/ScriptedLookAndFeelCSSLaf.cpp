@@ -450,7 +450,7 @@ juce::String ScriptedLookAndFeel::CSSLaf::getGainText (double gainDecibels)
 }
 
 bool ScriptedLookAndFeel::CSSLaf::paintComponentSheet (juce::Graphics& g, juce::Component& c, const juce::Path* path,
-                                                       const juce::Identifier& pathVariable)
+                                                       const juce::Identifier& pathVariable, bool spanComponent)
 {
     auto sheet = root.css.getForComponent (&c);
 
@@ -463,8 +463,13 @@ bool ScriptedLookAndFeel::CSSLaf::paintComponentSheet (juce::Graphics& g, juce::
     if (path != nullptr)
     {
         auto p = *path;
-        p.startNewSubPath (0.0f, 0.0f);
-        p.startNewSubPath ((float) c.getWidth(), (float) c.getHeight());
+
+        if (spanComponent)
+        {
+            p.startNewSubPath (0.0f, 0.0f);
+            p.startNewSubPath ((float) c.getWidth(), (float) c.getHeight());
+        }
+
         setPathVariable (sheet, p, pathVariable);
     }
 
@@ -776,34 +781,14 @@ void ScriptedLookAndFeel::CSSLaf::drawFilterBackground (juce::Graphics& g, Filte
 
 void ScriptedLookAndFeel::CSSLaf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
 {
-    auto sheet = root.css.getForComponent (&graph);
-
-    if (sheet == nullptr)
-    {
+    if (! paintComponentSheet (g, graph, &p, "filterPath", false))
         FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, p);
-        return;
-    }
-
-    Renderer r (&graph, &root.stateWatcher);
-    root.stateWatcher.checkChanges ({ &graph }, sheet, Renderer::getPseudoClassState (&graph));
-    setPathVariable (sheet, p, "filterPath");
-    r.drawBackground (g, graph.getLocalBounds().toFloat(), sheet);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
 {
-    auto sheet = root.css.getForComponent (&graph);
-
-    if (sheet == nullptr)
-    {
+    if (! paintComponentSheet (g, graph, &p, "gridLines", false))
         FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, p);
-        return;
-    }
-
-    Renderer r (&graph, &root.stateWatcher);
-    root.stateWatcher.checkChanges ({ &graph }, sheet, Renderer::getPseudoClassState (&graph));
-    setPathVariable (sheet, p, "gridLines");
-    r.drawBackground (g, graph.getLocalBounds().toFloat(), sheet);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,

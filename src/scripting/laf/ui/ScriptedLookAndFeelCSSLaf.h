@@ -175,10 +175,12 @@ private:
                    bool isDown, bool isOver);
 
     /** The component sheet painted over the component's bounds in its own state (told to
-        the state watcher), after an optional path variable; false without a sheet.
+        the state watcher), after an optional path variable; false without a sheet. With
+        spanComponent the path is handed on with the component's corners added, so that the
+        sheet scales it to the component's bounds.
     */
     bool paintComponentSheet (juce::Graphics& g, juce::Component& c, const juce::Path* path,
-                              const juce::Identifier& pathVariable);
+                              const juce::Identifier& pathVariable, bool spanComponent = true);
 
     static void propertyChanged (juce::Component::SafePointer<juce::Component> c, const juce::Identifier& id,
                                  const juce::var& value);
