@@ -57,9 +57,10 @@ TEST_F (EnginePreviewStress, RepeatedPlaysWhileTheAudioThreadEndsThem)
 
     ASSERT_TRUE (runMessageLoopUntil ("the last preview to end", [this]
     {
+        // Read inside the script, under its lock: the array is the script's, which the
+        // script thread's reports write.
         waitForScriptThread();
-        auto* a = get ("last").getArray();
-        return a != nullptr && ! a->isEmpty() && ! (bool) a->getLast();
+        return (bool) get ("last.length > 0 && last[last.length - 1] == false");
     }));
 
     // Reports of replaced jobs may still have been under way when "stale" was reset; none
