@@ -354,9 +354,10 @@ void PresetBrowserColumn::ColumnListModel::FavoriteOverlay::buttonClicked (juce:
 PresetBrowserColumn::PresetBrowserColumn (MainController* mc, PresetBrowser* b, int columnIndex, const juce::File& rootFolder,
                                           ColumnListModel::Listener* l)
     : PresetBrowserChildComponentBase (b),
-      mainController (mc),
       index (columnIndex)
 {
+    juce::ignoreUnused (mc);
+
     for (auto* button : { &addButton, &renameButton, &deleteButton })
     {
         addAndMakeVisible (*button);

@@ -170,7 +170,6 @@ public:
     bool showOnlyPresets = false;
 
 private:
-    MainController* mainController;
     int index;
     juce::File currentRoot;
     juce::File selectedFile;
