@@ -1,4 +1,5 @@
 #include "multipage/State.h"
+#include "resources/images/ImageDecoder.h"
 
 namespace kobu::multipage
 {
@@ -466,9 +467,16 @@ juce::Image State::loadImage (const juce::String& url) const
 
     for (auto* a : assets)
         if (a->id == id)
-            return a->type == Asset::Type::Image
-                       ? juce::ImageCache::getFromMemory (a->data.getData(), (int) a->data.getSize())
-                       : juce::Image();
+        {
+            // An embedded image comes from the dialog's file, so a damaged one must give an
+            // empty image rather than reach JUCE's decoders (see ImageDecoder).
+            juce::Image image;
+
+            if (a->type == Asset::Type::Image)
+                ImageDecoder::decode (a->data.getData(), a->data.getSize(), image, ImageDecoder::defaultMaxPixels);
+
+            return image;
+        }
 
     return {};
 }

@@ -1,11 +1,13 @@
 // The dialog state: its job queue on the "Tasks" thread, the event log, the bound callbacks,
 // resets, the undoable value changes and the "$" expansion of texts.
 
+#include "multipage/Asset.h"
 #include "multipage/State.h"
 #include "multipage/UndoableVarAction.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 #include <vector>
@@ -300,6 +302,40 @@ TEST (MultipageState, ExpandStateVariables)
     EXPECT_TRUE (self.startsWith ("aaaa"));
     EXPECT_TRUE (self.endsWith ("$self"));
     EXPECT_LT (self.length(), 100);
+}
+
+TEST (MultipageState, AnImageAssetIsDecodedAndADamagedOneGivesAnEmptyImage)
+{
+    juce::Image picture (juce::Image::ARGB, 6, 4, true);
+    picture.setPixelAt (2, 1, juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+
+    const auto whole = png.getMemoryBlock();
+    const juce::MemoryBlock cut (whole.getData(), whole.getSize() / 2);
+
+    State::Ptr state (new State ({}));
+
+    const auto add = [&] (const juce::String& id, Asset::Type type, const juce::MemoryBlock& data)
+    {
+        Asset::Ptr a (new Asset (type));
+        a->id = id;
+        a->data = data;
+        state->assets.add (a);
+    };
+
+    add ("whole", Asset::Type::Image, whole);
+    add ("cut", Asset::Type::Image, cut);
+    add ("text", Asset::Type::Text, whole);
+
+    const auto image = state->loadImage ("${whole}");
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 6, 4));
+    EXPECT_EQ (image.getPixelAt (2, 1), juce::Colours::red);
+
+    EXPECT_FALSE (state->loadImage ("${cut}").isValid()) << "a truncated file from the dialog's description";
+    EXPECT_FALSE (state->loadImage ("${text}").isValid()) << "an asset of another type";
+    EXPECT_FALSE (state->loadImage ("${missing}").isValid());
 }
 
 } // namespace kobu::multipage::test
