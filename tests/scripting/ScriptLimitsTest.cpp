@@ -169,6 +169,34 @@ TEST_F (ScriptTest, GrowthPastTheLimitsIsAnErrorOfTheStatementThatAsksForIt)
     EXPECT_GT ((int) evaluate ("s.length"), Limits::maxTextBytes / 2);
 }
 
+TEST_F (ScriptTest, JoinedTextsKeepEveryByteOfBothSides)
+{
+    struct Case { juce::String script; juce::String expected; };
+
+    const Case cases[] = {
+        { "var r = 'ab' + 'cd';", "abcd" },
+        { "var r = '' + 'cd';", "cd" },
+        { "var r = 'ab' + '';", "ab" },
+        { "var r = '' + '';", "" },
+        { "var r = 'x' + 5;", "x5" },
+        { "var r = 2.5 + 'y';", "2.5y" },
+        { juce::String (juce::CharPointer_UTF8 ("var r = 'caf\xc3\xa9' + '\xc3\xbc" "ber';")), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9\xc3\xbc" "ber")) },
+        { juce::String (juce::CharPointer_UTF8 ("var r = ''; for (var i = 0; i < 1000; i++) r += '\xc3\xa9" "a';")), juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9" "a"), 1000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        const auto r = get ("r").toString();
+        EXPECT_EQ (r, c.expected) << c.script;
+        EXPECT_EQ (r.length(), c.expected.length()) << c.script;
+        EXPECT_EQ (r.getNumBytesAsUTF8(), c.expected.getNumBytesAsUTF8()) << c.script;
+    }
+
+    run ("var a = 'left'; var b = a + 'right';");
+    EXPECT_EQ (get ("a").toString(), "left") << "the left text is never written";
+}
+
 TEST_F (ScriptTest, RunawayLoopsEndInTheTimeOutError)
 {
     engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (100));

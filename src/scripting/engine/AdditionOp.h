@@ -18,8 +18,7 @@ struct KobuJavascriptEngine::RootObject::AdditionOp : public BinaryOperator
     juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
     juce::var applyToStrings (const juce::String& a, const juce::String& b) const override
     {
-        GrowthLimits::checkTextBytes (GrowthLimits::bytesOf (a) + GrowthLimits::bytesOf (b), location);
-        return a + b;
+        return GrowthLimits::joinTexts (a, b, location);
     }
 
     juce::var applyToArrayOrObject (const juce::var& a, const juce::var& b) const override { return applyToBuffer (a, b, BufferOperation::add); }

@@ -2,6 +2,8 @@
 
 #include "scripting/engine/ScriptLocation.h"
 
+#include <cstring>
+
 namespace kobu
 {
 
@@ -29,6 +31,32 @@ void RootObject::GrowthLimits::checkTextBytes (juce::int64 numBytes, const Scrip
 {
     if (numBytes > maxTextBytes)
         location.raiseError (getTextLimitMessage (numBytes));
+}
+
+juce::String RootObject::GrowthLimits::joinTexts (const juce::String& a, const juce::String& b, const ScriptLocation& location)
+{
+    const auto numA = bytesOf (a);
+    const auto numB = bytesOf (b);
+
+    checkTextBytes (numA + numB, location);
+
+    if (numB == 0)
+        return a;
+
+    if (numA == 0)
+        return b;
+
+    // A fresh text of the final size (with room for its terminating zero), written in place:
+    // it is held only here until it is returned.
+    juce::String result;
+    result.preallocateBytes ((size_t) (numA + numB));
+
+    auto* dest = result.getCharPointer().getAddress();
+    std::memcpy (dest, a.toRawUTF8(), (size_t) numA);
+    std::memcpy (dest + numA, b.toRawUTF8(), (size_t) numB);
+    dest[numA + numB] = 0;
+
+    return result;
 }
 
 juce::String RootObject::GrowthLimits::getArrayLimitMessage (juce::int64 numElements)

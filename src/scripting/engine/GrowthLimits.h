@@ -2,6 +2,8 @@
 
 #include "scripting/engine/RootObject.h"
 
+#include <type_traits>
+
 namespace kobu
 {
 
@@ -48,8 +50,24 @@ struct KobuJavascriptEngine::RootObject::GrowthLimits
     */
     static void checkTextBytes (juce::int64 numBytes, const ScriptLocation& location);
 
-    /** The bytes of a text's UTF-8 form, without its terminating zero. */
-    static juce::int64 bytesOf (const juce::String& text) noexcept      { return (juce::int64) text.getNumBytesAsUTF8(); }
+    /** The bytes of a text's UTF-8 form, without its terminating zero.
+
+        Texts are stored as UTF-8, so this is the position of their end (a vectorised strlen):
+        String::getNumBytesAsUTF8() would decode and re-encode every character, which made
+        a loop of appends to one growing text many times slower than its copies.
+    */
+    static juce::int64 bytesOf (const juce::String& text) noexcept
+    {
+        static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>,
+                       "texts are measured in their stored form");
+        return (juce::int64) text.getCharPointer().sizeInBytes() - 1;
+    }
+
+    /** The two texts joined, or the script error at the location when the result would pass
+        the limit. Each text is measured once and the result is built in one allocation of
+        its final size (a + b would measure the left text a second time).
+    */
+    static juce::String joinTexts (const juce::String& a, const juce::String& b, const ScriptLocation& location);
 
     static juce::String getArrayLimitMessage (juce::int64 numElements);
     static juce::String getTextLimitMessage (juce::int64 numBytes);
