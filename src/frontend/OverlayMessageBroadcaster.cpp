@@ -27,9 +27,18 @@ void OverlayMessageBroadcaster::sendOverlayMessage (int newState, const juce::St
 
         currentState.store (newState);
         currentMessage = newMessage;
+        messageSent.store (true);
     }
 
     updater.triggerAsyncUpdate();
+}
+
+void OverlayMessageBroadcaster::clearSentMessage (int state)
+{
+    const juce::ScopedLock sl (messageLock);
+
+    if (currentState.load() == state && state != CriticalCustomErrorMessage)
+        messageSent.store (false);
 }
 
 juce::String OverlayMessageBroadcaster::getCurrentOverlayMessage() const

@@ -57,6 +57,16 @@ public:
     void removeOverlayListener (Listener* l);
 
     int getCurrentOverlayState() const noexcept      { return currentState.load(); }
+
+    /** True once a state was sent and not taken back with clearSentMessage(): an overlay
+        made later shows it at once.
+    */
+    bool wasMessageSent() const noexcept             { return messageSent.load(); }
+
+    /** Takes back the state when it is the current one (a user dismissed it), so that an
+        overlay made later does not show it again. A critical error is never taken back.
+    */
+    void clearSentMessage (int state);
     juce::String getCurrentOverlayMessage() const;
 
     /** The fixed text of a state (empty for the states that show the sent text). */
@@ -76,6 +86,7 @@ private:
     void deliver();
 
     std::atomic<int> currentState { AppDataDirectoryNotFound };
+    std::atomic<bool> messageSent { false };
 
     juce::CriticalSection messageLock;
     juce::String currentMessage;

@@ -12,12 +12,22 @@
 namespace kobu::test
 {
 
-/** A front-end processor with the module tree (the default tree when it is invalid) and no
-    pools, scripts or settings of its own.
+/** An empty embedded pool. A processor given no stream for a pool looks for the pool's file
+    in the application folder, and a missing one is a critical error that the editor's overlay
+    shows over everything (and that keeps every later overlay message away).
+*/
+inline juce::InputStream* makeEmptyPoolStream()
+{
+    return new juce::MemoryInputStream (nullptr, 0, false);
+}
+
+/** A front-end processor with the module tree (the default tree when it is invalid), empty
+    pools and no scripts or settings of its own.
 */
 inline std::unique_ptr<FrontendProcessor> makeProcessor (const juce::ValueTree& tree = {})
 {
-    return std::make_unique<FrontendProcessor> (tree, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return std::make_unique<FrontendProcessor> (tree, makeEmptyPoolStream(), makeEmptyPoolStream(),
+                                                makeEmptyPoolStream(), makeEmptyPoolStream(), nullptr);
 }
 
 /** The product's module tree, from product/ModuleTree.xml in the source tree. */
@@ -39,8 +49,8 @@ inline std::unique_ptr<FrontendProcessor> makeProductProcessor (const juce::Valu
     juce::MemoryBlock pool;
     EXPECT_TRUE (quillmere::demo::DemoSet::createSampleMapPool (pool).wasOk());
 
-    return std::make_unique<FrontendProcessor> (tree, nullptr, nullptr, new juce::MemoryInputStream (pool, true),
-                                                nullptr, nullptr);
+    return std::make_unique<FrontendProcessor> (tree, makeEmptyPoolStream(), makeEmptyPoolStream(),
+                                                new juce::MemoryInputStream (pool, true), makeEmptyPoolStream(), nullptr);
 }
 
 } // namespace kobu::test

@@ -3,6 +3,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "frontend/ui/DeactiveOverlay.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
 #include "networks/hosts/FrontendHostFactory.h"
@@ -93,6 +94,12 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     holder->addAndMakeVisible (*rootTile);
     rootTile->setContentComponent (rootTile->getPanelFactory().createContent ("InterfacePanel", rootTile.get()));
 
+    // Over the interface; shown only while a problem is set (one found before the editor
+    // opened is set at once).
+    deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
+    holder->addChildComponent (*deactiveOverlay);
+    deactiveOverlay->setVisible (deactiveOverlay->hasAnyState());
+
     checkSamples();
 
     progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
@@ -151,6 +158,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
+    deactiveOverlay.reset();
     holder->removeChildComponent (rootTile.get());
     rootTile.reset();
 
@@ -239,6 +247,7 @@ void FrontendProcessorEditor::resized()
 
     holder->setBounds (0, 0, w, h);
     rootTile->setBounds (0, 0, w, h);
+    deactiveOverlay->setBounds (0, 0, w, h);
     progressOverlay->setBounds (0, 0, w, h);
     loggerStrip->setBounds (0, h - loggerStripHeight, w, loggerStripHeight);
 }

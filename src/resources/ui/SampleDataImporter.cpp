@@ -50,6 +50,14 @@ void SampleDataImporter::setChoosers (Choosers* choosersToUse) noexcept
     sampleImporterChooserOverride.store (choosersToUse);
 }
 
+SampleDataImporter::Choosers& SampleDataImporter::getChoosers() noexcept
+{
+    if (auto* c = sampleImporterChooserOverride.load())
+        return *c;
+
+    return getNativeSampleImporterChoosers();
+}
+
 juce::String SampleDataImporter::getArchiveDescription()
 {
     return juce::String (KOBU_PRODUCT_NAME) + " Resources " + KOBU_PRODUCT_VERSION + ".kr1";
@@ -60,10 +68,7 @@ SampleDataImporter::SampleDataImporter (ModalBaseWindow* parentWindow)
     : DialogWindowWithBackgroundThread ("Install Sample Archive"),
       parent (dynamic_cast<juce::Component*> (parentWindow))
 {
-    choosers = sampleImporterChooserOverride.load();
-
-    if (choosers == nullptr)
-        choosers = &getNativeSampleImporterChoosers();
+    choosers = &getChoosers();
 
     auto location = FrontendHandler::getDefaultSampleFolder();
 

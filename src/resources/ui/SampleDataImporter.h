@@ -48,6 +48,11 @@ public:
     /** The choosers that dialogs made from now on use (null: the native ones). */
     static void setChoosers (Choosers* choosersToUse) noexcept;
 
+    /** The choosers in use: the replacement when one is set, else the native ones. The
+        overlay's sample-folder button asks through them too.
+    */
+    static Choosers& getChoosers() noexcept;
+
     /** A dialog for the window that will show it (the product's editor). */
     explicit SampleDataImporter (ModalBaseWindow* parentWindow);
     ~SampleDataImporter() override;

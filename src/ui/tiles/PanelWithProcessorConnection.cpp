@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContainer.h"
 
 namespace kobu
 {

@@ -30,7 +30,7 @@ namespace editorTestHelpers
 {
     std::unique_ptr<FrontendProcessor> createProcessorForEditor()
     {
-        return std::make_unique<FrontendProcessor> (juce::ValueTree(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        return makeProcessor();
     }
 
     std::unique_ptr<FrontendProcessorEditor> openEditor (FrontendProcessor& fp)
