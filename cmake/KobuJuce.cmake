@@ -10,19 +10,14 @@ find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(KOBU_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
-# The modules the framework uses (kobu_engine: its GUI layer, the plug-in processor, OpenGL for
-# the editor, OSC for the routing nodes), and juce_audio_utils, which only the product's
-# standalone application needs (the sanitizer legs, built without the product, leave it out; the
-# fuzz leg keeps it, as its JUCE is the release build's objects from the compiler cache, see
-# KobuCompilerSettings.cmake).
+# The modules the framework uses (kobu_engine: its GUI layer with the on-screen keyboard on
+# juce_audio_utils' MIDI keyboard, the plug-in processor, OpenGL for the editor, OSC for the
+# routing nodes). Every leg builds the same set.
 set(KOBU_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_cryptography
     juce_graphics juce_gui_basics juce_gui_extra juce_opengl
     juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors
-    juce_dsp juce_osc)
-if(KOBU_BUILD_PRODUCT OR KOBU_JUCE_AS_RELEASE)
-    list(APPEND KOBU_JUCE_MODULES juce_audio_utils)
-endif()
+    juce_audio_utils juce_dsp juce_osc)
 
 add_library(kobu_juce STATIC)
 

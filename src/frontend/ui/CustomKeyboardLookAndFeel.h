@@ -8,7 +8,8 @@ namespace kobu
 {
 
 /** The drawing of keyboards that show a CustomKeyboardState: a shaded default style and a
-    flat style with configurable colours. Keyboard look-and-feels derive from it.
+    flat style with configurable colours. Keyboard look-and-feels derive from it (the on-screen
+    keyboard's own, CustomKeyboardLookAndFeel below, and the scripted ones).
 */
 class CustomKeyboardState::LookAndFeelBase
 {
@@ -32,6 +33,21 @@ public:
     juce::uint32 flatBlackKeyColour = 0xFF8B0000;
     juce::uint32 flatOutlineAndHoverColour = 0x1FFF0000;
     juce::uint32 flatPressedKeyColour = 0x00000000;
+};
+
+//==============================================================================
+/** The look-and-feel that the on-screen keyboard makes for itself when the interface script
+    has none: the keys are drawn by the keyboard drawing above, every other widget by JUCE's
+    V3 look-and-feel.
+*/
+class CustomKeyboardLookAndFeel : public CustomKeyboardState::LookAndFeelBase,
+                                  public juce::LookAndFeel_V3
+{
+public:
+    CustomKeyboardLookAndFeel() = default;
+    ~CustomKeyboardLookAndFeel() override = default;
+
+    JUCE_DECLARE_NON_COPYABLE (CustomKeyboardLookAndFeel)
 };
 
 } // namespace kobu

@@ -1,0 +1,215 @@
+// The on-screen keyboard: its own range beside the shown one, the octave buttons, the MIDI
+// channel, toggle mode against the keyboard state, the octave labels, the flat style, and the
+// keys as they are drawn.
+
+#include "frontend/controller/MainController.h"
+#include "ui/panels/CustomKeyboard.h"
+
+#include "../../complexdata/ui/EditorMouse.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace
+{
+    struct ShownRange
+    {
+        int start, end;
+        bool operator== (const ShownRange& o) const { return start == o.start && end == o.end; }
+    };
+
+    ShownRange shownRange (const CustomKeyboard& k)
+    {
+        return { k.juce::MidiKeyboardComponent::getRangeStart(), k.juce::MidiKeyboardComponent::getRangeEnd() };
+    }
+
+    /** The centre of a white key near the bottom, where no black key lies over it. */
+    juce::Point<float> whiteKeyCentre (CustomKeyboard& k, int note)
+    {
+        const auto y = (float) k.getHeight() - 5.0f;
+        float first = -1.0f, last = -1.0f;
+
+        for (float x = 0.0f; x < (float) k.getWidth(); x += 1.0f)
+        {
+            if (k.getNoteAndVelocityAtPosition ({ x, y }).note == note)
+            {
+                first = first < 0.0f ? x : first;
+                last = x;
+            }
+        }
+
+        EXPECT_GE (first, 0.0f) << "note " << note << " is not shown";
+        return { (first + last) * 0.5f, y };
+    }
+}
+
+class CustomKeyboardTest : public ::testing::Test
+{
+protected:
+    CustomKeyboardTest()
+    {
+        // Without scroll buttons JUCE 7.0.5 shows the keys from the start of the range: the
+        // range chooses the keys shown.
+        keyboard.setBounds (0, 0, 500, 72);
+        keyboard.setRange (48, 108);
+    }
+
+    /** JUCE's keyboard finds the key under the mouse only on screen. */
+    bool putOnScreen()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+
+        keyboard.addToDesktop (0);
+        keyboard.setVisible (true);
+        return keyboard.isShowing();
+    }
+
+    MainController mc;
+    CustomKeyboard keyboard { &mc };
+};
+
+TEST_F (CustomKeyboardTest, ItsOwnRangeIsKeptBesideTheShownOne)
+{
+    CustomKeyboard fresh (&mc);
+    EXPECT_EQ (fresh.getRangeStart(), 12);
+    EXPECT_EQ (fresh.getRangeEnd(), 127);
+    EXPECT_EQ (shownRange (fresh), (ShownRange { 9, 127 }));
+    EXPECT_EQ (fresh.getKeyWidth(), 14.0f);
+
+    struct Case { int low, high, lowKey, hiKey; ShownRange shown; };
+
+    const Case cases[] = {
+        { -5, 200, 0, 128, { 0, 127 } },
+        { 24, 96, 24, 96, { 24, 96 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        fresh.setRange (c.low, c.high);
+        EXPECT_EQ (fresh.getRangeStart(), c.lowKey) << c.low;
+        EXPECT_EQ (fresh.getRangeEnd(), c.hiKey) << c.high;
+        EXPECT_EQ (shownRange (fresh), c.shown) << c.low << " .. " << c.high;
+    }
+}
+
+TEST_F (CustomKeyboardTest, OctaveButtonsShiftTwentyKeysFromTheLowKey)
+{
+    CustomKeyboard fresh (&mc);
+    juce::TextButton up ("OctaveUp"), down ("OctaveDown");
+
+    fresh.buttonClicked (&up);
+    fresh.buttonClicked (&up);
+    EXPECT_EQ (shownRange (fresh), (ShownRange { 36, 55 }));
+    EXPECT_EQ (fresh.getRangeEnd(), 127) << "the high key stays";
+
+    fresh.setRange (0, 127);
+    fresh.buttonClicked (&down);
+    EXPECT_EQ (fresh.getRangeStart(), -12) << "the low key itself is not limited";
+    EXPECT_EQ (shownRange (fresh), (ShownRange { 0, 7 }));
+}
+
+TEST_F (CustomKeyboardTest, TheMidiChannelIsLimitedAndChangingItReleasesHeldKeys)
+{
+    if (! putOnScreen())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    EditorMouse mouse (keyboard);
+    mouse.down (whiteKeyCentre (keyboard, 60));
+    ASSERT_TRUE (mc.getKeyboardState().isNoteOn (1, 60));
+
+    keyboard.setMidiChannel (0);
+    EXPECT_EQ (keyboard.getMidiChannel(), 1);
+    EXPECT_TRUE (mc.getKeyboardState().isNoteOn (1, 60)) << "the same channel releases nothing";
+
+    keyboard.setMidiChannel (20);
+    EXPECT_EQ (keyboard.getMidiChannel(), 16);
+    EXPECT_FALSE (mc.getKeyboardState().isNoteOn (1, 60));
+}
+
+TEST_F (CustomKeyboardTest, ToggleModeLatchesKeysWithFullVelocityAndDragsPlayNothing)
+{
+    if (! putOnScreen())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    struct Recorder : public juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity) override   { events.add ("on " + juce::String (note) + " " + juce::String (velocity)); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity) override  { events.add ("off " + juce::String (note) + " " + juce::String (velocity)); }
+        juce::StringArray events;
+    } recorder;
+
+    mc.getKeyboardState().addListener (&recorder);
+    keyboard.setEnableToggleMode (true);
+
+    EditorMouse mouse (keyboard);
+    mouse.click (whiteKeyCentre (keyboard, 60));
+    EXPECT_TRUE (mc.getKeyboardState().isNoteOn (1, 60)) << "still on after the release";
+
+    mouse.drag (whiteKeyCentre (keyboard, 62), { whiteKeyCentre (keyboard, 64), whiteKeyCentre (keyboard, 65) });
+    mouse.click (whiteKeyCentre (keyboard, 60));
+
+    EXPECT_EQ (recorder.events, juce::StringArray ({ "on 60 1", "on 62 1", "off 60 1" }));
+    EXPECT_TRUE (mc.getKeyboardState().isNoteOn (1, 62));
+    EXPECT_FALSE (mc.getKeyboardState().isNoteOn (1, 64)) << "dragging plays nothing";
+
+    mc.getKeyboardState().removeListener (&recorder);
+}
+
+TEST_F (CustomKeyboardTest, AMouseHookSeesPressesFirstAndMayTakeThem)
+{
+    if (! putOnScreen())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    juce::Array<bool> seen;
+    keyboard.mouseCallback = [&] (const juce::MouseEvent&, bool down) { seen.add (down); return down; };
+
+    EditorMouse mouse (keyboard);
+    mouse.click (whiteKeyCentre (keyboard, 60));
+
+    EXPECT_EQ (seen, juce::Array<bool> ({ true, false }));
+    EXPECT_FALSE (mc.getKeyboardState().isNoteOn (1, 60)) << "the press was taken by the hook";
+}
+
+TEST (CustomKeyboardLabels, EveryCKeyNamesItsOctave)
+{
+    EXPECT_EQ (CustomKeyboard::getOctaveLabel (72), "C4");
+    EXPECT_EQ (CustomKeyboard::getOctaveLabel (60), "C3");
+    EXPECT_EQ (CustomKeyboard::getOctaveLabel (0), "C-2");
+    EXPECT_EQ (CustomKeyboard::getOctaveLabel (61), "");
+}
+
+TEST_F (CustomKeyboardTest, FlatStyleMakesTheKeyboardTransparentAndTheWhiteFillStaysSo)
+{
+    EXPECT_TRUE (keyboard.isOpaque());
+    EXPECT_FALSE (keyboard.isUsingFlatStyle());
+
+    keyboard.setUseVectorGraphics (true, true);
+    EXPECT_TRUE (keyboard.isUsingFlatStyle());
+    EXPECT_FALSE (keyboard.isOpaque());
+    EXPECT_EQ (keyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), juce::Colour (0x00000000));
+
+    keyboard.setUseVectorGraphics (false, false);
+    EXPECT_FALSE (keyboard.isUsingFlatStyle());
+    EXPECT_TRUE (keyboard.isOpaque());
+    EXPECT_EQ (keyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), juce::Colour (0x00000000));
+}
+
+TEST_F (CustomKeyboardTest, KeysAreDrawnWithTheirStateAndColours)
+{
+    keyboard.setShowOctaveNumber (true);
+    mc.getKeyboardState().noteOn (1, 64, 0.8f);
+    mc.getKeyboardState().setColourForKey (67, juce::Colour (0x8033AAFF));
+
+    EXPECT_TRUE (matchesReferenceImages (keyboard, "custom-keyboard-shaded"));
+
+    keyboard.setUseVectorGraphics (true, true);
+    EXPECT_TRUE (matchesReferenceImages (keyboard, "custom-keyboard-flat"));
+
+    mc.getKeyboardState().noteOff (1, 64, 0.0f);
+}
+
+} // namespace kobu::test
