@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -52,6 +54,54 @@ TEST_P (PluginBinary, LoadsAndRendersThroughTheHost)
     // The demo phrase lasts 1.9 s; with the tail that is 2.4 s at 44.1 kHz.
     EXPECT_EQ ((int) run.summary["samples"], 105840);
     EXPECT_TRUE (wav.existsAsFile());
+}
+
+TEST_P (PluginBinary, TheDemoPhraseRendersAtEveryBlockSizeAndRateWithoutNaN)
+{
+    using namespace quillmere::test;
+
+    juce::StringArray blockList;
+
+    for (auto b : blockSizes)
+        blockList.add (juce::String (b));
+
+    // One host per rate, a fresh instance for every block size; the demo phrase as run.sh
+    // renders it into out/demo.wav, with the effect slots the interface script loads.
+    auto makeCommand = [this, &blockList] (size_t i)
+    {
+        const auto rate = juce::String (juce::roundToInt (sampleRates[i]));
+        const auto home = folder.getChildFile ("home-" + rate);
+        EXPECT_TRUE (home.createDirectory());
+
+        return HostCommand { { "HOME=" + home.getFullPathName() },
+                             { "--plugin", GetParam(), "--rate", rate, "--block", blockList.joinIntoString (","),
+                               "--tail", "0.5", "--output", folder.getChildFile ("demo.wav").getFullPathName() } };
+    };
+
+    runHostsInBatches (std::size (sampleRates), makeCommand, [] (size_t i, const HostOutput& host)
+    {
+        SCOPED_TRACE ("rate " + juce::String (sampleRates[i]));
+        ASSERT_EQ (host.exitCode, 0) << host.output;
+        ASSERT_EQ (host.summaries.size(), (int) std::size (blockSizes)) << host.output;
+
+        // 1.9 s of the phrase and the tail, at every size.
+        const auto expectedSamples = (int) std::ceil (2.4 * sampleRates[i]);
+
+        for (int b = 0; b < host.summaries.size(); ++b)
+        {
+            const auto& summary = host.summaries.getReference (b);
+            SCOPED_TRACE ("block size " + juce::String (blockSizes[b]));
+
+            EXPECT_EQ ((int) summary["nan"], 0);
+            EXPECT_NEAR ((int) summary["samples"], expectedSamples, 1);
+            EXPECT_GT ((double) summary["peak"], 0.01) << "the phrase sounds";
+            EXPECT_LE ((double) summary["peak"], 4.0);
+
+            const auto audio = readWav (juce::File (summary["output"].toString()));
+            EXPECT_EQ (audio.getNumSamples(), (int) summary["samples"]);
+            EXPECT_EQ (audio.getNumChannels(), 2);
+        }
+    });
 }
 
 TEST (PluginBinary, Vst3AndLv2RenderTheSameSamples)

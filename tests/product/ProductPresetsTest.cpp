@@ -309,6 +309,46 @@ TEST_F (ProductPresets, EachPresetSoundsDifferentFromTheOthers)
     fp->releaseResources();
 }
 
+TEST_F (ProductPresets, APresetSavedInOneInstanceLoadsIntoAnotherWithItsNetworksAndValues)
+{
+    // Settings that no shipped preset makes: networks in three slots, knobs and the gain.
+    const ShippedPreset saved { "Saved Here", { { "Slot 3 Effect", "Reverb", 0.0 }, { "Slot 3 Param 1", nullptr, 0.8 },
+                                                { "Slot 6 Effect", "Delay", 0.0 }, { "Slot 6 Param 2", nullptr, 0.25 },
+                                                { "Slot 9 Effect", "Gate", 0.0 }, { "Gain", nullptr, -9.0 } } };
+
+    for (const auto& s : saved.settings)
+        apply (s);
+
+    juce::String mismatch;
+    ASSERT_TRUE (runMessageLoopUntil ("the settings to apply", [&] { return showsSettings (saved, mismatch); })) << mismatch;
+
+    const auto file = presetFile (saved.name);
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (fp->getRootChain(), file).wasOk());
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (fp->getUserPresetHandler().getCurrentlyLoadedFile(), file);
+
+    // A second instance beside the first (as a host opens two), starting from its defaults.
+    auto first = std::move (fp);
+    fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+    ASSERT_NE (interface, nullptr);
+    EXPECT_FALSE (showsSettings (saved, mismatch)) << "a new instance starts from its own defaults";
+
+    loadAndWait (file, saved);
+    EXPECT_TRUE (runMessageLoopUntil ("the preset label to follow", [&] { return presetLabelText() == saved.name; })) << presetLabelText();
+
+    // The file holds the slot's network by name, as the plug-in stores its slots.
+    const auto stored = juce::ValueTree::fromXml (file.loadFileAsString());
+    const auto slot3 = stored.getChildWithName ("Modules").getChildWithProperty ("ID", "Effect Slot 3");
+    ASSERT_TRUE (slot3.isValid());
+    EXPECT_EQ (slot3["Network"].toString(), "Reverb");
+    EXPECT_EQ (effectId (3), "Reverb");
+
+    EXPECT_EQ (takeConsole(), "");
+    first.reset();
+}
+
 TEST_F (ProductPresets, ThePresetButtonsStepThroughThePresetsInACircle)
 {
     auto* next = interface->getScriptingContent()->getComponent ("PresetNext");

@@ -1,5 +1,13 @@
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/MainController.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleMap.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/PoolCollection.h"
 
 namespace kobu
@@ -192,7 +200,52 @@ void ModulatorSamplerSoundPool::removeDeadEntries()
 
 void ModulatorSamplerSoundPool::setAllowDuplicateSamples (bool shouldAllow)
 {
-    allowDuplicateSamples.store (shouldAllow);
+    if (allowDuplicateSamples.exchange (shouldAllow) == shouldAllow)
+        return;
+
+    reloadSampleMapsOfThisPool();
+}
+
+bool ModulatorSamplerSoundPool::isSampleMapOfThisPool (const PoolHelpers::Reference& mapReference)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || ! mapReference.isValid())
+        return false;
+
+    // A reference with an expansion's wildcard belongs to that expansion's pools, any other to
+    // the project's.
+    FileHandlerBase* owner = mc->getSampleManager().getProjectHandler();
+
+    if (auto* expansions = mc->getExpansionHandler())
+        if (auto* e = expansions->getExpansionForWildcardReference (mapReference.getReferenceString()))
+            owner = e;
+
+    return owner == getFileHandler();
+}
+
+void ModulatorSamplerSoundPool::reloadSampleMapsOfThisPool()
+{
+    auto* mc = getMainController();
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+
+    if (root == nullptr)
+        return;
+
+    ProcessorHelpers::ProcessorList samplers;
+
+    {
+        // The lock only while the list is made: the maps load without it.
+        LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+        ProcessorHelpers::collectAllOfType<ModulatorSampler> (samplers, root);
+    }
+
+    // Each map loads again, so that its sounds share (or stop sharing) as the switch now says;
+    // the maps of the other pools stay as they are.
+    for (auto& ref : samplers)
+        if (auto* sampler = dynamic_cast<ModulatorSampler*> (ref.get()))
+            if (auto* map = sampler->getSampleMap(); map != nullptr && isSampleMapOfThisPool (map->getReference()))
+                sampler->reloadSampleMap();
 }
 
 juce::int64 ModulatorSamplerSoundPool::getTotalMemoryUsage() const

@@ -93,8 +93,10 @@ public:
     /** Drops the entries whose sounds are gone (the cleaner's work) and sends a change message. */
     void removeDeadEntries();
 
-    /** Whether new sampler sounds share the streaming sounds of equal files. Sounds that
-        exist keep what they share; the switch applies to the sounds created from now on.
+    /** Whether new sampler sounds share the streaming sounds of equal files. A change makes
+        every sampler whose sample map comes from this pool's collection (the project's, or
+        this expansion's) load its map again, so that its sounds follow the switch; the same
+        value again does nothing.
     */
     void setAllowDuplicateSamples (bool shouldAllow) override;
     bool isAllowingDuplicateSamples() const noexcept        { return allowDuplicateSamples.load(); }
@@ -130,6 +132,10 @@ public:
     static juce::Identifier getPoolTypeId();
 
 private:
+    /** Whether a sample map of that reference has its sounds in this pool. */
+    bool isSampleMapOfThisPool (const PoolHelpers::Reference& mapReference);
+    void reloadSampleMapsOfThisPool();
+
     struct SoundPoolEntry
     {
         PoolHelpers::Reference reference;

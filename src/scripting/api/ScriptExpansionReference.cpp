@@ -4,6 +4,7 @@
 #include "resources/pools/PoolCollection.h"
 #include "scripting/api/engine/EngineUserPresets.h"
 #include "scripting/objects/ScriptFile.h"
+#include "streaming/loader/StreamingSamplerSoundPool.h"
 
 #include "frontend/controller/MainController.h"
 
@@ -62,6 +63,21 @@ namespace
         juce::var writeDataFile (ApiClass* o, V path, V data) { return expansionRefOf (o).writeDataFile (path.toString(), data); }
         juce::var setSampleFolder (ApiClass* o, V folder) { return expansionRefOf (o).setSampleFolder (folder); }
         juce::var unloadExpansion (ApiClass* o)         { expansionRefOf (o).unloadExpansion(); return juce::var::undefined(); }
+
+        /** The switch of this expansion's sound pool; the pool reloads its samplers' maps when
+            it changes.
+        */
+        juce::var setAllowDuplicateSamples (ApiClass* o, V allow)
+        {
+            auto* e = expansionOf (o);
+            auto* collection = e != nullptr ? e->getPoolCollection() : nullptr;
+
+            if (auto* pool = collection != nullptr ? dynamic_cast<StreamingSamplerSoundPool*> (collection->getPoolBase (FileHandlerBase::Samples))
+                                                   : nullptr)
+                pool->setAllowDuplicateSamples ((bool) allow);
+
+            return juce::var::undefined();
+        }
     } // namespace expansionRefMethods
 
     /** The reference texts of a pool: listed entries, then embedded ones, each once. */
@@ -98,7 +114,7 @@ ScriptExpansionReference::ScriptExpansionReference (ProcessorWithScriptingConten
     registerMethod1 ("setSampleFolder", expansionRefMethods::setSampleFolder);
     registerMethod0 ("getSampleFolder", expansionRefMethods::getSampleFolder);
     registerMethod0 ("rebuildUserPresets", expansionRefMethods::rebuildUserPresets);
-    addMethodWithoutBody ("setAllowDuplicateSamples", 1);
+    registerMethod1 ("setAllowDuplicateSamples", expansionRefMethods::setAllowDuplicateSamples);
     registerMethod0 ("unloadExpansion", expansionRefMethods::unloadExpansion);
 }
 

@@ -14,7 +14,9 @@ namespace kobu
     - "getProperties" (): its info properties (Name, Version, ...) as an object;
     - "getRootFolder" () and "getSampleFolder" (): File objects; "getExpansionType" (): its type
       number; "getWildcardReference" (text): "{EXP::Name}" + the text;
-      "rebuildUserPresets" (): false (a file-based expansion keeps its presets as files).
+      "rebuildUserPresets" (): false (a file-based expansion keeps its presets as files);
+      "setAllowDuplicateSamples" (allow): the switch of its sound pool, which loads the maps of
+      its samplers again when it changes.
 
     - "getSampleMapList" (), "getImageList" (), "getAudioFileList" (), "getMidiFileList" () and
       "getDataFileList" (): the reference texts of its pools (the image and audio-file pools are

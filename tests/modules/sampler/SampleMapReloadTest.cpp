@@ -75,6 +75,50 @@ TEST_F (SampleMapReloadTest, AMapWithoutAUsableReferenceIsLeftAsItIs)
     }
 }
 
+TEST_F (SampleMapReloadTest, SwitchingDuplicateSamplesReloadsTheMapsOfThePoolOnlyWhenTheSwitchChanges)
+{
+    // Two samples of one file: they share one streaming sound only while duplicates are allowed.
+    const auto file = addSampleFile ("shared.wav");
+    auto first = makeSample (file, 0, 63);
+    auto second = makeSample (file, 64, 127);
+    const auto ref = writePoolMap ("Shared", makeMap ("Shared", { first, second }));
+
+    // The sampler is the module tree that the pool walks.
+    struct RootGuard
+    {
+        MainController& c;
+        ~RootGuard() { c.setMainSynthChain (nullptr); }
+    } root { mc };
+
+    mc.setMainSynthChain (sampler.get());
+    sampler->loadSampleMap (ref);
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+
+    auto sharesOneSound = [this]
+    {
+        return sampler->getSamplerSound (0)->getReferenceToSound() == sampler->getSamplerSound (1)->getReferenceToSound();
+    };
+
+    ASSERT_TRUE (sharesOneSound());
+
+    // Each switch in turn: whether the map loads again, and whether its sounds share then.
+    struct Case { bool allow; bool reloads; };
+    const Case cases[] = { { false, true }, { false, false }, { true, true }, { true, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("allow ") + (c.allow ? "true" : "false"));
+        ModulatorSamplerSound::Ptr before = sampler->getSamplerSound (0);
+
+        getPool().setAllowDuplicateSamples (c.allow);
+        waitForMapNews();
+
+        ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+        EXPECT_EQ (sampler->getSamplerSound (0) != before.get(), c.reloads);
+        EXPECT_EQ (sharesOneSound(), c.allow);
+    }
+}
+
 TEST_F (SampleMapReloadTest, WithoutPendingJobsAJobRunsAtOnceOnTheCallingThread)
 {
     ASSERT_FALSE (mc.getSampleManager().hasPendingFunction (sampler.get()));

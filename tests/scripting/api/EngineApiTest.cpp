@@ -17,6 +17,7 @@
 #include "scripting/api/engine/EngineTextHelpers.h"
 #include "support/AllocationCounter.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -78,8 +79,8 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
     engine.registerApiObject (new ScriptingApi::Engine (nullptr));
 
     juce::Result r = juce::Result::ok();
-    engine.evaluate ("Engine.getGlobalPitchFactor()", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.getGlobalPitchFactor() is not available yet")) << r.getErrorMessage();
+    engine.evaluate ("Engine.getWavetableList()", &r);
+    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.getWavetableList() is not available yet")) << r.getErrorMessage();
 
     // Without a processor every query answers its neutral value.
     EXPECT_EQ ((double) engine.evaluate ("Engine.getSampleRate()"), -1.0);
@@ -291,6 +292,33 @@ TEST_F (ScriptApiObjectTest, SystemDeviceAndPreloadQueries)
     EXPECT_EQ (mc.diskMode, 1);
     EXPECT_TRUE (mc.getSampleManager().isUsingDiskMode());
     run ("Engine.setDiskMode(0);");
+}
+
+TEST_F (ScriptApiObjectTest, GlobalPitchFactorIsSetInSemitonesWithinAnOctaveAndKeptAsARatio)
+{
+    // Each setting in turn: the ratio the voices multiply their pitch by, and the semitones
+    // the script reads back.
+    struct Case { const char* semitones; double ratio; double readBack; };
+
+    const Case cases[] = {
+        { "0",        1.0,                           0.0 },
+        { "12",       2.0,                           12.0 },
+        { "24",       2.0,                           12.0 },
+        { "-7",       std::pow (2.0, -7.0 / 12.0),   -7.0 },
+        { "-30",      0.5,                           -12.0 },
+        { "0.5",      std::pow (2.0, 0.5 / 12.0),    0.5 },
+        { "Math.sqrt(-1)", std::pow (2.0, 0.5 / 12.0), 0.5 },   // no number: the last ratio stays
+        { "1 / 0",    std::pow (2.0, 0.5 / 12.0),    0.5 },
+    };
+
+    EXPECT_EQ ((double) eval ("Engine.getGlobalPitchFactor()"), 0.0);
+
+    for (const auto& c : cases)
+    {
+        run (juce::String ("Engine.setGlobalPitchFactor(") + c.semitones + ");");
+        EXPECT_NEAR (mc.getGlobalPitchFactor(), c.ratio, 1.0e-12) << c.semitones;
+        EXPECT_NEAR ((double) eval ("Engine.getGlobalPitchFactor()"), c.readBack, 1.0e-9) << c.semitones;
+    }
 }
 
 TEST_F (ScriptApiObjectTest, ControllerUsedByAutomationGivesTheMappingsIndex)

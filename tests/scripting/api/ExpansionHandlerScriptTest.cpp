@@ -5,6 +5,8 @@
 
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "resources/handlers/FrontendHandler.h"
 
 namespace kobu::test
 {
@@ -108,6 +110,39 @@ TEST_F (ExpansionScriptTest, ReferencesDescribeTheLoadedExpansions)
     EXPECT_EQ (eval ("eh.getExpansion(\"Beta\").getProperties().Name").toString(), "Beta");
     EXPECT_TRUE (eval ("eh.getExpansion(\"Gamma\")").isVoid());
     EXPECT_TRUE (eval ("eh.getCurrentExpansion()").isVoid());
+}
+
+TEST_F (ExpansionScriptTest, EachDuplicateSamplesSwitchReachesItsOwnPool)
+{
+    enableExpansions();
+    run ("const var alpha = Engine.createExpansionHandler().getExpansion(\"Alpha\");");
+
+    auto allows = [] (FileHandlerBase* h)
+    {
+        auto* pool = ModulatorSamplerSoundPool::getFrom (h != nullptr ? h->getPoolCollection() : nullptr);
+        EXPECT_NE (pool, nullptr);
+        return pool != nullptr && pool->isAllowingDuplicateSamples();
+    };
+
+    auto* project = mc.getSampleManager().getProjectHandler();
+
+    // Each call in turn, and the switches of the project, Alpha and Beta after it.
+    struct Case { const char* call; bool project, alpha, beta; };
+
+    const Case cases[] = {
+        { "alpha.setAllowDuplicateSamples(false);",  true,  false, true },
+        { "Engine.setAllowDuplicateSamples(false);", false, false, true },
+        { "alpha.setAllowDuplicateSamples(1);",      false, true,  true },
+        { "Engine.setAllowDuplicateSamples(true);",  true,  true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.call);
+        EXPECT_EQ (allows (project), c.project) << c.call;
+        EXPECT_EQ (allows (expansion ("Alpha")), c.alpha) << c.call;
+        EXPECT_EQ (allows (expansion ("Beta")), c.beta) << c.call;
+    }
 }
 
 TEST_F (ExpansionScriptTest, SwitchingCallsBackWithTheCurrentExpansionOrVoid)

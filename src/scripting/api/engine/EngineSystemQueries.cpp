@@ -154,14 +154,9 @@ juce::var EngineSystemQueries::setDiskMode (ApiClass* o, V mode)
 
 juce::var EngineSystemQueries::setAllowDuplicateSamples (ApiClass* o, V allow)
 {
+    // The project's pool only: each expansion has its own switch ("Expansion.setAllowDuplicateSamples").
     if (auto* mc = systemQueryController (o))
-    {
         systemQueryAllowDuplicates (mc->getSampleManager().getProjectHandler(), (bool) allow);
-
-        if (auto* expansions = mc->getExpansionHandler())
-            for (int i = 0; i < expansions->getNumExpansions(); ++i)
-                systemQueryAllowDuplicates (expansions->getExpansion (i), (bool) allow);
-    }
 
     return juce::var::undefined();
 }

@@ -19,7 +19,7 @@ namespace kobu::ScriptingApi
     - "getPreloadProgress", "getPreloadMessage", "setPreloadMessage" (the sample manager's);
     - "getZoomLevel", "setZoomLevel" (0.25 ... 2) and "setDiskMode", deprecated: they form
       "Engine.<name>() is deprecated. Use Settings.<name>() instead." (silently) and work;
-    - "setAllowDuplicateSamples" (the sample pools of the project and the expansions),
+    - "setAllowDuplicateSamples" (the sample pool of the project; a change reloads the maps that play from it),
       "isControllerUsedByAutomation" (controller, or [channel, controller]: the index of the
       first MIDI automation mapping of it, -1 for none), "getSettingsWindowObject"
       ("Deprecated", silently; an empty value).

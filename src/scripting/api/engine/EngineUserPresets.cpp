@@ -14,6 +14,8 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/objects/ScriptFile.h"
 
+#include <cmath>
+
 namespace kobu::ScriptingApi
 {
 
@@ -186,6 +188,23 @@ juce::var EngineUserPresets::isMpeEnabled (ApiClass* o)
 {
     auto* mc = presetControllerOf (o);
     return mc != nullptr && mc->getMidiControllerAutomationHandler().getMPEData().isMpeEnabled();
+}
+
+juce::var EngineUserPresets::getGlobalPitchFactor (ApiClass* o)
+{
+    auto* mc = presetControllerOf (o);
+    return mc != nullptr ? 12.0 * std::log2 (mc->getGlobalPitchFactor()) : 0.0;
+}
+
+juce::var EngineUserPresets::setGlobalPitchFactor (ApiClass* o, V semitones)
+{
+    const auto value = (double) semitones;
+
+    // A NaN would pass the clamp and reach every voice's pitch.
+    if (auto* mc = presetControllerOf (o); mc != nullptr && std::isfinite (value))
+        mc->setGlobalPitchFactor (std::pow (2.0, juce::jlimit (-12.0, 12.0, value) / 12.0));
+
+    return juce::var::undefined();
 }
 
 juce::var EngineUserPresets::createExpansionHandler (ApiClass* o)

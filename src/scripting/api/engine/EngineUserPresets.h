@@ -27,7 +27,10 @@ namespace kobu::ScriptingApi
     - "createExpansionHandler" () makes a new ScriptExpansionHandler; "getExpansionList" () is
       its list of "Expansion" references ([] while expansions are disabled);
     - "setCurrentExpansion" (name) makes the expansion with that name current, an empty name
-      clears it; false when no expansion has that name.
+      clears it; false when no expansion has that name;
+    - "getGlobalPitchFactor" () is the main controller's pitch factor in semitones;
+      "setGlobalPitchFactor" (semitones) clamps them to -12 ... 12 and stores the ratio
+      2^(semitones / 12). A value that is no finite number changes nothing.
 */
 struct EngineUserPresets
 {
@@ -57,6 +60,8 @@ struct EngineUserPresets
     static juce::var loadUserPreset (ApiClass*, V fileOrPath);
     static juce::var getUserPresetList (ApiClass*);
     static juce::var isMpeEnabled (ApiClass*);
+    static juce::var getGlobalPitchFactor (ApiClass*);
+    static juce::var setGlobalPitchFactor (ApiClass*, V semitones);
     static juce::var createExpansionHandler (ApiClass*);
     static juce::var getExpansionList (ApiClass*);
     static juce::var setCurrentExpansion (ApiClass*, V name);

@@ -1,0 +1,498 @@
+// The standalone application under a display: started as a user starts it, it opens a window
+// that shows the product's editor, and a screenshot of that window (read back from the X
+// server, as a person sees it) matches the editor's reference image; clicks of the next-preset
+// button (sent as the mouse sends them) step through the shipped presets. KOBU_KEEP_SCREENSHOT=1
+// keeps the window as build/screenshots/standalone-window.png and standalone-preset-<n>.png.
+// The application runs on an X server of the test's own, which no other test's window shares.
+
+#include "support/DemoSetInstall.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+#include "support/TemporaryFolder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace kobu::test::standaloneShot
+{
+    /** A program started with this process's environment and a few settings changed, ended
+        (by its process id) when the object goes.
+    */
+    class StandaloneChildProcess
+    {
+    public:
+        StandaloneChildProcess (const std::vector<std::string>& command, const std::vector<std::string>& settings)
+        {
+            std::vector<std::string> env;
+
+            for (char** e = environ; *e != nullptr; ++e)
+            {
+                const juce::String entry (*e);
+                bool replaced = false;
+
+                for (const auto& s : settings)
+                    replaced = replaced || entry.startsWith (juce::String (s).upToFirstOccurrenceOf ("=", true, false));
+
+                if (! replaced)
+                    env.push_back (*e);
+            }
+
+            env.insert (env.end(), settings.begin(), settings.end());
+
+            std::vector<char*> envp, argv;
+
+            for (auto& e : env)
+                envp.push_back (e.data());
+
+            arguments = command;
+
+            for (auto& a : arguments)
+                argv.push_back (a.data());
+
+            envp.push_back (nullptr);
+            argv.push_back (nullptr);
+            started = posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+        }
+
+        ~StandaloneChildProcess()
+        {
+            if (! started)
+                return;
+
+            kill (pid, SIGTERM);
+            int status = 0;
+
+            while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }
+
+        /** Whether the process still runs (it did not end at start-up). */
+        bool isRunning() const
+        {
+            int status = 0;
+            return started && waitpid (pid, &status, WNOHANG) == 0;
+        }
+
+        bool started = false;
+        pid_t pid = 0;
+
+    private:
+        std::vector<std::string> arguments;
+    };
+
+    /** An X server of the test's own (Xvfb), so that no other test's window covers the
+        application's or takes its clicks; empty name when it could not be started.
+    */
+    struct StandalonePrivateDisplay
+    {
+        StandalonePrivateDisplay()
+        {
+            int fds[2];
+
+            if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || pipe (fds) != 0)
+                return;
+
+            // The server writes its display number into the pipe once it listens.
+            fcntl (fds[0], F_SETFD, FD_CLOEXEC);
+            server = std::make_unique<StandaloneChildProcess> (
+                std::vector<std::string> { "/usr/bin/Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", "1280x1024x24",
+                                           "-nolisten", "tcp", "-noreset" },
+                std::vector<std::string> {});
+            close (fds[1]);
+
+            std::string number;
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+
+            while (server->started && number.find ('\n') == std::string::npos && juce::Time::getMillisecondCounterHiRes() < deadline)
+            {
+                pollfd p { fds[0], POLLIN, 0 };
+
+                if (poll (&p, 1, 1000) > 0)
+                {
+                    char c = 0;
+
+                    if (read (fds[0], &c, 1) != 1)
+                        break;
+
+                    number += c;
+                }
+            }
+
+            close (fds[0]);
+
+            const auto digits = juce::String (number).trim();
+
+            if (number.find ('\n') != std::string::npos && digits.containsOnly ("0123456789") && digits.isNotEmpty())
+                name = (":" + digits).toStdString();
+        }
+
+        std::unique_ptr<StandaloneChildProcess> server;
+        std::string name;
+    };
+
+    /** Xlib's own handler ends the process on an X error (a window read while it is still
+        being mapped, say): the test counts them instead, and reads the window again.
+    */
+    std::atomic<int> standaloneXErrors { 0 };
+
+    int countStandaloneXError (Display*, XErrorEvent*)
+    {
+        ++standaloneXErrors;
+        return 0;
+    }
+
+    struct StandaloneDisplayCloser
+    {
+        void operator() (Display* d) const { XCloseDisplay (d); }
+    };
+
+    /** The first mapped top-level window (or its child, for a window manager's frame) whose
+        name is the given one.
+    */
+    Window findStandaloneWindowNamed (Display* display, Window parent, const juce::String& name)
+    {
+        Window root = 0, parentOfParent = 0;
+        Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &numChildren) == 0)
+            return 0;
+
+        Window found = 0;
+
+        for (unsigned int i = 0; i < numChildren && found == 0; ++i)
+        {
+            // JUCE names its windows with a UTF-8 text, which XFetchName() does not read.
+            XTextProperty text {};
+            XWindowAttributes attributes {};
+
+            if (XGetWMName (display, children[i], &text) != 0 && text.value != nullptr)
+            {
+                if (name == juce::String::fromUTF8 ((const char*) text.value, (int) text.nitems)
+                    && XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                    found = children[i];
+
+                XFree (text.value);
+            }
+
+            if (found == 0)
+                found = findStandaloneWindowNamed (display, children[i], name);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    }
+
+    /** The window's pixels as the X server holds them (an empty image when it can't read them). */
+    juce::Image captureStandaloneWindow (Display* display, Window window)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
+            return {};
+
+        auto* xImage = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+
+        if (xImage == nullptr)
+            return {};
+
+        juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+        for (int y = 0; y < attributes.height; ++y)
+        {
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const auto pixel = XGetPixel (xImage, x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & xImage->red_mask) >> 16),
+                                                      (juce::uint8) ((pixel & xImage->green_mask) >> 8),
+                                                      (juce::uint8) (pixel & xImage->blue_mask)));
+            }
+        }
+
+        XDestroyImage (xImage);
+        return image;
+    }
+
+    void keepStandaloneScreenshot (const juce::Image& image, const juce::String& name)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isEmpty())
+            return;
+
+        const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
+        const auto kept = build.getChildFile ("screenshots").getChildFile (name);
+        kept.getParentDirectory().createDirectory();
+        kept.deleteFile();
+        juce::FileOutputStream out (kept);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << kept.getFullPathName();
+    }
+
+/** The share of the pixels of two areas of one size that differ by more than the edges'
+    smoothing does (a panel's corner painted again over its neighbour, a text drawn again at
+    another sub-pixel position): 1 for areas of different sizes.
+*/
+double shareOfDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
+        return 1.0;
+
+    constexpr int tolerance = 24;
+    int different = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                ++different;
+        }
+    }
+
+    return (double) different / (double) (a.getWidth() * a.getHeight());
+}
+
+/** Whether two areas show the same picture (see shareOfDifferentPixels()). */
+bool isSameStandaloneImage (const juce::Image& a, const juce::Image& b)
+{
+    return shareOfDifferentPixels (a, b) <= 0.01;
+}
+
+/** The standalone application started under the display, with its window found and its
+    editor painted.
+*/
+class StandaloneScreenshot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! juce::File ("/usr/bin/Xvfb").existsAsFile())
+            GTEST_SKIP() << "needs Xvfb";
+
+        ASSERT_FALSE (privateDisplay.name.empty()) << "can't start an X server";
+        XSetErrorHandler (countStandaloneXError);
+        display.reset (XOpenDisplay (privateDisplay.name.c_str()));
+        ASSERT_NE (display, nullptr) << "can't open the display " << privateDisplay.name;
+        ASSERT_TRUE (quillmere::test::installDemoSet (home.getFolder()));
+
+        app = std::make_unique<StandaloneChildProcess> (std::vector<std::string> { QUILLMERE_STANDALONE },
+                                                        std::vector<std::string> { "HOME=" + home.getFolder().getFullPathName().toStdString(),
+                                                                                   "DISPLAY=" + privateDisplay.name });
+        ASSERT_TRUE (app->started) << QUILLMERE_STANDALONE;
+
+        // The window opens, takes the editor's size (900 x 600 below the title bar) and the
+        // editor paints: its background shows between the slot panels.
+        const auto painted = runMessageLoopUntil ("the standalone's window to show the painted editor", [&]
+        {
+            if (! app->isRunning())
+                return true;
+
+            if (window == 0)
+                window = findStandaloneWindowNamed (display.get(), DefaultRootWindow (display.get()), "Quillmere");
+
+            if (window == 0 || ! capture())
+                return false;
+
+            return editorArea.getPixelAt (301, 140) == juce::Colour (0xff252525)
+                && editorArea.getPixelAt (450, 232) == juce::Colour (0xff252525);
+        });
+
+        ASSERT_TRUE (app->isRunning()) << "the standalone ended at start-up";
+        ASSERT_TRUE (painted) << "window " << (int) window << ", " << shot.getWidth() << " x " << shot.getHeight();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        display.reset();
+    }
+
+    /** Reads the window and the editor's area in it; false while it is not the editor's size yet. */
+    bool capture()
+    {
+        shot = captureStandaloneWindow (display.get(), window);
+
+        if (shot.getWidth() < 900 || shot.getHeight() <= 600)
+            return false;
+
+        // The editor fills the window below its title bar, inside its border.
+        const auto border = (shot.getWidth() - 900) / 2;
+        editorOrigin = { border, shot.getHeight() - border - 600 };
+        editorArea = shot.getClippedImage ({ editorOrigin.x, editorOrigin.y, 900, 600 }).createCopy();
+        return true;
+    }
+
+    /** The point of the editor as a point of the screen. */
+    juce::Point<int> toScreen (juce::Point<int> p)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display.get(), window, DefaultRootWindow (display.get()),
+                               editorOrigin.x + p.x, editorOrigin.y + p.y, &x, &y, &child);
+        return { x, y };
+    }
+
+    /** Moves the mouse over an area of the editor, as the X server gets it from a mouse, and
+        waits until the area shows it (a button draws its hover state).
+    */
+    bool hoverOver (juce::Rectangle<int> area)
+    {
+        const auto before = editorArea.getClippedImage (area).createCopy();
+        int moves = 0;
+
+        // The mouse moves by a pixel at each look, as a hand's does, until the button shows it.
+        return runMessageLoopUntil ("the mouse to be over the button", [&]
+        {
+            const auto p = toScreen (area.getCentre().translated (++moves % 2, 0));
+            XTestFakeMotionEvent (display.get(), -1, p.x, p.y, CurrentTime);
+            XFlush (display.get());
+            return capture() && ! isSameStandaloneImage (editorArea.getClippedImage (area), before);
+        });
+    }
+
+    /** A press and a release of the left button where the mouse is. */
+    void click()
+    {
+        XTestFakeButtonEvent (display.get(), 1, True, CurrentTime);
+        XFlush (display.get());
+        XTestFakeButtonEvent (display.get(), 1, False, CurrentTime);
+        XFlush (display.get());
+    }
+
+    StandalonePrivateDisplay privateDisplay;
+    std::unique_ptr<Display, StandaloneDisplayCloser> display;
+    TemporaryFolder home;
+    std::unique_ptr<StandaloneChildProcess> app;
+    Window window = 0;
+    juce::Image shot, editorArea;
+    juce::Point<int> editorOrigin;
+};
+
+/** The bounds of a component of the interface as the product's module tree declares it. */
+juce::Rectangle<int> findStandaloneDeclaredBounds (const juce::String& id)
+{
+    const auto tree = juce::parseXML (juce::File (QUILLMERE_PRODUCT_DIR).getChildFile ("ModuleTree.xml"));
+
+    if (tree == nullptr)
+        return {};
+
+    std::function<juce::XmlElement* (juce::XmlElement&)> find = [&] (juce::XmlElement& parent) -> juce::XmlElement*
+    {
+        for (auto* child : parent.getChildIterator())
+        {
+            if (child->hasTagName ("Component") && child->getStringAttribute ("id") == id)
+                return child;
+
+            if (auto* found = find (*child))
+                return found;
+        }
+
+        return nullptr;
+    };
+
+    auto* c = find (*tree);
+    return c == nullptr ? juce::Rectangle<int>()
+                        : juce::Rectangle<int> (c->getIntAttribute ("x"), c->getIntAttribute ("y"),
+                                                c->getIntAttribute ("width"), c->getIntAttribute ("height"));
+}
+
+TEST_F (StandaloneScreenshot, TheWindowShowsTheProductsEditorAsItsReferenceImageShowsIt)
+{
+    keepStandaloneScreenshot (shot, "standalone-window.png");
+
+    // The same picture as the editor test's, within the tolerance of a live window (the level
+    // meter and the caret may differ).
+    EXPECT_TRUE (matchesReferenceImage (editorArea.convertedToFormat (juce::Image::ARGB), "product-editor.png",
+                                        ImageTolerance { 32, 0.02 }));
+}
+
+TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedPresetsInACircle)
+{
+    const auto next = findStandaloneDeclaredBounds ("PresetNext");
+    const auto label = findStandaloneDeclaredBounds ("PresetName");
+    const auto firstChooser = findStandaloneDeclaredBounds ("Effect1");
+    ASSERT_FALSE (next.isEmpty());
+    ASSERT_FALSE (label.isEmpty());
+    ASSERT_FALSE (firstChooser.isEmpty());
+
+    // What the preset label and the first slot's chooser show: before any preset, then after
+    // each of four clicks (the three presets in the order of their names, then the first again).
+    std::vector<juce::Image> labels { editorArea.getClippedImage (label).createCopy() };
+    std::vector<juce::Image> choosers { editorArea.getClippedImage (firstChooser).createCopy() };
+    ASSERT_TRUE (hoverOver (next));
+
+    for (int step = 1; step <= 4; ++step)
+    {
+        SCOPED_TRACE ("click " + juce::String (step));
+        click();
+
+        juce::Image previous;
+        EXPECT_TRUE (runMessageLoopUntil ("the preset label to show the next preset", [&]
+        {
+            if (! capture())
+                return false;
+
+            // The label shows another preset, and the whole editor stays as it is between two
+            // looks (the preset's networks and knobs are shown too).
+            const bool settled = ! isSameStandaloneImage (editorArea.getClippedImage (label), labels.back())
+                                 && previous.isValid() && isSameStandaloneImage (editorArea, previous);
+            previous = editorArea.createCopy();
+            return settled;
+        }));
+
+        labels.push_back (editorArea.getClippedImage (label).createCopy());
+        choosers.push_back (editorArea.getClippedImage (firstChooser).createCopy());
+        keepStandaloneScreenshot (shot, "standalone-preset-" + juce::String (step) + ".png");
+    }
+
+    ASSERT_TRUE (app->isRunning());
+
+    // "No preset" and the three presets all look different, and after the last comes the first:
+    // the fourth label is nearer the first than any other. (A label drawn again with the same
+    // text may differ from the first drawing by a few per cent of its pixels, at the edges of
+    // its letters; another text differs far more.)
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j)
+            EXPECT_FALSE (isSameStandaloneImage (labels[i], labels[j])) << i << " and " << j << ": " << shareOfDifferentPixels (labels[i], labels[j]);
+
+    for (size_t other : { 0, 2, 3 })
+        EXPECT_LT (shareOfDifferentPixels (labels[4], labels[1]), shareOfDifferentPixels (labels[4], labels[other])) << other;
+
+    // "Bright Hall" keeps the first slot's network; "Warm Echo" puts Saturation there and
+    // "Wide Chorus" Chorus, and the fourth click brings Wobble back.
+    EXPECT_TRUE (isSameStandaloneImage (choosers[1], choosers[0])) << shareOfDifferentPixels (choosers[1], choosers[0]);
+    EXPECT_FALSE (isSameStandaloneImage (choosers[2], choosers[1]));
+    EXPECT_FALSE (isSameStandaloneImage (choosers[3], choosers[2]));
+
+    for (size_t other : { 2, 3 })
+        EXPECT_LT (shareOfDifferentPixels (choosers[4], choosers[1]), shareOfDifferentPixels (choosers[4], choosers[other])) << other;
+
+}
+
+} // namespace kobu::test::standaloneShot
