@@ -16,6 +16,7 @@
 #include "scripting/components/dynamic/ui/Factory.h"
 #include "scripting/components/dynamic/ui/FlexBox.h"
 #include "scripting/components/dynamic/ui/FloatingTile.h"
+#include "scripting/components/dynamic/ui/Label.h"
 #include "scripting/components/dynamic/ui/Panel.h"
 #include "scripting/components/dynamic/ui/Root.h"
 #include "scripting/components/dynamic/ui/Slider.h"
@@ -266,6 +267,140 @@ TEST_F (DynamicWidgetTest, DragContainerItemsStackInsideTheMargin)
     ASSERT_TRUE (runMessageLoopUntil ("the new order", [&] { return (int) node.getChild (2)["y"] == 3; }));
     EXPECT_EQ ((int) node.getChild (0)["y"], 43);
     EXPECT_EQ ((int) node.getChild (1)["y"], 83);
+}
+
+TEST_F (DynamicWidgetTest, DragContainerItemsAreClippedToTheFreeSpaceAndValuesOfTheWrongLengthAreIgnored)
+{
+    show (R"({"type": "DragContainer", "id": "D", "dragMargin": 3, "animationSpeed": 0, "min": 10, "width": 300, "height": 200,
+              "childComponents": [{"type": "Panel", "id": "Tall", "height": 250, "index": 0},
+                                  {"type": "Panel", "id": "Next", "height": 40, "index": 1, "y": 100},
+                                  {"type": "Panel", "id": "Last", "height": 40, "index": 2, "y": 200}]})");
+
+    auto* d = waitForWidget<dyncomp::DragContainer> ("D");
+    ASSERT_NE (d, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the three items", [&] { return d->getChildWidgets().size() == 3; }));
+
+    const auto node = container->getData()->dataTree.getChild (0);
+    const auto boundsOf = [&] (int i)
+    {
+        const auto n = node.getChild (i);
+        return juce::Rectangle<int> ((int) n["x"], (int) n["y"], (int) n["width"], (int) n["height"]);
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ("the layout", [&] { return boundsOf (0).getHeight() == 194; })) << node.toXmlString();
+    EXPECT_EQ (boundsOf (0), juce::Rectangle<int> (3, 3, 294, 194));
+    EXPECT_EQ (boundsOf (1), juce::Rectangle<int> (3, 197, 294, 0)) << "no space is left";
+
+    EXPECT_EQ (boundsOf (2), juce::Rectangle<int> (3, 197, 294, 0));
+
+    // A value orders the items only when it has one element per item; an element that
+    // matches no item keeps its place in the order and is skipped by the layout.
+    const struct { const char* value; std::vector<int> order; } cases[] = {
+        { "[10, 11]", { 0, 1, 2 } },
+        { "[10, 11, 12, 13]", { 0, 1, 2 } },
+        { "\"11, 10, 12\"", { 0, 1, 2 } },
+        { "[11, 10, 12]", { 1, 0, 2 } },
+        { "[99, 12, 10]", { -1, 2, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        values().setProperty ("D", juce::JSON::parse (c.value), nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the order", [&] { return d->getOrder() == c.order; }));
+    }
+
+    // The item clipped to nothing stays that long; the tall one gets the free space again.
+    EXPECT_EQ (boundsOf (2), juce::Rectangle<int> (3, 3, 294, 0));
+    EXPECT_EQ (boundsOf (0), juce::Rectangle<int> (3, 3, 294, 194));
+}
+
+TEST_F (DynamicWidgetTest, FlexChildrenTakeTheirSizeHintsAndTheirVisibilityOverridesTheSheet)
+{
+    show (R"({"type": "Viewport", "id": "Row", "width": 300, "height": 100, "childComponents": [
+                 {"type": "Panel", "id": "Sized", "width": 100, "height": 50},
+                 {"type": "Panel", "id": "NoWidth", "width": 0, "height": 30},
+                 {"type": "Panel", "id": "Hidden", "width": 40, "height": 40},
+                 {"type": "Panel", "id": "Shown", "width": 40, "height": 40}]})",
+          R"(#Row { display: flex; flex-direction: row; } #Shown { display: none; })");
+
+    auto* row = waitForWidget<dyncomp::FlexBox> ("Row");
+    ASSERT_NE (row, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the four children", [&] { return row->getChildWidgets().size() == 4; }));
+
+    auto* sized = widget<dyncomp::Panel> ("Sized");
+    auto* noWidth = widget<dyncomp::Panel> ("NoWidth");
+    ASSERT_TRUE (runMessageLoopUntil ("the size hints", [&] { return sized->getProperties().contains ("defaultWidth"); }));
+    EXPECT_EQ ((int) sized->getProperties()["defaultWidth"], 100);
+    EXPECT_EQ ((int) sized->getProperties()["defaultHeight"], 50);
+    EXPECT_FALSE (noWidth->getProperties().contains ("defaultWidth"));
+    EXPECT_EQ ((int) noWidth->getProperties()["defaultHeight"], 30);
+
+    auto nodes = container->getData()->dataTree.getChild (0);
+    nodes.getChild (2).setProperty ("visible", false, nullptr);
+    nodes.getChild (3).setProperty ("visible", true, nullptr);
+
+    auto* hidden = widget<dyncomp::Panel> ("Hidden");
+    auto* shownPanel = widget<dyncomp::Panel> ("Shown");
+    ASSERT_TRUE (runMessageLoopUntil ("the visibilities", [&] { return ! hidden->isVisible() && shownPanel->isVisible(); }))
+        << hidden->isVisible() << " " << shownPanel->isVisible();
+}
+
+TEST_F (DynamicWidgetTest, ALabelWithUpdateEachKeyWritesOncePerPauseInTyping)
+{
+    show (R"([{"type": "Label", "id": "Typed", "editable": true, "updateEachKey": true, "width": 200, "height": 30},
+              {"type": "Label", "id": "Plain", "editable": true, "width": 200, "height": 30, "y": 40}])");
+
+    auto* typed = waitForWidget<dyncomp::Label> ("Typed");
+    auto* plain = waitForWidget<dyncomp::Label> ("Plain");
+    ASSERT_NE (typed, nullptr);
+    ASSERT_NE (plain, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the labels to be editable", [&]
+    {
+        return typed->getInnerComponent().isEditableOnSingleClick() && plain->getInnerComponent().isEditableOnSingleClick();
+    }));
+
+    juce::StringArray written;
+
+    struct Recorder : public juce::ValueTree::Listener
+    {
+        explicit Recorder (juce::StringArray& w) : writes (w) {}
+
+        void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override
+        {
+            writes.add (id.toString() + "=" + t[id].toString());
+        }
+
+        juce::StringArray& writes;
+    } recorder (written);
+
+    auto valuesTree = values();
+    valuesTree.addListener (&recorder);
+
+    for (auto* label : { typed, plain })
+    {
+        auto& l = label->getInnerComponent();
+        l.showEditor();
+        auto* editor = l.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+
+        // Three keys with no message loop between them: one countdown, restarted by each.
+        for (auto* text : { "a", "ab", "abc" })
+        {
+            editor->setText (text, false);
+            label->textEditorTextChanged (*editor);
+        }
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the typed text", [&] { return values()["Typed"].toString() == "abc"; }));
+    EXPECT_EQ (written.joinIntoString (" "), "Typed=abc") << "the plain label writes only when editing ends";
+
+    // Ending the edits writes both texts at once.
+    typed->getInnerComponent().hideEditor (false);
+    plain->getInnerComponent().hideEditor (false);
+    EXPECT_EQ (values()["Plain"].toString(), "abc");
+
+    valuesTree.removeListener (&recorder);
 }
 
 TEST_F (DynamicWidgetTest, DraggingAnItemWithTheMouseReordersTheItemsAndWritesTheValue)
