@@ -645,6 +645,20 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailBackground (juce::Graphics& g, Ko
     KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
 }
 
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailRange (juce::Graphics&, KobuAudioThumbnail&, juce::Rectangle<float>, int,
+                                                      juce::Colour, bool)
+{
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    const auto width = th.getWidth();
+    const auto position = width > 0 ? (double) xPosition / (double) width : 0.0;
+
+    if (! drawCSSPlayhead (g, th, position, th.getLocalBounds().toFloat()))
+        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
 void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
                                                      const juce::Path& p)
 {
