@@ -748,8 +748,11 @@ bool ScriptedLookAndFeel::CSSLaf::paintKey (const juce::String& className, bool 
     Renderer r (keyboard, &root.stateWatcher, midiNoteNumber);
     const simple_css::ScopedRenderTargetSetter keyTarget (target);
 
+    // The state's marked key (its lowest shown key) is the keyboard's ":first-child".
+    const auto isMarked = state != nullptr && midiNoteNumber == state->getLowestKey();
     const auto pseudoState = (isOver ? cssLafHelpers::bit (PseudoClassType::Hover) : 0)
-                           | (isDown ? cssLafHelpers::bit (PseudoClassType::Active) : 0);
+                           | (isDown ? cssLafHelpers::bit (PseudoClassType::Active) : 0)
+                           | (isMarked ? cssLafHelpers::bit (PseudoClassType::First) : 0);
 
     r.forcePseudoClassState = true;
     r.pseudoClassState = pseudoState;

@@ -778,6 +778,48 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, KeysPaintTheirSheetsWithTheKeyColourAndTh
     EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, false, true, 3), "C3");
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, TheKeyboardStatesLowestKeyIsTheFirstChild)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".whitekey { background-color: #ffffff; } .whitekey:first-child { background-color: #0000ff; } "
+           ".blackkey { background-color: #000000; } .blackkey:first-child { background-color: #00ff00; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& keyboard = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    keyboard.setSize (200, 60);
+    auto* laf = dynamic_cast<CSSLaf*> (&keyboard.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    CustomKeyboardState state;
+
+    // The state's lowest key is 40 until it is moved.
+    const struct { int lowestKey, note; bool white; juce::uint32 expected; } cases[] = {
+        { -1, 40, true, 0xff0000ffu },
+        { -1, 41, true, 0xffffffffu },
+        { 42, 42, false, 0xff00ff00u },
+        { 42, 40, true, 0xffffffffu },
+        { 42, 44, false, 0xff000000u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.note);
+
+        if (c.lowestKey >= 0)
+            state.setLowestKey (c.lowestKey);
+
+        juce::Image image (juce::Image::ARGB, 20, 60, true);
+        juce::Graphics g (image);
+
+        if (c.white)
+            laf->paintWhiteKey (&state, &keyboard, c.note, g, 0, 0, 20, 60, false, false);
+        else
+            laf->paintBlackKey (&state, &keyboard, c.note, g, 0, 0, 20, 60, false, false);
+
+        EXPECT_EQ (image.getPixelAt (10, 5).getARGB(), c.expected);
+    }
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVariables)
 {
     build ("const var laf = Content.createLocalLookAndFeel();\n"
