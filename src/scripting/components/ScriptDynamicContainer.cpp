@@ -14,6 +14,7 @@
 #include "update/ValueTreeHelpers.h"
 #include "update/ValueTreeStreamValidator.h"
 
+#include <functional>
 #include <regex>
 
 namespace kobu::ScriptingApi
@@ -621,6 +622,21 @@ juce::Result ChildReference::readStateText (const juce::String& text, juce::Valu
 void ChildReference::restoreState (juce::ValueTree target, juce::ValueTree valuesTree, const juce::ValueTree& component,
                                    const juce::ValueTree& storedValues, juce::UndoManager* um)
 {
+    // The values of the widgets that the restore replaces: those of the other widgets of the
+    // container are theirs and stay.
+    juce::Array<juce::Identifier> replacedIds;
+
+    std::function<void (const juce::ValueTree&)> collectIds = [&] (const juce::ValueTree& t)
+    {
+        if (const auto id = t[C::id].toString(); id.isNotEmpty())
+            replacedIds.addIfNotAlreadyThere (juce::Identifier (id));
+
+        for (const auto& child : t)
+            collectIds (child);
+    };
+
+    collectIds (target);
+
     for (int i = target.getNumChildren(); --i >= 0;)
         target.removeChild (i, um);
 
@@ -635,7 +651,17 @@ void ChildReference::restoreState (juce::ValueTree target, juce::ValueTree value
     }
 
     if (storedValues.isValid() && valuesTree.isValid())
-        valuesTree.copyPropertiesFrom (storedValues, um);
+    {
+        for (const auto& id : replacedIds)
+            if (! storedValues.hasProperty (id))
+                valuesTree.removeProperty (id, um);
+
+        for (int i = 0; i < storedValues.getNumProperties(); ++i)
+        {
+            const auto id = storedValues.getPropertyName (i);
+            valuesTree.setProperty (id, storedValues[id], um);
+        }
+    }
 }
 
 bool ChildReference::fromBase64 (const juce::String& text)

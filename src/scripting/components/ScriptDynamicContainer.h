@@ -150,7 +150,9 @@ public:
     static juce::String writeStateText (const juce::ValueTree& state);
 
     /** Makes the node hold the stored component (properties and children) and, with stored
-        values, makes the values tree hold exactly those.
+        values, gives the widgets of the node (before and after) exactly the stored values:
+        the stored ones are set, the others of those widgets removed. The values of the
+        container's other widgets stay.
     */
     static void restoreState (juce::ValueTree target, juce::ValueTree valuesTree, const juce::ValueTree& component,
                               const juce::ValueTree& storedValues, juce::UndoManager* um);

@@ -645,6 +645,20 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailBackground (juce::Graphics& g, Ko
     KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
 }
 
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailRange (juce::Graphics&, KobuAudioThumbnail&, juce::Rectangle<float>, int,
+                                                      juce::Colour, bool)
+{
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    const auto width = th.getWidth();
+    const auto position = width > 0 ? (double) xPosition / (double) width : 0.0;
+
+    if (! drawCSSPlayhead (g, th, position, th.getLocalBounds().toFloat()))
+        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
 void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
                                                      const juce::Path& p)
 {
@@ -734,8 +748,11 @@ bool ScriptedLookAndFeel::CSSLaf::paintKey (const juce::String& className, bool 
     Renderer r (keyboard, &root.stateWatcher, midiNoteNumber);
     const simple_css::ScopedRenderTargetSetter keyTarget (target);
 
+    // The state's marked key (its lowest shown key) is the keyboard's ":first-child".
+    const auto isMarked = state != nullptr && midiNoteNumber == state->getLowestKey();
     const auto pseudoState = (isOver ? cssLafHelpers::bit (PseudoClassType::Hover) : 0)
-                           | (isDown ? cssLafHelpers::bit (PseudoClassType::Active) : 0);
+                           | (isDown ? cssLafHelpers::bit (PseudoClassType::Active) : 0)
+                           | (isMarked ? cssLafHelpers::bit (PseudoClassType::First) : 0);
 
     r.forcePseudoClassState = true;
     r.pseudoClassState = pseudoState;

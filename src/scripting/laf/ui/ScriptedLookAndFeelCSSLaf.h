@@ -145,6 +145,15 @@ public:
     void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
                             const juce::Path& p) override;
 
+    /** Ranges over a waveform are drawn by the sheet's edges and box, not here: nothing. */
+    void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                             int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
+
+    /** The playback ruler: the thumbnail's ".playhead" sheet over the thumbnail with
+        "playhead" = x / width, else the thumbnail's own ruler.
+    */
+    void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
+
     /** A waveform display's range edge: the ".waveformedge" sheet in the edge's state
         (":first-child" for a left edge, ":last-child" for the others), or solid red when the
         CSS has no such rule.

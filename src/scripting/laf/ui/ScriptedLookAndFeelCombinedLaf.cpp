@@ -284,6 +284,24 @@ void ScriptedLookAndFeel::CombinedLaf::drawThumbnailPath (juce::Graphics& g, Kob
         cssLaf.drawThumbnailPath (g, th, lane, p);
 }
 
+void ScriptedLookAndFeel::CombinedLaf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th,
+                                                           juce::Rectangle<float> area, int rangeIndex,
+                                                           juce::Colour rangeColour, bool rangeEnabled)
+{
+    if (routesToScript ("drawThumbnailRange"))
+        Laf::drawThumbnailRange (g, th, area, rangeIndex, rangeColour, rangeEnabled);
+    else
+        cssLaf.drawThumbnailRange (g, th, area, rangeIndex, rangeColour, rangeEnabled);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    if (routesToScript ("drawThumbnailRuler"))
+        Laf::drawThumbnailRuler (g, th, xPosition);
+    else
+        cssLaf.drawThumbnailRuler (g, th, xPosition);
+}
+
 void ScriptedLookAndFeel::CombinedLaf::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
 {
     if (routesToScript ("drawFilterBackground"))

@@ -121,6 +121,9 @@ public:
     void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
     void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
                             const juce::Path& p) override;
+    void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                             int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
+    void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
 
     void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;
     void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;

@@ -1,13 +1,15 @@
 // The dynamic container of a script and its handles: what setData returns and invalidates,
 // finding the same handle again, properties with and without defaults, bounds, values and the
 // control and value callbacks, deferred removal, and the saved state with the refusal of text
-// that is not a state.
+// that is not a state, and the state of a registered handle saved and loaded with user presets.
 
 #include "../ComponentTestHelpers.h"
 
+#include "core/presets/UserPresetHandler.h"
 #include "scripting/components/ScriptDynamicContainer.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 namespace kobu::test
 {
@@ -193,8 +195,9 @@ TEST_F (DynamicContainerTest, StatesRestorePropertiesChildrenAndValues)
                       "withValues = p.toBase64(true); withoutValues = p.toBase64(false);\n"
                       "p.set('text', 'changed'); p.getComponent('S1').setValue(0.9);\n"
                       "top.getComponent('L').setValue('other');"
-                      "p.addChildComponent({'type': 'Label', 'id': 'Extra'});"));
+                      "p.addChildComponent({'type': 'Label', 'id': 'Extra', 'defaultValue': 'x'});"));
     EXPECT_EQ ((int) get ("p.getNumChildComponents()"), 3);
+    EXPECT_EQ (values ("Extra").toString(), "x");
 
     EXPECT_TRUE ((bool) get ("p.fromBase64(withValues)"));
     ASSERT_TRUE (runMessageLoopUntil ("the restore", [&] { return (int) get ("p.getNumChildComponents()") == 2; }));
@@ -202,7 +205,8 @@ TEST_F (DynamicContainerTest, StatesRestorePropertiesChildrenAndValues)
     EXPECT_FALSE (get ("p.get('text')") == juce::var ("changed"));
     EXPECT_EQ ((double) values ("S1"), 0.25);
     EXPECT_EQ ((int) values ("B1"), 1);
-    EXPECT_FALSE (container->getData()->valuesTree.hasProperty ("L"));
+    EXPECT_FALSE (container->getData()->valuesTree.hasProperty ("Extra")) << "a widget the restore removed keeps no value";
+    EXPECT_EQ (values ("L").toString(), "other") << "a widget outside the restored one keeps its value";
 
     // Without values, the values outside the restored widget stay; those of the widgets made
     // again start from their defaults.
@@ -237,6 +241,51 @@ TEST_F (DynamicContainerTest, TextThatIsNoStateChangesNothingAndIsReported)
     }
 
     EXPECT_TRUE (takeConsole().contains ("fromBase64"));
+}
+
+TEST_F (DynamicContainerTest, ARegisteredHandleIsSavedAndLoadedWithUserPresets)
+{
+    // Presets store the state of the front interface.
+    runInit (juce::String ("Content.makeFrontInterface(600, 400);\n") + dynamicContainerInit);
+    container = dynamic_cast<ScriptDynamicContainer*> (component ("dc"));
+    ASSERT_NE (container, nullptr);
+
+    auto& presets = mc.getUserPresetHandler();
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("Rack.preset");
+
+    ASSERT_TRUE (runOk ("p = top.getComponent('P'); p.addStateToUserPreset(true); p.addStateToUserPreset(true);\n"
+                      "p.getComponent('S1').setValue(0.8); p.set('text', 'saved');\n"
+                      "p.addChildComponent({'type': 'Label', 'id': 'Extra', 'defaultValue': 'new'});\n"
+                      "top.getComponent('L').setValue('outside');"));
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root.get(), file, false).wasOk());
+
+    const auto saved = juce::parseXML (file);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->toString().indexOf ("<P state="), saved->toString().lastIndexOf ("<P state=")) << "registered twice, stored once";
+
+    // Everything of the widget changes, and a widget outside it.
+    ASSERT_TRUE (runOk ("p.getComponent('S1').setValue(0.1); p.set('text', 'edited'); p.getComponent('Extra').removeFromParent();\n"
+                      "top.getComponent('L').setValue('later');"));
+    ASSERT_TRUE (runMessageLoopUntil ("the removal", [&] { return (int) get ("p.getNumChildComponents()") == 2; }));
+
+    ASSERT_TRUE (presets.loadUserPresetFromFile (file));
+    ASSERT_TRUE (runMessageLoopUntil ("the widget's state", [&] { return (int) get ("p.getNumChildComponents()") == 3; }));
+
+    EXPECT_EQ ((double) values ("S1"), 0.8);
+    EXPECT_EQ (values ("Extra").toString(), "new");
+    EXPECT_EQ (get ("p.get('text')").toString(), "saved");
+    EXPECT_EQ (values ("L").toString(), "later") << "a value outside the registered widget is not the preset's";
+
+    // Unregistered, the widget is neither saved nor restored.
+    ASSERT_TRUE (runOk ("p.addStateToUserPreset(false); p.getComponent('S1').setValue(0.3);"));
+    const auto without = folder.getChildFile ("Without.preset");
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root.get(), without, false).wasOk());
+    EXPECT_FALSE (without.loadFileAsString().contains ("<P state="));
+
+    ASSERT_TRUE (presets.loadUserPresetFromFile (file));
+    runMessageLoopFor (50);
+    EXPECT_EQ ((double) values ("S1"), 0.3);
 }
 
 } // namespace kobu::test

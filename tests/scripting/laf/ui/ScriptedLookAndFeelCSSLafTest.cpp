@@ -778,6 +778,48 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, KeysPaintTheirSheetsWithTheKeyColourAndTh
     EXPECT_EQ (juce::MidiMessage::getMidiNoteName (60, false, true, 3), "C3");
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, TheKeyboardStatesLowestKeyIsTheFirstChild)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".whitekey { background-color: #ffffff; } .whitekey:first-child { background-color: #0000ff; } "
+           ".blackkey { background-color: #000000; } .blackkey:first-child { background-color: #00ff00; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& keyboard = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    keyboard.setSize (200, 60);
+    auto* laf = dynamic_cast<CSSLaf*> (&keyboard.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    CustomKeyboardState state;
+
+    // The state's lowest key is 40 until it is moved.
+    const struct { int lowestKey, note; bool white; juce::uint32 expected; } cases[] = {
+        { -1, 40, true, 0xff0000ffu },
+        { -1, 41, true, 0xffffffffu },
+        { 42, 42, false, 0xff00ff00u },
+        { 42, 40, true, 0xffffffffu },
+        { 42, 44, false, 0xff000000u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.note);
+
+        if (c.lowestKey >= 0)
+            state.setLowestKey (c.lowestKey);
+
+        juce::Image image (juce::Image::ARGB, 20, 60, true);
+        juce::Graphics g (image);
+
+        if (c.white)
+            laf->paintWhiteKey (&state, &keyboard, c.note, g, 0, 0, 20, 60, false, false);
+        else
+            laf->paintBlackKey (&state, &keyboard, c.note, g, 0, 0, 20, 60, false, false);
+
+        EXPECT_EQ (image.getPixelAt (10, 5).getARGB(), c.expected);
+    }
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVariables)
 {
     build ("const var laf = Content.createLocalLookAndFeel();\n"
@@ -867,6 +909,60 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsHandTheirShapesToTheSheetAsPathVar
 
     for (auto* c : std::initializer_list<juce::Component*> { &pack, &table, &graph, &display })
         host.removeChildComponent (c);
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, AThumbnailsRulerIsThePlayheadSheetAndItsRangesAreNotDrawn)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(css);\n"
+               "const var c = Content.addButton(\"C\", 0, 40);  c.setLocalLookAndFeel(both);\n"
+               "both.registerFunction(\"drawThumbnailRuler\", function(g, obj) { g.fillAll(0xffff0000); });\n");
+
+    for (auto* name : { "B", "C" })
+    {
+        SCOPED_TRACE (name);
+        auto& host = widget<ButtonWrapper> (name, &ButtonWrapper::getButton);
+        host.setSize (300, 200);
+
+        MultiChannelAudioBufferDisplay display;
+        display.setBounds (0, 0, 300, 40);
+        host.addAndMakeVisible (display);
+        auto& th = display.getThumbnail();
+        th.setBounds (0, 0, 300, 40);
+
+        auto* methods = dynamic_cast<KobuAudioThumbnail::LookAndFeelMethods*> (&host.getLookAndFeel());
+        ASSERT_NE (methods, nullptr);
+
+        const auto paint = [&] (const std::function<void (juce::Graphics&)>& draw)
+        {
+            juce::Image image (juce::Image::ARGB, 300, 40, true);
+            juce::Graphics g (image);
+            draw (g);
+            return image;
+        };
+
+        // A range leaves the waveform as it is; the framework's drawing would fill it.
+        const auto range = paint ([&] (juce::Graphics& g)
+        {
+            methods->drawThumbnailRange (g, th, { 50.0f, 0.0f, 100.0f, 40.0f }, 0, juce::Colours::white, true);
+        });
+        EXPECT_EQ (range.getPixelAt (100, 20).getAlpha(), 0);
+
+        const auto ruler = paint ([&] (juce::Graphics& g) { methods->drawThumbnailRuler (g, th, 150); });
+
+        if (juce::String (name) == "B")
+        {
+            auto playhead = shown->css.getForComponentAndSelector (&th, simple_css::Selector (simple_css::SelectorType::Class, "playhead"));
+            ASSERT_NE (playhead, nullptr);
+            EXPECT_EQ (playhead->getPropertyVariable ("playhead"), "0.5000");
+            EXPECT_EQ (ruler.getPixelAt (10, 20), juce::Colours::white) << "the sheet's box over the thumbnail";
+        }
+        else
+        {
+            EXPECT_EQ (ruler.getPixelAt (10, 20), juce::Colour (0xffff0000)) << "the paint function of the combined look-and-feel";
+        }
+
+        host.removeChildComponent (&display);
+    }
 }
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsWithoutASheetKeepTheirOwnDrawing)

@@ -5,6 +5,7 @@
 #include "scripting/components/dynamic/DragContainerHandler.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/Renderer.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <algorithm>
 
@@ -74,6 +75,22 @@ void DragContainer::Dragger::mouseUp (const juce::MouseEvent&)
 
     if (t != nullptr)
         t->repaint();
+}
+
+void DragContainer::Dragger::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>&,
+                                          const juce::Rectangle<int>&, bool, bool, bool, bool)
+{
+    const auto m = parent.dragMargin;
+    const auto marginX = parent.isVertical ? m : 0;
+    const auto marginY = parent.isVertical ? 0 : m;
+    const auto availableWidth = juce::jmax (0, parent.getWidth() - 2 * marginX);
+    const auto availableHeight = juce::jmax (0, parent.getHeight() - 2 * marginY);
+
+    // The position is limited with the size the item had; the lower limit wins.
+    const auto x = juce::jmax (marginX, juce::jmin (bounds.getX(), marginX + juce::jmax (0, availableWidth - bounds.getWidth())));
+    const auto y = juce::jmax (marginY, juce::jmin (bounds.getY(), marginY + juce::jmax (0, availableHeight - bounds.getHeight())));
+
+    bounds = { x, y, juce::jmin (bounds.getWidth(), availableWidth), juce::jmin (bounds.getHeight(), availableHeight) };
 }
 
 //==============================================================================
@@ -269,17 +286,29 @@ void DragContainer::updateValue (const juce::var& newValue)
 
 void DragContainer::paint (juce::Graphics& g)
 {
-    auto* root = simple_css::CSSRootComponent::find (this);
+    auto* laf = dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&getLookAndFeel());
 
-    if (root == nullptr)
+    if (laf == nullptr)
         return;
 
-    if (auto sheet = root->css.getForComponent (this))
+    auto& root = laf->root;
+    const auto isEmpty = draggers.isEmpty();
+
+    // One state for the box and the text, the empty bit included, so that the state watcher
+    // sees the same state from both and starts no transition between them.
+    const auto state = simple_css::Renderer::getPseudoClassState (this)
+                         | (isEmpty ? (int) simple_css::PseudoClassType::Empty : 0);
+
+    if (auto sheet = root.css.getForComponent (this); sheet != nullptr && sheet->hasPaintProperties[0])
     {
-        simple_css::Renderer r (this, &root->stateWatcher);
-        root->stateWatcher.checkChanges ({ this }, sheet, simple_css::Renderer::getPseudoClassState (this));
+        simple_css::Renderer r (this, &root.stateWatcher);
+        r.forcePseudoClassState = true;
+        r.pseudoClassState = state;
+        root.stateWatcher.checkChanges ({ this }, sheet, state);
         r.drawBackground (g, getLocalBounds().toFloat(), sheet);
     }
+
+    laf->drawComponentText (g, {}, isEmpty, *this);
 }
 
 } // namespace kobu::dyncomp

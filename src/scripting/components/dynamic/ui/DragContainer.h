@@ -17,6 +17,10 @@ namespace kobu::dyncomp
     plus the container's "min". A drop writes the bounds of every item into its node and the new
     order into the values tree; a new value puts the items in that order. Layout changes are
     animated unless "animationSpeed" is 0.
+
+    Under a CSS look-and-feel it paints its sheet's box and then an empty text, in the
+    ":empty" state while it has no items: a rule for that state with a "content" text shows a
+    placeholder. Without one it paints nothing.
 */
 class DragContainer : public Base
 {
@@ -49,6 +53,13 @@ private:
         void mouseDown (const juce::MouseEvent& e) override;
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
+
+        /** Keeps a dragged item inside the container: across the axis at the margin, along
+            it between the container's edges, no larger than the free space.
+        */
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
 
         DragContainer& parent;
         juce::WeakReference<Base> target;

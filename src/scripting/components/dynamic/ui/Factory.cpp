@@ -4,6 +4,7 @@
 #include "scripting/components/dynamic/ui/ComplexDataEditor.h"
 #include "scripting/components/dynamic/ui/DragContainer.h"
 #include "scripting/components/dynamic/ui/FlexBox.h"
+#include "scripting/components/dynamic/ui/FloatingTile.h"
 #include "scripting/components/dynamic/ui/Label.h"
 #include "scripting/components/dynamic/ui/Panel.h"
 #include "scripting/components/dynamic/ui/Button.h"
@@ -33,6 +34,7 @@ Factory::Factory()
     registerType ("DragContainer", createDynamicWidget<DragContainer>);
     registerType ("Viewport", createDynamicWidget<FlexBox>);
     registerType ("TextBox", createDynamicWidget<TextBox>);
+    registerType ("FloatingTile", createDynamicWidget<FloatingTile>);
     registerType ("Table", createDynamicWidget<ComplexDataEditor<TableEditor>>);
     registerType ("SliderPack", createDynamicWidget<ComplexDataEditor<SliderPack>>);
     registerType ("AudioFile", createDynamicWidget<ComplexDataEditor<MultiChannelAudioBufferDisplay>>);

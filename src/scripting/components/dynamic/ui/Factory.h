@@ -10,7 +10,7 @@ namespace kobu::dyncomp
 /**
     The widget types of the dynamic containers by the "type" text of their nodes: "Button",
     "Slider", "ComboBox", "Panel", "Label", "DragContainer", "Viewport" (a flex box), "TextBox"
-    (markdown), "Table", "SliderPack" and "AudioFile". A type that matches none exactly (case included) makes no
+    (markdown), "FloatingTile" (a tile layout), "Table", "SliderPack" and "AudioFile". A type that matches none exactly (case included) makes no
     widget.
 
     One factory serves one model; the first widget tree built for the model makes it.

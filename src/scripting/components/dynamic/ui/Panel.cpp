@@ -5,6 +5,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace kobu::dyncomp
 {
@@ -69,6 +70,17 @@ Panel::~Panel()
 void Panel::resized()
 {
     panel->setBounds (getLocalBounds());
+}
+
+void Panel::paintOverChildren (juce::Graphics& g)
+{
+    const auto text = dataTree[ComponentIds::text].toString();
+
+    if (text.isEmpty())
+        return;
+
+    if (auto* laf = dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&getLookAndFeel()))
+        laf->drawComponentText (g, text, false, *this);
 }
 
 } // namespace kobu::dyncomp

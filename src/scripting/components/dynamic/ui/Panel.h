@@ -8,7 +8,8 @@ namespace kobu::dyncomp
 
 /** A panel ("Panel") that holds child widgets. With a paint routine of a script handle it
     shows what the routine drew; without one it paints its CSS box ("div"), or a plain fill in
-    its "bgColour" where no style sheet applies.
+    its "bgColour" where no style sheet applies. Its "text" is drawn over the children through
+    a CSS look-and-feel (the panel's sheet: alignment, font, colour).
 */
 class Panel : public Base
 {
@@ -19,6 +20,7 @@ public:
     void updateValue (const juce::var&) override        {}
     bool isWrapper() const override                     { return true; }
     void resized() override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     /** True when the panel shows the drawing of a paint routine. */
     bool usesPaintRoutine() const noexcept              { return usesExternalHandler; }

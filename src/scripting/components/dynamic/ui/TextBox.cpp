@@ -1,5 +1,6 @@
 #include "scripting/components/dynamic/ui/TextBox.h"
 
+#include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu::dyncomp
@@ -18,14 +19,46 @@ TextBox::TextBox (Data::Ptr d, const juce::ValueTree& node)
     initStyledComponent();
 }
 
+MarkdownLayout::StyleData TextBox::createStyleDataFromSheet (simple_css::StyleSheet::Ptr sheet)
+{
+    MarkdownLayout::StyleData s;
+
+    if (sheet == nullptr)
+        return s;
+
+    const simple_css::PseudoState plain (0);
+    const auto font = sheet->getFont (plain, {});
+    s.font = font;
+    s.boldFont = font.boldened();
+    s.useSpecialBoldFont = false;
+    s.fontSize = font.getHeight();
+
+    const juce::Rectangle<float> any (0.0f, 0.0f, 100.0f, 100.0f);
+
+    if (sheet->getPropertyValue ({ "color", plain }).isSet())
+        s.textColour = s.headlineColour = s.codeColour = sheet->getColourOrGradient (any, { "color", plain }, s.textColour).colour;
+
+    if (sheet->getPropertyValue ({ "background-color", plain }).isSet())
+        s.bgColour = sheet->getColourOrGradient (any, { "background-color", plain }, s.bgColour).colour;
+
+    return s;
+}
+
+void TextBox::takeStyleFromCSS()
+{
+    auto* root = simple_css::CSSRootComponent::find (this);
+
+    if (root == nullptr)
+        return;
+
+    displaySheet = root->css.getForComponent (&component);
+    component.renderer.setStyleData (createStyleDataFromSheet (displaySheet));
+}
+
 void TextBox::applyText (const juce::String& text)
 {
-    pendingUpdate = false;
-    component.setBounds (0, 0, getWidth(), component.getHeight());
+    component.setBounds (component.getX(), component.getY(), juce::jmax (1, component.getWidth()), component.getHeight());
     component.setText (text);
-
-    if (component.getHeight() > 0)
-        dataTree.setProperty (C::height, (double) component.getHeight(), nullptr);
 }
 
 void TextBox::onPropertyChange (const juce::Identifier& id, const juce::var& newValue)
@@ -39,14 +72,53 @@ void TextBox::onPropertyChange (const juce::Identifier& id, const juce::var& new
         return;
     }
 
+    pendingUpdate = false;
+    resized();
     applyText (newValue.toString());
+
+    if (component.getHeight() > 0)
+        dataTree.setProperty (C::height, (double) component.getHeight(), nullptr);
 }
 
 void TextBox::resized()
 {
     if (pendingUpdate && getWidth() > 0 && getHeight() > 0)
     {
+        takeStyleFromCSS();
+        component.setBounds (getLocalBounds().withHeight (juce::jmax (1, component.getHeight())));
+
+        if (displaySheet != nullptr)
+        {
+            const auto area = displaySheet->getArea (displaySheet->getArea (getLocalBounds().toFloat(), { "margin", simple_css::PseudoState (0) }),
+                                                     { "padding", simple_css::PseudoState (0) });
+            component.setBounds (area.toNearestInt().withHeight (juce::jmax (1, component.getHeight())));
+        }
+
         applyText (dataTree[C::text].toString());
+
+        if (component.getHeight() > 0)
+        {
+            pendingUpdate = false;
+            dataTree.setProperty (C::height, (double) component.getHeight(), nullptr);
+            updatePosition ({}, {});
+        }
+
+        return;
+    }
+
+    if (displaySheet != nullptr)
+    {
+        const auto local = getLocalBounds().toFloat();
+        const auto area = displaySheet->getArea (displaySheet->getArea (local, { "margin", simple_css::PseudoState (0) }),
+                                                 { "padding", simple_css::PseudoState (0) });
+
+        // The display keeps the height of its text; the widget keeps the margin and padding
+        // around it.
+        component.setBounds (area.toNearestInt().withHeight (juce::jmax (component.getHeight(), 1)));
+        const auto needed = juce::roundToInt (local.getHeight() - area.getHeight()) + component.getHeight();
+
+        dataTree.setProperty (C::height, needed, nullptr);
+
         return;
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "markdown/MarkdownLayout.h"
 #include "markdown/ui/SimpleMarkdownDisplay.h"
 #include "scripting/components/dynamic/ui/WrapperBase.h"
+#include "ui/css/StyleSheet.h"
 
 namespace kobu::dyncomp
 {
@@ -12,9 +14,14 @@ struct NamedMarkdownDisplay : public SimpleMarkdownDisplay
     explicit NamedMarkdownDisplay (const juce::String& name)    { setName (name); }
 };
 
-/** A markdown text ("TextBox") that takes the height its "text" needs at its width and writes
-    that height into its node, so that the parent lays it out at that height. Text that
-    arrives while the widget has no size is shown at the first resize that gives it one.
+/** A markdown text ("TextBox", CSS type "p") that takes the height its "text" needs at its
+    width and writes that height into its node, so that the parent lays it out at that height.
+
+    Text that arrives while the widget has no size is shown at the first resize that gives it
+    one; that resize also takes the display's style from the CSS root above the widget (font,
+    size and colours become the markdown style, and the sheet's margin and padding are kept
+    around the display from then on). Text that always arrives with a size keeps the
+    markdown's default style.
 */
 class TextBox : public WrapperBase<NamedMarkdownDisplay>
 {
@@ -27,9 +34,22 @@ public:
 
     bool isWaitingForASize() const noexcept             { return pendingUpdate; }
 
+    /** The sheet the display took from the CSS root, or null. */
+    simple_css::StyleSheet::Ptr getDisplaySheet() const { return displaySheet; }
+
+    /** The markdown style of a sheet: the default style with the sheet's font and size,
+        "color" as the text and headline colour and "background-color" as the background.
+    */
+    static MarkdownLayout::StyleData createStyleDataFromSheet (simple_css::StyleSheet::Ptr sheet);
+
 private:
+    /** Lays the text out and writes the display's height into the node. */
     void applyText (const juce::String& text);
 
+    /** Takes the display's sheet and markdown style from the CSS root above, if any. */
+    void takeStyleFromCSS();
+
+    simple_css::StyleSheet::Ptr displaySheet;
     bool pendingUpdate = false;
 
     JUCE_DECLARE_NON_COPYABLE (TextBox)

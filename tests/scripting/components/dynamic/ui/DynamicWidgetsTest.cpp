@@ -1,7 +1,9 @@
 // The widgets of a dynamic container on a shown script interface: the factory's types, the
 // wrapper that rebuilds for every new model, radio buttons under one root, sliders and combo
-// boxes that show and write their values, the drag container's stacking, and a styled
-// container painted against a reference image.
+// boxes that show and write their values, the drag container's stacking and a drag with the
+// mouse, floating-tile layouts, panel texts and the empty drag container's placeholder under
+// a CSS look-and-feel, text boxes styled by the sheet, and a styled container painted against
+// a reference image.
 
 #include "../../ui/WrapperTestHelpers.h"
 
@@ -13,11 +15,17 @@
 #include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
 #include "scripting/components/dynamic/ui/Factory.h"
 #include "scripting/components/dynamic/ui/FlexBox.h"
+#include "scripting/components/dynamic/ui/FloatingTile.h"
+#include "scripting/components/dynamic/ui/Label.h"
+#include "scripting/components/dynamic/ui/Panel.h"
 #include "scripting/components/dynamic/ui/Root.h"
 #include "scripting/components/dynamic/ui/Slider.h"
 #include "scripting/components/dynamic/ui/TextBox.h"
 #include "complexdata/ValueToTextConverter.h"
 #include "support/MessageLoop.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/panels/Note.h"
 #include "ui/widgets/KoSlider.h"
 
 namespace kobu::test
@@ -39,6 +47,25 @@ namespace
                 return found;
 
         return nullptr;
+    }
+
+    /** The number of pixels in the area brighter than half. */
+    int dynamicWidgetBrightPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ++n;
+
+        return n;
+    }
+
+    bool dynamicWidgetHasDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
+                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 } // namespace
 
@@ -240,6 +267,357 @@ TEST_F (DynamicWidgetTest, DragContainerItemsStackInsideTheMargin)
     ASSERT_TRUE (runMessageLoopUntil ("the new order", [&] { return (int) node.getChild (2)["y"] == 3; }));
     EXPECT_EQ ((int) node.getChild (0)["y"], 43);
     EXPECT_EQ ((int) node.getChild (1)["y"], 83);
+}
+
+TEST_F (DynamicWidgetTest, DragContainerItemsAreClippedToTheFreeSpaceAndValuesOfTheWrongLengthAreIgnored)
+{
+    show (R"({"type": "DragContainer", "id": "D", "dragMargin": 3, "animationSpeed": 0, "min": 10, "width": 300, "height": 200,
+              "childComponents": [{"type": "Panel", "id": "Tall", "height": 250, "index": 0},
+                                  {"type": "Panel", "id": "Next", "height": 40, "index": 1, "y": 100},
+                                  {"type": "Panel", "id": "Last", "height": 40, "index": 2, "y": 200}]})");
+
+    auto* d = waitForWidget<dyncomp::DragContainer> ("D");
+    ASSERT_NE (d, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the three items", [&] { return d->getChildWidgets().size() == 3; }));
+
+    const auto node = container->getData()->dataTree.getChild (0);
+    const auto boundsOf = [&] (int i)
+    {
+        const auto n = node.getChild (i);
+        return juce::Rectangle<int> ((int) n["x"], (int) n["y"], (int) n["width"], (int) n["height"]);
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ("the layout", [&] { return boundsOf (0).getHeight() == 194; })) << node.toXmlString();
+    EXPECT_EQ (boundsOf (0), juce::Rectangle<int> (3, 3, 294, 194));
+    EXPECT_EQ (boundsOf (1), juce::Rectangle<int> (3, 197, 294, 0)) << "no space is left";
+
+    EXPECT_EQ (boundsOf (2), juce::Rectangle<int> (3, 197, 294, 0));
+
+    // A value orders the items only when it has one element per item; an element that
+    // matches no item keeps its place in the order and is skipped by the layout.
+    const struct { const char* value; std::vector<int> order; } cases[] = {
+        { "[10, 11]", { 0, 1, 2 } },
+        { "[10, 11, 12, 13]", { 0, 1, 2 } },
+        { "\"11, 10, 12\"", { 0, 1, 2 } },
+        { "[11, 10, 12]", { 1, 0, 2 } },
+        { "[99, 12, 10]", { -1, 2, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        values().setProperty ("D", juce::JSON::parse (c.value), nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the order", [&] { return d->getOrder() == c.order; }));
+    }
+
+    // The item clipped to nothing stays that long; the tall one gets the free space again.
+    EXPECT_EQ (boundsOf (2), juce::Rectangle<int> (3, 3, 294, 0));
+    EXPECT_EQ (boundsOf (0), juce::Rectangle<int> (3, 3, 294, 194));
+}
+
+TEST_F (DynamicWidgetTest, FlexChildrenTakeTheirSizeHintsAndTheirVisibilityOverridesTheSheet)
+{
+    show (R"({"type": "Viewport", "id": "Row", "width": 300, "height": 100, "childComponents": [
+                 {"type": "Panel", "id": "Sized", "width": 100, "height": 50},
+                 {"type": "Panel", "id": "NoWidth", "width": 0, "height": 30},
+                 {"type": "Panel", "id": "Hidden", "width": 40, "height": 40},
+                 {"type": "Panel", "id": "Shown", "width": 40, "height": 40}]})",
+          R"(#Row { display: flex; flex-direction: row; } #Shown { display: none; })");
+
+    auto* row = waitForWidget<dyncomp::FlexBox> ("Row");
+    ASSERT_NE (row, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the four children", [&] { return row->getChildWidgets().size() == 4; }));
+
+    auto* sized = widget<dyncomp::Panel> ("Sized");
+    auto* noWidth = widget<dyncomp::Panel> ("NoWidth");
+    ASSERT_TRUE (runMessageLoopUntil ("the size hints", [&] { return sized->getProperties().contains ("defaultWidth"); }));
+    EXPECT_EQ ((int) sized->getProperties()["defaultWidth"], 100);
+    EXPECT_EQ ((int) sized->getProperties()["defaultHeight"], 50);
+    EXPECT_FALSE (noWidth->getProperties().contains ("defaultWidth"));
+    EXPECT_EQ ((int) noWidth->getProperties()["defaultHeight"], 30);
+
+    auto nodes = container->getData()->dataTree.getChild (0);
+    nodes.getChild (2).setProperty ("visible", false, nullptr);
+    nodes.getChild (3).setProperty ("visible", true, nullptr);
+
+    auto* hidden = widget<dyncomp::Panel> ("Hidden");
+    auto* shownPanel = widget<dyncomp::Panel> ("Shown");
+    ASSERT_TRUE (runMessageLoopUntil ("the visibilities", [&] { return ! hidden->isVisible() && shownPanel->isVisible(); }))
+        << hidden->isVisible() << " " << shownPanel->isVisible();
+}
+
+TEST_F (DynamicWidgetTest, ALabelWithUpdateEachKeyWritesOncePerPauseInTyping)
+{
+    show (R"([{"type": "Label", "id": "Typed", "editable": true, "updateEachKey": true, "width": 200, "height": 30},
+              {"type": "Label", "id": "Plain", "editable": true, "width": 200, "height": 30, "y": 40}])");
+
+    auto* typed = waitForWidget<dyncomp::Label> ("Typed");
+    auto* plain = waitForWidget<dyncomp::Label> ("Plain");
+    ASSERT_NE (typed, nullptr);
+    ASSERT_NE (plain, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the labels to be editable", [&]
+    {
+        return typed->getInnerComponent().isEditableOnSingleClick() && plain->getInnerComponent().isEditableOnSingleClick();
+    }));
+
+    juce::StringArray written;
+
+    struct Recorder : public juce::ValueTree::Listener
+    {
+        explicit Recorder (juce::StringArray& w) : writes (w) {}
+
+        void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override
+        {
+            writes.add (id.toString() + "=" + t[id].toString());
+        }
+
+        juce::StringArray& writes;
+    } recorder (written);
+
+    auto valuesTree = values();
+    valuesTree.addListener (&recorder);
+
+    for (auto* label : { typed, plain })
+    {
+        auto& l = label->getInnerComponent();
+        l.showEditor();
+        auto* editor = l.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+
+        // Three keys with no message loop between them: one countdown, restarted by each.
+        for (auto* text : { "a", "ab", "abc" })
+        {
+            editor->setText (text, false);
+            label->textEditorTextChanged (*editor);
+        }
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ("the typed text", [&] { return values()["Typed"].toString() == "abc"; }));
+    EXPECT_EQ (written.joinIntoString (" "), "Typed=abc") << "the plain label writes only when editing ends";
+
+    // Ending the edits writes both texts at once.
+    typed->getInnerComponent().hideEditor (false);
+    plain->getInnerComponent().hideEditor (false);
+    EXPECT_EQ (values()["Plain"].toString(), "abc");
+
+    valuesTree.removeListener (&recorder);
+}
+
+TEST_F (DynamicWidgetTest, DraggingAnItemWithTheMouseReordersTheItemsAndWritesTheValue)
+{
+    if (! dynamicWidgetHasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to send mouse events through a window";
+
+    show (R"({"type": "DragContainer", "id": "D", "dragMargin": 3, "animationSpeed": 0, "min": 10, "width": 300, "height": 200,
+              "childComponents": [{"type": "Panel", "id": "I0", "height": 40, "index": 0},
+                                  {"type": "Panel", "id": "I1", "height": 40, "index": 1},
+                                  {"type": "Panel", "id": "I2", "height": 40, "index": 2}]})");
+
+    auto* d = waitForWidget<dyncomp::DragContainer> ("D");
+    ASSERT_NE (d, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the three items", [&] { return d->getChildWidgets().size() == 3; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the layout", [&] { return d->getChildWidgets().getUnchecked (2)->getY() == 83; }));
+
+    shown->addToDesktop (0);
+    shown->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return shown->isShowing() && shown->getPeer() != nullptr; }));
+
+    const auto valueBefore = juce::JSON::toString (values()["D"], true);
+    auto* peer = shown->getPeer();
+    auto* first = d->getChildWidgets().getUnchecked (0).get();
+    ASSERT_NE (first, nullptr);
+    auto time = juce::Time::currentTimeMillis();
+
+    const auto send = [&] (juce::Point<int> inContainer, bool buttonDown)
+    {
+        const auto position = shown->getLocalPoint (d, inContainer).toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
+    };
+
+    // Down in the first item, across and down past the second one, and beyond the bottom.
+    send ({ 150, 23 }, false);
+    send ({ 150, 23 }, true);
+    send ({ 200, 48 }, true);
+    send ({ 250, 73 }, true);
+
+    // While it is dragged the item stays at the margin across the axis and follows the mouse
+    // along it; the second item has moved up into the free slot.
+    EXPECT_EQ (first->getX(), 3);
+    EXPECT_EQ (first->getY(), 53);
+    EXPECT_EQ (d->getChildWidgets().getUnchecked (1)->getY(), 3);
+    EXPECT_EQ (juce::JSON::toString (values()["D"], true), valueBefore) << "the value is written at the drop";
+
+    // Past the bottom the item stops at the container's edge and the third item moves up;
+    // back between the other two (above the third one's new place) and dropped there.
+    send ({ 250, 900 }, true);
+    EXPECT_EQ (first->getY(), 160) << "the container's bottom edge holds the item";
+    EXPECT_EQ (d->getChildWidgets().getUnchecked (2)->getY(), 43);
+    send ({ 250, 48 }, true);
+    EXPECT_EQ (first->getY(), 28);
+    EXPECT_EQ (d->getChildWidgets().getUnchecked (2)->getY(), 83);
+
+    send ({ 250, 48 }, false);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the value", [&] { return juce::JSON::toString (values()["D"], true) == "[11, 10, 12]"; }))
+        << juce::JSON::toString (values()["D"], true);
+
+    const auto node = container->getData()->dataTree.getChild (0);
+    const int expectedY[] = { 43, 3, 83 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ ((int) node.getChild (i)["y"], expectedY[i]) << i;
+        EXPECT_EQ (d->getChildWidgets().getUnchecked (i)->getBounds(), juce::Rectangle<int> (3, expectedY[i], 294, 40)) << i;
+    }
+
+    shown->removeFromDesktop();
+}
+
+TEST_F (DynamicWidgetTest, AFloatingTileShowsTheLayoutOfItsValue)
+{
+    show (R"([{"type": "FloatingTile", "id": "T", "width": 200, "height": 120,
+               "defaultValue": {"Type": "Note", "Text": "Verse one"}},
+              {"type": "FloatingTile", "id": "None", "width": 200, "height": 120}])");
+
+    auto* t = waitForWidget<dyncomp::FloatingTile> ("T");
+    auto* none = waitForWidget<dyncomp::FloatingTile> ("None");
+    ASSERT_NE (t, nullptr);
+    ASSERT_NE (none, nullptr);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the tile", [&] { return t->getTile() != nullptr && t->getWidth() == 200; }));
+    EXPECT_EQ (none->getTile(), nullptr);
+    EXPECT_NE (dynamic_cast<Note*> (t->getTile()->getCurrentPanelComponent()), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the tile to fill the widget", [&] { return t->getTile()->getBounds() == t->getLocalBounds(); }));
+    EXPECT_EQ (t->getTile()->getProperties()["id"].toString(), "#T");
+
+    // Values that are no object remove the tile; an object makes a new one.
+    const struct { const char* json; bool hasTile; } cases[] = {
+        { R"("text")", false },
+        { R"({"Type": "Note", "Text": "Chorus"})", true },
+        { "12", false },
+        { "[1, 2]", false },
+        { R"({"Type": "Empty"})", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.json);
+        auto* before = t->getTile();
+        values().setProperty ("T", juce::JSON::parse (c.json), nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the value", [&] { return c.hasTile ? (t->getTile() != nullptr && t->getTile() != before)
+                                                                              : t->getTile() == nullptr; }));
+
+        if (c.hasTile)
+        {
+            EXPECT_EQ (t->getTile()->getBounds(), t->getLocalBounds());
+        }
+    }
+}
+
+TEST_F (DynamicWidgetTest, PanelTextsAndTheEmptyDragContainerArePaintedByTheCSSLookAndFeel)
+{
+    // The same interface under a look-and-feel with the sheet and under one without.
+    for (const bool withSheet : { true, false })
+    {
+        SCOPED_TRACE (withSheet ? "with a sheet" : "without a sheet");
+
+        build (juce::String ("const var laf = Content.createLocalLookAndFeel();\n")
+               + (withSheet ? "laf.setInlineStyleSheet(\"#P { background-color: #101010; color: #ffffff; font-size: 30px; } "
+                              "#D { background-color: #101010; } #D:empty { content: 'Drop here'; color: #ffffff; font-size: 30px; } "
+                              "#Item { background-color: #101010; }\");\n"
+                            : "")
+               + "const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
+                 "dc.set(\"width\", 300); dc.set(\"height\", 200);\n"
+                 "dc.setLocalLookAndFeel(laf);\n"
+                 "const var top = dc.setData([{'type': 'Panel', 'id': 'P', 'x': 0, 'y': 0, 'width': 300, 'height': 100, 'text': 'Hello'},\n"
+                 "    {'type': 'DragContainer', 'id': 'D', 'x': 0, 'y': 100, 'width': 300, 'height': 100, 'animationSpeed': 0}]);\n"
+                 "const var d = top.getComponent('D');\n");
+        deliverPropertyChanges();
+        container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (component ("dc"));
+        ASSERT_NE (container, nullptr);
+
+        auto* panel = waitForWidget<dyncomp::Panel> ("P");
+        auto* drag = waitForWidget<dyncomp::DragContainer> ("D");
+        ASSERT_NE (panel, nullptr);
+        ASSERT_NE (drag, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the layout", [&] { return panel->getWidth() == 300 && drag->getHeight() == 100; }));
+        EXPECT_EQ (dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&panel->getLookAndFeel()) != nullptr, withSheet);
+
+        auto* wrapperComponent = wrapperOf<DynamicComponentWrapper> ("dc")->getWrapperComponent();
+
+        const auto paintedBrightPixels = [&] (juce::Rectangle<int> area)
+        {
+            return dynamicWidgetBrightPixels (paintAtScale (*wrapperComponent, 1.0f), area);
+        };
+
+        const juce::Rectangle<int> panelText (0, 20, 300, 60), placeholder (0, 150, 300, 40);
+
+        // The panel's text over its box, the placeholder while the container is empty; only
+        // a sheet draws them.
+        if (withSheet)
+        {
+            EXPECT_GT (paintedBrightPixels (panelText), 50);
+            EXPECT_GT (paintedBrightPixels (placeholder), 50);
+        }
+        else
+        {
+            EXPECT_EQ (paintedBrightPixels (panelText), 0);
+            EXPECT_EQ (paintedBrightPixels (placeholder), 0);
+        }
+
+        // An empty text draws nothing; an item takes the container out of its empty state.
+        ASSERT_TRUE (run ("top.getComponent('P').set('text', '');\n"
+                          "d.addChildComponent({'type': 'Panel', 'id': 'Item', 'height': 20});").wasOk());
+        ASSERT_TRUE (runMessageLoopUntil ("the item", [&] { return drag->getChildWidgets().size() == 1; }));
+        dispatchPendingMessages();
+
+        EXPECT_EQ (paintedBrightPixels (panelText), 0);
+        EXPECT_EQ (paintedBrightPixels (placeholder), 0);
+    }
+}
+
+TEST_F (DynamicWidgetTest, ATextBoxWhoseTextWaitedForASizeTakesTheSheetsStyleAndSpacing)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\"#Styled { margin: 10px; padding: 5px; color: #ff0000; font-size: 20px; }\");\n"
+           "const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
+           "dc.set(\"width\", 300); dc.set(\"height\", 200);\n"
+           "dc.setLocalLookAndFeel(laf);\n"
+           "const var top = dc.setData([{'type': 'TextBox', 'id': 'Styled', 'width': 200, 'height': 0, 'text': 'One line'}]);\n");
+    deliverPropertyChanges();
+    container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (component ("dc"));
+    ASSERT_NE (container, nullptr);
+
+    auto* box = waitForWidget<dyncomp::TextBox> ("Styled");
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the text to wait", [&] { return box->isWaitingForASize(); }));
+    EXPECT_EQ (box->getDisplaySheet(), nullptr);
+
+    // A height lets the text in: the display takes the sheet, sits inside the margin and
+    // padding, and the node's height is the text's plus both of them above and below.
+    auto node = container->getData()->dataTree.getChild (0);
+    node.setProperty ("height", 40, nullptr);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the style", [&] { return box->getDisplaySheet() != nullptr && ! box->isWaitingForASize(); }));
+    auto& display = box->getInnerComponent();
+    ASSERT_TRUE (runMessageLoopUntil ("the settled height", [&]
+    {
+        return box->getHeight() == (int) node["height"] && (int) node["height"] == display.getHeight() + 30;
+    })) << (int) node["height"] << " " << display.getHeight();
+
+    EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (15, 15, 170, display.getHeight()));
+    EXPECT_EQ (display.renderer.getStyleData().textColour, juce::Colour (0xffff0000));
+    EXPECT_EQ (display.renderer.getStyleData().fontSize, 20.0f);
+
+    // A text box whose text came with a size keeps the default style and fills itself.
+    ASSERT_TRUE (run ("dc.setData([{'type': 'TextBox', 'id': 'Styled', 'width': 200, 'height': 40, 'text': 'Two'}]);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the new box", [&] { return (box = widget<dyncomp::TextBox> ("Styled")) != nullptr
+                                                                    && box->getInnerComponent().getHeight() > 1; }));
+    EXPECT_EQ (box->getDisplaySheet(), nullptr);
+    EXPECT_EQ (box->getInnerComponent().getX(), 0);
+    EXPECT_EQ (box->getInnerComponent().renderer.getStyleData().textColour, MarkdownLayout::StyleData().textColour);
 }
 
 TEST_F (DynamicWidgetTest, AStyledContainerPaintsItsWidgets)
