@@ -18,8 +18,9 @@ namespace kobu::ScriptingObjects
     Beside the common frame (ScriptingModuleHandle) it answers "isSuspended" and reaches the
     filter description of modules that keep custom filter statistics (the polyphonic filter,
     the network hosts, the script effects): "setDraggableFilterData" stores the object on the
-    module, whose statistics follow it at once when they exist and are made from it when first
-    asked for, and "getDraggableFilterData" reads it back. Other modules (the curve EQ, whose
+    module, whose statistics follow it when they exist (on the message thread, where the
+    filter displays read them) and are made from it when first asked for, and
+    "getDraggableFilterData" reads it back at once. Other modules (the curve EQ, whose
     statistics come from its bands, and modules without any) ignore the call and answer an
     empty value. Its "restoreState" runs inside a kill-state task: on the loading or the
     script thread the voices are killed first.

@@ -6,6 +6,9 @@
 #include "core/effects/ProcessorWithCustomFilterStatistics.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/PolyFilterEffect.h"
+#include "scripting/objects/ScriptingEffect.h"
+
+#include <thread>
 
 namespace kobu::test
 {
@@ -154,6 +157,53 @@ TEST_F (EffectFilterDataTest, ANewDescriptionReplacesTheDefaultGesturesOfTheFilt
     auto stats = filter->getFilterStatistics();
     EXPECT_EQ (stats->getParameterForDragAction (S::ShiftDrag), (int) S::QParameter);
     EXPECT_EQ (stats->getParameterForDragAction (S::RightClick), (int) S::noParameter);
+}
+
+TEST_F (EffectFilterDataTest, SetOnAnotherThreadTheStatisticsFollowOnTheMessageThread)
+{
+    // A script callback on the script thread sets the description while a filter display
+    // reads the statistics on the message thread: the description is there at once, the
+    // statistics change only on the message thread, and a later setting wins.
+    compileOnInit (juce::String (filterDescriptionCode)
+                   + "const var fx = Synth.getEffect(\"Filter\");\n"
+                   + "const var other = { \"NumFilterBands\": 7 };\n");
+
+    auto stats = filter->getFilterStatistics();
+    ASSERT_EQ (stats->getNumFilterBands(), 1);
+
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("fx").getObject());
+    ASSERT_NE (handle, nullptr);
+    const auto desc = eval ("desc");
+    const auto other = eval ("other");
+
+    std::thread scriptThread ([&] { handle->setDraggableFilterData (other); handle->setDraggableFilterData (desc); });
+    scriptThread.join();
+
+    EXPECT_EQ ((int) handle->getDraggableFilterData()["NumFilterBands"], 3);
+    EXPECT_EQ (stats->getNumFilterBands(), 1) << "changed off the message thread";
+
+    EXPECT_TRUE (runMessageLoopUntil ("the statistics to follow the description", [&] { return stats->getNumFilterBands() == 3; }));
+    expectFollowsDescription (*stats, "Filter");
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (EffectFilterDataTest, AHandOverForAModuleRemovedMeanwhileDoesNothing)
+{
+    compileOnInit (juce::String (filterDescriptionCode) + "const var fx = Synth.getEffect(\"Filter\");\n");
+
+    filter->getFilterStatistics();
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("fx").getObject());
+    ASSERT_NE (handle, nullptr);
+    const auto desc = eval ("desc");
+
+    std::thread scriptThread ([&] { handle->setDraggableFilterData (desc); });
+    scriptThread.join();
+
+    removeAndDelete (sine->getEffectChain(), filter);
+    filter = nullptr;
+    dispatchPendingMessages();
+
+    EXPECT_TRUE (handle->getDraggableFilterData().isVoid());
 }
 
 } // namespace kobu::test
