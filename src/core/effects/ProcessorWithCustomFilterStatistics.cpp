@@ -2,6 +2,8 @@
 
 #include "core/modulation/ExternalDataOwners.h"
 
+#include <juce_events/juce_events.h>
+
 namespace kobu
 {
 
@@ -123,22 +125,64 @@ ProcessorWithCustomFilterStatistics::ProcessorWithCustomFilterStatistics()
 
 ProcessorWithCustomFilterStatistics::~ProcessorWithCustomFilterStatistics()
 {
-    customStatisticsData = juce::var();
+    {
+        const juce::SpinLock::ScopedLockType sl (descriptionLock);
+        customStatisticsData = juce::var();
+    }
+
     filterStatistics = nullptr;
 }
 
 void ProcessorWithCustomFilterStatistics::setCustomStatisticsData (const juce::var& description)
 {
-    customStatisticsData = description;
+    {
+        const juce::SpinLock::ScopedLockType sl (descriptionLock);
+        customStatisticsData = description;
+    }
 
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread())
+    {
+        applyDescriptionToStatistics();
+        return;
+    }
+
+    // One pending hand-over at a time: it applies whatever description is the last by then.
+    if (applyPending.exchange (true))
+        return;
+
+    juce::WeakReference<Processor> owner (dynamic_cast<Processor*> (this));
+
+    const bool posted = juce::MessageManager::callAsync ([owner]
+    {
+        if (auto* holder = dynamic_cast<ProcessorWithCustomFilterStatistics*> (owner.get()))
+        {
+            holder->applyPending.store (false);
+            holder->applyDescriptionToStatistics();
+        }
+    });
+
+    if (! posted)
+        applyPending.store (false);
+}
+
+juce::var ProcessorWithCustomFilterStatistics::getCustomStatisticsData() const
+{
+    const juce::SpinLock::ScopedLockType sl (descriptionLock);
+    return customStatisticsData;
+}
+
+void ProcessorWithCustomFilterStatistics::applyDescriptionToStatistics()
+{
     if (auto* stats = dynamic_cast<CustomFilterStats*> (filterStatistics.get()))
-        stats->updateFromCustomData (customStatisticsData);
+        stats->updateFromCustomData (getCustomStatisticsData());
 }
 
 ProcessorFilterStatistics::Ptr ProcessorWithCustomFilterStatistics::createFilterStatistics()
 {
     auto* stats = new CustomFilterStats (dynamic_cast<Processor*> (this));
-    stats->updateFromCustomData (customStatisticsData);
+    stats->updateFromCustomData (getCustomStatisticsData());
     return stats;
 }
 

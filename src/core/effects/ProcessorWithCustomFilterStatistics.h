@@ -2,6 +2,7 @@
 
 #include "core/effects/ProcessorFilterStatistics.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,12 @@ namespace kobu
 
     Every such module starts with ProcessorFilterStatistics::createDefaultFilterStatistics().
     The statistics object is made from the description when it is first asked for, and follows
-    a new description at once when it exists already.
+    a new description when it exists already.
+
+    Threads: the description may be set and read on any thread (a script sets it on the thread
+    it runs on). The statistics belong to the message thread, as their readers (the filter
+    displays) do: set there, the statistics follow at once; set on another thread, they follow
+    on the message thread soon after (several settings before then give the last one).
 */
 class ProcessorWithCustomFilterStatistics : public ProcessorFilterStatistics::Holder
 {
@@ -50,15 +56,24 @@ public:
     ProcessorWithCustomFilterStatistics();
     ~ProcessorWithCustomFilterStatistics() override;
 
-    /** Replaces the description; an existing statistics object follows it. */
+    /** Replaces the description; an existing statistics object follows it (on the message
+        thread).
+    */
     void setCustomStatisticsData (const juce::var& description);
-    const juce::var& getCustomStatisticsData() const noexcept   { return customStatisticsData; }
+
+    /** The description last set. */
+    juce::var getCustomStatisticsData() const;
 
 protected:
     ProcessorFilterStatistics::Ptr createFilterStatistics() override;
 
 private:
+    /** Brings an existing statistics object up to the description (message thread). */
+    void applyDescriptionToStatistics();
+
+    mutable juce::SpinLock descriptionLock;
     juce::var customStatisticsData;
+    std::atomic<bool> applyPending { false };
 };
 
 } // namespace kobu

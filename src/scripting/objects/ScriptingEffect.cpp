@@ -1,6 +1,7 @@
 #include "scripting/objects/ScriptingEffect.h"
 
 #include "core/effects/EffectProcessor.h"
+#include "core/effects/ProcessorWithCustomFilterStatistics.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -67,9 +68,16 @@ bool ScriptingEffect::isSuspended() const
 
 void ScriptingEffect::setDraggableFilterData (const juce::var& filterData)
 {
-    // Only modules that keep filter statistics take a description, and none of the modules
-    // here keeps them: the call is ignored, as for any other module.
-    juce::ignoreUnused (filterData);
+    if (auto* holder = dynamic_cast<ProcessorWithCustomFilterStatistics*> (getModule()))
+        holder->setCustomStatisticsData (filterData);
+}
+
+juce::var ScriptingEffect::getDraggableFilterData() const
+{
+    if (auto* holder = dynamic_cast<ProcessorWithCustomFilterStatistics*> (getModule()))
+        return holder->getCustomStatisticsData();
+
+    return {};
 }
 
 } // namespace kobu::ScriptingObjects

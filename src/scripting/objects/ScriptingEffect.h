@@ -15,12 +15,17 @@ namespace kobu::ScriptingObjects
     fx.setAttribute (fx.Mix, 0.5);
     @endcode
 
-    Beside the common frame (ScriptingModuleHandle) it answers "isSuspended" and keeps a
-    filter description only for modules with filter statistics (none of the modules here keeps
-    them, so "setDraggableFilterData" is ignored and "getDraggableFilterData" is empty). Its "restoreState" runs inside a
-    kill-state task: on the loading or the script thread the voices are killed first.
-    "addModulator" and "getModulatorChain" reach the effect's modulator chains; the global
-    modulators are named in the table and fail with a script error until they have a body.
+    Beside the common frame (ScriptingModuleHandle) it answers "isSuspended" and reaches the
+    filter description of modules that keep custom filter statistics (the polyphonic filter,
+    the network hosts, the script effects): "setDraggableFilterData" stores the object on the
+    module, whose statistics follow it when they exist (on the message thread, where the
+    filter displays read them) and are made from it when first asked for, and
+    "getDraggableFilterData" reads it back at once. Other modules (the curve EQ, whose
+    statistics come from its bands, and modules without any) ignore the call and answer an
+    empty value. Its "restoreState" runs inside a kill-state task: on the loading or the
+    script thread the voices are killed first.
+    "addModulator" and "getModulatorChain" reach the effect's modulator chains, and
+    "addGlobalModulator" and "addStaticGlobalModulator" add modulators that follow a global one.
 */
 class ScriptingEffect : public ScriptingModuleHandle
 {
@@ -33,8 +38,11 @@ public:
     /** True when the effect can be suspended on silence and is suspended now. */
     bool isSuspended() const;
 
+    /** Stores a filter description on a module with custom filter statistics; else nothing. */
     void setDraggableFilterData (const juce::var& filterData);
-    juce::var getDraggableFilterData() const                        { return {}; }
+
+    /** The stored filter description, or an empty value for any other module. */
+    juce::var getDraggableFilterData() const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ScriptingEffect)

@@ -18,8 +18,9 @@ namespace kobu::ScriptingObjects
     its own chains ("addModulator", "getModulatorChain"), and a script reads
     and writes its attributes by name with the index operator (`lfo["Frequency"]`). Reading an
     attribute so gives its value; resolving a name once the module is gone is the script
-    error "Modulator does not exist". The global-modulation and matrix methods are named in the
-    table and fail with a script error until they have a body.
+    error "Modulator does not exist". It connects the modulator to a global one and sets the
+    target properties of a matrix modulator; "asTableProcessor" is named in the table and fails
+    with a script error until the table-processor handle has a body.
 */
 class ScriptingModulator : public ScriptingModuleHandle,
                            public AssignableObject

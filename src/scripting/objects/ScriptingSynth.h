@@ -10,9 +10,8 @@ namespace kobu::ScriptingObjects
     Beside the common frame (ScriptingModuleHandle) it gives handles to the children of a
     chain of sound generators ("getChildSynthByIndex", only while the calling script runs its
     onInit), adds modulators to its chains, sets a chain's initial value, gives its routing
-    matrix and shows the module's active voices in the debugger ("3 voices"). The global
-    modulators, the sampler and the effect order are named in the table and fail with a script
-    error until they have a body.
+    matrix, its Sampler object ("asSampler"), adds modulators that follow global ones, orders
+    its effect chain and shows the module's active voices in the debugger ("3 voices").
 */
 class ScriptingSynth : public ScriptingModuleHandle
 {

@@ -9,7 +9,9 @@
 #include "modules/modulators/VelocityModulator.h"
 #include "scripting/api/ScriptingApiSynth.h"
 #include "scripting/objects/ScriptingEffect.h"
+#include "scripting/objects/ScriptingMidiProcessor.h"
 #include "scripting/objects/ScriptingModulator.h"
+#include "scripting/objects/ScriptingSynth.h"
 
 #include <thread>
 
@@ -171,6 +173,48 @@ TEST_F (ModuleHandleTest, AHandleWhoseModuleWasRemovedGivesNeutralResultsWithout
     EXPECT_EQ (handle->getDisplayName(), "Invalid");
     EXPECT_EQ (handle->getValueText(), "0.0");
     EXPECT_FALSE (handle->ensureObjectExists());
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ModuleHandleTest, GoneSoundGeneratorAndMidiProcessorHandlesStayQuiet)
+{
+    auto* second = new SineSynth (&mc, "Second", 4);
+    root->getHandler()->add (second, nullptr);
+    auto* other = addScriptProcessor ("Other");
+
+    compileOnInit ("const var synth = Synth.getChildSynth('Second');\n"
+                   "const var other = Synth.getMidiProcessor('Other');\n");
+
+    removeAndDelete (root.get(), second);
+    removeAndDelete (root->getMidiProcessorChain(), other);
+
+    struct Quiet { const char* expression; juce::var expected; };
+
+    const Quiet cases[] = {
+        { "synth.getId()",                              "" },
+        { "synth.getAttribute(0)",                      0 },
+        { "synth.getChildSynthByIndex(0).getId()",      "" },
+        { "synth.exportState()",                        "" },
+        { "other.getId()",                              "" },
+        { "other.getAttributeIndex('Knob')",            -1 },
+        { "other.exportScriptControls()",               "" },
+        { "other['Knob']",                              0 },    // the name resolves to -1
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (eval (c.expression) == c.expected) << c.expression << ": " << eval (c.expression).toString();
+
+    eval ("other['Knob'] = 5");
+    eval ("other.restoreScriptControls('')");
+
+    auto* synthHandle = dynamic_cast<ScriptingObjects::ScriptingSynth*> (eval ("synth").getObject());
+    auto* otherHandle = dynamic_cast<ScriptingObjects::ScriptingMidiProcessor*> (eval ("other").getObject());
+    ASSERT_NE (synthHandle, nullptr);
+    ASSERT_NE (otherHandle, nullptr);
+    EXPECT_EQ (synthHandle->getDisplayName(), "Invalid");
+    EXPECT_EQ (synthHandle->getValueText(), "0 voices");
+    EXPECT_EQ (otherHandle->getDisplayName(), "Invalid");
+    EXPECT_EQ (otherHandle->getCachedIndex ("Knob"), -1);
     EXPECT_EQ (takeConsole(), "");
 }
 
