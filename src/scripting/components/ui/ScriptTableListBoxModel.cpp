@@ -82,14 +82,16 @@ ScriptTableListBoxModel::LookAndFeelMethods* ScriptTableListBoxModel::findInheri
     if (tableBox == nullptr)
         return nullptr;
 
-    auto* parent = tableBox->getParentComponent();
+    // A look-and-feel given to the table itself, else the one the table's default look
+    // stands in front of (its parent's); the default look is no inherited one.
+    auto* m = dynamic_cast<LookAndFeelMethods*> (&tableBox->getLookAndFeel());
 
-    if (parent == nullptr)
-        return nullptr;
+    if (dynamic_cast<DefaultLookAndFeel*> (m) != nullptr)
+    {
+        auto* parent = tableBox->getParentComponent();
+        m = parent != nullptr ? dynamic_cast<LookAndFeelMethods*> (&parent->getLookAndFeel()) : nullptr;
+    }
 
-    auto* m = dynamic_cast<LookAndFeelMethods*> (&parent->getLookAndFeel());
-
-    // The table's own default look is no inherited one.
     return dynamic_cast<DefaultLookAndFeel*> (m) != nullptr ? nullptr : m;
 }
 

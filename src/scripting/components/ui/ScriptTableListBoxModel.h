@@ -18,7 +18,8 @@ namespace kobu
     "ComboBox" columns get components whose edits are written into the model's rows and sent
     as "Button", "Slider" and "ComboBox" events. Rows and cells are drawn through
     LookAndFeelMethods (a custom look-and-feel given with setCustomLookAndFeel(), else the
-    look-and-feel that the table's parent has when it implements them, else the default one),
+    look-and-feel given to the table or its parent when it implements them, else the default
+    one),
     with the look of the table (LookAndFeelData: the colours and font that the wrapper sets,
     the sort state). The table uses the DefaultLookAndFeel, which hands the header's drawing
     to the parent's look-and-feel when that implements LookAndFeelMethods, and draws the
@@ -88,9 +89,9 @@ public:
     /** Fills the header with the second item colour of its table's look. */
     static void drawDefaultTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header);
 
-    /** The row and cell drawing of the look-and-feel that the table (or a component inside
-        it) inherits from the table's parent, when that implements LookAndFeelMethods; null
-        otherwise.
+    /** The row and cell drawing of the look-and-feel given to the table (of the component,
+        or the one it is in), else of the one its parent has, when that implements
+        LookAndFeelMethods; null otherwise.
     */
     static LookAndFeelMethods* findInheritedMethods (juce::Component& c);
 
