@@ -17,6 +17,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
 #include "ui/panels/MatrixPeakMeter.h"
 
 namespace kobu::test
@@ -552,6 +553,49 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TableRowsAndCellsWithoutFunctionsAreThe
         laf.drawTableRowBackground (go, d, 1, 4, 4, false, false);
     }
     EXPECT_GT (even.getPixelAt (1, 1).getBrightness(), odd.getPixelAt (1, 1).getBrightness());
+}
+
+//==============================================================================
+TEST_F (ScriptedLookAndFeelDisplaysTest, EnvelopeGraphsDrawnByScriptMatchTheirReference)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff182028); });\n"
+           "laf.registerFunction(\"drawAhdsrPath\", function(g, obj) { g.setColour(obj.isActive ? 0xffe0a040 : 0xff50c8f0); g.drawPath(obj.path, obj.area, obj.isActive ? 3 : 1); });\n"
+           "laf.registerFunction(\"drawAhdsrBall\", function(g, obj) { g.setColour(0xffffffff); g.fillEllipse([obj.position[0] - 5, obj.position[1] - 5, 10, 10]); });\n"
+           "laf.registerFunction(\"drawFlexAhdsrBackground\", function(g, obj) { g.fillAll(0xff202818); });\n"
+           "laf.registerFunction(\"drawFlexAhdsrSegment\", function(g, obj) { \n"
+           "    g.setColour(obj.active ? 0xffe0a040 : 0xff60e070); var b = obj.path.getBounds(1.0);\n"
+           "    if (b[3] > 0) g.drawPath(obj.path, b, 2); else g.drawLine(b[0], b[0] + b[2], b[1], b[1], 2); });\n"
+           "laf.registerFunction(\"drawFlexAhdsrFullPath\", function(g, obj) { });\n"
+           "laf.registerFunction(\"drawFlexAhdsrCurvePoint\", function(g, obj) { g.setColour(0xffffffff); g.drawEllipse([obj.curvePoint[0] - 4, obj.curvePoint[1] - 4, 8, 8], 1.5); });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    juce::Component frame;
+    frame.setSize (200, 170);
+
+    auto ring = scriptedLafDisplaysAhdsrRing();
+    AhdsrGraph graph;
+    frame.addAndMakeVisible (graph);
+    graph.setBounds (0, 0, 200, 80);
+    graph.setComplexDataUIBase (ring.get());
+    graph.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 2.5);
+
+    ScriptedLafDisplaysFlexGraph flex (200, 80);
+    frame.addAndMakeVisible (flex.graph);
+    flex.graph.setTopLeftPosition (0, 90);
+    flex.graph.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.5);
+
+    graph.setLookAndFeel (&laf);
+    flex.graph.setLookAndFeel (&laf);
+    const auto image = paintIntoImage (frame);
+    graph.setLookAndFeel (nullptr);
+    flex.graph.setLookAndFeel (nullptr);
+
+    writeActualImage (image, "scripted-envelopes");
+    EXPECT_TRUE (matchesReferenceImage (image, "scripted-envelopes.png", { 8, 0.002 }));
 }
 
 } // namespace kobu::test
