@@ -18,6 +18,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/panels/MatrixPeakMeter.h"
 
 namespace kobu::test
@@ -553,6 +554,53 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TableRowsAndCellsWithoutFunctionsAreThe
         laf.drawTableRowBackground (go, d, 1, 4, 4, false, false);
     }
     EXPECT_GT (even.getPixelAt (1, 1).getBrightness(), odd.getPixelAt (1, 1).getBrightness());
+}
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, AHeaderBackgroundFunctionFillsTheHeaderAndOtherTablesKeepTheFrameworksHeader)
+{
+    build (juce::String (scriptedLafDisplaysTableScript)
+           + "laf.registerFunction(\"drawTableHeaderBackground\", function(g, obj) { seen.header = obj; g.fillAll(0xff445566); });\n"
+           + "const var plainLaf = Content.createLocalLookAndFeel();\n"
+           + "plainLaf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n");
+
+    auto* w = wrapperOf<ScriptCreatedComponentWrappers::ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    auto* table = w->getTable();
+    ASSERT_NE (table, nullptr);
+
+    const auto image = paintIntoImage (*table);
+    EXPECT_EQ (image.getPixelAt (300, 5).getARGB(), 0xff445566u);
+
+    auto* header = seenVar ("header").getDynamicObject();
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (juce::JSON::toString (header->getProperty ("area"), true), "[0.0, 0.0, 320.0, 24.0]");
+    EXPECT_EQ ((juce::int64) header->getProperty ("itemColour2"), (juce::int64) 0xff202020);
+    EXPECT_FALSE (header->hasProperty ("id"));
+
+    // A table that shows no script table: its header is drawn as the framework draws it.
+    auto* plainObject = object ("plainLaf");
+    ASSERT_NE (plainObject, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (plainObject);
+    GlobalKobuLookAndFeel framework;
+
+    juce::Image drawn[2];
+    juce::LookAndFeel* lafs[2] = { &laf, &framework };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::TableListBox other;
+        other.getHeader().addColumn ("Name", 1, 100);
+        other.setSize (200, 100);
+        other.setLookAndFeel (lafs[i]);
+        drawn[i] = paintIntoImage (other.getHeader());
+        other.setLookAndFeel (nullptr);
+    }
+
+    ASSERT_TRUE (drawn[0].isValid() && drawn[1].isValid());
+
+    for (int y = 0; y < drawn[0].getHeight(); ++y)
+        for (int x = 0; x < drawn[0].getWidth(); ++x)
+            ASSERT_EQ (drawn[0].getPixelAt (x, y).getARGB(), drawn[1].getPixelAt (x, y).getARGB()) << x << ", " << y;
 }
 
 //==============================================================================
