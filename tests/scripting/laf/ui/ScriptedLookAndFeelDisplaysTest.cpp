@@ -20,6 +20,7 @@
 #include "support/ReferenceImage.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/panels/MatrixPeakMeter.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 
 namespace kobu::test
 {
@@ -454,6 +455,59 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, ThePeakMeterPassesItsPeaksInChannelOrde
         EXPECT_EQ ((juce::int64) m->getProperty ("itemColour"), (juce::int64) 0xff000003);
         EXPECT_EQ ((juce::int64) m->getProperty ("itemColour2"), (juce::int64) 0xff000002);
         EXPECT_EQ ((juce::int64) m->getProperty ("textColour"), (juce::int64) 0xff000004);
+    }
+}
+
+/** A processor panel that takes any module and shows a plain component. */
+struct ScriptedLafDisplaysModulePanel : public PanelWithProcessorConnection
+{
+    explicit ScriptedLafDisplaysModulePanel (MainController* mc) : PanelWithProcessorConnection (mc, nullptr) {}
+
+    juce::Identifier getTypeId() const override                 { return "TestModulePanel"; }
+    juce::Identifier getProcessorTypeId() const override        { return "any"; }
+    juce::Component* createContentComponent (int) override       { return new juce::Component(); }
+    void fillModuleList (juce::StringArray&) override            {}
+};
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, APeakMeterInsideAConnectedPanelNamesItsModule)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawMatrixPeakMeter\", function(g, obj) { seen.meter = obj; });\n");
+
+    auto* o = object ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    ScriptedLafDisplaysModulePanel panel (&mc);
+    panel.setSize (100, 60);
+    const float peaks[2] = { 0.5f, 0.25f };
+
+    // Without a module no key; connected, the module's ID.
+    for (auto* module : { static_cast<Processor*> (nullptr), static_cast<Processor*> (script) })
+    {
+        if (module != nullptr)
+            panel.setContentWithUndo (module, 0);
+
+        auto* meter = panel.getContentComponent();
+        juce::Component loose;
+        auto& c = meter != nullptr ? *meter : loose;
+        panel.addAndMakeVisible (c);
+
+        juce::Image image (juce::Image::ARGB, 10, 10, true);
+        juce::Graphics g (image);
+        laf.drawMatrixPeakMeter (g, peaks, nullptr, 2, false, 0.0f, 1.0f, c);
+
+        auto* m = seenVar ("meter").getDynamicObject();
+        ASSERT_NE (m, nullptr);
+
+        if (module == nullptr)
+            EXPECT_FALSE (m->hasProperty ("processorId"));
+        else
+            EXPECT_EQ (m->getProperty ("processorId").toString(), module->getId());
+
+        if (meter == nullptr)
+            panel.removeChildComponent (&c);
     }
 }
 
