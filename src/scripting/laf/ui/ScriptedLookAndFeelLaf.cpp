@@ -1483,7 +1483,8 @@ namespace
     */
     int scriptedLafAhdsrState (const AhdsrGraph& graph)
     {
-        return (int) std::floor (graph.getPosition());
+        const auto p = graph.getPosition();
+        return std::isfinite (p) ? (int) juce::jlimit (-1.0f, 16.0f, std::floor (p)) : -1;
     }
 
     juce::var scriptedLafPointToVar (juce::Point<float> p)
