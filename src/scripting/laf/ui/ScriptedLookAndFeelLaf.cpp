@@ -15,6 +15,7 @@
 #include "ui/widgets/KoSlider.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kobu::ScriptingObjects
 {
@@ -193,6 +194,10 @@ double ScriptedLookAndFeel::Laf::getProportion (double start, double end, double
 bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName,
                                                  juce::DynamicObject::Ptr obj, juce::Component* c)
 {
+    // A path of the property object could not be made (a compilation held the lock then):
+    // the call would hand the script a void path, so this paint replays as the busy lock does.
+    const bool missedPath = std::exchange (pathObjectMissed, false);
+
     if (obj == nullptr)
         return false;
 
@@ -200,7 +205,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     const DrawingReadHold hold (getMainController());
     const auto bounds = c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>();
 
-    if (! hold.isLocked())
+    if (! hold.isLocked() || missedPath)
     {
         // A compilation: the last recording of this function and component, or nothing.
         if (! mayBeDefinedWhileBusy (functionName))
@@ -1016,7 +1021,13 @@ juce::var ScriptedLookAndFeel::Laf::createPathObject (const juce::Path& p)
 {
     const DrawingReadHold hold (getMainController());
 
-    if (auto* o = hold.isLocked() ? get() : nullptr)
+    if (! hold.isLocked())
+    {
+        pathObjectMissed = true;
+        return {};
+    }
+
+    if (auto* o = get())
     {
         auto* po = new PathObject (o->getScriptProcessor());
         juce::var v (po);

@@ -329,7 +329,8 @@ private:
     void forgetRecordingsOf (const void* component);
 
     /** A new path object of the object's processor holding a copy of the path; void while
-        there is no object.
+        there is no object. When the drawing lock was busy, the next callWithGraphics() replays
+        as during a compilation: the script never sees a property object whose path is missing.
     */
     juce::var createPathObject (const juce::Path& p);
     void dropPendingRemovals();
@@ -337,6 +338,7 @@ private:
 
     juce::Array<WatchedComponent> watched;
     juce::Array<WatchedComponent> pendingRemovals;   // deleted while the drawing lock was busy
+    bool pathObjectMissed = false;                    // createPathObject() found the lock busy
 
     /** What this look-and-feel drew by script last, per function and component: replayed
         while the drawing lock is busy (a compilation), when the object may not be asked.
