@@ -156,6 +156,7 @@ TEST_F (ScriptedLookAndFeelStress, EnvelopeGraphsHandPathsToScriptsWhileScriptsC
     });
 
     int wrongPixels = 0;
+    juce::uint32 firstWrongPixel = 0;
     juce::Image image (juce::Image::ARGB, 40, 24, true);
     const auto background = graphs.front()->getGraphColour (vantra::envelope::ui::flex_ahdsr_graph::backgroundColourId).getARGB();
 
@@ -170,21 +171,27 @@ TEST_F (ScriptedLookAndFeelStress, EnvelopeGraphsHandPathsToScriptsWhileScriptsC
                 graph->paintEntireComponent (g, false);
             }
 
-            // The full path's new or last recording over the graph's own background, or the
-            // background alone while no recording exists yet.
+            // The full path's new or last recording over the graph's own background, the
+            // background alone while no recording exists yet, or nothing: a first paint while
+            // the lock is busy cannot know that no background function exists.
             const auto pixel = image.getPixelAt (20, 12).getARGB();
 
-            if (pixel != 0xffff0000u && pixel != background)
+            if (pixel != 0xffff0000u && pixel != background && pixel != 0u)
+            {
+                if (wrongPixels == 0)
+                    firstWrongPixel = pixel;
+
                 ++wrongPixels;
+            }
         }
     }
 
     done = true;
     compiler.join();
 
-    EXPECT_EQ (wrongPixels, 0);
+    EXPECT_EQ (wrongPixels, 0) << "first: " << juce::String::toHexString ((juce::int64) firstWrongPixel);
     EXPECT_GT (writes.load(), 0);
-    EXPECT_TRUE (object->getLastResult().wasOk());
+    EXPECT_TRUE (object->getLastResult().wasOk()) << object->getLastResult().getErrorMessage();
 
     for (auto& graph : graphs)
         graph->setLookAndFeel (nullptr);
