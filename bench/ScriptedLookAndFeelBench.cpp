@@ -12,13 +12,19 @@
 // "drawWhiteNote" and "drawBlackNote" functions, beside the keyboard look-and-feel's own
 // drawing of the same keys. Counters as above.
 //
+// BM_ScriptedTableRowsBesideFramework: a script table's page of 40 rows of three cells
+// (600 x 880) drawn by "drawTableRowBackground" and "drawTableCell" functions, beside the
+// table's own row and cell drawing. Counters as above.
+//
 //   build/bench/kobu_benchmarks --benchmark_filter=ScriptedKnobs
 //   build/bench/kobu_benchmarks --benchmark_filter=ScriptedKeyboard
+//   build/bench/kobu_benchmarks --benchmark_filter=ScriptedTableRows
 
 #include "core/midi/MidiProcessorChain.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ui/ScriptTableListBoxModel.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -304,5 +310,138 @@ void BM_ScriptedKeyboardBesideFramework (benchmark::State& state)
 }
 
 BENCHMARK (BM_ScriptedKeyboardBesideFramework)->Unit (benchmark::kMillisecond)->Iterations (50);
+
+constexpr int numTableRows = 40, numTableColumns = 3, tableRowHeight = 22, tableColumnWidth = 200;
+
+/** Paints a page of rows, each with its background and its cells. */
+static void paintTableRows (juce::Graphics& g, ScriptTableListBoxModel::LookAndFeelMethods& laf,
+                            const ScriptTableListBoxModel::LookAndFeelData& d, const juce::StringArray& texts)
+{
+    for (int row = 0; row < numTableRows; ++row)
+    {
+        const juce::Graphics::ScopedSaveState ss (g);
+        g.setOrigin (0, row * tableRowHeight);
+        laf.drawTableRowBackground (g, d, row, numTableColumns * tableColumnWidth, tableRowHeight, row == 3, false);
+
+        for (int column = 0; column < numTableColumns; ++column)
+        {
+            const juce::Graphics::ScopedSaveState cs (g);
+            g.setOrigin (column * tableColumnWidth, 0);
+            laf.drawTableCell (g, d, texts[(row * numTableColumns + column) % texts.size()], row, column,
+                               tableColumnWidth, tableRowHeight, row == 3, false, false);
+        }
+    }
+}
+
+void BM_ScriptedTableRowsBesideFramework (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+
+    MainController mc;
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+
+    auto* script = new JavascriptMidiProcessor (&mc, "Script");
+    script->setOwnerSynth (root.get());
+    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+
+    auto finish = [&] (const char* error)
+    {
+        if (error != nullptr)
+            state.SkipWithError (error);
+
+        mc.getJavascriptThreadPool().shutdown();
+        mc.setMainSynthChain (nullptr);
+    };
+
+    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
+
+    if (onInit == nullptr)
+        return finish ("the script processor has no init callback");
+
+    onInit->replaceContentWithoutUndo ("const var laf = Content.createLocalLookAndFeel();\n"
+                                       "laf.registerFunction(\"drawTableRowBackground\", function(g, obj)\n"
+                                       "{\n"
+                                       "    g.setColour(obj.selected ? 0xff303848 : (obj.rowIndex % 2 ? 0xff202020 : 0xff262626));\n"
+                                       "    g.fillRect(obj.area);\n"
+                                       "});\n"
+                                       "laf.registerFunction(\"drawTableCell\", function(g, obj)\n"
+                                       "{\n"
+                                       "    g.setColour(obj.textColour);\n"
+                                       "    g.drawAlignedText(obj.text, [3, 3, obj.area[2] - 6, obj.area[3] - 6], \"left\");\n"
+                                       "});\n");
+
+    bool compiled = false;
+    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
+
+    if (! compiled || script->getScriptEngine() == nullptr)
+        return finish ("the script did not compile");
+
+    {
+        const auto lafValue = script->getScriptEngine()->evaluate ("laf");
+        auto* object = dynamic_cast<ScriptedLookAndFeel*> (lafValue.getObject());
+
+        if (object == nullptr)
+            return finish ("no look-and-feel object");
+
+        ScriptedLookAndFeel::LocalLaf scripted (object);
+        ScriptTableListBoxModel::DefaultLookAndFeel framework;
+        ScriptTableListBoxModel::LookAndFeelData d;
+        d.bgColour = juce::Colour (0xff202020);
+        d.textColour = juce::Colour (0xffeeeeee);
+        const juce::StringArray texts { "Grand", "Upright", "Felt", "Rhodes", "Celesta", "Harp", "Strings" };
+
+        juce::Image ours (juce::Image::ARGB, numTableColumns * tableColumnWidth, numTableRows * tableRowHeight, true);
+        juce::Image theirs (juce::Image::ARGB, numTableColumns * tableColumnWidth, numTableRows * tableRowHeight, true);
+
+        {
+            juce::Graphics g (ours);
+            paintTableRows (g, scripted, d, texts);
+        }
+
+        // The script's own row colour, not the framework's striped one.
+        if (ours.getPixelAt (numTableColumns * tableColumnWidth - 2, 1).getARGB() != 0xff262626u)
+            return finish ("the rows were not drawn by the script");
+
+        Clock::duration ourTime {}, theirTime {};
+        int64_t allocations = 0;
+
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+
+            {
+                test::ScopedAllocationCounter counter;
+                juce::Graphics g (ours);
+                paintTableRows (g, scripted, d, texts);
+                allocations += counter.getCount();
+            }
+
+            const auto middle = Clock::now();
+
+            {
+                juce::Graphics g (theirs);
+                paintTableRows (g, framework, d, texts);
+            }
+
+            const auto end = Clock::now();
+            ourTime += middle - start;
+            theirTime += end - middle;
+        }
+
+        const auto n = (double) state.iterations();
+        auto ns = [n] (Clock::duration dur) { return n > 0.0 ? (double) std::chrono::duration_cast<std::chrono::nanoseconds> (dur).count() / n : 0.0; };
+
+        state.counters["oursNs"] = ns (ourTime);
+        state.counters["besideNs"] = ns (theirTime);
+        state.counters["ratio"] = theirTime.count() > 0 ? (double) ourTime.count() / (double) theirTime.count() : 0.0;
+        state.counters["allocationsPerFrame"] = n > 0.0 ? (double) allocations / n : 0.0;
+    }
+
+    finish (nullptr);
+}
+
+BENCHMARK (BM_ScriptedTableRowsBesideFramework)->Unit (benchmark::kMillisecond)->Iterations (50);
 
 } // namespace kobu::scriptedLookAndFeelBench

@@ -10,6 +10,7 @@
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
@@ -103,11 +104,19 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
             EXPECT_EQ (chooser->getText(), networks[n - 1]);
             EXPECT_EQ (chooser->getNumItems(), 9);
 
+            // The chooser and its knobs are drawn by the interface's local look-and-feel.
+            auto* chooserLaf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LocalLaf*> (&chooser->getLookAndFeel());
+            ASSERT_NE (chooserLaf, nullptr);
+            EXPECT_TRUE (chooserLaf->functionDefined ("drawComboBox"));
+
             for (int k = 1; k <= 5; ++k)
             {
                 auto* knob = dynamic_cast<KoSlider*> (content->getWidgetFor ("Effect" + juce::String (n) + "Param" + juce::String (k)));
                 ASSERT_NE (knob, nullptr);
                 EXPECT_EQ (knob->isVisible(), k <= numParameters[n - 1]) << "knob " << k;
+                auto* knobLaf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LocalLaf*> (&knob->getLookAndFeel());
+                ASSERT_NE (knobLaf, nullptr);
+                EXPECT_TRUE (knobLaf->functionDefined ("drawRotarySlider"));
             }
         }
 

@@ -29,7 +29,7 @@ void FFTDisplay::paint (juce::Graphics& g)
     auto* ring = getDataAs<SimpleRingBuffer>();
     auto* properties = ring != nullptr ? dynamic_cast<const analyse::Helpers::FFT*> (ring->getPropertyObject()) : nullptr;
 
-    analyse::ui::simple_fft_display::draw (g, getLocalBounds(), shownValues, properties, getSamplerate(), getAnalyserColours());
+    analyse::ui::simple_fft_display::draw (g, getLocalBounds(), shownValues, properties, getSamplerate(), getAnalyserColours(), *this);
 }
 
 } // namespace kobu

@@ -18,7 +18,7 @@ void Oscilloscope::paint (juce::Graphics& g)
     using Display = vantra::analyse::ui::simple_osc_display;
 
     Display::draw (g, getLocalBounds(), shownValues, Display::getNumSamplesToShow (getDataAs<SimpleRingBuffer>(), shownValues),
-                   getAnalyserColours());
+                   getAnalyserColours(), *this);
 }
 
 } // namespace kobu

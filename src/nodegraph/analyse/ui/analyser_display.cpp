@@ -35,4 +35,56 @@ void analyser_display::drawBackground (juce::Graphics& g, juce::Rectangle<int> a
     g.fillRect (area);
 }
 
+//==============================================================================
+void analyser_display::LookAndFeelMethods::drawAnalyserBackground (juce::Graphics& g, juce::Component&, juce::Rectangle<float> area,
+                                                                   const Colours& colours)
+{
+    g.setColour (colours.background);
+    g.fillRect (area);
+}
+
+void analyser_display::LookAndFeelMethods::drawAnalyserPath (juce::Graphics& g, juce::Component&, const juce::Path& p,
+                                                             bool isFilled, const Colours& colours)
+{
+    if (p.isEmpty())
+        return;
+
+    if (isFilled)
+    {
+        g.setColour (colours.fill);
+        g.fillPath (p);
+    }
+
+    g.setColour (colours.line);
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void analyser_display::LookAndFeelMethods::drawGonioMeterDots (juce::Graphics& g, juce::Component&, const juce::RectangleList<float>& dots,
+                                                               int historyIndex, const Colours& colours)
+{
+    static constexpr float alphas[] = { 1.0f, 0.5f, 0.3f, 0.2f, 0.1f, 0.05f };
+    const auto alpha = alphas[juce::jlimit (0, 5, historyIndex)];
+
+    g.setColour (historyIndex <= 0 ? colours.line : colours.line.withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f)));
+    g.fillRectList (dots);
+}
+
+void analyser_display::LookAndFeelMethods::drawAnalyserGrid (juce::Graphics& g, juce::Component&, const juce::Path& grid,
+                                                             const Colours& colours)
+{
+    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
+    g.strokePath (grid, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+analyser_display::LookAndFeelMethods& analyser_display::LookAndFeelMethods::getFor (juce::Component* display)
+{
+    static LookAndFeelMethods defaults;
+
+    if (display != nullptr)
+        if (auto* m = dynamic_cast<LookAndFeelMethods*> (&display->getLookAndFeel()))
+            return *m;
+
+    return defaults;
+}
+
 } // namespace vantra::analyse::ui

@@ -49,6 +49,42 @@ public:
     /** Fills the area with the background colour (the first step of every drawing). */
     static void drawBackground (juce::Graphics& g, juce::Rectangle<int> area, const Colours& colours);
 
+    /** The parts of an analyser drawing, which a look-and-feel may replace. Every display of
+        this family (and the analyser effect's displays) draws through the methods that
+        getFor() answers: its look-and-feel when that implements them, else these defaults.
+        Each call brings the display and the colours it draws with.
+    */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        /** Fills the area with the background colour. */
+        virtual void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
+                                             const Colours& colours);
+
+        /** The values: a closed outline is filled with the fill colour and stroked with the
+            line colour, an open line only stroked (1 pixel).
+        */
+        virtual void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
+                                       bool isFilled, const Colours& colours);
+
+        /** The goniometer's dots in the line colour; older generations (history index 1 ... 5)
+            fade (0.5, 0.3, 0.2, 0.1, 0.05).
+        */
+        virtual void drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
+                                         int historyIndex, const Colours& colours);
+
+        /** The grid lines, 1 pixel wide in the fill colour at a fifth of its alpha. */
+        virtual void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
+                                       const Colours& colours);
+
+        /** The methods that a display draws with: its look-and-feel's when it implements
+            them, else the defaults (also for no display).
+        */
+        static LookAndFeelMethods& getFor (juce::Component* display);
+    };
+
 protected:
     void refreshContent() override;
 

@@ -162,33 +162,36 @@ void simple_fft_display::paint (juce::Graphics& g)
     auto* rb = getDataAs<kobu::SimpleRingBuffer>();
     auto* properties = rb != nullptr ? dynamic_cast<Helpers::FFT*> (rb->getPropertyObject()) : nullptr;
 
-    draw (g, getLocalBounds(), shownValues, properties, getSamplerate(), getColours());
+    draw (g, getLocalBounds(), shownValues, properties, getSamplerate(), getColours(), *this);
 }
 
 void simple_fft_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                               const Helpers::FFT* properties, double sampleRate, const Colours& colours)
+                               const Helpers::FFT* properties, double sampleRate, const Colours& colours,
+                               juce::Component& display)
 {
-    drawBackground (g, bounds, colours);
+    auto& methods = LookAndFeelMethods::getFor (&display);
+    auto& d = display;
 
     const auto area = bounds.toFloat();
+    methods.drawAnalyserBackground (g, d, area, colours);
 
-    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
+    // One pixel column per line: the lines run through the pixel centres.
+    juce::Path grid;
 
     for (const double f : { 100.0, 1000.0, 10000.0 })
     {
-        const float gx = area.getX() + getXForFrequency (f, 0.0f, area.getWidth());
-        g.drawVerticalLine (juce::roundToInt (gx), area.getY(), area.getBottom());
+        const float gx = (float) juce::roundToInt (area.getX() + getXForFrequency (f, 0.0f, area.getWidth())) + 0.5f;
+        grid.startNewSubPath (gx, area.getY());
+        grid.lineTo (gx, area.getBottom());
     }
+
+    methods.drawAnalyserGrid (g, d, grid, colours);
 
     if (properties != nullptr && values.getNumChannels() > 0 && values.getNumSamples() > 0)
     {
         const int numValues = juce::jmin (values.getNumSamples(), properties->getFrameSize (values.getNumSamples()));
         const auto path = buildPath (*properties, values.getReadPointer (0), numValues, sampleRate, area);
-
-        g.setColour (colours.fill);
-        g.fillPath (path);
-        g.setColour (colours.line);
-        g.strokePath (path, juce::PathStrokeType (1.0f));
+        methods.drawAnalyserPath (g, d, path, true, colours);
     }
 
     g.setColour (juce::Colour (0xff717171));

@@ -21,11 +21,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Draws the grid and, when the ring's property object is a spectrum's, the spectrum of
+    /** Draws (through the display's LookAndFeelMethods) the grid and, when the ring's property object is a spectrum's, the spectrum of
         the values (the magnitudes it made of the copy) at the sample rate into the area.
     */
     static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                      const Helpers::FFT* properties, double sampleRate, const Colours& colours);
+                      const Helpers::FFT* properties, double sampleRate, const Colours& colours,
+                      juce::Component& display);
 
     /** The x position of a frequency in an area of that x and width (20 Hz at 2.5, 20 kHz at
         x + w - 2.5).

@@ -21,18 +21,24 @@ juce::Point<float> simple_gon_display::getPosition (float left, float right, juc
 
 void simple_gon_display::paint (juce::Graphics& g)
 {
-    draw (g, getLocalBounds(), shownValues, getColours());
+    draw (g, getLocalBounds(), shownValues, getColours(), *this);
 }
 
 void simple_gon_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                               const Colours& colours)
+                               const Colours& colours, juce::Component& display)
 {
-    drawBackground (g, bounds, colours);
+    auto& methods = LookAndFeelMethods::getFor (&display);
+    auto& d = display;
+
+    methods.drawAnalyserBackground (g, d, bounds.toFloat(), colours);
 
     const auto area = bounds.toFloat().reduced (2.0f);
-    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
-    g.drawLine ({ area.getTopLeft(), area.getBottomRight() });
-    g.drawLine ({ area.getBottomLeft(), area.getTopRight() });
+    juce::Path grid;
+    grid.startNewSubPath (area.getTopLeft());
+    grid.lineTo (area.getBottomRight());
+    grid.startNewSubPath (area.getBottomLeft());
+    grid.lineTo (area.getTopRight());
+    methods.drawAnalyserGrid (g, d, grid, colours);
 
     if (values.getNumChannels() < 2)
         return;
@@ -54,8 +60,7 @@ void simple_gon_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, c
         dots.addWithoutMerging ({ pos.x - 0.5f, pos.y - 0.5f, 1.0f, 1.0f });
     }
 
-    g.setColour (colours.line);
-    g.fillRectList (dots);
+    methods.drawGonioMeterDots (g, d, dots, 0, colours);
 }
 
 } // namespace vantra::analyse::ui

@@ -21,7 +21,7 @@ public:
         background and the diagonals for fewer than two channels) into the area.
     */
     static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                      const Colours& colours);
+                      const Colours& colours, juce::Component& display);
 
     /** Where a sample pair lands in the area (within it for samples within -1 ... 1). */
     static juce::Point<float> getPosition (float left, float right, juce::Rectangle<float> area) noexcept;

@@ -90,17 +90,24 @@ int simple_osc_display::getNumSamplesToShow (const kobu::SimpleRingBuffer* ring,
 
 void simple_osc_display::paint (juce::Graphics& g)
 {
-    draw (g, getLocalBounds(), shownValues, getNumSamplesToShow (getDataAs<kobu::SimpleRingBuffer>(), shownValues), getColours());
+    draw (g, getLocalBounds(), shownValues, getNumSamplesToShow (getDataAs<kobu::SimpleRingBuffer>(), shownValues), getColours(), *this);
 }
 
 void simple_osc_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                               int numSamples, const Colours& colours)
+                               int numSamples, const Colours& colours, juce::Component& display)
 {
-    drawBackground (g, bounds, colours);
+    auto& methods = LookAndFeelMethods::getFor (&display);
+    auto& d = display;
 
     const auto b = bounds.toFloat();
-    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
-    g.drawHorizontalLine (juce::roundToInt (b.getCentreY()), b.getX(), b.getRight());
+    methods.drawAnalyserBackground (g, d, b, colours);
+
+    // The zero line through the centres of one pixel row.
+    juce::Path grid;
+    const float cy = (float) juce::roundToInt (b.getCentreY()) + 0.5f;
+    grid.startNewSubPath (b.getX(), cy);
+    grid.lineTo (b.getRight(), cy);
+    methods.drawAnalyserGrid (g, d, grid, colours);
 
     const int numChannels = values.getNumChannels();
     const int n = juce::jmin (numSamples, values.getNumSamples());
@@ -122,8 +129,7 @@ void simple_osc_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, c
         p.addPath (buildWaveform (values.getReadPointer (1), n, { b.getX() + 2.0f, b.getY() + half + 2.0f, positive (b.getWidth() - 4.0f), positive (b.getHeight() - half - 4.0f) }));
     }
 
-    g.setColour (colours.line);
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    methods.drawAnalyserPath (g, d, p, false, colours);
 }
 
 } // namespace vantra::analyse::ui

@@ -22,7 +22,7 @@ public:
         whole height, or two, one above the other.
     */
     static void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                      int numSamples, const Colours& colours);
+                      int numSamples, const Colours& colours, juce::Component& display);
 
     /** The samples of a copy of the ring that a drawing shows: the cycle a synchronised ring
         delivers, else all of them.

@@ -86,27 +86,23 @@ int AhdsrGraph::getHighlightedSection() const noexcept
     }
 }
 
+AhdsrGraph::LookAndFeelMethods& AhdsrGraph::getMethods()
+{
+    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+        return *m;
+
+    return defaultMethods;
+}
+
 void AhdsrGraph::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (backgroundColourId));
-
-    if (panelStyle)
-    {
-        g.setColour (findColour (lineColourId).withMultipliedAlpha (0.3f));
-        g.drawRect (getLocalBounds(), 1);
-    }
+    auto& m = getMethods();
+    m.drawAhdsrBackground (g, *this);
 
     if (getComplexData() == nullptr || envelopePath.isEmpty())
         return;
 
-    auto filled = envelopePath;
-    filled.lineTo (filled.getCurrentPosition().withY ((float) getHeight() - 3.0f));
-    filled.closeSubPath();
-    g.setColour (findColour (fillColourId));
-    g.fillPath (filled);
-
-    g.setColour (findColour (lineColourId));
-    g.strokePath (envelopePath, juce::PathStrokeType (1.0f));
+    m.drawAhdsrPathSection (g, *this, envelopePath, false);
 
     const int section = getHighlightedSection();
 
@@ -114,12 +110,50 @@ void AhdsrGraph::paint (juce::Graphics& g)
         return;
 
     const auto& p = sections[section];
-    g.setColour (findColour (highlightColourId));
-    g.strokePath (p, juce::PathStrokeType (2.0f));
+    m.drawAhdsrPathSection (g, *this, p, true);
+
+    if (p.isEmpty())
+        return;
 
     const float fraction = juce::jlimit (0.0f, 1.0f, position - std::floor (position));
-    const auto mark = p.getPointAlongPath (p.getLength() * fraction);
-    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (mark));
+    m.drawAhdsrBallPosition (g, *this, p.getPointAlongPath (p.getLength() * fraction));
+}
+
+//==============================================================================
+void AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph)
+{
+    g.fillAll (graph.findColour (backgroundColourId));
+
+    if (graph.isUsingPanelStyle())
+    {
+        g.setColour (graph.findColour (lineColourId).withMultipliedAlpha (0.3f));
+        g.drawRect (graph.getLocalBounds(), 1);
+    }
+}
+
+void AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
+{
+    if (isActive)
+    {
+        g.setColour (graph.findColour (highlightColourId));
+        g.strokePath (p, juce::PathStrokeType (2.0f));
+        return;
+    }
+
+    auto filled = p;
+    filled.lineTo (filled.getCurrentPosition().withY ((float) graph.getHeight() - 3.0f));
+    filled.closeSubPath();
+    g.setColour (graph.findColour (fillColourId));
+    g.fillPath (filled);
+
+    g.setColour (graph.findColour (lineColourId));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void AhdsrGraph::LookAndFeelMethods::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
+{
+    g.setColour (graph.findColour (highlightColourId));
+    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (p));
 }
 
 } // namespace kobu

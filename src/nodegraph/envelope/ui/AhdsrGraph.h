@@ -27,6 +27,29 @@ public:
         highlightColourId
     };
 
+    /** The parts of the graph's drawing, which a look-and-feel may replace: the paint asks
+        its look-and-feel for them (else these defaults) and calls the background, the path
+        of the whole envelope, and, while a section is highlighted, that section's path and
+        the ball at the position.
+    */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        /** The background colour over the graph, and in the panel style a frame. */
+        virtual void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph);
+
+        /** The whole envelope (not active): filled below in the fill colour, stroked in the
+            line colour; a highlighted section (active): stroked 2 pixels in the highlight
+            colour.
+        */
+        virtual void drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive);
+
+        /** A dot of 6 pixels in the highlight colour at the position on the section. */
+        virtual void drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p);
+    };
+
     AhdsrGraph();
     ~AhdsrGraph() override;
 
@@ -60,6 +83,7 @@ protected:
 
 private:
     void rebuildPaths();
+    LookAndFeelMethods& getMethods();
 
     juce::AudioSampleBuffer shown;
     float values[9] {};
@@ -69,6 +93,7 @@ private:
     juce::Path sections[4];
     int numRebuilds = 0;
     bool panelStyle = false;
+    LookAndFeelMethods defaultMethods;
 
     JUCE_DECLARE_NON_COPYABLE (AhdsrGraph)
 };

@@ -136,34 +136,131 @@ flex_ahdsr_graph::Segment flex_ahdsr_graph::getSegmentAt (float x) const noexcep
     return x <= l.x[5] ? Release : None;
 }
 
+juce::Colour flex_ahdsr_graph::getGraphColour (int colourId) const
+{
+    if (isColourSpecified (colourId))
+        return findColour (colourId);
+
+    switch (colourId)
+    {
+        case backgroundColourId: return juce::Colour (0xff1d1d1d);
+        case fillColourId:       return juce::Colours::white.withAlpha (0.06f);
+        case lineColourId:       return juce::Colours::white.withAlpha (0.8f);
+        default:                 return findColour (colourId);
+    }
+}
+
+juce::Path flex_ahdsr_graph::getSegmentPath (Segment s) const
+{
+    juce::Path p;
+
+    if (s == None || getWidth() <= 0 || getHeight() <= 0)
+        return p;
+
+    const auto l = getLayout();
+    const float x0 = l.x[s - 1], x1 = l.x[s];
+    constexpr int numPoints = 24;
+
+    p.startNewSubPath (x0, curveY (s, 0.0f));
+
+    for (int i = 1; i <= numPoints; ++i)
+    {
+        const float x01 = (float) i / (float) numPoints;
+        p.lineTo (x0 + x01 * (x1 - x0), curveY (s, x01));
+    }
+
+    return p;
+}
+
+flex_ahdsr_graph::LookAndFeelMethods& flex_ahdsr_graph::getMethods()
+{
+    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+        return *m;
+
+    return defaultMethods;
+}
+
 void flex_ahdsr_graph::paint (juce::Graphics& g)
 {
-    const auto colour = [this] (int id, juce::Colour fallback) { return isColourSpecified (id) ? findColour (id) : fallback; };
-    const auto line = colour (lineColourId, juce::Colours::white.withAlpha (0.8f));
-
-    g.fillAll (colour (backgroundColourId, juce::Colour (0xff1d1d1d)));
+    auto& m = getMethods();
+    m.drawFlexAhdsrBackground (g, *this);
 
     const auto l = getLayout();
 
-    // The running stage, highlighted, with a mark at its position.
-    if (stage >= Attack && stage <= Release)
+    for (const auto s : { Attack, Hold, Decay, Sustain, Release })
+        if (l.x[s] - l.x[s - 1] > 0.0f && getHeight() > 0)
+            m.drawFlexAhdsrSegment (g, *this, s, getSegmentPath (s), hoverSegment == s, stage == s);
+
+    // The running stage's mark at its position.
+    if (stage >= Attack && stage <= Release && l.x[stage] - l.x[stage - 1] > 0.0f)
     {
         const float x0 = l.x[stage - 1], x1 = l.x[stage];
-        g.setColour (colour (fillColourId, juce::Colours::white.withAlpha (0.06f)));
-        g.fillRect (juce::Rectangle<float> (x0, 0.0f, juce::jmax (0.0f, x1 - x0), (float) getHeight()));
-
         const float x01 = juce::jlimit (0.0f, 1.0f, fraction);
-        g.setColour (line.withAlpha (1.0f));
-        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ x0 + x01 * (x1 - x0), curveY ((Segment) stage, x01) }));
+        m.drawFlexAhdsrPosition (g, *this, stage, { x0 + x01 * (x1 - x0), curveY ((Segment) stage, x01) });
     }
 
-    g.setColour (line);
-    g.strokePath (envelopePath, juce::PathStrokeType (1.5f));
+    m.drawFlexAhdsrFullPath (g, *this, envelopePath);
 
-    g.setColour (line.withMultipliedAlpha (0.5f));
+    const bool down = isMouseButtonDown();
 
     for (const auto s : { Attack, Decay, Release })
-        g.drawEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (getCurvePoint (s)), 1.0f);
+        m.drawFlexAhdsrCurvePoint (g, *this, s, getCurvePoint (s), hoverSegment == s, down && hoverSegment == s);
+}
+
+void flex_ahdsr_graph::mouseMove (const juce::MouseEvent& e)
+{
+    const auto s = getSegmentAt (e.position.x);
+
+    if (s != hoverSegment)
+    {
+        hoverSegment = s;
+        repaint();
+    }
+}
+
+void flex_ahdsr_graph::mouseExit (const juce::MouseEvent&)
+{
+    if (hoverSegment != None)
+    {
+        hoverSegment = None;
+        repaint();
+    }
+}
+
+//==============================================================================
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrBackground (juce::Graphics& g, flex_ahdsr_graph& graph)
+{
+    g.fillAll (graph.getGraphColour (backgroundColourId));
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrSegment (juce::Graphics& g, flex_ahdsr_graph& graph, int, const juce::Path& segment,
+                                                                 bool, bool isActive)
+{
+    if (! isActive)
+        return;
+
+    const auto b = segment.getBounds();
+    g.setColour (graph.getGraphColour (fillColourId));
+    g.fillRect (juce::Rectangle<float> (b.getX(), 0.0f, juce::jmax (0.0f, b.getWidth()), (float) graph.getHeight()));
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> pointOnPath)
+{
+    g.setColour (graph.getGraphColour (lineColourId).withAlpha (1.0f));
+    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (pointOnPath));
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrFullPath (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::Path& fullPath)
+{
+    g.setColour (graph.getGraphColour (lineColourId));
+    g.strokePath (fullPath, juce::PathStrokeType (1.5f));
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> point,
+                                                                    bool, bool)
+{
+    g.setColour (graph.getGraphColour (lineColourId).withMultipliedAlpha (0.5f));
+    g.drawEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (point), 1.0f);
 }
 
 void flex_ahdsr_graph::resized()

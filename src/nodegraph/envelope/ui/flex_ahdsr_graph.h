@@ -39,6 +39,39 @@ public:
     /** The catch radius of a curve point in pixels, until one is set. */
     static constexpr float defaultCurvePointTolerance = 20.0f;
 
+    /** The parts of the graph's drawing, which a look-and-feel may replace: the paint asks
+        its look-and-feel for them (else these defaults), in this order: the background, each
+        segment of some width (Attack ... Release), the position mark while a segment runs,
+        the whole envelope, and the three curve points. States are Segment values, as
+        getStage() counts them.
+    */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        /** The background colour (0xff1d1d1d until one is set) over the graph. */
+        virtual void drawFlexAhdsrBackground (juce::Graphics& g, flex_ahdsr_graph& graph);
+
+        /** One segment's curve; the running segment (active) gets its column in the fill
+            colour. Nothing else is drawn for a segment.
+        */
+        virtual void drawFlexAhdsrSegment (juce::Graphics& g, flex_ahdsr_graph& graph, int state, const juce::Path& segment,
+                                           bool isHover, bool isActive);
+
+        /** The mark of the position on the running segment: a dot of 6 pixels in the line colour. */
+        virtual void drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> pointOnPath);
+
+        /** The whole envelope stroked 1.5 pixels in the line colour. */
+        virtual void drawFlexAhdsrFullPath (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::Path& fullPath);
+
+        /** A curve point (attack, decay, release): a circle of 5 pixels in the line colour at
+            half its alpha.
+        */
+        virtual void drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point,
+                                              bool isHover, bool isDown);
+    };
+
     flex_ahdsr_graph();
     ~flex_ahdsr_graph() override;
 
@@ -50,6 +83,17 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    /** The segment under the mouse (None while it is outside). */
+    Segment getHoverSegment() const noexcept                { return hoverSegment; }
+
+    /** The curve of one segment from its start to its end (empty for None). */
+    juce::Path getSegmentPath (Segment s) const;
+
+    /** The colour of the id, or the graph's own when none is set. */
+    juce::Colour getGraphColour (int colourId) const;
 
     /** The ten values the graph draws (as last read). */
     const std::array<float, kobu::flex_ahdsr_base::numDisplayValues>& getValues() const noexcept { return values; }
@@ -88,6 +132,7 @@ private:
     float curveY (Segment s, float x01) const noexcept;
     void rebuildPath();
     void send (int parameter, double value);
+    LookAndFeelMethods& getMethods();
 
     std::array<float, kobu::flex_ahdsr_base::numDisplayValues> values {};
     juce::Path envelopePath;
@@ -99,6 +144,8 @@ private:
     bool draggingTime = true, draggingLevel = true;
     float curvePointTolerance = defaultCurvePointTolerance;
     bool oneDimensionDrag = false;
+    Segment hoverSegment = None;
+    LookAndFeelMethods defaultMethods;
     float dragStartCurve = 0.0f, dragStartTime = 0.0f, dragStartLevel = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (flex_ahdsr_graph)

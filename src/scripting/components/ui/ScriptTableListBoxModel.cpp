@@ -49,13 +49,50 @@ void ScriptTableListBoxModel::LookAndFeelMethods::drawTableCell (juce::Graphics&
 
 void ScriptTableListBoxModel::DefaultLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
 {
-    g.fillAll (getLookAndFeelData (header).itemColour2);
+    if (auto* inherited = findInheritedMethods (header))
+        if (auto* laf = dynamic_cast<juce::LookAndFeel*> (inherited); laf != nullptr && laf != this)
+            return laf->drawTableHeaderBackground (g, header);
+
+    drawDefaultTableHeaderBackground (g, header);
 }
 
 void ScriptTableListBoxModel::DefaultLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
-                                                                         int columnId, int width, int height, bool, bool, int)
+                                                                         int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                                                                         int columnFlags)
 {
+    if (auto* inherited = findInheritedMethods (header))
+        if (auto* laf = dynamic_cast<juce::LookAndFeel*> (inherited); laf != nullptr && laf != this)
+            return laf->drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver, isMouseDown, columnFlags);
+
     drawDefaultTableHeaderColumn (g, header, columnName, columnId, width, height);
+}
+
+void ScriptTableListBoxModel::drawDefaultTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    g.fillAll (getLookAndFeelData (header).itemColour2);
+}
+
+ScriptTableListBoxModel::LookAndFeelMethods* ScriptTableListBoxModel::findInheritedMethods (juce::Component& c)
+{
+    auto* tableBox = dynamic_cast<juce::TableListBox*> (&c);
+
+    if (tableBox == nullptr)
+        tableBox = c.findParentComponentOfClass<juce::TableListBox>();
+
+    if (tableBox == nullptr)
+        return nullptr;
+
+    // A look-and-feel given to the table itself, else the one the table's default look
+    // stands in front of (its parent's); the default look is no inherited one.
+    auto* m = dynamic_cast<LookAndFeelMethods*> (&tableBox->getLookAndFeel());
+
+    if (dynamic_cast<DefaultLookAndFeel*> (m) != nullptr)
+    {
+        auto* parent = tableBox->getParentComponent();
+        m = parent != nullptr ? dynamic_cast<LookAndFeelMethods*> (&parent->getLookAndFeel()) : nullptr;
+    }
+
+    return dynamic_cast<DefaultLookAndFeel*> (m) != nullptr ? nullptr : m;
 }
 
 //==============================================================================
@@ -333,6 +370,10 @@ ScriptTableListBoxModel::LookAndFeelMethods& ScriptTableListBoxModel::getMethods
 {
     if (auto* custom = customLookAndFeel.get())
         return *custom;
+
+    if (table != nullptr)
+        if (auto* inherited = findInheritedMethods (*table))
+            return *inherited;
 
     return defaultLookAndFeel;
 }

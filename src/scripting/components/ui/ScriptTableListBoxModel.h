@@ -18,9 +18,12 @@ namespace kobu
     "ComboBox" columns get components whose edits are written into the model's rows and sent
     as "Button", "Slider" and "ComboBox" events. Rows and cells are drawn through
     LookAndFeelMethods (a custom look-and-feel given with setCustomLookAndFeel(), else the
-    default one), with the look of the table (LookAndFeelData: the colours and font that the
-    wrapper sets, the sort state). The header is drawn by the DefaultLookAndFeel, which the
-    table uses.
+    look-and-feel given to the table or its parent when it implements them, else the default
+    one),
+    with the look of the table (LookAndFeelData: the colours and font that the wrapper sets,
+    the sort state). The table uses the DefaultLookAndFeel, which hands the header's drawing
+    to the parent's look-and-feel when that implements LookAndFeelMethods, and draws the
+    default header otherwise.
 
     The hovered cell follows the mouse (the whole row, or the cell in multi-column tables).
     Message thread only.
@@ -82,6 +85,15 @@ public:
         ancestor); the defaults when that table shows no script table.
     */
     static LookAndFeelData getLookAndFeelData (juce::Component& c);
+
+    /** Fills the header with the second item colour of its table's look. */
+    static void drawDefaultTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header);
+
+    /** The row and cell drawing of the look-and-feel given to the table (of the component,
+        or the one it is in), else of the one its parent has, when that implements
+        LookAndFeelMethods; null otherwise.
+    */
+    static LookAndFeelMethods* findInheritedMethods (juce::Component& c);
 
     /** Draws one header column: the item colour over all but the rightmost pixel column, the
         name in the text area and, for the sort column, the triangle.

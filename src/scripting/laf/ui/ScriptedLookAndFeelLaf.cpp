@@ -8,11 +8,14 @@
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "ui/laf/ModulationDisplayProperties.h"
+#include "core/modules/Processor.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/tiles/FloatingTileContent.h"
 #include "ui/widgets/KoSlider.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kobu::ScriptingObjects
 {
@@ -191,6 +194,10 @@ double ScriptedLookAndFeel::Laf::getProportion (double start, double end, double
 bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName,
                                                  juce::DynamicObject::Ptr obj, juce::Component* c)
 {
+    // A path of the property object could not be made (a compilation held the lock then):
+    // the call would hand the script a void path, so this paint replays as the busy lock does.
+    const bool missedPath = std::exchange (pathObjectMissed, false);
+
     if (obj == nullptr)
         return false;
 
@@ -198,7 +205,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     const DrawingReadHold hold (getMainController());
     const auto bounds = c != nullptr ? c->getLocalBounds() : juce::Rectangle<int>();
 
-    if (! hold.isLocked())
+    if (! hold.isLocked() || missedPath)
     {
         // A compilation: the last recording of this function and component, or nothing.
         if (! mayBeDefinedWhileBusy (functionName))
@@ -1014,7 +1021,13 @@ juce::var ScriptedLookAndFeel::Laf::createPathObject (const juce::Path& p)
 {
     const DrawingReadHold hold (getMainController());
 
-    if (auto* o = hold.isLocked() ? get() : nullptr)
+    if (! hold.isLocked())
+    {
+        pathObjectMissed = true;
+        return {};
+    }
+
+    if (auto* o = get())
     {
         auto* po = new PathObject (o->getScriptProcessor());
         juce::var v (po);
@@ -1463,5 +1476,463 @@ juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont()                
 juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()                          { return getScriptFont(); }
 juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont()                            { return getScriptFont(); }
 juce::Font ScriptedLookAndFeel::Laf::getComboBoxFont (juce::ComboBox&)             { return getScriptFont(); }
+
+//==============================================================================
+namespace
+{
+    void scriptedLafAhdsrColours (juce::DynamicObject& obj, AhdsrGraph& graph)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", graph, AhdsrGraph::backgroundColourId);
+        L::setColourOrBlack (obj, "itemColour", graph, AhdsrGraph::lineColourId);
+        L::setColourOrBlack (obj, "itemColour2", graph, AhdsrGraph::fillColourId);
+        L::setColourOrBlack (obj, "itemColour3", graph, AhdsrGraph::highlightColourId);
+    }
+
+    /** The running section of an envelope graph as the script sees it: the integer part of
+        the position (-1 while idle).
+    */
+    int scriptedLafAhdsrState (const AhdsrGraph& graph)
+    {
+        const auto p = graph.getPosition();
+        return std::isfinite (p) ? (int) juce::jlimit (-1.0f, 16.0f, std::floor (p)) : -1;
+    }
+
+    juce::var scriptedLafPointToVar (juce::Point<float> p)
+    {
+        juce::Array<juce::var> a;
+        a.add ((double) p.x);
+        a.add ((double) p.y);
+        return a;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph)
+{
+    static const juce::Identifier name ("drawAhdsrBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, graph);
+        obj->setProperty ("enabled", graph.isEnabled());
+        obj->setProperty ("area", scriptedLafAreaOf (graph));
+        scriptedLafAhdsrColours (*obj, graph);
+        addParentFloatingTile (graph, *obj);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
+{
+    static const juce::Identifier name ("drawAhdsrPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, graph);
+        obj->setProperty ("enabled", graph.isEnabled());
+        obj->setProperty ("isActive", isActive);
+        obj->setProperty ("path", createPathObject (p));
+        obj->setProperty ("currentState", scriptedLafAhdsrState (graph));
+        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
+        scriptedLafAhdsrColours (*obj, graph);
+        addParentFloatingTile (graph, *obj);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (g, graph, p, isActive);
+}
+
+void ScriptedLookAndFeel::Laf::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
+{
+    static const juce::Identifier name ("drawAhdsrBall");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, graph);
+        obj->setProperty ("area", scriptedLafAreaOf (graph));
+        obj->setProperty ("position", scriptedLafPointToVar (p));
+        obj->setProperty ("currentState", scriptedLafAhdsrState (graph));
+        obj->setProperty ("enabled", graph.isEnabled());
+        scriptedLafAhdsrColours (*obj, graph);
+        addParentFloatingTile (graph, *obj);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrBallPosition (g, graph, p);
+}
+
+//==============================================================================
+namespace
+{
+    using ScriptedLafFlexGraph = vantra::envelope::ui::flex_ahdsr_graph;
+
+    /** "id", "area" (with "pathArea" after it when given) and the graph's four colours, the
+        start of every flexible-envelope object.
+    */
+    juce::DynamicObject::Ptr scriptedLafFlexObject (ScriptedLafFlexGraph& graph, const juce::var& pathArea = {})
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        L::writeId (*obj, graph);
+        obj->setProperty ("area", scriptedLafAreaOf (graph));
+
+        if (! pathArea.isVoid())
+            obj->setProperty ("pathArea", pathArea);
+
+        L::setColourOrBlack (*obj, "bgColour", graph, ScriptedLafFlexGraph::backgroundColourId);
+        L::setColourOrBlack (*obj, "itemColour", graph, ScriptedLafFlexGraph::fillColourId);
+        L::setColourOrBlack (*obj, "itemColour2", graph, ScriptedLafFlexGraph::lineColourId);
+        L::setColourOrBlack (*obj, "textColour", graph, scriptedLafColours::text);
+        return obj;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrBackground (juce::Graphics& g, FlexGraph& graph)
+{
+    static const juce::Identifier name ("drawFlexAhdsrBackground");
+
+    if (functionDefined (name))
+        if (callWithGraphics (g, name, scriptedLafFlexObject (graph), &graph))
+            return;
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrSegment (juce::Graphics& g, FlexGraph& graph, int state, const juce::Path& segment,
+                                                     bool isHover, bool isActive)
+{
+    static const juce::Identifier name ("drawFlexAhdsrSegment");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty ("state", state);
+        obj->setProperty ("hover", isHover);
+        obj->setProperty ("active", isActive);
+        obj->setProperty ("path", createPathObject (segment));
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrSegment (g, graph, state, segment, isHover, isActive);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrPosition (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> pointOnPath)
+{
+    static const juce::Identifier name ("drawFlexAhdsrPosition");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty ("state", state);
+        obj->setProperty ("pointOnPath", scriptedLafPointToVar (pointOnPath));
+        obj->setProperty ("path", createPathObject (graph.getEnvelopePath()));
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrPosition (g, graph, state, pointOnPath);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrFullPath (juce::Graphics& g, FlexGraph& graph, const juce::Path& fullPath)
+{
+    static const juce::Identifier name ("drawFlexAhdsrFullPath");
+
+    if (functionDefined (name))
+    {
+        const auto pathArea = rectangleToScriptValue ({ 10.0f, 10.0f, juce::jmax (0.0f, (float) graph.getWidth() - 20.0f),
+                                                        juce::jmax (0.0f, (float) graph.getHeight() - 20.0f) });
+        auto obj = scriptedLafFlexObject (graph, pathArea);
+        obj->setProperty ("path", createPathObject (fullPath));
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrFullPath (g, graph, fullPath);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> point,
+                                                        bool isHover, bool isDown)
+{
+    static const juce::Identifier name ("drawFlexAhdsrCurvePoint");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty ("state", state);
+        obj->setProperty ("curvePoint", scriptedLafPointToVar (point));
+        obj->setProperty ("hover", isHover);
+        obj->setProperty ("down", isDown);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (g, graph, state, point, isHover, isDown);
+}
+
+//==============================================================================
+namespace
+{
+    using ScriptedLafAnalyser = vantra::analyse::ui::analyser_display;
+
+    /** The id and, after the keys the caller adds, the display's three colours as it draws. */
+    void scriptedLafAnalyserColours (juce::DynamicObject& obj, const ScriptedLafAnalyser::Colours& colours)
+    {
+        obj.setProperty ("bgColour", (juce::int64) colours.background.getARGB());
+        obj.setProperty ("itemColour1", (juce::int64) colours.fill.getARGB());
+        obj.setProperty ("itemColour2", (juce::int64) colours.line.getARGB());
+    }
+
+    /** The ID of the module that the nearest processor panel above the component shows. */
+    void scriptedLafWriteProcessorId (juce::DynamicObject& obj, juce::Component& c)
+    {
+        if (auto* parent = c.getParentComponent())
+        {
+            auto* panel = dynamic_cast<PanelWithProcessorConnection*> (parent);
+
+            if (panel == nullptr)
+                panel = parent->findParentComponentOfClass<PanelWithProcessorConnection>();
+
+            if (panel != nullptr)
+                if (auto* p = panel->getConnectedProcessor())
+                    obj.setProperty ("processorId", p->getId());
+        }
+    }
+
+    juce::var scriptedLafFloats (const float* values, int num)
+    {
+        juce::Array<juce::var> a;
+
+        if (values != nullptr)
+            for (int i = 0; i < num; ++i)
+                a.add ((double) values[i]);
+
+        return a;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
+                                                       const AnalyserColours& colours)
+{
+    static const juce::Identifier name ("drawAnalyserBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, display);
+        obj->setProperty ("area", rectangleToScriptValue (area));
+        scriptedLafAnalyserColours (*obj, colours);
+
+        if (callWithGraphics (g, name, obj, &display))
+            return;
+    }
+
+    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserBackground (g, display, area, colours);
+}
+
+void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled,
+                                                 const AnalyserColours& colours)
+{
+    static const juce::Identifier name ("drawAnalyserPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, display);
+        obj->setProperty ("area", scriptedLafAreaOf (display));
+        obj->setProperty ("path", createPathObject (p));
+        obj->setProperty ("pathArea", rectangleToScriptValue (p.getBounds()));
+        scriptedLafAnalyserColours (*obj, colours);
+
+        if (callWithGraphics (g, name, obj, &display))
+            return;
+    }
+
+    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserPath (g, display, p, isFilled, colours);
+}
+
+void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
+                                                 const AnalyserColours& colours)
+{
+    static const juce::Identifier name ("drawAnalyserGrid");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, display);
+        obj->setProperty ("area", scriptedLafAreaOf (display));
+        obj->setProperty ("grid", createPathObject (grid));
+        scriptedLafAnalyserColours (*obj, colours);
+
+        if (callWithGraphics (g, name, obj, &display))
+            return;
+    }
+
+    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserGrid (g, display, grid, colours);
+}
+
+void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,
+                                                    bool isVertical, float segmentSize, float paddingSize, juce::Component& c)
+{
+    static const juce::Identifier name ("drawMatrixPeakMeter");
+
+    if (functionDefined (name))
+    {
+        const int n = juce::jlimit (0, 16, numChannels);
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, c);
+        obj->setProperty ("area", scriptedLafAreaOf (c));
+        obj->setProperty ("numChannels", n);
+        obj->setProperty ("peaks", scriptedLafFloats (peaks, n));
+        obj->setProperty ("maxPeaks", scriptedLafFloats (maxPeaks, n));
+        obj->setProperty ("isVertical", isVertical);
+        obj->setProperty ("segmentSize", (double) segmentSize);
+        obj->setProperty ("paddingSize", (double) paddingSize);
+        scriptedLafWriteProcessorId (*obj, c);
+        setColourOrBlack (*obj, "bgColour", c, 0);
+        setColourOrBlack (*obj, "itemColour", c, 2);
+        setColourOrBlack (*obj, "itemColour2", c, 1);
+        setColourOrBlack (*obj, "textColour", c, 3);
+
+        if (callWithGraphics (g, name, obj, &c))
+            return;
+    }
+
+    MatrixPeakMeter::LookAndFeelMethods::drawMatrixPeakMeter (g, peaks, maxPeaks, numChannels, isVertical, segmentSize, paddingSize, c);
+}
+
+//==============================================================================
+namespace
+{
+    /** The four colours of a table's look as 32-bit ARGB numbers (never 0 for "not set"). */
+    juce::DynamicObject::Ptr scriptedLafTableListObject (const ScriptTableListBoxModel::LookAndFeelData& d)
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty ("bgColour", (juce::int64) d.bgColour.getARGB());
+        obj->setProperty ("itemColour", (juce::int64) d.itemColour.getARGB());
+        obj->setProperty ("itemColour2", (juce::int64) d.itemColour2.getARGB());
+        obj->setProperty ("textColour", (juce::int64) d.textColour.getARGB());
+        return obj;
+    }
+
+    juce::var scriptedLafSizeArea (int width, int height)
+    {
+        return ScriptedLookAndFeel::Laf::rectangleToScriptValue ({ 0.0f, 0.0f, (float) width, (float) height });
+    }
+
+    bool scriptedLafIsScriptTable (juce::Component& header)
+    {
+        auto* table = header.findParentComponentOfClass<juce::TableListBox>();
+        return table != nullptr && dynamic_cast<ScriptTableListBoxModel*> (table->getModel()) != nullptr;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawTableRowBackground (juce::Graphics& g, const ScriptTableListBoxModel::LookAndFeelData& d, int rowNumber,
+                                                       int width, int height, bool rowIsSelected, bool rowIsHovered)
+{
+    static const juce::Identifier name ("drawTableRowBackground");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableListObject (d);
+        obj->setProperty ("rowIndex", rowNumber);
+        obj->setProperty ("selected", rowIsSelected);
+        obj->setProperty ("hover", rowIsHovered);
+        obj->setProperty ("area", scriptedLafSizeArea (width, height));
+
+        if (callWithGraphics (g, name, obj, nullptr))
+            return;
+    }
+
+    ScriptTableListBoxModel::LookAndFeelMethods::drawTableRowBackground (g, d, rowNumber, width, height, rowIsSelected, rowIsHovered);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableCell (juce::Graphics& g, const ScriptTableListBoxModel::LookAndFeelData& d, const juce::String& text,
+                                              int rowNumber, int columnIndex, int width, int height,
+                                              bool rowIsSelected, bool cellIsClicked, bool cellIsHovered)
+{
+    static const juce::Identifier name ("drawTableCell");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableListObject (d);
+        obj->setProperty ("text", text);
+        obj->setProperty ("rowIndex", rowNumber);
+        obj->setProperty ("columnIndex", columnIndex);
+        obj->setProperty ("selected", rowIsSelected);
+        obj->setProperty ("clicked", cellIsClicked);
+        obj->setProperty ("hover", cellIsHovered);
+        obj->setProperty ("area", scriptedLafSizeArea (width, height));
+
+        if (callWithGraphics (g, name, obj, nullptr))
+            return;
+    }
+
+    ScriptTableListBoxModel::LookAndFeelMethods::drawTableCell (g, d, text, rowNumber, columnIndex, width, height,
+                                                                rowIsSelected, cellIsClicked, cellIsHovered);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    static const juce::Identifier name ("drawTableHeaderBackground");
+
+    if (functionDefined (name))
+    {
+        const auto d = ScriptTableListBoxModel::getLookAndFeelData (header);
+        auto obj = scriptedLafTableListObject (d);
+        obj->setProperty ("area", scriptedLafAreaOf (header));
+
+        if (callWithGraphics (g, name, obj, &header))
+            return;
+    }
+
+    // Headers of other tables keep the framework's look.
+    if (scriptedLafIsScriptTable (header))
+        ScriptTableListBoxModel::drawDefaultTableHeaderBackground (g, header);
+    else
+        GlobalKobuLookAndFeel::drawTableHeaderBackground (g, header);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                                      int columnId, int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags)
+{
+    static const juce::Identifier name ("drawTableHeaderColumn");
+
+    if (functionDefined (name))
+    {
+        const auto d = ScriptTableListBoxModel::getLookAndFeelData (header);
+        auto obj = scriptedLafTableListObject (d);
+        obj->setProperty ("text", columnName);
+        obj->setProperty ("columnIndex", columnId);
+        obj->setProperty ("hover", isMouseOver);
+        obj->setProperty ("down", isMouseDown);
+        obj->setProperty ("sortColumnId", d.sortColumnId);
+        obj->setProperty ("sortForwards", d.sortForwards);
+        obj->setProperty ("area", scriptedLafSizeArea (width, height));
+
+        if (callWithGraphics (g, name, obj, &header))
+            return;
+    }
+
+    if (scriptedLafIsScriptTable (header))
+        ScriptTableListBoxModel::drawDefaultTableHeaderColumn (g, header, columnName, columnId, width, height);
+    else
+        GlobalKobuLookAndFeel::drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver, isMouseDown, columnFlags);
+}
 
 } // namespace kobu::ScriptingObjects

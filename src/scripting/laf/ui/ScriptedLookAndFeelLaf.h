@@ -7,8 +7,13 @@
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
+#include "nodegraph/envelope/ui/AhdsrGraph.h"
+#include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
+#include "scripting/components/ui/ScriptTableListBoxModel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/panels/MatrixPeakMeter.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
 #include "ui/widgets/MessageWithIcon.h"
 #include "ui/widgets/NumberTag.h"
@@ -49,6 +54,11 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public KoSlider::HoverPopupLookandFeel,
                                  public MessageWithIcon::LookAndFeelMethods,
                                  public MidiFileDragAndDropper::LookAndFeelMethods,
+                                 public AhdsrGraph::LookAndFeelMethods,
+                                 public vantra::envelope::ui::flex_ahdsr_graph::LookAndFeelMethods,
+                                 public vantra::analyse::ui::analyser_display::LookAndFeelMethods,
+                                 public MatrixPeakMeter::LookAndFeelMethods,
+                                 public ScriptTableListBoxModel::LookAndFeelMethods,
                                  private juce::ComponentListener
 {
 public:
@@ -224,6 +234,64 @@ public:
                           MidiFileDragAndDropper& overlay) override;
 
     //==============================================================================
+    /** The envelope graph: "drawAhdsrBackground", "drawAhdsrPath" (the whole envelope, then
+        the running section as "isActive") and "drawAhdsrBall", each falling back to the
+        graph's own drawing.
+    */
+    void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph) override;
+    void drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
+    void drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p) override;
+
+    //==============================================================================
+    /** The flexible envelope graph: "drawFlexAhdsrBackground", "drawFlexAhdsrSegment",
+        "drawFlexAhdsrPosition", "drawFlexAhdsrFullPath" and "drawFlexAhdsrCurvePoint", each
+        falling back to the graph's own drawing.
+    */
+    using FlexGraph = vantra::envelope::ui::flex_ahdsr_graph;
+    void drawFlexAhdsrBackground (juce::Graphics& g, FlexGraph& graph) override;
+    void drawFlexAhdsrSegment (juce::Graphics& g, FlexGraph& graph, int state, const juce::Path& segment,
+                               bool isHover, bool isActive) override;
+    void drawFlexAhdsrPosition (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> pointOnPath) override;
+    void drawFlexAhdsrFullPath (juce::Graphics& g, FlexGraph& graph, const juce::Path& fullPath) override;
+    void drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> point,
+                                  bool isHover, bool isDown) override;
+
+    //==============================================================================
+    /** The analyser displays: "drawAnalyserBackground", "drawAnalyserPath" and
+        "drawAnalyserGrid", each falling back to the display's own drawing; the goniometer's
+        dots are always the display's.
+    */
+    using AnalyserColours = vantra::analyse::ui::analyser_display::Colours;
+    void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
+                                 const AnalyserColours& colours) override;
+    void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled,
+                           const AnalyserColours& colours) override;
+    void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
+                           const AnalyserColours& colours) override;
+
+    /** The matrix peak meter: "drawMatrixPeakMeter" with the peaks, else the meter's own drawing. */
+    void drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,
+                              bool isVertical, float segmentSize, float paddingSize, juce::Component& c) override;
+
+    //==============================================================================
+    /** The rows and cells of script tables: "drawTableRowBackground" and "drawTableCell",
+        called without a component (no "id", no "parentName"), each falling back to the
+        table's own drawing.
+    */
+    void drawTableRowBackground (juce::Graphics& g, const ScriptTableListBoxModel::LookAndFeelData& d, int rowNumber,
+                                 int width, int height, bool rowIsSelected, bool rowIsHovered) override;
+    void drawTableCell (juce::Graphics& g, const ScriptTableListBoxModel::LookAndFeelData& d, const juce::String& text,
+                        int rowNumber, int columnIndex, int width, int height,
+                        bool rowIsSelected, bool cellIsClicked, bool cellIsHovered) override;
+
+    /** The header of a script table: "drawTableHeaderBackground" and "drawTableHeaderColumn"
+        with the look of its table, else the table's own header drawing.
+    */
+    void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
+    void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags) override;
+
+    //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
@@ -261,7 +329,8 @@ private:
     void forgetRecordingsOf (const void* component);
 
     /** A new path object of the object's processor holding a copy of the path; void while
-        there is no object.
+        there is no object. When the drawing lock was busy, the next callWithGraphics() replays
+        as during a compilation: the script never sees a property object whose path is missing.
     */
     juce::var createPathObject (const juce::Path& p);
     void dropPendingRemovals();
@@ -269,6 +338,7 @@ private:
 
     juce::Array<WatchedComponent> watched;
     juce::Array<WatchedComponent> pendingRemovals;   // deleted while the drawing lock was busy
+    bool pathObjectMissed = false;                    // createPathObject() found the lock busy
 
     /** What this look-and-feel drew by script last, per function and component: replayed
         while the drawing lock is busy (a compilation), when the object may not be asked.

@@ -1,13 +1,14 @@
-// Knobs drawn by script on the message thread while another thread compiles: it holds the
-// drawing lock's write side again and again and replaces the object's style sheet (which
-// drops the graphics objects). Every paint returns, shows the knob's last recording or its
-// new one, and the paint function never runs while the lock is written.
+// Knobs and envelope graphs drawn by script on the message thread while another thread
+// compiles: it holds the drawing lock's write side again and again and replaces the object's
+// style sheet (which drops the graphics objects). Every paint returns, shows the widget's last
+// recording or its new one, and the paint function never runs while the lock is written.
 
 #include "../../components/ComponentTestHelpers.h"
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 
@@ -103,6 +104,99 @@ TEST_F (ScriptedLookAndFeelStress, KnobsPaintWhileScriptsCompile)
         k->setLookAndFeel (nullptr);
 
     knobs.clear();
+    lafs.clear();
+    EXPECT_EQ (object->getNumGraphicsCacheEntries(), 0);
+}
+
+TEST_F (ScriptedLookAndFeelStress, EnvelopeGraphsHandPathsToScriptsWhileScriptsCompile)
+{
+    using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
+
+    // Every paint makes path objects for the segments and the whole envelope.
+    runInit ("const var laf = Content.createLocalLookAndFeel();\n"
+             "reg widths = 0;\n"
+             "laf.registerFunction(\"drawFlexAhdsrSegment\", function(g, obj) { widths = widths + obj.path.getBounds(1.0)[2]; });\n"
+             "laf.registerFunction(\"drawFlexAhdsrFullPath\", function(g, obj) { g.fillAll(0xffff0000); });\n");
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto lafValue = script->getScriptEngine()->evaluate ("laf");
+    auto* object = dynamic_cast<ScriptedLookAndFeel*> (lafValue.getObject());
+    ASSERT_NE (object, nullptr);
+
+    constexpr int numGraphs = 4, numFrames = 200;
+    std::vector<std::unique_ptr<ScriptedLookAndFeel::LocalLaf>> lafs;
+    std::vector<std::unique_ptr<vantra::envelope::ui::flex_ahdsr_graph>> graphs;
+
+    for (int i = 0; i < numGraphs; ++i)
+    {
+        lafs.push_back (std::make_unique<ScriptedLookAndFeel::LocalLaf> (object));
+        graphs.push_back (std::make_unique<vantra::envelope::ui::flex_ahdsr_graph>());
+        graphs.back()->setSize (40, 24);
+        graphs.back()->setLookAndFeel (lafs.back().get());
+    }
+
+    auto& lock = mc.getJavascriptThreadPool().getDrawingLock();
+    std::atomic<bool> done { false };
+    std::atomic<int> writes { 0 };
+
+    std::thread compiler ([&]
+    {
+        int n = 0;
+
+        while (! done.load() || n < 50)
+        {
+            {
+                const ReadWriteSpinLock::ScopedWriteLock sl (lock);
+                object->setInlineStyleSheet ("button { color: red; } /* " + juce::String (n++) + " */");
+                writes.fetch_add (1);
+            }
+
+            std::this_thread::yield();
+        }
+    });
+
+    int wrongPixels = 0;
+    juce::uint32 firstWrongPixel = 0;
+    juce::Image image (juce::Image::ARGB, 40, 24, true);
+    const auto background = graphs.front()->getGraphColour (vantra::envelope::ui::flex_ahdsr_graph::backgroundColourId).getARGB();
+
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        for (auto& graph : graphs)
+        {
+            image.clear (image.getBounds());
+
+            {
+                juce::Graphics g (image);
+                graph->paintEntireComponent (g, false);
+            }
+
+            // The full path's new or last recording over the graph's own background, the
+            // background alone while no recording exists yet, or nothing: a first paint while
+            // the lock is busy cannot know that no background function exists.
+            const auto pixel = image.getPixelAt (20, 12).getARGB();
+
+            if (pixel != 0xffff0000u && pixel != background && pixel != 0u)
+            {
+                if (wrongPixels == 0)
+                    firstWrongPixel = pixel;
+
+                ++wrongPixels;
+            }
+        }
+    }
+
+    done = true;
+    compiler.join();
+
+    EXPECT_EQ (wrongPixels, 0) << "first: " << juce::String::toHexString ((juce::int64) firstWrongPixel);
+    EXPECT_GT (writes.load(), 0);
+    EXPECT_TRUE (object->getLastResult().wasOk()) << object->getLastResult().getErrorMessage();
+
+    for (auto& graph : graphs)
+        graph->setLookAndFeel (nullptr);
+
+    graphs.clear();
     lafs.clear();
     EXPECT_EQ (object->getNumGraphicsCacheEntries(), 0);
 }
