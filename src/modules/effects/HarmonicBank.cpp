@@ -64,6 +64,45 @@ void HarmonicBank::setGain (int bandIndex, float gainDb) noexcept
     b.gainDb = gainDb;
 }
 
+template <int NumBands>
+void HarmonicBank::processGroup (Band* group, float* samples, int numSamples) noexcept
+{
+    float a1[NumBands], a2[NumBands], a3[NumBands], m1[NumBands], ic1eq[NumBands], ic2eq[NumBands];
+
+    for (int b = 0; b < NumBands; ++b)
+    {
+        a1[b] = group[b].a1;
+        a2[b] = group[b].a2;
+        a3[b] = group[b].a3;
+        m1[b] = group[b].m1;
+        ic1eq[b] = group[b].ic1eq;
+        ic2eq[b] = group[b].ic2eq;
+    }
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        float x = samples[s];
+
+        for (int b = 0; b < NumBands; ++b)
+        {
+            const float d = x - ic2eq[b];
+            const float bp = a1[b] * ic1eq[b] + a2[b] * d;
+            const float lp = ic2eq[b] + a2[b] * ic1eq[b] + a3[b] * d;
+            ic1eq[b] = 2.0f * bp - ic1eq[b];
+            ic2eq[b] = 2.0f * lp - ic2eq[b];
+            x = x + m1[b] * bp;
+        }
+
+        samples[s] = x;
+    }
+
+    for (int b = 0; b < NumBands; ++b)
+    {
+        group[b].ic1eq = ic1eq[b];
+        group[b].ic2eq = ic2eq[b];
+    }
+}
+
 void HarmonicBank::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     if (buffer.getNumChannels() < 1)
@@ -73,27 +112,22 @@ void HarmonicBank::process (juce::AudioBuffer<float>& buffer, int startSample, i
     const int n = juce::jlimit (0, buffer.getNumSamples() - start, numSamples);
     auto* left = buffer.getWritePointer (0, start);
 
-    // The bands run in series: each takes the whole span in turn, its state in registers.
-    for (int i = 0; i < activeBands; ++i)
+    // The bands run in series, four (or fewer) at a time through one loop: each sample goes
+    // through the group's bands in turn, so that the bands' recursions overlap in the processor
+    // while every band's arithmetic stays that of one band on its own.
+    int i = 0;
+
+    for (; i + 4 <= activeBands; i += 4)
+        processGroup<4> (&bands[(size_t) i], left, n);
+
+    if (i + 2 <= activeBands)
     {
-        auto& b = bands[(size_t) i];
-        const float a1 = b.a1, a2 = b.a2, a3 = b.a3, m1 = b.m1;
-        float ic1eq = b.ic1eq, ic2eq = b.ic2eq;
-
-        for (int s = 0; s < n; ++s)
-        {
-            const float x = left[s];
-            const float d = x - ic2eq;
-            const float bp = a1 * ic1eq + a2 * d;
-            const float lp = ic2eq + a2 * ic1eq + a3 * d;
-            ic1eq = 2.0f * bp - ic1eq;
-            ic2eq = 2.0f * lp - ic2eq;
-            left[s] = x + m1 * bp;
-        }
-
-        b.ic1eq = ic1eq;
-        b.ic2eq = ic2eq;
+        processGroup<2> (&bands[(size_t) i], left, n);
+        i += 2;
     }
+
+    if (i < activeBands)
+        processGroup<1> (&bands[(size_t) i], left, n);
 
     if (buffer.getNumChannels() > 1)
         juce::FloatVectorOperations::copy (buffer.getWritePointer (1, start), left, n);
