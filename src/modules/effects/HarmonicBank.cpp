@@ -64,43 +64,63 @@ void HarmonicBank::setGain (int bandIndex, float gainDb) noexcept
     b.gainDb = gainDb;
 }
 
+namespace
+{
+    /** A bell's coefficients and state as locals, so that the compiler keeps them in registers. */
+    struct HarmonicBankBell
+    {
+        explicit HarmonicBankBell (const HarmonicBank::Band& b) noexcept
+            : a1 (b.a1), a2 (b.a2), a3 (b.a3), m1 (b.m1), ic1eq (b.ic1eq), ic2eq (b.ic2eq)
+        {
+        }
+
+        void store (HarmonicBank::Band& b) const noexcept
+        {
+            b.ic1eq = ic1eq;
+            b.ic2eq = ic2eq;
+        }
+
+        float process (float x) noexcept
+        {
+            const float d = x - ic2eq;
+            const float bp = a1 * ic1eq + a2 * d;
+            const float lp = ic2eq + a2 * ic1eq + a3 * d;
+            ic1eq = 2.0f * bp - ic1eq;
+            ic2eq = 2.0f * lp - ic2eq;
+            return x + m1 * bp;
+        }
+
+        const float a1, a2, a3, m1;
+        float ic1eq, ic2eq;
+    };
+}
+
 template <int NumBands>
 void HarmonicBank::processGroup (Band* group, float* samples, int numSamples) noexcept
 {
-    float a1[NumBands], a2[NumBands], a3[NumBands], m1[NumBands], ic1eq[NumBands], ic2eq[NumBands];
+    static_assert (NumBands >= 1 && NumBands <= 4);
 
-    for (int b = 0; b < NumBands; ++b)
-    {
-        a1[b] = group[b].a1;
-        a2[b] = group[b].a2;
-        a3[b] = group[b].a3;
-        m1[b] = group[b].m1;
-        ic1eq[b] = group[b].ic1eq;
-        ic2eq[b] = group[b].ic2eq;
-    }
+    HarmonicBankBell b0 (group[0]);
+    HarmonicBankBell b1 (group[NumBands > 1 ? 1 : 0]);
+    HarmonicBankBell b2 (group[NumBands > 2 ? 2 : 0]);
+    HarmonicBankBell b3 (group[NumBands > 3 ? 3 : 0]);
 
     for (int s = 0; s < numSamples; ++s)
     {
-        float x = samples[s];
+        float x = b0.process (samples[s]);
 
-        for (int b = 0; b < NumBands; ++b)
-        {
-            const float d = x - ic2eq[b];
-            const float bp = a1[b] * ic1eq[b] + a2[b] * d;
-            const float lp = ic2eq[b] + a2[b] * ic1eq[b] + a3[b] * d;
-            ic1eq[b] = 2.0f * bp - ic1eq[b];
-            ic2eq[b] = 2.0f * lp - ic2eq[b];
-            x = x + m1[b] * bp;
-        }
+        if constexpr (NumBands > 1)     x = b1.process (x);
+        if constexpr (NumBands > 2)     x = b2.process (x);
+        if constexpr (NumBands > 3)     x = b3.process (x);
 
         samples[s] = x;
     }
 
-    for (int b = 0; b < NumBands; ++b)
-    {
-        group[b].ic1eq = ic1eq[b];
-        group[b].ic2eq = ic2eq[b];
-    }
+    b0.store (group[0]);
+
+    if constexpr (NumBands > 1)     b1.store (group[1]);
+    if constexpr (NumBands > 2)     b2.store (group[2]);
+    if constexpr (NumBands > 3)     b3.store (group[3]);
 }
 
 void HarmonicBank::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
