@@ -8,7 +8,9 @@
 //   harmonic filter, 16 bands          one voice                 16 juce::dsp::IIR::Filter peaks
 //   curve equaliser, 8 peak bands                                8 juce::dsp::IIR::Filter peaks per channel
 //   phaser                                                       juce::dsp::Phaser
-//   stereo effect, a voice's pan                                 juce::dsp::Panner
+//   stereo effect, a voice's pan with its pan chain              juce::dsp::Panner (not the same job:
+//                                                                the chain's work is ours alone)
+//   stereo effect, a voice's pan, the chain computed beforehand  juce::dsp::Panner (the same job)
 
 #include "BesideCounters.h"
 #include "StereoBenchBlock.h"
@@ -267,33 +269,62 @@ void BM_FilterEffect_Phaser_BesideJucePhaser (benchmark::State& state)
 }
 #pragma GCC diagnostic pop
 
+/** A stereo effect whose pan chain holds a constant modulation of 1 times Pan 50 (half right,
+    as JUCE's pan of 0.5), with voice 0 started; and JUCE's panner with the same pan law (equal
+    power: JUCE's squareRoot3dB rule; its "balanced" rule is linear).
+*/
+struct StereoPanPair
+{
+    StereoPanPair()
+    {
+        stereo.getModulationChains()[0].getChain()->getHandler()->add (new ConstantModulator (&mc, "Pan", 16, Modulation::Pan), nullptr);
+        stereo.setAttribute (StereoEffect::Pan, 50.0f, dispatch::dontDispatch);
+        stereo.prepareToPlay (sampleRate, blockSize);
+        stereo.startVoice (0, KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
+
+        panner.prepare (stereoSpec());
+        panner.setRule (juce::dsp::PannerRule::squareRoot3dB);
+        panner.setPan (0.5f);
+    }
+
+    void processJuce (Block& b)
+    {
+        auto block = b.audioBlock();
+        panner.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    MainController mc;
+    StereoEffect stereo { &mc, "Stereo", 16 };
+    juce::dsp::Panner<float> panner;
+};
+
 void BM_FilterEffect_StereoPan_BesideJucePanner (benchmark::State& state)
 {
-    MainController mc;
-    StereoEffect stereo (&mc, "Stereo", 16);
-    // A constant pan modulation of 1 times Pan 50: half right, as JUCE's pan of 0.5.
-    stereo.getModulationChains()[0].getChain()->getHandler()->add (new ConstantModulator (&mc, "Pan", 16, Modulation::Pan), nullptr);
-    stereo.setAttribute (StereoEffect::Pan, 50.0f, dispatch::dontDispatch);
-    stereo.prepareToPlay (sampleRate, blockSize);
-    stereo.startVoice (0, KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
-
-    // The same pan law: equal power with the centre at unity (JUCE's "balanced" rule is
-    // linear; its squareRoot3dB rule is the equal-power one, 3 dB down at the centre).
-    juce::dsp::Panner<float> panner;
-    panner.prepare (stereoSpec());
-    panner.setRule (juce::dsp::PannerRule::squareRoot3dB);
-    panner.setPan (0.5f);
+    // Ours computes the voice's pan chain for the block too, which JUCE's panner has no part of.
+    StereoPanPair p;
 
     bench::runBlocksBeside<Block> (state, [&] (Block& b)
     {
         juce::AudioBuffer<float> buffer (b.channels, 2, blockSize);
-        stereo.renderModulationSpan (0, blockSize);
-        stereo.renderVoice (0, buffer, 0, blockSize);
-    }, [&] (Block& b)
+        p.stereo.renderModulationSpan (0, blockSize);
+        p.stereo.renderVoice (0, buffer, 0, blockSize);
+    }, [&] (Block& b) { p.processJuce (b); });
+}
+
+void BM_FilterEffect_StereoPanChainReady_BesideJucePanner (benchmark::State& state)
+{
+    // The same job on both sides: the pan chain's values for the block are computed once
+    // before the timing, and ours applies the voice's pan to the block as renderVoice() does.
+    StereoPanPair p;
+    p.stereo.renderModulationSpan (0, blockSize);
+    p.stereo.calculateVoiceModulation (0, 0, blockSize);
+
+    bench::runBlocksBeside<Block> (state, [&] (Block& b)
     {
-        auto block = b.audioBlock();
-        panner.process (juce::dsp::ProcessContextReplacing<float> (block));
-    });
+        juce::AudioBuffer<float> buffer (b.channels, 2, blockSize);
+
+        p.stereo.applyEffect (0, buffer, 0, blockSize);
+    }, [&] (Block& b) { p.processJuce (b); });
 }
 
 } // namespace kobu::filterEffectsBench
@@ -305,3 +336,4 @@ BENCHMARK (kobu::filterEffectsBench::BM_FilterEffect_Harmonic16Bands_BesideJuceI
 BENCHMARK (kobu::filterEffectsBench::BM_FilterEffect_CurveEq8Bands_BesideJuceIIRPeaks);
 BENCHMARK (kobu::filterEffectsBench::BM_FilterEffect_Phaser_BesideJucePhaser);
 BENCHMARK (kobu::filterEffectsBench::BM_FilterEffect_StereoPan_BesideJucePanner);
+BENCHMARK (kobu::filterEffectsBench::BM_FilterEffect_StereoPanChainReady_BesideJucePanner);

@@ -64,6 +64,65 @@ void HarmonicBank::setGain (int bandIndex, float gainDb) noexcept
     b.gainDb = gainDb;
 }
 
+namespace
+{
+    /** A bell's coefficients and state as locals, so that the compiler keeps them in registers. */
+    struct HarmonicBankBell
+    {
+        explicit HarmonicBankBell (const HarmonicBank::Band& b) noexcept
+            : a1 (b.a1), a2 (b.a2), a3 (b.a3), m1 (b.m1), ic1eq (b.ic1eq), ic2eq (b.ic2eq)
+        {
+        }
+
+        void store (HarmonicBank::Band& b) const noexcept
+        {
+            b.ic1eq = ic1eq;
+            b.ic2eq = ic2eq;
+        }
+
+        float process (float x) noexcept
+        {
+            const float d = x - ic2eq;
+            const float bp = a1 * ic1eq + a2 * d;
+            const float lp = ic2eq + a2 * ic1eq + a3 * d;
+            ic1eq = 2.0f * bp - ic1eq;
+            ic2eq = 2.0f * lp - ic2eq;
+            return x + m1 * bp;
+        }
+
+        const float a1, a2, a3, m1;
+        float ic1eq, ic2eq;
+    };
+}
+
+template <int NumBands>
+void HarmonicBank::processGroup (Band* group, float* samples, int numSamples) noexcept
+{
+    static_assert (NumBands >= 1 && NumBands <= 4);
+
+    HarmonicBankBell b0 (group[0]);
+    HarmonicBankBell b1 (group[NumBands > 1 ? 1 : 0]);
+    HarmonicBankBell b2 (group[NumBands > 2 ? 2 : 0]);
+    HarmonicBankBell b3 (group[NumBands > 3 ? 3 : 0]);
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        float x = b0.process (samples[s]);
+
+        if constexpr (NumBands > 1)     x = b1.process (x);
+        if constexpr (NumBands > 2)     x = b2.process (x);
+        if constexpr (NumBands > 3)     x = b3.process (x);
+
+        samples[s] = x;
+    }
+
+    b0.store (group[0]);
+
+    if constexpr (NumBands > 1)     b1.store (group[1]);
+    if constexpr (NumBands > 2)     b2.store (group[2]);
+    if constexpr (NumBands > 3)     b3.store (group[3]);
+}
+
 void HarmonicBank::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     if (buffer.getNumChannels() < 1)
@@ -73,27 +132,22 @@ void HarmonicBank::process (juce::AudioBuffer<float>& buffer, int startSample, i
     const int n = juce::jlimit (0, buffer.getNumSamples() - start, numSamples);
     auto* left = buffer.getWritePointer (0, start);
 
-    // The bands run in series: each takes the whole span in turn, its state in registers.
-    for (int i = 0; i < activeBands; ++i)
+    // The bands run in series, four (or fewer) at a time through one loop: each sample goes
+    // through the group's bands in turn, so that the bands' recursions overlap in the processor
+    // while every band's arithmetic stays that of one band on its own.
+    int i = 0;
+
+    for (; i + 4 <= activeBands; i += 4)
+        processGroup<4> (&bands[(size_t) i], left, n);
+
+    if (i + 2 <= activeBands)
     {
-        auto& b = bands[(size_t) i];
-        const float a1 = b.a1, a2 = b.a2, a3 = b.a3, m1 = b.m1;
-        float ic1eq = b.ic1eq, ic2eq = b.ic2eq;
-
-        for (int s = 0; s < n; ++s)
-        {
-            const float x = left[s];
-            const float d = x - ic2eq;
-            const float bp = a1 * ic1eq + a2 * d;
-            const float lp = ic2eq + a2 * ic1eq + a3 * d;
-            ic1eq = 2.0f * bp - ic1eq;
-            ic2eq = 2.0f * lp - ic2eq;
-            left[s] = x + m1 * bp;
-        }
-
-        b.ic1eq = ic1eq;
-        b.ic2eq = ic2eq;
+        processGroup<2> (&bands[(size_t) i], left, n);
+        i += 2;
     }
+
+    if (i < activeBands)
+        processGroup<1> (&bands[(size_t) i], left, n);
 
     if (buffer.getNumChannels() > 1)
         juce::FloatVectorOperations::copy (buffer.getWritePointer (1, start), left, n);

@@ -64,6 +64,10 @@ public:
     const Band& getBand (int index) const noexcept          { return bands[(size_t) index]; }
 
 private:
+    /** Runs the span through NumBands consecutive bands, sample by sample. */
+    template <int NumBands>
+    static void processGroup (Band* group, float* samples, int numSamples) noexcept;
+
     int numBands = maxNumBands;
     int activeBands = 1;
     double q = 1.0;

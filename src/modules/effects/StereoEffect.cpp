@@ -78,6 +78,14 @@ void StereoEffect::renderNextBlock (juce::AudioBuffer<float>& buffer, int startS
     }
 }
 
+void StereoEffect::renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    calculateVoiceModulation (voiceIndex, startSample, numSamples);
+
+    if (numSamples > 0)
+        applyEffect (voiceIndex, buffer, startSample, numSamples);
+}
+
 void StereoEffect::applyEffect (int, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     auto& record = modChains[0];
@@ -119,8 +127,14 @@ void StereoEffect::applyEffect (int, juce::AudioBuffer<float>& buffer, int start
         getPanGains (d, constantGains[0], constantGains[1]);
     }
 
-    juce::FloatVectorOperations::multiply (l, constantGains[0], n);
-    juce::FloatVectorOperations::multiply (r, constantGains[1], n);
+    // Both channels in one loop.
+    const float gl = constantGains[0], gr = constantGains[1];
+
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] *= gl;
+        r[i] *= gr;
+    }
 }
 
 } // namespace kobu

@@ -44,7 +44,12 @@ public:
     /** The width stage on the summed buffer. */
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
 
-    /** The pan stage on one voice. */
+    /** Computes the voice's pan chain for the span and pans the whole span in one call: the
+        pan works sample by sample from the chain's values, so it needs no pieces of 64.
+    */
+    void renderVoice (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
+
+    /** The pan stage on one voice, over a span of any length. */
     void applyEffect (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
 
     /** The left and right gains of a pan of -100 ... 100. */

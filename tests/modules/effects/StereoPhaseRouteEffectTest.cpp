@@ -72,6 +72,68 @@ TEST_F (StereoEffectTest, ThePanLawFollowsPanTimesTheModulation)
     }
 }
 
+TEST_F (StereoEffectTest, AWholeSpanIsPannedAsItsPiecesOf64Are)
+{
+    // A pan modulation that moves over the block takes the per-sample path. The effect pans a
+    // voice's span in one call; the pieces of 64 that the voice-effect base hands out must
+    // give the same samples, wherever the span starts (two effects in step, as the chain's
+    // values carry from one block into the next).
+    struct RampModulator : public TestTimeVariant
+    {
+        explicit RampModulator (MainController* mcToUse)
+            : Modulation (Modulation::Pan), TestTimeVariant (mcToUse, "Pan", Modulation::Pan)
+        {
+        }
+
+        void calculateBlock (int startIndex, int numValues) override
+        {
+            for (int i = 0; i < numValues; ++i)
+                getComputedValues()[startIndex + i] = (float) ((startIndex + i) % 50) / 50.0f;
+        }
+    };
+
+    constexpr int spanBlockSize = 512;
+    auto other = create<StereoEffect> ("StereoFX");
+
+    for (auto* e : { stereo.get(), other.get() })
+    {
+        e->getModulationChains()[0].getChain()->getHandler()->add (new RampModulator (&mc), nullptr);
+        e->prepareToPlay (sampleRate, spanBlockSize);
+        e->setAttribute (StereoEffect::Pan, 80.0f, dispatch::dontDispatch);
+        e->startVoice (0, KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
+    }
+
+    struct Span { int start; int length; };
+    const Span spans[] = { { 0, spanBlockSize }, { 37, 300 }, { 5, 64 }, { 100, 1 } };
+
+    for (const auto& span : spans)
+    {
+        SCOPED_TRACE (juce::String (span.start) + " + " + juce::String (span.length));
+
+        juce::AudioBuffer<float> whole (2, spanBlockSize), pieces (2, spanBlockSize);
+        fillBuffer (whole, 1.0f);
+        fillBuffer (pieces, 1.0f);
+
+        stereo->renderModulationSpan (0, spanBlockSize);
+        stereo->renderVoice (0, whole, span.start, span.length);
+        other->renderModulationSpan (0, spanBlockSize);
+        other->VoiceEffectProcessor::renderVoice (0, pieces, span.start, span.length);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < spanBlockSize; ++i)
+            {
+                ASSERT_EQ (whole.getSample (c, i), pieces.getSample (c, i)) << "channel " << c << ", sample " << i;
+            }
+        }
+
+        if (span.length > 64)
+        {
+            EXPECT_NE (whole.getSample (0, span.start + 10), whole.getSample (0, span.start + 60)) << "the pan moves";
+        }
+    }
+}
+
 TEST_F (StereoEffectTest, WidthScalesTheSideSignal)
 {
     struct Case { float width; float left; float right; };

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace kobu::filter_tests
 {
@@ -594,6 +596,138 @@ TEST (MultiChannelFilter, PeakAtSilenceGainStaysFinite)
     wrapped.setGain (-120.0);
     EXPECT_LT (measureGainAt (wrapped, 44100.0, 1000.0), -40.0);
     EXPECT_NEAR (measureGainAt (wrapped, 44100.0, 8000.0), 0.0, 1.0);
+}
+
+//==============================================================================
+/** The coefficients the biquad computes for its mode from the values it last used. */
+juce::IIRCoefficients referenceBiquadCoefficients (int mode, const MultiChannelFilter<StaticBiquadSubType>& f)
+{
+    constexpr double butterworthQ = 0.70710678118654752440;
+    const double sr = f.getSampleRate();
+    const double hz = juce::jmin (f.getCurrentFrequency(), MultiChannelFilter<StaticBiquadSubType>::getHighestFrequency (sr));
+    const double q = f.getCurrentQ(), g = f.getCurrentGain();
+
+    switch (mode)
+    {
+        case 0:  return BiquadCoefficients::lowPass (sr, hz, butterworthQ);
+        case 1:  return BiquadCoefficients::highPass (sr, hz, butterworthQ);
+        case 2:  return BiquadCoefficients::lowShelf (sr, hz, q, g);
+        case 3:  return BiquadCoefficients::highShelf (sr, hz, q, g);
+        case 4:  return BiquadCoefficients::peak (sr, hz, q, g);
+        default: return BiquadCoefficients::lowPass (sr, hz, q);
+    }
+}
+
+TEST (MultiChannelFilter, BiquadMatchesOneReferenceFilterPerChannel)
+{
+    // The biquad runs its channels in pairs through one loop; juce::IIRFilter, one per channel
+    // with the same coefficients, is the reference. Odd channel counts leave a single channel
+    // after the pairs; a frequency change halfway makes the coefficients ramp.
+    struct Case { double sampleRate; int blockSize; int numChannels; double frequency; double nextFrequency; };
+
+    const Case cases[] = {
+        { 22050.0, 1, 1, 1000.0, 9000.0 },
+        { 44100.0, 7, 2, 200.0, 3000.0 },
+        { 48000.0, 64, 3, 1000.0, 20000.0 },
+        { 96000.0, 441, 5, 15000.0, 60.0 },
+        { 192000.0, 512, 16, 20.0, 5000.0 },
+        { 22050.0, 4096, 4, 12000.0, 2000.0 },
+    };
+
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ("mode " + juce::String (mode) + ", " + juce::String (c.sampleRate) + " Hz, blocks of "
+                          + juce::String (c.blockSize) + ", " + juce::String (c.numChannels) + " channels");
+
+            MultiChannelFilter<StaticBiquadSubType> f;
+            f.setType (mode);
+            f.setFrequency (c.frequency);
+            f.setQ (2.5);
+            f.setGain (6.0);
+            f.prepare (c.sampleRate, c.blockSize, c.numChannels);
+
+            std::vector<juce::IIRFilter> reference ((size_t) c.numChannels);
+            juce::AudioBuffer<float> ours (c.numChannels, c.blockSize), theirs (c.numChannels, c.blockSize);
+            std::mt19937 random (7u + (unsigned) mode);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+            const int numBlocks = juce::jmax (8, 8192 / c.blockSize);
+            float largestError = 0.0f;
+
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                if (block == numBlocks / 2)
+                    f.setFrequency (c.nextFrequency);
+
+                for (int ch = 0; ch < c.numChannels; ++ch)
+                    for (int i = 0; i < c.blockSize; ++i)
+                        ours.setSample (ch, i, noise (random));
+
+                theirs.makeCopyOf (ours, true);
+
+                FilterRenderData r (ours, 0, c.blockSize);
+                f.process (r);
+
+                const auto coefficients = referenceBiquadCoefficients (mode, f);
+
+                for (int ch = 0; ch < c.numChannels; ++ch)
+                {
+                    reference[(size_t) ch].setCoefficients (coefficients);
+                    reference[(size_t) ch].processSamples (theirs.getWritePointer (ch), c.blockSize);
+
+                    for (int i = 0; i < c.blockSize; ++i)
+                        largestError = juce::jmax (largestError, std::abs (ours.getSample (ch, i) - theirs.getSample (ch, i)));
+                }
+            }
+
+            EXPECT_LE (largestError, 1.0e-5f);
+        }
+    }
+}
+
+TEST (MultiChannelFilter, BiquadFramesMatchOneReferenceFilterPerChannel)
+{
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        SCOPED_TRACE ("mode " + juce::String (mode));
+
+        constexpr int numChannels = 3;
+        MultiChannelFilter<StaticBiquadSubType> f;
+        f.setType (mode);
+        f.setFrequency (2500.0);
+        f.setQ (0.8);
+        f.setGain (-9.0);
+        f.prepare (44100.0, 64, numChannels);
+
+        juce::IIRFilter reference[numChannels];
+        std::mt19937 random (11u);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        float largestError = 0.0f;
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            float frame[numChannels];
+
+            for (auto& x : frame)
+                x = noise (random);
+
+            float expected[numChannels];
+            std::copy (frame, frame + numChannels, expected);
+
+            f.processFrame (frame, numChannels);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                reference[ch].setCoefficients (referenceBiquadCoefficients (mode, f));
+                expected[ch] = reference[ch].processSingleSampleRaw (expected[ch]);
+                largestError = juce::jmax (largestError, std::abs (frame[ch] - expected[ch]));
+            }
+        }
+
+        EXPECT_LE (largestError, 1.0e-5f);
+    }
 }
 
 } // namespace kobu::filter_tests
