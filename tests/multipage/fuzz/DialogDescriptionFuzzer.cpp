@@ -67,18 +67,16 @@ int runDialogDescriptionInput (const std::uint8_t* data, std::size_t size)
 } // namespace kobu::fuzz
 
 #if defined (KOBU_DIALOG_DESCRIPTION_FUZZER)
-namespace
+extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    /** Components, fonts and timers need JUCE's GUI side. */
-    struct DialogFuzzGuiInitialiser
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-    };
+    // Components, fonts and timers need JUCE's GUI side. It is never shut down: at exit JUCE's
+    // own statics may already be gone (a static initialiser freed JUCE's shutdown list twice).
+    juce::initialiseJuce_GUI();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static DialogFuzzGuiInitialiser initialiser;
     return kobu::fuzz::runDialogDescriptionInput (data, size);
 }
 #endif

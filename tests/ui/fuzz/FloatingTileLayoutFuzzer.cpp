@@ -57,18 +57,16 @@ int runFloatingTileLayoutInput (const std::uint8_t* data, std::size_t size)
 } // namespace kobu::fuzz
 
 #if defined (KOBU_FLOATING_TILE_LAYOUT_FUZZER)
-namespace
+extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    /** Components, fonts and timers need JUCE's GUI side. */
-    struct GuiInitialiser
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-    };
+    // Components, fonts and timers need JUCE's GUI side. It is never shut down: at exit JUCE's
+    // own statics may already be gone (a static initialiser freed JUCE's shutdown list twice).
+    juce::initialiseJuce_GUI();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static GuiInitialiser initialiser;
     return kobu::fuzz::runFloatingTileLayoutInput (data, size);
 }
 #endif
