@@ -7,6 +7,9 @@
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
+#include "ui/presetbrowser/PresetBrowser.h"
+#include "ui/presetbrowser/PresetBrowserPanel.h"
+#include "ui/tiles/FloatingTile.h"
 
 namespace kobu::test
 {
@@ -186,6 +189,47 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, TheSearchBarGetsAFittedIconEveryPa
     EXPECT_EQ (keysOf (dialog), juce::StringArray ({ "area", "labelArea", "title", "text", "bgColour", "itemColour", "itemColour2", "textColour" }));
     EXPECT_EQ (dialog["title"].toString(), "Add new preset");
     EXPECT_EQ (dialog["text"].toString(), "Enter the name");
+}
+
+TEST_F (ScriptedLookAndFeelPresetBrowserTest, TheButtonsOfAPresetBrowserPanelKeepTheBrowsersCaptions)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n");
+    auto laf = makeLaf();
+    ASSERT_NE (laf, nullptr);
+    laf->highlightColour = juce::Colour (0xff20c040);
+
+    PresetBrowserPanel::installCreator();
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "PresetBrowser"})"));
+    tile.setSize (810, 500);
+    auto* panel = dynamic_cast<PresetBrowserPanel*> (tile.getCurrentContent());
+    ASSERT_NE (panel, nullptr);
+    auto& inBrowser = panel->getPresetBrowser().getSaveButton();
+
+    juce::TextButton elsewhere ("Save Preset");
+    elsewhere.setSize (inBrowser.getWidth(), inBrowser.getHeight());
+
+    PresetBrowserLookAndFeelMethods plain;
+    plain.highlightColour = laf->highlightColour;
+    plain.font = laf->font;
+
+    const int w = inBrowser.getWidth(), h = inBrowser.getHeight();
+    ASSERT_GT (w, 0);
+    const auto scripted = draw (w, h, [&] (juce::Graphics& g) { laf->drawButtonText (g, inBrowser, false, false); });
+    const auto browsers = draw (w, h, [&] (juce::Graphics& g) { plain.drawPresetBrowserButtonText (g, inBrowser, false, false); });
+    const auto dialog = draw (w, h, [&] (juce::Graphics& g) { laf->drawButtonText (g, elsewhere, false, false); });
+
+    auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (same (scripted, browsers)) << "the browser's caption in its highlight colour";
+    EXPECT_FALSE (same (dialog, browsers)) << "a button outside a preset browser keeps the dialog caption";
 }
 
 } // namespace kobu::test
