@@ -168,6 +168,37 @@ TEST_F (PoolTableTest, ARightClickOnARowOpensItsMenuAndALeftClickDoesNot)
 
     EditorMouse (*row).doubleClick ({ 20.0f, 10.0f });
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a double click";
+
+    // "Properties" opens the entry's sheet in a call-out box on the desktop.
+    auto findBox = []() -> juce::CallOutBox*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+                return box;
+
+        return nullptr;
+    };
+
+    table.performRowMenuAction (AudioFilePoolTable::Properties, 0);
+    ASSERT_TRUE (runMessageLoopUntil ("the call-out box", [&] { return findBox() != nullptr; }));
+
+    auto* openBox = findBox();
+    ASSERT_NE (openBox, nullptr);
+    juce::Component::SafePointer<juce::CallOutBox> box (openBox);
+    AudioFilePoolTable::PreviewComponent* preview = nullptr;
+
+    for (auto* child : openBox->getChildren())
+        if (auto* p = dynamic_cast<AudioFilePoolTable::PreviewComponent*> (child))
+            preview = p;
+
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->getEntry(), handle.getEntry());
+    EXPECT_EQ (preview->getWidth(), 256);
+
+    openBox->dismiss();
+    EXPECT_TRUE (runMessageLoopUntil ("the box to close", [&] { return box == nullptr; }));
 }
 
 TEST_F (PoolTableTest, LoadAllRebuildsTheRowsFromThePoolsFolderAndReloadKeepsTheRow)
