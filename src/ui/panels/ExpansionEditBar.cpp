@@ -5,6 +5,9 @@
 #include "core/settings/KobuSettingsData.h"
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/Expansion.h"
+#include "ui/panels/ExpansionEditPopup.h"
+#include "ui/panels/ExpansionHandlerPopup.h"
+#include "ui/tiles/FloatingTile.h"
 
 namespace kobu
 {
@@ -165,10 +168,35 @@ void ExpansionEditBar::createExpansionInFolder (const juce::File& folder)
     refreshExpansionList();
 }
 
+void ExpansionEditBar::showPopup (std::unique_ptr<ExpansionPopupBase> popup, juce::Button& b)
+{
+    auto* tile = getParentTile();
+    auto* root = tile != nullptr ? tile->getRoot() : nullptr;
+
+    if (root == nullptr)
+        return;
+
+    popup->initialise();
+    const auto centre = b.getBounds().getCentre();
+    root->showComponentInPopup (std::move (popup), this, { centre.x, centre.y + 20 });
+}
+
 void ExpansionEditBar::buttonClicked (juce::Button* b)
 {
+    if (b->getName() == "Edit")
+    {
+        showPopup (std::make_unique<ExpansionEditPopup> (getMainController()), *b);
+        return;
+    }
+
+    if (b->getName() == "Rebuild")
+    {
+        showPopup (std::make_unique<ExpansionHandlerPopup> (getMainController()), *b);
+        return;
+    }
+
     if (b->getName() != "New")
-        return;   // the edit and status popups are not built yet
+        return;
 
     auto* h = getHandler();
     auto* mc = getMainController();

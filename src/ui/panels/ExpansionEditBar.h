@@ -12,12 +12,14 @@
 namespace kobu
 {
 
+class ExpansionPopupBase;
+
 /** The panel "ExpansionEditBar": a one-row tool bar over the expansions of the project.
 
     A selector shows and changes the current expansion ("No expansion" clears it), "New"
     creates an expansion folder (a direct child of the expansion folder, with an empty
-    "expansion_info.xml"), "Edit" and "Rebuild" are meant to open the edit popup of the
-    current expansion and the handler's status popup. The selector follows the expansion
+    "expansion_info.xml"), "Edit" and "Rebuild" open the edit popup of the current expansion
+    and the handler's status popup in the root tile. The selector follows the expansion
     handler.
 */
 class ExpansionEditBar : public juce::Component,
@@ -56,6 +58,7 @@ public:
 
 private:
     ExpansionHandler* getHandler() const;
+    void showPopup (std::unique_ptr<ExpansionPopupBase> popup, juce::Button& b);
 
     std::unique_ptr<ExpansionPathFactory> factory;
     juce::OwnedArray<KobuShapeButton> buttons;

@@ -3,6 +3,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/ExpansionEditBar.h"
+#include "ui/panels/ExternalFileTableBase.h"
 #include "ui/panels/FilterDragOverlayPanel.h"
 #include "ui/panels/FilterGraphPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
@@ -21,6 +22,15 @@ namespace kobu
 
 namespace processorPanelsHelpers
 {
+    template <class PanelType>
+    void installTilePanel()
+    {
+        FloatingTile::ContentFactory::registerContentType (PanelType::getPanelId(), [] (FloatingTile* tile)
+        {
+            return std::unique_ptr<juce::Component> (std::make_unique<PanelType> (tile));
+        });
+    }
+
     template <class PanelType>
     void installProcessorPanel (const juce::Identifier& id)
     {
@@ -50,10 +60,11 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
         PresetBrowserPanel::installCreator();
 
-        FloatingTile::ContentFactory::registerContentType (ExpansionEditBar::getPanelId(), [] (FloatingTile* tile)
-        {
-            return std::unique_ptr<juce::Component> (std::make_unique<ExpansionEditBar> (tile));
-        });
+        installTilePanel<ExpansionEditBar>();
+        installTilePanel<SampleMapPoolTable>();
+        installTilePanel<AudioFilePoolTable>();
+        installTilePanel<MidiFilePoolTable>();
+        installTilePanel<ImagePoolTable>();
     });
 }
 

@@ -4,8 +4,10 @@
 #include "core/presets/PresetHandler.h"
 #include "core/presets/TagCache.h"
 #include "core/presets/UserPresetHandler.h"
+#include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/DebugLogger.h"
 #include "resources/expansions/Expansion.h"
+#include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
@@ -58,6 +60,17 @@ PresetBrowser::PresetBrowser (MainController* mc)
     setName ("Preset Browser");
 
     rootFile = FrontendHandler::getUserPresetDirectory();
+
+    // A user preset folder that is missing and cannot be made is reported on the overlay; the
+    // browser is built all the same, over no folder.
+    if (! rootFile.isDirectory() && ! rootFile.createDirectory().wasOk())
+    {
+        if (auto* overlay = dynamic_cast<OverlayMessageBroadcaster*> (mc))
+            overlay->sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage,
+                                         "The user preset folder " + rootFile.getFullPathName() + " could not be created");
+
+        rootFile = juce::File();
+    }
 
     if (mc != nullptr)
     {
@@ -140,15 +153,14 @@ PresetBrowser::PresetBrowser (MainController* mc)
     setSize (810, 500);
     defaultRoot = rootFile;
 
-    if (expansionHandler != nullptr)
+    // Only a full-instrument expansion holds the presets from the start; the others come in
+    // through the expansion column or the handler's notifications.
+    if (auto* e = FullInstrumentExpansion::findActiveFullExpansion (mc))
     {
-        if (auto* e = expansionHandler->getCurrentExpansion())
-        {
-            rootFile = getUserPresetFolder (e);
-            currentExpansion = e;
-            loadPresetDatabase (rootFile);
-            presetColumn->getModel().database = presetDatabase;
-        }
+        rootFile = getUserPresetFolder (e);
+        currentExpansion = e;
+        loadPresetDatabase (rootFile);
+        presetColumn->getModel().database = presetDatabase;
     }
 
     bankColumn->setNewRootDirectory (rootFile);
@@ -458,7 +470,8 @@ void PresetBrowser::columnSelectionChanged (int columnIndex, int rowIndex, const
         }
         else
         {
-            rootFile = defaultRoot;
+            // Without an expansion a full-instrument product has no presets of its own.
+            rootFile = FullInstrumentExpansion::isFullExpansionType() ? juce::File() : defaultRoot;
             currentExpansion = nullptr;
         }
 

@@ -502,6 +502,13 @@ void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButt
     if (functionDefined ("drawDialogButton"))
         return;
 
+    // The buttons of a preset browser panel keep the browser's captions.
+    if (scriptedLafTileType (b) == "PresetBrowser")
+    {
+        drawPresetBrowserButtonText (g, b, isMouseOver, isButtonDown);
+        return;
+    }
+
     AlertWindowLookAndFeel::drawButtonText (g, b, isMouseOver, isButtonDown);
 }
 

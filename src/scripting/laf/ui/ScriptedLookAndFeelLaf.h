@@ -14,6 +14,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/panels/MatrixPeakMeter.h"
+#include "ui/laf/PresetBrowserLookAndFeelMethods.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
 #include "ui/widgets/MessageWithIcon.h"
 #include "ui/widgets/NumberTag.h"
@@ -59,6 +60,7 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public vantra::analyse::ui::analyser_display::LookAndFeelMethods,
                                  public MatrixPeakMeter::LookAndFeelMethods,
                                  public ScriptTableListBoxModel::LookAndFeelMethods,
+                                 public PresetBrowserLookAndFeelMethods,
                                  private juce::ComponentListener
 {
 public:
@@ -292,6 +294,27 @@ public:
                                 int columnId, int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags) override;
 
     //==============================================================================
+    /** The preset browser (ScriptedLookAndFeelPresetBrowser.cpp): "createPresetBrowserIcons"
+        answers a path object for an icon id; "drawPresetBrowserBackground",
+        "drawPresetBrowserColumnBackground", "drawPresetBrowserTag", "drawPresetBrowserDialog",
+        "drawPresetBrowserListItem" and "drawPresetBrowserSearchBar" draw. Their property
+        objects carry the browser's four colours ("bgColour", "itemColour", "itemColour2",
+        "textColour") and no component properties.
+    */
+    juce::Path createPresetBrowserIcons (const juce::String& id) override;
+    void drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser) override;
+    void drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+                               juce::Rectangle<int> listArea, const juce::String& emptyText) override;
+    void drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+                  bool value, bool selected, const juce::String& name, juce::Rectangle<int> position) override;
+    void drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+                              juce::Rectangle<int> labelArea, const juce::String& title, const juce::String& command) override;
+    void drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+                       const juce::String& itemName, juce::Rectangle<int> position,
+                       bool rowIsSelected, bool deleteMode, bool hover) override;
+    void drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area) override;
+
+    //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
@@ -327,6 +350,12 @@ private:
                            int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver);
     void watch (juce::Component& c, ScriptedLookAndFeel& object);
     void forgetRecordingsOf (const void* component);
+
+    /** A property object of the preset browser with the area first; addPresetBrowserColours()
+        ends it with the four colours.
+    */
+    juce::DynamicObject::Ptr createPresetBrowserObject (juce::Rectangle<int> area) const;
+    void addPresetBrowserColours (juce::DynamicObject& obj) const;
 
     /** A new path object of the object's processor holding a copy of the path; void while
         there is no object. When the drawing lock was busy, the next callWithGraphics() replays
