@@ -3,11 +3,13 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/SampleManager.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FileHandlerBase.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 
 namespace kobu
