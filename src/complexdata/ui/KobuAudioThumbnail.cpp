@@ -60,6 +60,8 @@ KobuAudioThumbnail::KobuAudioThumbnail()
 
 KobuAudioThumbnail::~KobuAudioThumbnail()
 {
+    beingDeleted = true;
+
     // The worker leaves at its next step; wait for it rather than have it killed.
     loadingThread->signalThreadShouldExit();
     loadingThread->notify();
@@ -128,6 +130,10 @@ void KobuAudioThumbnail::setMultithreadThreshold (int numSamples)
 
 void KobuAudioThumbnail::askForOptions (bool rebuildWhenChanged)
 {
+    // Not while the worker is made or goes.
+    if (beingDeleted || loadingThread == nullptr)
+        return;
+
     const auto previous = options;
     options = getMethods().getThumbnailRenderOptions (*this, options);
     optionsInitialised = ! options.dynamicOptions;
@@ -144,7 +150,8 @@ void KobuAudioThumbnail::lookAndFeelChanged()
 void KobuAudioThumbnail::parentHierarchyChanged()
 {
     // The methods may now be the new parent's.
-    askForOptions (true);
+    if (getParentComponent() != nullptr)
+        askForOptions (true);
 }
 
 //==============================================================================

@@ -193,7 +193,7 @@ private:
     Result result;
     bool isClear = true;
     RenderOptions options;
-    bool optionsInitialised = false;
+    bool optionsInitialised = false, beingDeleted = false;
 
     Spectrum2D::Parameters::Ptr spectrumParameters;
     DefaultLookAndFeel defaultLaf;
