@@ -97,29 +97,36 @@ void SamplerWaveformConnection::followPlayedSound()
     if (soundIndex != -1 || s == nullptr)
         return;
 
-    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (s->getLastStartedVoice());
-
-    if (voice == nullptr)
-        return;
-
     // The voice's sound is only compared here; the counted reference comes from the list.
-    auto* played = voice->getCurrentSamplerSound();
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (s->getLastStartedVoice());
+    auto* played = voice != nullptr ? voice->getCurrentSamplerSound() : nullptr;
 
-    if (played == nullptr || played == currentSound.get())
+    if (played != nullptr && played == currentSound.get())
         return;
 
-    for (auto& sound : s->getSamplerSounds())
+    const auto sounds = s->getSamplerSounds();
+    ModulatorSamplerSound::Ptr next;
+    bool shownIsInTheMap = false;
+
+    for (auto& sound : sounds)
     {
-        if (sound.get() == played)
-        {
-            currentSound = dynamic_cast<ModulatorSamplerSound*> (sound.get());
+        if (played != nullptr && sound.get() == played)
+            next = dynamic_cast<ModulatorSamplerSound*> (sound.get());
 
-            if (auto* d = display.getComponent())
-                d->setSoundToDisplay (currentSound.get());
-
-            return;
-        }
+        shownIsInTheMap = shownIsInTheMap || (currentSound != nullptr && sound.get() == currentSound.get());
     }
+
+    // Until a note plays, and when a new map replaced the sound shown, the map's first sound.
+    if (next == nullptr && ! shownIsInTheMap && ! sounds.isEmpty())
+        next = dynamic_cast<ModulatorSamplerSound*> (sounds.getFirst().get());
+
+    if (next == nullptr || next == currentSound)
+        return;
+
+    currentSound = next;
+
+    if (auto* d = display.getComponent())
+        d->setSoundToDisplay (currentSound.get());
 }
 
 void SamplerWaveformConnection::samplePropertyChanged (ModulatorSamplerSound* sound, const juce::Identifier& id, const juce::var&)

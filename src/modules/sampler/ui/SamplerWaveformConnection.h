@@ -10,7 +10,9 @@ namespace kobu
 /** Keeps the sound display of a script waveform bound to a sampler in step with it.
 
     With the sound index -1 (following), the display shows the sound of the sampler's most
-    recently started voice, checked on a 30 ms timer; sample-map changes do not move it. With
+    recently started voice, checked on a 30 ms timer; before the first note, and when a new
+    map replaced the sound shown, it shows the map's first sound (an empty display would say
+    nothing about the instrument). With
     an index n it shows the sampler's sound n and loads it again whenever the map changes;
     played notes do not move it. A property change of the shown sound's ranges re-places the
     areas.

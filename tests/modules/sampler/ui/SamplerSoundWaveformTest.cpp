@@ -204,7 +204,7 @@ TEST_F (SamplerSoundWaveformTest, TheConnectionShowsAFixedSoundOrFollowsThePlaye
 
     auto d = makeDisplay();
     SamplerWaveformConnection connection (*sampler, *d);
-    EXPECT_EQ (d->getCurrentSound(), nullptr) << "nothing played yet";
+    EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (0)) << "nothing played yet: the first sound";
 
     // Following: each started voice's sound.
     connection.setSoundIndex (-1);
@@ -232,6 +232,12 @@ TEST_F (SamplerSoundWaveformTest, TheConnectionShowsAFixedSoundOrFollowsThePlaye
     waitForMapNews();
     EXPECT_EQ (d->getCurrentSound(), sampler->getSamplerSound (0));
     EXPECT_EQ (d->getCurrentSound()->getSampleProperty ("FileName").toString(), "{PROJECT_FOLDER}other.wav");
+
+    // Following again after the map changed: its first sound, until a note plays.
+    getMap().loadFromTree (makeMap ("Third", { makeGroupSample ("third.wav", 1) }));
+    waitForMapNews();
+    connection.setSoundIndex (-1);
+    EXPECT_EQ (d->getCurrentSound()->getSampleProperty ("FileName").toString(), "{PROJECT_FOLDER}third.wav");
 }
 
 TEST_F (SamplerSoundWaveformTest, ADraggedRangeMovesTheLoopInsideItBeforeTheSampleRange)
