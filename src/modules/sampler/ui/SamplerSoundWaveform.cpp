@@ -57,6 +57,13 @@ SamplerSoundWaveform::~SamplerSoundWaveform()
     sound = nullptr;
 }
 
+void SamplerSoundWaveform::processorDeleted (Processor*)
+{
+    stopTimer();
+    sound = nullptr;
+    getThumbnail().clear();
+}
+
 ModulatorSampler* SamplerSoundWaveform::getSampler() const noexcept
 {
     return dynamic_cast<ModulatorSampler*> (samplerProcessor.get());

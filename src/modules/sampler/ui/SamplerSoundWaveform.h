@@ -77,7 +77,8 @@ public:
 
     void timerCallback() override;
 
-    void processorDeleted (Processor*) override                 { stopTimer(); }
+    /** The sampler goes: the timer stops and the sound is let go. */
+    void processorDeleted (Processor*) override;
     void childListChanged (bool) override                       {}
 
 private:

@@ -94,6 +94,10 @@ void SamplerWaveformConnection::followPlayedSound()
 {
     auto* s = dynamic_cast<ModulatorSampler*> (sampler.get());
 
+    // A sampler that is gone leaves nothing to show.
+    if (s == nullptr)
+        currentSound = nullptr;
+
     if (soundIndex != -1 || s == nullptr)
         return;
 
