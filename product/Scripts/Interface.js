@@ -265,10 +265,15 @@ for (i = 0; i < sampleMaps.length; i++)
 
 SampleMaps.set("items", sampleMapNames.join("\n"));
 
+// The sampler names its map by the name alone.
+inline function getCurrentSampleMapName()
+{
+    return sampler.getCurrentSampleMapId().replace("{PROJECT_FOLDER}", "");
+}
+
 inline function showCurrentSampleMap()
 {
-    local current = sampler.getCurrentSampleMapId();
-    local index = sampleMaps.indexOf(current);
+    local index = sampleMapNames.indexOf(getCurrentSampleMapName());
     SampleMaps.setValue(index >= 0 ? index : 0);
 }
 
@@ -611,7 +616,8 @@ function onControl(component, value)
 
     if (component == SampleMaps)
     {
-        if (value >= 0 && value < sampleMaps.length && sampleMaps[value] != sampler.getCurrentSampleMapId())
+        // The map that plays already is not loaded again (a load silences the voices).
+        if (value >= 0 && value < sampleMaps.length && sampleMapNames[value] != getCurrentSampleMapName())
             sampler.loadSampleMap(sampleMaps[value]);
 
         return;
