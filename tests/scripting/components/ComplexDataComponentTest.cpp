@@ -8,6 +8,8 @@
 #include "modules/modulators/KeyModulator.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "scripting/processors/ScriptEffects.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -371,6 +373,13 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
     auto* restored = addScriptProcessor ("Restored");
     restored->restoreFromValueTree (stored);
     EXPECT_EQ (restored->getNumDataObjects (brel::ExternalData::DataType::Table), 3);
+
+    // A script effect holds its data the same way.
+    auto* fx = new JavascriptMasterEffect (&mc, "Script FX");
+    root->getEffectChain()->getHandler()->add (fx, nullptr);
+    ASSERT_TRUE (run ("T.set(\"processorId\", \"Script FX\"); T.set(\"tableIndex\", 0);").wasOk());
+    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
+    EXPECT_EQ ((int) fx->storeAsValueTree().getProperty ("NumTables"), 3) << "made at index 2 first, before the index changed";
 }
 
 } // namespace kobu::test
