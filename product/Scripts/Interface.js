@@ -1,9 +1,10 @@
 // Quillmere's interface script: nine effect slots, each with a chooser of its network and five
 // knobs for the network's parameters, the output gain, the user presets with their previous and
-// next buttons, and the output level. The controls are declared in the module's stored
-// interface description (so that the host knows its parameters before this script runs); the
-// script finds them by name. Panels paint the slots' areas, the header and the level meter;
-// one local look-and-feel draws the knobs, choosers, buttons and the choosers' menus.
+// next buttons, the output level, the waveform of the sampler's sound and the list of its
+// sample maps. The controls are declared in the module's stored interface description (so
+// that the host knows its parameters before this script runs); the script finds them by name.
+// Panels paint the slots' areas, the header and the level meter; one local look-and-feel
+// draws the knobs, choosers, buttons, the choosers' menus and the waveform.
 
 Content.makeFrontInterface(900, 600);
 
@@ -248,8 +249,35 @@ for (i = 0; i < NUM_SLOTS; i++)
 const var sampler = Synth.getChildSynth("Sampler").asSampler();
 const var sampleMaps = sampler.getSampleMapList();
 
-if (sampleMaps.length > 0 && sampler.getCurrentSampleMapId() != sampleMaps[0])
+if (sampleMaps.length > 0 && sampler.getCurrentSampleMapId() == "")
     sampler.loadSampleMap(sampleMaps[0]);
+
+// The waveform shows the sampler's sound (the stored interface binds it to the sampler): the
+// one the last note played, the map's first before any note.
+const var Waveform = Content.getComponent("Waveform");
+
+// The list of sample maps, by name without their folder: choosing one loads it.
+const var SampleMaps = Content.getComponent("SampleMaps");
+const var sampleMapNames = [];
+
+for (i = 0; i < sampleMaps.length; i++)
+    sampleMapNames.push(sampleMaps[i].replace("{PROJECT_FOLDER}", ""));
+
+SampleMaps.set("items", sampleMapNames.join("\n"));
+
+// The sampler names its map by the name alone.
+inline function getCurrentSampleMapName()
+{
+    return sampler.getCurrentSampleMapId().replace("{PROJECT_FOLDER}", "");
+}
+
+inline function showCurrentSampleMap()
+{
+    local index = sampleMapNames.indexOf(getCurrentSampleMapName());
+    SampleMaps.setValue(index >= 0 ? index : 0);
+}
+
+showCurrentSampleMap();
 
 // Expansions are not part of this product; the handler lists none.
 const var expansionHandler = Engine.createExpansionHandler();
@@ -511,6 +539,45 @@ laf.registerFunction("drawToggleButton", function(g, obj)
     g.fillTriangle([a[0] + a[2] / 2 - 4, a[1] + a[3] / 2 - 5, 8, 10], obj.text == "Previous" ? -0.5 * Math.PI : 0.5 * Math.PI);
 });
 
+// The waveform: a dark field with the sound's outline in the accent colour, its played range
+// as a soft band with bright edges, and the playback position as a thin line.
+laf.registerFunction("drawThumbnailBackground", function(g, obj)
+{
+    g.setColour(COLOUR_FIELD);
+    g.fillRoundedRectangle(obj.area, 4.0);
+});
+
+laf.registerFunction("drawThumbnailPath", function(g, obj)
+{
+    g.setColour(COLOUR_ACCENT_SOFT);
+    g.fillPath(obj.path, obj.area);
+    g.setColour(COLOUR_ACCENT);
+    g.drawPath(obj.path, obj.area, 1.0);
+});
+
+laf.registerFunction("drawThumbnailRange", function(g, obj)
+{
+    var a = obj.area;
+
+    // Only the played range (the first) is drawn; the loop and modulation ranges stay quiet.
+    if (obj.rangeIndex != 0)
+        return;
+
+    g.setColour(0x0FFFFFFF);
+    g.fillRect(a);
+    g.setColour(obj.enabled ? COLOUR_ACCENT : COLOUR_DIM_TEXT);
+    g.fillRect([a[0], a[1], 2, a[3]]);
+    g.fillRect([a[0] + a[2] - 2, a[1], 2, a[3]]);
+});
+
+laf.registerFunction("drawThumbnailRuler", function(g, obj)
+{
+    g.setColour(COLOUR_HOT);
+    g.fillRect([obj.xPosition, 0, 1, obj.area[3]]);
+});
+
+Waveform.setLocalLookAndFeel(laf);
+
 for (i = 0; i < NUM_SLOTS; i++)
 {
     choosers[i].setLocalLookAndFeel(laf);
@@ -544,6 +611,15 @@ function onControl(component, value)
     if (component == Gain)
     {
         outputGain.setAttribute(outputGain.Gain, value);
+        return;
+    }
+
+    if (component == SampleMaps)
+    {
+        // The map that plays already is not loaded again (a load silences the voices).
+        if (value >= 0 && value < sampleMaps.length && sampleMapNames[value] != getCurrentSampleMapName())
+            sampler.loadSampleMap(sampleMaps[value]);
+
         return;
     }
 

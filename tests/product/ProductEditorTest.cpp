@@ -1,12 +1,15 @@
 // The product's editor under a display: made from the embedded data, it opens at the size
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
 // panel its routine paints, with a chooser with its network's name and the knobs of the
-// network's parameters) and the gain; its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
+// network's parameters), the gain, the waveform of the sampler's sound and the list of its
+// sample maps; its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
 // build/screenshots/product-editor.png).
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ui/SamplerSoundWaveform.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -125,6 +128,24 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         EXPECT_TRUE (gain->isVisible());
         EXPECT_EQ (gain->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 
+        // The waveform shows the sampler's sound (the map's first before any note); the list
+        // holds the pool's sample map by its name, in rows of 28 pixels.
+        auto* waveform = dynamic_cast<SamplerSoundWaveform*> (content->getWidgetFor ("Waveform"));
+        ASSERT_NE (waveform, nullptr);
+        EXPECT_TRUE (runMessageLoopUntil ("the waveform to show the sampler's first sound", [&]
+        {
+            auto* s = dynamic_cast<ModulatorSampler*> (waveform->getSampler());
+            return s != nullptr && s->getNumSamplerSounds() > 0 && waveform->getCurrentSound() == s->getSamplerSound (0)
+                    && waveform->getThumbnail().getMaterial() != nullptr && waveform->getThumbnail().isUpToDate();
+        }));
+
+        auto* maps = dynamic_cast<juce::ListBox*> (content->getWidgetFor ("SampleMaps"));
+        ASSERT_NE (maps, nullptr);
+        ASSERT_NE (maps->getModel(), nullptr);
+        EXPECT_EQ (maps->getModel()->getNumRows(), 1);
+        EXPECT_EQ (maps->getRowHeight(), 28);
+        EXPECT_EQ (maps->getSelectedRow(), 0) << "the loaded map";
+
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
@@ -141,17 +162,18 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         EXPECT_EQ (screenshot.getHeight(), 600);
         EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
 
-        // Between the slot panels the interface's background shows; inside each, below its
+        // Between the slot panels the interface's background shows; inside each, right of its
         // knobs, the colour its paint routine filled the panel with.
         const juce::Colour background (0xff252525), panelFill (0xff2e2e2e);
         EXPECT_EQ (screenshot.getPixelAt (301, 140), background);
-        EXPECT_EQ (screenshot.getPixelAt (450, 232), background);
+        EXPECT_EQ (screenshot.getPixelAt (450, 206), background);
         EXPECT_EQ (screenshot.getPixelAt (598, 500), background);
+        EXPECT_EQ (screenshot.getPixelAt (450, 518), background) << "between the slots and the waveform";
 
         for (int n = 0; n < 9; ++n)
         {
-            const auto x = 8 + (n % 3) * 297, y = 52 + (n / 3) * 182;
-            EXPECT_EQ (screenshot.getPixelAt (x + 280, y + 170), panelFill) << "slot " << (n + 1);
+            const auto x = 8 + (n % 3) * 297, y = 52 + (n / 3) * 156;
+            EXPECT_EQ (screenshot.getPixelAt (x + 285, y + 140), panelFill) << "slot " << (n + 1);
         }
 
         keepScreenshot (screenshot, "product-editor.png");
@@ -218,11 +240,11 @@ TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRest
         EXPECT_TRUE (runMessageLoopUntil ("the failed panel to draw nothing", [&]
         {
             screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
-            return screenshot.getPixelAt (305 + 280, 52 + 170) == juce::Colour (0xff252525);
-        })) << screenshot.getPixelAt (305 + 280, 52 + 170).toDisplayString (true);
+            return screenshot.getPixelAt (305 + 285, 52 + 140) == juce::Colour (0xff252525);
+        })) << screenshot.getPixelAt (305 + 285, 52 + 140).toDisplayString (true);
 
-        EXPECT_EQ (screenshot.getPixelAt (8 + 280, 52 + 170), juce::Colour (0xff2e2e2e));
-        EXPECT_EQ (screenshot.getPixelAt (602 + 280, 52 + 170), juce::Colour (0xff2e2e2e));
+        EXPECT_EQ (screenshot.getPixelAt (8 + 285, 52 + 140), juce::Colour (0xff2e2e2e));
+        EXPECT_EQ (screenshot.getPixelAt (602 + 285, 52 + 140), juce::Colour (0xff2e2e2e));
 
         editor->removeFromDesktop();
     }

@@ -1,7 +1,8 @@
 // The product's finished interface in an instance made from the embedded data: the script
 // compiles without a console message, the slot panels, the header and the level meter paint
 // through their routines, the controls through one local look-and-feel; the level panel reads
-// the output's peak level on its timer; the preset label follows the loaded preset.
+// the output's peak level on its timer; the preset label follows the loaded preset; the list
+// of sample maps loads the one chosen.
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
@@ -114,6 +115,26 @@ TEST_F (ProductInterface, TheLevelMeterFollowsARenderedNoteAndFallsBackInSilence
 
     editor.reset();
     fp->releaseResources();
+}
+
+TEST_F (ProductInterface, TheSampleMapListNamesThePoolsMapsAndLoadsTheOneChosen)
+{
+    const auto current = [this] { return evaluate ("sampler.getCurrentSampleMapId()").toString(); };
+    ASSERT_TRUE (runMessageLoopUntil ("the first map to load", [&] { return current().isNotEmpty(); }));
+    const auto first = current();
+
+    auto* list = component ("SampleMaps");
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getPropertyValue ("items").toString(), first) << "the maps by name, without their folder";
+    EXPECT_EQ ((int) list->getValue(), 0) << "the loaded map is the chosen row";
+
+    // With the map gone, choosing its row loads it again.
+    evaluate ("sampler.clearSampleMap()");
+    ASSERT_TRUE (runMessageLoopUntil ("the map to be cleared", [&] { return current().isEmpty(); }));
+
+    interface->applyControlValue (interface->getScriptingContent()->getComponentIndex ("SampleMaps"), 0.0f);
+    EXPECT_TRUE (runMessageLoopUntil ("the chosen map to load", [&] { return current() == first; })) << current();
+    EXPECT_EQ (takeConsole(), "");
 }
 
 } // namespace kobu::test

@@ -82,6 +82,28 @@ void AudioDisplayComponent::SampleArea::setAreaEnabled (bool shouldBeEnabled)
     repaint();
 }
 
+void AudioDisplayComponent::SampleArea::setEdgesVisible (bool leftVisible, bool rightVisible)
+{
+    leftEdge->setVisible (leftVisible);
+    rightEdge->setVisible (rightVisible);
+}
+
+void AudioDisplayComponent::SampleArea::setCrossfade (bool shouldDrawFade, bool reversed, float gamma)
+{
+    drawsFade = shouldDrawFade;
+    fadeReversed = reversed;
+    fadeGamma = std::isfinite (gamma) ? juce::jlimit (0.125f, 16.0f, gamma) : 1.0f;
+    repaint();
+}
+
+int AudioDisplayComponent::SampleArea::getXInDisplay() const
+{
+    if (auto* parent = getParentComponent(); parent != nullptr && parent != &display)
+        return display.getLocalPoint (parent, getPosition()).x;
+
+    return getX();
+}
+
 void AudioDisplayComponent::SampleArea::resized()
 {
     leftEdge->setBounds (0, 0, 5, getHeight());
@@ -90,11 +112,32 @@ void AudioDisplayComponent::SampleArea::resized()
 
 void AudioDisplayComponent::SampleArea::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colours::white.withAlpha (areaEnabled ? 0.08f : 0.04f));
-    g.fillAll();
-    g.setColour (juce::Colours::white.withAlpha (areaEnabled && rangeEnabled ? 0.4f : 0.2f));
-    g.drawVerticalLine (0, 0.0f, (float) getHeight());
-    g.drawVerticalLine (getWidth() - 1, 0.0f, (float) getHeight());
+    auto& thumbnail = display.getThumbnail();
+    thumbnail.getMethods().drawThumbnailRange (g, thumbnail, getLocalBounds().toFloat(), areaType, areaColour,
+                                               areaEnabled && rangeEnabled);
+
+    if (! drawsFade || getWidth() <= 0)
+        return;
+
+    // The gain over the fade, from 0 to 1 (or back when reversed).
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    juce::Path fade;
+
+    for (int i = 0; i <= 32; ++i)
+    {
+        const auto t = (float) i / 32.0f;
+        const auto gain = std::pow (fadeReversed ? 1.0f - t : t, fadeGamma);
+        const juce::Point<float> p (t * w, h * (1.0f - gain));
+
+        if (i == 0)
+            fade.startNewSubPath (p);
+        else
+            fade.lineTo (p);
+    }
+
+    g.setColour (areaColour.withAlpha (0.5f));
+    g.strokePath (fade, juce::PathStrokeType (1.0f));
 }
 
 void AudioDisplayComponent::SampleArea::limitBounds()
@@ -155,14 +198,16 @@ void AudioDisplayComponent::SampleArea::mouseUp (const juce::MouseEvent& e)
     if (getWidth() == widthAtPress)
         return;
 
+    const int x = getXInDisplay();
+
     if (leftEdgeActive)
     {
-        const int start = display.getSampleForX (getX());
+        const int start = display.getSampleForX (x);
         sampleRange = { start, juce::jmax (start, sampleRange.getEnd()) };
     }
     else
     {
-        const int end = display.getSampleForX (getRight());
+        const int end = display.getSampleForX (x + getWidth());
         sampleRange = { juce::jmin (sampleRange.getStart(), end), end };
     }
 
@@ -219,22 +264,26 @@ void AudioDisplayComponent::paintOverChildren (juce::Graphics& g)
 
     const int x = getPlaybackRulerX();
 
-    if (x < 0)
-        return;
-
-    const int w = x == 0 ? 5 : 10;
-    g.setColour (juce::Colours::lightgrey.withAlpha ((juce::uint8) 0x0d));
-    g.fillRect (x, 0, w, getHeight());
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
-    g.drawLine ((float) x, 0.0f, (float) x, (float) getHeight(), 0.5f);
+    if (x >= 0)
+        thumbnail.getMethods().drawThumbnailRuler (g, thumbnail, x);
 }
 
 AudioDisplayComponent::~AudioDisplayComponent() = default;
 
-AudioDisplayComponent::SampleArea* AudioDisplayComponent::addArea (int areaType)
+AudioDisplayComponent::SampleArea* AudioDisplayComponent::addArea (int areaType, SampleArea* parentArea)
 {
+    // A parent that is not this display's would place the area in another component.
+    if (parentArea != nullptr && ! areas.contains (parentArea))
+        parentArea = nullptr;
+
     auto* a = areas.add (new SampleArea (areaType, *this));
-    addAndMakeVisible (a);
+    a->parentArea = parentArea;
+
+    if (parentArea != nullptr)
+        parentArea->addAndMakeVisible (a);
+    else
+        addAndMakeVisible (a);
+
     return a;
 }
 
@@ -274,7 +323,10 @@ void AudioDisplayComponent::refreshSampleAreaBounds (SampleArea* areaToSkip)
 
         a->getLeftEdge().setTooltip (juce::String (r.getStart()));
         a->getRightEdge().setTooltip (juce::String (r.getEnd()));
-        a->setBounds (xs, 0, xe - xs, getHeight());
+
+        // An area inside another is placed relative to it (its parent comes first in the list).
+        const int offset = a->parentArea != nullptr ? a->parentArea->getXInDisplay() : 0;
+        a->setBounds (xs - offset, 0, juce::jmax (0, xe - xs), getHeight());
     }
 
     repaint();

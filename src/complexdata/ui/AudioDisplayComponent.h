@@ -16,8 +16,12 @@ namespace kobu
     ends and tells the listeners. An area is never narrower than 16 pixels, never leaves the
     display, and keeps within its edge limits when it is constrained.
 
-    An area's range switch lets its edges take the mouse or not (a disabled area still shows
-    its range); its enabled flag says whether it is drawn as the active one. The display
+    An area may sit inside another one (a loop inside the played range): it is a child of
+    that area, placed relative to it, and its samples are still counted over the whole
+    display. An area's range switch lets its edges take the mouse or not (a disabled area
+    still shows its range); its enabled flag says whether it is drawn as the active one.
+    Areas and the ruler are drawn through the thumbnail's drawing methods
+    (KobuAudioThumbnail::getMethods()), so a look-and-feel of the display draws them too. The display
     shows a playback position as a ruler over its areas (0 to 1 across the material), its
     background in bgColourId (filled when the display is opaque) and, when asked, two
     horizontal guide lines at a quarter and three quarters of its height.
@@ -108,6 +112,27 @@ public:
         AreaEdge& getLeftEdge() noexcept                     { return *leftEdge; }
         AreaEdge& getRightEdge() noexcept                    { return *rightEdge; }
 
+        /** Shows only the edges that may be dragged (a reversed sound drags its other end). */
+        void setEdgesVisible (bool leftVisible, bool rightVisible);
+
+        /** The colour the range is drawn in (white at first). */
+        void setAreaColour (juce::Colour c)                  { areaColour = c; repaint(); }
+        juce::Colour getAreaColour() const noexcept          { return areaColour; }
+
+        /** Draws a fade over the area: rising to the right, or falling when reversed, bent by
+            the gamma (0.125 ... 16).
+        */
+        void setCrossfade (bool shouldDrawFade, bool reversed, float gamma);
+        bool isDrawingCrossfade() const noexcept             { return drawsFade; }
+        bool isCrossfadeReversed() const noexcept            { return fadeReversed; }
+        float getCrossfadeGamma() const noexcept             { return fadeGamma; }
+
+        /** The area that holds this one, or null for an area directly on the display. */
+        SampleArea* getParentArea() const noexcept           { return parentArea; }
+
+        /** The left edge's x in the display's pixels. */
+        int getXInDisplay() const;
+
         void mouseDown (const juce::MouseEvent& e) override;
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
@@ -120,7 +145,13 @@ public:
         const int areaType;
 
     private:
+        friend class AudioDisplayComponent;
+
         AudioDisplayComponent& display;
+        SampleArea* parentArea = nullptr;
+        juce::Colour areaColour { juce::Colours::white };
+        bool drawsFade = false, fadeReversed = false;
+        float fadeGamma = 1.0f;
         juce::Range<int> sampleRange;
         std::unique_ptr<AreaEdge> leftEdge, rightEdge;
         bool constrained = false, rangeEnabled = true, areaEnabled = false;
@@ -166,7 +197,8 @@ public:
     int getXForSample (int sample) const;
     int getSampleForX (int x) const;
 
-    SampleArea* addArea (int areaType);
+    /** A new area on the display, or inside another area of it. */
+    SampleArea* addArea (int areaType, SampleArea* parentArea = nullptr);
     SampleArea* getSampleArea (int index) const noexcept     { return areas[index]; }
     int getNumAreas() const noexcept                         { return areas.size(); }
 

@@ -60,6 +60,8 @@ KobuAudioThumbnail::KobuAudioThumbnail()
 
 KobuAudioThumbnail::~KobuAudioThumbnail()
 {
+    beingDeleted = true;
+
     // The worker leaves at its next step; wait for it rather than have it killed.
     loadingThread->signalThreadShouldExit();
     loadingThread->notify();
@@ -68,12 +70,88 @@ KobuAudioThumbnail::~KobuAudioThumbnail()
     setLookAndFeel (nullptr);
 }
 
+int KobuAudioThumbnail::RenderOptions::getStepFactor() const noexcept
+{
+    // A manual factor whose integer part is below 1 would give a step of 0 samples: the
+    // thumbnail chooses then, as with -1.
+    if (manualDownSampleFactor == -1.0f || ! std::isfinite (manualDownSampleFactor) || manualDownSampleFactor < 1.0f)
+        return 1;
+
+    return (int) juce::jmin (manualDownSampleFactor, 65536.0f);
+}
+
+juce::int64 KobuAudioThumbnail::RenderOptions::getSamplesToCompute (juce::int64 numSamples) const noexcept
+{
+    return numSamples / (juce::int64) getStepFactor();
+}
+
+bool KobuAudioThumbnail::RenderOptions::operator== (const RenderOptions& o) const noexcept
+{
+    return displayMode == o.displayMode
+        && manualDownSampleFactor == o.manualDownSampleFactor
+        && multithreadThreshold == o.multithreadThreshold
+        && drawHorizontalLines == o.drawHorizontalLines
+        && scaleVertically == o.scaleVertically
+        && displayGain == o.displayGain
+        && useRectList == o.useRectList
+        && forceSymmetry == o.forceSymmetry
+        && dynamicOptions == o.dynamicOptions;
+}
+
 KobuAudioThumbnail::LookAndFeelMethods& KobuAudioThumbnail::getMethods()
 {
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
-        return *m;
+    if (&getLookAndFeel() != &defaultLaf)
+        if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+            return *m;
+
+    // Only the default of its own: the methods of the display it sits in.
+    if (auto* parent = getParentComponent())
+        if (auto* m = dynamic_cast<LookAndFeelMethods*> (&parent->getLookAndFeel()))
+            return *m;
 
     return defaultLaf;
+}
+
+void KobuAudioThumbnail::setRenderOptions (const RenderOptions& newOptions)
+{
+    if (newOptions == options)
+        return;
+
+    options = newOptions;
+    rebuild();
+}
+
+void KobuAudioThumbnail::setMultithreadThreshold (int numSamples)
+{
+    auto o = options;
+    o.multithreadThreshold = numSamples;
+    setRenderOptions (o);
+}
+
+void KobuAudioThumbnail::askForOptions (bool rebuildWhenChanged)
+{
+    // Not while the worker is made or goes.
+    if (beingDeleted || loadingThread == nullptr)
+        return;
+
+    const auto previous = options;
+    options = getMethods().getThumbnailRenderOptions (*this, options);
+    optionsInitialised = ! options.dynamicOptions;
+
+    if (rebuildWhenChanged && options != previous)
+        rebuild();
+}
+
+void KobuAudioThumbnail::lookAndFeelChanged()
+{
+    askForOptions (true);
+}
+
+void KobuAudioThumbnail::parentHierarchyChanged()
+{
+    // The methods may now be the new parent's.
+    if (getParentComponent() != nullptr)
+        askForOptions (true);
 }
 
 //==============================================================================
@@ -162,6 +240,9 @@ void KobuAudioThumbnail::rebuild()
     Job job;
     bool inline_ = false;
 
+    if (! optionsInitialised && juce::MessageManager::existsAndIsCurrentThread())
+        askForOptions (false);
+
     {
         const juce::ScopedLock sl (lock);
 
@@ -169,9 +250,10 @@ void KobuAudioThumbnail::rebuild()
         job.width = getWidth();
         job.height = getHeight();
         job.withSpectrum = spectrumAlpha > 0.0f;
+        job.options = options;
         job.generation = ++requestedGeneration;
 
-        if (material == nullptr || material->buffer.getNumSamples() < multithreadThreshold)
+        if (material == nullptr || options.getSamplesToCompute (material->buffer.getNumSamples()) < options.multithreadThreshold)
         {
             inline_ = true;
             jobPending = false;
@@ -198,6 +280,12 @@ void KobuAudioThumbnail::rebuild()
 
 juce::Path KobuAudioThumbnail::createOutline (const float* data, int numSamples, int width, const std::function<bool()>& shouldStop)
 {
+    return createOutline (data, numSamples, width, shouldStop, RenderOptions());
+}
+
+juce::Path KobuAudioThumbnail::createOutline (const float* data, int numSamples, int width, const std::function<bool()>& shouldStop,
+                                              const RenderOptions& options)
+{
     juce::Path p;
 
     // Lone points that fix the vertical bounds to -1 ... 1.
@@ -207,7 +295,8 @@ juce::Path KobuAudioThumbnail::createOutline (const float* data, int numSamples,
     if (data == nullptr || numSamples <= 0 || width <= 0)
         return p;
 
-    auto v = [] (float x) { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; };
+    const float gain = std::isfinite (options.displayGain) ? options.displayGain : 0.0f;
+    auto v = [gain] (float x) { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x * gain) : 0.0f; };
     p.startNewSubPath (0.0f, 0.0f);
 
     if (numSamples <= width)
@@ -221,7 +310,8 @@ juce::Path KobuAudioThumbnail::createOutline (const float* data, int numSamples,
         return p;
     }
 
-    const int step = juce::jmax (1, numSamples / width);
+    const int step = (int) juce::jmin ((juce::int64) numSamples,
+                                       (juce::int64) juce::jmax (1, numSamples / width) * options.getStepFactor());
 
     for (int i = step; i < numSamples; i += step)
     {
@@ -260,7 +350,7 @@ void KobuAudioThumbnail::compute (const Job& job, const std::function<bool()>& s
 
         for (int ch = 0; ch < r.numChannels; ++ch)
         {
-            auto p = createOutline (b.getReadPointer (ch), b.getNumSamples(), job.width, shouldStop);
+            auto p = createOutline (b.getReadPointer (ch), b.getNumSamples(), job.width, shouldStop, job.options);
             const auto lane = getLaneBounds (area, r.numChannels, ch).toFloat();
             const auto bounds = juce::Rectangle<float> (0.0f, -1.0f, (float) juce::jmax (1, b.getNumSamples()), 2.0f);
 
@@ -338,14 +428,12 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Grap
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail&, juce::Rectangle<float> area,
                                                                   int, juce::Colour rangeColour, bool rangeEnabled)
 {
-    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.25f : 0.1f));
+    // A faint fill with its two edges as lines, brighter when the range is active.
+    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.08f : 0.04f));
     g.fillRect (area);
-
-    if (rangeEnabled)
-    {
-        g.setColour (rangeColour);
-        g.drawRect (area, 1.0f);
-    }
+    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.4f : 0.2f));
+    g.fillRect (area.withWidth (juce::jmin (1.0f, area.getWidth())));
+    g.fillRect (area.withLeft (juce::jmax (area.getX(), area.getRight() - 1.0f)));
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
@@ -355,6 +443,11 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics&
     g.fillRect ((float) xPosition, 0.0f, xPosition == 0 ? 5.0f : 10.0f, h);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
     g.drawLine ((float) xPosition, 0.0f, (float) xPosition, h, 0.5f);
+}
+
+KobuAudioThumbnail::RenderOptions KobuAudioThumbnail::LookAndFeelMethods::getThumbnailRenderOptions (KobuAudioThumbnail&, const RenderOptions& current)
+{
+    return current;
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>, const juce::Path& p)

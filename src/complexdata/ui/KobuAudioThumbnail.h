@@ -22,7 +22,13 @@ namespace kobu
 
     The outline has one vertex per sample while there is at most one sample per pixel, else
     one per step of samples (the peaks above, the troughs below). Drawing goes through
-    KobuAudioThumbnail::LookAndFeelMethods. Message thread, apart from the worker.
+    KobuAudioThumbnail::LookAndFeelMethods: those of the thumbnail's own look-and-feel, or,
+    while it has only its default one, those of the component it sits in (a display with a
+    look-and-feel of its own hands it to its thumbnail that way).
+
+    How the outline is built is a RenderOptions record that the look-and-feel may change
+    (getThumbnailRenderOptions()): asked whenever the look-and-feel changes, and before each
+    rebuild while the options say they are dynamic. Message thread, apart from the worker.
 */
 class KobuAudioThumbnail : public juce::Component,
                            public Spectrum2D::Holder,
@@ -36,6 +42,33 @@ public:
         juce::AudioSampleBuffer buffer;
     };
 
+    /** How the outline is built; copied and compared as a whole. */
+    struct RenderOptions
+    {
+        int displayMode = 0;
+        float manualDownSampleFactor = -1.0f;     ///< -1 (or below 1): the thumbnail chooses its step
+        int multithreadThreshold = 44100;         ///< fewer samples than this are computed at once
+        bool drawHorizontalLines = false;
+        bool scaleVertically = false;
+        float displayGain = 1.0f;                 ///< applied to the samples before they are limited to -1 ... 1
+        bool useRectList = false;
+        int forceSymmetry = 0;
+        bool dynamicOptions = false;              ///< asked before every rebuild, not only once
+
+        /** The step factor of the outline: the integer part of the manual factor, or 1 when
+            it is -1 or its integer part is below 1 (a factor of 0.5 would make a step of 0).
+        */
+        int getStepFactor() const noexcept;
+
+        /** The samples compared with multithreadThreshold: divided by a manual factor of at
+            least 1 (0.5 would double them, 0 divide by nothing).
+        */
+        juce::int64 getSamplesToCompute (juce::int64 numSamples) const noexcept;
+
+        bool operator== (const RenderOptions& other) const noexcept;
+        bool operator!= (const RenderOptions& other) const noexcept  { return ! (*this == other); }
+    };
+
     class LookAndFeelMethods
     {
     public:
@@ -46,13 +79,17 @@ public:
         virtual void drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail& th, const juce::Image& image, juce::Rectangle<int> area);
 
         /** A sample range over the waveform (the displays built on the thumbnail draw their
-            ranges through this): the area filled in the range's colour, outlined when enabled.
+            ranges through this): a faint fill in the range's colour with its two edges as
+            lines, both brighter while the range is enabled.
         */
         virtual void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                                          int rangeIndex, juce::Colour rangeColour, bool rangeEnabled);
 
         /** The playback ruler at x: a faint band (5 pixels wide at 0, else 10) and a line. */
         virtual void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition);
+
+        /** The options the thumbnail builds its outline with; the default keeps them. */
+        virtual RenderOptions getThumbnailRenderOptions (KobuAudioThumbnail& th, const RenderOptions& currentOptions);
     };
 
     struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
@@ -99,14 +136,29 @@ public:
     static juce::Path createOutline (const float* data, int numSamples, int width,
                                      const std::function<bool()>& shouldStop = {});
 
+    /** The same, with the options' step factor and display gain. */
+    static juce::Path createOutline (const float* data, int numSamples, int width,
+                                     const std::function<bool()>& shouldStop, const RenderOptions& options);
+
+    /** The drawing methods in use (see the class description). */
+    LookAndFeelMethods& getMethods();
+
+    /** The options in use; setting different ones rebuilds the outline. */
+    const RenderOptions& getRenderOptions() const noexcept      { return options; }
+    void setRenderOptions (const RenderOptions& newOptions);
+
+    /** Sets the options' multithreadThreshold alone. */
+    void setMultithreadThreshold (int numSamples);
+
     Spectrum2D::Parameters::Ptr getParameters() const override  { return spectrumParameters; }
 
     float waveformAlpha = 1.0f;
     float spectrumAlpha = 0.0f;            ///< 0: no spectrogram is computed
-    int multithreadThreshold = 44100;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
 private:
     class LoadingThread;
@@ -116,6 +168,7 @@ private:
         Material::Ptr material;
         int width = 0, height = 0;
         bool withSpectrum = false;
+        RenderOptions options;
         juce::int64 generation = 0;
     };
 
@@ -130,7 +183,7 @@ private:
     void rebuild();
     void compute (const Job& job, const std::function<bool()>& shouldStop);
     void handleAsyncUpdate() override;
-    LookAndFeelMethods& getMethods();
+    void askForOptions (bool rebuildWhenChanged);
 
     juce::CriticalSection lock;
     Material::Ptr material;
@@ -139,6 +192,8 @@ private:
     juce::int64 requestedGeneration = 0, installedGeneration = -1;
     Result result;
     bool isClear = true;
+    RenderOptions options;
+    bool optionsInitialised = false, beingDeleted = false;
 
     Spectrum2D::Parameters::Ptr spectrumParameters;
     DefaultLookAndFeel defaultLaf;

@@ -53,6 +53,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
     : JavascriptProcessor (mc),
       ProcessorWithScriptingContent (mc),
+      ProcessorWithDynamicExternalData (mc),
       ModulatorSynth (mc, id, numVoices),
       voices (numVoices)
 {

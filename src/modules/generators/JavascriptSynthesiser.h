@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/ModulatorSynth.h"
@@ -31,11 +32,15 @@ namespace kobu
 */
 class JavascriptSynthesiser : public JavascriptProcessor,
                               public ProcessorWithScriptingContent,
+                              public ProcessorWithDynamicExternalData,
                               public ModulatorSynth,
                               public vantra::DspNetwork::Holder,
                               public brel::Types::VoiceResetter
 {
 public:
+    // The network holder's look-up, not the data holder's (which is private there).
+    using vantra::DspNetwork::Holder::getOrCreate;
+
     enum Callback { onInit = 0, onControl, numCallbacks };
 
     /** A voice: renders its span through the network. */

@@ -1,6 +1,7 @@
 #include "scripting/components/ComplexDataScriptComponent.h"
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptComplexDataReferenceBase.h"
@@ -137,6 +138,31 @@ void ComplexDataScriptComponent::propertyStored (const juce::Identifier& id, con
 
     if (id == processorIdProperty || id == getIndexPropertyId())
         refreshUsedData();
+}
+
+juce::StringArray ComplexDataScriptComponent::getOptionsForProperty (const juce::Identifier& id) const
+{
+    static const juce::Identifier processorIdProperty ("processorId");
+
+    if (id != processorIdProperty)
+        return ScriptComponent::getOptionsForProperty (id);
+
+    juce::StringArray options { " " };
+    auto* mc = getMainControllerOfComponent();
+
+    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+        return options;
+
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+    {
+        auto* module = p.get();
+
+        if (auto* holder = dynamic_cast<brel::ExternalDataHolder*> (module);
+            holder != nullptr && module != getOwnerProcessor() && holder->getNumDataObjects (dataType) > 0)
+            options.add (module->getId());
+    }
+
+    return options;
 }
 
 void ComplexDataScriptComponent::referToData (const juce::var& target)

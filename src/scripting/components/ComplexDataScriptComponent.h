@@ -85,6 +85,11 @@ public:
     SimpleRingBuffer* getDisplayBuffer (int index) override;
     bool isDataHolderActive() const override                { return true; }
 
+    /** For "processorId": an empty choice, then every module of the tree that holds data of
+        the component's kind, in tree order (collected under the IteratorLock).
+    */
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
     /** The kinds hear of their data's events here (the base does nothing). */
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 

@@ -1,5 +1,8 @@
 #include "scripting/components/ScriptAudioWaveform.h"
 
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
+#include "core/synth/ScriptableSampler.h"
 #include "resources/pools/PooledAudioFileDataProvider.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -137,6 +140,27 @@ void ScriptAudioWaveform::setDefaultFolder (const juce::var& folder)
     if (auto* audio = getAudioFile())
         if (auto* pooled = dynamic_cast<PooledAudioFileDataProvider*> (audio->getProvider()))
             pooled->setRootDirectory (file->getFile());
+}
+
+juce::StringArray ScriptAudioWaveform::getOptionsForProperty (const juce::Identifier& id) const
+{
+    auto options = ComplexDataScriptComponent::getOptionsForProperty (id);
+
+    if (id != juce::Identifier ("processorId"))
+        return options;
+
+    // The samplers below the nearest sound generator that holds the script.
+    Processor* parent = getOwnerProcessor();
+
+    do
+        parent = parent != nullptr ? ProcessorHelpers::findParentProcessor (parent) : nullptr;
+    while (parent != nullptr && dynamic_cast<ModulatorSynth*> (parent) == nullptr);
+
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (parent))
+        if (auto* module = p.get(); module != nullptr && dynamic_cast<ScriptableSampler*> (module) != nullptr)
+            options.addIfNotAlreadyThere (module->getId());
+
+    return options;
 }
 
 juce::ValueTree ScriptAudioWaveform::exportAsValueTree() const

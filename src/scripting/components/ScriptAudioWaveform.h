@@ -58,6 +58,11 @@ public:
     */
     void setDefaultFolder (const juce::var& folder);
 
+    /** For "processorId": the modules with audio files, then every sampler below the sound
+        generator that holds the script processor, in tree order.
+    */
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

@@ -309,6 +309,36 @@ void ScriptTableListModel::returnKeyPressed (int lastRow)
     sendCallback (lastRow, clickedCell.x, getRowObject (lastRow), EventType::ReturnKey);
 }
 
+bool ScriptTableListModel::moveClickedColumn (int direction)
+{
+    const int numColumns = getNumColumns();
+    const int step = direction < 0 ? -1 : 1;
+
+    for (int c = clickedCell.x + step; c >= 1 && c <= numColumns; c += step)
+    {
+        if ((bool) getColumn (c - 1).getProperty ("Focus", true))
+        {
+            clickedCell.x = c;
+            break;
+        }
+    }
+
+    // The row sends its selection again with the column, also when the column stayed.
+    const int row = clickedCell.y;
+    clickedCell.y = -1;
+    selectedRowsChanged (row);
+    return true;
+}
+
+bool ScriptTableListModel::spaceKeyPressed()
+{
+    if (! (bool) tableMetadata.getProperty ("ProcessSpaceKey", false))
+        return false;
+
+    sendCallback (clickedCell.y, clickedCell.x, getRowObject (clickedCell.y), EventType::SpaceKey);
+    return true;
+}
+
 int ScriptTableListModel::getColumnAutoSizeWidth (int columnId) const
 {
     return (int) getColumn (columnId - 1).getProperty ("MaxWidth", 10000);

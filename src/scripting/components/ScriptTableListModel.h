@@ -165,6 +165,17 @@ public:
     void deleteKeyPressed (int lastRow);
     void returnKeyPressed (int lastRow);
 
+    /** The left (-1) or right (+1) arrow: the clicked cell moves to the next column that takes
+        the focus (its "Focus" is not false), staying when there is none, and the clicked row
+        sends a Selection event with that column again. Always used.
+    */
+    bool moveClickedColumn (int direction);
+
+    /** The space key: a SpaceKey event for the clicked cell when "ProcessSpaceKey" is set;
+        false (not used) otherwise.
+    */
+    bool spaceKeyPressed();
+
     /** Sorts the displayed rows by the column (see the class description). */
     void sortOrderChanged (int columnId, bool forwards);
 

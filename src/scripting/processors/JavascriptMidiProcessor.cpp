@@ -95,6 +95,7 @@ namespace
 JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce::String& id)
     : ScriptBaseMidiProcessor (mc, id),
       JavascriptProcessor (mc),
+      ProcessorWithDynamicExternalData (mc),
       executioner (std::make_unique<DeferredExecutioner> (*this))
 {
     addCallback ("onInit");

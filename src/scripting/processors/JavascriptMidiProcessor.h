@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/presets/FrontInterface.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/ScriptingApiMessage.h"
@@ -47,9 +48,14 @@ namespace kobu
     first, so a script that no longer declares it is no longer the front interface.
 
     The module's attributes are the interface controls: attribute i is the value of control i.
+
+    The module holds complex data of every kind, made when it is first asked for (by a
+    component whose "processorId" names the module, or registerAtParent()); its state keeps
+    how many of each kind it holds, so that a restore makes them before anything asks.
 */
 class JavascriptMidiProcessor : public ScriptBaseMidiProcessor,
                                 public JavascriptProcessor,
+                                public ProcessorWithDynamicExternalData,
                                 public FrontInterface,
                                 public ScriptingApi::Synth::TimerHost,
                                 private juce::Timer

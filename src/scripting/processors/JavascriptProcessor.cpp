@@ -744,6 +744,10 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 
 void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
 {
+    // The data objects the stored state counted exist before the script asks for them.
+    if (auto* data = dynamic_cast<ProcessorWithDynamicExternalData*> (this))
+        data->restoreComplexDataTypes (moduleTree);
+
     restoreNetworks (moduleTree);
 
     // Stored custom data waits for the compile that sets up the script's model.

@@ -15,6 +15,7 @@ namespace kobu
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
     : JavascriptProcessor (mc),
       ProcessorWithScriptingContent (mc),
+      ProcessorWithDynamicExternalData (mc),
       MasterEffectProcessor (mc, id),
       channelListValue (juce::Array<juce::var>())
 {
@@ -335,6 +336,7 @@ void JavascriptMasterEffect::runProcessBlock (float* const* channels, int numCha
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
     : JavascriptProcessor (mc),
       ProcessorWithScriptingContent (mc),
+      ProcessorWithDynamicExternalData (mc),
       VoiceEffectProcessor (mc, id, numVoices),
       voices (numVoices)
 {

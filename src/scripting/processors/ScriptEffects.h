@@ -2,6 +2,7 @@
 
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/ProcessorWithCustomFilterStatistics.h"
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
@@ -41,11 +42,15 @@ namespace kobu
 */
 class JavascriptMasterEffect : public JavascriptProcessor,
                                public ProcessorWithScriptingContent,
+                               public ProcessorWithDynamicExternalData,
                                public MasterEffectProcessor,
                                public vantra::DspNetwork::Holder,
                                public ProcessorWithCustomFilterStatistics
 {
 public:
+    // The network holder's look-up, not the data holder's (which is private there).
+    using vantra::DspNetwork::Holder::getOrCreate;
+
     /** The callbacks, by index. */
     enum Callback
     {
@@ -175,11 +180,15 @@ private:
 */
 class JavascriptPolyphonicEffect : public JavascriptProcessor,
                                    public ProcessorWithScriptingContent,
+                                   public ProcessorWithDynamicExternalData,
                                    public VoiceEffectProcessor,
                                    public vantra::DspNetwork::Holder,
                                    public brel::Types::VoiceResetter
 {
 public:
+    // The network holder's look-up, not the data holder's (which is private there).
+    using vantra::DspNetwork::Holder::getOrCreate;
+
     /** The callbacks, by index. */
     enum Callback
     {

@@ -80,7 +80,7 @@ TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
     audio->setGlobalUIUpdater (&updater);
 
     MultiChannelAudioBufferDisplay display;
-    display.getThumbnail().multithreadThreshold = 1 << 30;
+    display.getThumbnail().setMultithreadThreshold (1 << 30);
     display.setSize (1000, 80);
     display.setComplexDataUIBase (audio.get());
 

@@ -45,7 +45,7 @@ TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirR
     KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
     m->buffer.setSize (1, 176400);
     m->buffer.clear();
-    display.getThumbnail().multithreadThreshold = 1 << 30;    // the positions need no outline
+    display.getThumbnail().setMultithreadThreshold (1 << 30);    // the positions need no outline
     display.getThumbnail().setMaterial (m);
     display.setSize (1000, 80);
 
@@ -90,7 +90,7 @@ TEST (AudioDisplayComponent, EdgeLimitsComeFromTheAllowedSampleRanges)
     KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
     m->buffer.setSize (1, 1001);
     m->buffer.clear();
-    display.getThumbnail().multithreadThreshold = 1 << 30;
+    display.getThumbnail().setMultithreadThreshold (1 << 30);
     auto* area = display.addArea (0);
 
     // No material: no sample has a position, so nothing is limited.
@@ -144,7 +144,7 @@ TEST (AudioDisplayComponent, ARangeSwitchedOffIgnoresTheMouseButStillShows)
     KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
     m->buffer.setSize (1, 1001);
     m->buffer.clear();
-    display.getThumbnail().multithreadThreshold = 1 << 30;
+    display.getThumbnail().setMultithreadThreshold (1 << 30);
     display.getThumbnail().setMaterial (m);
     display.setSize (500, 80);
 

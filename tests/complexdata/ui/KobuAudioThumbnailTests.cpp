@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace kobu
 {
@@ -27,6 +29,32 @@ namespace thumbnailtest
 
         return b;
     }
+
+    /** The number of line segments of an outline. */
+    int countLines (const juce::Path& p)
+    {
+        int n = 0;
+        juce::Path::Iterator it (p);
+
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::lineTo)
+                ++n;
+
+        return n;
+    }
+
+    /** A look-and-feel that answers with fixed options and counts the questions. */
+    struct FixedOptionsLaf : public KobuAudioThumbnail::DefaultLookAndFeel
+    {
+        KobuAudioThumbnail::RenderOptions getThumbnailRenderOptions (KobuAudioThumbnail&, const KobuAudioThumbnail::RenderOptions&) override
+        {
+            ++questions;
+            return answer;
+        }
+
+        KobuAudioThumbnail::RenderOptions answer;
+        int questions = 0;
+    };
 } // namespace thumbnailtest
 
 using namespace thumbnailtest;
@@ -95,6 +123,92 @@ TEST (KobuAudioThumbnail, FromTheThresholdOnTheWorkerComputesAndKeepsItsMaterial
 
     thumbnail.clear();
     EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
+}
+
+TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoose)
+{
+    // A factor whose integer part is 0 would make a step of no samples and divide the sample
+    // count by nothing: below 1 (and anything not finite) is the automatic factor, as -1 is.
+    struct Case { float factor; int step; juce::int64 samplesToCompute; };
+    const Case cases[] = { { -1.0f, 1, 88200 }, { 0.5f, 1, 88200 }, { 0.0f, 1, 88200 }, { -3.0f, 1, 88200 },
+                           { std::numeric_limits<float>::quiet_NaN(), 1, 88200 }, { 1.0f, 1, 88200 },
+                           { 2.5f, 2, 44100 }, { 4.0f, 4, 22050 } };
+
+    for (const auto& c : cases)
+    {
+        KobuAudioThumbnail::RenderOptions o;
+        o.manualDownSampleFactor = c.factor;
+        EXPECT_EQ (o.getStepFactor(), c.step) << c.factor;
+        EXPECT_EQ (o.getSamplesToCompute (88200), c.samplesToCompute) << c.factor;
+    }
+
+    // 4000 samples on 100 pixels: a step of 40 (99 peaks forward, 100 troughs back), of 80
+    // with the factor 2 (49 and 50), of 40 again with 0.5.
+    std::vector<float> samples (4000, 0.5f);
+    const auto linesWith = [&samples] (float factor)
+    {
+        KobuAudioThumbnail::RenderOptions o;
+        o.manualDownSampleFactor = factor;
+        return countLines (KobuAudioThumbnail::createOutline (samples.data(), 4000, 100, {}, o));
+    };
+
+    EXPECT_EQ (linesWith (-1.0f), 199);
+    EXPECT_EQ (linesWith (0.5f), 199);
+    EXPECT_EQ (linesWith (2.0f), 99);
+}
+
+TEST (KobuAudioThumbnail, TheDisplayGainScalesTheOutlineWithinFullScale)
+{
+    std::vector<float> samples (50, 0.4f);
+
+    struct Case { float gain; float top; };
+    const Case cases[] = { { 1.0f, -0.4f }, { 2.0f, -0.8f }, { 10.0f, -1.0f }, { 0.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        KobuAudioThumbnail::RenderOptions o;
+        o.displayGain = c.gain;
+        const auto outline = KobuAudioThumbnail::createOutline (samples.data(), 50, 400, {}, o);
+
+        juce::Path::Iterator it (outline);
+        float top = 0.0f;
+
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::lineTo)
+                top = juce::jmin (top, it.y1);
+
+        EXPECT_FLOAT_EQ (top, c.top) << c.gain;
+    }
+}
+
+TEST (KobuAudioThumbnail, TheLookAndFeelsOptionsAreAskedAtAChangeAndBeforeEveryRebuildWhenDynamic)
+{
+    FixedOptionsLaf laf;
+    laf.answer.multithreadThreshold = 10;    // from here on everything goes to the worker
+
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (200, 100);
+    thumbnail.setLookAndFeel (&laf);
+    EXPECT_EQ (laf.questions, 1);
+    EXPECT_EQ (thumbnail.getRenderOptions().multithreadThreshold, 10);
+
+    thumbnail.setBuffer (sine (1, 1000, 3.0f));
+    ASSERT_TRUE (test::runMessageLoopUntil ("the worker's result", [&] { return thumbnail.isUpToDate(); }));
+    EXPECT_EQ (thumbnail.getLastComputingThreadName(), "Thumbnail Generator");
+    EXPECT_EQ (laf.questions, 1) << "options that are not dynamic are asked once";
+
+    laf.answer.dynamicOptions = true;
+    laf.answer.multithreadThreshold = 44100;
+    thumbnail.sendLookAndFeelChange();
+    const int afterChange = laf.questions;
+
+    thumbnail.setBuffer (sine (1, 1000, 3.0f));
+    thumbnail.setBuffer (sine (1, 1000, 3.0f));
+    EXPECT_EQ (laf.questions, afterChange + 2) << "dynamic options are asked before every build";
+    EXPECT_TRUE (thumbnail.isUpToDate());
+    EXPECT_NE (thumbnail.getLastComputingThreadName(), "Thumbnail Generator");
+
+    thumbnail.setLookAndFeel (nullptr);
 }
 
 TEST (KobuAudioThumbnailLook, AStereoThumbnailOverItsSpectrogram)

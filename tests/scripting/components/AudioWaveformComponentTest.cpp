@@ -5,6 +5,7 @@
 #include "ComponentTestHelpers.h"
 
 #include "modules/generators/AudioLooper.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "scripting/components/ScriptAudioWaveform.h"
 
 namespace kobu::test
@@ -178,6 +179,46 @@ TEST_F (AudioWaveformComponentTest, TheStateKeepsTheFileAndItsRange)
     ASSERT_TRUE (file.fromBase64String ("long.wav"));
     w->resetValueToDefault();
     EXPECT_EQ (file.toBase64String(), "");
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (AudioWaveformComponentTest, TheProcessorChoicesListAudioFileModulesThenTheSamplers)
+{
+    root->getHandler()->add (new AudioLooper (&mc, "Looper", 8), nullptr);
+    root->getHandler()->add (new ModulatorSampler (&mc, "Sampler", 8), nullptr);
+    root->getHandler()->add (new ModulatorSampler (&mc, "Sampler2", 8), nullptr);
+
+    runInit ("const var W = Content.addAudioWaveform(\"W\", 0, 0);\n"
+             "const var T = Content.addTable(\"T\", 0, 0);\n");
+
+    auto* w = waveform ("W");
+    ASSERT_NE (w, nullptr);
+    const auto options = w->getOptionsForProperty ("processorId");
+
+    EXPECT_EQ (options[0], " ") << "the empty choice first";
+    EXPECT_TRUE (options.contains ("Looper"));
+    EXPECT_FALSE (options.contains ("GlobalCable")) << "only modules that hold audio files, and samplers";
+
+    const int looper = options.indexOf ("Looper");
+    const int first = options.indexOf ("Sampler");
+    const int second = options.indexOf ("Sampler2");
+    ASSERT_GE (first, 0);
+    EXPECT_GT (second, first) << "in tree order";
+    EXPECT_GT (first, looper) << "the samplers after the audio-file modules";
+
+    // A table lists the modules with tables: the sampler's, not the looper, which has none.
+    auto* t = dynamic_cast<ScriptingApi::Content::ComplexDataScriptComponent*> (component ("T"));
+    ASSERT_NE (t, nullptr);
+    const auto tableOptions = t->getOptionsForProperty ("processorId");
+    EXPECT_FALSE (tableOptions.contains ("Looper"));
+    EXPECT_TRUE (tableOptions.contains ("Sampler2"));
+
+    // Other properties keep the component's own choices.
+    EXPECT_EQ (w->getOptionsForProperty ("macroControl")[0], "No MacroControl");
 }
 
 } // namespace kobu::test

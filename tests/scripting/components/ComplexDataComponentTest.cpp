@@ -8,6 +8,8 @@
 #include "modules/modulators/KeyModulator.h"
 #include "scripting/components/ScriptSliderPack.h"
 #include "scripting/components/ScriptTable.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "scripting/processors/ScriptEffects.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -335,6 +337,49 @@ TEST_F (ComplexDataComponentTest, RestoredInterfacesMakeTheComplexDataKinds)
     ASSERT_NE (pack ("P"), nullptr);
     EXPECT_TRUE (Content::isKnownComponentType ("ScriptTable"));
     EXPECT_TRUE (Content::isKnownComponentType ("ScriptSliderPack"));
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndKeepsTheirCount)
+{
+    auto* holder = addScriptProcessor ("Holder");
+    ASSERT_EQ (holder->getNumDataObjects (brel::ExternalData::DataType::Table), 0);
+
+    runInit ("const var T = Content.addTable(\"T\", 0, 0);\n"
+             "T.set(\"processorId\", \"Holder\");\nT.set(\"tableIndex\", 2);\n"
+             "const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "const var registered = P.registerAtParent(1);\n");
+
+    // The table at index 2 is made when the component asks for it (with the two before it).
+    auto* t = table ("T");
+    ASSERT_NE (t, nullptr);
+    EXPECT_EQ (holder->getNumDataObjects (brel::ExternalData::DataType::Table), 3);
+    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (holder->getTable (2)));
+    EXPECT_NE (holder->getTable (2), nullptr);
+
+    // The interface's own script module holds a pack registered at it: a reference comes back.
+    EXPECT_EQ (script->getSliderPack (1), pack ("P")->getSliderPackData());
+    EXPECT_TRUE (get ("registered").isObject());
+    EXPECT_EQ ((int) get ("registered.getNumSliders()"), 16);
+
+    // The stored module keeps the count; a restore makes the tables before anyone asks.
+    const auto stored = holder->storeAsValueTree();
+    EXPECT_EQ ((int) stored.getProperty ("NumTables"), 3);
+
+    auto* restored = addScriptProcessor ("Restored");
+    restored->restoreFromValueTree (stored);
+    EXPECT_EQ (restored->getNumDataObjects (brel::ExternalData::DataType::Table), 3);
+
+    // A script effect holds its data the same way.
+    auto* fx = new JavascriptMasterEffect (&mc, "Script FX");
+    root->getEffectChain()->getHandler()->add (fx, nullptr);
+    ASSERT_TRUE (run ("T.set(\"processorId\", \"Script FX\"); T.set(\"tableIndex\", 0);").wasOk());
+    EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
+    EXPECT_EQ ((int) fx->storeAsValueTree().getProperty ("NumTables"), 3) << "made at index 2 first, before the index changed";
 }
 
 } // namespace kobu::test

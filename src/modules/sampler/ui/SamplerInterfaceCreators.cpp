@@ -2,6 +2,7 @@
 // floating-tile panel, installed with the engine's and the tile's factories.
 
 #include "modules/sampler/ui/SampleMapBrowser.h"
+#include "modules/sampler/ui/SamplerWaveformConnection.h"
 #include "modules/sampler/ui/XYZSFZProviderEditor.h"
 #include "modules/sampler/ui/XYZSampleMapProviderEditor.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -27,6 +28,9 @@ void SamplerSetup::installInterfaceCreators()
             // Only providers of the id "SFZ" ask this creator.
             return new XYZSFZProvider::Editor (static_cast<XYZSFZProvider&> (p));
         });
+
+        // A script waveform whose "processorId" names a sampler shows its sounds.
+        ScriptCreatedComponentWrappers::AudioWaveformWrapper::setSamplerDisplayCreator (&SamplerWaveformConnection::create);
 
         FloatingTile::ContentFactory::registerContentType (SampleMapBrowser::getPanelTypeId(), [] (FloatingTile* tile)
         {

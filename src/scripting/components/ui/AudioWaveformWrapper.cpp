@@ -1,31 +1,87 @@
 #include "scripting/components/ui/AudioWaveformWrapper.h"
 
+#include "core/synth/ScriptableSampler.h"
+
 namespace kobu::ScriptCreatedComponentWrappers
 {
+
+namespace
+{
+    AudioWaveformWrapper::SamplerDisplayCreator& audioWaveformSamplerCreator()
+    {
+        static AudioWaveformWrapper::SamplerDisplayCreator creator;
+        return creator;
+    }
+} // namespace
+
+void AudioWaveformWrapper::setSamplerDisplayCreator (SamplerDisplayCreator creator)
+{
+    audioWaveformSamplerCreator() = std::move (creator);
+}
 
 AudioWaveformWrapper::AudioWaveformWrapper (ScriptContentComponent& content, int index)
     : ScriptCreatedComponentWrapper (content, index)
 {
-    auto display = std::make_unique<MultiChannelAudioBufferDisplay>();
+    auto* w = getScriptWaveform();
+    auto* module = w != nullptr ? w->getConnectedProcessor() : nullptr;
 
-    if (auto* w = getScriptWaveform())
+    if (module != nullptr && dynamic_cast<ScriptableSampler*> (module) != nullptr && audioWaveformSamplerCreator())
     {
-        display->setName (w->getName().toString());
-        display->setComplexDataUIBase (w->getAudioFile());
+        auto made = audioWaveformSamplerCreator() (*module);
+
+        if (made.display != nullptr)
+        {
+            made.display->setName (w->getName().toString());
+            samplerListener = std::move (made.listener);
+            widget = std::move (made.display);
+        }
     }
 
-    widget = std::move (display);
+    if (widget == nullptr)
+    {
+        auto display = std::make_unique<MultiChannelAudioBufferDisplay>();
+
+        if (w != nullptr)
+        {
+            display->setName (w->getName().toString());
+            display->setComplexDataUIBase (w->getAudioFile());
+        }
+
+        widget = std::move (display);
+    }
+
     applyAllProperties();
 }
 
-AudioWaveformWrapper::~AudioWaveformWrapper() = default;
+AudioWaveformWrapper::~AudioWaveformWrapper()
+{
+    // The listener goes first: it refers to the display.
+    samplerListener.reset();
+}
+
+void AudioWaveformWrapper::reconnectDisplay()
+{
+    auto* w = getScriptWaveform();
+
+    if (w == nullptr)
+        return;
+
+    if (samplerListener != nullptr)
+    {
+        samplerListener->setSoundIndex ((int) w->getPropertyValue (w->getIndexPropertyId()));
+        return;
+    }
+
+    if (auto* display = getDisplay())
+        display->setComplexDataUIBase (w->getAudioFile());
+}
 
 void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 {
     ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
 
     auto* w = getScriptWaveform();
-    auto* display = getDisplay();
+    auto* display = getAudioDisplay();
 
     if (w == nullptr || display == nullptr)
         return;
@@ -33,13 +89,15 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     const auto id = w->getIdFor (index);
     const auto colour = [&newValue] { return juce::Colour ((juce::uint32) (juce::int64) newValue); };
     auto& thumbnail = display->getThumbnail();
+    auto* fileDisplay = getDisplay();
+    auto* firstArea = display->getNumAreas() > 0 ? display->getSampleArea (0) : nullptr;
 
     if (index == ScriptAudioWaveform::processorId || id == w->getIndexPropertyId())
-        display->setComplexDataUIBase (w->getAudioFile());
+        reconnectDisplay();
     else if (index == ScriptAudioWaveform::enabled)
     {
-        if (auto* area = display->getRangeArea())
-            area->setAreaEnabled ((bool) newValue);
+        if (firstArea != nullptr)
+            firstArea->setAreaEnabled ((bool) newValue);
     }
     else if (index == ScriptAudioWaveform::tooltip)
         display->setTooltip (newValue.toString());
@@ -57,13 +115,19 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
         display->setShowLines ((bool) newValue);
     else if (id == juce::Identifier ("enableRange"))
     {
-        if (auto* area = display->getRangeArea())
-            area->setRangeEnabled ((bool) newValue);
+        if (firstArea != nullptr)
+            firstArea->setRangeEnabled ((bool) newValue);
     }
     else if (id == juce::Identifier ("loadWithLeftClick"))
-        display->loadWithLeftClick = (bool) newValue;
+    {
+        if (fileDisplay != nullptr)
+            fileDisplay->loadWithLeftClick = (bool) newValue;
+    }
     else if (id == juce::Identifier ("showFileName"))
-        display->showFileName = (bool) newValue;
+    {
+        if (fileDisplay != nullptr)
+            fileDisplay->showFileName = (bool) newValue;
+    }
 
     thumbnail.repaint();
     display->repaint();

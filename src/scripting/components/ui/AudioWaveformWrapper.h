@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "core/modules/Processor.h"
 #include "scripting/components/ScriptAudioWaveform.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 
@@ -20,11 +21,42 @@ namespace kobu::ScriptCreatedComponentWrappers
     take the mouse, "opaque", "showLines", "showFileName", "loadWithLeftClick", "tooltip"
     and the colours ("bgColour" the background, "itemColour" the waveform's fill,
     "itemColour2" its outline, "textColour" the file name).
+
+    When "processorId" names a sampler as the wrapper is built, the widget is the sampler's
+    sound display instead, made by the creator that the sampler's interface side installs
+    (setSamplerDisplayCreator()): it shows one sound of the sampler, the sound at
+    "sampleIndex", or with -1 the sound of the sampler's most recently started voice, and a
+    drag of its range writes the sound's sample range. The kind of widget is chosen once; a
+    later "processorId" of another kind changes nothing until the interface is rebuilt.
 */
 class AudioWaveformWrapper : public ScriptCreatedComponentWrapper
 {
 public:
     using ScriptAudioWaveform = ScriptingApi::Content::ScriptAudioWaveform;
+
+    /** Keeps a sampler's sound display in step with the sampler. */
+    class SamplerListener
+    {
+    public:
+        virtual ~SamplerListener() = default;
+
+        /** -1 follows the sampler's played sounds; n shows the sampler's sound n (none when
+            the sampler has no such sound).
+        */
+        virtual void setSoundIndex (int index) = 0;
+    };
+
+    /** A sampler's display and what keeps it in step; both null for a module that is none. */
+    struct SamplerDisplay
+    {
+        std::unique_ptr<AudioDisplayComponent> display;
+        std::unique_ptr<SamplerListener> listener;
+    };
+
+    using SamplerDisplayCreator = std::function<SamplerDisplay (Processor& sampler)>;
+
+    /** Installed once by the sampler's interface side. Message thread. */
+    static void setSamplerDisplayCreator (SamplerDisplayCreator creator);
 
     AudioWaveformWrapper (ScriptContentComponent& content, int componentIndex);
     ~AudioWaveformWrapper() override;
@@ -32,9 +64,20 @@ public:
     void updateWidget() override                            {}
     void updateWidgetProperty (int propertyIndex, const juce::var& newValue) override;
 
+    /** The audio-file display, or null when the widget shows a sampler's sound. */
     MultiChannelAudioBufferDisplay* getDisplay() const noexcept { return getWidgetAs<MultiChannelAudioBufferDisplay>(); }
 
+    /** The widget as an audio display of either kind. */
+    AudioDisplayComponent* getAudioDisplay() const noexcept     { return getWidgetAs<AudioDisplayComponent>(); }
+
+    /** What keeps a sampler display in step, or null. */
+    SamplerListener* getSamplerListener() const noexcept        { return samplerListener.get(); }
+
 private:
+    void reconnectDisplay();
+
+    std::unique_ptr<SamplerListener> samplerListener;
+
     ScriptAudioWaveform* getScriptWaveform() const noexcept { return dynamic_cast<ScriptAudioWaveform*> (getScriptComponent()); }
 
     JUCE_DECLARE_NON_COPYABLE (AudioWaveformWrapper)

@@ -317,6 +317,7 @@ ScriptTableListBoxModel::~ScriptTableListBoxModel()
     if (table != nullptr)
     {
         table->removeMouseListener (this);
+        table->removeKeyListener (this);
         table->setModel (nullptr);
         table->setLookAndFeel (nullptr);
     }
@@ -363,7 +364,27 @@ void ScriptTableListBoxModel::attachTo (juce::TableListBox& t)
                                               ? juce::Viewport::ScrollOnDragMode::all
                                               : juce::Viewport::ScrollOnDragMode::never);
     t.addMouseListener (this, true);
+    t.addKeyListener (this);
     t.setModel (this);
+}
+
+bool ScriptTableListBoxModel::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey))
+    {
+        const int previousRow = model->getClickedCell().y;
+        model->moveClickedColumn (key.isKeyCode (juce::KeyPress::leftKey) ? -1 : 1);
+        repaintRow (previousRow);
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::spaceKey))
+        return model->spaceKeyPressed();
+
+    return false;
 }
 
 ScriptTableListBoxModel::LookAndFeelMethods& ScriptTableListBoxModel::getMethods()

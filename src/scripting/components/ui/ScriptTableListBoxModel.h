@@ -26,10 +26,13 @@ namespace kobu
     default header otherwise.
 
     The hovered cell follows the mouse (the whole row, or the cell in multi-column tables).
+    The left and right arrows move the clicked cell between the columns, the space key sends
+    a SpaceKey event when the table asks for it (keys with modifiers are left to the table).
     Message thread only.
 */
 class ScriptTableListBoxModel : public juce::TableListBoxModel,
-                                private juce::MouseListener
+                                private juce::MouseListener,
+                                public juce::KeyListener
 {
 public:
     /** The look of one table, handed to every drawing call. */
@@ -127,6 +130,9 @@ public:
     void returnKeyPressed (int lastRowSelected) override;
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     int getColumnAutoSizeWidth (int columnId) override;
+
+    /** The arrows and the space key of the table (see the class description). */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
 private:
     class CellButton;

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <utility>
 
+#include <type_traits>
+
 namespace kobu::ScriptingObjects
 {
 
@@ -1208,6 +1210,77 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioT
     }
 
     KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+KobuAudioThumbnail::RenderOptions ScriptedLookAndFeel::Laf::getThumbnailRenderOptions (KobuAudioThumbnail&,
+                                                                                     const KobuAudioThumbnail::RenderOptions& current)
+{
+    static const juce::Identifier name ("getThumbnailRenderOptions");
+
+    if (! functionDefined (name))
+        return current;
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty ("displayMode", current.displayMode);
+    obj->setProperty ("manualDownSampleFactor", (double) current.manualDownSampleFactor);
+    obj->setProperty ("drawHorizontalLines", current.drawHorizontalLines);
+    obj->setProperty ("scaleVertically", current.scaleVertically);
+    obj->setProperty ("displayGain", (double) current.displayGain);
+    obj->setProperty ("useRectList", current.useRectList);
+    obj->setProperty ("forceSymmetry", current.forceSymmetry);
+    obj->setProperty ("multithreadThreshold", current.multithreadThreshold);
+    obj->setProperty ("dynamicOptions", current.dynamicOptions);
+
+    juce::var result;
+
+    {
+        const DrawingReadHold hold (getMainController());
+
+        if (auto* o = hold.isLocked() ? get() : nullptr)
+            result = o->callDefinedFunction (name, juce::var (obj.get()));
+    }
+
+    auto* answer = result.getDynamicObject();
+
+    if (answer == nullptr || result.isArray())
+        return current;
+
+    auto options = current;
+    const auto read = [answer] (const char* key, auto& field)
+    {
+        const juce::Identifier id (key);
+
+        if (! answer->hasProperty (id))
+            return;
+
+        const auto& v = answer->getProperty (id);
+        using T = std::decay_t<decltype (field)>;
+
+        if constexpr (std::is_same_v<T, bool>)
+            field = (bool) v;
+        else if constexpr (std::is_same_v<T, float>)
+            field = (float) (double) v;
+        else
+            field = (int) v;
+    };
+
+    read ("displayMode", options.displayMode);
+    read ("manualDownSampleFactor", options.manualDownSampleFactor);
+    read ("drawHorizontalLines", options.drawHorizontalLines);
+    read ("scaleVertically", options.scaleVertically);
+    read ("displayGain", options.displayGain);
+    read ("useRectList", options.useRectList);
+    read ("forceSymmetry", options.forceSymmetry);
+    read ("multithreadThreshold", options.multithreadThreshold);
+    read ("dynamicOptions", options.dynamicOptions);
+
+    // Zero, subnormal, infinite or NaN factors become +0; the thumbnail reads a manual factor
+    // below 1 as its own choice (0.5 would otherwise make a step of no samples).
+    for (auto* f : { &options.manualDownSampleFactor, &options.displayGain })
+        if (! std::isnormal (*f))
+            *f = 0.0f;
+
+    return options;
 }
 
 namespace

@@ -204,6 +204,14 @@ public:
                              int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
     void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
 
+    /** "getThumbnailRenderOptions" gets the current options as an object and returns an
+        object whose known keys replace them (missing keys keep theirs, anything but an object
+        keeps all); "manualDownSampleFactor" and "displayGain" that are no normal number
+        become 0. Without the function, or while the script cannot run, the options stay.
+    */
+    KobuAudioThumbnail::RenderOptions getThumbnailRenderOptions (KobuAudioThumbnail& th,
+                                                                 const KobuAudioThumbnail::RenderOptions& current) override;
+
     //==============================================================================
     /** The modulation popup of a slider: "getModulatorDragData" answers where the draggers
         go (its "mouseSensitivity" limited to 0.01 ... 100, malformed or empty drag areas left

@@ -194,3 +194,53 @@ TEST_F (WrapperTest, AViewportListAndTableLookAsBefore)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsItsEvent)
+{
+    const juce::String columns =
+        "V.setTableColumns([{\"ID\": \"A\"}, {\"ID\": \"B\", \"Focus\": false}, {\"ID\": \"C\"}]);\n"
+        "V.setTableRowData([{\"A\": 1, \"B\": 2, \"C\": 3}, {\"A\": 4, \"B\": 5, \"C\": 6}]);\n"
+        "V.setTableCallback(onTable);\n";
+
+    for (const bool processSpace : { true, false })
+    {
+        SCOPED_TRACE (processSpace ? "ProcessSpaceKey" : "no ProcessSpaceKey");
+        build ("const var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.rowIndex + \" \" + e.columnID); }\n"
+               "const var V = Content.addViewport(\"V\", 0, 0);\n"
+               "V.setTableMode({\"ProcessSpaceKey\": " + juce::String (processSpace ? "true" : "false") + "});\n" + columns);
+
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        auto* model = w->getTableModel();
+        auto* table = w->getTable();
+        ASSERT_NE (model, nullptr);
+        ASSERT_NE (table, nullptr);
+
+        model->cellClicked (1, 1, mouseEventOn (*table, { 10.0f, 40.0f }));
+
+        struct Step { juce::KeyPress key; bool used; };
+        const Step steps[] = {
+            { juce::KeyPress (juce::KeyPress::rightKey), true },                                  // A -> C, B skipped
+            { juce::KeyPress (juce::KeyPress::rightKey), true },                                  // the last column: stays
+            { juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0), false },
+            { juce::KeyPress (juce::KeyPress::leftKey), true },                                   // C -> A
+            { juce::KeyPress (juce::KeyPress::spaceKey), processSpace },
+            { juce::KeyPress ('x'), false },
+        };
+
+        for (const auto& s : steps)
+            EXPECT_EQ (model->keyPressed (s.key, table), s.used) << s.key.getTextDescription();
+
+        waitForScriptThread();
+
+        const juce::String expected = processSpace
+            ? R"(["Click 1 A", "Selection 1 C", "Selection 1 C", "Selection 1 A", "SpaceKey 1 A"])"
+            : R"(["Click 1 A", "Selection 1 C", "Selection 1 C", "Selection 1 A"])";
+        EXPECT_EQ (juce::JSON::toString (get ("events"), true), expected);
+    }
+}
+
+} // namespace kobu::test
