@@ -231,11 +231,14 @@ void SineSynth::setInternalAttribute (int index, float newValue)
         case FineFreqRatio:     fineFreqRatio.store (newValue); break;
 
         case SaturationAmount:
+        {
+            // The display reads the factor on the message thread while attributes are set on any.
             saturationAmount.store (newValue);
-            displayShaperAmount = juce::jmin (newValue, 0.999f);
-            displayShaperFactor = 2.0f * displayShaperAmount / (1.0f - displayShaperAmount);
+            const auto amount = juce::jmin (newValue, 0.999f);
+            displayShaperFactor.store (2.0f * amount / (1.0f - amount));
             displayUpdatePending.store (true);
             return;
+        }
 
         default:
             break;
@@ -277,10 +280,12 @@ void SineSynth::refreshPitchRatio()
 
 void SineSynth::getWaveformTableValues (int, const float** tableValues, int& numValues, float& normalizeValue)
 {
+    const auto factor = displayShaperFactor.load();
+
     for (int i = 0; i < displayTableSize; ++i)
     {
         const float s = std::sin ((float) i * juce::MathConstants<float>::pi / 64.0f);
-        displayTable[i] = sineSynthHelpers::shape (s, displayShaperFactor);
+        displayTable[i] = sineSynthHelpers::shape (s, factor);
     }
 
     *tableValues = displayTable;

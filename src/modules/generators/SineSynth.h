@@ -119,8 +119,7 @@ private:
     std::atomic<float> fineFreqRatio { 0.0f };
     std::atomic<float> saturationAmount { 0.0f };
 
-    float displayShaperAmount = 0.0f;
-    float displayShaperFactor = 0.0f;
+    std::atomic<float> displayShaperFactor { 0.0f };
     float displayTable[displayTableSize] {};
     std::atomic<bool> displayUpdatePending { false };
 

@@ -9,6 +9,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/css/StyleSheetCollection.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
+#include "ui/laf/PresetBrowserLookAndFeelMethods.h"
 #include "ui/panels/FilterDragOverlay.h"
 #include "update/ValueTreePropertyListeners.h"
 
@@ -45,6 +46,7 @@ namespace kobu::ScriptingObjects
     Message thread only. The content component must outlive the instance.
 */
 class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel,
+                                    public PresetBrowserLookAndFeelMethods,
                                     public SliderPack::LookAndFeelMethods,
                                     public TableEditor::LookAndFeelMethods,
                                     public KobuAudioThumbnail::LookAndFeelMethods,
@@ -175,6 +177,25 @@ public:
     void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,
                                const FilterDragOverlay::HandleState& state, juce::Rectangle<float> area) override;
 
+    /** The preset browser from its sheets (ScriptedLookAndFeelCSSLafPresetBrowser.cpp): the
+        browser, a column, a tag button and the dialog from their own sheets, a row from the
+        column's "tr", the tag font from ".tag-button", the dialog's title and text from
+        "#modal-title" and "#modal-text"; a search bar with a sheet paints itself. Each part
+        without its sheet is drawn as the browser draws it.
+    */
+    void drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser) override;
+    void drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+                               juce::Rectangle<int> listArea, const juce::String& emptyText) override;
+    juce::Font getTagFont (juce::Component& tagButton) override;
+    void drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+                  bool value, bool selected, const juce::String& name, juce::Rectangle<int> position) override;
+    void drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+                              juce::Rectangle<int> labelArea, const juce::String& title, const juce::String& command) override;
+    void drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+                       const juce::String& itemName, juce::Rectangle<int> position,
+                       bool rowIsSelected, bool deleteMode, bool hover) override;
+    void drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area) override;
+
 private:
     /** The nearest waveform display above the thumbnail (the thumbnail not counted). */
     static juce::Component* findDisplayOf (juce::Component& thumbnail);
@@ -182,6 +203,11 @@ private:
     bool paintKey (const juce::String& className, bool isWhite, const CustomKeyboardState* state,
                    juce::Component* keyboard, int midiNoteNumber, juce::Graphics& g, int x, int y, int w, int h,
                    bool isDown, bool isOver);
+
+    /** The component's own sheet painted over its bounds in its one state (no pseudo-class),
+        with the text when there is one. False when the component has no sheet.
+    */
+    bool paintPlainComponentBox (juce::Graphics& g, juce::Component& c, const juce::String& text);
 
     /** The component sheet painted over the component's bounds in its own state (told to
         the state watcher), after an optional path variable; false without a sheet. With

@@ -151,6 +151,62 @@ void ScriptedLookAndFeel::CombinedLaf::drawStretchableLayoutResizerBar (juce::Gr
 }
 
 //==============================================================================
+void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser)
+{
+    if (routesToScript ("drawPresetBrowserBackground"))
+        Laf::drawPresetBrowserBackground (g, browser);
+    else
+        cssLaf.drawPresetBrowserBackground (g, browser);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+                                                            juce::Rectangle<int> listArea, const juce::String& emptyText)
+{
+    if (routesToScript ("drawPresetBrowserColumnBackground"))
+        Laf::drawColumnBackground (g, column, columnIndex, listArea, emptyText);
+    else
+        cssLaf.drawColumnBackground (g, column, columnIndex, listArea, emptyText);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+                                               bool value, bool selected, const juce::String& name,
+                                               juce::Rectangle<int> position)
+{
+    if (routesToScript ("drawPresetBrowserTag"))
+        Laf::drawTag (g, tagButton, hover, blinking, value, selected, name, position);
+    else
+        cssLaf.drawTag (g, tagButton, hover, blinking, value, selected, name, position);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawModalBackground (juce::Graphics& g, juce::Component& dialog,
+                                                           juce::Rectangle<int> area, juce::Rectangle<int> labelArea,
+                                                           const juce::String& title, const juce::String& command)
+{
+    if (routesToScript ("drawPresetBrowserDialog"))
+        Laf::drawModalBackground (g, dialog, area, labelArea, title, command);
+    else
+        cssLaf.drawModalBackground (g, dialog, area, labelArea, title, command);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+                                                    const juce::String& itemName, juce::Rectangle<int> position,
+                                                    bool rowIsSelected, bool deleteMode, bool hover)
+{
+    if (routesToScript ("drawPresetBrowserListItem"))
+        Laf::drawListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
+    else
+        cssLaf.drawListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
+{
+    if (routesToScript ("drawPresetBrowserSearchBar"))
+        Laf::drawSearchBar (g, editor, area);
+    else
+        cssLaf.drawSearchBar (g, editor, area);
+}
+
+//==============================================================================
 void ScriptedLookAndFeel::CombinedLaf::paintKeyboardBackground (juce::Graphics& g, juce::Component* keyboard, int width,
                                                                 int height)
 {

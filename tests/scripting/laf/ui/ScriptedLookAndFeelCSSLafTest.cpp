@@ -1076,3 +1076,86 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, StyledEditorsLookAsBefore)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, ThePresetBrowsersPartsAreDrawnFromTheirSheetsOrAsTheBrowserDrawsThem)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".preset-browser { background-color: #102030; } "
+           ".column { background-color: #203040; } "
+           ".column tr { background-color: #ff0000; } .column tr:hover { background-color: #00ff00; } "
+           ".column tr:checked { background-color: #0000ff; } "
+           ".tag-button { background-color: #111111; font-size: 20px; } .tag-button:checked { background-color: #ffff00; } "
+           ".modal { background-color: #404040; padding: 10px; } "
+           "#modal-title { background-color: #ff00ff; font-size: 16px; } #modal-text { background-color: #00ffff; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n");
+
+    auto& button = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto* laf = dynamic_cast<CSSLaf*> (&button.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    const auto part = [] (const char* cssClass)
+    {
+        auto c = std::make_unique<juce::Component>();
+        c->setSize (100, 60);
+
+        if (cssClass != nullptr)
+            c->getProperties().set ("class", cssClass);
+
+        return c;
+    };
+
+    auto browser = part (".preset-browser");
+    auto column = part (".column");
+    auto tag = part (".tag-button");
+    auto dialog = part (".modal");
+    auto unstyled = part (nullptr);
+
+    juce::Image image (juce::Image::ARGB, 100, 60, true);
+    const auto paint = [&] (auto&& draw)
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        draw (g);
+    };
+
+    const auto at = [&] (int x, int y) { return image.getPixelAt (x, y).getARGB(); };
+
+    paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserBackground (g, *browser); });
+    EXPECT_EQ (at (50, 30), 0xff102030u);
+
+    paint ([&] (juce::Graphics& g) { laf->drawColumnBackground (g, *column, 0, column->getLocalBounds(), {}); });
+    EXPECT_EQ (at (50, 30), 0xff203040u);
+
+    // Rows: their own state, in the position they are given.
+    const struct { bool selected, hover; juce::uint32 expected; } rows[] = {
+        { false, false, 0xffff0000u }, { false, true, 0xff00ff00u }, { true, false, 0xff0000ffu },
+    };
+
+    for (const auto& r : rows)
+    {
+        paint ([&] (juce::Graphics& g) { laf->drawListItem (g, *column, 0, 1, "Lead", { 0, 20, 100, 20 }, r.selected, false, r.hover); });
+        EXPECT_EQ (at (50, 30), r.expected) << r.selected << r.hover;
+        EXPECT_EQ (at (50, 5), 0u) << "only the row's position is painted";
+    }
+
+    paint ([&] (juce::Graphics& g) { laf->drawTag (g, *tag, false, false, false, true, "Pad", tag->getLocalBounds()); });
+    EXPECT_EQ (at (2, 2), 0xffffff00u);
+    EXPECT_FLOAT_EQ (laf->getTagFont (*tag).getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (laf->getTagFont (*unstyled).getHeight(), 14.0f) << "without the class: the browser's font at 14";
+
+    // The dialog's box is the area grown by the padding; the title takes its text's height.
+    paint ([&] (juce::Graphics& g) { laf->drawModalBackground (g, *dialog, { 20, 10, 60, 40 }, {}, "Save", "Overwrite?"); });
+    EXPECT_EQ (at (12, 30), 0xff404040u) << "inside the padding";
+    EXPECT_EQ (at (5, 30), 0u);
+    EXPECT_EQ (at (50, 12), 0xffff00ffu) << "the title";
+    EXPECT_EQ (at (50, 45), 0xff00ffffu) << "the text below it";
+
+    // A part without a sheet is drawn by the browser's own methods, not by the sheet.
+    paint ([&] (juce::Graphics& g) { laf->drawColumnBackground (g, *unstyled, 0, unstyled->getLocalBounds(), {}); });
+    EXPECT_NE (at (50, 30), 0xff203040u);
+}
+
+} // namespace kobu::test
