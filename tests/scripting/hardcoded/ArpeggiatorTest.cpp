@@ -5,6 +5,8 @@
 
 #include "scripting/hardcoded/Arpeggiator.h"
 
+#include <algorithm>
+
 namespace kobu::test
 {
 
@@ -112,6 +114,64 @@ TEST (Arpeggiator, ReleasingTheLastKeyStopsTheSequenceAndEndsItsNotes)
                 ++ended;
 
     EXPECT_EQ (ended, 2);
+}
+
+TEST (Arpeggiator, StepsGoOnAfterSilentBlocksAndEveryNoteEnds)
+{
+    // The engine's clock runs on through blocks that are not rendered (here a suspension; in a
+    // host, blocks while another thread holds the audio lock). The step that fell due meanwhile
+    // sounds at the first rendered block, the next ones a step apart, and the notes end with the
+    // keys: none is lost in a burst of overdue steps.
+    struct Case { int speed; double stepSeconds; double silentSeconds; };
+    const Case cases[] = { { 11, 0.125, 1.0 }, { 18, 0.04, 10.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.silentSeconds);
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 64;
+
+        HardcodedInstance instance ("Arpeggiator");
+        auto* arp = instance.as<Arpeggiator>();
+        ASSERT_NE (arp, nullptr);
+        instance.mc.prepareToPlay (rate, blockSize);
+        arp->setAttribute (arp->getParameterIndex ("SpeedKnob"), (float) c.speed, dispatch::dontDispatch);
+
+        instance.render (rate, blockSize, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 },
+                                            { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0 } }, 4800);
+        instance.mc.setProcessingSuspended (true);
+        instance.render (rate, blockSize, {}, (juce::int64) (c.silentSeconds * rate));
+        instance.mc.setProcessingSuspended (false);
+
+        // The recorder counts rendered blocks only: the first after the silence starts at 4800.
+        instance.clearPassed();
+        instance.render (rate, blockSize, {}, (juce::int64) (0.5 * rate));
+
+        const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+        EXPECT_GE (ons.size(), 3u);
+
+        if (! ons.empty())
+        {
+            EXPECT_EQ (ons[0].sample, 4800) << "the overdue step sounds at once";
+        }
+
+        for (size_t i = 2; i < ons.size(); ++i)
+            EXPECT_NEAR ((double) (ons[i].sample - ons[i - 1].sample), c.stepSeconds * rate, 16.0) << i;
+
+        instance.render (rate, blockSize, { { juce::MidiMessage::noteOff (1, 60), 0 },
+                                            { juce::MidiMessage::noteOff (1, 64), 0 } }, (juce::int64) rate);
+
+        const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+
+        for (const auto& on : instance.passedOfType (KobuEvent::Type::NoteOn))
+        {
+            const auto ended = std::count_if (offs.begin(), offs.end(), [&] (const PassedEvent& off)
+                                              { return off.event.getEventId() == on.event.getEventId() && off.sample >= on.sample; });
+            EXPECT_EQ (ended, 1) << "note " << on.event.getNoteNumber() << " at " << on.sample;
+        }
+
+        EXPECT_EQ (instance.sine->getNumActiveVoices(), 0);
+    }
 }
 
 } // namespace kobu::test

@@ -5,8 +5,7 @@
 
 #include "HardcodedProcessorTestHelpers.h"
 
-#include <iostream>
-
+#include <algorithm>
 #include <thread>
 
 namespace kobu::test
@@ -18,6 +17,28 @@ namespace hardcodedStress
     {
         if (auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p))
             p.setAttribute (s->getParameterIndex (name), value, dispatch::dontDispatch);
+    }
+
+    /** The notes that reached the sound generator without a note-off, one a line. */
+    juce::String describeUnendedNotes (const HardcodedInstance& instance)
+    {
+        if (instance.recorder->numEvents == instance.recorder->events.size())
+            return "(the recorder is full)";
+
+        const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+        juce::String text;
+
+        for (const auto& on : instance.passedOfType (KobuEvent::Type::NoteOn))
+        {
+            const auto ended = std::any_of (offs.begin(), offs.end(), [&on] (const PassedEvent& off)
+                                            { return off.event.getEventId() == on.event.getEventId(); });
+
+            if (! ended)
+                text << "note " << on.event.getNoteNumber() << " (id " << (int) on.event.getEventId()
+                     << ") at sample " << on.sample << " got no note-off\n";
+        }
+
+        return text;
     }
 }
 
@@ -88,18 +109,15 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
 
         // With Hold off the released keys end the arpeggio, and its notes end with it (the
         // channel filter may have dropped note-offs of notes it let through before). The
-        // changes hold the audio lock, so many blocks are silent and their note-offs kept.
-        //
-        // Known fault, still open: in the slow ThreadSanitizer build a voice now and then still
-        // keeps sounding after these changes (the release build no longer shows it). Until it is
-        // mended the check reports instead of failing, so that the race checks above keep running.
+        // changes hold the audio lock, so many blocks are silent and their note-offs kept; the
+        // clock runs on through them, and the arpeggiator's timer, overdue, plays one step at
+        // the next rendered block.
         if (c.type == juce::String ("Arpeggiator"))
         {
             hardcodedStress::setByName (*instance.processor, "Hold", 0.0f);
             instance.render (48000.0, 64, {}, 48000);
 
-            if (const auto hanging = instance.sine->getNumActiveVoices(); hanging != 0)
-                std::cout << "[ KNOWN    ] " << hanging << " voice(s) hang after the interface changes\n";
+            EXPECT_EQ (instance.sine->getNumActiveVoices(), 0) << hardcodedStress::describeUnendedNotes (instance);
         }
     }
 }
