@@ -443,6 +443,33 @@ TEST (Arpeggiator, MpeNotesCarryTheExpressionOfTheirChannel)
     EXPECT_EQ (instance.sine->getNumActiveVoices(), 0);
 }
 
+TEST (Arpeggiator, InMpeModeTheMasterAndMemberChannelsAreTaken)
+{
+    // Member channels 3 to 5 (item n is channel n); "Inactive" on either end gives 2 to 16.
+    struct Case { float startItem, endItem; int keyChannel; bool taken; };
+    const Case cases[] = { { 3, 5, 1, true }, { 3, 5, 4, true }, { 3, 5, 7, false }, { 3, 5, 2, false }, { 1, 5, 9, true }, { 3, 1, 16, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.startItem) + ".." + juce::String (c.endItem) + ", key on " + juce::String (c.keyChannel));
+        HardcodedInstance instance ("Arpeggiator");
+        instance.mc.getMidiControllerAutomationHandler().getMPEData().enableMpe (true);
+        const auto notes = playArpeggio ({ { { 60, 0, 9984, c.keyChannel } },
+                                           { { "MPEStartChannel", c.startItem }, { "MPEEndChannel", c.endItem } }, {}, 0.3 }, instance);
+
+        ASSERT_FALSE (notes.empty());
+
+        for (const auto& n : notes)
+        {
+            EXPECT_EQ (n.artificial, c.taken);
+            EXPECT_EQ (n.channel, c.keyChannel);
+            EXPECT_GE (n.off, 0) << "every note ends";
+        }
+
+        EXPECT_EQ (notes.size(), c.taken ? 2u : 1u);
+    }
+}
+
 TEST (Arpeggiator, StepsGoOnAfterSilentBlocksAndEveryNoteEnds)
 {
     // The engine's clock runs on through blocks that are not rendered (here a suspension; in a
