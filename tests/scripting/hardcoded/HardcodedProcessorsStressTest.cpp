@@ -1,7 +1,8 @@
 // The interfaces of built-in MIDI processors changed on one thread while another renders
-// them: the arpeggiator's step count, direction, octave range, hold and reset, and the channel
-// filter's MPE range, set over and over while its notes play. Nothing crashes or races (the
-// ThreadSanitizer leg), and once the keys are released no voice hangs.
+// them: the arpeggiator's step count, direction, octave range, hold and reset, the channel
+// filter's MPE range, the controllers, channels, switches, times and key ranges of the others,
+// set over and over while their notes play. Nothing crashes or races (the ThreadSanitizer leg),
+// and once the keys are released no voice of the arpeggiator hangs.
 
 #include "HardcodedProcessorTestHelpers.h"
 
@@ -15,8 +16,11 @@ namespace hardcodedStress
 {
     void setByName (MidiProcessor& p, const char* name, float value)
     {
-        if (auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p))
-            p.setAttribute (s->getParameterIndex (name), value, dispatch::dontDispatch);
+        // A script processor's attribute is its component; the others name their attributes.
+        const auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p);
+        const auto index = s != nullptr ? s->getParameterIndex (name) : p.getAttributeIndex (name);
+        ASSERT_GE (index, 0) << name;
+        p.setAttribute (index, value, dispatch::dontDispatch);
     }
 
     /** The notes that reached the sound generator without a note-off, one a line. */
@@ -55,6 +59,13 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
                            { "OctaveRange", { -2, 0, 4 } }, { "Hold", { 1, 0 } }, { "ResetButton", { 1, 0 } },
                            { "SpeedKnob", { 18, 11, 14 } }, { "SortKeysButton", { 1, 0 } } } },
         { "ChannelFilter", { { "mpeStart", { 2, 5, 10 } }, { "mpeEnd", { 16, 3, 12 } }, { "channelNumber", { 1, 2 } } } },
+        { "CCSwapper", { { "FirstCC", { 1, 64, 11 } }, { "SecondCC", { 11, 1, 7 } } } },
+        { "ChannelSetter", { { "channelNumber", { 1, 5, 16 } } } },
+        { "MidiMuter", { { "ignoreButton", { 1, 0 } }, { "fixStuckNotes", { 1, 0 } } } },
+        { "ReleaseTrigger", { { "TimeAttenuate", { 1, 0 } }, { "Time", { 0, 0.5f, 2 } } } },
+        { "CC2Note", { { "ccSelector", { 2, 65, 12 } }, { "Bypass", { 1, 0 } } } },
+        { "ChokeGroupProcessor", { { "ChokeGroup", { 3, 0, 16 } }, { "LoKey", { 36, 0 } }, { "HiKey", { 48, 128 } }, { "KillVoice", { 1, 0 } } } },
+        { "Transposer", { { "TransposeAmount", { 12, -24, 0 } } } },
     };
 
     for (const auto& c : cases)
