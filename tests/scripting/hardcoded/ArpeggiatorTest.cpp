@@ -470,6 +470,26 @@ TEST (Arpeggiator, InMpeModeTheMasterAndMemberChannelsAreTaken)
     }
 }
 
+TEST (Arpeggiator, HoldKeepsReleasedKeysUntilItIsSwitchedOff)
+{
+    // Two keys pressed and released one after the other while Hold is on both stay in the
+    // sequence; switching Hold off removes them and stops it, and its notes end.
+    HardcodedInstance instance ("Arpeggiator");
+    auto notes = playArpeggio ({ { { 60, 0, 3000 }, { 64, 4000, 5000 } }, { { "Hold", 1 } }, {}, 0.75 }, instance);
+    ASSERT_GE (notes.size(), 5u);
+    auto played = numbersOf (notes, 1);
+    played.resize (4);
+    EXPECT_EQ (played, (std::vector<int> { 64, 60, 64, 60 }));
+
+    instance.as<Arpeggiator>()->setAttribute (instance.as<Arpeggiator>()->getParameterIndex ("Hold"), 0.0f, dispatch::dontDispatch);
+    EXPECT_EQ (instance.as<Arpeggiator>()->getHeldNotes().size, 0);
+
+    instance.clearPassed();
+    instance.render (arpRate, arpBlockSize, {}, (juce::int64) (0.5 * arpRate));
+    EXPECT_TRUE (instance.passedOfType (KobuEvent::Type::NoteOn).empty()) << "the sequence stopped";
+    EXPECT_EQ (instance.sine->getNumActiveVoices(), 0);
+}
+
 TEST (Arpeggiator, StepsGoOnAfterSilentBlocksAndEveryNoteEnds)
 {
     // The engine's clock runs on through blocks that are not rendered (here a suspension; in a
