@@ -470,6 +470,26 @@ TEST (Arpeggiator, InMpeModeTheMasterAndMemberChannelsAreTaken)
     }
 }
 
+TEST (Arpeggiator, ItsBypassButtonLetsTheKeysPassUntouched)
+{
+    struct Case { float bypass; size_t generated; size_t passed; };
+    const Case cases[] = { { 0, 2, 0 }, { 1, 0, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bypass);
+        HardcodedInstance instance ("Arpeggiator");
+        const auto notes = playArpeggio ({ { { 60, 0, 9984 } }, { { "BypassButton", c.bypass } }, {}, 0.3 }, instance);
+
+        const auto generated = (size_t) std::count_if (notes.begin(), notes.end(), [] (const ArpNote& n) { return n.artificial; });
+        EXPECT_EQ (generated, c.generated);
+        EXPECT_EQ (notes.size() - generated, c.passed);
+
+        for (const auto& n : notes)
+            EXPECT_GE (n.off, 0) << "every note ends";
+    }
+}
+
 TEST (Arpeggiator, HoldKeepsReleasedKeysUntilItIsSwitchedOff)
 {
     // Two keys pressed and released one after the other while Hold is on both stay in the
