@@ -510,6 +510,32 @@ TEST (Arpeggiator, HoldKeepsReleasedKeysUntilItIsSwitchedOff)
     EXPECT_EQ (instance.sine->getNumActiveVoices(), 0);
 }
 
+TEST (Arpeggiator, EveryNoteOfABigChordEnds)
+{
+    // Sixteen keys over five octaves: chords of 80 notes, in MPE mode each with three
+    // expression events, more than the future-event buffer holds: no note-off is lost.
+    for (const bool mpe : { false, true })
+    {
+        SCOPED_TRACE (mpe ? "MPE" : "no MPE");
+        HardcodedInstance instance ("Arpeggiator");
+
+        if (mpe)
+            instance.mc.getMidiControllerAutomationHandler().getMPEData().enableMpe (true);
+
+        std::vector<ArpKey> keys;
+
+        for (int i = 0; i < 16; ++i)
+            keys.push_back ({ 36 + i, 0, 24000, 2 });
+
+        const auto notes = playArpeggio ({ keys, { { "SequenceComboBox", 6 }, { "OctaveRange", 4 } }, {}, 1.0 }, instance);
+        ASSERT_GE (notes.size(), 80u * 3u) << "three whole chords";
+
+        const auto unended = std::count_if (notes.begin(), notes.end(), [] (const ArpNote& n) { return n.off < 0; });
+        EXPECT_EQ (unended, 0);
+        EXPECT_EQ (instance.sine->getNumActiveVoices(), 0);
+    }
+}
+
 TEST (Arpeggiator, StepsGoOnAfterSilentBlocksAndEveryNoteEnds)
 {
     // The engine's clock runs on through blocks that are not rendered (here a suspension; in a
