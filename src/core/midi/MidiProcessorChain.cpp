@@ -105,7 +105,27 @@ void MidiProcessorChain::addEventToBuffer (const KobuEvent& e) noexcept
         }
     }
 
-    futureEvents.addEvent (e);
+    if (futureEvents.addEvent (e) || ! e.isNoteOff())
+        return;
+
+    // Full: the note-off must not be lost, or its voice would keep sounding.
+    const auto takeSlot = [this, &e] (auto canGo)
+    {
+        for (int i = futureEvents.getNumUsed(); --i >= 0;)
+        {
+            if (canGo (futureEvents.getEvent (i)))
+            {
+                futureEvents.getEvent (i) = e;
+                futureEvents.sortTimestamps();
+                return true;
+            }
+        }
+
+        return false;
+    };
+
+    if (! takeSlot ([] (const KobuEvent& stored) { return stored.isIgnored(); }))
+        takeSlot ([] (const KobuEvent& stored) { return stored.isController() || stored.isPitchBend() || stored.isAftertouch(); });
 }
 
 bool MidiProcessorChain::setFutureEventTimestamp (uint16_t eventId, int timestamp) noexcept

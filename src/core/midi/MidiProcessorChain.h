@@ -113,6 +113,10 @@ public:
     /** Schedules an event into the future-event buffer (sorted by timestamp; dropped when 256
         events are stored). With the note-on fix on, a note-off whose note-on is stored with a
         later timestamp cancels that note-on and is not stored itself.
+
+        A note-off that finds the buffer full takes the place of an ignored event or, failing
+        that, of the latest controller, pitch bend or aftertouch: losing one of those leaves no
+        voice sounding. Only a buffer of note-ons and note-offs drops it.
     */
     void addEventToBuffer (const KobuEvent& e) noexcept;
 

@@ -292,6 +292,14 @@ void ModulatorSynth::addTimerEvents (int timerIndex, int numSamples)
     const double uptime = getMainController()->getUptime();
     const double sampleRate = getSampleRate();
     double t = nextTimerTimes[timerIndex].load();
+
+    // The clock moves on in blocks that are not rendered (a silent block while another thread
+    // holds the audio lock, a suspension): the ticks missed meanwhile are dropped, and the
+    // timer fires once at the block's start. Caught up tick by tick, they would come as a
+    // burst at positions before the block (a negative offset, wrapped far past its end).
+    if (uptime - t >= interval)
+        t += std::floor ((uptime - t) / interval) * interval;
+
     int offset = (int) (juce::jmax (t - uptime, 0.0) * sampleRate);
 
     while ((offset & ~7) < numSamples)
@@ -306,7 +314,7 @@ void ModulatorSynth::addTimerEvents (int timerIndex, int numSamples)
 
         t += interval;
         nextTimerTimes[timerIndex].store (t);
-        offset = (int) ((t - uptime) * sampleRate);
+        offset = (int) (juce::jmax (t - uptime, 0.0) * sampleRate);
 
         interval = timerIntervals[timerIndex].load();
 

@@ -197,6 +197,72 @@ TEST_F (MidiChainTest, DueFutureEventsThatAFullBlockCannotTakeComeAtTheStartOfTh
     EXPECT_EQ (next.getEvent (0).getTimestamp(), 0);
 }
 
+TEST_F (MidiChainTest, ANoteOffThatFindsTheFutureBufferFullTakesTheSlotOfAnEventThatCanGo)
+{
+    // The buffer is filled with one kind of event (one of them ignored where the case says),
+    // then a note-off or a controller comes.
+    struct Case
+    {
+        const char* what;
+        Type filler;
+        bool oneIgnored;
+        Type added;
+        bool stored;
+    };
+
+    const Case cases[] = {
+        { "a note-off replaces the latest controller", Type::Controller, false, Type::NoteOff, true },
+        { "a note-off replaces a pitch bend", Type::PitchBend, false, Type::NoteOff, true },
+        { "a note-off replaces an ignored note-on first", Type::NoteOn, true, Type::NoteOff, true },
+        { "no note-on or note-off makes room", Type::NoteOn, false, Type::NoteOff, false },
+        { "a controller is dropped", Type::Controller, false, Type::Controller, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MidiProcessorChain fresh (&mc, "Chain", &gen);
+
+        for (int i = 0; i < KobuEventBuffer::bufferSize; ++i)
+        {
+            auto e = makeEvent (c.filler, 1, 1 + i % 100, 100 + i, (uint16_t) (1000 + i));
+
+            if (c.oneIgnored && i == 10)
+                e.ignoreEvent (true);
+
+            fresh.addEventToBuffer (e);
+        }
+
+        ASSERT_TRUE (fresh.getFutureEventBuffer().isFull());
+        fresh.addEventToBuffer (makeEvent (c.added, 1, 60, 50, 7));
+
+        const auto& future = fresh.getFutureEventBuffer();
+        EXPECT_EQ (future.getNumUsed(), KobuEventBuffer::bufferSize);
+
+        int withId = 0, ignored = 0, ofFiller = 0;
+        bool sorted = true;
+
+        for (int i = 0; i < future.getNumUsed(); ++i)
+        {
+            const auto& e = future.getEvent (i);
+            withId += e.getEventId() == 7 ? 1 : 0;
+            ignored += e.isIgnored() ? 1 : 0;
+            ofFiller += e.getType() == c.filler ? 1 : 0;
+            sorted = sorted && (i == 0 || future.getEvent (i - 1).getTimestamp() <= e.getTimestamp());
+        }
+
+        EXPECT_EQ (withId, c.stored ? 1 : 0);
+        EXPECT_TRUE (sorted);
+
+        if (c.stored)
+        {
+            EXPECT_EQ (future.getEvent (0).getEventId(), 7) << "it is due first";
+            EXPECT_EQ (ofFiller, KobuEventBuffer::bufferSize - 1);
+            EXPECT_EQ (ignored, 0) << "an ignored event goes before any other";
+        }
+    }
+}
+
 TEST_F (MidiChainTest, EventsAddedDuringTheBlockAreProcessedToo)
 {
     auto* w = gen.addMidiProcessor ("TestWhole", "W");

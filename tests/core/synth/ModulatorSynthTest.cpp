@@ -617,6 +617,52 @@ TEST_F (SynthTest, TimersAddEventsOnTheGrid)
     EXPECT_EQ (synth.getTimerInterval (0), 0.0);
 }
 
+TEST_F (SynthTest, ATimerThatFellBehindFiresOnceAtTheBlockStartAndKeepsItsGrid)
+{
+    // The clock moves on without the synth rendering (silent blocks while another thread holds
+    // the audio lock): for a timer of 1 ms, a few ticks missed, or many more than a block holds.
+    for (const double missedSeconds : { 0.0035, 0.1, 2.0 })
+    {
+        SCOPED_TRACE (missedSeconds);
+        TestDcSynth synth (&mc, "Synth", 2);
+        prepare (synth, 44100.0, 512);
+
+        auto* recorder = new TestMidiProcessor (&mc, "Recorder", "TestA");
+        synth.getMidiProcessorChain()->getHandler()->add (recorder, nullptr);
+
+        synth.setTimerInterval (0, 0.001);
+        render (synth);
+        mc.advanceUptime (missedSeconds);
+
+        for (int block = 0; block < 3; ++block)
+        {
+            recorder->numSeen = 0;
+            render (synth);
+
+            ASSERT_GE (recorder->numSeen, 11) << block;
+            ASSERT_LE (recorder->numSeen, 13) << block;
+
+            if (block == 0)
+            {
+                EXPECT_EQ (recorder->seen[0].getTimestamp(), 0) << "the overdue tick";
+            }
+
+            for (int i = 0; i < recorder->numSeen; ++i)
+            {
+                EXPECT_LT (recorder->seen[i].getTimestamp(), 512) << block << " / " << i;
+
+                // After the overdue tick the next one comes on the timer's own grid.
+                if (i > (block == 0 ? 1 : 0))
+                {
+                    EXPECT_NEAR (recorder->seen[i].getTimestamp() - recorder->seen[i - 1].getTimestamp(), 44.1, 8.0) << block << " / " << i;
+                }
+            }
+        }
+
+        synth.setTimerInterval (0, 0.0);
+    }
+}
+
 TEST_F (SynthTest, RootChainGetsTransportEvents)
 {
     ModulatorSynthChain root (&mc, "Root", 4);

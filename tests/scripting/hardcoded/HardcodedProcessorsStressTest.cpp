@@ -1,12 +1,12 @@
 // The interfaces of built-in MIDI processors changed on one thread while another renders
-// them: the arpeggiator's step count, direction, octave range, hold and reset, and the channel
-// filter's MPE range, set over and over while its notes play. Nothing crashes or races (the
-// ThreadSanitizer leg), and once the keys are released no voice hangs.
+// them: the arpeggiator's step count, direction, octave range, hold and reset, the channel
+// filter's MPE range, the controllers, channels, switches, times and key ranges of the others,
+// set over and over while their notes play. Nothing crashes or races (the ThreadSanitizer leg),
+// and once the keys are released no voice of the arpeggiator hangs.
 
 #include "HardcodedProcessorTestHelpers.h"
 
-#include <iostream>
-
+#include <algorithm>
 #include <thread>
 
 namespace kobu::test
@@ -16,8 +16,33 @@ namespace hardcodedStress
 {
     void setByName (MidiProcessor& p, const char* name, float value)
     {
-        if (auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p))
-            p.setAttribute (s->getParameterIndex (name), value, dispatch::dontDispatch);
+        // A script processor's attribute is its component; the others name their attributes.
+        const auto* s = dynamic_cast<ScriptBaseMidiProcessor*> (&p);
+        const auto index = s != nullptr ? s->getParameterIndex (name) : p.getAttributeIndex (name);
+        ASSERT_GE (index, 0) << name;
+        p.setAttribute (index, value, dispatch::dontDispatch);
+    }
+
+    /** The notes that reached the sound generator without a note-off, one a line. */
+    juce::String describeUnendedNotes (const HardcodedInstance& instance)
+    {
+        if (instance.recorder->numEvents == instance.recorder->events.size())
+            return "(the recorder is full)";
+
+        const auto offs = instance.passedOfType (KobuEvent::Type::NoteOff);
+        juce::String text;
+
+        for (const auto& on : instance.passedOfType (KobuEvent::Type::NoteOn))
+        {
+            const auto ended = std::any_of (offs.begin(), offs.end(), [&on] (const PassedEvent& off)
+                                            { return off.event.getEventId() == on.event.getEventId(); });
+
+            if (! ended)
+                text << "note " << on.event.getNoteNumber() << " (id " << (int) on.event.getEventId()
+                     << ") at sample " << on.sample << " got no note-off\n";
+        }
+
+        return text;
     }
 }
 
@@ -34,6 +59,13 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
                            { "OctaveRange", { -2, 0, 4 } }, { "Hold", { 1, 0 } }, { "ResetButton", { 1, 0 } },
                            { "SpeedKnob", { 18, 11, 14 } }, { "SortKeysButton", { 1, 0 } } } },
         { "ChannelFilter", { { "mpeStart", { 2, 5, 10 } }, { "mpeEnd", { 16, 3, 12 } }, { "channelNumber", { 1, 2 } } } },
+        { "CCSwapper", { { "FirstCC", { 1, 64, 11 } }, { "SecondCC", { 11, 1, 7 } } } },
+        { "ChannelSetter", { { "channelNumber", { 1, 5, 16 } } } },
+        { "MidiMuter", { { "ignoreButton", { 1, 0 } }, { "fixStuckNotes", { 1, 0 } } } },
+        { "ReleaseTrigger", { { "TimeAttenuate", { 1, 0 } }, { "Time", { 0, 0.5f, 2 } } } },
+        { "CC2Note", { { "ccSelector", { 2, 65, 12 } }, { "Bypass", { 1, 0 } } } },
+        { "ChokeGroupProcessor", { { "ChokeGroup", { 3, 0, 16 } }, { "LoKey", { 36, 0 } }, { "HiKey", { 48, 128 } }, { "KillVoice", { 1, 0 } } } },
+        { "Transposer", { { "TransposeAmount", { 12, -24, 0 } } } },
     };
 
     for (const auto& c : cases)
@@ -88,18 +120,15 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
 
         // With Hold off the released keys end the arpeggio, and its notes end with it (the
         // channel filter may have dropped note-offs of notes it let through before). The
-        // changes hold the audio lock, so many blocks are silent and their note-offs kept.
-        //
-        // Known fault, still open: in the slow ThreadSanitizer build a voice now and then still
-        // keeps sounding after these changes (the release build no longer shows it). Until it is
-        // mended the check reports instead of failing, so that the race checks above keep running.
+        // changes hold the audio lock, so many blocks are silent and their note-offs kept; the
+        // clock runs on through them, and the arpeggiator's timer, overdue, plays one step at
+        // the next rendered block.
         if (c.type == juce::String ("Arpeggiator"))
         {
             hardcodedStress::setByName (*instance.processor, "Hold", 0.0f);
             instance.render (48000.0, 64, {}, 48000);
 
-            if (const auto hanging = instance.sine->getNumActiveVoices(); hanging != 0)
-                std::cout << "[ KNOWN    ] " << hanging << " voice(s) hang after the interface changes\n";
+            EXPECT_EQ (instance.sine->getNumActiveVoices(), 0) << hardcodedStress::describeUnendedNotes (instance);
         }
     }
 }

@@ -27,6 +27,39 @@ TEST (ReleaseTrigger, AReleasePlaysTheNoteOnAgainAtItsTimeAndDropsBothOriginals)
     EXPECT_TRUE (instance.passedOfType (KobuEvent::Type::NoteOff).empty());
 }
 
+TEST (ReleaseTrigger, InMpeModeTheReleaseVelocityPlays)
+{
+    // Without MPE the note-on's velocity comes again; with it the note-off's release velocity,
+    // and a release velocity of 0 makes no note.
+    struct Case { bool mpe; int releaseVelocity; int expected; };   // expected 0: no note
+    const Case cases[] = { { false, 40, 90 }, { true, 40, 40 }, { true, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mpe ? "MPE " : "") + juce::String (c.releaseVelocity));
+        HardcodedInstance instance ("ReleaseTrigger");
+        ASSERT_NE (instance.processor, nullptr);
+        instance.mc.getMidiControllerAutomationHandler().getMPEData().enableMpe (c.mpe);
+        instance.mc.prepareToPlay (44100.0, 64);
+
+        instance.render (44100.0, 64, { { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), 8 },
+                                        { juce::MidiMessage::noteOff (2, 60, (juce::uint8) c.releaseVelocity), 200 } }, 512);
+
+        const auto ons = instance.passedOfType (KobuEvent::Type::NoteOn);
+
+        if (c.expected == 0)
+        {
+            EXPECT_TRUE (ons.empty());
+            continue;
+        }
+
+        ASSERT_EQ (ons.size(), 1u);
+        EXPECT_EQ (ons[0].event.getVelocity(), c.expected);
+        EXPECT_EQ (ons[0].event.getChannel(), 2);
+        EXPECT_EQ (ons[0].sample, 200);
+    }
+}
+
 TEST (ReleaseTrigger, TheHeldTimeScalesTheVelocityAlongTheTable)
 {
     struct Case { double heldSeconds; int expectedVelocity; };   // 0 for no note
