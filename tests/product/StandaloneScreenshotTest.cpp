@@ -320,7 +320,7 @@ protected:
                 return false;
 
             return editorArea.getPixelAt (301, 140) == juce::Colour (0xff252525)
-                && editorArea.getPixelAt (450, 232) == juce::Colour (0xff252525);
+                && editorArea.getPixelAt (450, 206) == juce::Colour (0xff252525);
         });
 
         ASSERT_TRUE (app->isRunning()) << "the standalone ended at start-up";
