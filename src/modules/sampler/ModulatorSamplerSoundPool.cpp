@@ -8,6 +8,7 @@
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FileHandlerBase.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 
 namespace kobu
