@@ -1,6 +1,7 @@
 #include "ui/panels/ProcessorPanels.h"
 
 #include "modules/sampler/ModulatorSampler.h"
+#include "ui/panels/AboutPagePanel.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/ExternalFileTableBase.h"
@@ -8,8 +9,11 @@
 #include "ui/panels/FilterGraphPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
 #include "ui/panels/MatrixPeakMeter.h"
+#include "ui/panels/MidiKeyboardPanel.h"
 #include "ui/panels/MidiOverlayPanel.h"
+#include "ui/panels/PerformanceLabelPanel.h"
 #include "ui/panels/PlotterPanel.h"
+#include "ui/panels/TooltipPanel.h"
 #include "ui/panels/WaveformComponentPanel.h"
 #include "ui/presetbrowser/PresetBrowserPanel.h"
 #include "ui/tiles/FloatingTile.h"
@@ -40,6 +44,16 @@ namespace processorPanelsHelpers
             return std::unique_ptr<juce::Component> (std::make_unique<PanelType> (mc, tile));
         });
     }
+
+    /** A front-end panel that is made with its tile alone. */
+    template <class PanelType>
+    void installTilePanel (const juce::Identifier& id)
+    {
+        FloatingTile::ContentFactory::registerContentType (id, [] (FloatingTile* tile)
+        {
+            return std::unique_ptr<juce::Component> (std::make_unique<PanelType> (tile));
+        });
+    }
 } // namespace processorPanelsHelpers
 
 void ProcessorPanels::installInterfaceCreators()
@@ -59,6 +73,10 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<WaveformComponent::Panel> (WaveformComponent::Panel::getPanelId());
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
         PresetBrowserPanel::installCreator();
+        installTilePanel<AboutPagePanel> (AboutPagePanel::getPanelId());
+        installTilePanel<MidiKeyboardPanel> (MidiKeyboardPanel::getPanelId());
+        installTilePanel<TooltipPanel> (TooltipPanel::getPanelId());
+        installTilePanel<PerformanceLabelPanel> (PerformanceLabelPanel::getPanelId());
 
         installTilePanel<ExpansionEditBar>();
         installTilePanel<SampleMapPoolTable>();

@@ -4,7 +4,8 @@ namespace kobu
 {
 
 /** Installs the creators of the panels bound to modules (the data editors, the MIDI player
-    overlays) in the floating tiles' panel registry. Safe to call more than once.
+    overlays) and of the front-end panels made with their tile alone (the keyboard, the tooltip
+    bar, the performance label, the about page) in the floating tiles' panel registry. Safe to call more than once.
 */
 struct ProcessorPanels
 {
