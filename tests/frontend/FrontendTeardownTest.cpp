@@ -87,7 +87,10 @@ namespace frontendTeardownHelpers
         {
             record.ticks.fetch_add (1);
 
-            if (record.tearingDown.load())
+            // A tick that was already running when the test started the deletion may finish
+            // before the instance takes the message thread; one that starts after the
+            // instance's shutdown began is the fault.
+            if (record.tearingDown.load() && record.shutdownSeen.load())
                 record.ticksDuringTeardown.fetch_add (1);
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "modules/modulators/ModulatorBases.h"
 #include "modules/modulators/ScriptModulatorObjects.h"
@@ -36,6 +37,7 @@ struct ScriptCallbackDescription
     on another thread they are skipped (the voice keeps the last value).
 */
 class JavascriptVoiceStartModulator : public JavascriptProcessor,
+                                      public ProcessorWithDynamicExternalData,
                                       public ProcessorWithScriptingContent,
                                       public VoiceStartModulator
 {
@@ -90,11 +92,15 @@ private:
     interface controls.
 */
 class JavascriptTimeVariantModulator : public JavascriptProcessor,
+                                       public ProcessorWithDynamicExternalData,
                                        public ProcessorWithScriptingContent,
                                        public TimeVariantModulator,
                                        public vantra::DspNetwork::Holder
 {
 public:
+    // The network holder's look-up, not the data holder's (which is private there).
+    using vantra::DspNetwork::Holder::getOrCreate;
+
     enum Callback { onInit = 0, prepareToPlayCallback, processBlock, onNoteOn, onNoteOff, onController, onControl, numCallbacks };
 
     JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m);
@@ -168,12 +174,16 @@ private:
     runs at the voice's first block); a block that meets a writer leaves the span at 0.
 */
 class JavascriptEnvelopeModulator : public JavascriptProcessor,
+                                    public ProcessorWithDynamicExternalData,
                                     public ProcessorWithScriptingContent,
                                     public BuiltInEnvelope,
                                     public vantra::DspNetwork::Holder,
                                     public brel::Types::VoiceResetter
 {
 public:
+    // The network holder's look-up, not the data holder's (which is private there).
+    using vantra::DspNetwork::Holder::getOrCreate;
+
     enum Callback { onInit = 0, onControl, numCallbacks };
 
     JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);

@@ -11,6 +11,7 @@ namespace kobu
 JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
     : Modulation (m),
       JavascriptProcessor (mc),
+      ProcessorWithDynamicExternalData (mc),
       ProcessorWithScriptingContent (mc),
       BuiltInEnvelope (mc, id, numVoices),
       voices (numVoices)

@@ -11,6 +11,7 @@ namespace kobu
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, Modulation::Mode m)
     : Modulation (m),
       JavascriptProcessor (mc),
+      ProcessorWithDynamicExternalData (mc),
       ProcessorWithScriptingContent (mc),
       TimeVariantModulator (mc, id),
       buffer (new juce::VariantBuffer (0))

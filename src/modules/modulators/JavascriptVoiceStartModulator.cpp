@@ -9,6 +9,7 @@ namespace kobu
 JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m)
     : Modulation (m),
       JavascriptProcessor (mc),
+      ProcessorWithDynamicExternalData (mc),
       ProcessorWithScriptingContent (mc),
       VoiceStartModulator (mc, id, numVoices, m)
 {

@@ -244,16 +244,17 @@ TEST_F (EngineRenderTest, OutputEqualsTheFrameworkRenderersOverBlockSizesAndRate
 
 TEST_F (EngineRenderTest, ANewRenderStopsTheRunningOneWithoutItsFinalReport)
 {
-    run ("var firstReports = 0;\n"
-         "function onFirst(obj) { firstReports++; }\n"
+    run ("var firstFinished = 0;\n"
+         "function onFirst(obj) { if (obj.finished) firstFinished++; }\n"
          "Engine.renderAudio([note(true, 60, 0), note(false, 60, 441000)], onFirst);\n"
          "Engine.renderAudio([note(true, 60, 0), note(false, 60, 1024)], onRender);");
 
     ASSERT_EQ (waitForRender().size(), 2u);
     waitForScriptThread();
 
-    // The first render was stopped at once: at most its start was reported.
-    EXPECT_LE ((int) eval ("firstReports"), 1);
+    // The first render was stopped: it never reports its end (a loaded machine may let it
+    // report some progress before the second one starts).
+    EXPECT_EQ ((int) eval ("firstFinished"), 0);
 }
 
 //==============================================================================

@@ -10,6 +10,9 @@
 #include "scripting/components/ScriptTable.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "scripting/processors/ScriptEffects.h"
+#include "modules/modulators/HostedModulators.h"
+
+#include <functional>
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -380,6 +383,34 @@ TEST_F (ComplexDataComponentTest, AScriptModuleMakesTheDataAComponentAsksForAndK
     ASSERT_TRUE (run ("T.set(\"processorId\", \"Script FX\"); T.set(\"tableIndex\", 0);").wasOk());
     EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (fx->getTable (0)));
     EXPECT_EQ ((int) fx->storeAsValueTree().getProperty ("NumTables"), 3) << "made at index 2 first, before the index changed";
+
+    // So do the three script modulators, and a restore makes their tables again.
+    const std::function<Modulator* (const juce::String&)> makers[] = {
+        [&] (const juce::String& id) -> Modulator* { return new JavascriptVoiceStartModulator (&mc, id, 8, Modulation::Gain); },
+        [&] (const juce::String& id) -> Modulator* { return new JavascriptTimeVariantModulator (&mc, id, Modulation::Gain); },
+        [&] (const juce::String& id) -> Modulator* { return new JavascriptEnvelopeModulator (&mc, id, 8, Modulation::Gain); },
+    };
+
+    for (const auto& make : makers)
+    {
+        auto* mod = make ("Script Mod");
+        root->getGainChain()->getHandler()->add (mod, nullptr);
+        auto* data = dynamic_cast<ProcessorWithDynamicExternalData*> (mod);
+        ASSERT_NE (data, nullptr) << mod->getType().toString();
+
+        ASSERT_TRUE (run ("T.set(\"processorId\", \"Script Mod\"); T.set(\"tableIndex\", 1);").wasOk());
+        EXPECT_EQ (t->getUsedData(), static_cast<ComplexDataUIBase*> (data->getTable (1))) << mod->getType().toString();
+
+        const auto modState = mod->storeAsValueTree();
+        EXPECT_EQ ((int) modState.getProperty ("NumTables"), 2) << mod->getType().toString();
+
+        std::unique_ptr<Modulator> again (make ("Again"));
+        again->restoreFromValueTree (modState);
+        EXPECT_EQ (dynamic_cast<ProcessorWithDynamicExternalData*> (again.get())->getNumDataObjects (brel::ExternalData::DataType::Table), 2);
+
+        ASSERT_TRUE (run ("T.set(\"processorId\", \"Holder\");").wasOk());
+        root->getGainChain()->getHandler()->remove (mod);
+    }
 }
 
 } // namespace kobu::test
