@@ -35,6 +35,10 @@ TEST_F (MPEKeyboardQueueRealtime, ReportsFromANewAudioThreadTouchNoHeap)
     keyboard.setSize (480, 100);
     int heapCalls = -1;
 
+    // Longer than a short message keeps in place: copying it into the queue would allocate.
+    const juce::uint8 sysexData[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+    const auto sysex = juce::MidiMessage::createSysExMessage (sysexData, (int) sizeof (sysexData));
+
     // A thread of its own: no per-thread record can have been made for it before.
     HostAudioThread audioThread;
 
@@ -46,6 +50,7 @@ TEST_F (MPEKeyboardQueueRealtime, ReportsFromANewAudioThreadTouchNoHeap)
             ScopedRealtimeContext realtime;
             keyboard.handleNoteOn (&mc.getKeyboardState(), 3, 40, 0.5f);
             keyboard.handleMessage (juce::MidiMessage::pitchWheel (3, 12288));
+            keyboard.handleMessage (sysex);
 
             for (int i = 0; i < 100; ++i)
             {
