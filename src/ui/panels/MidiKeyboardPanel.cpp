@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "ui/panels/CustomKeyboard.h"
+#include "ui/panels/MPEKeyboard.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -53,6 +54,17 @@ namespace midiKeyboardPanelHelpers
 
         return std::make_unique<CustomKeyboard> (mc);
     }
+
+    std::unique_ptr<KeyboardBase> createKeyboard (MainController* mc, bool mpe)
+    {
+        if (mc == nullptr)
+            return {};
+
+        if (mpe)
+            return std::make_unique<MPEKeyboard> (mc);
+
+        return std::make_unique<CustomKeyboard> (mc);
+    }
 } // namespace midiKeyboardPanelHelpers
 
 //==============================================================================
@@ -77,7 +89,10 @@ MidiKeyboardPanel::MidiKeyboardPanel (FloatingTile* parentTile)
     setDefaultColour (Ids::itemColour3, juce::Colour (0xFF90FFB1));
 
     if (auto* mpe = getMpeData())
+    {
+        mpeModeEnabled = mpe->isMpeEnabled();
         mpe->addListener (this);
+    }
 }
 
 MidiKeyboardPanel::~MidiKeyboardPanel()
@@ -174,11 +189,14 @@ void MidiKeyboardPanel::restoreInternal (const juce::var& object)
 
     mpeKeyboard = (bool) get (MPEKeyboard);
 
-    // The MPE keyboard is not part of this build: a layout that wants it while MPE mode is on
-    // keeps the standard keyboard, so that it still plays.
-    if (keyboard == nullptr)
+    // The keyboard that fits "MPEKeyboard" and the MPE mode; a switch replaces it (the MPE
+    // keyboard releases the notes its presses still hold as it goes).
+    const auto wantsMpeKeyboard = mpeKeyboard && mpeModeEnabled;
+
+    if (keyboard == nullptr || keyboard->isMPEKeyboard() != wantsMpeKeyboard)
     {
-        keyboard = midiKeyboardPanelHelpers::createStandardKeyboard (getMainController());
+        keyboard.reset();
+        keyboard = midiKeyboardPanelHelpers::createKeyboard (getMainController(), wantsMpeKeyboard);
 
         if (auto* k = getKeyboard())
             addAndMakeVisible (k);
@@ -202,6 +220,17 @@ void MidiKeyboardPanel::restoreInternal (const juce::var& object)
 
     auto* component = getKeyboard();
     const auto bg = getColour (ColourHolder::bgColour);
+
+    if (auto* mpe = dynamic_cast<kobu::MPEKeyboard*> (keyboard.get()))
+    {
+        mpe->setColour (kobu::MPEKeyboard::bgColour, bg);
+        mpe->setColour (kobu::MPEKeyboard::keyColour, getColour (ColourHolder::itemColour1));
+        mpe->setColour (kobu::MPEKeyboard::noteFillColour, getColour (ColourHolder::itemColour2));
+        mpe->setColour (kobu::MPEKeyboard::glideLineColour, getColour (ColourHolder::itemColour3));
+        mpe->setChannelRange ({ mpeStartChannel, mpeEndChannel });
+        mpe->repaint();
+        return;
+    }
 
     if (component != nullptr && bg.getAlpha() == 0)
     {

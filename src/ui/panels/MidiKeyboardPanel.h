@@ -25,9 +25,9 @@ namespace kobu
     top; otherwise it fills the panel.
 
     The panel follows the MPE mode of the main controller: each change re-applies the stored
-    JSON on the message thread. The MPE keyboard is not available in this build, so a layout
-    that asks for it ("MPEKeyboard") keeps the standard keyboard, and its MPE channel range is
-    only stored and written back.
+    JSON on the message thread. A layout that asks for the MPE keyboard ("MPEKeyboard") shows
+    it while MPE mode is on, over the whole panel, coloured by the panel's colours and playing
+    on the channels "MPEStartChannel" to "MPEEndChannel"; otherwise the standard keyboard.
 
     Message thread only.
 */
@@ -83,7 +83,7 @@ public:
     int getMpeStartChannel() const noexcept                         { return mpeStartChannel; }
     int getMpeEndChannel() const noexcept                           { return mpeEndChannel; }
 
-    /** The MPE mode last reported by the main controller (off until a change is reported). */
+    /** The MPE mode of the main controller when the panel was made, then as last reported. */
     bool isMpeModeEnabled() const noexcept                          { return mpeModeEnabled; }
 
     void paint (juce::Graphics& g) override;

@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
 #include "ui/panels/CustomKeyboard.h"
+#include "ui/panels/MPEKeyboard.h"
 #include "ui/panels/MidiKeyboardPanel.h"
 #include "ui/panels/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
@@ -244,32 +245,79 @@ TEST_F (MidiKeyboardPanelTest, TheFlatKeyboardWithDefaultColoursLooksAsBefore)
     mc.getKeyboardState().noteOff (1, 66, 0.0f);
 }
 
-TEST_F (MidiKeyboardPanelTest, MpeModeReappliesTheStoredLayoutAndKeepsTheStandardKeyboard)
+TEST_F (MidiKeyboardPanelTest, MpeModeSwitchesToTheMpeKeyboardAndBack)
 {
     auto& mpe = mc.getMidiControllerAutomationHandler().getMPEData();
+    auto& state = mc.getKeyboardState();
 
     // Never restored: nothing to re-apply.
     auto fresh = makePanel();
     fresh->getKeyboardBase()->setRange (30, 60);
 
-    auto panel = makePanel (R"({"MPEKeyboard": true, "LowKey": 24, "HiKey": 96, "DefaultAppearance": true})");
-    panel->setSize (1000, 100);
+    // Without the wish the standard keyboard stays in MPE mode.
+    auto standard = makePanel (R"({"LowKey": 24})");
+
+    auto panel = makePanel (R"({"MPEKeyboard": true, "LowKey": 24, "HiKey": 96, "DefaultAppearance": true,
+                                "MPEStartChannel": 4, "MPEEndChannel": 3,
+                                "ColourData": {"bgColour": "ff102030", "itemColour1": "ff405060",
+                                               "itemColour2": "ff708090", "itemColour3": "ffa0b0c0"}})");
+    panel->setSize (960, 100);
+    ASSERT_FALSE (panel->getKeyboardBase()->isMPEKeyboard()) << "MPE mode is off";
     panel->getKeyboardBase()->setRange (36, 48);
-    auto* keyboardBefore = panel->getKeyboard();
 
     mpe.enableMpe (true);
     EXPECT_TRUE (panel->isMpeModeEnabled());
     EXPECT_EQ (panel->getKeyboardBase()->getRangeStart(), 36) << "applied later, on the message thread";
 
-    ASSERT_TRUE (runMessageLoopUntil ("the stored layout to be applied again",
-                                      [&] { return panel->getKeyboardBase()->getRangeStart() == 24; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the MPE keyboard to be made",
+                                      [&] { return panel->getKeyboardBase()->isMPEKeyboard(); }));
 
-    EXPECT_EQ (panel->getKeyboard(), keyboardBefore) << "no MPE keyboard in this build: the standard one stays";
-    EXPECT_FALSE (panel->getKeyboardBase()->isMPEKeyboard());
-    EXPECT_EQ (panel->getKeyboard()->getBounds(), juce::Rectangle<int> (66, 0, 868, 72));
-    EXPECT_TRUE (panel->toDynamicObject()["MPEKeyboard"]) << "the wish is written back";
+    auto* k = dynamic_cast<MPEKeyboard*> (panel->getKeyboard());
+    ASSERT_NE (k, nullptr);
+    EXPECT_TRUE (panel->isParentOf (k));
+    EXPECT_TRUE (k->isVisible());
+    EXPECT_EQ (k->getBounds(), panel->getLocalBounds()) << "it fills the panel";
+    EXPECT_EQ (k->getRangeStart(), 24);
+    EXPECT_EQ (k->getChannelRange(), juce::Range<int> (4, 4)) << "the end is at least the start";
+    EXPECT_EQ (k->findColour (MPEKeyboard::bgColour), juce::Colour (0xFF102030));
+    EXPECT_EQ (k->findColour (MPEKeyboard::keyColour), juce::Colour (0xFF405060));
+    EXPECT_EQ (k->findColour (MPEKeyboard::noteFillColour), juce::Colour (0xFF708090));
+    EXPECT_EQ (k->findColour (MPEKeyboard::glideLineColour), juce::Colour (0xFFA0B0C0));
+
+    const auto written = panel->toDynamicObject();
+    EXPECT_TRUE (written["MPEKeyboard"]);
+    EXPECT_EQ ((double) written["KeyWidth"], 40.0);
+    EXPECT_EQ ((int) written["HiKey"], 48);
+    EXPECT_EQ ((int) written["MidiChannel"], -1);
+    EXPECT_EQ ((double) written["BlackKeyRatio"], 0.5);
+    EXPECT_FALSE (standard->getKeyboardBase()->isMPEKeyboard());
+
+    // A note held on the MPE keyboard ends when the mode goes off and the keyboard with it.
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> where (100.0f, 50.0f);
+    k->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, {}, 0.0f, 0.0f, 0.0f,
+                                    0.0f, 0.0f, k, k, now, where, now, 1, false));
+    ASSERT_TRUE (state.isNoteOn (4, 26));
+
+    mpe.enableMpe (false);
+    ASSERT_TRUE (runMessageLoopUntil ("the standard keyboard to be back",
+                                      [&] { return ! panel->getKeyboardBase()->isMPEKeyboard(); }));
+
+    EXPECT_FALSE (state.isNoteOn (4, 26));
+    EXPECT_NE (dynamic_cast<CustomKeyboard*> (panel->getKeyboard()), nullptr);
+    EXPECT_EQ (panel->getKeyboardBase()->getRangeStart(), 24);
+    EXPECT_EQ (panel->getKeyboard()->getBounds(), juce::Rectangle<int> (46, 0, 868, 72));
 
     EXPECT_EQ (fresh->getKeyboardBase()->getRangeStart(), 30);
+}
+
+TEST_F (MidiKeyboardPanelTest, APanelMadeInMpeModeShowsTheMpeKeyboardAtOnce)
+{
+    mc.getMidiControllerAutomationHandler().getMPEData().enableMpe (true);
+    dispatchPendingMessages();
+
+    auto panel = makePanel (R"({"MPEKeyboard": true})");
+    EXPECT_TRUE (panel->getKeyboardBase()->isMPEKeyboard());
 }
 
 TEST_F (MidiKeyboardPanelTest, TheTileRegistryBuildsTheKeyboardPanel)
