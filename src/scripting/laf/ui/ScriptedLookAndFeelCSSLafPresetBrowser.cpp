@@ -83,7 +83,7 @@ void ScriptedLookAndFeel::CSSLaf::drawTag (juce::Graphics& g, juce::Component& t
 
 juce::Font ScriptedLookAndFeel::CSSLaf::getTagFont (juce::Component& tagButton)
 {
-    if (auto sheet = root.css.getForComponentAndSelector (&tagButton, Selector (SelectorType::Class, "tag-button")))
+    if (auto sheet = root.css.getForComponentAndSelector (&tagButton, simple_css::Selector (simple_css::SelectorType::Class, "tag-button")))
         return sheet->getFont (simple_css::PseudoState (0), tagButton.getLocalBounds().toFloat());
 
     return PresetBrowserLookAndFeelMethods::getTagFont (tagButton).withHeight (14.0f);
@@ -118,7 +118,7 @@ void ScriptedLookAndFeel::CSSLaf::drawModalBackground (juce::Graphics& g, juce::
 
     auto rest = a;
 
-    if (auto titleSheet = root.css.getForComponentAndSelector (&dialog, Selector (SelectorType::ID, "modal-title")))
+    if (auto titleSheet = root.css.getForComponentAndSelector (&dialog, simple_css::Selector (simple_css::SelectorType::ID, "modal-title")))
     {
         const auto titleHeight = juce::jmin (a.getHeight(), titleSheet->getPreferredTextBounds (title, plain).second);
         const auto titleBox = a.withHeight (titleHeight);
@@ -128,7 +128,7 @@ void ScriptedLookAndFeel::CSSLaf::drawModalBackground (juce::Graphics& g, juce::
         rest = a.withTrimmedTop (titleHeight);
     }
 
-    if (auto textSheet = root.css.getForComponentAndSelector (&dialog, Selector (SelectorType::ID, "modal-text")))
+    if (auto textSheet = root.css.getForComponentAndSelector (&dialog, simple_css::Selector (simple_css::SelectorType::ID, "modal-text")))
     {
         r.drawBackground (g, rest, textSheet);
         r.renderText (g, rest, command, textSheet);
@@ -141,7 +141,7 @@ void ScriptedLookAndFeel::CSSLaf::drawListItem (juce::Graphics& g, juce::Compone
 {
     using namespace cssPresetBrowserHelpers;
 
-    auto sheet = root.css.getForComponentAndSelector (&list, Selector (simple_css::ElementType::TableRow));
+    auto sheet = root.css.getForComponentAndSelector (&list, simple_css::Selector (simple_css::ElementType::TableRow));
 
     if (sheet == nullptr)
     {
