@@ -14,6 +14,7 @@
 #include "ui/panels/PerformanceLabelPanel.h"
 #include "ui/panels/PlotterPanel.h"
 #include "ui/panels/TooltipPanel.h"
+#include "ui/panels/WaterfallComponentPanel.h"
 #include "ui/panels/WaveformComponentPanel.h"
 #include "ui/presetbrowser/PresetBrowserPanel.h"
 #include "ui/tiles/FloatingTile.h"
@@ -71,6 +72,7 @@ void ProcessorPanels::installInterfaceCreators()
         installProcessorPanel<FilterDragOverlay::Panel> (FilterDragOverlay::Panel::getPanelId());
         installProcessorPanel<FilterGraph::Panel> (FilterGraph::Panel::getPanelId());
         installProcessorPanel<WaveformComponent::Panel> (WaveformComponent::Panel::getPanelId());
+        installProcessorPanel<WaterfallComponent::Panel> (WaterfallComponent::Panel::getPanelId());
         installProcessorPanel<GlobalConnectorPanel<ModulatorSampler>> (GlobalConnectorPanel<ModulatorSampler>::getPanelId());
         PresetBrowserPanel::installCreator();
         installTilePanel<AboutPagePanel> (AboutPagePanel::getPanelId());

@@ -46,6 +46,8 @@ public:
         numAreas
     };
 
+    class Panel;
+
     explicit SamplerSoundWaveform (ModulatorSampler* sampler);
     ~SamplerSoundWaveform() override;
 
