@@ -67,7 +67,9 @@ MacroControlBroadcaster::MacroControlData* FrontendMacroPanel::findSlotFor (cons
         if (slot != nullptr)
             slot->forEachParameter ([&] (const MacroControlBroadcaster::MacroControlledParameterData& d)
             {
-                found = found || (d.getProcessor() == entry.getProcessor() && d.getParameter() == entry.getParameter());
+                // The connection itself, not the first one of the same parameter: one
+                // parameter may be driven by several macros.
+                found = found || &d == &entry;
             });
 
         if (found)

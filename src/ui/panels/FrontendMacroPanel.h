@@ -55,7 +55,7 @@ private:
     /** The row's connection, or null when the row is missing; call with the read lock held. */
     MacroControlBroadcaster::MacroControlledParameterData* getEntry (int row) const;
 
-    /** The macro slot that holds the connection, null when none does. */
+    /** The macro slot that holds this very connection, null when none does. */
     MacroControlBroadcaster::MacroControlData* findSlotFor (const MacroControlBroadcaster::MacroControlledParameterData& entry) const;
 
     juce::WeakReference<MacroControlBroadcaster> macroChain;
