@@ -2,8 +2,12 @@
 // filter of the main synth chain, their layout, and the device list's timer.
 
 #include "core/synth/ModulatorSynthChain.h"
+#include "ui/panels/ActivityLedPanel.h"
+#include "ui/panels/FrontendMacroPanel.h"
 #include "ui/panels/MidiChannelPanel.h"
+#include "ui/panels/MidiLearnPanel.h"
 #include "ui/panels/MidiSourcePanel.h"
+#include "ui/panels/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include "../tiles/TileTestHelpers.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kobu::test
@@ -132,6 +137,27 @@ TEST_F (MidiChannelPanelTest, TheSourcePanelHasNoTitleBarAndChecksEveryFourSecon
     panel.periodicCheckCallback (&panel.getList());
     panel.toggleButtonWasClicked (&panel.getList(), 3, true);   // no such device: nothing happens
     EXPECT_EQ (panel.getList().getNumButtons(), 0);
+}
+
+TEST_F (MidiChannelPanelTest, TheTileRegistryBuildsEachPanelByItsType)
+{
+    ProcessorPanels::installInterfaceCreators();
+
+    struct Case { const char* type; std::function<bool (FloatingTile&)> isRightPanel; };
+
+    const Case cases[] = {
+        { "FrontendMacroPanel", [] (FloatingTile& t) { return panelOf<FrontendMacroPanel> (&t) != nullptr; } },
+        { "MidiLearnPanel", [] (FloatingTile& t) { return panelOf<MidiLearnPanel> (&t) != nullptr; } },
+        { "MidiChannelList", [] (FloatingTile& t) { return panelOf<MidiChannelPanel> (&t) != nullptr; } },
+        { "MidiSources", [] (FloatingTile& t) { return panelOf<MidiSourcePanel> (&t) != nullptr; } },
+        { "ActivityLed", [] (FloatingTile& t) { return panelOf<ActivityLedPanel> (&t) != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FloatingTile t (&mc, nullptr, json (juce::String (R"({"Type": ")") + c.type + "\"}"));
+        EXPECT_TRUE (c.isRightPanel (t)) << c.type;
+    }
 }
 
 } // namespace kobu::test
