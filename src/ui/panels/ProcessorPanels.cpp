@@ -2,15 +2,20 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "ui/panels/AboutPagePanel.h"
+#include "ui/panels/ActivityLedPanel.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/ExternalFileTableBase.h"
 #include "ui/panels/FilterDragOverlayPanel.h"
 #include "ui/panels/FilterGraphPanel.h"
+#include "ui/panels/FrontendMacroPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
 #include "ui/panels/MatrixPeakMeter.h"
+#include "ui/panels/MidiChannelPanel.h"
 #include "ui/panels/MidiKeyboardPanel.h"
+#include "ui/panels/MidiLearnPanel.h"
 #include "ui/panels/MidiOverlayPanel.h"
+#include "ui/panels/MidiSourcePanel.h"
 #include "ui/panels/PerformanceLabelPanel.h"
 #include "ui/panels/PlotterPanel.h"
 #include "ui/panels/TooltipPanel.h"
@@ -79,6 +84,11 @@ void ProcessorPanels::installInterfaceCreators()
         installTilePanel<MidiKeyboardPanel> (MidiKeyboardPanel::getPanelId());
         installTilePanel<TooltipPanel> (TooltipPanel::getPanelId());
         installTilePanel<PerformanceLabelPanel> (PerformanceLabelPanel::getPanelId());
+        installTilePanel<FrontendMacroPanel> (FrontendMacroPanel::getPanelId());
+        installTilePanel<MidiLearnPanel> (MidiLearnPanel::getPanelId());
+        installTilePanel<MidiChannelPanel> (MidiChannelPanel::getPanelId());
+        installTilePanel<MidiSourcePanel> (MidiSourcePanel::getPanelId());
+        installTilePanel<ActivityLedPanel> (ActivityLedPanel::getPanelId());
 
         installTilePanel<ExpansionEditBar>();
         installTilePanel<SampleMapPoolTable>();

@@ -11,6 +11,7 @@ ToggleButtonList::ToggleButtonList (const juce::StringArray& names, Listener* l)
 
 ToggleButtonList::~ToggleButtonList()
 {
+    stopTimer();
     removeAllChildren();
     buttons.clear();
 }
@@ -53,6 +54,12 @@ void ToggleButtonList::resized()
 {
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->setBounds (0, 28 * i, juce::jmax (250, getWidth()), 26);
+}
+
+void ToggleButtonList::timerCallback()
+{
+    if (auto* l = listener.get())
+        l->periodicCheckCallback (this);
 }
 
 } // namespace kobu

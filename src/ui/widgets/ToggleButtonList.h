@@ -8,10 +8,12 @@ namespace kobu
 /**
     A column of plain toggle buttons, one per name (the MIDI channel and MIDI source panels
     use it). Each button is 26 pixels high in a row of 28; the list's height follows the
-    number of buttons.
+    number of buttons. The list's timer, when its owner starts it, asks the listener for a
+    periodic check.
 */
 class ToggleButtonList : public juce::Component,
-                         public juce::Button::Listener
+                         public juce::Button::Listener,
+                         public juce::Timer
 {
 public:
     /** Told when the user switches a button. */
@@ -20,6 +22,9 @@ public:
     public:
         virtual ~Listener()                                             { masterReference.clear(); }
         virtual void toggleButtonWasClicked (ToggleButtonList* list, int index, bool value) = 0;
+
+        /** Called on every tick of the list's timer. */
+        virtual void periodicCheckCallback (ToggleButtonList*)         {}
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
@@ -39,6 +44,7 @@ public:
 
     void buttonClicked (juce::Button* b) override;
     void resized() override;
+    void timerCallback() override;
 
 private:
     juce::OwnedArray<juce::ToggleButton> buttons;

@@ -1,0 +1,343 @@
+#include "ui/panels/TableFloatingTileBase.h"
+
+#include "identifiers/StaticTypefaces.h"
+
+namespace kobu
+{
+
+namespace tableFloatingTileBaseHelpers
+{
+    constexpr int headerHeight = 22;
+    constexpr int fixedColumnWidth = 70;
+
+    /** Fits a cell's only child into its bounds, one pixel in from every edge. */
+    juce::Rectangle<int> cellChildBounds (const juce::Component& c)
+    {
+        return { 1, 1, juce::jmax (0, c.getWidth() - 2), juce::jmax (0, c.getHeight() - 2) };
+    }
+}
+
+//==============================================================================
+TableFloatingTileBase::TableFloatingTileBase (FloatingTile* parentTile)
+    : FloatingTileContent (parentTile),
+      table ({}, this),
+      font (StaticTypefaces::getRegularFont (13.0f))
+{
+}
+
+TableFloatingTileBase::~TableFloatingTileBase()
+{
+    // The cell editors refer to the panel: they go with the table's rows, before the members.
+    table.setModel (nullptr);
+    table.getHeader().setLookAndFeel (nullptr);
+    headerLaf.reset();
+}
+
+void TableFloatingTileBase::initialiseTable()
+{
+    addAndMakeVisible (table);
+    table.setModel (this);
+
+    const auto halfWhite = juce::Colours::white.withAlpha ((juce::uint8) 0x80);
+
+    setDefaultColour (ColourHolder::textColour, halfWhite);
+    setDefaultColour (ColourHolder::itemColour1, halfWhite);
+    setDefaultColour (ColourHolder::itemColour2, halfWhite);
+    setDefaultColour (ColourHolder::itemColour3, halfWhite);
+    setDefaultColour (ColourHolder::bgColour, juce::Colour (0x00000000));
+
+    textColour = getColour (ColourHolder::textColour);
+    itemColour1 = getColour (ColourHolder::itemColour1);
+
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0x00000000));
+    table.setOutlineThickness (0);
+
+    headerLaf = std::make_unique<TableHeaderLookAndFeel>();
+    headerLaf->headerFont = font;
+
+    auto& header = table.getHeader();
+    header.setLookAndFeel (headerLaf.get());
+    header.setSize (getWidth(), tableFloatingTileBaseHelpers::headerHeight);
+    header.setInterceptsMouseClicks (false, false);
+    table.setHeaderHeight (tableFloatingTileBaseHelpers::headerHeight);
+    table.getViewport()->setScrollBarsShown (true, false, true, false);
+
+    using Flags = juce::TableHeaderComponent::ColumnPropertyFlags;
+    constexpr int editable = Flags::visible | Flags::resizable | Flags::draggable | Flags::appearsOnColumnMenu | Flags::sortable;
+    const auto w = tableFloatingTileBaseHelpers::fixedColumnWidth;
+
+    const auto indexName = getIndexName();
+    header.addColumn (indexName, IndexColumn, juce::roundToInt (font.getStringWidthFloat (indexName)) + 20, 30, -1, Flags::visible);
+    header.addColumn ("Parameter", ParameterColumn, w, 30, -1, editable);
+    header.addColumn ("Inverted", InvertedColumn, w, w, w, editable);
+    header.addColumn ("Min", MinColumn, w, w, w, editable);
+    header.addColumn ("Max", MaxColumn, w, w, w, editable);
+
+    header.setStretchToFitActive (true);
+}
+
+//==============================================================================
+double TableFloatingTileBase::setRangeValue (int row, int columnId, double newValue)
+{
+    if (! rowExists (row) || (columnId != MinColumn && columnId != MaxColumn))
+        return newValue;
+
+    auto current = getRange (row);
+
+    if (columnId == MinColumn)
+    {
+        if (newValue >= current.end)
+            return current.end;
+
+        current.start = newValue;
+    }
+    else
+    {
+        if (current.start >= newValue)
+            return current.start;
+
+        current.end = newValue;
+    }
+
+    setRange (row, current);
+    return newValue;
+}
+
+void TableFloatingTileBase::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+
+    table.setColour (juce::ListBox::backgroundColourId, getColour (ColourHolder::bgColour));
+
+    textColour = getColour (ColourHolder::textColour);
+    itemColour1 = getColour (ColourHolder::itemColour1);
+    font = getFont();
+
+    if (headerLaf != nullptr)
+    {
+        headerLaf->headerFont = font;
+        headerLaf->headerBgColour = itemColour1;
+        headerLaf->headerTextColour = textColour;
+    }
+
+    table.updateContent();
+    table.getHeader().repaint();
+}
+
+void TableFloatingTileBase::paint (juce::Graphics&)
+{
+    // The table's background colour shows; the panel itself draws nothing.
+}
+
+void TableFloatingTileBase::resized()
+{
+    table.setBounds (getLocalBounds());
+}
+
+//==============================================================================
+void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (juce::Colour (0x33FFFFFF));
+}
+
+void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
+{
+    const auto text = getCellText (row, columnId);
+
+    g.setColour (textColour);
+    g.setFont (font);
+    g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+}
+
+juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    if (columnId == MinColumn || columnId == MaxColumn)
+    {
+        auto* column = dynamic_cast<ValueSliderColumn*> (existing);
+
+        if (column == nullptr)
+        {
+            delete existing;
+            column = new ValueSliderColumn (*this, font);
+        }
+
+        column->update (row, columnId);
+        return column;
+    }
+
+    if (columnId == InvertedColumn)
+    {
+        auto* button = dynamic_cast<InvertedButton*> (existing);
+
+        if (button == nullptr)
+        {
+            delete existing;
+            button = new InvertedButton (*this, font);
+        }
+
+        button->update (row);
+        return button;
+    }
+
+    delete existing;
+    return nullptr;
+}
+
+void TableFloatingTileBase::deleteKeyPressed (int row)
+{
+    if (rowExists (row))
+        removeRow (row);
+
+    table.updateContent();
+    repaint();
+}
+
+//==============================================================================
+void TableFloatingTileBase::ValueSliderColumn::RangeSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, false, true))
+        return;
+
+    juce::Slider::mouseDown (e);
+}
+
+void TableFloatingTileBase::ValueSliderColumn::RangeSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (performModifierAction (e, true, true))
+        return;
+
+    for (juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isEnabled())
+            return;
+
+    juce::Slider::mouseDoubleClick (e);
+}
+
+TableFloatingTileBase::ValueSliderColumn::ValueSliderColumn (TableFloatingTileBase& owner, const juce::Font& tableFont)
+    : slider (std::make_unique<RangeSlider>()),
+      parent (owner)
+{
+    laf.setAllFonts (tableFont);
+
+    addAndMakeVisible (*slider);
+    slider->setLookAndFeel (&laf);
+    slider->setSliderStyle (juce::Slider::LinearBar);
+    slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+
+    slider->setColour (juce::Slider::backgroundColourId, juce::Colour (0x38FFFFFF));
+    slider->setColour (juce::Slider::thumbColourId, juce::Colour (0xFF90FFB1));
+    slider->setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colour (0xFF000000));
+    slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x38FFFFFF));
+    slider->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xFF000000));
+
+    slider->addListener (this);
+}
+
+TableFloatingTileBase::ValueSliderColumn::~ValueSliderColumn()
+{
+    slider->removeListener (this);
+    slider->setLookAndFeel (nullptr);
+    slider.reset();
+}
+
+void TableFloatingTileBase::ValueSliderColumn::update (int newRow, int newColumnId)
+{
+    const auto current = parent.getRange (newRow);
+    const auto full = parent.getFullRange (newRow);
+    const auto isMin = newColumnId == MinColumn;
+
+    slider->setDoubleClickReturnValue (true, isMin ? full.start : full.end, juce::ModifierKeys::altModifier);
+
+    slider->setColour (juce::Slider::backgroundColourId, juce::Colour (0x00000000));
+    slider->setColour (juce::Slider::thumbColourId, parent.itemColour1);
+    slider->setColour (juce::Slider::textBoxTextColourId, parent.textColour);
+
+    row = newRow;
+    columnId = newColumnId;
+
+    // A degenerate full range (end not above start) would leave JUCE's slider without a range.
+    if (full.end > full.start)
+        slider->setNormalisableRange ({ full.start, full.end, full.interval, full.skew });
+
+    slider->setValue (isMin ? current.start : current.end, juce::dontSendNotification);
+
+    const auto converter = parent.getValueToTextConverter (newRow);
+    slider->textFromValueFunction = [converter] (double v) { return converter (v); };
+    slider->valueFromTextFunction = [converter] (const juce::String& t) { return converter.textToValue (t); };
+    slider->updateText();
+}
+
+void TableFloatingTileBase::ValueSliderColumn::sliderValueChanged (juce::Slider*)
+{
+    const auto v = slider->getValue();
+    const auto shown = parent.setRangeValue (row, columnId, v);
+
+    if (shown != v)
+        slider->setValue (shown, juce::dontSendNotification);
+}
+
+void TableFloatingTileBase::ValueSliderColumn::resized()
+{
+    slider->setBounds (tableFloatingTileBaseHelpers::cellChildBounds (*this));
+}
+
+//==============================================================================
+TableFloatingTileBase::InvertedButton::InvertedButton (TableFloatingTileBase& owner, const juce::Font& tableFont)
+    : button (std::make_unique<juce::TextButton> ("Inverted")),
+      parent (owner)
+{
+    laf.setAllFonts (tableFont);
+
+    button->setButtonText ("Inverted");
+    addAndMakeVisible (*button);
+    button->setLookAndFeel (&laf);
+    button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    button->addListener (this);
+    button->setTooltip ("Invert the range of the macro control for this parameter.");
+    button->setClickingTogglesState (true);
+
+    button->setColour (juce::TextButton::buttonColourId, juce::Colour (0x88000000));
+    button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x88FFFFFF));
+    button->setColour (juce::TextButton::textColourOnId, juce::Colour (0xAA000000));
+    button->setColour (juce::TextButton::textColourOffId, juce::Colour (0x99FFFFFF));
+}
+
+TableFloatingTileBase::InvertedButton::~InvertedButton()
+{
+    button->removeListener (this);
+    button->setLookAndFeel (nullptr);
+    button.reset();
+}
+
+void TableFloatingTileBase::InvertedButton::update (int newRow)
+{
+    button->setColour (juce::TextButton::buttonOnColourId, parent.itemColour1);
+    button->setColour (juce::TextButton::textColourOnId, parent.textColour);
+    button->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+    button->setColour (juce::TextButton::textColourOffId, parent.textColour);
+
+    row = newRow;
+
+    const auto on = parent.isInverted (row);
+    button->setToggleState (on, juce::dontSendNotification);
+    button->setButtonText (on ? "Inverted" : "Normal");
+}
+
+void TableFloatingTileBase::InvertedButton::buttonClicked (juce::Button*)
+{
+    const auto on = button->getToggleState();
+    const juce::String text (on ? "Inverted" : "Normal");
+
+    if (button->getButtonText() != text)
+        button->setButtonText (text);
+
+    parent.setInverted (row, on);
+}
+
+void TableFloatingTileBase::InvertedButton::resized()
+{
+    button->setBounds (tableFloatingTileBaseHelpers::cellChildBounds (*this));
+}
+
+} // namespace kobu

@@ -1,0 +1,281 @@
+// The front-end macro panel and the table base under it: rows in macro order, the range
+// sliders that never cross, the inverted toggle, the delete key, rows whose connection went
+// away, and the message while the front-end macros are off.
+
+#include "core/presets/MacroControlBroadcaster.h"
+#include "ui/panels/FrontendMacroPanel.h"
+#include "ui/tiles/FloatingTile.h"
+
+#include "../tiles/TileTestHelpers.h"
+#include "ProcessorPanelTestHelpers.h"
+#include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::test
+{
+
+class FrontendMacroPanelTest : public ProcessorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorPanelTest::SetUp();
+        mc.setFrontendMacrosEnabled (true);
+        tile = std::make_unique<FloatingTile> (&mc, nullptr, json (R"({"Type": "Spacer"})"));
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        tile.reset();
+        mc.setFrontendMacrosEnabled (false);
+        ProcessorPanelTest::TearDown();
+    }
+
+    MacroControlBroadcaster::MacroControlData& macro (int index)
+    {
+        return *mc.getMacroManager()->getMacroControlData (index);
+    }
+
+    /** Macro 3 drives the gain and then the balance, macro 1 the gain (range 0 ... 1 and
+        -100 ... 100), then the panel is made.
+    */
+    FrontendMacroPanel& makePanelWithThreeRows()
+    {
+        macro (2).addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+        macro (2).addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false, juce::dontSendNotification);
+        macro (0).addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+
+        panel = std::make_unique<FrontendMacroPanel> (tile.get());
+        panel->setSize (420, 120);
+        panel->getTable().updateContent();
+        return *panel;
+    }
+
+    std::unique_ptr<FloatingTile> tile;
+    std::unique_ptr<FrontendMacroPanel> panel;
+};
+
+TEST_F (FrontendMacroPanelTest, RowsFollowTheMacroSlotsAndTheOrderOfConnection)
+{
+    auto& p = makePanelWithThreeRows();
+
+    ASSERT_EQ (p.getNumRows(), 3);
+    EXPECT_EQ (p.getName(), "Macro Edit Table");
+    EXPECT_EQ (p.getTable().getHeader().getColumnName (TableFloatingTileBase::IndexColumn), "Source");
+
+    const char* expected[3][2] = { { "Macro 1", "Gain" }, { "Macro 3", "Gain" }, { "Macro 3", "Balance" } };
+
+    for (int row = 0; row < 3; ++row)
+    {
+        EXPECT_EQ (p.getCellText (row, TableFloatingTileBase::IndexColumn), expected[row][0]) << row;
+        EXPECT_EQ (p.getCellText (row, TableFloatingTileBase::ParameterColumn), expected[row][1]) << row;
+        EXPECT_EQ (p.getCellText (row, TableFloatingTileBase::MinColumn), "") << row;
+    }
+
+    EXPECT_EQ (p.getFullRange (2).start, -100.0);
+    EXPECT_EQ (p.getFullRange (2).end, 100.0);
+}
+
+TEST_F (FrontendMacroPanelTest, RangeSlidersNeverCrossTheStoredOtherEnd)
+{
+    struct Case { int column; double dragTo; double shown; double storedStart; double storedEnd; };
+
+    // Row 2 sweeps the balance, stored range -100 ... 100, narrowed first to -50 ... 50.
+    const Case cases[] = {
+        { TableFloatingTileBase::MinColumn, 50.0, 50.0, -50.0, 50.0 },    // to the max: snaps back, nothing stored
+        { TableFloatingTileBase::MinColumn, 80.0, 50.0, -50.0, 50.0 },    // past the max
+        { TableFloatingTileBase::MinColumn, -20.0, -20.0, -20.0, 50.0 },  // below: stored
+        { TableFloatingTileBase::MaxColumn, -50.0, -50.0, -50.0, 50.0 },  // to the min: snaps back
+        { TableFloatingTileBase::MaxColumn, -90.0, -50.0, -50.0, 50.0 },  // below the min
+        { TableFloatingTileBase::MaxColumn, 70.0, 70.0, -50.0, 70.0 },    // above: stored
+    };
+
+    auto& p = makePanelWithThreeRows();
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (p.setRange (2, { -50.0, 50.0 }));
+
+        std::unique_ptr<juce::Component> cell (p.refreshComponentForCell (2, c.column, false, nullptr));
+        auto* column = dynamic_cast<TableFloatingTileBase::ValueSliderColumn*> (cell.get());
+        ASSERT_NE (column, nullptr);
+
+        auto& slider = column->getSlider();
+        slider.setValue (c.dragTo, juce::sendNotificationSync);
+
+        EXPECT_EQ (slider.getValue(), c.shown) << c.column << " " << c.dragTo;
+        EXPECT_EQ (p.getRange (2).start, c.storedStart) << c.column << " " << c.dragTo;
+        EXPECT_EQ (p.getRange (2).end, c.storedEnd) << c.column << " " << c.dragTo;
+    }
+}
+
+TEST_F (FrontendMacroPanelTest, SlidersSpanTheFullRangeAndResetToItsEnds)
+{
+    auto& p = makePanelWithThreeRows();
+    ASSERT_TRUE (p.setRange (2, { -50.0, 50.0 }));
+
+    struct Case { int column; double value; double reset; };
+    const Case cases[] = { { TableFloatingTileBase::MinColumn, -50.0, -100.0 }, { TableFloatingTileBase::MaxColumn, 50.0, 100.0 } };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::Component> cell (p.refreshComponentForCell (2, c.column, false, nullptr));
+        auto& slider = dynamic_cast<TableFloatingTileBase::ValueSliderColumn&> (*cell).getSlider();
+
+        EXPECT_EQ (slider.getMinimum(), -100.0);
+        EXPECT_EQ (slider.getMaximum(), 100.0);
+        EXPECT_EQ (slider.getValue(), c.value);
+        EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
+        EXPECT_EQ (slider.getDoubleClickReturnValue(), c.reset) << "the end of the full range, not of the stored one";
+
+        // A refresh for another row reuses the editor and shows that row's range.
+        EXPECT_EQ (p.refreshComponentForCell (0, c.column, false, cell.get()), cell.get());
+        EXPECT_EQ (slider.getMaximum(), 1.0);
+    }
+}
+
+TEST_F (FrontendMacroPanelTest, InvertedToggleSwitchesItsTextAndStoresTheFlag)
+{
+    auto& p = makePanelWithThreeRows();
+
+    std::unique_ptr<juce::Component> cell (p.refreshComponentForCell (1, TableFloatingTileBase::InvertedColumn, false, nullptr));
+    auto& button = dynamic_cast<TableFloatingTileBase::InvertedButton&> (*cell).getButton();
+
+    EXPECT_EQ (button.getButtonText(), "Normal");
+
+    for (const bool expected : { true, false })
+    {
+        button.triggerClick();
+        dispatchPendingMessages();
+
+        EXPECT_EQ (button.getButtonText(), expected ? "Inverted" : "Normal");
+        EXPECT_EQ (p.isInverted (1), expected);
+        EXPECT_FALSE (p.isInverted (0)) << "only the clicked row";
+    }
+
+    EXPECT_EQ (p.refreshComponentForCell (1, TableFloatingTileBase::ParameterColumn, false, nullptr), nullptr);
+}
+
+TEST_F (FrontendMacroPanelTest, DeleteKeyRemovesTheConnectionFromItsMacro)
+{
+    auto& p = makePanelWithThreeRows();
+
+    p.deleteKeyPressed (1);   // macro 3's gain
+
+    EXPECT_EQ (macro (2).getNumParameters(), 1);
+    EXPECT_EQ (macro (2).getParameterIndexFor (sine, ModulatorSynth::Gain), -1);
+    EXPECT_EQ (macro (0).getNumParameters(), 1) << "macro 1's gain stays";
+
+    ASSERT_EQ (p.getNumRows(), 2);
+    EXPECT_EQ (p.getCellText (1, TableFloatingTileBase::ParameterColumn), "Balance");
+
+    p.deleteKeyPressed (7);   // no such row
+    EXPECT_EQ (p.getNumRows(), 2);
+}
+
+TEST_F (FrontendMacroPanelTest, AConnectionRemovedElsewhereReadsAsAMissingRow)
+{
+    auto& p = makePanelWithThreeRows();
+
+    macro (0).removeParameter ("Gain", sine, juce::dontSendNotification);
+
+    EXPECT_TRUE (p.rowExists (0)) << "the row is still listed until the table is updated";
+    EXPECT_EQ (p.getCellText (0, TableFloatingTileBase::IndexColumn), "");
+    EXPECT_EQ (p.getCellText (0, TableFloatingTileBase::ParameterColumn), "");
+    EXPECT_EQ (p.getRange (0).end, 1.0);
+    EXPECT_FALSE (p.setRange (0, { 0.2, 0.8 }));
+    EXPECT_EQ (p.setRangeValue (0, TableFloatingTileBase::MinColumn, 0.3), 0.3) << "nothing stored, the slider keeps its value";
+
+    macro (2).removeParameter ("Balance", sine, juce::sendNotificationAsync);
+    dispatchPendingMessages();
+    EXPECT_EQ (p.getTable().getModel()->getNumRows(), 1) << "the notification refreshes the table";
+}
+
+TEST_F (FrontendMacroPanelTest, WithFrontendMacrosOffThePanelIsEmptyAndSaysSo)
+{
+    makePanelWithThreeRows();
+    mc.setFrontendMacrosEnabled (false);
+    panel->getTable().updateContent();
+
+    EXPECT_EQ (panel->getNumRows(), 0);
+
+    const auto image = paintIntoImage (*panel);
+    int textPixels = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto px = image.getPixelAt (x, y); px.getAlpha() > 200 && px.getRed() > 0x50 && px.getGreen() < 0x30)
+                ++textPixels;
+
+    EXPECT_GT (textPixels, 50) << "the red text shows through the transparent table";
+}
+
+TEST_F (FrontendMacroPanelTest, WithoutAMainSynthChainThereIsNothingToList)
+{
+    mc.setMainSynthChain (nullptr);
+    FrontendMacroPanel p (tile.get());
+
+    EXPECT_EQ (p.getNumRows(), 0);
+    EXPECT_FALSE (p.rowExists (0));
+    EXPECT_EQ (p.getRange (0).start, 0.0);
+    EXPECT_EQ (p.getRange (0).end, 1.0);
+
+    mc.setMainSynthChain (root.get());
+}
+
+TEST_F (FrontendMacroPanelTest, SelectedRowsAndCellsWithoutStyleSheets)
+{
+    auto& p = makePanelWithThreeRows();
+
+    juce::Image image (juce::Image::ARGB, 60, 20, true);
+    {
+        juce::Graphics g (image);
+        p.paintRowBackground (g, 0, 60, 20, true);
+    }
+    EXPECT_EQ (image.getPixelAt (30, 10).getARGB(), 0x33FFFFFFu);
+
+    juce::Image unselected (juce::Image::ARGB, 60, 20, true);
+    {
+        juce::Graphics g (unselected);
+        p.paintRowBackground (g, 0, 60, 20, false);
+    }
+    EXPECT_EQ (unselected.getPixelAt (30, 10).getAlpha(), 0);
+
+    // The cell text starts 2 pixels in and is drawn in the text colour.
+    juce::Image cell (juce::Image::ARGB, 60, 20, true);
+    {
+        juce::Graphics g (cell);
+        p.paintCell (g, 0, TableFloatingTileBase::IndexColumn, 60, 20, false);
+    }
+
+    int firstInk = -1;
+    for (int x = 0; x < 60 && firstInk < 0; ++x)
+        for (int y = 0; y < 20; ++y)
+            if (cell.getPixelAt (x, y).getAlpha() > 0)
+            {
+                firstInk = x;
+                break;
+            }
+
+    EXPECT_GE (firstInk, 2);
+    EXPECT_LE (firstInk, 4);
+}
+
+TEST_F (FrontendMacroPanelTest, TheMacroTableLooksAsBefore)
+{
+    auto& p = makePanelWithThreeRows();
+    p.fromDynamicObject (json (R"({"ColourData": {"bgColour": "ff202020", "textColour": "ffdddddd", "itemColour1": "ff90ffb1"}})"));
+    ASSERT_TRUE (p.setRange (2, { -50.0, 50.0 }));
+    p.getTable().updateContent();
+    p.getTable().selectRow (1);
+    p.resized();
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (p, "frontend-macro-table");
+}
+
+} // namespace kobu::test

@@ -1,0 +1,163 @@
+// The MIDI channel and source panels: seventeen toggles that show and switch the channel
+// filter of the main synth chain, their layout, and the device list's timer.
+
+#include "core/synth/ModulatorSynthChain.h"
+#include "ui/panels/ActivityLedPanel.h"
+#include "ui/panels/FrontendMacroPanel.h"
+#include "ui/panels/MidiChannelPanel.h"
+#include "ui/panels/MidiLearnPanel.h"
+#include "ui/panels/MidiSourcePanel.h"
+#include "ui/panels/ProcessorPanels.h"
+#include "ui/tiles/FloatingTile.h"
+
+#include "../tiles/TileTestHelpers.h"
+#include "ProcessorPanelTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace kobu::test
+{
+
+class MidiChannelPanelTest : public ProcessorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorPanelTest::SetUp();
+        tile = std::make_unique<FloatingTile> (&mc, nullptr, json (R"({"Type": "Spacer"})"));
+    }
+
+    void TearDown() override
+    {
+        tile.reset();
+        ProcessorPanelTest::TearDown();
+    }
+
+    MidiChannelFilterData& filter() { return root->getChannelFilter(); }
+
+    std::unique_ptr<FloatingTile> tile;
+};
+
+TEST_F (MidiChannelPanelTest, SeventeenRowsShowTheFilterOfAFreshChain)
+{
+    MidiChannelPanel panel (tile.get());
+    auto& list = panel.getList();
+
+    ASSERT_EQ (list.getNumButtons(), 17);
+    EXPECT_EQ (list.getButton (0)->getButtonText(), "All Channels");
+    EXPECT_TRUE (list.getButton (0)->getToggleState());
+
+    for (int i = 1; i <= 16; ++i)
+    {
+        EXPECT_EQ (list.getButton (i)->getButtonText(), "Channel " + juce::String (i));
+        EXPECT_FALSE (list.getButton (i)->getToggleState()) << i;
+    }
+
+    EXPECT_EQ (panel.getTypeId().toString(), "MidiChannelList");
+    EXPECT_TRUE (panel.wantsTitleBar());
+}
+
+TEST_F (MidiChannelPanelTest, AStoredFilterIsShownWhenThePanelIsBuilt)
+{
+    filter().setEnableAllChannels (false);
+    filter().setEnableMidiChannel (3, true);
+    filter().setEnableMidiChannel (16, true);
+
+    MidiChannelPanel panel (tile.get());
+
+    for (int i = 0; i <= 16; ++i)
+        EXPECT_EQ (panel.getList().getButton (i)->getToggleState(), i == 3 || i == 16) << i;
+}
+
+TEST_F (MidiChannelPanelTest, ClicksSwitchOnlyTheirOwnFlag)
+{
+    MidiChannelPanel panel (tile.get());
+    auto& list = panel.getList();
+
+    list.getButton (0)->triggerClick();   // "All Channels" off
+    dispatchPendingMessages();
+
+    EXPECT_FALSE (filter().areAllChannelsEnabled());
+
+    for (int ch = 1; ch <= 16; ++ch)
+        EXPECT_FALSE (filter().isChannelEnabled (ch)) << "every channel is ignored now: " << ch;
+
+    list.getButton (3)->triggerClick();
+    dispatchPendingMessages();
+
+    for (int ch = 1; ch <= 16; ++ch)
+        EXPECT_EQ (filter().isChannelEnabled (ch), ch == 3) << ch;
+
+    list.getButton (0)->triggerClick();   // on again: the channel flags stay as they are
+    dispatchPendingMessages();
+
+    EXPECT_TRUE (filter().areAllChannelsEnabled());
+    EXPECT_TRUE (filter().getChannelFlag (3));
+    EXPECT_FALSE (filter().getChannelFlag (4));
+}
+
+TEST_F (MidiChannelPanelTest, TheViewportIsInsetAndTheListFitsBesideTheScrollBar)
+{
+    MidiChannelPanel panel (tile.get());
+    panel.setSize (300, 200);
+
+    EXPECT_EQ (panel.getViewport().getBounds(), juce::Rectangle<int> (5, 5, 290, 190));
+    EXPECT_EQ (panel.getList().getWidth(), 295 - panel.getViewport().getScrollBarThickness());
+    EXPECT_EQ (panel.getList().getHeight(), 17 * 28);
+    EXPECT_FALSE (panel.getViewport().isHorizontalScrollBarShown());
+
+    panel.setSize (3, 3);
+    EXPECT_EQ (panel.getViewport().getWidth(), 0) << "no negative sizes";
+    EXPECT_GE (panel.getList().getWidth(), 0);
+}
+
+TEST_F (MidiChannelPanelTest, WithoutAMainChainClicksChangeOnlyTheToggle)
+{
+    MidiChannelPanel panel (nullptr);
+    ASSERT_EQ (panel.getList().getNumButtons(), 17);
+
+    panel.getList().getButton (5)->triggerClick();
+    dispatchPendingMessages();
+    EXPECT_TRUE (panel.getList().getButton (5)->getToggleState());
+}
+
+TEST_F (MidiChannelPanelTest, TheSourcePanelHasNoTitleBarAndChecksEveryFourSeconds)
+{
+    MidiSourcePanel panel (tile.get());
+
+    EXPECT_FALSE (panel.wantsTitleBar());
+    EXPECT_EQ (panel.getTypeId().toString(), "MidiSources");
+    EXPECT_EQ (panel.getList().getNumButtons(), 0) << "a plain main controller drives no MIDI devices";
+    EXPECT_TRUE (panel.getList().isTimerRunning());
+    EXPECT_EQ (panel.getList().getTimerInterval(), 4000);
+
+    panel.periodicCheckCallback (&panel.getList());
+    panel.toggleButtonWasClicked (&panel.getList(), 3, true);   // no such device: nothing happens
+    EXPECT_EQ (panel.getList().getNumButtons(), 0);
+}
+
+TEST_F (MidiChannelPanelTest, TheTileRegistryBuildsEachPanelByItsType)
+{
+    ProcessorPanels::installInterfaceCreators();
+
+    struct Case { const char* type; std::function<bool (FloatingTile&)> isRightPanel; };
+
+    const Case cases[] = {
+        { "FrontendMacroPanel", [] (FloatingTile& t) { return panelOf<FrontendMacroPanel> (&t) != nullptr; } },
+        { "MidiLearnPanel", [] (FloatingTile& t) { return panelOf<MidiLearnPanel> (&t) != nullptr; } },
+        { "MidiChannelList", [] (FloatingTile& t) { return panelOf<MidiChannelPanel> (&t) != nullptr; } },
+        { "MidiSources", [] (FloatingTile& t) { return panelOf<MidiSourcePanel> (&t) != nullptr; } },
+        { "ActivityLed", [] (FloatingTile& t) { return panelOf<ActivityLedPanel> (&t) != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FloatingTile t (&mc, nullptr, json (juce::String (R"({"Type": ")") + c.type + "\"}"));
+        EXPECT_TRUE (c.isRightPanel (t)) << c.type;
+    }
+}
+
+} // namespace kobu::test
