@@ -199,12 +199,32 @@ void RootObject::ContainerDepths::dropUnreferenced()
     // Dropped records stay in the table (marked) until the pass ends, so that the probes of
     // the others still find them; the table is then rebuilt without them.
     std::vector<const void*> work;
-
-    for (const auto& record : table)
-        if (record.identity != nullptr && countHolders (record.container) == 1)
-            work.push_back (record.identity);
-
     size_t dropped = 0;
+
+    const auto drop = [&] (Record& record)
+    {
+        NestingProbe::forEachChild (record.container, [&] (const juce::var& child)
+        {
+            if (auto* childIdentity = NestingProbe::getIdentity (child))
+                work.push_back (childIdentity);
+
+            return true;
+        });
+
+        // Marked first: freeing the container releases its children, which never reach back
+        // into this table, so the record stays where it is.
+        record.dropped = true;
+        auto released = std::move (record.container);
+        record.container = juce::var();
+        released = juce::var();
+        ++dropped;
+    };
+
+    // One pass over the table drops what only its record holds; children that this leaves
+    // without another holder come after it in the pass or from the work list.
+    for (auto& record : table)
+        if (record.identity != nullptr && ! record.dropped && countHolders (record.container) == 1)
+            drop (record);
 
     while (! work.empty())
     {
@@ -213,25 +233,8 @@ void RootObject::ContainerDepths::dropUnreferenced()
 
         const auto index = find (identity);
 
-        if (index == notFound || countHolders (table[index].container) != 1)
-            continue;
-
-        NestingProbe::forEachChild (table[index].container, [&] (const juce::var& child)
-        {
-            if (auto* childIdentity = NestingProbe::getIdentity (child))
-                work.push_back (childIdentity);
-
-            return true;
-        });
-
-        // Mark first: freeing the container releases its children, which never reach back
-        // into this table, so the index still holds afterwards.
-        auto& record = table[index];
-        record.dropped = true;
-        auto released = std::move (record.container);
-        record.container = juce::var();
-        released = juce::var();
-        ++dropped;
+        if (index != notFound && countHolders (table[index].container) == 1)
+            drop (table[index]);
     }
 
     // The next pass comes when the records have doubled: the table gets room for that many
