@@ -51,7 +51,7 @@ namespace
         if (auto* o = container.getObject())
             return o->getReferenceCount();
 
-        if (auto* array = container.getArray())
+        if (auto* array = RootObject::NestingProbe::getArray (container))
             if (canCountArrayHolders())
                 return getArrayHolder (array)->getReferenceCount();
 
@@ -59,50 +59,105 @@ namespace
     }
 }
 
-int RootObject::ContainerDepths::getDepth (const juce::var& container) const
+int RootObject::ContainerDepths::getDepth (const void* containerIdentity) const
 {
-    if (auto* identity = NestingProbe::getIdentity (container))
-        if (auto found = records.find (identity); found != records.end())
-            return found->second.depth;
+    if (containerIdentity != nullptr)
+        if (const auto index = find (containerIdentity); index != notFound)
+            return table[index].depth;
 
     return 0;
 }
 
-void RootObject::ContainerDepths::recordStore (const juce::var& container, const juce::var& value)
+size_t RootObject::ContainerDepths::find (const void* identity) const noexcept
 {
-    if (NestingProbe::getIdentity (value) == nullptr)
-        return;
+    if (table.empty())
+        return notFound;
 
-    if (records.size() >= dropThreshold)
-        dropUnreferenced();
+    const auto mask = table.size() - 1;
 
-    // The container stops the walk: a path that leads back to it adds nothing below it.
-    Record* containerRecord = nullptr;
-
-    if (auto* identity = NestingProbe::getIdentity (container))
+    for (auto index = slotFor (identity, mask);; index = (index + 1) & mask)
     {
-        auto [position, isNew] = records.try_emplace (identity);
-        containerRecord = &position->second;
+        const auto& record = table[index];
 
-        if (isNew)
-            containerRecord->container = container;
+        if (record.identity == identity)
+            return record.dropped ? notFound : index;
 
-        containerRecord->onWalk = true;
+        if (record.identity == nullptr)
+            return notFound;
     }
-
-    const auto depth = containerRecord != nullptr ? containerRecord->depth + 1 : 1;
-    walk (value, depth);
-
-    // Records never move when others are added to an unordered map, so the pointer still holds.
-    if (containerRecord != nullptr)
-        containerRecord->onWalk = false;
 }
 
-void RootObject::ContainerDepths::walk (const juce::var& value, int depth)
+size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce::var& container)
 {
-    auto* identity = NestingProbe::getIdentity (value);
+    // At most half full, so that a probe ends soon at an empty slot.
+    if (2 * (used + 1) > table.size())
+        rebuild (juce::jmax ((size_t) 64, 2 * table.size()));
 
-    if (identity == nullptr)
+    const auto mask = table.size() - 1;
+    auto index = slotFor (identity, mask);
+
+    for (;; index = (index + 1) & mask)
+    {
+        auto& record = table[index];
+
+        if (record.identity == identity)
+            return index;
+
+        if (record.identity == nullptr)
+            break;
+    }
+
+    auto& record = table[index];
+    record.identity = identity;
+    record.container = container;
+    ++used;
+    return index;
+}
+
+void RootObject::ContainerDepths::rebuild (size_t newCapacity)
+{
+    auto old = std::move (table);
+    table.clear();
+    table.resize (newCapacity);
+    used = 0;
+    ++generation;
+
+    const auto mask = newCapacity - 1;
+
+    for (auto& record : old)
+    {
+        if (record.identity == nullptr || record.dropped)
+            continue;
+
+        auto index = slotFor (record.identity, mask);
+
+        while (table[index].identity != nullptr)
+            index = (index + 1) & mask;
+
+        table[index] = std::move (record);
+        ++used;
+    }
+
+    // The old table goes here; dropped records hold no container by now.
+}
+
+void RootObject::ContainerDepths::recordStore (const void* containerIdentity, const juce::var& value, const void* valueIdentity)
+{
+    if (valueIdentity == nullptr)
+        return;
+
+    if (used >= dropThreshold)
+        dropUnreferenced();
+
+    // The container stops the walk: a path that leads back to it adds nothing below it. A
+    // container that was never stored anywhere needs no record of its own. The drop above
+    // never frees the container (the caller holds it), so its identity stays its own.
+    walk (value, valueIdentity, getDepth (containerIdentity) + 1, containerIdentity);
+}
+
+void RootObject::ContainerDepths::walk (const juce::var& value, const void* identity, int depth, const void* stop)
+{
+    if (identity == nullptr || identity == stop)
         return;
 
     // Stores were checked against the limit, so an acyclic walk stays within it; the bound
@@ -110,48 +165,45 @@ void RootObject::ContainerDepths::walk (const juce::var& value, int depth)
     if (depth > maxNestingDepth + 1)
         return;
 
-    auto [position, isNew] = records.try_emplace (identity);
-    auto& record = position->second;
+    auto index = findOrAdd (identity, value);
 
-    if (isNew)
-        record.container = value;
+    {
+        auto& record = table[index];
 
-    if (record.onWalk || record.depth >= depth)
-        return;
+        if (record.onWalk || record.depth >= depth)
+            return;
 
-    record.depth = depth;
-    record.onWalk = true;
+        record.depth = depth;
+        record.onWalk = true;
+    }
+
+    const auto generationBefore = generation;
 
     NestingProbe::forEachChild (value, [&] (const juce::var& child)
     {
-        walk (child, depth + 1);
+        walk (child, NestingProbe::getIdentity (child), depth + 1, stop);
         return true;
     });
 
-    record.onWalk = false;
+    // Records added below may have grown the table, which moves every record.
+    if (generation != generationBefore)
+        index = find (identity);
+
+    table[index].onWalk = false;
 }
 
 void RootObject::ContainerDepths::dropUnreferenced()
 {
     // A record whose container has no other holder is dropped; that may leave its children
     // with no other holder, so they are looked at next. Each container is freed on its own.
+    // Dropped records stay in the table (marked) until the pass ends, so that the probes of
+    // the others still find them; the table is then rebuilt without them.
     std::vector<const void*> work;
+    size_t dropped = 0;
 
-    for (const auto& entry : records)
-        if (countHolders (entry.second.container) == 1)
-            work.push_back (entry.first);
-
-    while (! work.empty())
+    const auto drop = [&] (Record& record)
     {
-        const auto* identity = work.back();
-        work.pop_back();
-
-        auto found = records.find (identity);
-
-        if (found == records.end() || countHolders (found->second.container) != 1)
-            continue;
-
-        NestingProbe::forEachChild (found->second.container, [&] (const juce::var& child)
+        NestingProbe::forEachChild (record.container, [&] (const juce::var& child)
         {
             if (auto* childIdentity = NestingProbe::getIdentity (child))
                 work.push_back (childIdentity);
@@ -159,15 +211,48 @@ void RootObject::ContainerDepths::dropUnreferenced()
             return true;
         });
 
-        records.erase (found);
+        // Marked first: freeing the container releases its children, which never reach back
+        // into this table, so the record stays where it is.
+        record.dropped = true;
+        auto released = std::move (record.container);
+        record.container = juce::var();
+        released = juce::var();
+        ++dropped;
+    };
+
+    // One pass over the table drops what only its record holds; children that this leaves
+    // without another holder come after it in the pass or from the work list.
+    for (auto& record : table)
+        if (record.identity != nullptr && ! record.dropped && countHolders (record.container) == 1)
+            drop (record);
+
+    while (! work.empty())
+    {
+        const auto* identity = work.back();
+        work.pop_back();
+
+        const auto index = find (identity);
+
+        if (index != notFound && countHolders (table[index].container) == 1)
+            drop (table[index]);
     }
 
-    dropThreshold = juce::jmax (minimumDropThreshold, 2 * records.size());
+    // The next pass comes when the records have doubled: the table gets room for that many
+    // at once, so that the stores until then never grow it.
+    dropThreshold = juce::jmax (minimumDropThreshold, 2 * (used - dropped));
+    size_t capacity = 64;
+
+    while (capacity < 2 * (dropThreshold + 1))
+        capacity *= 2;
+
+    rebuild (capacity);
 }
 
 void RootObject::ContainerDepths::clear()
 {
-    records.clear();
+    table.clear();
+    used = 0;
+    ++generation;
     dropThreshold = minimumDropThreshold;
 }
 

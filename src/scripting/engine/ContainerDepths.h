@@ -2,7 +2,7 @@
 
 #include "scripting/engine/RootObject.h"
 
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace kobu
@@ -24,38 +24,61 @@ namespace kobu
     new one while it is recorded. Containers that only their record still holds are dropped
     from time to time; since their children are recorded too, dropping one never frees a
     long chain at once.
+
+    The records sit in one open-addressed table keyed by the container's identity (linear
+    probing, at most half full), so a store costs a probe or two and no allocation of its own
+    once the table has grown to the script's working set.
 */
 struct KobuJavascriptEngine::RootObject::ContainerDepths
 {
     ContainerDepths() = default;
 
-    /** The depth of a container; 0 for one that was never stored into another one. */
-    int getDepth (const juce::var& container) const;
+    /** The depth of a container (by its identity, see NestingProbe::getIdentity); 0 for one
+        that was never stored into another one, and for a null identity.
+    */
+    int getDepth (const void* containerIdentity) const;
 
     /** Records that the value now sits one level below the container: the value and the
         containers inside it are at least that deep. The walk stops at the container, at
         containers already on the walk (cycles) and at containers already as deep.
     */
-    void recordStore (const juce::var& container, const juce::var& value);
+    void recordStore (const void* containerIdentity, const juce::var& value, const void* valueIdentity);
 
     /** Forgets every record. */
     void clear();
 
     /** The number of records (for tests). */
-    size_t size() const noexcept   { return records.size(); }
+    size_t size() const noexcept   { return used; }
 
 private:
     struct Record
     {
+        const void* identity = nullptr;   // null: an empty slot
         juce::var container;
         int depth = 0;
         bool onWalk = false;
+        bool dropped = false;             // only between the start and end of a drop pass
     };
 
-    void walk (const juce::var& value, int depth);
+    static constexpr size_t notFound = ~(size_t) 0;
+
+    size_t find (const void* identity) const noexcept;
+    size_t findOrAdd (const void* identity, const juce::var& container);
+    void rebuild (size_t newCapacity);
+    void walk (const juce::var& value, const void* identity, int depth, const void* stop);
     void dropUnreferenced();
 
-    std::unordered_map<const void*, Record> records;
+    static size_t slotFor (const void* identity, size_t mask) noexcept
+    {
+        // Containers are heap blocks, so the low bits carry little; a multiplicative hash
+        // spreads the rest over the table.
+        const auto bits = (uint64_t) reinterpret_cast<uintptr_t> (identity) * 0x9e3779b97f4a7c15ull;
+        return (size_t) (bits ^ (bits >> 32)) & mask;
+    }
+
+    std::vector<Record> table;
+    size_t used = 0;          // slots holding a record
+    size_t generation = 0;    // counts rebuilds, which move every record
     size_t dropThreshold = minimumDropThreshold;
 
     static constexpr size_t minimumDropThreshold = 4096;

@@ -112,7 +112,7 @@ juce::var RootObject::InlineFunction::FunctionCall::evaluate (const Scope& s) co
     return callWithValues (s, values.data);
 }
 
-juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope& s, juce::var* values) const
+juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope& s, juce::var* values, bool timeLimitJustStarted) const
 {
     RootObject::checkCallDepth (s, location);
 
@@ -120,7 +120,9 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
     // thread, and on the first of a run.
     thread_local unsigned int callsSinceTimeCheck = 0;
 
-    if ((callsSinceTimeCheck++ & 31) == 0 || s.callDepth == 0)
+    if (timeLimitJustStarted && s.root->hasTimeToRun())
+        s.root->checkStepBudget (location);
+    else if ((callsSinceTimeCheck++ & 31) == 0 || s.callDepth == 0)
         s.root->checkTimeOut (location);
 
     auto& record = function->prepareThreadRecord();

@@ -66,8 +66,12 @@ struct KobuJavascriptEngine::RootObject::InlineFunction::FunctionCall : public E
 
     /** Runs the function with the values (one per parameter) as its parameters. The values
         must stay in place until the call returns; the body cannot change them.
+
+        A call from native code starts the run's time limit just before it calls
+        (timeLimitJustStarted): the clock need not be read again at once, only the step budget
+        counts the check.
     */
-    juce::var callWithValues (const Scope&, juce::var* values) const;
+    juce::var callWithValues (const Scope&, juce::var* values, bool timeLimitJustStarted = false) const;
 
     Object* function = nullptr;
     Object::Ptr functionHolder;

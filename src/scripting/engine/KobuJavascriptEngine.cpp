@@ -16,6 +16,8 @@
 #include "scripting/engine/Scope.h"
 #include "scripting/engine/ScriptLocation.h"
 
+#include <new>
+#include <typeinfo>
 #include <vector>
 
 namespace kobu
@@ -45,14 +47,29 @@ namespace
             {
                 heap.resize ((size_t) numParameters);
                 data = heap.data();
+                return;
             }
+
+            // Only the values the function has are made (and cleaned up) on the stack.
+            data = reinterpret_cast<juce::var*> (onStack);
+            numConstructed = juce::jmax (0, numParameters);
+
+            for (int i = 0; i < numConstructed; ++i)
+                new (data + i) juce::var();
         }
 
-        juce::var* data = onStack;
+        ~InlineParameterValues()
+        {
+            for (int i = 0; i < numConstructed; ++i)
+                data[i].~var();
+        }
+
+        juce::var* data = nullptr;
 
     private:
         static constexpr int numOnStack = 8;
-        juce::var onStack[numOnStack];
+        alignas (juce::var) unsigned char onStack[numOnStack * sizeof (juce::var)];
+        int numConstructed = 0;
         std::vector<juce::var> heap;
 
         JUCE_DECLARE_NON_COPYABLE (InlineParameterValues)
@@ -271,8 +288,21 @@ juce::var KobuJavascriptEngine::invokeFunctionObject (const juce::var& function,
     if (root == nullptr)
         return {};
 
-    // Inline functions first: they are what the audio thread calls, and a failed cast costs.
-    if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
+    // Inline functions first: they are what native code calls most. Their exact type is
+    // compared before any cast: a cast costs more than the rest of a small call.
+    auto* object = function.getObject();
+
+    if (object == nullptr)
+        return {};
+
+    RootObject::InlineFunction::Object* inlineFunction = nullptr;
+
+    if (typeid (*object) == typeid (RootObject::InlineFunction::Object))
+        inlineFunction = static_cast<RootObject::InlineFunction::Object*> (object);
+    else if (typeid (*object) != typeid (RootObject::FunctionObject))
+        inlineFunction = dynamic_cast<RootObject::InlineFunction::Object*> (object);
+
+    if (auto* f = inlineFunction)
     {
         if (f->hasOutlivedItsScript())
             RootObject::ScriptLocation().raiseError (RootObject::FunctionObject::getEndedScriptMessage (f->name.toString()));
@@ -303,10 +333,10 @@ juce::var KobuJavascriptEngine::invokeFunctionObject (const juce::var& function,
         // A call from native code is a run of its own, with its own time limit.
         root->startTimeLimit();
         const RootObject::Scope scope (nullptr, root.get(), root.get());
-        return f->dynamicFunctionCall->callWithValues (scope, values.data);
+        return f->dynamicFunctionCall->callWithValues (scope, values.data, true);
     }
 
-    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (object))
     {
         root->startTimeLimit();
         const RootObject::Scope scope (nullptr, root.get(), root.get());

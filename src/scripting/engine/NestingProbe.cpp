@@ -2,6 +2,8 @@
 
 #include "scripting/engine/FunctionObject.h"
 
+#include <cstring>
+
 namespace kobu
 {
 
@@ -12,10 +14,57 @@ const void* RootObject::NestingProbe::getIdentity (const juce::var& value) noexc
     if (! value.isObject())
         return nullptr;
 
-    if (auto* array = value.getArray())
-        return array;
+    if (value.isArray())
+        return getArray (value);
 
-    return value.getDynamicObject();
+    return getDynamicObject (value);
+}
+
+namespace
+{
+    /** The shape of the object that holds an array value: a reference-counted object whose
+        only member is the array.
+    */
+    struct NestingProbeArrayHolderShape : public juce::ReferenceCountedObject
+    {
+        juce::Array<juce::var> array;
+    };
+
+    /** The array of an array value read through the holder pointer that follows the value's
+        type pointer.
+    */
+    juce::Array<juce::var>* readNestingProbeArray (const juce::var& value) noexcept
+    {
+        static_assert (sizeof (juce::var) == 2 * sizeof (void*), "a value is a type and a payload");
+
+        static const NestingProbeArrayHolderShape shape;
+        static const auto offset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
+
+        char* holder = nullptr;
+        std::memcpy (&holder, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (holder));
+        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + offset) : nullptr;
+    }
+
+    /** Whether reading arrays that way finds what var::getArray finds. */
+    bool canReadNestingProbeArrays()
+    {
+        static const bool canRead = []
+        {
+            const juce::var one (juce::Array<juce::var> { 1, 2 });
+            const juce::var two (juce::Array<juce::var> {});
+            return readNestingProbeArray (one) == one.getArray() && readNestingProbeArray (two) == two.getArray();
+        }();
+
+        return canRead;
+    }
+}
+
+juce::Array<juce::var>* RootObject::NestingProbe::getArray (const juce::var& value) noexcept
+{
+    if (! value.isArray())
+        return nullptr;
+
+    return canReadNestingProbeArrays() ? readNestingProbeArray (value) : value.getArray();
 }
 
 int RootObject::NestingProbe::measure (const juce::var& value)
@@ -37,8 +86,8 @@ int RootObject::NestingProbe::visit (const juce::var& value, const void* identit
     if (depth > limit)
         return limit + 1;
 
-    if (auto known = heights.find (identity); known != heights.end())
-        return juce::jmax (0, known->second);
+    if (auto* known = findHeight (identity))
+        return juce::jmax (0, *known);
 
     bool hasContainers = false;
 
@@ -51,7 +100,7 @@ int RootObject::NestingProbe::visit (const juce::var& value, const void* identit
     if (! hasContainers)
         return 1;
 
-    heights[identity] = -1;
+    setHeight (identity, -1);
     int deepest = 0;
 
     forEachChild (value, [&] (const juce::var& child)
@@ -61,8 +110,44 @@ int RootObject::NestingProbe::visit (const juce::var& value, const void* identit
     });
 
     const auto height = juce::jmin (limit + 1, deepest + 1);
-    heights[identity] = height;
+    setHeight (identity, height);
     return height;
+}
+
+int* RootObject::NestingProbe::findHeight (const void* identity)
+{
+    if (heights.empty())
+    {
+        for (size_t i = 0; i < numFirstHeights; ++i)
+            if (firstHeights[i].first == identity)
+                return &firstHeights[i].second;
+
+        return nullptr;
+    }
+
+    auto known = heights.find (identity);
+    return known != heights.end() ? &known->second : nullptr;
+}
+
+void RootObject::NestingProbe::setHeight (const void* identity, int height)
+{
+    if (auto* known = findHeight (identity))
+    {
+        *known = height;
+        return;
+    }
+
+    if (heights.empty() && numFirstHeights < inlineHeights)
+    {
+        firstHeights[numFirstHeights++] = { identity, height };
+        return;
+    }
+
+    if (heights.empty())
+        for (size_t i = 0; i < numFirstHeights; ++i)
+            heights.emplace (firstHeights[i].first, firstHeights[i].second);
+
+    heights[identity] = height;
 }
 
 } // namespace kobu

@@ -3,7 +3,10 @@
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/RootObject.h"
 
+#include <array>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 namespace kobu
 {
@@ -27,11 +30,37 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     /** The height of the value, or limit + 1 when it is deeper than the limit. */
     int measure (const juce::var& value);
 
+    /** As measure, with the value's identity already found. */
+    int measure (const juce::var& value, const void* identity)   { return visit (value, identity, 1); }
+
     /** True once a measured value led back to the container. */
     bool reachesContainer() const noexcept   { return foundContainer; }
 
     /** What identifies a container value: its object or its array; null for other values. */
     static const void* getIdentity (const juce::var& value) noexcept;
+
+    /** The value's array, or null: as var::getArray, which casts the array's holder on every
+        call; where the layout of an array value was confirmed at the first call, the array is
+        read from the holder directly.
+    */
+    static juce::Array<juce::var>* getArray (const juce::var& value) noexcept;
+
+    /** The value's object when it is a DynamicObject, or null: as var::getDynamicObject, but a
+        plain object (most of what scripts store) is told apart by its type alone, without a
+        cast.
+    */
+    static juce::DynamicObject* getDynamicObject (const juce::var& value) noexcept
+    {
+        auto* o = value.getObject();
+
+        if (o == nullptr)
+            return nullptr;
+
+        if (typeid (*o) == typeid (juce::DynamicObject))
+            return static_cast<juce::DynamicObject*> (o);
+
+        return dynamic_cast<juce::DynamicObject*> (o);
+    }
 
     /** Calls back with each child of a container (the elements of an array; the properties of
         an object and the captured values of a function object) until the callback returns
@@ -40,7 +69,7 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     template <typename Callback>
     static void forEachChild (const juce::var& value, Callback&& callback)
     {
-        if (auto* array = value.getArray())
+        if (auto* array = getArray (value))
         {
             for (const auto& element : *array)
                 if (! callback (element))
@@ -49,11 +78,16 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
             return;
         }
 
-        if (auto* o = value.getDynamicObject())
+        if (auto* o = getDynamicObject (value))
         {
             for (const auto& property : o->getProperties())
                 if (! callback (property.value))
                     return;
+
+            // Most objects of a script are plain ones, which a type comparison tells apart
+            // more cheaply than a failed cast.
+            if (typeid (*o) == typeid (juce::DynamicObject))
+                return;
 
             if (auto* f = dynamic_cast<FunctionObject*> (o))
                 for (const auto& captured : f->capturedValues)
@@ -65,13 +99,22 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
 private:
     int visit (const juce::var& value, const void* identity, int depth);
 
+    /** The recorded height of a container, or nullptr. */
+    int* findHeight (const void* identity);
+    void setHeight (const void* identity, int height);
+
     const void* container;
     int limit;
     bool foundContainer = false;
 
     /** The height of every container walked so far; -1 while its children are walked. Only
-        containers with containers inside them are entered, so flat values cost no allocation.
+        containers with containers inside them are entered, so flat values cost no allocation;
+        the first few such containers sit in the probe itself, searched in turn, and only a
+        larger value moves them into the map.
     */
+    static constexpr size_t inlineHeights = 16;
+    std::array<std::pair<const void*, int>, inlineHeights> firstHeights;
+    size_t numFirstHeights = 0;
     std::unordered_map<const void*, int> heights;
 };
 

@@ -184,6 +184,11 @@ void RootObject::checkTimeOut (const ScriptLocation& location) const
     if (juce::Time::currentTimeMillis() > timeLimitMs)
         location.raiseError (getTimeOutMessage());
 
+    checkStepBudget (location);
+}
+
+void RootObject::checkStepBudget (const ScriptLocation& location) const
+{
     if (stepBudget > 0 && stepsLeft.fetch_sub (1, std::memory_order_relaxed) <= 0)
         location.raiseError (getTimeOutMessage());
 }
@@ -221,9 +226,11 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
     if (! value.isObject())
         return;
 
-    NestingProbe probe (NestingProbe::getIdentity (container), maxNestingDepth);
+    const auto* containerIdentity = NestingProbe::getIdentity (container);
+    const auto* valueIdentity = NestingProbe::getIdentity (value);
+    NestingProbe probe (containerIdentity, maxNestingDepth);
 
-    if (containerDepths->getDepth (container) + 1 + probe.measure (value) > maxNestingDepth)
+    if (containerDepths->getDepth (containerIdentity) + 1 + probe.measure (value, valueIdentity) > maxNestingDepth)
         location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
 
     // A store that closes a cycle adds no depth: breaking the cycles empties the container,
@@ -232,7 +239,7 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
     if (probe.reachesContainer())
         keepForCycleBreaking (container);
     else
-        containerDepths->recordStore (container, value);
+        containerDepths->recordStore (containerIdentity, value, valueIdentity);
 }
 
 void RootObject::keepForCycleBreaking (const juce::var& container)

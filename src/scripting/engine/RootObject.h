@@ -186,6 +186,16 @@ public:
     */
     void checkTimeOut (const ScriptLocation& location) const;
 
+    /** The step-budget half of checkTimeOut, without reading the clock: for a check made
+        right after startTimeLimit, whose time limit cannot have passed yet.
+    */
+    void checkStepBudget (const ScriptLocation& location) const;
+
+    /** True when the maximum execution time is more than nothing, so that a run just started
+        still has time left.
+    */
+    bool hasTimeToRun() const noexcept                      { return maximumExecutionTime.inMilliseconds() > 0; }
+
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
