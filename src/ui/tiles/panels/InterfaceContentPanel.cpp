@@ -33,8 +33,12 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parentTile)
         if (auto* expansions = mc->getExpansionHandler())
             expansions->addListener (this);
 
-        // Calls newKobuPresetLoaded() at once: the content built above is built again.
+        // Registering calls newKobuPresetLoaded() at once; the content built above already
+        // shows the current module tree, so that first call keeps it rather than building it
+        // a second time.
+        keepContentOnNextLoad = content != nullptr;
         mc->getLockFreeDispatcher().addPresetLoadListener (this);
+        keepContentOnNextLoad = false;
     }
 }
 
@@ -107,6 +111,13 @@ void InterfaceContentPanel::resized()
 
 void InterfaceContentPanel::newKobuPresetLoaded()
 {
+    if (keepContentOnNextLoad)
+    {
+        keepContentOnNextLoad = false;
+        resized();
+        return;
+    }
+
     content.reset();
     connectToScript();
     resized();

@@ -62,7 +62,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** A module tree was loaded: the content is built again. */
+    /** A module tree was loaded: the content is built again (not for the call that registering
+        the panel makes, when the content was just built for the current tree).
+    */
     void newKobuPresetLoaded() override;
 
     void scriptWasCompiled (Processor*) override                    {}
@@ -85,6 +87,9 @@ private:
     std::unique_ptr<juce::TextButton> refreshButton;
     juce::WeakReference<Processor> connectedProcessor;
     std::unique_ptr<ScriptContentComponent> content;
+
+    // Set only while the constructor registers for preset loads (see newKobuPresetLoaded()).
+    bool keepContentOnNextLoad = false;
 
     JUCE_DECLARE_NON_COPYABLE (InterfaceContentPanel)
 };

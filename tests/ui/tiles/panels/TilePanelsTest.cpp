@@ -17,6 +17,8 @@
 #include "ui/tiles/panels/RLottieFloatingTile.h"
 
 #include "../TileTestHelpers.h"
+#include "support/AllocationCounter.h"
+#include "support/ScriptControls.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -219,6 +221,48 @@ TEST (InterfaceContentPanel, ALoadedModuleTreeGetsANewContent)
     mc.getLockFreeDispatcher().sendPresetLoadNotifications();
     mc.getLockFreeDispatcher().removePresetLoadListener (nullptr);
     EXPECT_EQ (mc.getLockFreeDispatcher().getNumPresetLoadListeners(), 0);
+}
+
+TEST (InterfaceContentPanel, ANewPanelBuildsItsContentOnce)
+{
+    // Registering for preset loads tells the panel of the current tree at once; the content it
+    // has just built for that tree stays (building it again doubled the cost of every editor).
+    Controller mc;
+    auto* script = mc.addInterfaceScript();
+    auto& content = *script->getScriptingContent();
+
+    for (int i = 0; i < 24; ++i)
+        addControl (content, ScriptingApi::Content::ScriptSlider::getStaticObjectName(), "Knob" + juce::String (i), 0.5);
+
+    int oneBuild = 0;
+    {
+        ScopedAllocationCounter allocations;
+        ScriptContentComponent once (script);
+        oneBuild = allocations.getCount();
+    }
+
+    ASSERT_GT (oneBuild, 0);
+
+    FloatingTile tile (&mc);
+    tile.setSize (300, 200);
+    int panelBuild = 0;
+    {
+        ScopedAllocationCounter allocations;
+        tile.setContentComponent (tile.getPanelFactory().createContent ("InterfacePanel", &tile));
+        panelBuild = allocations.getCount();
+    }
+
+    auto* panel = panelOf<InterfaceContentPanel> (&tile);
+    ASSERT_NE (panel->getContent(), nullptr);
+    EXPECT_EQ (panel->getContent()->getScriptProcessor(), script);
+    EXPECT_EQ (panel->getContent()->getBounds(), juce::Rectangle<int> (0, 0, 300, 200));
+    EXPECT_LT (panelBuild, oneBuild + oneBuild / 2) << "the content was built more than once";
+
+    // A load after that still builds a new one.
+    juce::Component::SafePointer<juce::Component> first (panel->getContent());
+    mc.getLockFreeDispatcher().sendPresetLoadNotifications();
+    EXPECT_EQ (first, nullptr);
+    EXPECT_NE (panel->getContent(), nullptr);
 }
 
 TEST (RLottieFloatingTile, ShowsThePreviewTheEditorAndTheControlsFillingItsTile)
