@@ -3,20 +3,13 @@
 #include "core/presets/PresetHandler.h"
 #include "markdown/MarkdownDataFile.h"
 
+#include <cmath>
+
 namespace kobu
 {
 
 namespace docUpdaterHelpers
 {
-    juce::int64 readHash (const juce::var& json, const char* key)
-    {
-        if (auto* o = json.getDynamicObject())
-            if (o->hasProperty (key))
-                return (juce::int64) o->getProperty (key);
-
-        return 0;
-    }
-
     juce::String hashJsonText (const juce::var& json)
     {
         return juce::JSON::toString (json, false, 15).replace ("\r\n", "\n");
@@ -248,7 +241,7 @@ void DocUpdater::refreshFromServer()
         return;
     }
 
-    const auto remote = juce::JSON::parse (remoteText);
+    const auto remote = parseHashObject (remoteText);
 
     if (remoteText.isEmpty() || remote.getDynamicObject() == nullptr)
     {
@@ -260,31 +253,22 @@ void DocUpdater::refreshFromServer()
 
     const auto folder = holder.getCacheFolder();
     const auto hashFile = folder.getChildFile ("hash.json");
-    auto local = juce::JSON::parse (hashFile);
+    const auto local = parseHashObject (hashFile.getSize() <= maxHashTextSize ? hashFile.loadFileAsString() : juce::String());
 
-    if (local.getDynamicObject() == nullptr)
-        local = juce::var (new juce::DynamicObject());
-
-    // What the local "hash.json" will say: a file's server hash is recorded only once that
-    // file is in place, so a damaged download is fetched again next time.
-    auto stored = juce::JSON::parse (juce::JSON::toString (local));
-
+    // A file's server hash is recorded only once that file is in place, so a damaged
+    // download is fetched again next time.
     const auto refresh = [&] (const char* key, const juce::String& fileName)
     {
-        const auto remoteHash = readHash (remote, key);
-        auto upToDate = remoteHash == readHash (local, key) && folder.getChildFile (fileName).existsAsFile();
+        auto upToDate = readHash (remote, key) == readHash (local, key) && folder.getChildFile (fileName).existsAsFile();
 
         if (! upToDate && ! juce::Thread::currentThreadShouldExit())
             upToDate = downloadCacheFile (fileName);
 
-        if (upToDate)
-            stored.getDynamicObject()->setProperty (key, remote[key]);
+        return upToDate;
     };
 
-    refresh ("content-hash", "content.dat");
-
-    if (! juce::Thread::currentThreadShouldExit())
-        refresh ("image-hash", "images.dat");
+    const auto contentInPlace = refresh ("content-hash", "content.dat");
+    const auto imagesInPlace = ! juce::Thread::currentThreadShouldExit() && refresh ("image-hash", "images.dat");
 
     if (juce::Thread::currentThreadShouldExit())
     {
@@ -292,11 +276,7 @@ void DocUpdater::refreshFromServer()
         return;
     }
 
-    // Whatever else the server's object holds is kept as it came.
-    if (auto* r = remote.getDynamicObject())
-        for (const auto& p : r->getProperties())
-            if (p.name.toString() != "content-hash" && p.name.toString() != "image-hash")
-                stored.getDynamicObject()->setProperty (p.name, p.value);
+    const auto stored = mergeHashObjects (remote, local, contentInPlace, imagesInPlace);
 
     folder.createDirectory();
     hashFile.replaceWithText (hashJsonText (stored), false, false, "\n");
@@ -511,6 +491,91 @@ void DocUpdater::createLocalHtmlFiles()
 }
 
 //==============================================================================
+juce::var DocUpdater::parseHashObject (const juce::String& text)
+{
+    if (text.getNumBytesAsUTF8() > (size_t) maxHashTextSize)
+        return {};
+
+    // The nesting is measured before parsing: the parser recurses once per level.
+    int depth = 0;
+    auto inString = false, escaped = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)            escaped = false;
+            else if (c == '\\')    escaped = true;
+            else if (c == '"')      inString = false;
+            continue;
+        }
+
+        if (c == '"')                       inString = true;
+        else if (c == '{' || c == '[')      { if (++depth > maxHashNesting) return {}; }
+        else if (c == '}' || c == ']')      --depth;
+    }
+
+    juce::var parsed;
+
+    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+        return {};
+
+    return parsed;
+}
+
+juce::int64 DocUpdater::readHash (const juce::var& hashObject, const juce::Identifier& key)
+{
+    if (auto* o = hashObject.getDynamicObject())
+    {
+        const auto& v = o->getProperty (key);
+
+        if (v.isInt() || v.isInt64() || v.isBool())
+            return (juce::int64) v;
+
+        if (v.isDouble())
+        {
+            const auto d = (double) v;
+            return std::isfinite (d) && std::abs (d) < 9.0e18 ? (juce::int64) d : 0;
+        }
+
+        if (v.isString())
+            return v.toString().getLargeIntValue();
+    }
+
+    return 0;
+}
+
+juce::var DocUpdater::mergeHashObjects (const juce::var& remote, const juce::var& local,
+                                        bool contentInPlace, bool imagesInPlace)
+{
+    auto* merged = new juce::DynamicObject();
+    juce::var result (merged);
+
+    if (auto* r = remote.getDynamicObject())
+        for (const auto& p : r->getProperties())
+            merged->setProperty (p.name, p.value);
+
+    const auto keepLocal = [&] (const juce::Identifier& key)
+    {
+        auto* l = local.getDynamicObject();
+
+        if (l != nullptr && l->hasProperty (key))
+            merged->setProperty (key, l->getProperty (key));
+        else
+            merged->removeProperty (key);
+    };
+
+    if (! contentInPlace)
+        keepLocal ("content-hash");
+
+    if (! imagesInPlace)
+        keepLocal ("image-hash");
+
+    return result;
+}
+
 juce::String DocUpdater::getMessageForResult (int r)
 {
     switch (r)

@@ -83,6 +83,24 @@ public:
 
     bool isSilent() const noexcept                              { return silentMode; }
 
+    /** Reads a hash object ("hash.json", from the server or the cache folder): an invalid var
+        for a text that is no JSON object, larger than maxHashTextSize or nested deeper than
+        maxHashNesting (a hostile server could otherwise exhaust the stack).
+    */
+    static juce::var parseHashObject (const juce::String& text);
+
+    /** A hash of the object as a 64-bit integer; 0 for a missing key or an object that is none. */
+    static juce::int64 readHash (const juce::var& hashObject, const juce::Identifier& key);
+
+    /** The local hash object after a refresh: the server's values, except that the hash of a
+        file that is not in place keeps its local value (absent when it had none).
+    */
+    static juce::var mergeHashObjects (const juce::var& remote, const juce::var& local,
+                                       bool contentInPlace, bool imagesInPlace);
+
+    static constexpr int maxHashTextSize = 64 * 1024;
+    static constexpr int maxHashNesting = 32;
+
 private:
     bool isOnline() const;
     void refreshFromServer();

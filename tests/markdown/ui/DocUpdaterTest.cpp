@@ -295,6 +295,53 @@ TEST_F (DocUpdaterTest, MessagesForEveryResult)
         EXPECT_EQ (DocUpdater::getMessageForResult (result), text) << result;
 }
 
+TEST (DocUpdaterHashObject, ParsesBoundedObjectsAndKeepsTheLocalHashOfFilesNotInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool valid;
+        juce::int64 contentHash;
+    };
+
+    const auto rep = [] (const char* s, int n) { return juce::String::repeatedString (s, n); };
+
+    const Case cases[] = {
+        { "plain object",          "{\"content-hash\": 1234567890123, \"image-hash\": 2}", true,  1234567890123 },
+        { "hash as text",          "{\"content-hash\": \"77\"}",                          true,  77 },
+        { "hash as array",         "{\"content-hash\": [1]}",                              true,  0 },
+        { "number out of range",   "{\"content-hash\": 1e400}",                            true,  0 },
+        { "missing key",           "{\"image-hash\": 2}",                                  true,  0 },
+        { "brackets in a string",  juce::String ("{\"n\": \"") + rep ("[", 100) + "\", \"content-hash\": 5}", true, 5 },
+        { "nesting at the limit",  juce::String ("{\"a\": ") + rep ("[", 31) + rep ("]", 31) + ", \"content-hash\": 3}", true, 3 },
+        { "nesting too deep",      juce::String ("{\"a\": ") + rep ("[", 32) + rep ("]", 32) + "}", false, 0 },
+        { "not an object",         "[1, 2]",                                                false, 0 },
+        { "truncated",             "{\"content-hash\": 1",                                  false, 0 },
+        { "oversized",             juce::String ("{\"content-hash\": 1, \"x\": \"") + rep ("x", 70000) + "\"}", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parsed = DocUpdater::parseHashObject (c.text);
+        EXPECT_EQ (parsed.getDynamicObject() != nullptr, c.valid);
+        EXPECT_EQ (DocUpdater::readHash (parsed, "content-hash"), c.contentHash);
+    }
+
+    const auto remote = DocUpdater::parseHashObject ("{\"content-hash\": 11, \"image-hash\": 22, \"version\": \"2\"}");
+    const auto local = DocUpdater::parseHashObject ("{\"content-hash\": 1}");
+
+    const auto bothInPlace = DocUpdater::mergeHashObjects (remote, local, true, true);
+    EXPECT_EQ (DocUpdater::readHash (bothInPlace, "content-hash"), 11);
+    EXPECT_EQ (DocUpdater::readHash (bothInPlace, "image-hash"), 22);
+    EXPECT_EQ (bothInPlace["version"].toString(), "2");
+
+    const auto noneInPlace = DocUpdater::mergeHashObjects (remote, local, false, false);
+    EXPECT_EQ (DocUpdater::readHash (noneInPlace, "content-hash"), 1);
+    EXPECT_FALSE (noneInPlace.hasProperty ("image-hash"));
+}
+
 TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
 {
     for (const auto editing : { false, true })
