@@ -493,16 +493,26 @@ void DocUpdater::createLocalHtmlFiles()
 //==============================================================================
 juce::var DocUpdater::parseHashObject (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxHashTextSize)
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    if (numBytes > (size_t) maxHashTextSize)
         return {};
 
-    // The nesting is measured before parsing: the parser recurses once per level.
+    // A text from a download may hold bytes that are no UTF-8: a lead byte at the end would
+    // make the parser step past the terminator.
+    const auto* raw = text.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (raw, (int) numBytes))
+        return {};
+
+    // The nesting is measured before parsing (the parser recurses once per level); brackets,
+    // quotes and backslashes are single bytes in UTF-8.
     int depth = 0;
     auto inString = false, escaped = false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (size_t i = 0; i < numBytes; ++i)
     {
-        const auto c = *p;
+        const auto c = raw[i];
 
         if (inString)
         {

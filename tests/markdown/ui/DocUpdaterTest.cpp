@@ -318,6 +318,7 @@ TEST (DocUpdaterHashObject, ParsesBoundedObjectsAndKeepsTheLocalHashOfFilesNotIn
         { "nesting too deep",      juce::String ("{\"a\": ") + rep ("[", 32) + rep ("]", 32) + "}", false, 0 },
         { "not an object",         "[1, 2]",                                                false, 0 },
         { "truncated",             "{\"content-hash\": 1",                                  false, 0 },
+        { "no UTF-8",              juce::String::fromUTF8 ("{\"content-hash\": 1, \"x\": \"\xf4", 27), false, 0 },
         { "oversized",             juce::String ("{\"content-hash\": 1, \"x\": \"") + rep ("x", 70000) + "\"}", false, 0 },
     };
 
