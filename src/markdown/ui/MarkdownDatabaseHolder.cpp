@@ -6,6 +6,23 @@
 namespace kobu
 {
 
+MarkdownDatabaseHolder::MarkdownDatabaseHolder() = default;
+
+MarkdownDatabaseHolder::~MarkdownDatabaseHolder()
+{
+    listenerNotifier.cancelPendingUpdate();
+    masterReference.clear();
+}
+
+void MarkdownDatabaseHolder::setForceCachedDatabase (bool shouldBeForced)
+{
+    if (forceCachedDatabase == shouldBeForced)
+        return;
+
+    forceCachedDatabase = shouldBeForced;
+    rebuildDatabase();
+}
+
 bool MarkdownDatabaseHolder::shouldStop()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -92,11 +109,18 @@ void MarkdownDatabaseHolder::rebuildDatabase()
     if (progress != nullptr)
         progress->store (0.5);
 
-    const auto numProcessors = contentProcessors.size();
+    juce::Array<juce::WeakReference<MarkdownContentProcessor>> processors;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        processors = contentProcessors;
+    }
+
+    const auto numProcessors = processors.size();
 
     for (int i = 0; i < numProcessors; ++i)
     {
-        auto* p = contentProcessors[i].get();
+        auto* p = processors[i].get();
 
         if (p == nullptr)
             continue;
@@ -116,14 +140,40 @@ void MarkdownDatabaseHolder::rebuildDatabase()
     if (useCachedDatabase() && ! contentFile.existsAsFile())
         contentFileMissing = true;
 
-    for (int i = 0; i < databaseListeners.size(); ++i)
-    {
-        if (shouldStop())
-            break;
+    if (! shouldStop())
+        sendRebuildNotification();
+}
 
-        if (auto* l = databaseListeners[i].get())
-            l->databaseWasRebuild();
+void MarkdownDatabaseHolder::sendRebuildNotification()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    // Listeners are interface objects: they hear of a rebuild on the message thread only.
+    if (mm != nullptr && mm->isThisTheMessageThread())
+    {
+        listenerNotifier.cancelPendingUpdate();
+        notifyDatabaseListeners();
     }
+    else
+    {
+        listenerNotifier.triggerAsyncUpdate();
+    }
+}
+
+void MarkdownDatabaseHolder::notifyDatabaseListeners()
+{
+    juce::Array<juce::WeakReference<DatabaseListener>> listeners;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        listeners = databaseListeners;
+    }
+
+    // A listener may remove others (or itself) while it is told: each reference is checked
+    // again before the call.
+    for (auto& ref : listeners)
+        if (auto* l = ref.get())
+            l->databaseWasRebuild();
 }
 
 void MarkdownDatabaseHolder::addContentProcessor (MarkdownContentProcessor* processor)
@@ -131,13 +181,19 @@ void MarkdownDatabaseHolder::addContentProcessor (MarkdownContentProcessor* proc
     if (processor == nullptr)
         return;
 
-    contentProcessors.add (processor);
+    {
+        const juce::ScopedLock sl (listLock);
+        contentProcessors.add (processor);
+    }
+
     processor->clearResolvers();
     setupContentProcessor (*processor);
 }
 
 void MarkdownDatabaseHolder::removeContentProcessor (MarkdownContentProcessor* processor)
 {
+    const juce::ScopedLock sl (listLock);
+
     for (int i = contentProcessors.size(); --i >= 0;)
     {
         auto* p = contentProcessors[i].get();
@@ -152,6 +208,8 @@ void MarkdownDatabaseHolder::addDatabaseListener (DatabaseListener* listener)
     if (listener == nullptr)
         return;
 
+    const juce::ScopedLock sl (listLock);
+
     for (const auto& l : databaseListeners)
         if (l.get() == listener)
             return;
@@ -161,6 +219,8 @@ void MarkdownDatabaseHolder::addDatabaseListener (DatabaseListener* listener)
 
 void MarkdownDatabaseHolder::removeDatabaseListener (DatabaseListener* listener)
 {
+    const juce::ScopedLock sl (listLock);
+
     for (int i = databaseListeners.size(); --i >= 0;)
     {
         auto* l = databaseListeners[i].get();

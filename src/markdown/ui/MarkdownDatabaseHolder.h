@@ -17,6 +17,8 @@ class MarkdownContentProcessor;
 
     A rebuild may run on a background thread; it then stops early when that thread is asked
     to exit. The progress value is atomic, so a display may read it while a rebuild runs.
+    The lists of processors and listeners are guarded by a lock, and the listeners are always
+    told on the message thread: a rebuild on another thread posts the notification.
 */
 class MarkdownDatabaseHolder
 {
@@ -32,8 +34,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (DatabaseListener)
     };
 
-    MarkdownDatabaseHolder() = default;
-    virtual ~MarkdownDatabaseHolder()                       { masterReference.clear(); }
+    MarkdownDatabaseHolder();
+    virtual ~MarkdownDatabaseHolder();
 
     virtual bool optionFlag() const                         { return false; }
 
@@ -53,6 +55,9 @@ public:
     virtual bool useCachedDatabase() const                  { return forceCachedDatabase || ! sourceFolderExists(); }
 
     bool sourceFolderExists() const                         { return getSourceFolder().isDirectory(); }
+
+    /** Changes forceCachedDatabase and rebuilds the database when the value changed. */
+    void setForceCachedDatabase (bool shouldBeForced);
 
     /** Rebuilds the database, then updates the processors and listeners. */
     void rebuildDatabase();
@@ -83,6 +88,18 @@ protected:
 
 private:
     static bool shouldStop();
+    void sendRebuildNotification();
+    void notifyDatabaseListeners();
+
+    struct ListenerNotifier : public juce::AsyncUpdater
+    {
+        explicit ListenerNotifier (MarkdownDatabaseHolder& h) : holder (h) {}
+        void handleAsyncUpdate() override                   { holder.notifyDatabaseListeners(); }
+        MarkdownDatabaseHolder& holder;
+    };
+
+    juce::CriticalSection listLock;
+    ListenerNotifier listenerNotifier { *this };
 
     juce::Array<juce::WeakReference<MarkdownContentProcessor>> contentProcessors;
     juce::Array<juce::WeakReference<DatabaseListener>> databaseListeners;

@@ -1,0 +1,460 @@
+// The documentation updater against a loopback server of the test's own: the hash comparison,
+// the downloads and their integrity check (a damaged file never replaces a good one and is
+// fetched again next time), the connection check, the final messages, the interactive
+// dialog's controls and the HTML export's image files, which stay inside the target folder.
+
+#include "core/presets/PresetHandler.h"
+#include "markdown/ui/DocUpdater.h"
+#include "markdown/ui/ProjectDocDatabaseHolder.h"
+#include "markdown/MarkdownDataFile.h"
+#include "resources/handlers/FrontendHandler.h"
+
+#include "DocumentationFolder.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+namespace docUpdaterTestHelpers
+{
+    juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock mb;
+        f.loadFileAsData (mb);
+        return mb;
+    }
+
+    juce::MemoryBlock textBlock (const juce::String& s)
+    {
+        return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8());
+    }
+
+    juce::String hashText (juce::int64 content, juce::int64 image)
+    {
+        return "{\"content-hash\": " + juce::String (content) + ", \"image-hash\": " + juce::String (image) + "}";
+    }
+
+    /** Counts rebuilds of the holder, on the message thread. */
+    struct RebuildCounter : public MarkdownDatabaseHolder::DatabaseListener
+    {
+        void databaseWasRebuild() override { ++numRebuilds; }
+        int numRebuilds = 0;
+    };
+
+    /** Captures the message boxes. */
+    struct CapturingDialogHandler : public PresetHandler::DialogHandler
+    {
+        CapturingDialogHandler()    { PresetHandler::addDialogHandler (this); }
+        ~CapturingDialogHandler() override { PresetHandler::removeDialogHandler (this); }
+
+        void showMessage (const juce::String& title, const juce::String& text, int) override { messages.add (title + ": " + text); }
+        void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
+        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+
+        juce::StringArray messages;
+    };
+}
+
+/** Real cache files built from a generated documentation folder, served with a hash object;
+    the project holder reads the same files from the application data folder.
+*/
+class DocUpdaterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        docs = FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");
+        docs.deleteRecursively();
+
+        makeDocFolder (sources.getFolder());
+        TestDocHolder builder (sources.getFolder(), built.getFolder());
+        builder.rebuildDatabase();
+        DatabaseCrawler crawler (builder);
+        crawler.createContentTree();
+        crawler.createImageTree();
+        ASSERT_TRUE (crawler.writeDataFiles (built.getFolder()).wasOk());
+
+        contentBytes = docUpdaterTestHelpers::bytesOf (built.getChildFile ("content.dat"));
+        imageBytes = docUpdaterTestHelpers::bytesOf (built.getChildFile ("images.dat"));
+
+        ASSERT_TRUE (server.isListening());
+        server.serve ("/cache/content.dat", contentBytes);
+        server.serve ("/cache/images.dat", imageBytes);
+        holder.serverURL = juce::URL (server.getAddress ("/"));
+        holder.addDatabaseListener (&rebuilds);
+    }
+
+    void serveHashes (juce::int64 content, juce::int64 image)
+    {
+        server.serve ("/cache/hash.json", docUpdaterTestHelpers::textBlock (docUpdaterTestHelpers::hashText (content, image)));
+    }
+
+    void installLocal (juce::int64 content, juce::int64 image, bool withContent = true, bool withImages = true)
+    {
+        docs.createDirectory();
+        docs.getChildFile ("hash.json").replaceWithText (docUpdaterTestHelpers::hashText (content, image));
+
+        if (withContent)
+            built.getChildFile ("content.dat").copyFileTo (docs.getChildFile ("content.dat"));
+
+        if (withImages)
+            built.getChildFile ("images.dat").copyFileTo (docs.getChildFile ("images.dat"));
+    }
+
+    /** Runs a silent update to its end and gives its final message. */
+    juce::String runSilentUpdate (juce::Array<juce::URL> checks = {})
+    {
+        auto finished = std::make_shared<bool> (false);
+        auto updater = std::make_unique<DocUpdater> (holder, true, false, checks);
+        updater->setCloseWhenFinished (false);
+        updater->setFinishCallback ([finished] { *finished = true; });
+        EXPECT_TRUE (runMessageLoopUntil ("the update to finish", [&] { return *finished; }));
+        lastResult = updater->getResult();
+        return updater->getFinalMessage();
+    }
+
+    juce::int64 localHash (const char* key) const
+    {
+        return (juce::int64) juce::JSON::parse (docs.getChildFile ("hash.json"))[key];
+    }
+
+    TemporaryFolder sources, built;
+    juce::File docs;
+    juce::MemoryBlock contentBytes, imageBytes;
+    LoopbackHttpServer server;
+    ProjectDocDatabaseHolder holder { nullptr };
+    docUpdaterTestHelpers::RebuildCounter rebuilds;
+    int lastResult = -1;
+};
+
+TEST_F (DocUpdaterTest, DownloadsExactlyTheFilesWhoseHashChangedOrThatAreMissing)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 localContent, localImage;
+        bool contentPresent, imagesPresent;
+        int contentDownloads, imageDownloads;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "equal hashes",          11, 22, true,  true,  0, 0, "Everything is up to date" },
+        { "image hash differs",    11, 21, true,  true,  0, 1, "Updated Image blob" },
+        { "content hash differs",  10, 22, true,  true,  1, 0, "Updated Content blob" },
+        { "content file missing",  11, 22, false, true,  1, 0, "Updated Content blob" },
+        { "both differ",           1,  2,  true,  true,  1, 1, "Updated Content and Image blob" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        docs.deleteRecursively();
+        serveHashes (11, 22);
+        installLocal (c.localContent, c.localImage, c.contentPresent, c.imagesPresent);
+
+        const auto contentBefore = server.getRequestCount ("/cache/content.dat");
+        const auto imagesBefore = server.getRequestCount ("/cache/images.dat");
+        const auto rebuildsBefore = rebuilds.numRebuilds;
+
+        EXPECT_EQ (runSilentUpdate(), c.message);
+        EXPECT_EQ (server.getRequestCount ("/cache/content.dat") - contentBefore, c.contentDownloads);
+        EXPECT_EQ (server.getRequestCount ("/cache/images.dat") - imagesBefore, c.imageDownloads);
+
+        EXPECT_EQ (localHash ("content-hash"), 11);
+        EXPECT_EQ (localHash ("image-hash"), 22);
+        EXPECT_EQ (docUpdaterTestHelpers::bytesOf (docs.getChildFile ("content.dat")), contentBytes);
+        EXPECT_EQ (docUpdaterTestHelpers::bytesOf (docs.getChildFile ("images.dat")), imageBytes);
+        EXPECT_FALSE (docs.getChildFile ("temp.dat").exists());
+        EXPECT_GT (rebuilds.numRebuilds, rebuildsBefore);
+    }
+
+    // The refreshed cache is what the holder now shows.
+    EXPECT_FALSE (holder.getDatabase().rootItem.children.empty());
+}
+
+TEST_F (DocUpdaterTest, DamagedDownloadKeepsTheOldFileAndIsFetchedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock body;
+        int status;
+    };
+
+    juce::MemoryBlock notZstd ("this is not a zstd frame", 24);
+    auto truncated = contentBytes;
+    truncated.setSize (contentBytes.getSize() / 2);
+
+    const Case cases[] = {
+        { "not a zstd frame",     notZstd,   200 },
+        { "truncated frame",      truncated, 200 },
+        { "error page",           notZstd,   500 },
+    };
+
+    const juce::String oldContent ("the old content file");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        docs.deleteRecursively();
+        installLocal (5, 22);
+        docs.getChildFile ("content.dat").replaceWithText (oldContent);
+        serveHashes (11, 22);
+        server.serve ("/cache/content.dat", c.body, c.status);
+
+        EXPECT_EQ (runSilentUpdate(), "The Content.dat file is corrupt");
+        EXPECT_EQ (lastResult, 14);
+        EXPECT_EQ (docs.getChildFile ("content.dat").loadFileAsString(), oldContent);
+        EXPECT_FALSE (docs.getChildFile ("temp.dat").exists());
+
+        // The local hash still names the file that is in place...
+        EXPECT_EQ (localHash ("content-hash"), 5);
+        EXPECT_EQ (localHash ("image-hash"), 22);
+
+        // ...so the next check, with the server mended, downloads it.
+        server.serve ("/cache/content.dat", contentBytes);
+        EXPECT_EQ (runSilentUpdate(), "Updated Content blob");
+        EXPECT_EQ (docUpdaterTestHelpers::bytesOf (docs.getChildFile ("content.dat")), contentBytes);
+        EXPECT_EQ (localHash ("content-hash"), 11);
+    }
+}
+
+TEST_F (DocUpdaterTest, DamagedImageFileAndBothFilesDamaged)
+{
+    juce::MemoryBlock junk ("junk", 4);
+
+    installLocal (11, 2);
+    serveHashes (11, 22);
+    server.serve ("/cache/images.dat", junk);
+    EXPECT_EQ (runSilentUpdate(), "The Image.dat file is corrupt");
+    EXPECT_EQ (lastResult, 13);
+    EXPECT_EQ (localHash ("content-hash"), 11);
+    EXPECT_EQ (localHash ("image-hash"), 2);
+
+    docs.deleteRecursively();
+    installLocal (1, 2);
+    server.serve ("/cache/content.dat", junk);
+    EXPECT_EQ (runSilentUpdate(), "");
+    EXPECT_EQ (lastResult, 15);
+    EXPECT_EQ (localHash ("content-hash"), 1);
+    EXPECT_EQ (docUpdaterTestHelpers::bytesOf (docs.getChildFile ("images.dat")), imageBytes);
+}
+
+TEST_F (DocUpdaterTest, ConnectionCheckProbesTheDocumentationServerUnlessConfigured)
+{
+    installLocal (11, 22);
+    serveHashes (11, 22);
+
+    // By default only the documentation server is asked (the check, then the hash itself).
+    EXPECT_EQ (runSilentUpdate(), "Everything is up to date");
+    EXPECT_EQ (server.getRequestCount ("/cache/hash.json"), 2);
+    EXPECT_EQ (server.getRequestCount(), 2);
+
+    // Configured addresses are probed instead.
+    server.serve ("/probe", docUpdaterTestHelpers::textBlock ("ok"));
+    EXPECT_EQ (runSilentUpdate ({ server.getURL ("/probe") }), "Everything is up to date");
+    EXPECT_EQ (server.getRequestCount ("/probe"), 1);
+    EXPECT_EQ (server.getRequestCount ("/cache/hash.json"), 3);
+}
+
+TEST_F (DocUpdaterTest, UnreachableServerOrMissingHashChangesNothing)
+{
+    installLocal (11, 22);
+    const auto hashBefore = docs.getChildFile ("hash.json").loadFileAsString();
+
+    // The server answers, but serves no hash object.
+    EXPECT_EQ (runSilentUpdate(), "Can't connect to server");
+    EXPECT_EQ (lastResult, 8);
+
+    // Nothing answers at all: offline, no message, nothing tried.
+    holder.serverURL = juce::URL ("http://127.0.0.1:1/");
+    EXPECT_EQ (runSilentUpdate(), "");
+    EXPECT_EQ (lastResult, 0);
+
+    EXPECT_EQ (docs.getChildFile ("hash.json").loadFileAsString(), hashBefore);
+    EXPECT_EQ (docUpdaterTestHelpers::bytesOf (docs.getChildFile ("content.dat")), contentBytes);
+    EXPECT_EQ (server.getRequestCount ("/cache/content.dat"), 0);
+}
+
+TEST_F (DocUpdaterTest, MessagesForEveryResult)
+{
+    const std::pair<int, const char*> cases[] = {
+        { 4, "Everything is up to date" },      { 5, "Updated Image blob" },
+        { 6, "Updated Content blob" },          { 7, "Updated Content and Image blob" },
+        { 8, "Can't connect to server" },       { 13, "The Image.dat file is corrupt" },
+        { 14, "The Content.dat file is corrupt" }, { 24, "Operation aborted by user" },
+        { 15, "" },                             { 0, "" },
+    };
+
+    for (const auto& [result, text] : cases)
+        EXPECT_EQ (DocUpdater::getMessageForResult (result), text) << result;
+}
+
+TEST (DocUpdaterHashObject, ParsesBoundedObjectsAndKeepsTheLocalHashOfFilesNotInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool valid;
+        juce::int64 contentHash;
+    };
+
+    const auto rep = [] (const char* s, int n) { return juce::String::repeatedString (s, n); };
+
+    const Case cases[] = {
+        { "plain object",          "{\"content-hash\": 1234567890123, \"image-hash\": 2}", true,  1234567890123 },
+        { "hash as text",          "{\"content-hash\": \"77\"}",                          true,  77 },
+        { "hash as array",         "{\"content-hash\": [1]}",                              true,  0 },
+        { "number out of range",   "{\"content-hash\": 1e400}",                            true,  0 },
+        { "missing key",           "{\"image-hash\": 2}",                                  true,  0 },
+        { "brackets in a string",  juce::String ("{\"n\": \"") + rep ("[", 100) + "\", \"content-hash\": 5}", true, 5 },
+        { "nesting at the limit",  juce::String ("{\"a\": ") + rep ("[", 31) + rep ("]", 31) + ", \"content-hash\": 3}", true, 3 },
+        { "nesting too deep",      juce::String ("{\"a\": ") + rep ("[", 32) + rep ("]", 32) + "}", false, 0 },
+        { "not an object",         "[1, 2]",                                                false, 0 },
+        { "truncated",             "{\"content-hash\": 1",                                  false, 0 },
+        { "no UTF-8",              juce::String::fromUTF8 ("{\"content-hash\": 1, \"x\": \"\xf4", 27), false, 0 },
+        { "oversized",             juce::String ("{\"content-hash\": 1, \"x\": \"") + rep ("x", 70000) + "\"}", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parsed = DocUpdater::parseHashObject (c.text);
+        EXPECT_EQ (parsed.getDynamicObject() != nullptr, c.valid);
+        EXPECT_EQ (DocUpdater::readHash (parsed, "content-hash"), c.contentHash);
+    }
+
+    const auto remote = DocUpdater::parseHashObject ("{\"content-hash\": 11, \"image-hash\": 22, \"version\": \"2\"}");
+    const auto local = DocUpdater::parseHashObject ("{\"content-hash\": 1}");
+
+    const auto bothInPlace = DocUpdater::mergeHashObjects (remote, local, true, true);
+    EXPECT_EQ (DocUpdater::readHash (bothInPlace, "content-hash"), 11);
+    EXPECT_EQ (DocUpdater::readHash (bothInPlace, "image-hash"), 22);
+    EXPECT_EQ (bothInPlace["version"].toString(), "2");
+
+    const auto noneInPlace = DocUpdater::mergeHashObjects (remote, local, false, false);
+    EXPECT_EQ (DocUpdater::readHash (noneInPlace, "content-hash"), 1);
+    EXPECT_FALSE (noneInPlace.hasProperty ("image-hash"));
+}
+
+TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
+{
+    for (const auto editing : { false, true })
+    {
+        SCOPED_TRACE (editing ? "after editing" : "not editing");
+        DocUpdater updater (holder, false, editing);
+
+        auto* box = updater.getComboBoxComponent ("action");
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getNumItems(), 4);
+        EXPECT_EQ (box->getItemText (2), "Create local HTML offline docs");
+        EXPECT_EQ (box->getSelectedItemIndex(), editing ? -1 : 1);
+        ASSERT_NE (updater.getTextEditor ("baseURL"), nullptr);
+
+        juce::FilenameComponent* target = nullptr;
+
+        for (int i = 0; i < updater.getNumChildComponents(); ++i)
+            if (auto* f = dynamic_cast<juce::FilenameComponent*> (updater.getChildComponent (i)); f != nullptr && f->getName() == "Target directory")
+                target = f;
+
+        ASSERT_NE (target, nullptr);
+        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getChildFile ("html_build"));
+        EXPECT_FALSE (target->isEnabled());
+
+        box->setSelectedItemIndex (0, juce::sendNotificationSync);
+        EXPECT_FALSE (target->isEnabled());
+        box->setSelectedItemIndex (2, juce::sendNotificationSync);
+        EXPECT_TRUE (target->isEnabled());
+    }
+}
+
+TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
+{
+    // Cache files whose image names try to leave the target folder.
+    const auto png = redPng (8, 4);
+    DatabaseCrawler source (holder);
+    source.contentTree = juce::ValueTree ("Item");
+    source.imageTree = juce::ValueTree ("Images");
+
+    TemporaryFolder outside;
+    const juce::String names[] = { "/images/inside.png", "images/sub/also.png",
+                                   "../escaped.png", "/../../escaped2.png",
+                                   outside.getChildFile ("absolute.png").getFullPathName() };
+
+    for (const auto& name : names)
+    {
+        juce::ValueTree child ("Image");
+        child.setProperty ("URL", name, nullptr);
+        child.setProperty ("Data", juce::var (png), nullptr);
+        source.imageTree.appendChild (child, nullptr);
+    }
+
+    docs.createDirectory();
+    ASSERT_TRUE (source.writeDataFiles (docs).wasOk());
+    docs.getChildFile ("template").createDirectory();
+    docs.getChildFile ("template/header.html").replaceWithText ("<base href=\"{BASE_URL}\"/>");
+
+    const auto target = built.getChildFile ("out/html");
+    target.createDirectory();
+
+    docUpdaterTestHelpers::CapturingDialogHandler dialogs;
+    auto finished = std::make_shared<bool> (false);
+    DocUpdater updater (holder, false, true);
+    updater.setCloseWhenFinished (false);
+    updater.setFinishCallback ([finished] { *finished = true; });
+    updater.getComboBoxComponent ("action")->setSelectedItemIndex (2, juce::sendNotificationSync);
+    updater.getTextEditor ("baseURL")->setText ("");
+
+    for (int i = 0; i < updater.getNumChildComponents(); ++i)
+        if (auto* f = dynamic_cast<juce::FilenameComponent*> (updater.getChildComponent (i)); f != nullptr && f->getName() == "Target directory")
+            f->setCurrentFile (target, false, juce::dontSendNotification);
+
+    for (int i = 0; i < updater.getNumChildComponents(); ++i)
+        if (auto* b = dynamic_cast<juce::TextButton*> (updater.getChildComponent (i)); b != nullptr && b->getName() == "OK")
+            b->triggerClick();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the export to finish", [&] { return *finished; }));
+
+    EXPECT_TRUE (target.getChildFile ("images/inside.png").existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("images/sub/also.png").existsAsFile());
+    EXPECT_FALSE (built.getChildFile ("out/escaped.png").exists());
+    EXPECT_FALSE (built.getChildFile ("escaped2.png").exists());
+    EXPECT_FALSE (outside.getChildFile ("absolute.png").exists());
+    EXPECT_FALSE (target.getParentDirectory().getParentDirectory().getChildFile ("escaped2.png").exists());
+
+    // An empty base URL becomes the target folder's file address.
+    EXPECT_TRUE (target.getChildFile ("template/header.html").loadFileAsString()
+                     .contains ("file:///" + target.getFullPathName() + "/"));
+}
+
+TEST (ProjectDocDatabaseHolder, ReadsOnlyTheCacheFilesOfItsDocumentationFolder)
+{
+    ProjectDocDatabaseHolder holder (nullptr);
+    const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");
+    folder.deleteRecursively();
+
+    EXPECT_EQ (holder.getCacheFolder(), folder);
+    EXPECT_EQ (holder.getSourceFolder(), folder);
+    EXPECT_TRUE (holder.getDocumentationBaseUrl().isEmpty());
+
+    // Markdown sources in the folder are ignored: without cache files the database is empty.
+    makeDocFolder (folder);
+    holder.forceCachedDatabase = false;
+    EXPECT_TRUE (holder.useCachedDatabase());
+    holder.rebuildDatabase();
+    EXPECT_TRUE (holder.getDatabase().rootItem.children.empty());
+
+    MarkdownContentProcessor processor (holder);
+    holder.addContentProcessor (&processor);
+    EXPECT_EQ (processor.linkResolvers.size(), 2);
+    EXPECT_EQ (processor.imageProviders.size(), 1);
+    holder.removeContentProcessor (&processor);
+}
+
+} // namespace kobu::test
