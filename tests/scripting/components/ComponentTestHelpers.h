@@ -5,6 +5,7 @@
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/components/ScriptLabel.h"
@@ -62,6 +63,21 @@ protected:
         const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
         const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
         return script->getScriptEngine()->execute (code);
+    }
+
+    /** The value of an expression in the processor's engine; a failure is a test failure. */
+    juce::var eval (const juce::String& expression)
+    {
+        juce::Result r = juce::Result::ok();
+        auto v = script->getScriptEngine()->evaluate (expression, &r);
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
+        return v;
+    }
+
+    /** The script look-and-feel object that the expression names, or null. */
+    ScriptingObjects::ScriptedLookAndFeel* lookAndFeelObject (const juce::String& expression)
+    {
+        return dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (eval (expression).getObject());
     }
 
     ScriptComponent* component (const char* name)      { return content().getComponent (name); }

@@ -23,19 +23,6 @@ using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 class ScriptedLookAndFeelTest : public ContentTest
 {
 protected:
-    juce::var eval (const juce::String& expression)
-    {
-        juce::Result r = juce::Result::ok();
-        auto v = script->getScriptEngine()->evaluate (expression, &r);
-        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
-        return v;
-    }
-
-    ScriptedLookAndFeel* object (const juce::String& expression)
-    {
-        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
-    }
-
     /** One drawing request into a fresh 10 x 10 image; the image's centre pixel afterwards. */
     juce::Colour draw (ScriptedLookAndFeel& o, const char* name, const juce::var& properties,
                        const void* component = nullptr, bool* drawn = nullptr)
@@ -72,16 +59,16 @@ TEST_F (ScriptedLookAndFeelTest, GlobalObjectIsMadeOnceAndLocalObjectsAreNew)
              "const var l1 = Content.createLocalLookAndFeel();\n"
              "const var l2 = Content.createLocalLookAndFeel();\n");
 
-    auto* g1 = object ("g1");
+    auto* g1 = lookAndFeelObject ("g1");
     ASSERT_NE (g1, nullptr);
-    EXPECT_EQ (g1, object ("g2"));
+    EXPECT_EQ (g1, lookAndFeelObject ("g2"));
     EXPECT_TRUE (g1->isGlobal());
     EXPECT_EQ (mc.getScriptLookAndFeelObject(), g1);
     EXPECT_EQ (g1->getObjectName().toString(), "ScriptLookAndFeel");
 
-    auto* l1 = object ("l1");
+    auto* l1 = lookAndFeelObject ("l1");
     ASSERT_NE (l1, nullptr);
-    EXPECT_NE (l1, object ("l2"));
+    EXPECT_NE (l1, lookAndFeelObject ("l2"));
     EXPECT_NE (l1, g1);
     EXPECT_FALSE (l1->isGlobal());
     EXPECT_EQ (mc.getScriptLookAndFeelObject(), g1);
@@ -94,7 +81,7 @@ TEST_F (ScriptedLookAndFeelTest, OnlyCallableValuesEnterTheFunctionTable)
              "laf.registerFunction(\"drawToggleButton\", \"text\");\n"
              "laf.registerFunction(\"drawComboBox\", {});\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     EXPECT_FALSE (o->hasRegisteredFunctions());
     EXPECT_EQ (o->getNumChildElements(), 0);
@@ -132,7 +119,7 @@ TEST_F (ScriptedLookAndFeelTest, InlineStyleSheetNamesAreTheHashOfTheCode)
     runInit ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.setInlineStyleSheet(\"abc\");\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     EXPECT_EQ (o->getStyleSheetName(), "inline_999494");
     EXPECT_EQ (o->getStyleSheetCode(), "abc");
@@ -151,7 +138,7 @@ TEST_F (ScriptedLookAndFeelTest, StyleSheetPropertiesAreConvertedByType)
              "laf.setStyleSheetProperty(\"plain\", 12, \"px\");\n"
              "laf.setStyleSheetProperty(\"text\", \"bold\", \"\");\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     const auto tree = o->getAdditionalProperties();
     EXPECT_EQ (tree.getType().toString(), "additionalProperties");
@@ -174,7 +161,7 @@ TEST_F (ScriptedLookAndFeelTest, UnknownImagesAreNotLoaded)
     runInit ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.loadImage(\"{PROJECT_FOLDER}nothing_here.png\", \"knob\");\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
     EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
@@ -199,7 +186,7 @@ TEST_F (ScriptedLookAndFeelTest, ComponentsBelowAParentShareItsObjectUntilItIsCl
              "panel.setLocalLookAndFeel(laf);\n");
     ASSERT_FALSE (HasFatalFailure());
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     EXPECT_EQ (component ("Panel")->getLocalLookAndFeel().getObject(), o);
     EXPECT_EQ (component ("Knob")->getLocalLookAndFeel().getObject(), o);
@@ -219,7 +206,7 @@ TEST_F (ScriptedLookAndFeelTest, PaintFunctionsDrawWhatTheyRecord)
              "laf.registerFunction(\"drawThing\", function(g, obj) { calls = calls + 1; g.fillAll(obj.colour); });\n"
              "laf.registerFunction(\"notAFunction\", 12);\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
 
     bool drawn = false;
@@ -247,7 +234,7 @@ TEST_F (ScriptedLookAndFeelTest, AFailingFunctionShowsThePreviousDrawingOnceRepo
              "});\n"
              "laf.registerFunction(\"drawElse\", function(g, obj) { g.fillAll(0xff0000ff); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     int component = 0;
 
@@ -287,7 +274,7 @@ TEST_F (ScriptedLookAndFeelTest, ValueFunctionsThatFailGiveVoidAndPaintingGoesOn
              "laf.registerFunction(\"getSize\", function(obj) { return obj.missing.call(); });\n"
              "laf.registerFunction(\"drawThing\", function(g, obj) { g.fillAll(0xffffffff); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     EXPECT_TRUE (o->callDefinedFunction ("getSize", props ({})).isVoid());
     EXPECT_TRUE (o->callDefinedFunction ("nothing", props ({})).isVoid());
@@ -301,7 +288,7 @@ TEST_F (ScriptedLookAndFeelTest, WhileACompilationHoldsTheLockTheLastRecordingIs
              "var calls = 0;\n"
              "laf.registerFunction(\"drawThing\", function(g, obj) { calls = calls + 1; g.fillAll(obj.colour); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     int component = 0;
     EXPECT_EQ (draw (*o, "drawThing", props ({ { "colour", (juce::int64) 0xffff0000 } }), &component).getARGB(), 0xffff0000u);
@@ -339,7 +326,7 @@ TEST_F (ScriptedLookAndFeelTest, GraphicsObjectsAreKeptPerComponentAndDroppedWit
     runInit ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.registerFunction(\"drawThing\", function(g, obj) { g.fillAll(obj.colour); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     int a = 0, b = 0;
 

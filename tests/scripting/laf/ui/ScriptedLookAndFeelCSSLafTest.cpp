@@ -49,19 +49,6 @@ static const char* cssLafTestSheet =
 class ScriptedLookAndFeelCSSLafTest : public WrapperTest
 {
 protected:
-    juce::var eval (const juce::String& expression)
-    {
-        juce::Result r = juce::Result::ok();
-        auto v = script->getScriptEngine()->evaluate (expression, &r);
-        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
-        return v;
-    }
-
-    ScriptedLookAndFeel* object (const juce::String& expression)
-    {
-        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
-    }
-
     /** A script that makes "css" (the sheet above), "both" (the sheet and a paint function
         for toggle buttons) and "plain" (a paint function, no sheet), then the extra code.
     */
@@ -312,7 +299,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ScrollBarsAre13WideUnderTheSheetAnd18When
 TEST_F (ScriptedLookAndFeelCSSLafTest, SelectorsComeFromTheIdAndTheClassText)
 {
     buildWith ({});
-    auto* o = object ("css");
+    auto* o = lookAndFeelObject ("css");
     ASSERT_NE (o, nullptr);
 
     struct Case

@@ -30,19 +30,6 @@ using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 class ScriptedLookAndFeelDisplaysTest : public WrapperTest
 {
 protected:
-    juce::var eval (const juce::String& expression)
-    {
-        juce::Result r = juce::Result::ok();
-        auto v = script->getScriptEngine()->evaluate (expression, &r);
-        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
-        return v;
-    }
-
-    ScriptedLookAndFeel* object (const juce::String& expression)
-    {
-        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
-    }
-
     /** The JSON of what the script stored under "seen.<key>". */
     juce::String seenJson (const char* key)
     {
@@ -83,7 +70,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopeGraphHandsBackgroundPathsAnd
            "laf.registerFunction(\"drawAhdsrPath\", function(g, obj) { seen.paths.push({ active: obj.isActive, area: obj.area, state: obj.currentState }); });\n"
            "laf.registerFunction(\"drawAhdsrBall\", function(g, obj) { seen.ball = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -138,7 +125,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnEnvelopeGraphPartWithoutFunctionIsThe
     build ("const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawAhdsrBall\", function(g, obj) { g.setColour(0xffff0000); g.fillRect([0, 0, 4, 4]); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
     auto ring = scriptedLafDisplaysAhdsrRing();
@@ -203,7 +190,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopeHandsEachPartToItsFu
            "laf.registerFunction(\"drawFlexAhdsrFullPath\", function(g, obj) { seen.full = obj; });\n"
            "laf.registerFunction(\"drawFlexAhdsrCurvePoint\", function(g, obj) { seen.points.push(obj.state); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -251,7 +238,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesPathAreaNeverGetsAN
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawFlexAhdsrFullPath\", function(g, obj) { seen.area = obj.pathArea; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -275,7 +262,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheFlexibleEnvelopeLook
     build ("const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -307,7 +294,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserDisplaysHandBackgroundPathAndGr
            "laf.registerFunction(\"drawAnalyserPath\", function(g, obj) { seen.path = obj; seen.pathBounds = obj.path.getBounds(1.0); });\n"
            "laf.registerFunction(\"drawAnalyserGrid\", function(g, obj) { seen.grid = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -358,7 +345,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsAnAnalyserLooksAsItsOwn
     build ("const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -416,7 +403,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, ThePeakMeterPassesItsPeaksInChannelOrde
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawMatrixPeakMeter\", function(g, obj) { seen.meter = obj; g.fillAll(0xff00ff00); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -475,7 +462,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, APeakMeterInsideAConnectedPanelNamesIts
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawMatrixPeakMeter\", function(g, obj) { seen.meter = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -580,7 +567,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TableRowsAndCellsWithoutFunctionsAreThe
     build ("const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -632,7 +619,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AHeaderBackgroundFunctionFillsTheHeader
     EXPECT_FALSE (header->hasProperty ("id"));
 
     // A table that shows no script table: its header is drawn as the framework draws it.
-    auto* plainObject = object ("plainLaf");
+    auto* plainObject = lookAndFeelObject ("plainLaf");
     ASSERT_NE (plainObject, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (plainObject);
     GlobalKobuLookAndFeel framework;
@@ -671,7 +658,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, EnvelopeGraphsDrawnByScriptMatchTheirRe
            "laf.registerFunction(\"drawFlexAhdsrFullPath\", function(g, obj) { });\n"
            "laf.registerFunction(\"drawFlexAhdsrCurvePoint\", function(g, obj) { g.setColour(0xffffffff); g.drawEllipse([obj.curvePoint[0] - 4, obj.curvePoint[1] - 4, 8, 8], 1.5); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 

@@ -26,19 +26,6 @@ using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 class ScriptedLookAndFeelEditorsTest : public WrapperTest
 {
 protected:
-    juce::var eval (const juce::String& expression)
-    {
-        juce::Result r = juce::Result::ok();
-        auto v = script->getScriptEngine()->evaluate (expression, &r);
-        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
-        return v;
-    }
-
-    ScriptedLookAndFeel* object (const juce::String& expression)
-    {
-        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
-    }
-
     /** What the named function saw last ("seen.<key>"), or null. */
     juce::DynamicObject* seen (const char* key)
     {
@@ -73,7 +60,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheTableEditorsPartsAreDrawnByScriptOneB
            "laf.registerFunction(\"drawTablePoint\", function(g, obj) { if (obj.isEdge) seen.edge = obj; else seen.inner = obj; });\n"
            "laf.registerFunction(\"drawTableRuler\", function(g, obj) { seen.ruler = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -122,8 +109,8 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheTableBackgroundGetsTheEditorsNameAndF
            "const var other = Content.createLocalLookAndFeel();\n"
            "other.registerFunction(\"drawTableRuler\", function(g, obj) { });\n");
 
-    auto* o = object ("laf");
-    auto* other = object ("other");
+    auto* o = lookAndFeelObject ("laf");
+    auto* other = lookAndFeelObject ("other");
     ASSERT_TRUE (o != nullptr && other != nullptr);
 
     TableEditor editor (nullptr);
@@ -177,7 +164,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheSliderPacksPartsGetTheirStateAndFallB
            "laf.registerFunction(\"drawSliderPackBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff0000ff); });\n"
            "laf.registerFunction(\"drawSliderPackRightClickLine\", function(g, obj) { seen.line = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -227,7 +214,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, SliderFunctionsGetTheModulationBandAsRea
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { seen = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -264,7 +251,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheFilterGraphsGridAndPathReachTheScript
            "laf.registerFunction(\"drawFilterBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff0000ff); });\n"
            "laf.registerFunction(\"drawFilterGridLines\", function(g, obj) { seen.grid = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -295,7 +282,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheModulatorDragDataIsReadSafely)
            "var asked;\n"
            "laf.registerFunction(\"getModulatorDragData\", function(obj) { asked = obj; return answer; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -349,7 +336,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheDragBackgroundNamesTheHoveredValueAsS
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawModulationDragBackground\", function(g, obj) { seen.background = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
     KoSlider slider ("Knob");
@@ -391,7 +378,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxesTakeTheirTextStyleFromScript
            "var asked;\n"
            "laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) { asked = obj; return answer; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -435,8 +422,8 @@ TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFr
            "});\n"
            "const var plain = Content.createLocalLookAndFeel();\n");
 
-    auto* o = object ("laf");
-    auto* p = object ("plain");
+    auto* o = lookAndFeelObject ("laf");
+    auto* p = lookAndFeelObject ("plain");
     ASSERT_TRUE (o != nullptr && p != nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o), plainLaf (p);
 
@@ -472,7 +459,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, AWaveformWithItsRangeAndRulerDrawnByScri
            "laf.registerFunction(\"drawThumbnailRange\", function(g, obj) { seen.range = obj; g.setColour(0x40e0a040); g.fillRect(obj.area); });\n"
            "laf.registerFunction(\"drawThumbnailRuler\", function(g, obj) { seen.ruler = obj; g.setColour(0xffffffff); g.fillRect([obj.xPosition, 0, 2, obj.area[3]]); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -519,7 +506,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheMidiDropAreaIsDrawnByScriptWithItsSta
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawMidiDropper\", function(g, obj) { seen.dropper = obj; g.fillAll(0xff00ff00); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
@@ -554,7 +541,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, ATableEditorAndASliderPackDrawnByScriptM
            "laf.registerFunction(\"drawTablePoint\", function(g, obj) { g.setColour(obj.isEdge ? 0xffe0a040 : 0xffffffff); g.fillEllipse(obj.tablePoint); });\n"
            "laf.registerFunction(\"drawSliderPackBackground\", function(g, obj) { g.fillAll(0xff283038); g.setColour(0xff60e070); g.fillRect([obj.area[2] * obj.displayIndex / obj.numSliders, 0, obj.area[2] / obj.numSliders, 4]); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 

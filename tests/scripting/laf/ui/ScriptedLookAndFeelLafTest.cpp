@@ -32,19 +32,6 @@ using LocalLaf = ScriptedLookAndFeel::LocalLaf;
 class ScriptedLookAndFeelLafTest : public WrapperTest
 {
 protected:
-    juce::var eval (const juce::String& expression)
-    {
-        juce::Result r = juce::Result::ok();
-        auto v = script->getScriptEngine()->evaluate (expression, &r);
-        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage() << " in " << expression;
-        return v;
-    }
-
-    ScriptedLookAndFeel* object (const juce::String& expression)
-    {
-        return dynamic_cast<ScriptedLookAndFeel*> (eval (expression).getObject());
-    }
-
     /** The property object that the last paint call handed to the script ("seen"). */
     juce::DynamicObject* seen()
     {
@@ -206,7 +193,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ModulationValuesReachKnobsAsTheyAreStored)
 TEST_F (ScriptedLookAndFeelLafTest, LinearSlidersReportTheirStyleAndTwoValueRange)
 {
     build (scriptedLafRecordingScript);
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
 
     struct Case
@@ -316,7 +303,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
 TEST_F (ScriptedLookAndFeelLafTest, PopupMenuItemsShareOneGraphicsObjectAndPassTheirIconPath)
 {
     build (scriptedLafRecordingScript);
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     LocalLaf laf (o);
 
@@ -360,7 +347,7 @@ TEST_F (ScriptedLookAndFeelLafTest, IdealPopupMenuItemSizesAreReadFromWhatTheFun
            "    return \"text\";\n"
            "});\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     LocalLaf laf (o);
     PopupLookAndFeel framework;
@@ -394,7 +381,7 @@ TEST_F (ScriptedLookAndFeelLafTest, WithoutAFunctionOrAnObjectTheFrameworkDraws)
            "laf.registerFunction(\"drawToggleButton\", function(g, obj) { g.fillAll(0xffff0000); });\n"
            "laf.setGlobalFont(\"Default\", 20);\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
 
     auto laf = std::make_unique<LocalLaf> (o);
@@ -546,7 +533,7 @@ TEST_F (ScriptedLookAndFeelLafTest, APanelsWidgetTakesItsLocalLookAndFeel)
     auto* laf = dynamic_cast<LocalLaf*> (&w->getComponent()->getLookAndFeel());
     ASSERT_NE (laf, nullptr);
     EXPECT_EQ (laf, w->getLocalLookAndFeel());
-    EXPECT_EQ (laf->get(), object ("laf"));
+    EXPECT_EQ (laf->get(), lookAndFeelObject ("laf"));
     EXPECT_EQ (dynamic_cast<LocalLaf*> (&plain->getComponent()->getLookAndFeel()), nullptr);
 }
 
@@ -570,7 +557,7 @@ TEST_F (ScriptedLookAndFeelLafTest, EachWidgetHasItsOwnLookAndFeelAndItsGraphics
     EXPECT_NE (a->getLocalLookAndFeel(), b->getLocalLookAndFeel());
     EXPECT_EQ (c->getLocalLookAndFeel(), nullptr);
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
 
     paint (*a->getSlider());
@@ -639,7 +626,7 @@ TEST_F (ScriptedLookAndFeelLafTest, ScrollBarsAndDialogButtonsPassTheirGeometryA
            "laf.registerFunction(\"drawScrollbar\", function(g, obj) { seen = obj; g.fillAll(0xffff0000); });\n"
            "laf.registerFunction(\"drawDialogButton\", function(g, obj) { seen = obj; });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     LocalLaf laf (o);
     juce::Image image (juce::Image::ARGB, 200, 100, true);
@@ -692,7 +679,7 @@ TEST_F (ScriptedLookAndFeelLafTest, NumberTagsPassTheirMacroIndexExceptForMinusO
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawNumberTag\", function(g, obj) { seen = obj; calls = calls + 1; g.fillAll(0xffff0000); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     LocalLaf laf (o);
     juce::Component tag;
@@ -724,7 +711,7 @@ TEST_F (ScriptedLookAndFeelLafTest, OnlyTheKeysWithAFunctionAreDrawnByScript)
            "const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawBlackNote\", function(g, obj) { seen = obj; g.setColour(obj.keyColour); g.fillRect(obj.area); });\n");
 
-    auto* o = object ("laf");
+    auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     LocalLaf laf (o);
     CustomKeyboardState::LookAndFeelBase framework;
