@@ -36,6 +36,15 @@ namespace
         juce::StringArray titles;
     };
 
+    /** Puts the recorded sample folder back: it is kept in the test program's home, where the
+        instances of later tests look for their samples.
+    */
+    struct SampleFolderRestorer
+    {
+        ~SampleFolderRestorer()      { FrontendHandler::setSampleFolder (before); }
+        const juce::File before = FrontendHandler::getSampleFolder();
+    };
+
     /** A plain coloured area for the overlay to cover. */
     struct CoveredArea : public juce::Component
     {
@@ -216,6 +225,7 @@ TEST_F (DeactiveOverlayTest, AProblemSentBeforeTheOverlayWasMadeIsShownUntilItIs
 
 TEST_F (DeactiveOverlayTest, ChoosingASampleFolderWithTheSamplesClearsBothSampleStates)
 {
+    const SampleFolderRestorer restorer;
     TemporaryFolder samples;
     RecordingDialogs dialogs;
     OverlayFolderChoosers choosers;
@@ -245,6 +255,7 @@ TEST_F (DeactiveOverlayTest, ChoosingASampleFolderWithTheSamplesClearsBothSample
 
 TEST_F (DeactiveOverlayTest, ACancelledFolderChoiceChangesNothing)
 {
+    const SampleFolderRestorer restorer;
     OverlayFolderChoosers choosers;
     const auto before = FrontendHandler::getSampleFolder();
 
