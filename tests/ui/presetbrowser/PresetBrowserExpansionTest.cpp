@@ -16,6 +16,16 @@ namespace kobu::test
 class PresetBrowserExpansionTest : public PresetBrowserTest
 {
 protected:
+    void SetUp() override
+    {
+        PresetBrowserTest::SetUp();
+
+        // The expansion folder is in the test program's home: folders that other tests of the
+        // program left there would be scanned too.
+        for (const auto& f : handler().getExpansionFolder().findChildFiles (juce::File::findDirectories, false))
+            f.deleteRecursively();
+    }
+
     void TearDown() override
     {
         browser.reset();

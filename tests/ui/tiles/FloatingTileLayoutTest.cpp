@@ -26,7 +26,7 @@ namespace
             {"Type": "Note", "Text": "first line\nsecond line", "LayoutData": {"ID": "memo", "Size": 200.0}},
             {"Type": "Tabs", "CurrentTab": 1, "CycleKeyPress": "ctrl + T", "LayoutData": {"ID": "tabs", "Size": -0.7},
              "Content": [
-                {"Type": "Keyboard", "Title": "Keys", "KeyWidth": 14, "LayoutData": {"Folded": 0}},
+                {"Type": "MPEPanel", "Title": "Keys", "KeyWidth": 14, "LayoutData": {"Folded": 0}},
                 {"Type": "Empty", "LayoutData": {"Folded": 0}}
              ]},
             {"Type": "HorizontalTile", "LayoutData": {"ID": "split", "Size": -0.3},
