@@ -3,6 +3,8 @@
 
 #include "PoolTestHelpers.h"
 
+#include "core/modulation/AudioSampleProcessor.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 #include "resources/pools/PooledAudioFileDataProvider.h"
 
 namespace kobu::test
@@ -98,6 +100,44 @@ TEST_F (PooledAudioFileTest, ExpansionReferencesLoadFromTheExpansionAndSetTheBro
     EXPECT_EQ (provider->getRootDirectory(), temp.getFolder());
     provider->setRootDirectory (temp.getChildFile ("gone"));
     EXPECT_EQ (provider->getRootDirectory(), root.getChildFile ("AudioFiles"));
+}
+
+TEST_F (PooledAudioFileTest, AModuleLoadsItsFileAgainWhenThePoolReloadsItAndKeepsItsRange)
+{
+    auto& pool = mc->getProjectPools().getAudioSampleBufferPool();
+    auto module = std::make_unique<AudioSampleProcessor> (mc.get());
+    EXPECT_EQ (module->getAudioFilePool(), &pool) << "the project's pool without expansions";
+
+    auto f = temp.getChildFile ("loop.wav");
+    writeWavFile (f, 2, 1000, 44100.0);
+
+    auto& file = *module->getAudioFileSlot();
+    ASSERT_TRUE (file.fromBase64String (f.getFullPathName()));
+    file.setRange ({ 100, 600 });
+    file.setLoopRange ({ 200, 400 });
+    EXPECT_EQ (file.getBuffer().getNumSamples(), 1000);
+
+    // Someone holds the entry and reloads it after the file grew.
+    const PoolHelpers::Reference ref (mc.get(), f.getFullPathName(), FileHandlerBase::AudioFiles);
+    auto held = pool.loadFromReference (ref, CacheStrong);
+    writeWavFile (f, 2, 3000, 44100.0);
+    pool.loadFromReference (ref, ReloadStrong);
+
+    EXPECT_EQ (file.getBuffer().getNumSamples(), 3000) << "loaded again";
+    EXPECT_EQ (file.getCurrentRange(), juce::Range<int> (100, 600));
+    EXPECT_EQ (file.getLoopRange(), juce::Range<int> (200, 400));
+
+    // Another file's reload leaves the module alone.
+    auto other = temp.getChildFile ("other.wav");
+    writeWavFile (other, 1, 500, 44100.0);
+    const PoolHelpers::Reference otherRef (mc.get(), other.getFullPathName(), FileHandlerBase::AudioFiles);
+    auto heldOther = pool.loadFromReference (otherRef, CacheStrong);
+    pool.loadFromReference (otherRef, ReloadStrong);
+    EXPECT_EQ (file.getBuffer().getNumSamples(), 3000);
+
+    // The module leaves the pool's listeners when it goes; the pool may go first as well.
+    module.reset();
+    pool.loadFromReference (ref, ReloadStrong);
 }
 
 } // namespace kobu::test

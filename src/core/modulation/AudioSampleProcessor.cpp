@@ -1,6 +1,12 @@
 #include "core/modulation/AudioSampleProcessor.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/pools/PoolCollection.h"
 
 namespace kobu
 {
@@ -14,12 +20,51 @@ namespace audioSampleIds
     const juce::Identifier loopEnd ("loopEnd");
 } // namespace audioSampleIds
 
-AudioSampleProcessor::AudioSampleProcessor (MainController* mc)
-    : ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1)
+namespace
 {
+    AudioSampleBufferPool* findAudioFilePoolInUse (MainController* mc)
+    {
+        if (mc == nullptr)
+            return nullptr;
+
+        if (auto* expansions = mc->getExpansionHandler(); expansions != nullptr && expansions->isEnabled())
+            if (auto* e = expansions->getCurrentExpansion())
+                if (auto* collection = e->getPoolCollection())
+                    return &collection->getAudioSampleBufferPool();
+
+        auto* project = mc->getSampleManager().getProjectHandler();
+        auto* collection = project != nullptr ? project->getPoolCollection() : nullptr;
+        return collection != nullptr ? &collection->getAudioSampleBufferPool() : nullptr;
+    }
+} // namespace
+
+AudioSampleProcessor::AudioSampleProcessor (MainController* mc)
+    : ProcessorWithSingleStaticExternalData (mc, DataType::AudioFile, 1),
+      audioFilePool (findAudioFilePoolInUse (mc))
+{
+    if (auto* pool = audioFilePool.get())
+        pool->addListener (this);
 }
 
-AudioSampleProcessor::~AudioSampleProcessor() = default;
+AudioSampleProcessor::~AudioSampleProcessor()
+{
+    if (auto* pool = audioFilePool.get())
+        pool->removeListener (this);
+}
+
+void AudioSampleProcessor::poolEntryReloaded (PoolHelpers::Reference reference)
+{
+    auto* file = getAudioFileSlot();
+
+    if (file == nullptr || file->toBase64String().isEmpty() || file->toBase64String() != reference.getReferenceString())
+        return;
+
+    // Loading sets the whole file as the range: the used parts are put back afterwards.
+    juce::ValueTree used ("AudioFile");
+    saveAudioFileState (used);
+    file->fromBase64String (reference.getReferenceString());
+    restoreAudioFileState (used);
+}
 
 MultiChannelAudioBuffer* AudioSampleProcessor::getAudioFileSlot() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "resources/pools/SharedPool.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -22,8 +23,13 @@ class MultiChannelAudioBuffer;
 
     A module calls saveAudioFileState() and restoreAudioFileState() from its own state export
     and restore. The loop is always stored and restored inside the used range.
+
+    The module follows the audio-file pool of the project in use when it is made (the current
+    expansion's when expansions are on, else the instance's own): when the pool reloads the
+    file the module plays, the module loads it again and keeps its range and loop.
 */
-class AudioSampleProcessor : public ProcessorWithSingleStaticExternalData
+class AudioSampleProcessor : public ProcessorWithSingleStaticExternalData,
+                             private PoolBase::Listener
 {
 public:
     explicit AudioSampleProcessor (MainController* mc);
@@ -43,7 +49,14 @@ public:
     /** The one audio file. */
     MultiChannelAudioBuffer* getAudioFileSlot() const;
 
+    /** The audio-file pool the module follows, or null when it has gone (or there was none). */
+    AudioSampleBufferPool* getAudioFilePool() const noexcept        { return audioFilePool.get(); }
+
 private:
+    void poolEntryReloaded (PoolHelpers::Reference reference) override;
+
+    juce::WeakReference<AudioSampleBufferPool> audioFilePool;
+
     JUCE_DECLARE_NON_COPYABLE (AudioSampleProcessor)
 };
 

@@ -12,6 +12,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /*  The modulation matrix's stored connections: a "MatrixData" tree with one "Connection" child
     per connection of a source (a modulator of the global modulator container, by index) to a
     target (a matrix modulator or a modulated control, by id). The names are the shared ones.
@@ -146,6 +148,26 @@ namespace MatrixIds
                 return it != targets.end() ? &it->second : nullptr;
             }
 
+            /** The settings a new connection of a target starts with (see addConnection()). */
+            struct ConnectionDefaults
+            {
+                float intensity = 0.0f;
+                int mode = 4;
+
+                /** The intensity is a 0 ... 1 amount already, not a value of the target's
+                    input range.
+                */
+                bool intensityIsNormalised = false;
+            };
+
+            /** The stored defaults of a target, or null. */
+            const ConnectionDefaults* getConnectionDefaults (const juce::String& targetId) const
+            {
+                auto it = connectionDefaults.find (targetId);
+                return it != connectionDefaults.end() ? &it->second : nullptr;
+            }
+
+            std::map<juce::String, ConnectionDefaults> connectionDefaults;
             std::map<juce::String, TargetData> targets;
             bool selectableSources = false;
             LambdaBroadcaster<Properties*, juce::String> targetBroadcaster;
@@ -163,12 +185,19 @@ namespace MatrixIds
             return {};
         }
 
+        /** The intensity and mode a new connection starts with. */
+        struct NewConnection
+        {
+            double intensity = 1.0;
+            int mode = 0;
+        };
+
         /** Adds a connection of the source to the target, or returns the one there unchanged. A
             free slot of the target (source -1) is taken before a new connection is appended;
-            a source of -1 always appends one.
+            a source of -1 always appends one. The connection gets the given intensity and mode.
         */
         inline juce::ValueTree addConnection (juce::ValueTree matrixData, const juce::String& targetId, int sourceIndex,
-                                              juce::UndoManager* um = nullptr)
+                                              juce::UndoManager* um = nullptr, NewConnection settings = {})
         {
             if (sourceIndex != -1)
             {
@@ -179,7 +208,9 @@ namespace MatrixIds
                 {
                     if ((int) c[SourceIndex] == -1 && (targetId.isEmpty() || c[TargetId].toString() == targetId))
                     {
+                        c.setProperty (Mode, settings.mode, um);
                         c.setProperty (SourceIndex, sourceIndex, um);
+                        c.setProperty (Intensity, settings.intensity, um);
                         c.setProperty (AuxIndex, -1.0, um);
                         c.setProperty (AuxIntensity, 0.0, um);
                         c.setProperty (Inverted, false, um);
@@ -190,9 +221,9 @@ namespace MatrixIds
 
             juce::ValueTree c (Connection);
             c.setProperty (TargetId, targetId, nullptr);
-            c.setProperty (Mode, 0, nullptr);
+            c.setProperty (Mode, settings.mode, nullptr);
             c.setProperty (SourceIndex, sourceIndex, nullptr);
-            c.setProperty (Intensity, 1.0, nullptr);
+            c.setProperty (Intensity, settings.intensity, nullptr);
             c.setProperty (AuxIndex, -1.0, nullptr);
             c.setProperty (AuxIntensity, 0.0, nullptr);
             c.setProperty (Inverted, false, nullptr);
@@ -262,6 +293,48 @@ namespace MatrixIds
             if (index > 0)
                 targets.move (index, 0);
         }
+
+        //==============================================================================
+        /** The state of a control during a modulation drag, as the matrix editor numbers it;
+            stored unchanged as the control's "modulationDragState" property.
+        */
+        using DragTargetType = int;
+
+        /** Which targets fillModTargetList() collects. */
+        enum TargetType
+        {
+            AllTargets = 0,
+            ModulatorTargets,
+            ScriptComponentTargets
+        };
+
+        /** Adds the matrix targets of the controller's module tree that the list lacks: the
+            target ids of its matrix modulators and the "matrixTargetId"s of the interface
+            script's controls (as the type asks), then sorts it with sortTargetList().
+        */
+        void fillModTargetList (MainController* mc, juce::StringArray& list, TargetType type);
+
+        /** Appends the ids of the matrix sources of the first global modulator container, in
+            their order; nothing without a container.
+        */
+        void fillModSourceList (MainController* mc, juce::StringArray& list);
+
+        /** 0 for an empty id, 1 for the target id of a matrix modulator, 2 for anything else. */
+        int getTargetState (MainController* mc, const juce::String& targetId);
+
+        /** The intensity and mode a new connection of the target gets: the defaults that the
+            first global modulator container stores for the target (an intensity of the target's
+            range is normalised with its settings, and centred for a bipolar target), else
+            what the module of that id modulates: gain and raw modulators scale at full
+            intensity (mode 0), the others add at zero intensity (mode 2); else intensity 0
+            in mode 4.
+        */
+        NewConnection getNewConnectionSettings (MainController* mc, const juce::String& targetId);
+
+        /** addConnection() with the settings of getNewConnectionSettings(), through the
+            controller's control undo manager.
+        */
+        juce::ValueTree addConnection (juce::ValueTree matrixData, MainController* mc, const juce::String& targetId, int sourceIndex);
     } // namespace Helpers
 } // namespace MatrixIds
 

@@ -150,4 +150,21 @@ void WaveformBroadcaster::removeWaveformListener (DisplayListener* l)
     displayListeners.removeIf ([l] (const auto& w) { return w.get() == nullptr || w.get() == l; });
 }
 
+void WaveformBroadcaster::connectToComplexData (ComplexDataUIBase* data, bool shouldConnect)
+{
+    if (data == nullptr)
+        return;
+
+    if (! shouldConnect)
+    {
+        data->removeEventListener (&updater);
+        return;
+    }
+
+    data->addEventListener (&updater);
+
+    if (auto* ringBuffer = dynamic_cast<SimpleRingBuffer*> (data))
+        ringBuffer->setPropertyObject (new BroadcasterPropertyObject (ringBuffer, this));
+}
+
 } // namespace kobu

@@ -122,6 +122,12 @@ public:
 
     Updater& getWaveformUpdater() noexcept                  { return updater; }
 
+    /** Makes a data object's events mark the tables dirty (or stops it). A display buffer
+        that is connected gets a BroadcasterPropertyObject, so that it shows this
+        broadcaster's first table. Nothing happens without an object.
+    */
+    void connectToComplexData (ComplexDataUIBase* data, bool shouldConnect);
+
     /** Applied to every displayed value (the identity unless a module sets one). */
     std::function<float (float)> valueMapper = [] (float v) { return v; };
 

@@ -33,6 +33,11 @@ public:
     /** Sets the controls that presets store from a "Content" tree (see exportInterfaceValues()). */
     virtual void restoreInterfaceValues (const juce::ValueTree& contentTree) = 0;
 
+    /** Adds the modulation-matrix target ids that the module's controls carry (each once, in
+        any order) to the list. The base adds none.
+    */
+    virtual void addMatrixTargetIdsOfControls (juce::StringArray& list) const   { (void) list; }
+
     /** The first module of the main controller's tree that is the front interface, or null. */
     static Processor* findFirstInModuleTree (MainController* mc);
 

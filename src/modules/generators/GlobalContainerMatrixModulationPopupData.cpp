@@ -75,7 +75,7 @@ bool GlobalContainerMatrixModulationPopupData::handlePopupMenuResult (int menuId
 
     if (menuId >= assignOffset && menuId < removeOffset)
     {
-        MatrixIds::Helpers::addConnection (matrixData, targetId, menuId - assignOffset, um);
+        MatrixIds::Helpers::addConnection (matrixData, c->getMainController(), targetId, menuId - assignOffset);
     }
     else if (menuId >= removeOffset && menuId < customOffset)
     {

@@ -936,7 +936,7 @@ void MatrixModulator::addMatrixConnection (int attributeIndex, int sourceIndex)
     if (attributeIndex != Value || container.get() == nullptr || ! matrixData.isValid())
         return;
 
-    MatrixIds::Helpers::addConnection (matrixData, getTargetId(), sourceIndex, getMainController()->getControlUndoManager());
+    MatrixIds::Helpers::addConnection (matrixData, getMainController(), getTargetId(), sourceIndex);
 }
 
 juce::String MatrixModulator::getMatrixTargetId (int attributeIndex) const

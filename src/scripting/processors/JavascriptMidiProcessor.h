@@ -88,6 +88,7 @@ public:
     /** The controls are the parameters: a connection to control k's "matrixTargetId". */
     void addMatrixConnection (int attributeIndex, int sourceIndex) override   { addMatrixConnectionOfControl (attributeIndex, sourceIndex); }
     juce::String getMatrixTargetId (int attributeIndex) const override        { return getMatrixTargetIdOfControl (attributeIndex); }
+    void addMatrixTargetIdsOfControls (juce::StringArray& list) const override { addMatrixTargetIdsOfComponents (list); }
 
     /** Clears the front-interface mark and puts in, in this order: "ModuleIds", the root
         object "Content", "Message", "Engine", "Settings", "FileSystem", "Threads", "Date",

@@ -539,6 +539,16 @@ namespace
     }
 } // namespace
 
+void ProcessorWithScriptingContent::addMatrixTargetIdsOfComponents (juce::StringArray& list) const
+{
+    if (content == nullptr)
+        return;
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+        if (const auto targetId = matrixTargetIdOfComponent (content->getComponent (i)); targetId.isNotEmpty())
+            list.addIfNotAlreadyThere (targetId);
+}
+
 void ProcessorWithScriptingContent::addMatrixConnectionOfControl (int componentIndex, int sourceIndex)
 {
     auto* c = content != nullptr ? content->getComponent (componentIndex) : nullptr;
@@ -554,7 +564,7 @@ void ProcessorWithScriptingContent::addMatrixConnectionOfControl (int componentI
 
         if (auto* container = GlobalModulationLinks::findFirstSource (mc))
             if (auto data = container->getMatrixConnectionData(); data.isValid())
-                MatrixIds::Helpers::addConnection (data, targetId, sourceIndex, mc->getControlUndoManager());
+                MatrixIds::Helpers::addConnection (data, mc, targetId, sourceIndex);
 
         return;
     }

@@ -153,6 +153,11 @@ public:
     /** Control k's "matrixTargetId"; else the target id of the module it drives; else its name. */
     juce::String getMatrixTargetIdOfControl (int componentIndex) const;
 
+    /** Adds the "matrixTargetId" of every control that has one to the list, unless it is
+        there already.
+    */
+    void addMatrixTargetIdsOfComponents (juce::StringArray& list) const;
+
     //==============================================================================
     /** The control values that the next compile restores (a "Content" tree). */
     juce::ValueTree getSavedValues() const                          { return savedValues; }

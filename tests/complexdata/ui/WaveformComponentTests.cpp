@@ -2,6 +2,8 @@
 // cases, the coalesced delivery of the broadcaster's updater, and the display buffer that
 // shows a broadcaster's table.
 
+#include "complexdata/SliderPackData.h"
+#include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/WaveformComponent.h"
 #include "support/MessageLoop.h"
 
@@ -236,6 +238,38 @@ TEST (WaveformBroadcaster, SuspendingPausesTheUpdater)
     b.suspendStateChanged (true);
     b.suspendStateChanged (false);
     EXPECT_FALSE (updater.isTimerRunning());
+}
+
+TEST (WaveformBroadcaster, AConnectedDataObjectMarksTheTablesDirtyAndADisplayBufferShowsTheBroadcaster)
+{
+    TableBroadcaster b;
+    auto& updater = b.getWaveformUpdater();
+    using E = ComplexDataUIUpdaterBase::EventType;
+
+    b.connectToComplexData (nullptr, true);
+
+    SimpleRingBuffer::Ptr display (new SimpleRingBuffer());
+    b.connectToComplexData (display.get(), true);
+    b.connectToComplexData (display.get(), true);
+    EXPECT_EQ (display->getNumEventListeners(), 1) << "connected once";
+
+    auto* props = dynamic_cast<WaveformBroadcaster::BroadcasterPropertyObject*> (display->getPropertyObject());
+    ASSERT_NE (props, nullptr);
+    EXPECT_EQ (props->getBroadcaster(), &b);
+
+    display->sendEvent (E::ContentChange, -1, juce::sendNotificationSync);
+    EXPECT_TRUE (updater.needsUpdate.load());
+
+    b.connectToComplexData (display.get(), false);
+    EXPECT_EQ (display->getNumEventListeners(), 0);
+
+    // Any other data object only forwards its events.
+    updater.needsUpdate.store (false);
+    SliderPackData pack;
+    b.connectToComplexData (&pack, true);
+    pack.sendEvent (E::ContentChange, -1, juce::sendNotificationSync);
+    EXPECT_TRUE (updater.needsUpdate.load());
+    b.connectToComplexData (&pack, false);
 }
 
 TEST (WaveformBroadcaster, DisplayBufferShowsTheFirstTableOf128Values)

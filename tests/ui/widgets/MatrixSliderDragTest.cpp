@@ -1,0 +1,53 @@
+// A modulation drag marks every module-bound slider below a component, however deep, and
+// nothing else; other drags change nothing.
+
+#include "WidgetTestHelpers.h"
+
+#include "ui/widgets/KoSlider.h"
+#include "ui/widgets/MatrixSliderDrag.h"
+
+namespace kobu::test
+{
+
+class MatrixSliderDragTest : public WidgetTest
+{
+protected:
+    static juce::var drag (const char* type, int sourceIndex)
+    {
+        auto* d = new juce::DynamicObject();
+        d->setProperty ("Type", type);
+        d->setProperty ("SourceIndex", sourceIndex);
+        return juce::var (d);
+    }
+
+    static juce::var stateOf (const KoSlider& s)  { return s.getProperties()["modulationDragState"]; }
+};
+
+TEST_F (MatrixSliderDragTest, AModulationDragMarksEveryBoundSliderAndNothingElse)
+{
+    // root -> { bound slider, group -> { bound slider, unbound slider } }
+    juce::Component root, group;
+    KoSlider top ("Top"), nested ("Nested"), unbound ("Unbound");
+    top.setup (sine, ModulatorSynth::Balance, "Balance");
+    nested.setup (sine, ModulatorSynth::Gain, "Gain");
+    root.addAndMakeVisible (top);
+    root.addAndMakeVisible (group);
+    group.addAndMakeVisible (nested);
+    group.addAndMakeVisible (unbound);
+
+    struct Case { const char* type; int source; bool marks; };
+
+    for (const auto& c : { Case { "FileDrag", 2, false }, Case { "ModulationDrag", -1, false }, Case { "ModulationDrag", 2, true } })
+    {
+        MatrixIds::Helpers::repaintMatrixSlidersOnDrag (root, drag (c.type, c.source), 3);
+
+        EXPECT_EQ (stateOf (top) == juce::var (3), c.marks) << c.type << " " << c.source;
+        EXPECT_EQ (stateOf (nested) == juce::var (3), c.marks) << c.type << " " << c.source;
+        EXPECT_EQ (stateOf (unbound), juce::var (0)) << "a slider without a module keeps its idle state";
+    }
+
+    MatrixIds::Helpers::repaintMatrixSlidersOnDrag (root, drag ("ModulationDrag", 0), 0);
+    EXPECT_EQ (stateOf (nested), juce::var (0)) << "the state is stored unchanged, also 0";
+}
+
+} // namespace kobu::test
