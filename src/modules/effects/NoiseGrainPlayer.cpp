@@ -1,5 +1,7 @@
 #include "modules/effects/NoiseGrainPlayer.h"
 
+#include "nodegraph/dsp/SpectralTransientDecomposer.h"
+
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "frontend/controller/MainController.h"
 
@@ -136,10 +138,12 @@ void NoiseGrainPlayer::requestRecalculation()
 
 void NoiseGrainPlayer::recalculate()
 {
-    // The grains are consecutive pieces of the file's range, each of the grain length, faded in
-    // and out (a Hann window) so that they start and end at silence.
+    // The decomposer splits the file's range into tonal, noise and transient parts and keeps
+    // the noise of every frame of its fast pass as a grain; the grain length follows
+    // "GrainSize" (2^(GrainSize + 7) samples).
     std::vector<juce::AudioBuffer<float>> table;
     double fileRate = 0.0;
+    juce::AudioBuffer<float> range;
 
     if (auto* file = getAudioFile (0))
     {
@@ -147,25 +151,30 @@ void NoiseGrainPlayer::recalculate()
         fileRate = file->getSampleRate();
 
         const auto& b = file->getBuffer();
-        const auto range = file->getCurrentRange().getIntersectionWith ({ 0, b.getNumSamples() });
-        const int length = 1 << (juce::jlimit (1, 6, (int) getAttribute (GrainSize)) + 7);
+        const auto used = file->getCurrentRange().getIntersectionWith ({ 0, b.getNumSamples() });
         const int channels = juce::jmin (2, b.getNumChannels());
 
-        for (int start = range.getStart(); channels > 0 && start + length <= range.getEnd(); start += length)
+        if (channels > 0 && ! used.isEmpty())
         {
-            juce::AudioBuffer<float> grain (channels, length);
+            range.setSize (channels, used.getLength());
 
             for (int c = 0; c < channels; ++c)
-            {
-                const float* src = b.getReadPointer (c, start);
-                float* dst = grain.getWritePointer (c);
-
-                for (int i = 0; i < length; ++i)
-                    dst[i] = src[i] * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) length));
-            }
-
-            table.push_back (std::move (grain));
+                range.copyFrom (c, 0, b, c, used.getStart(), used.getLength());
         }
+    }
+
+    if (range.getNumSamples() > 0 && fileRate > 0.0)
+    {
+        SpectralTransientDecomposer::Settings settings;
+        settings.slowOrder = 13;
+        settings.fastOrder = juce::jlimit (1, 6, (int) getAttribute (GrainSize)) + 7;
+        settings.calculateTransients = true;
+
+        SpectralTransientDecomposer decomposer (settings, fileRate);
+        decomposer.process (range);
+
+        for (auto* grain : decomposer.getGrains())
+            table.push_back (std::move (*grain));
     }
 
     {

@@ -1,10 +1,11 @@
-// The noise grain player voice by voice: its dry and grain gains, the grain table built from
-// its audio file, where grains are taken from, the grain reader, and its state.
+// The noise grain player voice by voice: its dry and grain gains, the grain table (the noise
+// part of its audio file, grain by grain), where grains are taken from, the grain reader, and its state.
 
 #include "EffectModuleTestHelpers.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "modules/effects/NoiseGrainPlayer.h"
+#include "nodegraph/dsp/SpectralTransientDecomposer.h"
 #include "support/MessageLoop.h"
 
 namespace kobu::test
@@ -40,22 +41,34 @@ protected:
         }
     }
 
-    /** Loads a file of numGrains grains of the smallest size (256 samples), each holding its
-        own index as a constant, and waits for the table.
+    /** Loads a second of seeded white noise at the smallest grain size (256 samples), waits
+        for the table, and keeps the grains that the decomposer makes of the same file.
     */
-    void loadGrains (int numGrains)
+    void loadNoise()
     {
         set (NoiseGrainPlayer::GrainSize, 1.0f);
 
-        juce::AudioBuffer<float> file (1, 256 * numGrains);
+        juce::AudioBuffer<float> file (1, (int) sampleRate);
+        juce::Random r (17);
 
         for (int i = 0; i < file.getNumSamples(); ++i)
-            file.setSample (0, i, (float) (i / 256) / 1000.0f + 0.001f);
+            file.setSample (0, i, r.nextFloat() * 0.5f - 0.25f);
+
+        SpectralTransientDecomposer::Settings settings;
+        settings.fastOrder = 8;
+        SpectralTransientDecomposer reference (settings, sampleRate);
+        reference.process (file);
+
+        for (auto* g : reference.getGrains())
+            expectedGrains.push_back (*g);
+
+        ASSERT_GT (expectedGrains.size(), 100u);
 
         player->getAudioFile (0)->setFromAudioBuffer (file, sampleRate, {});
-        ASSERT_TRUE (runMessageLoopUntil ("the grain table", [this, numGrains] { return player->getNumGrains() == numGrains; }));
+        ASSERT_TRUE (runMessageLoopUntil ("the grain table", [this] { return player->getNumGrains() == (int) expectedGrains.size(); }));
     }
 
+    std::vector<juce::AudioBuffer<float>> expectedGrains;
     std::unique_ptr<NoiseGrainPlayer> player;
 };
 
@@ -85,10 +98,10 @@ TEST_F (NoiseGrainPlayerTest, MixSetsTheDryAndGrainGains)
     }
 }
 
-TEST_F (NoiseGrainPlayerTest, GrainsReplayTheirTableEntryAndComeFromThePosition)
+TEST_F (NoiseGrainPlayerTest, GrainsAreTheNoiseOfTheFileAndComeFromThePosition)
 {
-    loadGrains (101);
-    EXPECT_EQ (player->getGrainSpacing(), 64);
+    loadNoise();
+    EXPECT_EQ (player->getGrainSpacing(), 64) << "a quarter of the grain length";
     EXPECT_EQ (player->getPlaybackRatio(), 1.0);
 
     set (NoiseGrainPlayer::Mix, 1.0f);
@@ -98,10 +111,17 @@ TEST_F (NoiseGrainPlayerTest, GrainsReplayTheirTableEntryAndComeFromThePosition)
     b.clear();
     renderVoice (b);
 
-    // The grain of index 50, faded in by its window.
-    EXPECT_EQ (player->getLastTableIndex (0), 50);
-    const float window = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * 40.0f / 256.0f);
-    EXPECT_NEAR (b.getSample (0, 40), 0.051f * window, 1.0e-5f);
+    // The grain in the middle of the table, sample for sample (no jitter, the file's rate).
+    const int first = player->getLastTableIndex (0);
+    const int middle = ((int) expectedGrains.size() - 1) / 2;
+    EXPECT_NEAR (first, middle, 1);
+
+    const auto& grain = expectedGrains[(size_t) first];
+    EXPECT_GT (grain.getMagnitude (0, 0, grain.getNumSamples()), 0.01f) << "white noise is mostly noise";
+
+    for (int i : { 1, 40, 63 })
+        EXPECT_NEAR (b.getSample (0, i), grain.getSample (0, i), 1.0e-6f) << i;
+
     EXPECT_EQ (b.getSample (1, 40), b.getSample (0, 40));
 
     // A period that would repeat the last index picks a random one near it (which may, one
@@ -114,9 +134,9 @@ TEST_F (NoiseGrainPlayerTest, GrainsReplayTheirTableEntryAndComeFromThePosition)
         more.clear();
         renderVoice (more, false);
         const int next = player->getLastTableIndex (0);
-        moved = moved || next != 50;
-        EXPECT_GE (next, 45);
-        EXPECT_LE (next, 54);
+        moved = moved || next != first;
+        EXPECT_GE (next, first - 5);
+        EXPECT_LE (next, first + 5);
     }
 
     EXPECT_TRUE (moved);

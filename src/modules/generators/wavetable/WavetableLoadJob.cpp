@@ -8,6 +8,7 @@
 #include "modules/generators/wavetable/WavetableBank.h"
 #include "modules/generators/wavetable/WavetableCycleSet.h"
 #include "nodegraph/control/file_analysers/PitchDetector.h"
+#include "nodegraph/dsp/SpectralTransientDecomposer.h"
 
 #include <kobu_product_settings.h>
 
@@ -315,9 +316,31 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
 
     synth.countResynthesis();
 
-    // Noise removal needs the spectral transient decomposer, which this build does not have:
-    // the resynthesis reads the source as it is.
+    // Noise removal: the cycles are taken from the source without its noise part (its tonal
+    // and transient parts).
     juce::AudioBuffer<float> work (source);
+
+    if (! options.useLoris && options.removeNoise)
+    {
+        sampleManager.setPreloadMessage ("Remove Noise for " + reference);
+
+        SpectralTransientDecomposer decomposer (options.denoiseSettings, R);
+        decomposer.process (source);
+
+        const auto& tonal = decomposer.getTonal();
+        const auto& transients = decomposer.getTransients();
+
+        for (int c = 0; c < work.getNumChannels(); ++c)
+        {
+            work.clear (c, 0, S);
+
+            if (c < tonal.getNumChannels() && tonal.getNumSamples() >= S)
+                work.addFrom (c, 0, tonal, c, 0, S);
+
+            if (c < transients.getNumChannels() && transients.getNumSamples() >= S)
+                work.addFrom (c, 0, transients, c, 0, S);
+        }
+    }
 
     int n = (int) std::exp2 (std::round (std::log2 ((double) S / P)));
     n = juce::jlimit (1, 512, n);

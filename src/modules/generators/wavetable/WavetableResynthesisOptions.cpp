@@ -31,13 +31,13 @@ juce::var WavetableResynthesisOptions::toJSON() const
     o->setProperty ("RemoveNoise", removeNoise);
 
     auto* d = new juce::DynamicObject();
-    d->setProperty ("SlowFFTOrder", denoiseSettings.slowFFTOrder);
-    d->setProperty ("FastFFTOrder", denoiseSettings.fastFFTOrder);
+    d->setProperty ("SlowFFTOrder", denoiseSettings.slowOrder);
+    d->setProperty ("FastFFTOrder", denoiseSettings.fastOrder);
     d->setProperty ("FreqResolution", denoiseSettings.freqResolution);
     d->setProperty ("TimeResolution", denoiseSettings.timeResolution);
     d->setProperty ("CalculateTransients", denoiseSettings.calculateTransients);
-    d->setProperty ("SlowTransientTreshold", juce::Array<juce::var> { denoiseSettings.slowTransientThreshold[0], denoiseSettings.slowTransientThreshold[1] });
-    d->setProperty ("FastTransientTreshold", juce::Array<juce::var> { denoiseSettings.fastTransientThreshold[0], denoiseSettings.fastTransientThreshold[1] });
+    d->setProperty ("SlowTransientTreshold", juce::Array<juce::var> { denoiseSettings.slowThresholds[0], denoiseSettings.slowThresholds[1] });
+    d->setProperty ("FastTransientTreshold", juce::Array<juce::var> { denoiseSettings.fastThresholds[0], denoiseSettings.fastThresholds[1] });
     o->setProperty ("DenoiseSettings", juce::var (d));
 
     o->setProperty ("RootNote", rootNote);
@@ -77,29 +77,7 @@ void WavetableResynthesisOptions::fromJSON (const juce::var& json)
     const auto d = json["DenoiseSettings"];
 
     if (d.isObject())
-    {
-        const auto readD = [&d] (const char* key, auto& target)
-        {
-            if (d.hasProperty (key))
-                target = (std::remove_reference_t<decltype (target)>) d[key];
-        };
-
-        readD ("SlowFFTOrder", denoiseSettings.slowFFTOrder);
-        readD ("FastFFTOrder", denoiseSettings.fastFFTOrder);
-        readD ("FreqResolution", denoiseSettings.freqResolution);
-        readD ("TimeResolution", denoiseSettings.timeResolution);
-        readD ("CalculateTransients", denoiseSettings.calculateTransients);
-
-        for (auto [key, target] : { std::pair { "SlowTransientTreshold", denoiseSettings.slowTransientThreshold },
-                                    std::pair { "FastTransientTreshold", denoiseSettings.fastTransientThreshold } })
-        {
-            if (auto* a = d[key].getArray(); a != nullptr && a->size() == 2)
-            {
-                target[0] = (double) a->getReference (0);
-                target[1] = (double) a->getReference (1);
-            }
-        }
-    }
+        denoiseSettings = DenoiseSettings::fromJSON (d);
 }
 
 juce::String WavetableResynthesisOptions::toJSONText() const

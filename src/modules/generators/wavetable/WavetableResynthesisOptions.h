@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodegraph/dsp/SpectralTransientDecomposer.h"
+
 #include <juce_core/juce_core.h>
 
 namespace kobu
@@ -21,17 +23,8 @@ struct WavetableResynthesisOptions
         numPhaseModes
     };
 
-    /** The settings of the noise removal before resynthesis. */
-    struct DenoiseSettings
-    {
-        int slowFFTOrder = 13;
-        int fastFFTOrder = 9;
-        double freqResolution = 500.0;
-        double timeResolution = 0.2;
-        bool calculateTransients = true;
-        double slowTransientThreshold[2] { 0.8, 0.7 };
-        double fastTransientThreshold[2] { 0.85, 0.75 };
-    };
+    /** The settings of the noise removal before resynthesis: the decomposer's. */
+    using DenoiseSettings = SpectralTransientDecomposer::Settings;
 
     int phaseMode = StaticPhase;
     int mipMapSize = 12;

@@ -279,7 +279,7 @@ TEST (WavetableResynthesisOptions, TheDefaultsGiveTheirJSON)
     changed.fromJSON (juce::JSON::parse ("{\"PhaseMode\": \"DynamicPhase\", \"NumCycles\": 100, \"DenoiseSettings\": {\"FastTransientTreshold\": [0.5, 0.25]}}"));
     EXPECT_EQ (changed.phaseMode, (int) WavetableResynthesisOptions::DynamicPhase);
     EXPECT_EQ (changed.numCycles, 100);
-    EXPECT_EQ (changed.denoiseSettings.fastTransientThreshold[1], 0.25);
+    EXPECT_EQ (changed.denoiseSettings.fastThresholds[1], 0.25);
     EXPECT_NE (changed.toJSONText(), json);
 }
 
