@@ -102,99 +102,169 @@ public:
     /** The value at the current phase (the phase is not advanced). */
     float getSample() noexcept
     {
-        const double t = phase;
-        const double dt = currentIncrement;
-
         if (baseIncrement >= 0.25)
-            return (float) std::sin (juce::MathConstants<double>::twoPi * t);
+            return sineAt (phase);
 
         switch (mode)
         {
-            case Sine:
-                return (float) std::sin (juce::MathConstants<double>::twoPi * t);
+            case Sine:              return shape<Sine> (phase, currentIncrement);
+            case Triangle:          return shape<Triangle> (phase, currentIncrement);
+            case Sawtooth:          return shape<Sawtooth> (phase, currentIncrement);
+            case Pulse:             return shape<Pulse> (phase, currentIncrement);
+            case WhiteNoise:        return shape<WhiteNoise> (phase, currentIncrement);
+            case TriangularPulse:   return shape<TriangularPulse> (phase, currentIncrement);
+            case TwoSquareStep:     return shape<TwoSquareStep> (phase, currentIncrement);
+            case Trapezoid:         return shape<Trapezoid> (phase, currentIncrement);
+            case VariableTrapezoid: return shape<VariableTrapezoid> (phase, currentIncrement);
+            default:                return 0.0f;
+        }
+    }
 
-            case Triangle:
-                return (float) (tri (t) + 4.0 * dt * (blamp (fraction (t + 0.25), dt) - blamp (fraction (t + 0.75), dt)));
+    /** Renders numSamples values and advances the phase past them, as getSample() and
+        advance() would sample by sample. The increment of sample i is the base increment
+        times ratio and times pitch[i] and pitch2[i] where they are given (else pitch2Constant
+        for the second). The mode's shape is chosen once for the block.
+    */
+    void render (float* out, int numSamples, double ratio, const float* pitch,
+                 const float* pitch2 = nullptr, double pitch2Constant = 1.0) noexcept
+    {
+        if (baseIncrement >= 0.25)
+            return renderShape<-1> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
 
-            case Sawtooth:
-            {
-                const auto s = fraction (t + 0.5);
-                return (float) (2.0 * s - 1.0 - blep (s, dt));
-            }
-
-            case Pulse:
-            {
-                const auto pw = pulseWidth;
-                const auto naive = t < pw ? 2.0 - 2.0 * pw : -2.0 * pw;
-                return (float) (naive + blep (t, dt) - blep (fraction (1.0 + t - pw), dt));
-            }
-
-            case WhiteNoise:
-                return 2.0f * random.nextFloat() - 1.0f;
-
-            case TriangularPulse:
-            {
-                const auto pw = pulseWidth;
-                const auto c = fraction (0.75 + t + pw * 0.5);
-                double y;
-
-                if (pw <= c)
-                    y = -pw;
-                else if (2.0 * pw <= 4.0 * c)
-                    y = 4.0 - 4.0 * c / pw - pw;
-                else
-                    y = 4.0 * c / pw - pw;
-
-                if (pw > 0.0)
-                    y += (2.0 * dt / pw) * (blamp (c, dt) - 2.0 * blamp (fraction (1.0 + c - pw * 0.5), dt)
-                                            + blamp (fraction (1.0 + c - pw), dt));
-
-                return (float) y;
-            }
-
-            case TwoSquareStep:
-            {
-                const auto r = (pulseWidth - 0.5) / 4.0;
-                const auto e = fraction (0.875 + t + r);
-                const auto h = fraction (e + (1.0 - pulseWidth) * 0.5);
-
-                const auto square = [dt] (double x)
-                {
-                    return (x < 0.5 ? 1.0 : -1.0) + blep (x, dt) - blep (fraction (x + 0.5), dt);
-                };
-
-                return (float) ((square (e) + square (h)) * 0.5);
-            }
-
-            case Trapezoid:
-            {
-                const auto b = fraction (t + 0.375);
-                const auto e = fraction (t + 0.125);
-                return (float) (juce::jlimit (-1.0, 1.0, 2.0 * tri (t))
-                                + 4.0 * dt * (blamp (b, dt) - blamp (fraction (b + 0.5), dt)
-                                              + blamp (e, dt) - blamp (fraction (e + 0.5), dt)));
-            }
-
-            case VariableTrapezoid:
-            {
-                const auto p = juce::jmin (pulseWidth, 0.9999);
-                const auto q = p / 4.0;
-                const auto B = 1.0 / (1.0 - p);
-                const auto c = t + 0.25;
-                const auto f = fraction (c - q);
-                const auto g = fraction (c + q);
-                return (float) (juce::jlimit (-1.0, 1.0, B * tri (t))
-                                + 2.0 * B * dt * (blamp (g, dt) - blamp (fraction (g + 0.5), dt)
-                                                  + blamp (f, dt) - blamp (fraction (f + 0.5), dt)));
-            }
-
-            default:
-                return 0.0f;
+        switch (mode)
+        {
+            case Sine:              return renderShape<Sine> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case Triangle:          return renderShape<Triangle> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case Sawtooth:          return renderShape<Sawtooth> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case Pulse:             return renderShape<Pulse> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case WhiteNoise:        return renderShape<WhiteNoise> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case TriangularPulse:   return renderShape<TriangularPulse> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case TwoSquareStep:     return renderShape<TwoSquareStep> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case Trapezoid:         return renderShape<Trapezoid> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            case VariableTrapezoid: return renderShape<VariableTrapezoid> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
+            default:                return renderShape<-2> (out, numSamples, ratio, pitch, pitch2, pitch2Constant);
         }
     }
 
 private:
-    static double fraction (double x) noexcept      { return x - std::floor (x); }
+    static float sineAt (double t) noexcept
+    {
+        return (float) std::sin (juce::MathConstants<double>::twoPi * t);
+    }
+
+    /** The value of a mode's shape at phase t with the increment dt (-1: the sine of a pitch
+        too high for corrections, -2: no shape).
+    */
+    template <int M>
+    float shape (double t, double dt) noexcept
+    {
+        juce::ignoreUnused (t, dt);
+
+        if constexpr (M == -1)
+            return sineAt (t);
+        else if constexpr (M == Sine)
+            return (float) std::sin (juce::MathConstants<double>::twoPi * t);
+        else if constexpr (M == Triangle)
+            return (float) (tri (t) + 4.0 * dt * (blamp (fraction (t + 0.25), dt) - blamp (fraction (t + 0.75), dt)));
+        else if constexpr (M == Sawtooth)
+        {
+            const auto s = fraction (t + 0.5);
+            return (float) (2.0 * s - 1.0 - blep (s, dt));
+        }
+        else if constexpr (M == Pulse)
+        {
+            const auto pw = pulseWidth;
+            const auto naive = t < pw ? 2.0 - 2.0 * pw : -2.0 * pw;
+            return (float) (naive + blep (t, dt) - blep (fraction (1.0 + t - pw), dt));
+        }
+        else if constexpr (M == WhiteNoise)
+            return 2.0f * random.nextFloat() - 1.0f;
+        else if constexpr (M == TriangularPulse)
+        {
+            const auto pw = pulseWidth;
+            const auto c = fraction (0.75 + t + pw * 0.5);
+            double y;
+
+            if (pw <= c)
+                y = -pw;
+            else if (2.0 * pw <= 4.0 * c)
+                y = 4.0 - 4.0 * c / pw - pw;
+            else
+                y = 4.0 * c / pw - pw;
+
+            if (pw > 0.0)
+                y += (2.0 * dt / pw) * (blamp (c, dt) - 2.0 * blamp (fraction (1.0 + c - pw * 0.5), dt)
+                                        + blamp (fraction (1.0 + c - pw), dt));
+
+            return (float) y;
+        }
+        else if constexpr (M == TwoSquareStep)
+        {
+            const auto r = (pulseWidth - 0.5) / 4.0;
+            const auto e = fraction (0.875 + t + r);
+            const auto h = fraction (e + (1.0 - pulseWidth) * 0.5);
+
+            const auto square = [dt] (double x)
+            {
+                return (x < 0.5 ? 1.0 : -1.0) + blep (x, dt) - blep (fraction (x + 0.5), dt);
+            };
+
+            return (float) ((square (e) + square (h)) * 0.5);
+        }
+        else if constexpr (M == Trapezoid)
+        {
+            const auto b = fraction (t + 0.375);
+            const auto e = fraction (t + 0.125);
+            return (float) (juce::jlimit (-1.0, 1.0, 2.0 * tri (t))
+                            + 4.0 * dt * (blamp (b, dt) - blamp (fraction (b + 0.5), dt)
+                                          + blamp (e, dt) - blamp (fraction (e + 0.5), dt)));
+        }
+        else if constexpr (M == VariableTrapezoid)
+        {
+            const auto p = juce::jmin (pulseWidth, 0.9999);
+            const auto q = p / 4.0;
+            const auto B = 1.0 / (1.0 - p);
+            const auto c = t + 0.25;
+            const auto f = fraction (c - q);
+            const auto g = fraction (c + q);
+            return (float) (juce::jlimit (-1.0, 1.0, B * tri (t))
+                            + 2.0 * B * dt * (blamp (g, dt) - blamp (fraction (g + 0.5), dt)
+                                              + blamp (f, dt) - blamp (fraction (f + 0.5), dt)));
+        }
+        else
+            return 0.0f;
+    }
+
+    template <int M>
+    void renderShape (float* out, int numSamples, double ratio, const float* pitch,
+                      const float* pitch2, double pitch2Constant) noexcept
+    {
+        const double base = baseIncrement * ratio;
+        double t = phase, dt = currentIncrement;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            dt = base * (pitch != nullptr ? (double) pitch[i] : 1.0) * (pitch2 != nullptr ? (double) pitch2[i] : pitch2Constant);
+            out[i] = shape<M> (t, dt);
+            t += dt;
+
+            if (t >= 1.0)
+                t -= t < 2.0 ? 1.0 : std::floor (t);
+        }
+
+        phase = t;
+        currentIncrement = dt;
+    }
+
+    /** x - floor (x). Every caller passes a phase sum of at least 0, where the truncation of a
+        conversion to an integer is the floor and costs far less than std::floor without
+        SSE4.1; below 0 it steps down by one.
+    */
+    static double fraction (double x) noexcept
+    {
+        const auto whole = (double) (juce::int64) x;
+        return x - (x < whole ? whole - 1.0 : whole);
+    }
     static double blep (double x, double dt) noexcept   { return vantra::core::OscillatorState::blep (x, dt); }
     static double blamp (double x, double dt) noexcept  { return vantra::core::OscillatorState::blamp (x, dt); }
 

@@ -105,13 +105,23 @@ void WaveSynthVoice::calculateBlock (int startSample, int numSamples)
     const double base1 = osc1.getBaseIncrement() * voicePitch;
     const double base2 = osc2.getBaseIncrement() * voicePitch;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (! secondOscillatorActive || ! sync)
     {
-        const double p = pitchValues != nullptr ? (double) pitchValues[i] : 1.0;
-        osc1.setCurrentIncrement (base1 * p);
+        // Without hard sync the oscillators run apart: one block each, the shape chosen once.
+        osc1.render (left, numSamples, voicePitch, pitchValues);
 
         if (secondOscillatorActive)
+            osc2.render (right, numSamples, voicePitch, pitchValues, osc2Pitch, osc2Constant);
+        else
+            juce::FloatVectorOperations::copy (right, left, numSamples);
+    }
+    else
+    {
+        // Hard sync: oscillator 2 restarts whenever oscillator 1 wraps.
+        for (int i = 0; i < numSamples; ++i)
         {
+            const double p = pitchValues != nullptr ? (double) pitchValues[i] : 1.0;
+            osc1.setCurrentIncrement (base1 * p);
             osc2.setCurrentIncrement (base2 * p * (osc2Pitch != nullptr ? (double) osc2Pitch[i] : osc2Constant));
 
             left[i] = osc1.getSample();
@@ -119,13 +129,8 @@ void WaveSynthVoice::calculateBlock (int startSample, int numSamples)
 
             osc2.advance();
 
-            if (osc1.advance() && sync)
+            if (osc1.advance())
                 osc2.setPhase (0.0);
-        }
-        else
-        {
-            left[i] = right[i] = osc1.getSample();
-            osc1.advance();
         }
     }
 

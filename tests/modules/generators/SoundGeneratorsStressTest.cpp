@@ -6,6 +6,7 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/effects/EffectProcessorChain.h"
+#include "frontend/controller/SampleManager.h"
 #include "modules/effects/NoiseGrainPlayer.h"
 #include "modules/generators/AudioLooper.h"
 #include "modules/generators/WaveSynth.h"
@@ -114,6 +115,9 @@ TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
     }
 
     ASSERT_TRUE (runMessageLoopUntil ("the grain table", [grains] { return grains->getNumGrains() > 0; }));
+
+    // The modules go with the fixture on this thread: no deferred load may still use them.
+    ASSERT_TRUE (runMessageLoopUntil ("the deferred loads", [this] { return mc.getSampleManager().getNumPendingFunctions() == 0; }));
 
     running.store (false);
     audioThread.join();
