@@ -23,6 +23,43 @@ namespace wavetableSynthHelpers
     {
         return y1 + d * (0.5f * (y2 - y0) + d * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + d * 0.5f * (3.0f * (y1 - y2) - y0 + y3)));
     }
+
+    /** Reads n samples of one channel's tables from the position on, mixing table k[i] and the
+        next by f[i], with cubic (HQ) or linear interpolation; returns the position after them.
+    */
+    template <bool HQ>
+    double readTables (float* out, int n, const float* data, const int* k, const float* f, int lastTable,
+                       juce::int64 mask, double position, const float* pitch, double step) noexcept
+    {
+        const auto tableSize = (size_t) mask + 1;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float* a = data + (size_t) k[i] * tableSize;
+            const float* b = data + (size_t) juce::jmin (k[i] + 1, lastTable) * tableSize;
+
+            const auto p = (juce::int64) position;
+            const float d = (float) (position - (double) p);
+            const auto i0 = (p - 1) & mask, i1 = p & mask, i2 = (p + 1) & mask, i3 = (p + 2) & mask;
+
+            // Both interpolations are linear in the table values: the two tables are mixed
+            // point by point first, and the mix is interpolated once.
+            const float g = a == b ? 0.0f : f[i];
+            const auto mix = [a, b, g] (juce::int64 index) { return a[index] * (1.0f - g) + b[index] * g; };
+
+            if constexpr (HQ)
+                out[i] = cubic (mix (i0), mix (i1), mix (i2), mix (i3), d);
+            else
+            {
+                const float y1 = mix (i1);
+                out[i] = y1 + d * (mix (i2) - y1);
+            }
+
+            position += (pitch != nullptr ? (double) pitch[i] : 1.0) * step;
+        }
+
+        return position;
+    }
 } // namespace wavetableSynthHelpers
 
 //==============================================================================
@@ -105,39 +142,41 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
     const int voiceIndex = getVoiceIndex();
     const auto positions = tableOwner.getTablePositionSource();
 
-    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+    // The block goes in chunks: the table positions of a chunk are worked out once for both
+    // channels, then each channel reads its tables with the interpolation chosen once.
+    constexpr int chunkSize = 64;
+    int tableIndexes[chunkSize];
+    float tableFractions[chunkSize];
+    const int numChannels = stereo ? 2 : 1;
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
     {
-        const float* data = s->getWaveTableData (c);
-        float* out = voiceBuffer.getWritePointer (c, startSample);
-        double position = voiceUptime;
+        const int n = juce::jmin (chunkSize, numSamples - chunkStart);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < n; ++i)
         {
-            const float x = positions.get (startSample + i);
-            const float y = x * (float) lastTable;
+            const float y = positions.get (startSample + chunkStart + i) * (float) lastTable;
             const int k = juce::jlimit (0, lastTable, (int) y);
-            const float f = y - (float) k;
-
-            const float* a = data + (size_t) k * (size_t) tableSize;
-            const float* b = data + (size_t) juce::jmin (k + 1, lastTable) * (size_t) tableSize;
-
-            const auto p = (juce::int64) position;
-            const float d = (float) (position - (double) p);
-            const auto i0 = (p - 1) & mask, i1 = p & mask, i2 = (p + 1) & mask, i3 = (p + 2) & mask;
-
-            const auto read = [&] (const float* t)
-            {
-                return hq ? cubic (t[i0], t[i1], t[i2], t[i3], d) : t[i1] + d * (t[i2] - t[i1]);
-            };
-
-            const float va = read (a);
-            out[i] = a == b ? va : read (b) * f + va * (1.0f - f);
-
-            position += (pitchValues != nullptr ? (double) pitchValues[i] : 1.0) * step;
+            tableIndexes[i] = k;
+            tableFractions[i] = y - (float) k;
         }
 
-        if (c == (stereo ? 1 : 0))
-            voiceUptime = position;
+        const float* chunkPitch = pitchValues != nullptr ? pitchValues + chunkStart : nullptr;
+        double position = voiceUptime;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            position = voiceUptime;
+            const float* data = s->getWaveTableData (c);
+            float* out = voiceBuffer.getWritePointer (c, startSample + chunkStart);
+
+            if (hq)
+                position = readTables<true> (out, n, data, tableIndexes, tableFractions, lastTable, mask, position, chunkPitch, step);
+            else
+                position = readTables<false> (out, n, data, tableIndexes, tableFractions, lastTable, mask, position, chunkPitch, step);
+        }
+
+        voiceUptime = position;
     }
 
     if (refreshMipMap.load (std::memory_order_relaxed) && lastStep != 0.0)
