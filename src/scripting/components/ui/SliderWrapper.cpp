@@ -414,15 +414,21 @@ void SliderWrapper::updateColours()
 
     auto colour = [ss] (int index) { return juce::Colour (getColourValueFromVar (ss->getPropertyValueByIndex (index))); };
 
-    s->setColour (juce::Slider::backgroundColourId, colour (ScriptComponent::bgColour));
-    s->setColour (juce::Slider::thumbColourId, colour (ScriptComponent::itemColour));
-    s->setColour (juce::Slider::trackColourId, colour (ScriptComponent::itemColour2));
-    s->setColour (juce::Slider::textBoxTextColourId, colour (ScriptComponent::textColour));
+    // Each colour set on a juce::Slider makes it build its text box again. The eight colours
+    // are gathered on a plain component and copied over in one go, so that the slider hears
+    // of them once, and not at all when none of them changed.
+    juce::Component colours;
+    colours.setColour (juce::Slider::backgroundColourId, colour (ScriptComponent::bgColour));
+    colours.setColour (juce::Slider::thumbColourId, colour (ScriptComponent::itemColour));
+    colours.setColour (juce::Slider::trackColourId, colour (ScriptComponent::itemColour2));
+    colours.setColour (juce::Slider::textBoxTextColourId, colour (ScriptComponent::textColour));
 
-    s->setColour (sliderWrapperHelpers::bgColourId, colour (ScriptComponent::bgColour));
-    s->setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
-    s->setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
-    s->setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+    colours.setColour (sliderWrapperHelpers::bgColourId, colour (ScriptComponent::bgColour));
+    colours.setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
+    colours.setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
+    colours.setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+
+    colours.copyAllExplicitColoursTo (*s);
 }
 
 bool SliderWrapper::hasFilmstrip() const
