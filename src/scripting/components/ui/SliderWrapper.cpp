@@ -65,14 +65,30 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     if (ss != nullptr)
         s->setValue ((double) ss->getValue(), juce::dontSendNotification);
 
+    // JUCE's slider makes its text box again on each colour, style or look-and-feel change, and
+    // the build below makes many of them: it runs without a text box, and the box is made once,
+    // when the style properties choose it (or, when none does, as the slider had it).
+    const auto initialTextBox = s->getTextBoxPosition();
+    const auto initialTextBoxReadOnly = ! s->isTextBoxEditable();
+    const auto initialTextBoxWidth = s->getTextBoxWidth();
+    const auto initialTextBoxHeight = s->getTextBoxHeight();
+
+    if (ss != nullptr)
+        s->setTextBoxStyle (juce::Slider::NoTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+
     s->setup (getProcessor(), index, name);
 
     widget = std::move (s);
     applyModifierSettings();
     updateModulationQuery();
 
+    textBoxStyleChosen = false;
     applyAllProperties();
     updateWidget();
+
+    if (! textBoxStyleChosen)
+        getSlider()->setTextBoxStyle (initialTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+
     getSlider()->updateValue (juce::dontSendNotification);
 
     juce::MouseCursor cursor;
@@ -389,6 +405,7 @@ void SliderWrapper::updateSliderStyle()
 
     const auto showTextBox = (bool) ss->getPropertyValueByIndex (ScriptSlider::showTextBox);
     s->setTextInputEnabled (true);
+    textBoxStyleChosen = true;
 
     if (showTextBox)
     {
@@ -471,6 +488,7 @@ void SliderWrapper::updateFilmstrip()
     laf->setFilmstripImage (*image, numStrips, (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical));
 
     s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    textBoxStyleChosen = true;
     s->setLookAndFeel (laf.get());
     filmstripLookAndFeel = std::move (laf);
     s->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
