@@ -131,6 +131,21 @@ const SliderPropertyCase sliderPropertyCases[] = {
           EXPECT_EQ (s.findColour (juce::Slider::backgroundColourId), juce::Colour (0xff102030));
           EXPECT_EQ (s.findColour ((int) 0xff123535), juce::Colour (0xff102030));
       } },
+    { "k.set(\"suffix\", \" Hz\"); k.set(\"textColour\", 0xFF00FF00);", [] (KoSlider& s)
+      {
+          // The knob is built without its text box, which is made at the end: it must still
+          // show the value with its suffix in the text colour.
+          juce::Label* textBox = nullptr;
+
+          for (auto* c : s.getChildren())
+              if (auto* l = dynamic_cast<juce::Label*> (c))
+                  textBox = l;
+
+          ASSERT_NE (textBox, nullptr);
+          EXPECT_EQ (textBox->getText(), s.getTextFromValue (s.getValue()));
+          EXPECT_TRUE (textBox->getText().endsWith ("Hz")) << textBox->getText();
+          EXPECT_EQ (textBox->findColour (juce::Label::textColourId), juce::Colour (0xff00ff00));
+      } },
     { "k.setModifiers(\"TextInput\", [1, 8]);", [] (KoSlider& s)
       {
           EXPECT_EQ (s.findAction (1 | 1024), SliderWithShiftTextBox::Nothing) << "shift alone no longer opens the text box";
