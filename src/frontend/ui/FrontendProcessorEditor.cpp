@@ -167,9 +167,12 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
     holder.reset();
     contextHolder.reset();
 
-    // JUCE keeps the typefaces it found through this look-and-feel; they are looked up
-    // again through the next one.
-    juce::Typeface::clearTypefaceCache();
+    // JUCE keeps the typefaces it found through this look-and-feel. Those of the instance's own
+    // fonts are looked up again through the next one; without them the look-and-feel found only
+    // the framework's typefaces, which every instance shares, and dropping them would only make
+    // the next editor load them and render their glyphs again.
+    if (! frontendProcessor.getCustomTypefaces().empty())
+        juce::Typeface::clearTypefaceCache();
 }
 
 //==============================================================================

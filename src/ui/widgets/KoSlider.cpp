@@ -94,9 +94,12 @@ KoSlider::KoSlider (const juce::String& name)
     addListener (this);
     setWantsKeyboardFocus (false);
 
-    setDefaultWidgetColours (*this, false);
-    setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
-    setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
+    // One colour change for all of them: each one makes the slider build its text box again.
+    juce::Component colours;
+    setDefaultWidgetColours (colours, false);
+    colours.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
+    colours.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
+    colours.copyAllExplicitColoursTo (*this);
 
     getProperties().set ("modulationDragState", 0);
 }

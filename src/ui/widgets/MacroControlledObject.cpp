@@ -519,15 +519,21 @@ void MacroControlledObject::showAutomationPopup()
 
 void MacroControlledObject::setDefaultWidgetColours (juce::Component& widget, bool withBackground)
 {
-    if (withBackground)
-        widget.setColour (0xff123532, juce::Colour (0x00000000));
-
-    widget.setColour (0xff123533, juce::Colour (0x66333333));
-    widget.setColour (0xff123534, juce::Colour (0xfb111111));
-    widget.setColour (0xff123535, juce::Colour (0x4cffffff));
+    // Gathered on a plain component and copied in one go: a widget that rebuilds itself on a
+    // colour change (a juce::Slider makes its text box again) does so once, not per colour.
+    juce::Component colours;
 
     if (withBackground)
-        widget.setColour (0xff123536, juce::Colour (0xffffffff));
+        colours.setColour (0xff123532, juce::Colour (0x00000000));
+
+    colours.setColour (0xff123533, juce::Colour (0x66333333));
+    colours.setColour (0xff123534, juce::Colour (0xfb111111));
+    colours.setColour (0xff123535, juce::Colour (0x4cffffff));
+
+    if (withBackground)
+        colours.setColour (0xff123536, juce::Colour (0xffffffff));
+
+    colours.copyAllExplicitColoursTo (widget);
 }
 
 } // namespace kobu

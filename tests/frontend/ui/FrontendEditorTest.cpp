@@ -1,6 +1,7 @@
 // The front-end editor: its size follows the interface size and the scale factor, the logger
 // strip covers the bottom of the interface, the processor counts the open editors, fonts of
-// registered names are found while it is open, the host's parameter queries; and, under a
+// registered names are found while it is open (and, without fonts of its own, the typefaces it
+// loaded stay for the next editor), the host's parameter queries; and, under a
 // display, a real window whose screenshot is written as a PNG, and the question it asks
 // before a user preset is saved over an existing file.
 
@@ -199,6 +200,24 @@ TEST_F (FrontendEditor, RegisteredFontsAreFoundByNameWhileOpen)
 
     // Closed, the look-and-feel is no longer the default one.
     EXPECT_NE (juce::Font ("Quill Editor Face", 16.0f, juce::Font::plain).getTypefacePtr(), typeface);
+}
+
+TEST_F (FrontendEditor, WithoutFontsOfItsOwnTheNextEditorFindsTheTypefacesTheLastOneLoaded)
+{
+    // A system family: each look-up that misses JUCE's typeface cache loads the face again
+    // (a new typeface object, whose glyphs are rendered again on the first paint).
+    ASSERT_TRUE (fp->getCustomTypefaces().empty());
+
+    juce::Typeface::Ptr first;
+    {
+        auto editor = openEditor (*fp);
+        first = juce::Font ("DejaVu Sans", 16.0f, juce::Font::plain).getTypefacePtr();
+    }
+
+    ASSERT_NE (first, nullptr);
+
+    auto next = openEditor (*fp);
+    EXPECT_EQ (juce::Font ("DejaVu Sans", 16.0f, juce::Font::plain).getTypefacePtr(), first);
 }
 
 TEST_F (FrontendEditor, AnswersTheHostsParameterQueries)

@@ -65,14 +65,30 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     if (ss != nullptr)
         s->setValue ((double) ss->getValue(), juce::dontSendNotification);
 
+    // JUCE's slider makes its text box again on each colour, style or look-and-feel change, and
+    // the build below makes many of them: it runs without a text box, and the box is made once,
+    // when the style properties choose it (or, when none does, as the slider had it).
+    const auto initialTextBox = s->getTextBoxPosition();
+    const auto initialTextBoxReadOnly = ! s->isTextBoxEditable();
+    const auto initialTextBoxWidth = s->getTextBoxWidth();
+    const auto initialTextBoxHeight = s->getTextBoxHeight();
+
+    if (ss != nullptr)
+        s->setTextBoxStyle (juce::Slider::NoTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+
     s->setup (getProcessor(), index, name);
 
     widget = std::move (s);
     applyModifierSettings();
     updateModulationQuery();
 
+    textBoxStyleChosen = false;
     applyAllProperties();
     updateWidget();
+
+    if (! textBoxStyleChosen)
+        getSlider()->setTextBoxStyle (initialTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+
     getSlider()->updateValue (juce::dontSendNotification);
 
     juce::MouseCursor cursor;
@@ -389,6 +405,7 @@ void SliderWrapper::updateSliderStyle()
 
     const auto showTextBox = (bool) ss->getPropertyValueByIndex (ScriptSlider::showTextBox);
     s->setTextInputEnabled (true);
+    textBoxStyleChosen = true;
 
     if (showTextBox)
     {
@@ -414,15 +431,21 @@ void SliderWrapper::updateColours()
 
     auto colour = [ss] (int index) { return juce::Colour (getColourValueFromVar (ss->getPropertyValueByIndex (index))); };
 
-    s->setColour (juce::Slider::backgroundColourId, colour (ScriptComponent::bgColour));
-    s->setColour (juce::Slider::thumbColourId, colour (ScriptComponent::itemColour));
-    s->setColour (juce::Slider::trackColourId, colour (ScriptComponent::itemColour2));
-    s->setColour (juce::Slider::textBoxTextColourId, colour (ScriptComponent::textColour));
+    // Each colour set on a juce::Slider makes it build its text box again. The eight colours
+    // are gathered on a plain component and copied over in one go, so that the slider hears
+    // of them once, and not at all when none of them changed.
+    juce::Component colours;
+    colours.setColour (juce::Slider::backgroundColourId, colour (ScriptComponent::bgColour));
+    colours.setColour (juce::Slider::thumbColourId, colour (ScriptComponent::itemColour));
+    colours.setColour (juce::Slider::trackColourId, colour (ScriptComponent::itemColour2));
+    colours.setColour (juce::Slider::textBoxTextColourId, colour (ScriptComponent::textColour));
 
-    s->setColour (sliderWrapperHelpers::bgColourId, colour (ScriptComponent::bgColour));
-    s->setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
-    s->setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
-    s->setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+    colours.setColour (sliderWrapperHelpers::bgColourId, colour (ScriptComponent::bgColour));
+    colours.setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
+    colours.setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
+    colours.setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+
+    colours.copyAllExplicitColoursTo (*s);
 }
 
 bool SliderWrapper::hasFilmstrip() const
@@ -465,6 +488,7 @@ void SliderWrapper::updateFilmstrip()
     laf->setFilmstripImage (*image, numStrips, (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical));
 
     s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    textBoxStyleChosen = true;
     s->setLookAndFeel (laf.get());
     filmstripLookAndFeel = std::move (laf);
     s->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);

@@ -68,6 +68,7 @@ private:
     juce::String cachedFilmstripText;
     mutable juce::String lastFunctionText;   // the popup function's last answer
     int cachedNumStrips = 0;
+    bool textBoxStyleChosen = false;   // set by the style and filmstrip updates
     double cachedScaleFactor = 1.0;
     std::unique_ptr<juce::LookAndFeel> filmstripLookAndFeel;
 

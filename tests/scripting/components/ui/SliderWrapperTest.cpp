@@ -131,6 +131,21 @@ const SliderPropertyCase sliderPropertyCases[] = {
           EXPECT_EQ (s.findColour (juce::Slider::backgroundColourId), juce::Colour (0xff102030));
           EXPECT_EQ (s.findColour ((int) 0xff123535), juce::Colour (0xff102030));
       } },
+    { "k.set(\"suffix\", \" Hz\"); k.set(\"textColour\", 0xFF00FF00);", [] (KoSlider& s)
+      {
+          // The knob is built without its text box, which is made at the end: it must still
+          // show the value with its suffix in the text colour.
+          juce::Label* textBox = nullptr;
+
+          for (auto* c : s.getChildren())
+              if (auto* l = dynamic_cast<juce::Label*> (c))
+                  textBox = l;
+
+          ASSERT_NE (textBox, nullptr);
+          EXPECT_EQ (textBox->getText(), s.getTextFromValue (s.getValue()));
+          EXPECT_TRUE (textBox->getText().endsWith ("Hz")) << textBox->getText();
+          EXPECT_EQ (textBox->findColour (juce::Label::textColourId), juce::Colour (0xff00ff00));
+      } },
     { "k.setModifiers(\"TextInput\", [1, 8]);", [] (KoSlider& s)
       {
           EXPECT_EQ (s.findAction (1 | 1024), SliderWithShiftTextBox::Nothing) << "shift alone no longer opens the text box";
@@ -154,6 +169,66 @@ TEST_P (SliderWrapperProperties, ThePropertiesShapeTheWidget)
 }
 
 INSTANTIATE_TEST_SUITE_P (SliderWrapper, SliderWrapperProperties, ::testing::ValuesIn (sliderPropertyCases));
+
+/** A look-and-feel that counts the text boxes it makes for sliders. */
+struct TextBoxCountingLookAndFeel : public juce::LookAndFeel_V4
+{
+    juce::Label* createSliderTextBox (juce::Slider& s) override
+    {
+        ++textBoxesMade;
+        return juce::LookAndFeel_V4::createSliderTextBox (s);
+    }
+
+    int textBoxesMade = 0;
+};
+
+TEST_F (SliderWrapperTest, NewColoursRebuildTheTextBoxOnceAndUnchangedOnesNotAtAll)
+{
+    // JUCE's slider makes its text box again on every colour change; a knob update that set
+    // its eight colours one by one made it eight times, each with the text of the value.
+    build ("k.set(\"showTextBox\", true);");
+
+    auto* s = slider();
+    auto* ss = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (script->getScriptingContent()->getComponent (0));
+    ASSERT_NE (s, nullptr);
+    ASSERT_NE (ss, nullptr);
+
+    TextBoxCountingLookAndFeel laf;
+    s->setLookAndFeel (&laf);
+    laf.textBoxesMade = 0;
+
+    using SC = ScriptingApi::Content::ScriptComponent;
+    ss->setPropertyValueByIndex (SC::bgColour, (juce::int64) 0xff102030);
+    ss->setPropertyValueByIndex (SC::itemColour, (juce::int64) 0xff405060);
+    ss->setPropertyValueByIndex (SC::itemColour2, (juce::int64) 0xff708090);
+    ss->setPropertyValueByIndex (SC::textColour, (juce::int64) 0xffa0b0c0);
+
+    wrapper()->updateWidget();
+    EXPECT_EQ (laf.textBoxesMade, 1);
+    EXPECT_EQ (s->findColour (juce::Slider::backgroundColourId), juce::Colour (0xff102030));
+    EXPECT_EQ (s->findColour (juce::Slider::thumbColourId), juce::Colour (0xff405060));
+    EXPECT_EQ (s->findColour (juce::Slider::trackColourId), juce::Colour (0xff708090));
+    EXPECT_EQ (s->findColour (juce::Slider::textBoxTextColourId), juce::Colour (0xffa0b0c0));
+    EXPECT_EQ (s->findColour ((int) 0xff123536), juce::Colour (0xffa0b0c0));
+
+    auto* textBox = [s]() -> juce::Label*
+    {
+        for (auto* c : s->getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (c))
+                return l;
+
+        return nullptr;
+    }();
+
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->getText(), s->getTextFromValue (s->getValue())) << "the rebuilt box shows the value";
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), juce::Colour (0xffa0b0c0));
+
+    wrapper()->updateWidget();
+    EXPECT_EQ (laf.textBoxesMade, 1) << "nothing changed, nothing rebuilt";
+
+    s->setLookAndFeel (nullptr);
+}
 
 struct PopupPlaceCase { const char* where; juce::Point<int> expected; };
 
