@@ -269,6 +269,7 @@ public:
     class Comment;
     class HorizontalRuler;
     class ContentFooter;
+    class SnippetTokeniser;
 
     //==============================================================================
     MarkdownParser (const juce::String& markdownCode, const MarkdownLayout::StringWidthFunction& f = {});
