@@ -1,12 +1,15 @@
 // The plug-in formats create an instance through createPluginFilter(); Quillmere builds every
 // instance from the data embedded in the binary. Scripts reach the desktop (clipboard, file
-// dialogs) through the system's services, installed here for the whole process.
+// dialogs) through the system's services, and draw SVG and markdown through the interface
+// toolkit: both are installed here for the whole process.
 
 #include "frontend/FrontendProcessor.h"
 #include "scripting/api/ui/SystemDesktopServices.h"
+#include "scripting/graphics/ui/ScriptGraphicsToolkit.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     kobu::SystemDesktopServices::install();
+    kobu::ScriptGraphicsToolkit::install();
     return kobu::createPluginFromEmbeddedData();
 }

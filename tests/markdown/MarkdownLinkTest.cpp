@@ -27,4 +27,17 @@ TEST (MarkdownLink, WebAddressKeepsItsPortAndLosesOnlyTheSize)
     }
 }
 
+TEST (MarkdownLink, PagePathsBecomeLowerCaseUrlsWithoutTheExtension)
+{
+    struct Case { const char* text; const char* url; };
+
+    for (const auto& c : { Case { "/Docs/My Page.md", "/docs/my-page" },
+                           Case { "/Docs/My Page.md#First Steps", "/docs/my-page#first-steps" },
+                           Case { "/docs/my-page", "/docs/my-page" } })
+    {
+        const MarkdownLink link ({}, c.text);
+        EXPECT_EQ (link.toString (MarkdownLink::UrlWithAnchor), c.url) << c.text;
+    }
+}
+
 } // namespace kobu::test

@@ -486,14 +486,34 @@ std::unique_ptr<juce::CodeTokeniser> MarkdownParser::CodeBlock::createTokeniser 
         case ScriptContent:     t = std::make_unique<JavascriptTokeniser>(); break;
         case Xml:               t = std::make_unique<juce::XmlTokeniser>(); break;
         case Css:               t = std::make_unique<simple_css::LanguageManager::Tokeniser>(); break;
-        case Undefined:
-        case Snippet:           return nullptr;
+        case Snippet:           t = std::make_unique<SnippetTokeniser>(); break;
+        case Undefined:         return nullptr;
     }
 
     if (t != nullptr)
         scheme = t->getDefaultColourScheme();
 
     return t;
+}
+
+//==============================================================================
+int MarkdownParser::SnippetTokeniser::readNextToken (juce::CodeDocument::Iterator& source)
+{
+    if (source.nextChar() == '{')
+    {
+        source.skipToEndOfLine();
+        return content;
+    }
+
+    return normal;
+}
+
+juce::CodeEditorComponent::ColourScheme MarkdownParser::SnippetTokeniser::getDefaultColourScheme()
+{
+    juce::CodeEditorComponent::ColourScheme scheme;
+    scheme.set ("normal", juce::Colour (0xffaaaaaa));
+    scheme.set ("content", juce::Colour (0xff555555));
+    return scheme;
 }
 
 const std::vector<std::vector<MarkdownParser::CodeBlock::Run>>& MarkdownParser::CodeBlock::getColouredLines()

@@ -163,6 +163,23 @@ private:
     cell holds styled text or one image ("| ![name](url) |"), which comes from the parser's
     providers at the cell's width and is drawn centred in it.
 */
+/** The colouring of "snippet" code blocks: a line that starts with "{" (the stored data of a
+    snippet) is dimmed, every other character is plain text.
+*/
+class MarkdownParser::SnippetTokeniser : public juce::CodeTokeniser
+{
+public:
+    enum TokenType
+    {
+        normal = 0,
+        content
+    };
+
+    int readNextToken (juce::CodeDocument::Iterator& source) override;
+    juce::CodeEditorComponent::ColourScheme getDefaultColourScheme() override;
+};
+
+//==============================================================================
 class MarkdownParser::MarkdownTable : public Element
 {
 public:

@@ -57,6 +57,14 @@ juce::Path MarkdownHelpButton::createQuestionMark()
     return p;
 }
 
+std::unique_ptr<MarkdownHelpButton> MarkdownHelpButton::createAndAttachToComponent (juce::Component* c, const juce::String& markdownText)
+{
+    auto button = std::make_unique<MarkdownHelpButton> (c, TopRight);
+    button->deletesItselfWithOwner = false;
+    button->setHelpText (markdownText);
+    return button;
+}
+
 void MarkdownHelpButton::setHelpText (const juce::String& markdownText)
 {
     renderer = std::make_unique<MarkdownRenderer> (markdownText);
@@ -149,7 +157,13 @@ void MarkdownHelpButton::componentBeingDeleted (juce::Component& c)
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
 
-    delete this;
+    if (deletesItselfWithOwner)
+    {
+        delete this;
+        return;
+    }
+
+    setVisible (false);
 }
 
 //==============================================================================

@@ -37,7 +37,20 @@ public:
     explicit MarkdownHelpButton (juce::Component* ownerToFollow, int placementToUse = TopRight);
     ~MarkdownHelpButton() override;
 
+    /** A button for the component with the help text that the caller owns.
+
+        Unlike a button made with new, it does not delete itself with the component: when the
+        component goes, the button leaves the component's parent and hides, and lives on until
+        the caller lets go of it. (A button that deleted itself would leave the caller's pointer
+        dangling, and the caller would delete it a second time.)
+    */
+    static std::unique_ptr<MarkdownHelpButton> createAndAttachToComponent (juce::Component* componentToAttachTo,
+                                                                          const juce::String& markdownText);
+
     void setHelpText (const juce::String& markdownText);
+
+    /** The component the button follows; null once it has been deleted. */
+    juce::Component* getOwner() const noexcept          { return owner.getComponent(); }
 
     /** The popup that is open, or null. */
     juce::Component* getCurrentPopup() const noexcept   { return currentPopup.getComponent(); }
@@ -77,6 +90,7 @@ private:
     std::unique_ptr<MarkdownRenderer> renderer;
     juce::Component::SafePointer<juce::Component> owner;
     int placement = TopRight;
+    bool deletesItselfWithOwner = true;
 };
 
 } // namespace kobu

@@ -302,6 +302,22 @@ void MarkdownParser::setImageProvider (ImageProvider* newProvider)
     markdownParserHelpers::insertByPriority (imageProviders, std::move (owned));
 }
 
+void MarkdownParser::clearResolvers()
+{
+    imageProviders.clear();
+    linkResolvers.clear();
+}
+
+juce::StringArray MarkdownParser::getImageProviderIds() const
+{
+    juce::StringArray ids;
+
+    for (auto* p : imageProviders)
+        ids.add (p->getId().toString());
+
+    return ids;
+}
+
 void MarkdownParser::setLinkResolver (LinkResolver* newResolver)
 {
     std::unique_ptr<LinkResolver> owned (newResolver);

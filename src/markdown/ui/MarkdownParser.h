@@ -269,6 +269,7 @@ public:
     class Comment;
     class HorizontalRuler;
     class ContentFooter;
+    class SnippetTokeniser;
 
     //==============================================================================
     MarkdownParser (const juce::String& markdownCode, const MarkdownLayout::StringWidthFunction& f = {});
@@ -300,6 +301,14 @@ public:
     void setStyleData (const MarkdownLayout::StyleData& newStyle);
     void setImageProvider (ImageProvider* newProvider);
     void setLinkResolver (LinkResolver* newResolver);
+
+    /** Removes every image provider and link resolver, the default ones included: images
+        then resolve to nothing and links go nowhere until others are set.
+    */
+    void clearResolvers();
+
+    /** The ids of the image providers, highest priority first. */
+    juce::StringArray getImageProviderIds() const;
 
     /** The image of the link from the first provider that has one. */
     juce::Image resolveImage (const MarkdownLink& url, float width);

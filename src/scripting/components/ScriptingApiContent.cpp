@@ -19,7 +19,9 @@
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/MarkdownObject.h"
 #include "scripting/graphics/RectangleDynamicObject.h"
+#include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -1036,8 +1038,6 @@ void Content::registerMethods()
     add ("clear", [] (Content& c, Args) { c.clear(); return juce::var(); });
     add ("isCtrlDown", [] (Content&, Args) { return juce::var (getInterfaceQueries()->isCtrlDown()); });
 
-    // Markdown renderers, SVG images and local look-and-feels are script objects of their own;
-    // until those exist, these methods make nothing.
     add ("createPath", [] (Content& c, Args) { return juce::var (new ScriptingObjects::PathObject (c.getScriptProcessor())); });
     add ("createShader", [] (Content& c, Args a)
     {
@@ -1067,8 +1067,11 @@ void Content::registerMethods()
         return juce::var();
     });
 
-    add ("createMarkdownRenderer", returnsNothing);
-    add ("createSVG", returnsNothing);
+    add ("createMarkdownRenderer", [] (Content& c, Args) { return juce::var (new ScriptingObjects::MarkdownObject (c.getScriptProcessor())); });
+    add ("createSVG", [] (Content& c, Args a)
+    {
+        return juce::var (new ScriptingObjects::SVGObject (c.getScriptProcessor(), argument (a, 0).toString()));
+    });
 
     add ("getScreenBounds", [] (Content&, Args a)
     {

@@ -8,6 +8,9 @@
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/ImageEffects.h"
+#include "scripting/graphics/MarkdownObject.h"
+#include "scripting/graphics/SVGObject.h"
+#include "scripting/objects/ScriptFFT.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "scripting/graphics/ScriptShader.h"
@@ -368,10 +371,21 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
         auto at = [&start] (int i) { return start.isArray() && i < start.size() ? (int) start[i] : 0; };
         return M::add (o, new drawMultiLineText (t.toString(), at (0), at (1), (int) width, M::justification (j), M::num (leading)));
     });
-    // Markdown, SVG and spectra have no script objects here yet: the calls record nothing, as
-    // they do when given no object of their kind.
-    registerMethod1 ("drawMarkdownText", [] (ApiClass*, V) { return juce::var(); });
-    registerMethod3 ("drawSVG", [] (ApiClass*, V, V, V) { return juce::var(); });
+    // The renderer's own action is recorded: later changes of the renderer show in the list.
+    registerMethod1 ("drawMarkdownText", [] (ApiClass* o, V renderer)
+    {
+        if (auto* m = dynamic_cast<MarkdownObject*> (renderer.getObject()))
+            return M::add (o, m->getAction().get());
+
+        return juce::var();
+    });
+    registerMethod3 ("drawSVG", [] (ApiClass* o, V svg, V a, V opacity)
+    {
+        if (dynamic_cast<SVGObject*> (svg.getObject()) == nullptr)
+            return juce::var();
+
+        return M::add (o, new drawSVG (svg, getRectangleFromVar (a), M::num (opacity)));
+    });
     registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
     registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
     registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
@@ -452,7 +466,23 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
         const auto c = getPointFromVar (centre, &M::get (o).rectangleResult);
         return M::add (o, new addTransform (juce::AffineTransform::rotation (M::clean (angle), c.x, c.y)));
     });
-    registerMethod2 ("drawFFTSpectrum", [] (ApiClass*, V, V) { return juce::var(); });
+    registerMethod2 ("drawFFTSpectrum", [] (ApiClass* o, V fft, V a)
+    {
+        auto* f = dynamic_cast<ScriptFFT*> (fft.getObject());
+
+        if (f == nullptr)
+            return juce::var();
+
+        // The spectrum of the last run as it is now: later runs do not change this action.
+        auto image = f->getOutputSpectrum();
+
+        if (! image.isValid())
+            image = f->getInputSpectrum();
+
+        const auto parameters = f->getParameters();
+        const int quality = parameters != nullptr ? parameters->resamplingQuality : 0;
+        return M::add (o, new drawFFTSpectrum (quality, image, getRectangleFromVar (a)));
+    });
     registerMethod1 ("beginLayer", [] (ApiClass* o, V onParent)
     {
         M::get (o).drawActionHandler.beginLayer (new DrawActions::ActionLayer ((bool) onParent));

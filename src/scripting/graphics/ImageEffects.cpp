@@ -119,6 +119,34 @@ void applyBlend (juce::Image& dst, const juce::Image& src, int modeIndex, float 
             if (weight <= 0.0f)
                 continue;
 
+            if (dp->getAlpha() < 255)
+            {
+                // Over a backdrop that is not opaque the blend counts only as far as the backdrop
+                // covers the pixel; where it is clear the picture itself shows (the usual rule of
+                // separable blend modes). Colours are premultiplied in the image.
+                const auto backdropAlpha = (float) dp->getAlpha() / 255.0f;
+                auto srcPixel = *sp;
+                srcPixel.unpremultiply();
+                auto dstPixel = *dp;
+                dstPixel.unpremultiply();
+
+                auto channel = [&] (int sc, int dc)
+                {
+                    const auto blended = (float) clampByte (blendChannel (modeIndex, sc, dc));
+                    const auto source = (1.0f - backdropAlpha) * (float) sc + backdropAlpha * blended;
+                    return weight * source + backdropAlpha * (1.0f - weight) * (float) dc;
+                };
+
+                const auto outAlpha = weight + backdropAlpha * (1.0f - weight);
+                auto toByte = [] (float v) { return (juce::uint8) clampByte (juce::roundToInt (v)); };
+
+                dp->setARGB (toByte (outAlpha * 255.0f),
+                             toByte (channel (srcPixel.getRed(), dstPixel.getRed())),
+                             toByte (channel (srcPixel.getGreen(), dstPixel.getGreen())),
+                             toByte (channel (srcPixel.getBlue(), dstPixel.getBlue())));
+                continue;
+            }
+
             auto mix = [&] (int sc, int dc)
             {
                 const auto f = clampByte (blendChannel (modeIndex, sc, dc));

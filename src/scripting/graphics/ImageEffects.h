@@ -27,8 +27,10 @@ int getBlendModeIndex (const juce::Identifier& name);
 int blendChannel (int modeIndex, int a, int b) noexcept;
 
 /** Blends src onto dst, src's top-left corner at the position: per pixel and channel the
-    mode's function of (src, dst) is mixed into dst with the weight src alpha x alpha; dst's
-    alpha channel stays as it was.
+    mode's function of (src, dst) is mixed into dst with the weight src alpha x alpha; where
+    dst is opaque its alpha stays as it was. Where dst is not opaque the blend counts only as
+    far as dst covers the pixel and src shows through the rest, composited over dst: blended
+    into a cleared image, src comes out unchanged in every mode.
 */
 void applyBlend (juce::Image& dst, const juce::Image& src, int modeIndex, float alpha, juce::Point<int> position);
 

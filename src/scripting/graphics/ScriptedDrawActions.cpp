@@ -1,5 +1,9 @@
 #include "scripting/graphics/ScriptedDrawActions.h"
 
+#include "scripting/graphics/SVGObject.h"
+
+#include <cmath>
+
 namespace kobu::ScriptedDrawActions
 {
 
@@ -174,6 +178,34 @@ void drawRepaintMarker::draw (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState ss (g);
     g.setColour (juce::Colour::fromHSL (random.nextFloat(), 0.33f, 0.5f, 0.3f));
     g.fillRect (g.getClipBounds());
+}
+
+//==============================================================================
+void drawSVG::draw (juce::Graphics& g)
+{
+    if (auto* svg = dynamic_cast<ScriptingObjects::SVGObject*> (svgObject.getObject()))
+        svg->draw (g, area, opacity);
+}
+
+void drawFFTSpectrum::draw (juce::Graphics& g)
+{
+    if (! image.isValid())
+        return;
+
+    auto even = [] (float v) { return (int) std::nearbyint (v); };
+    const juce::Rectangle<int> target (even (area.getX()), even (area.getY()), even (area.getWidth()), even (area.getHeight()));
+
+    if (target.isEmpty())
+        return;
+
+    const auto q = quality == 2 ? juce::Graphics::highResamplingQuality
+                 : quality == 1 ? juce::Graphics::mediumResamplingQuality
+                                : juce::Graphics::lowResamplingQuality;
+
+    g.saveState();
+    g.setImageResamplingQuality (q);
+    g.drawImage (image, target.toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.restoreState();
 }
 
 } // namespace kobu::ScriptedDrawActions

@@ -287,5 +287,32 @@ struct drawRepaintMarker : public DrawActions::ActionBase
     juce::String label;
 };
 
+/** A script's SVG object drawn fitted into the area (see SVGObject::draw()). The action
+    holds the object; one that holds none draws nothing.
+*/
+struct drawSVG : public DrawActions::ActionBase
+{
+    drawSVG (const juce::var& svg, juce::Rectangle<float> a, float o) : svgObject (svg), area (a), opacity (o) {}
+    void draw (juce::Graphics& g) override;
+    KOBU_DRAW_ACTION_ID (drawSVG)
+    juce::var svgObject;
+    juce::Rectangle<float> area;
+    float opacity;
+};
+
+/** A spectrogram image (shared, as it was when recorded) stretched over the area rounded to
+    whole pixels, resampled with the quality of the spectrum's parameters (0 low, 1 medium,
+    2 high).
+*/
+struct drawFFTSpectrum : public DrawActions::ActionBase
+{
+    drawFFTSpectrum (int q, const juce::Image& i, juce::Rectangle<float> a) : quality (q), image (i), area (a) {}
+    void draw (juce::Graphics& g) override;
+    KOBU_DRAW_ACTION_ID (drawFFTSpectrum)
+    int quality;
+    juce::Image image;
+    juce::Rectangle<float> area;
+};
+
 } // namespace ScriptedDrawActions
 } // namespace kobu

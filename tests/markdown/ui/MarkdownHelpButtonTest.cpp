@@ -67,6 +67,44 @@ TEST (MarkdownHelpButton, FollowsTheOwnersVisibilityAndDiesWithIt)
     EXPECT_EQ (lonelyButton.getComponent(), nullptr);
 }
 
+TEST (MarkdownHelpButton, AButtonTheCallerOwnsOutlivesItsOwner)
+{
+    juce::Component parent;
+    auto owner = std::make_unique<juce::Component>();
+    parent.setSize (400, 300);
+    parent.addAndMakeVisible (*owner);
+    owner->setBounds (100, 50, 200, 30);
+
+    auto button = MarkdownHelpButton::createAndAttachToComponent (owner.get(), "# Help\n\nText");
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (284, 34, 16, 16));
+    EXPECT_EQ (button->getParentComponent(), &parent);
+    EXPECT_TRUE (button->isVisible());
+    EXPECT_EQ (button->getOwner(), owner.get());
+    EXPECT_FALSE (button->getWantsKeyboardFocus());
+
+    // The owner goes first: the button leaves the parent and stays the caller's to delete.
+    juce::Component::SafePointer<MarkdownHelpButton> watched (button.get());
+    owner = nullptr;
+    EXPECT_NE (watched.getComponent(), nullptr);
+    EXPECT_EQ (button->getParentComponent(), nullptr);
+    EXPECT_EQ (button->getOwner(), nullptr);
+    EXPECT_FALSE (button->isVisible());
+    button = nullptr;
+
+    // The caller lets go first: the owner keeps working without it.
+    juce::Component other;
+    parent.addAndMakeVisible (other);
+    auto second = MarkdownHelpButton::createAndAttachToComponent (&other, "x");
+    second = nullptr;
+    other.setBounds (0, 0, 10, 10);
+    EXPECT_EQ (parent.getNumChildComponents(), 1);
+
+    // No component: made, but shown nowhere.
+    auto unattached = MarkdownHelpButton::createAndAttachToComponent (nullptr, "x");
+    EXPECT_EQ (unattached->getParentComponent(), nullptr);
+}
+
 TEST (MarkdownHelpButton, NoPopupOutsideATopLevelWindow)
 {
     juce::Component parent, owner;

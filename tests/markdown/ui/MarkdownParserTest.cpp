@@ -508,4 +508,19 @@ TEST (MarkdownParser, CodeBlocksAreColouredByTheirLanguage)
     EXPECT_EQ (block.getColouredLines()[0][0].colour, plain.parser.getStyleData().codeColour);
 }
 
+TEST (MarkdownParser, SnippetBlocksDimTheirStoredData)
+{
+    Parsed p ("```snippet\nA chorus patch\n{\"Data\": 1}\n```\n");
+    auto& block = p.get<P::CodeBlock> (0);
+    const auto& lines = block.getColouredLines();
+    ASSERT_EQ (lines.size(), 2u) << block.code;
+
+    for (const auto& run : lines[0])
+        EXPECT_EQ (run.colour, juce::Colour (0xffaaaaaa)) << run.text;
+
+    ASSERT_FALSE (lines[1].empty());
+    EXPECT_EQ (lines[1][0].colour, juce::Colour (0xff555555));
+    EXPECT_EQ (lines[1][0].text.trim(), "{\"Data\": 1}");
+}
+
 } // namespace kobu::test

@@ -86,9 +86,12 @@ TEST_F (ContentTest, APoolPictureBlendedAndBackToNormalIsUnchanged)
     ASSERT_TRUE (samePixels (image->getCurrentImage(), picture)) << "the pool picture is shown as it is";
     EXPECT_EQ (image->getValueAsString(), file.getFullPathName());
 
+    // Blended into a cleared picture: nothing lies below, so the picture shows as it is (it
+    // used to come out fully transparent in every mode).
     ASSERT_TRUE (run ("Img.set(\"blendMode\", \"Multiply\");").wasOk());
     EXPECT_EQ (image->getBlendModeIndex(), 3);
-    EXPECT_FALSE (samePixels (image->getCurrentImage(), picture));
+    EXPECT_TRUE (samePixels (image->getCurrentImage(), picture));
+    EXPECT_EQ (image->getCurrentImage().getPixelAt (5, 5).getAlpha(), 255);
 
     ASSERT_TRUE (run ("Img.set(\"blendMode\", \"Normal\");").wasOk());
     EXPECT_TRUE (samePixels (image->getCurrentImage(), picture));

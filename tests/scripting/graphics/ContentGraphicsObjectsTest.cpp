@@ -1,6 +1,8 @@
 // Paths and shaders made by a script through the content object, and their methods.
 
 #include "scripting/components/ComponentTestHelpers.h"
+#include "scripting/graphics/MarkdownObject.h"
+#include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
 
 namespace kobu::test
@@ -49,6 +51,23 @@ TEST_F (ContentTest, ScriptsMakeShadersThatStartUncompiled)
         EXPECT_EQ (uniforms.sourceFactor, 1);
         EXPECT_EQ ((double) uniforms.uniforms["amount"], 0.5);
     }
+}
+
+TEST_F (ContentTest, ScriptsMakeSvgDrawingsAndMarkdownRenderers)
+{
+    runInit ("const var svg = Content.createSVG(\"not Base64\");\n"
+             "const var md = Content.createMarkdownRenderer();\n"
+             "md.setText(\"# Title\");\n");
+
+    auto* svg = dynamic_cast<ScriptingObjects::SVGObject*> (get ("svg").getObject());
+    auto* md = dynamic_cast<ScriptingObjects::MarkdownObject*> (get ("md").getObject());
+
+    ASSERT_NE (svg, nullptr);
+    ASSERT_NE (md, nullptr);
+    EXPECT_FALSE (svg->hasDrawing());
+    EXPECT_EQ (svg->getObjectName().toString(), "SVG");
+    EXPECT_EQ (md->getObjectName().toString(), "MarkdownRenderer");
+    EXPECT_EQ (md->getAction()->getTextBounds(), juce::Rectangle<float>());
 }
 
 } // namespace kobu::test

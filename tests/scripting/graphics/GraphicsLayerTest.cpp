@@ -373,3 +373,43 @@ TEST_F (GraphicsLayerTest, APaintRoutineLooksAsBefore)
 }
 
 } // namespace kobu
+
+namespace kobu
+{
+
+TEST (ImageBlendBackdrop, ABlendCountsOnlyAsFarAsTheBackdropCoversThePixel)
+{
+    struct Case { const char* mode; juce::Colour backdrop; juce::Colour expected; };
+
+    const auto picture = juce::Colour (200, 100, 50);
+
+    const Case cases[] = {
+        // Nothing below: the picture itself, in every mode.
+        { "Multiply",   juce::Colours::transparentBlack, picture },
+        { "Difference", juce::Colours::transparentBlack, picture },
+        { "Screen",     juce::Colours::transparentBlack, picture },
+        // An opaque backdrop: the mode's function (multiply: a x b / 255).
+        { "Multiply",   juce::Colour (128, 255, 0),      juce::Colour (100, 100, 0) },
+        { "Normal",     juce::Colour (10, 20, 30),       picture },
+        // A half-covered backdrop: half the blend, half the picture, opaque.
+        { "Multiply",   juce::Colour (0, 0, 0).withAlpha ((juce::uint8) 128), juce::Colour (100, 50, 25) },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image dst (juce::Image::ARGB, 2, 2, true);
+        dst.clear (dst.getBounds(), c.backdrop);
+        juce::Image src (juce::Image::ARGB, 2, 2, true);
+        src.clear (src.getBounds(), picture);
+
+        ImageEffects::applyBlend (dst, src, ImageEffects::getBlendModeIndex (juce::Identifier (c.mode)), 1.0f, {});
+        const auto result = dst.getPixelAt (1, 1);
+
+        EXPECT_EQ (result.getAlpha(), 255) << c.mode;
+        EXPECT_NEAR (result.getRed(), c.expected.getRed(), 2) << c.mode << " " << c.backdrop.toString();
+        EXPECT_NEAR (result.getGreen(), c.expected.getGreen(), 2) << c.mode << " " << c.backdrop.toString();
+        EXPECT_NEAR (result.getBlue(), c.expected.getBlue(), 2) << c.mode << " " << c.backdrop.toString();
+    }
+}
+
+} // namespace kobu

@@ -313,3 +313,36 @@ TEST_F (GraphicsObjectTest, SanitisedFloatsReadZeroForNonFiniteValues)
 }
 
 } // namespace kobu
+
+namespace kobu
+{
+using namespace kobu::test;
+
+TEST (GraphicsSpectrumTest, ASpectrumIsStretchedOverTheAreaRoundedToEvenPixels)
+{
+    ScriptingObjects::GraphicsObject::Ptr object { new ScriptingObjects::GraphicsObject (nullptr, nullptr) };
+    auto& g = *static_cast<ScriptingObjects::GraphicsObject*> (object.get());
+
+    // Without an FFT object nothing is recorded.
+    for (const auto& v : { juce::var(), juce::var (3), juce::var (new ScriptingObjects::PathObject (nullptr)) })
+        callMethod (g, "drawFFTSpectrum", { v, array ({ 0, 0, 10, 10 }) });
+
+    g.drawActionHandler.flush();
+    EXPECT_TRUE (publishedActions (g).empty());
+
+    juce::Image spectrum (juce::Image::ARGB, 4, 2, true);
+    spectrum.clear (spectrum.getBounds(), juce::Colours::yellow);
+
+    // 10.5 rounds to 10 and 2.5 to 2 (halves to even): the image covers x 10 ... 30, y 2 ... 22.
+    g.drawActionHandler.addDrawAction (new ScriptedDrawActions::drawFFTSpectrum (0, spectrum, { 10.5f, 2.5f, 20.0f, 20.0f }));
+    g.drawActionHandler.flush();
+    const auto image = replay (g, 40, 30);
+
+    EXPECT_EQ (image.getPixelAt (10, 2), juce::Colours::yellow);
+    EXPECT_EQ (image.getPixelAt (29, 21), juce::Colours::yellow);
+    EXPECT_EQ (image.getPixelAt (9, 10).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (20, 22).getAlpha(), 0);
+}
+
+} // namespace kobu

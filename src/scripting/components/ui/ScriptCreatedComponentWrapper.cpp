@@ -4,6 +4,7 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
+#include "scripting/components/ui/ImageWrapper.h"
 #include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
 #include "scripting/components/ui/ButtonWrapper.h"
@@ -102,6 +103,8 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::AudioWaveformWrapper> (c, index); });
         registerCreator ("ScriptedViewport", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::ViewportWrapper> (c, index); });
+        registerCreator ("ScriptImage", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::ImageWrapper> (c, index); });
         registerCreator ("ScriptDynamicContainer", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::DynamicComponentWrapper> (c, index); });
     });

@@ -1,0 +1,49 @@
+#include "scripting/components/ui/ImageWrapper.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto image = std::make_unique<ImageComponentWithMouseCallback>();
+
+    if (auto* sc = getScriptComponent())
+        image->setName (sc->getName().toString());
+
+    widget = std::move (image);
+    applyAllProperties();
+    updatePicture();
+}
+
+void ImageWrapper::updatePicture()
+{
+    auto* image = dynamic_cast<ScriptImage*> (getScriptComponent());
+    auto* w = getImageComponent();
+
+    if (image == nullptr || w == nullptr)
+        return;
+
+    w->setImage (image->getCurrentImage());
+    w->setAlpha (juce::jlimit (0.0f, 1.0f, (float) (double) image->getPropertyValueByIndex (ScriptImage::alpha)));
+    w->setOffset ((int) image->getPropertyValueByIndex (ScriptImage::offset));
+    w->setScale (juce::jmax (0.1, (double) image->getPropertyValueByIndex (ScriptImage::scale)));
+}
+
+void ImageWrapper::updateWidget()
+{
+    if (auto* w = getImageComponent())
+        w->setInterceptsMouseClicks (true, false);
+
+    updatePicture();
+}
+
+void ImageWrapper::updateWidgetProperty (int propertyIndex, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (propertyIndex, newValue);
+
+    if (propertyIndex >= ScriptImage::alpha && propertyIndex <= ScriptImage::blendMode)
+        updatePicture();
+}
+
+} // namespace kobu::ScriptCreatedComponentWrappers
