@@ -5,6 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/pools/PoolReference.h"
 #include "identifiers/StaticTypefaces.h"
+#include "modules/generators/wavetable/WavetableSound.h"
 
 #include <cmath>
 #include <vector>
@@ -100,7 +101,7 @@ WaterfallComponent::AlphaData WaterfallComponent::AlphaData::fromVar (const juce
 }
 
 //==============================================================================
-WaterfallComponent::WaterfallComponent (MainController* mc, Processor* synth, WavetableSound::Ptr initialSound)
+WaterfallComponent::WaterfallComponent (MainController* mc, Processor* synth, SoundPtr initialSound)
     : SimpleTimer (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr),
       ControlledObject (mc),
       processor (synth),

@@ -2,7 +2,6 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/ControlledObject.h"
-#include "modules/generators/wavetable/WavetableSound.h"
 #include "update/PooledUIUpdater.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,6 +12,8 @@
 
 namespace kobu
 {
+
+class WavetableSound;
 
 /** The tables of one wavetable sound as a stack of waveforms seen from the front.
 
@@ -33,6 +34,9 @@ class WaterfallComponent : public juce::Component,
 public:
     class Panel;
 
+    /** The sound shown (declared here only: drawing code needs no module headers). */
+    using SoundPtr = juce::ReferenceCountedObjectPtr<WavetableSound>;
+
     /** The framework's shared component colour ids. */
     enum ColourIds : int
     {
@@ -47,7 +51,7 @@ public:
     struct DisplayData
     {
         float position = 0.0f;
-        WavetableSound::Ptr sound;
+        SoundPtr sound;
     };
 
     /** The shading record ("AlphaData"). */
@@ -91,7 +95,7 @@ public:
     {
     };
 
-    WaterfallComponent (MainController* mc, Processor* synth, WavetableSound::Ptr initialSound);
+    WaterfallComponent (MainController* mc, Processor* synth, SoundPtr initialSound);
     ~WaterfallComponent() override;
 
     //==============================================================================
@@ -156,7 +160,7 @@ private:
     bool renderingBackground = false;
     juce::WeakReference<Processor> processor;
     bool highlighted = false;
-    WavetableSound::Ptr sound;
+    SoundPtr sound;
     int currentIndex = -1;
     bool stereo = false;
     bool drawingNeighbour = false;

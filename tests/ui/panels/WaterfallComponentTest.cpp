@@ -4,8 +4,11 @@
 
 #include "ProcessorPanelTestHelpers.h"
 
+#include "core/modules/Chain.h"
+#include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/generators/WavetableSynth.h"
+#include "modules/generators/wavetable/WavetableSound.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/ProcessorPanels.h"
