@@ -305,6 +305,52 @@ TEST_F (WaterfallComponentTest, ThePanelShowsTheSynthsSoundAndKeepsItsProperties
     EXPECT_EQ (panel.getWaterfall(), nullptr);
 }
 
+TEST_F (WaterfallComponentTest, APanelWithoutTileLetsGoOfItsContentWhenItsSynthesiserIsRemoved)
+{
+    // Once through the interface's removal (the module's listeners are told, then it goes),
+    // once by a chain that deletes it at once without telling anyone.
+    for (bool told : { true, false })
+    {
+        SCOPED_TRACE (told ? "removed through the module handler" : "deleted by its chain");
+        auto* synth = new WavetableSynth (&mc, "Wavetable", 4);
+        root->getHandler()->add (synth, nullptr);
+
+        juce::ValueTree data ("wavetableData");
+        data.appendChild (makeWaterfallTables (8, 64, true), nullptr);
+        ASSERT_TRUE (synth->loadWavetablesFromTree (data).wasOk());
+
+        WaterfallComponent::Panel panel (&mc, nullptr);
+        panel.setSize (300, 150);
+        panel.fromDynamicObject (connection ("Wavetable", -1));
+        ASSERT_NE (panel.getWaterfall(), nullptr);
+        EXPECT_EQ (panel.getDisplayTitle(), "WavetableWaterfall: Wavetable");
+
+        if (told)
+        {
+            mc.getGlobalAsyncModuleHandler().removeAsync (synth, [] (Processor* p)
+            {
+                auto* chain = dynamic_cast<Chain*> (ProcessorHelpers::findParentProcessor (p));
+
+                if (chain == nullptr)
+                    return SafeFunctionCall::aborted;
+
+                chain->getHandler()->remove (p, false);
+                return SafeFunctionCall::succeeded;
+            });
+        }
+        else
+        {
+            root->getHandler()->remove (synth);
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ("the panel to let go of the synthesiser",
+                                          [&] { return panel.getWaterfall() == nullptr; }));
+        EXPECT_EQ (panel.getConnectedProcessor(), nullptr);
+        EXPECT_EQ (panel.getDisplayTitle(), "WavetableWaterfall") << "the title falls back to the panel's own";
+        EXPECT_EQ (root->getHandler()->getNumProcessors(), 1) << "only the sine generator is left";
+    }
+}
+
 TEST_F (WaterfallComponentTest, AStackOfThirtyTwoTablesLooksAsBefore)
 {
     auto s = makeWaterfallSound (makeWaterfallTables (32, 256, true));
