@@ -2,6 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/ControlledObject.h"
+#include "ui/css/ShadowRenderer.h"
 #include "update/PooledUIUpdater.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -84,10 +85,17 @@ public:
     /** The two drawing operations, which a look-and-feel may replace. */
     struct LookAndFeelMethods
     {
+        LookAndFeelMethods();
         virtual ~LookAndFeelMethods() = default;
         virtual void drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty);
         virtual void drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p,
                                         int tableIndex, bool isStereo, int currentTableIndex, int numTables);
+
+        /** The glow of the active table: one drop-shadow layer (white, radius 10 until the
+            "AlphaData" record's glow colour and radius replace them at each drawing), whose
+            blurred mask is kept until the path, the stroke or the radius change.
+        */
+        simple_css::ShadowRenderer glow { false };
     };
 
     struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
@@ -142,8 +150,12 @@ public:
     bool isDrawingNeighbour() const noexcept                    { return drawingNeighbour; }
     WavetableSound* getSound() const noexcept                   { return sound.get(); }
 
-private:
+    /** The drawing methods in use: the look-and-feel's when it implements them, else the
+        component's own default ones.
+    */
     LookAndFeelMethods& getMethods();
+
+private:
 
     /** Sets a flag for the duration of one rendering call, also when drawing throws. */
     struct ScopedFlag

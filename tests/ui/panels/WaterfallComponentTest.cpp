@@ -351,6 +351,63 @@ TEST_F (WaterfallComponentTest, APanelWithoutTileLetsGoOfItsContentWhenItsSynthe
     }
 }
 
+TEST_F (WaterfallComponentTest, TheActiveTableGlowsInTheRecordsColourAndKeepsItsBlurredMask)
+{
+    auto s = makeWaterfallSound (makeWaterfallTables (8, 64, true));
+
+    // Pixels whose colour leans to one channel: the tables are white and grey, the
+    // background dark grey, so only a glow makes them.
+    const auto countTinted = [] (const juce::Image& image, bool red)
+    {
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                const int lead = red ? c.getRed() : c.getGreen();
+                const int other = red ? c.getGreen() : c.getRed();
+                n += lead > other + 40 ? 1 : 0;
+            }
+
+        return n;
+    };
+
+    auto plain = makeWaterfall (s, 8);
+    showPosition (*plain, s, 0.5f);
+    EXPECT_EQ (countTinted (paintIntoImage (*plain), true), 0) << "no glow colour, no glow";
+
+    auto glowing = makeWaterfall (s, 8);
+    auto ad = glowing->getAlphaData();
+    ad.activeGlowColour = juce::Colour (0xffff0000);
+    ad.activeGlowRadius = 6.0f;
+    glowing->setAlphaData (ad);
+    showPosition (*glowing, s, 0.5f);
+
+    auto& glow = glowing->getMethods().glow;
+    const auto red = paintIntoImage (*glowing);
+    EXPECT_GT (countTinted (red, true), 50) << "a red glow around the active table";
+    EXPECT_TRUE (matchesReferenceImage (red, "waterfall-glow.png"));
+    const auto masks = glow.getNumMasksMade();
+    EXPECT_GE (masks, 1);
+
+    paintIntoImage (*glowing);
+    EXPECT_EQ (glow.getNumMasksMade(), masks) << "the same path glows from the kept mask";
+
+    // A new colour shows at once and needs no new mask; a new radius does.
+    ad.activeGlowColour = juce::Colour (0xff00ff00);
+    glowing->setAlphaData (ad);
+    const auto green = paintIntoImage (*glowing);
+    EXPECT_GT (countTinted (green, false), 50);
+    EXPECT_EQ (countTinted (green, true), 0);
+    EXPECT_EQ (glow.getNumMasksMade(), masks);
+
+    ad.activeGlowRadius = 12.0f;
+    glowing->setAlphaData (ad);
+    paintIntoImage (*glowing);
+    EXPECT_GT (glow.getNumMasksMade(), masks);
+}
+
 TEST_F (WaterfallComponentTest, AStackOfThirtyTwoTablesLooksAsBefore)
 {
     auto s = makeWaterfallSound (makeWaterfallTables (32, 256, true));
