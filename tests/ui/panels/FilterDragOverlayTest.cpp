@@ -210,7 +210,8 @@ TEST_F (FilterDragOverlayTest, AHandleDraggedWithTheMouseInAWindowMovesItsBand)
     auto& overlay = *overlayPtr;
     ASSERT_EQ (overlay.getNumHandles(), 1);
 
-    panel->addToDesktop (0);
+    // A temporary window takes no focus from the test programs that share the display.
+    panel->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     panel->setVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return panel->isShowing() && panel->getPeer() != nullptr; }));
 
