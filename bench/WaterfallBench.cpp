@@ -10,6 +10,7 @@
 #include "BesideCounters.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "modules/generators/wavetable/WavetableSound.h"
 #include "ui/panels/WaterfallComponent.h"
 
 #include <benchmark/benchmark.h>

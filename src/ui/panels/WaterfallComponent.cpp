@@ -5,6 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/pools/PoolReference.h"
 #include "identifiers/StaticTypefaces.h"
+#include "modules/generators/wavetable/WavetableSound.h"
 
 #include <cmath>
 #include <vector>
@@ -100,7 +101,7 @@ WaterfallComponent::AlphaData WaterfallComponent::AlphaData::fromVar (const juce
 }
 
 //==============================================================================
-WaterfallComponent::WaterfallComponent (MainController* mc, Processor* synth, WavetableSound::Ptr initialSound)
+WaterfallComponent::WaterfallComponent (MainController* mc, Processor* synth, SoundPtr initialSound)
     : SimpleTimer (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr),
       ControlledObject (mc),
       processor (synth),
@@ -420,6 +421,14 @@ void WaterfallComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+WaterfallComponent::LookAndFeelMethods::LookAndFeelMethods()
+{
+    simple_css::ShadowParameters white;
+    white.colour = juce::Colours::white;
+    white.radius = 10;
+    glow.setShadow (0, white);
+}
+
 void WaterfallComponent::LookAndFeelMethods::drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty)
 {
     if (const auto bg = wc.findColour (backgroundColour); ! bg.isTransparent())
@@ -532,6 +541,20 @@ void WaterfallComponent::LookAndFeelMethods::drawWavetablePath (juce::Graphics& 
     const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
     g.setFillType (strokeFill);
     g.strokePath (p, stroke);
+
+    if (active && ad.activeGlowColour.getAlpha() != 0)
+    {
+        // The record is read at each drawing, so a new "AlphaData" glows at once; the mask is
+        // made again only for a new path, stroke or radius.
+        simple_css::ShadowParameters layer;
+        layer.colour = ad.activeGlowColour;
+        layer.radius = (int) (unsigned int) juce::jmax (0.0f, ad.activeGlowRadius);
+        glow.setShadow (0, layer);
+
+        juce::Path outline;
+        stroke.createStrokedPath (outline, p);
+        glow.render (g, outline);
+    }
 
     if (active && ad.fillGain > 0.001f && ! wc.isDrawingNeighbour())
     {

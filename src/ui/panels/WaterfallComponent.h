@@ -2,7 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/ControlledObject.h"
-#include "modules/generators/wavetable/WavetableSound.h"
+#include "ui/css/ShadowRenderer.h"
 #include "update/PooledUIUpdater.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,6 +13,8 @@
 
 namespace kobu
 {
+
+class WavetableSound;
 
 /** The tables of one wavetable sound as a stack of waveforms seen from the front.
 
@@ -33,6 +35,9 @@ class WaterfallComponent : public juce::Component,
 public:
     class Panel;
 
+    /** The sound shown (declared here only: drawing code needs no module headers). */
+    using SoundPtr = juce::ReferenceCountedObjectPtr<WavetableSound>;
+
     /** The framework's shared component colour ids. */
     enum ColourIds : int
     {
@@ -47,7 +52,7 @@ public:
     struct DisplayData
     {
         float position = 0.0f;
-        WavetableSound::Ptr sound;
+        SoundPtr sound;
     };
 
     /** The shading record ("AlphaData"). */
@@ -80,10 +85,17 @@ public:
     /** The two drawing operations, which a look-and-feel may replace. */
     struct LookAndFeelMethods
     {
+        LookAndFeelMethods();
         virtual ~LookAndFeelMethods() = default;
         virtual void drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty);
         virtual void drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p,
                                         int tableIndex, bool isStereo, int currentTableIndex, int numTables);
+
+        /** The glow of the active table: one drop-shadow layer (white, radius 10 until the
+            "AlphaData" record's glow colour and radius replace them at each drawing), whose
+            blurred mask is kept until the path, the stroke or the radius change.
+        */
+        simple_css::ShadowRenderer glow { false };
     };
 
     struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
@@ -91,7 +103,7 @@ public:
     {
     };
 
-    WaterfallComponent (MainController* mc, Processor* synth, WavetableSound::Ptr initialSound);
+    WaterfallComponent (MainController* mc, Processor* synth, SoundPtr initialSound);
     ~WaterfallComponent() override;
 
     //==============================================================================
@@ -138,8 +150,12 @@ public:
     bool isDrawingNeighbour() const noexcept                    { return drawingNeighbour; }
     WavetableSound* getSound() const noexcept                   { return sound.get(); }
 
-private:
+    /** The drawing methods in use: the look-and-feel's when it implements them, else the
+        component's own default ones.
+    */
     LookAndFeelMethods& getMethods();
+
+private:
 
     /** Sets a flag for the duration of one rendering call, also when drawing throws. */
     struct ScopedFlag
@@ -156,7 +172,7 @@ private:
     bool renderingBackground = false;
     juce::WeakReference<Processor> processor;
     bool highlighted = false;
-    WavetableSound::Ptr sound;
+    SoundPtr sound;
     int currentIndex = -1;
     bool stereo = false;
     bool drawingNeighbour = false;

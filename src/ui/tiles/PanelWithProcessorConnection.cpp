@@ -1,5 +1,6 @@
 #include "ui/tiles/PanelWithProcessorConnection.h"
 
+#include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContainer.h"
@@ -56,6 +57,26 @@ private:
 };
 
 //==============================================================================
+/** Hears the root chain's announcement that a module was destroyed (sent by every module's
+    destructor, on the message thread).
+*/
+class PanelWithProcessorConnection::DestroyedModuleWatcher : public Processor::OtherListener
+{
+public:
+    DestroyedModuleWatcher (Processor& root, PanelWithProcessorConnection& p)
+        : OtherListener (root, Processor::ProcessorDestroyed), panel (p)
+    {
+    }
+
+    ~DestroyedModuleWatcher() override                  { removeOtherListener(); }
+
+    void onOtherChange (Processor*) override            { panel.moduleDestroyed(); }
+
+private:
+    PanelWithProcessorConnection& panel;
+};
+
+//==============================================================================
 namespace panelConnectionIds
 {
     const juce::Identifier ProcessorId ("ProcessorId");
@@ -92,6 +113,7 @@ juce::Path PanelWithProcessorConnection::Factory::createPath (const juce::String
 
 PanelWithProcessorConnection::~PanelWithProcessorConnection()
 {
+    destroyedModuleWatcher.reset();
     content.reset();
     masterReference.clear();
 }
@@ -185,6 +207,29 @@ void PanelWithProcessorConnection::setCurrentProcessor (Processor* p)
 
     currentProcessor = p;
     connectedProcessor = p;
+
+    if (p != nullptr)
+        watchForDestroyedModules();
+}
+
+void PanelWithProcessorConnection::watchForDestroyedModules()
+{
+    auto* mc = getPanelMainController();
+    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+
+    if (root == nullptr)
+        return;
+
+    if (destroyedModuleWatcher == nullptr || destroyedModuleWatcher->getObservedProcessor() != root)
+        destroyedModuleWatcher = std::make_unique<DestroyedModuleWatcher> (*root, *this);
+}
+
+void PanelWithProcessorConnection::moduleDestroyed()
+{
+    // Still holding the reference of a connection whose module is gone: the module was deleted
+    // without its delete notification. Its content must not outlive it.
+    if (currentProcessor.wasObjectDeleted())
+        setContentWithUndo (nullptr, -1);
 }
 
 void PanelWithProcessorConnection::refreshContent()

@@ -147,6 +147,7 @@ protected:
 
 private:
     class ProcessorConnection;
+    class DestroyedModuleWatcher;
 
     /** The workspace icon. */
     struct Factory : public PathFactory
@@ -156,6 +157,12 @@ private:
 
     void updateShownTitle();
 
+    /** Follows the root chain of the panel's main controller for destroyed modules. */
+    void watchForDestroyedModules();
+
+    /** A module was destroyed somewhere: if it was the connected one, disconnect. */
+    void moduleDestroyed();
+
     MainController* const ownMainController;
     Factory iconFactory;
     KobuShapeButton followWorkspaceButton { "workspace", nullptr, iconFactory };
@@ -164,6 +171,7 @@ private:
     int currentIndex = -1;
     bool changingConnection = false;
     std::unique_ptr<juce::Component> content;
+    std::unique_ptr<DestroyedModuleWatcher> destroyedModuleWatcher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PanelWithProcessorConnection)
     JUCE_DECLARE_NON_COPYABLE (PanelWithProcessorConnection)

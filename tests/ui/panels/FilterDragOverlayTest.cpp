@@ -196,6 +196,72 @@ TEST_F (FilterDragOverlayTest, ShiftDragsChangeQAgainstTheBandsGainAndPressesSwi
     EXPECT_NEAR (band (0, Stats::GainParameter), 0.0f, 1.0e-3f);
 }
 
+TEST_F (FilterDragOverlayTest, AHandleDraggedWithTheMouseInAWindowMovesItsBand)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to send mouse events through a window";
+
+    stats->addFilterBand (-1, 500.0, 1.0);
+    setBand (0, Stats::QParameter, 1.0f);
+
+    auto* overlayPtr = makeOverlay();
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    ASSERT_EQ (overlay.getNumHandles(), 1);
+
+    // A temporary window takes no focus from the test programs that share the display.
+    panel->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    panel->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return panel->isShowing() && panel->getPeer() != nullptr; }));
+
+    auto* peer = panel->getPeer();
+    auto time = juce::Time::currentTimeMillis();
+
+    // The events go through the window as the system's would: JUCE finds the handle under the
+    // mouse and its dragger follows the positions the window reports.
+    const auto send = [&] (juce::Point<int> inOverlay, bool buttonDown)
+    {
+        const auto position = panel->getLocalPoint (&overlay, inOverlay).toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
+    };
+
+    const auto start = overlay.getHandlePosition (0);
+    auto* handle = overlay.getHandle (0);
+    ASSERT_NE (handle, nullptr);
+    ASSERT_EQ (handle->getBounds().getCentre(), start);
+
+    // Up and to the right in three steps: the graph point (288, 50) is +12 dB of the range 24.
+    const juce::Point<int> target (300, 62);
+    send (start, false);
+    send (start, true);
+    send (start + (target - start) / 3, true);
+    send (start + (target - start) * 2 / 3, true);
+    send (target, true);
+
+    EXPECT_TRUE (handle->dragging) << "the press on the handle started a drag";
+    EXPECT_EQ (handle->getBounds().getCentre(), target) << "the handle follows the mouse";
+
+    const double expectedFrequency = 20.0 * std::pow (1000.0, (288.0 - 2.5) / 395.0);
+    EXPECT_NEAR (band (0, Stats::FrequencyParameter), expectedFrequency, expectedFrequency * 1.0e-3);
+    EXPECT_NEAR (band (0, Stats::GainParameter), 12.0f, 0.01f);
+    EXPECT_EQ (band (0, Stats::QParameter), 1.0f) << "a plain drag leaves Q";
+
+    // Beyond the top edge the handle stays inside and the gain stops at the range.
+    send ({ 300, -80 }, true);
+    EXPECT_GE (handle->getY(), 0);
+    EXPECT_NEAR (band (0, Stats::GainParameter), 24.0f, 0.01f);
+
+    send ({ 300, -80 }, false);
+    EXPECT_FALSE (handle->dragging);
+    EXPECT_EQ (overlay.getSelectedIndex(), -1) << "the release lets the band go";
+    ASSERT_EQ (stats->getNumFilterBands(), 1) << "a drag adds no band";
+
+    panel->removeFromDesktop();
+}
+
 TEST_F (FilterDragOverlayTest, UndoingADeletedBandPutsItBackAtItsIndex)
 {
     for (double f : { 100.0, 1000.0, 10000.0 })

@@ -4,8 +4,11 @@
 
 #include "ProcessorPanelTestHelpers.h"
 
+#include "core/modules/Chain.h"
+#include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/generators/WavetableSynth.h"
+#include "modules/generators/wavetable/WavetableSound.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/ProcessorPanels.h"
@@ -300,6 +303,109 @@ TEST_F (WaterfallComponentTest, ThePanelShowsTheSynthsSoundAndKeepsItsProperties
     // A module that is not a wavetable synthesiser gives no component.
     panel.fromDynamicObject (connection ("Sine", -1));
     EXPECT_EQ (panel.getWaterfall(), nullptr);
+}
+
+TEST_F (WaterfallComponentTest, APanelWithoutTileLetsGoOfItsContentWhenItsSynthesiserIsRemoved)
+{
+    // Once through the interface's removal (the module's listeners are told, then it goes),
+    // once by a chain that deletes it at once without telling anyone.
+    for (bool told : { true, false })
+    {
+        SCOPED_TRACE (told ? "removed through the module handler" : "deleted by its chain");
+        auto* synth = new WavetableSynth (&mc, "Wavetable", 4);
+        root->getHandler()->add (synth, nullptr);
+
+        juce::ValueTree data ("wavetableData");
+        data.appendChild (makeWaterfallTables (8, 64, true), nullptr);
+        ASSERT_TRUE (synth->loadWavetablesFromTree (data).wasOk());
+
+        WaterfallComponent::Panel panel (&mc, nullptr);
+        panel.setSize (300, 150);
+        panel.fromDynamicObject (connection ("Wavetable", -1));
+        ASSERT_NE (panel.getWaterfall(), nullptr);
+        EXPECT_EQ (panel.getDisplayTitle(), "WavetableWaterfall: Wavetable");
+
+        if (told)
+        {
+            mc.getGlobalAsyncModuleHandler().removeAsync (synth, [] (Processor* p)
+            {
+                auto* chain = dynamic_cast<Chain*> (ProcessorHelpers::findParentProcessor (p));
+
+                if (chain == nullptr)
+                    return SafeFunctionCall::aborted;
+
+                chain->getHandler()->remove (p, false);
+                return SafeFunctionCall::succeeded;
+            });
+        }
+        else
+        {
+            root->getHandler()->remove (synth);
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ("the panel to let go of the synthesiser",
+                                          [&] { return panel.getWaterfall() == nullptr; }));
+        EXPECT_EQ (panel.getConnectedProcessor(), nullptr);
+        EXPECT_EQ (panel.getDisplayTitle(), "WavetableWaterfall") << "the title falls back to the panel's own";
+        EXPECT_EQ (root->getHandler()->getNumProcessors(), 1) << "only the sine generator is left";
+    }
+}
+
+TEST_F (WaterfallComponentTest, TheActiveTableGlowsInTheRecordsColourAndKeepsItsBlurredMask)
+{
+    auto s = makeWaterfallSound (makeWaterfallTables (8, 64, true));
+
+    // Pixels whose colour leans to one channel: the tables are white and grey, the
+    // background dark grey, so only a glow makes them.
+    const auto countTinted = [] (const juce::Image& image, bool red)
+    {
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                const int lead = red ? c.getRed() : c.getGreen();
+                const int other = red ? c.getGreen() : c.getRed();
+                n += lead > other + 40 ? 1 : 0;
+            }
+
+        return n;
+    };
+
+    auto plain = makeWaterfall (s, 8);
+    showPosition (*plain, s, 0.5f);
+    EXPECT_EQ (countTinted (paintIntoImage (*plain), true), 0) << "no glow colour, no glow";
+
+    auto glowing = makeWaterfall (s, 8);
+    auto ad = glowing->getAlphaData();
+    ad.activeGlowColour = juce::Colour (0xffff0000);
+    ad.activeGlowRadius = 6.0f;
+    glowing->setAlphaData (ad);
+    showPosition (*glowing, s, 0.5f);
+
+    auto& glow = glowing->getMethods().glow;
+    const auto red = paintIntoImage (*glowing);
+    EXPECT_GT (countTinted (red, true), 50) << "a red glow around the active table";
+    EXPECT_TRUE (matchesReferenceImage (red, "waterfall-glow.png"));
+    const auto masks = glow.getNumMasksMade();
+    EXPECT_GE (masks, 1);
+
+    paintIntoImage (*glowing);
+    EXPECT_EQ (glow.getNumMasksMade(), masks) << "the same path glows from the kept mask";
+
+    // A new colour shows at once and needs no new mask; a new radius does.
+    ad.activeGlowColour = juce::Colour (0xff00ff00);
+    glowing->setAlphaData (ad);
+    const auto green = paintIntoImage (*glowing);
+    EXPECT_GT (countTinted (green, false), 50);
+    EXPECT_EQ (countTinted (green, true), 0);
+    EXPECT_EQ (glow.getNumMasksMade(), masks);
+
+    ad.activeGlowRadius = 12.0f;
+    glowing->setAlphaData (ad);
+    paintIntoImage (*glowing);
+    EXPECT_GT (glow.getNumMasksMade(), masks);
 }
 
 TEST_F (WaterfallComponentTest, AStackOfThirtyTwoTablesLooksAsBefore)

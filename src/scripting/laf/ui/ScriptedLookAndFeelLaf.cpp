@@ -1899,6 +1899,67 @@ void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const flo
 //==============================================================================
 namespace
 {
+    /** The waterfall's four colours in the order its paint functions see them. */
+    void scriptedLafWaterfallColours (juce::DynamicObject& obj, WaterfallComponent& wc)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", wc, WaterfallComponent::backgroundColour);
+        L::setColourOrBlack (obj, "itemColour", wc, WaterfallComponent::activeTableColour);
+        L::setColourOrBlack (obj, "itemColour2", wc, WaterfallComponent::frameColour);
+        L::setColourOrBlack (obj, "textColour", wc, WaterfallComponent::textColour);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty)
+{
+    static const juce::Identifier name ("drawWavetableBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, wc);
+        obj->setProperty ("area", rectangleToScriptValue (wc.getLocalBounds().toFloat()));
+        obj->setProperty ("isEmpty", isEmpty);
+        scriptedLafWriteProcessorId (*obj, wc);
+        addParentFloatingTile (wc, *obj);
+        scriptedLafWaterfallColours (*obj, wc);
+
+        if (callWithGraphics (g, name, obj, &wc))
+            return;
+    }
+
+    WaterfallComponent::LookAndFeelMethods::drawWavetableBackground (g, wc, isEmpty);
+}
+
+void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p,
+                                                  int tableIndex, bool isStereo, int currentTableIndex, int numTables)
+{
+    static const juce::Identifier name ("drawWavetablePath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, wc);
+        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
+        obj->setProperty ("path", createPathObject (p));
+        obj->setProperty ("tableIndex", tableIndex);
+        obj->setProperty ("isStereo", isStereo);
+        obj->setProperty ("currentTableIndex", currentTableIndex);
+        obj->setProperty ("numTables", numTables);
+        scriptedLafWriteProcessorId (*obj, wc);
+        addParentFloatingTile (wc, *obj);
+        scriptedLafWaterfallColours (*obj, wc);
+
+        if (callWithGraphics (g, name, obj, &wc))
+            return;
+    }
+
+    WaterfallComponent::LookAndFeelMethods::drawWavetablePath (g, wc, p, tableIndex, isStereo, currentTableIndex, numTables);
+}
+
+//==============================================================================
+namespace
+{
     /** The four colours of a table's look as 32-bit ARGB numbers (never 0 for "not set"). */
     juce::DynamicObject::Ptr scriptedLafTableListObject (const ScriptTableListBoxModel::LookAndFeelData& d)
     {

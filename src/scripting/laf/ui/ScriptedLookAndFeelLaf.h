@@ -14,6 +14,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/panels/MatrixPeakMeter.h"
+#include "ui/panels/WaterfallComponent.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
 #include "ui/widgets/MessageWithIcon.h"
@@ -59,6 +60,7 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public vantra::envelope::ui::flex_ahdsr_graph::LookAndFeelMethods,
                                  public vantra::analyse::ui::analyser_display::LookAndFeelMethods,
                                  public MatrixPeakMeter::LookAndFeelMethods,
+                                 public WaterfallComponent::LookAndFeelMethods,
                                  public ScriptTableListBoxModel::LookAndFeelMethods,
                                  public PresetBrowserLookAndFeelMethods,
                                  private juce::ComponentListener
@@ -282,6 +284,16 @@ public:
     /** The matrix peak meter: "drawMatrixPeakMeter" with the peaks, else the meter's own drawing. */
     void drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,
                               bool isVertical, float segmentSize, float paddingSize, juce::Component& c) override;
+
+    //==============================================================================
+    /** The wavetable waterfall: "drawWavetableBackground" (with "isEmpty") and
+        "drawWavetablePath", called for every table the waterfall draws with the table's path,
+        its bounding box as "area" and the table indexes; each falls back to the waterfall's
+        own drawing. Inside a connected processor panel both name its module ("processorId").
+    */
+    void drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty) override;
+    void drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p,
+                            int tableIndex, bool isStereo, int currentTableIndex, int numTables) override;
 
     //==============================================================================
     /** The rows and cells of script tables: "drawTableRowBackground" and "drawTableCell",
