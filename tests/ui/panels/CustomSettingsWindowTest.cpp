@@ -351,15 +351,17 @@ TEST_F (CustomSettingsWindowTest, ThePanelShowsEveryRowUnlessItsLayoutSaysOtherw
 
 TEST_F (CustomSettingsWindowTest, LooksAsBefore)
 {
+    ProcessorPanels::installInterfaceCreators();
     settings.setGlobalScaleFactor (1.0, juce::dontSendNotification);
-    CustomSettingsWindow window (&mc, true);
-    window.setRowVisible (CustomSettingsWindow::UseOpenGL, true);
-    window.setSize (320, 560);
 
     // The path of the sample folder differs from machine to machine: the row is left out.
-    window.setRowVisible (CustomSettingsWindow::SampleLocation, false);
+    FloatingTile panelTile (&mc, nullptr, json (R"({"Type": "CustomSettings", "SampleLocation": false})"));
+    panelTile.setSize (340, 500);
+    auto* panel = panelOf<CustomSettingsWindowPanel> (&panelTile);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->getWindow().getHeight(), 480);
 
-    EXPECT_MATCHES_REFERENCE_IMAGES (window, "custom-settings-window");
+    EXPECT_MATCHES_REFERENCE_IMAGES (panelTile, "custom-settings-panel");
 }
 
 } // namespace kobu::test
