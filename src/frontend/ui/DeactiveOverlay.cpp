@@ -199,8 +199,6 @@ void DeactiveOverlay::handleAsyncUpdate()
 
 void DeactiveOverlay::rebuildBackground()
 {
-    using simple_css::StackBlur;
-
     auto tookSnapshot = false;
 
     if (parentSnapshot.isNull())
@@ -220,19 +218,31 @@ void DeactiveOverlay::rebuildBackground()
         tookSnapshot = true;
     }
 
-    backgroundImage = parentSnapshot.createCopy();
+    backgroundImage = createBackground (parentSnapshot, fadeCounter, tookSnapshot);
+}
 
-    if (tookSnapshot)
+juce::Image DeactiveOverlay::createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot)
+{
+    using simple_css::StackBlur;
+
+    if (! snapshot.isValid())
+        return {};
+
+    auto image = snapshot.createCopy();
+
+    if (freshSnapshot)
     {
-        addNoise (backgroundImage, (float) fadeCounter * 0.01f);
-        StackBlur::apply (backgroundImage, 6);
+        addNoise (image, (float) fadeCounter * 0.01f);
+        StackBlur::apply (image, 6);
     }
 
     if (fadeCounter != 0)
-        StackBlur::apply (backgroundImage, fadeCounter);
+        StackBlur::apply (image, fadeCounter);
 
-    if (tookSnapshot)
-        addNoise (backgroundImage, 0.03f);
+    if (freshSnapshot)
+        addNoise (image, 0.03f);
+
+    return image;
 }
 
 void DeactiveOverlay::addNoise (juce::Image& image, float amount)

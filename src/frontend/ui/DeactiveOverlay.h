@@ -88,6 +88,13 @@ public:
     */
     static void addNoise (juce::Image& image, float amount);
 
+    /** The picture that paint() draws, made from a snapshot of what the overlay covers: a copy
+        of it blurred with the fade's radius. A fresh snapshot first gets noise of the fade
+        (fadeCounter * 0.01) and a blur of radius 6, and a fine noise (0.03) at the end; at
+        the fade's steps the snapshot taken before is only blurred again.
+    */
+    static juce::Image createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot);
+
 private:
     void refreshLabel();
     void rebuildBackground();

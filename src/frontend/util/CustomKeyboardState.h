@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "frontend/controller/threading/RealtimeContext.h"
 #include "update/PooledUIUpdater.h"
 #include "update/SafeChangeBroadcaster.h"
 
@@ -18,6 +19,10 @@ namespace kobu
     repaint when the state's change message arrives, which is always delivered on the message
     thread. A key without a colour holds transparent black (all 32 bits zero); any other value,
     even a fully transparent colour with other bits set, counts as a colour.
+
+    JUCE's state tells its listeners of notes only. The other short messages of the blocks it
+    processes (pitch wheel, controllers, pressure: what an MPE keyboard shows of a note that
+    the host plays) go to the message listeners, on the thread that processes the block.
 */
 class CustomKeyboardState : public juce::MidiKeyboardState,
                             public SafeChangeBroadcaster
@@ -50,6 +55,37 @@ public:
     /** The drawing of keyboards that show this state (see CustomKeyboardLookAndFeel.h). */
     class LookAndFeelBase;
 
+    //==============================================================================
+    /** Told of every message of one to three bytes other than a note-on or note-off that
+        passes through processNextMidiBuffer(). Called on the thread that processes the block
+        (the audio thread), with the list's lock held: take the message and return, without
+        allocating or waiting.
+    */
+    class MessageListener
+    {
+    public:
+        virtual ~MessageListener() = default;
+        virtual void handleMessage (const juce::MidiMessage& m) KOBU_NONBLOCKING = 0;
+    };
+
+    /** Adds a listener unless it is registered already; message thread. */
+    void addMessageListener (MessageListener* l);
+
+    /** Removes the listener; once this returns it is called no more (a call in progress on
+        another thread is waited for). Message thread.
+    */
+    void removeMessageListener (MessageListener* l);
+
+    int getNumMessageListeners() const;
+
+    /** JUCE's processing of the block (the notes of the on-screen keyboards added to it, the
+        held notes updated, the note listeners told), then the message listeners are told of
+        the block's other short messages between startSample and startSample + numSamples.
+        Takes JUCE's lock and the message listeners' lock; the audio callback calls it inside
+        its blocking-by-design scope of the on-screen keyboard.
+    */
+    void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples, bool injectIndirectEvents);
+
 private:
     struct AllNotesOffUpdater : public LockfreeAsyncUpdater
     {
@@ -60,6 +96,9 @@ private:
     };
 
     AllNotesOffUpdater allNotesOffUpdater { *this };
+
+    juce::CriticalSection messageListenerLock;
+    juce::Array<MessageListener*> messageListeners;
 
     std::atomic<juce::uint32> keyColours[128];
     std::atomic<int> lowestKey { 40 };

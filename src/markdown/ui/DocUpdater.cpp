@@ -201,32 +201,39 @@ void DocUpdater::run()
 
     if (silentMode)
     {
+        holder.sendServerUpdateMessage (true, false);
+
         if (! isOnline())
         {
             if (editingEnabled)
                 holder.setForceCachedDatabase (false);
 
+            holder.sendServerUpdateMessage (false, false);
             return;
         }
 
-        refreshFromServer();
+        const auto ok = refreshFromServer();
 
         if (! juce::Thread::currentThreadShouldExit())
             holder.setForceCachedDatabase (! editingEnabled);
 
+        holder.sendServerUpdateMessage (false, ok);
         return;
     }
 
     switch (selectedAction)
     {
         case updateLocalCache:  rebuildLocalCache(); break;
-        case updateFromServer:  refreshFromServer(); break;
+        case updateFromServer:
+            holder.sendServerUpdateMessage (true, false);
+            holder.sendServerUpdateMessage (false, refreshFromServer());
+            break;
         case createHtmlFiles:   createLocalHtmlFiles(); break;
         default:                break;
     }
 }
 
-void DocUpdater::refreshFromServer()
+bool DocUpdater::refreshFromServer()
 {
     using namespace docUpdaterHelpers;
 
@@ -238,7 +245,7 @@ void DocUpdater::refreshFromServer()
     if (juce::Thread::currentThreadShouldExit())
     {
         result = failed | abortedByUser;
-        return;
+        return false;
     }
 
     const auto remote = parseHashObject (remoteText);
@@ -246,7 +253,7 @@ void DocUpdater::refreshFromServer()
     if (remoteText.isEmpty() || remote.getDynamicObject() == nullptr)
     {
         result = failed;
-        return;
+        return false;
     }
 
     result = serverReached;
@@ -273,7 +280,7 @@ void DocUpdater::refreshFromServer()
     if (juce::Thread::currentThreadShouldExit())
     {
         result = failed | abortedByUser;
-        return;
+        return false;
     }
 
     const auto stored = mergeHashObjects (remote, local, contentInPlace, imagesInPlace);
@@ -283,6 +290,8 @@ void DocUpdater::refreshFromServer()
 
     setStatus ("Rebuilding indexes");
     holder.rebuildDatabase();
+
+    return (result.load() & failed) == 0 && ! juce::Thread::currentThreadShouldExit();
 }
 
 bool DocUpdater::downloadCacheFile (const juce::String& fileName)

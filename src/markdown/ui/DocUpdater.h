@@ -103,7 +103,8 @@ public:
 
 private:
     bool isOnline() const;
-    void refreshFromServer();
+    /** True when the cache is up to date with the server afterwards (nothing failed). */
+    bool refreshFromServer();
     bool downloadCacheFile (const juce::String& fileName);
     void rebuildLocalCache();
     void createLocalHtmlFiles();

@@ -11,6 +11,7 @@ MarkdownDatabaseHolder::MarkdownDatabaseHolder() = default;
 MarkdownDatabaseHolder::~MarkdownDatabaseHolder()
 {
     listenerNotifier.cancelPendingUpdate();
+    serverUpdateNotifier.cancelPendingUpdate();
     masterReference.clear();
 }
 
@@ -227,6 +228,82 @@ void MarkdownDatabaseHolder::removeDatabaseListener (DatabaseListener* listener)
 
         if (l == nullptr || l == listener)
             databaseListeners.remove (i);
+    }
+}
+
+//==============================================================================
+void MarkdownDatabaseHolder::addServerUpdateListener (ServerUpdateListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    const juce::ScopedLock sl (listLock);
+
+    for (const auto& l : serverUpdateListeners)
+        if (l.get() == listener)
+            return;
+
+    serverUpdateListeners.add (listener);
+}
+
+void MarkdownDatabaseHolder::removeServerUpdateListener (ServerUpdateListener* listener)
+{
+    const juce::ScopedLock sl (listLock);
+
+    for (int i = serverUpdateListeners.size(); --i >= 0;)
+    {
+        auto* l = serverUpdateListeners[i].get();
+
+        if (l == nullptr || l == listener)
+            serverUpdateListeners.remove (i);
+    }
+}
+
+void MarkdownDatabaseHolder::sendServerUpdateMessage (bool started, bool successful)
+{
+    {
+        const juce::ScopedLock sl (listLock);
+        pendingServerUpdateMessages.add ({ started, started ? false : successful });
+    }
+
+    // The updater sends from its worker thread: the messages wait in the list, so that none
+    // overtakes another, until the message thread delivers them.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm != nullptr && mm->isThisTheMessageThread())
+    {
+        serverUpdateNotifier.cancelPendingUpdate();
+        notifyServerUpdateListeners();
+    }
+    else
+    {
+        serverUpdateNotifier.triggerAsyncUpdate();
+    }
+}
+
+void MarkdownDatabaseHolder::notifyServerUpdateListeners()
+{
+    juce::Array<ServerUpdateMessage> messages;
+    juce::Array<juce::WeakReference<ServerUpdateListener>> listeners;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        messages.swapWith (pendingServerUpdateMessages);
+        listeners = serverUpdateListeners;
+    }
+
+    for (const auto& m : messages)
+    {
+        for (auto& ref : listeners)
+        {
+            if (auto* l = ref.get())
+            {
+                if (m.started)
+                    l->serverUpdateStateStarted();
+                else
+                    l->serverUpdateFinished (m.successful);
+            }
+        }
     }
 }
 

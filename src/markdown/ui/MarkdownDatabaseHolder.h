@@ -34,6 +34,20 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (DatabaseListener)
     };
 
+    /** Told when an update of the cached documentation from the documentation server starts
+        and when it ends, always on the message thread and in the order the updater sent them.
+    */
+    class ServerUpdateListener
+    {
+    public:
+        virtual ~ServerUpdateListener()                     { masterReference.clear(); }
+        virtual void serverUpdateStateStarted() = 0;
+        virtual void serverUpdateFinished (bool successful) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ServerUpdateListener)
+    };
+
     MarkdownDatabaseHolder();
     virtual ~MarkdownDatabaseHolder();
 
@@ -71,6 +85,18 @@ public:
     void addDatabaseListener (DatabaseListener* listener);
     void removeDatabaseListener (DatabaseListener* listener);
 
+    /** Registers an update listener (held weakly) unless it is registered already. */
+    void addServerUpdateListener (ServerUpdateListener* listener);
+
+    /** Removes every entry of the listener; with null, the entries whose listener is gone. */
+    void removeServerUpdateListener (ServerUpdateListener* listener);
+
+    /** Tells the update listeners that an update started (started true) or that it finished
+        with the success. Any thread: from another one the message is posted, and the messages
+        arrive in the order they were sent.
+    */
+    void sendServerUpdateMessage (bool started, bool successful);
+
     MarkdownDataBase& getDatabase() noexcept                { return db; }
     const MarkdownDataBase& getDatabase() const noexcept    { return db; }
 
@@ -98,8 +124,26 @@ private:
         MarkdownDatabaseHolder& holder;
     };
 
+    void notifyServerUpdateListeners();
+
+    struct ServerUpdateNotifier : public juce::AsyncUpdater
+    {
+        explicit ServerUpdateNotifier (MarkdownDatabaseHolder& h) : holder (h) {}
+        void handleAsyncUpdate() override                   { holder.notifyServerUpdateListeners(); }
+        MarkdownDatabaseHolder& holder;
+    };
+
+    struct ServerUpdateMessage
+    {
+        bool started = false;
+        bool successful = false;
+    };
+
     juce::CriticalSection listLock;
     ListenerNotifier listenerNotifier { *this };
+    ServerUpdateNotifier serverUpdateNotifier { *this };
+    juce::Array<ServerUpdateMessage> pendingServerUpdateMessages;
+    juce::Array<juce::WeakReference<ServerUpdateListener>> serverUpdateListeners;
 
     juce::Array<juce::WeakReference<MarkdownContentProcessor>> contentProcessors;
     juce::Array<juce::WeakReference<DatabaseListener>> databaseListeners;

@@ -27,6 +27,7 @@ MPEKeyboard::MPEKeyboard (MainController* mc)
       keyboardState (&mc->getKeyboardState())
 {
     keyboardState->addListener (this);
+    keyboardState->addMessageListener (this);
     setLookAndFeel (&defaultLookAndFeel);
 
     setColour (bgColour, juce::Colour (0xFF000000));
@@ -39,6 +40,7 @@ MPEKeyboard::~MPEKeyboard()
 {
     setLookAndFeel (nullptr);
     keyboardState->removeListener (this);
+    keyboardState->removeMessageListener (this);
 
     // The panel replaces the keyboard whenever the MPE mode changes: notes that a press still
     // holds must not outlive it.

@@ -41,6 +41,7 @@ class MainController;
 */
 class MPEKeyboard : public juce::Component,
                     public juce::MidiKeyboardState::Listener,
+                    public CustomKeyboardState::MessageListener,
                     public LockfreeAsyncUpdater,
                     public KeyboardBase
 {
@@ -118,10 +119,11 @@ public:
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) KOBU_NONBLOCKING override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) KOBU_NONBLOCKING override;
 
-    /** Any other short message to show (pressure, pitch wheel, controller 74). Longer
-        messages carry nothing the keyboard shows and are not queued.
+    /** Any other short message to show (pressure, pitch wheel, controller 74), as the keyboard
+        state reports them from the blocks it processes. Longer messages carry nothing the
+        keyboard shows and are not queued.
     */
-    void handleMessage (const juce::MidiMessage& m) KOBU_NONBLOCKING;
+    void handleMessage (const juce::MidiMessage& m) KOBU_NONBLOCKING override;
 
     void handleAsyncUpdate() override;
 

@@ -4,6 +4,7 @@
 #include "ui/panels/AboutPagePanel.h"
 #include "ui/panels/ActivityLedPanel.h"
 #include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/CustomSettingsWindowPanel.h"
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/panels/ExternalFileTableBase.h"
 #include "ui/panels/FilterDragOverlayPanel.h"
@@ -89,6 +90,7 @@ void ProcessorPanels::installInterfaceCreators()
         installTilePanel<MidiChannelPanel> (MidiChannelPanel::getPanelId());
         installTilePanel<MidiSourcePanel> (MidiSourcePanel::getPanelId());
         installTilePanel<ActivityLedPanel> (ActivityLedPanel::getPanelId());
+        installTilePanel<CustomSettingsWindowPanel> (CustomSettingsWindowPanel::getPanelId());
 
         installTilePanel<ExpansionEditBar>();
         installTilePanel<SampleMapPoolTable>();

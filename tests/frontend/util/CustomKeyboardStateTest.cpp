@@ -132,4 +132,59 @@ TEST (CustomKeyboardState, KeysShowTheirColoursAndDegenerateFlatKeysPaintNothing
     EXPECT_EQ (pressed.getPixelAt (20, 50).getARGB(), 0xFF00FF00u);
 }
 
+TEST (CustomKeyboardState, TellsItsMessageListenersOfTheBlocksShortMessagesOtherThanNotes)
+{
+    struct Recorder : public CustomKeyboardState::MessageListener
+    {
+        void handleMessage (const juce::MidiMessage& m) KOBU_NONBLOCKING override
+        {
+            descriptions.add (m.getDescription() + " @" + juce::String ((int) m.getTimeStamp()));
+        }
+
+        juce::StringArray descriptions;
+    };
+
+    CustomKeyboardState state;
+    Recorder first, second;
+    state.addMessageListener (&first);
+    state.addMessageListener (&first);
+    state.addMessageListener (&second);
+    EXPECT_EQ (state.getNumMessageListeners(), 2);
+
+    const juce::uint8 sysex[] = { 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7 };
+
+    juce::MidiBuffer block;
+    block.addEvent (juce::MidiMessage::pitchWheel (2, 9000), 4);            // before the range
+    block.addEvent (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), 8);
+    block.addEvent (juce::MidiMessage::pitchWheel (2, 10000), 9);
+    block.addEvent (juce::MidiMessage::controllerEvent (2, 74, 100), 10);
+    block.addEvent (juce::MidiMessage (sysex, (int) sizeof (sysex)), 11);
+    block.addEvent (juce::MidiMessage::channelPressureChange (2, 70), 12);
+    block.addEvent (juce::MidiMessage::noteOff (2, 60), 13);
+    block.addEvent (juce::MidiMessage::controllerEvent (2, 74, 1), 40);     // after it
+
+    state.processNextMidiBuffer (block, 8, 32, false);
+
+    const juce::StringArray expected {
+        juce::MidiMessage::pitchWheel (2, 10000).getDescription() + " @9",
+        juce::MidiMessage::controllerEvent (2, 74, 100).getDescription() + " @10",
+        juce::MidiMessage::channelPressureChange (2, 70).getDescription() + " @12",
+    };
+
+    EXPECT_EQ (first.descriptions, expected) << "once each, in order, without the notes and the long message";
+    EXPECT_EQ (second.descriptions, expected);
+
+    // The notes still go through JUCE's state: the note-on and the note-off were seen.
+    EXPECT_FALSE (state.isNoteOnForChannels (0xffff, 60));
+    EXPECT_EQ (block.getNumEvents(), 8) << "the block is left as it was";
+
+    state.removeMessageListener (&first);
+    state.processNextMidiBuffer (block, 8, 32, false);
+    EXPECT_EQ (first.descriptions.size(), 3);
+    EXPECT_EQ (second.descriptions.size(), 6);
+
+    state.removeMessageListener (&second);
+    EXPECT_EQ (state.getNumMessageListeners(), 0);
+}
+
 } // namespace kobu::test

@@ -281,6 +281,65 @@ TEST_F (DocUpdaterTest, UnreachableServerOrMissingHashChangesNothing)
     EXPECT_EQ (server.getRequestCount ("/cache/content.dat"), 0);
 }
 
+TEST_F (DocUpdaterTest, UpdateListenersHearOfTheStartAndTheEndOnTheMessageThread)
+{
+    struct UpdateRecorder : public MarkdownDatabaseHolder::ServerUpdateListener
+    {
+        void serverUpdateStateStarted() override                { record ("started"); }
+        void serverUpdateFinished (bool ok) override            { record (ok ? "finished" : "failed"); }
+
+        void record (const juce::String& what)
+        {
+            events.add (juce::MessageManager::getInstance()->isThisTheMessageThread() ? what : what + " off the message thread");
+        }
+
+        juce::StringArray events;
+    };
+
+    juce::MemoryBlock junk ("junk", 4);
+
+    struct Case
+    {
+        const char* name;
+        bool reachable;
+        bool damagedContent;
+        const char* events;
+    };
+
+    const Case cases[] = {
+        { "up to date",        true,  false, "started,finished" },
+        { "damaged download",  true,  true,  "started,failed" },
+        { "offline",           false, false, "started,failed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        docs.deleteRecursively();
+        installLocal (c.damagedContent ? 5 : 11, 22);
+        serveHashes (11, 22);
+        server.serve ("/cache/content.dat", c.damagedContent ? junk : contentBytes);
+        holder.serverURL = c.reachable ? juce::URL (server.getAddress ("/")) : juce::URL ("http://127.0.0.1:1/");
+
+        UpdateRecorder recorder;
+        holder.addServerUpdateListener (&recorder);
+        runSilentUpdate();
+        EXPECT_TRUE (runMessageLoopUntil ("the end of the update to arrive", [&] { return recorder.events.size() >= 2; }));
+        dispatchPendingMessages();
+        EXPECT_EQ (recorder.events.joinIntoString (","), c.events);
+        holder.removeServerUpdateListener (&recorder);
+    }
+
+    // A listener that is gone is skipped and then dropped.
+    {
+        UpdateRecorder gone;
+        holder.addServerUpdateListener (&gone);
+    }
+
+    holder.sendServerUpdateMessage (true, false);
+    holder.removeServerUpdateListener (nullptr);
+}
+
 TEST_F (DocUpdaterTest, MessagesForEveryResult)
 {
     const std::pair<int, const char*> cases[] = {

@@ -281,6 +281,34 @@ TEST_F (MPEKeyboardTest, ReportedMessagesOnTheRangeAreShown)
     mc.getKeyboardState().allNotesOff (0);
 }
 
+TEST_F (MPEKeyboardTest, TheMarkerOfAHostNoteFollowsItsPitchWheelAndSlide)
+{
+    keyboard->setRange (48, 0);
+
+    // One block of host MIDI as the audio callback hands it to the keyboard state.
+    juce::MidiBuffer block;
+    block.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), 0);
+    block.addEvent (juce::MidiMessage::pitchWheel (3, 8192 + 4096 / 24 * 2), 10);
+    block.addEvent (juce::MidiMessage::controllerEvent (3, 74, 32), 20);
+    block.addEvent (juce::MidiMessage::pitchWheel (3, 0), 600);     // after the block's end
+    mc.getKeyboardState().processNextMidiBuffer (block, 0, 512, false);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the keyboard to show the host's note", [&] { return keyboard->getNumNotes() == 1; }));
+    dispatchPendingMessages();
+
+    const auto& n = keyboard->getNote (0);
+    EXPECT_EQ (n.touchIndex, -1);
+    EXPECT_EQ (n.glideValue, 8192 + 170 * 2);
+    EXPECT_EQ (n.currentPoint.x, n.startPoint.x + 39) << "two key widths of 20 pixels, rounded down";
+    EXPECT_EQ (n.slideValue, 32);
+    EXPECT_EQ (n.currentPoint.y, 100) << "32 doubles the distance from the top";
+
+    // A keyboard that is gone is told nothing more.
+    keyboard.reset();
+    EXPECT_EQ (mc.getKeyboardState().getNumMessageListeners(), 0);
+    mc.getKeyboardState().processNextMidiBuffer (block, 0, 512, false);
+}
+
 TEST_F (MPEKeyboardTest, ADestroyedKeyboardReleasesTheNotesItsPressesHold)
 {
     auto& state = mc.getKeyboardState();

@@ -1,0 +1,141 @@
+// The product's editor under a display when the demo set's monolith is not in the sample
+// folder: the sampler cannot find its samples, and the blocking overlay lies over the whole
+// interface with the missing-folder text, "Choose Sample Folder" and "Ignore", over a darkened,
+// blurred picture of the interface. Its screenshot matches a reference image; the interface
+// under it takes no mouse until "Ignore" is clicked.
+
+#include "frontend/FrontendProcessor.h"
+#include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/ui/DeactiveOverlay.h"
+#include "frontend/ui/FrontendProcessorEditor.h"
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "ui/tiles/panels/InterfaceContentPanel.h"
+#include "ProductHomeTest.h"
+#include "support/DemoSetInstall.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::test
+{
+
+class ProductEditorWithoutSamples : public ProductHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductHomeTest::SetUp();
+
+        // A user who installed the plug-in but not (or no longer) its samples.
+        const auto monolith = quillmere::test::getSampleFolderInHome (home.getFolder())
+                                  .getChildFile (quillmere::demo::DemoSet::monolithFileName);
+        ASSERT_TRUE (monolith.deleteFile()) << monolith.getFullPathName();
+        ASSERT_FALSE (monolith.existsAsFile());
+    }
+
+    static bool hasDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
+                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    /** True when the point of the editor reaches the component or one of its children. */
+    static bool pointReaches (juce::Component& editor, juce::Point<int> p, const juce::Component& target)
+    {
+        for (auto* c = editor.getComponentAt (p); c != nullptr; c = c->getParentComponent())
+            if (c == &target)
+                return true;
+
+        return false;
+    }
+};
+
+TEST_F (ProductEditorWithoutSamples, TheOverlayCoversTheInterfaceUntilTheMissingSamplesAreIgnored)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        auto* overlay = editor->getDeactiveOverlay();
+        ASSERT_NE (overlay, nullptr);
+
+        auto* panel = dynamic_cast<InterfaceContentPanel*> (editor->getInterfaceTile()->getCurrentContent());
+        ASSERT_NE (panel, nullptr);
+        auto* gain = panel->getContent()->getWidgetFor ("Gain");
+        ASSERT_NE (gain, nullptr);
+        const auto gainCentre = editor->getLocalPoint (gain, gain->getLocalBounds().getCentre());
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        ASSERT_TRUE (runMessageLoopUntil ("the window to take the interface size", [&]
+        {
+            return editor->getPeer()->getBounds().getWidth() == 900 && editor->getPeer()->getBounds().getHeight() == 600;
+        })) << editor->getPeer()->getBounds().toString();
+
+        // The sampler's map names a monolith that is not there: the overlay shows state 10.
+        ASSERT_TRUE (runMessageLoopUntil ("the overlay to show the missing samples", [&]
+        {
+            return overlay->isShowing() && overlay->isStateSet (DeactiveOverlay::SampleFolderMissing)
+                    && overlay->getBackgroundImage().isValid();
+        }));
+
+        EXPECT_FALSE (overlay->isStateSet (DeactiveOverlay::SampleArchiveNeeded)) << "the product installs no sample archive";
+        EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
+        EXPECT_EQ (overlay->getBackgroundImage().getBounds(), editor->getLocalBounds());
+        EXPECT_EQ (overlay->getDescriptionLabel().getText(),
+                   OverlayMessageBroadcaster::getOverlayTextMessage (OverlayMessageBroadcaster::SamplesNotFound));
+        EXPECT_FALSE (overlay->getInstallSamplesButton().isVisible());
+        ASSERT_TRUE (overlay->getChooseSampleFolderButton().isVisible());
+        ASSERT_TRUE (overlay->getDismissButton().isVisible());
+        EXPECT_EQ (overlay->getChooseSampleFolderButton().getBounds(), juce::Rectangle<int> (350, 284, 200, 32));
+        EXPECT_EQ (overlay->getDismissButton().getBounds(), juce::Rectangle<int> (350, 324, 200, 32));
+        EXPECT_EQ (overlay->getDismissButton().getButtonText(), "Ignore");
+
+        // The mouse over the gain knob reaches the overlay, not the knob.
+        EXPECT_TRUE (pointReaches (*editor, gainCentre, *overlay));
+        EXPECT_FALSE (pointReaches (*editor, gainCentre, *gain));
+
+        dispatchPendingMessages();
+        juce::Component::unfocusAllComponents();
+        const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+        ASSERT_EQ (screenshot.getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+
+        // The interface's background (0xff252525 in the editor's own screenshot) shows at about
+        // a third of its brightness; the noise of the picture stays within a few steps.
+        for (const auto p : { juce::Point<int> (301, 140), juce::Point<int> (598, 500), juce::Point<int> (450, 518) })
+        {
+            const auto c = screenshot.getPixelAt (p.x, p.y);
+            SCOPED_TRACE (p.toString().toStdString() + ": " + c.toDisplayString (true).toStdString());
+            EXPECT_NEAR (c.getRed(), 0.34 * 0x25, 7);
+            EXPECT_NEAR (c.getGreen(), 0.34 * 0x25, 7);
+            EXPECT_NEAR (c.getBlue(), 0.34 * 0x25, 7);
+        }
+
+        // The noise differs from run to run: a slightly wider tolerance than the default.
+        EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor-samples-missing.png", { 32, 0.02 }));
+
+        // "Ignore" lets the user go on without the samples: the overlay goes one tick later and
+        // the knob takes the mouse again.
+        overlay->getDismissButton().triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ("the overlay to go", [&] { return ! overlay->isVisible(); }));
+        EXPECT_FALSE (overlay->hasAnyState());
+        EXPECT_TRUE (pointReaches (*editor, gainCentre, *gain));
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+} // namespace kobu::test
