@@ -67,6 +67,10 @@ public:
     */
     void takeValueAsKnownToHost()                           { lastValue.store (getNormalisedValue()); }
 
+    /** Set by the interface widget bound to the same target: false while a macro drives it. */
+    void setFreeOfMacroControl (bool isFree) noexcept       { freeOfMacroControl.store (isFree); }
+    bool isFreeOfMacroControl() const noexcept              { return freeOfMacroControl.load(); }
+
     /** -1, 0 or 1 as a's parameter index is below, equal to or above b's. */
     static int compareParameterIndex (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b);
 
@@ -83,6 +87,7 @@ private:
 
     std::atomic<int> parameterIndex;
     std::atomic<float> lastValue { 0.0f };
+    std::atomic<bool> freeOfMacroControl { true };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuPluginParameterBase)
     JUCE_DECLARE_NON_COPYABLE (KobuPluginParameterBase)

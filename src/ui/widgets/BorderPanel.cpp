@@ -1,5 +1,10 @@
 #include "ui/widgets/BorderPanel.h"
 
+#include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/Renderer.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
+
 namespace kobu
 {
 
@@ -72,7 +77,52 @@ juce::Rectangle<float> BorderPanel::getBorderArea() const
     return getLocalBounds().toFloat().reduced (borderSize * 0.5f);
 }
 
+bool BorderPanel::usesStyleSheet()
+{
+    auto* laf = &getLookAndFeel();
+
+    // A scripted look-and-feel that styles with CSS hands over its style-sheet part.
+    if (auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf))
+        if (auto* css = scripted->getStyleSheetLookAndFeel())
+            laf = css;
+
+    return dynamic_cast<simple_css::StyleSheetLookAndFeel*> (laf) != nullptr;
+}
+
+bool BorderPanel::paintStyleSheet (juce::Graphics& g)
+{
+    if (! usesStyleSheet())
+        return false;
+
+    auto* root = simple_css::CSSRootComponent::find (this);
+    auto sheet = root != nullptr ? root->css.getForComponent (this) : nullptr;
+
+    if (sheet == nullptr)
+        return false;
+
+    const auto area = getLocalBounds().toFloat();
+    const auto state = simple_css::Renderer::getPseudoClassState (this);
+
+    simple_css::Renderer r (this, &root->stateWatcher);
+    root->stateWatcher.checkChanges ({ this }, sheet, state);
+    r.drawBackground (g, area, sheet);
+
+    if (const auto text = sheet->getText ({}, simple_css::PseudoState (state)); text.isNotEmpty())
+        r.renderText (g, area, text, sheet);
+
+    return true;
+}
+
 void BorderPanel::paint (juce::Graphics& g)
+{
+    if (! paintStyleSheet (g))
+        paintPlainBackground (g);
+
+    DrawActions::Handler::Iterator it (drawHandler.get());
+    it.render (g, getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+void BorderPanel::paintPlainBackground (juce::Graphics& g)
 {
     const auto area = getBorderArea();
 
@@ -88,9 +138,6 @@ void BorderPanel::paint (juce::Graphics& g)
         g.setColour (borderColour);
         g.drawRoundedRectangle (area, borderRadius, borderSize);
     }
-
-    DrawActions::Handler::Iterator it (drawHandler.get());
-    it.render (g, getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor());
 }
 
 void BorderPanel::resized()

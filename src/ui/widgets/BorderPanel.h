@@ -12,6 +12,10 @@ namespace kobu
     pixels (both inset by half the border, so the line stays inside), and then paints the
     draw actions that its handler published last.
 
+    Under a style-sheet look-and-feel (or a scripted one that styles with CSS), a panel for
+    which the nearest CSS root has a sheet is painted by that sheet instead (its background,
+    and its "content" text when it has one); the draw actions follow in either case.
+
     A panel shown as a pop-up has a close button in its top-right corner.
 
     @code
@@ -60,6 +64,10 @@ public:
     float borderSize = 1.0f;
 
 private:
+    bool usesStyleSheet();
+    bool paintStyleSheet (juce::Graphics& g);
+    void paintPlainBackground (juce::Graphics& g);
+
     juce::ImageButton closeButton;
     juce::WeakReference<DrawActions::Handler> drawHandler;
     bool popupPanel = false;

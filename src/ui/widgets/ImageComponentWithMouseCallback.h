@@ -9,6 +9,10 @@ namespace kobu
     The component of script images: a MouseCallbackComponent that draws one image with an
     opacity, showing the window of the image that starts at a vertical offset, has the image's
     full width and the component's aspect ratio.
+
+    Under the style-sheet look-and-feel, when the nearest CSS root has a rule for "img", the
+    sheet draws the whole image into the component instead ("object-fit" and the other image
+    properties of the rule decide how).
 */
 class ImageComponentWithMouseCallback : public MouseCallbackComponent
 {
@@ -26,6 +30,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    bool paintStyleSheet (juce::Graphics& g);
+
     juce::Image image;
     float alpha = 1.0f;
     int offset = 0;

@@ -350,11 +350,18 @@ void KoSlider::sliderValueChanged (juce::Slider*)
 
 void KoSlider::sliderDragStarted (juce::Slider*)
 {
+    // A wheel move or a double click is no gesture of the host's.
+    if (! inDoubleClickOrWheel)
+        beginHostGesture();
+
     dragStartValue = getValue();
 }
 
 void KoSlider::sliderDragEnded (juce::Slider*)
 {
+    if (! inDoubleClickOrWheel)
+        endHostGesture();
+
     abortTouch();
 
     if (valueChangeEnabled)

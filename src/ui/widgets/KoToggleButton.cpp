@@ -1,8 +1,5 @@
 #include "ui/widgets/KoToggleButton.h"
 
-#include "ui/tiles/FloatingTile.h"
-#include "ui/tiles/FloatingTilePopup.h"
-
 namespace kobu
 {
 
@@ -91,39 +88,18 @@ void KoToggleButton::mouseUp (const juce::MouseEvent& e)
     abortTouch();
     MomentaryToggleButton::mouseUp (e);
 
-    if (e.mods.isLeftButtonDown() && popupData.isObject())
+    if (e.mods.isLeftButtonDown() && popup.hasPopupData())
         togglePopup();
 }
 
 void KoToggleButton::setPopupData (const juce::var& layoutData, juce::Rectangle<int> area)
 {
-    popupData = layoutData;
-    popupArea = area;
+    popup.setPopupData (layoutData, area);
 }
 
 bool KoToggleButton::togglePopup()
 {
-    if (! popupData.isObject() || findParentComponentOfClass<FloatingTilePopup>() != nullptr)
-        return false;
-
-    auto* tile = findParentComponentOfClass<FloatingTile>();
-
-    if (tile == nullptr)
-        return false;
-
-    auto* root = tile->getRoot();
-
-    if (auto* open = openPopup.getComponent(); open != nullptr && root->getCurrentPopup() == open)
-    {
-        root->showComponentInPopup (nullptr, this, {});
-        openPopup = nullptr;
-        return true;
-    }
-
-    auto content = std::make_unique<FloatingTile> (getMainController(), nullptr, popupData);
-    content->setSize (popupArea.getWidth(), popupArea.getHeight());
-    openPopup = root->showComponentInPopup (std::move (content), this, popupArea.getPosition());
-    return openPopup != nullptr;
+    return popup.toggle (*this, getMainController());
 }
 
 void KoToggleButton::resized()

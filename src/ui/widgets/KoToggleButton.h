@@ -2,6 +2,7 @@
 
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/MomentaryToggleButton.h"
+#include "ui/widgets/TilePopupToggle.h"
 #include "ui/widgets/TouchAndHoldComponent.h"
 
 namespace kobu
@@ -48,12 +49,10 @@ public:
     bool togglePopup();
 
     /** The popup the button opened, while it is open. */
-    juce::Component* getOpenPopup() const noexcept                { return openPopup.getComponent(); }
+    juce::Component* getOpenPopup() const noexcept                { return popup.getOpenPopup(); }
 
 private:
-    juce::var popupData;
-    juce::Rectangle<int> popupArea;
-    juce::Component::SafePointer<juce::Component> openPopup;
+    TilePopupToggle popup;
 
     juce::NotificationType notificationType = juce::dontSendNotification;
 

@@ -1,9 +1,12 @@
 #include "ui/widgets/MacroControlledObject.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/FrontInterface.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/UserPresetHandler.h"
+#include "frontend/PluginParameters.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
 namespace kobu
 {
@@ -46,9 +49,14 @@ MacroControlledObject::MacroControlledObject()
 
 MacroControlledObject::~MacroControlledObject()
 {
+    // A widget that goes away in the middle of a drag still closes the host's gesture.
+    endHostGesture();
     removeAttributeListener();
     registerAtMacroManager (false);
+
+    // The tag goes before the look-and-feel it uses.
     numberTag = nullptr;
+    numberTagLookAndFeel = nullptr;
 }
 
 MainController* MacroControlledObject::getMainController() const
@@ -120,6 +128,17 @@ void MacroControlledObject::setup (Processor* p, int attributeIndex, const juce:
         }
     }
 
+    refreshHostParameterLink();
+
+    if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
+    {
+        // A scripted look-and-feel draws the tag when the script gives "drawNumberTag"; the
+        // old one is released only once the tag no longer uses it.
+        auto newLaf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+        numberTag->setLookAndFeel (newLaf.get());
+        numberTagLookAndFeel = std::move (newLaf);
+    }
+
     registerAtMacroManager (p != nullptr);
 
     // A connection that was made before the widget was bound shows at once.
@@ -189,10 +208,83 @@ void MacroControlledObject::macroConnectionChanged (int changedMacro, Processor*
     else
         removeFromMacroController();
 
+    refreshHostParameterLink();
+
     if (auto* c = getComponent())
         c->repaint();
 
     updateValue (juce::dontSendNotification);
+}
+
+//==============================================================================
+void MacroControlledObject::refreshHostParameterLink()
+{
+    auto* p = processor.get();
+
+    if (p == nullptr)
+        return;
+
+    const auto kind = automationId.isNotEmpty() ? 1 : 2;
+    const auto index = getTargetIndex();
+    auto* previous = connectedParameter.get();
+
+    connectedParameter = nullptr;
+
+    auto* front = FrontInterface::of (p);
+    auto* host = dynamic_cast<juce::AudioProcessor*> (p->getMainController());
+
+    if (front == nullptr || ! front->isFront() || host == nullptr || index == -1)
+        return;
+
+    for (auto* hp : host->getParameters())
+    {
+        if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (hp);
+            kp != nullptr && kp->getParameterType() == kind && kp->getDataIndex() == index)
+        {
+            connectedParameter = kp;
+            break;
+        }
+    }
+
+    auto* linked = connectedParameter.get();
+
+    if (linked == nullptr)
+        return;
+
+    linked->setFreeOfMacroControl (findMacroIndex() == -1);
+
+    if (linked != previous && ! suppressHostUpdate)
+        host->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+}
+
+KobuPluginParameterBase* MacroControlledObject::getConnectedParameter() const noexcept
+{
+    return connectedParameter.get();
+}
+
+juce::AudioProcessorParameter* MacroControlledObject::getConnectedHostParameter() const noexcept
+{
+    return dynamic_cast<juce::AudioProcessorParameter*> (connectedParameter.get());
+}
+
+void MacroControlledObject::beginHostGesture()
+{
+    endHostGesture();
+
+    if (auto* hp = getConnectedHostParameter())
+    {
+        gestureParameter = connectedParameter.get();
+        hp->beginChangeGesture();
+    }
+}
+
+void MacroControlledObject::endHostGesture()
+{
+    auto* open = gestureParameter.get();
+    gestureParameter = nullptr;
+
+    if (auto* hp = dynamic_cast<juce::AudioProcessorParameter*> (open))
+        hp->endChangeGesture();
 }
 
 //==============================================================================
@@ -465,6 +557,8 @@ void MacroControlledObject::handleAutomationMenuResult (int chosenId)
             if (auto* data = m->getMacroControlData (slot))
                 data->removeParameter (getMacroParameterName(), p, juce::sendNotificationSync);
         }
+
+        refreshHostParameterLink();
     }
     else if (chosenId >= ConnectToMacroOffset && chosenId < ControllerOffset)
     {
@@ -476,6 +570,8 @@ void MacroControlledObject::handleAutomationMenuResult (int chosenId)
                 m->getMacroControlData (slot)->addParameter (p, target, getMacroParameterName(), converter, range,
                                                             false, automationId.isNotEmpty(), juce::sendNotificationSync);
         }
+
+        refreshHostParameterLink();
     }
     else if (chosenId >= ControllerOffset && chosenId < ControllerOffset + MidiControllerAutomationHandler::numControllers)
     {

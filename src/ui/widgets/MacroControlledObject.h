@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/modules/Processor.h"
@@ -10,6 +11,7 @@
 namespace kobu
 {
 
+class KobuPluginParameterBase;
 class MainController;
 
 //==============================================================================
@@ -29,6 +31,12 @@ class MainController;
     MidiControllerAutomationHandler and MacroControlBroadcaster. The menu is built by
     createAutomationMenu() and acted on by handleAutomationMenuResult(), so both sides can be
     used (and tested) without opening a window; the menu itself opens with showMenuAsync.
+
+    When the module is the front interface and the main controller is the plug-in's
+    juce::AudioProcessor, the widget links the host parameter that stands for its target
+    (refreshHostParameterLink()): it tells that parameter whether a macro drives the target,
+    and a widget that the user drags wraps the drag in the host's change gesture
+    (beginHostGesture() / endHostGesture()).
 
     The concrete widget supplies updateValue(), getRange() and getValueToTextConverter().
 
@@ -137,6 +145,36 @@ public:
     int getTargetIndex() const;
 
     //==============================================================================
+    /** Links the host parameter of the target: the first of the plug-in's parameters whose
+        kind (1 for a custom automation slot, 2 for a control of the interface script) and
+        data index match it. Only a widget bound to the front interface of a main controller
+        that is also the plug-in's processor gets one. The linked parameter learns whether a
+        macro drives the target; a newly linked one makes the processor tell the host that
+        parameter info changed (unless suppressed).
+    */
+    void refreshHostParameterLink();
+
+    /** The linked host parameter, or null. */
+    KobuPluginParameterBase* getConnectedParameter() const noexcept;
+
+    /** The linked host parameter as the host sees it, or null. */
+    juce::AudioProcessorParameter* getConnectedHostParameter() const noexcept;
+
+    /** Begins a change gesture on the linked host parameter (nothing without one). A gesture
+        that is still open is ended first, so the host never sees two begins in a row.
+    */
+    void beginHostGesture();
+
+    /** Ends the gesture begun by beginHostGesture(), on the same parameter even when the link
+        has changed meanwhile; nothing when no gesture is open.
+    */
+    void endHostGesture();
+
+    bool isInHostGesture() const noexcept                       { return gestureParameter != nullptr; }
+
+    void setSuppressHostUpdate (bool shouldSuppress) noexcept   { suppressHostUpdate = shouldSuppress; }
+
+    //==============================================================================
     /** The automation menu for the target; empty when the popup is disabled or the widget is
         not bound to a live module.
     */
@@ -154,6 +192,11 @@ public:
     const juce::String& getName() const noexcept                { return name; }
     int getMacroIndex() const noexcept                          { return macroIndex; }
     NumberTag& getNumberTag() noexcept                          { return *numberTag; }
+
+    /** The script look-and-feel that setup() gives the number tag (a scripted
+        "drawNumberTag" paints it), or null before setup().
+    */
+    juce::LookAndFeel* getNumberTagLookAndFeel() const noexcept { return numberTagLookAndFeel.get(); }
 
     const juce::String& getAutomationId() const noexcept        { return automationId; }
     void setAutomationId (const juce::String& newId)            { automationId = newId; }
@@ -191,9 +234,11 @@ private:
     void removeAttributeListener();
     void registerAtMacroManager (bool shouldRegister);
 
+    bool suppressHostUpdate = false;
     std::unique_ptr<Processor::AttributeListener> attributeListener;
     int parameterIndex = -1;
     std::unique_ptr<NumberTag> numberTag;
+    std::unique_ptr<juce::LookAndFeel> numberTagLookAndFeel;
     juce::String automationId;
     ModulationPopupData::Ptr modulationPopupData;
     bool midiLearnEnabled = true;
@@ -203,6 +248,8 @@ private:
     int macroIndex = -1;
     juce::String name;
     bool enabled = true;
+    juce::WeakReference<KobuPluginParameterBase> connectedParameter;
+    juce::WeakReference<KobuPluginParameterBase> gestureParameter;
 
     JUCE_DECLARE_NON_COPYABLE (MacroControlledObject)
 };

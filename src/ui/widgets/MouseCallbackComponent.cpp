@@ -227,8 +227,14 @@ void MouseCallbackComponent::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    juce::Component::SafePointer<MouseCallbackComponent> safeThis (this);
+
     if (callbackLevel >= ClicksOnly)
         sendMouseEvent (e, Clicked, EnterState::Nothing);
+
+    // A listener may have removed the component meanwhile.
+    if (safeThis != nullptr && tilePopup.hasPopupData())
+        tilePopup.toggle (*this, getMainController());
 }
 
 void MouseCallbackComponent::mouseDrag (const juce::MouseEvent& e)

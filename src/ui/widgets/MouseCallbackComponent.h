@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/TilePopupToggle.h"
 #include "ui/widgets/TouchAndHoldComponent.h"
 
 namespace kobu
@@ -20,7 +21,9 @@ namespace kobu
     ("{FOLDER}" for folders, else wildcards against the whole path).
 
     It can be dragged around inside a dragging area (RectangleConstrainer), and show a menu of
-    strings in the markup of SubmenuComboBox. As a MacroControlledObject it may be bound to a
+    strings in the markup of SubmenuComboBox. With popup data (setPopupData(), a floating-tile
+    layout) a press also opens that layout in a popup of the root tile, and the next press
+    closes it (see TilePopupToggle). As a MacroControlledObject it may be bound to a
     module attribute; it then repaints when the attribute changes.
 */
 class MouseCallbackComponent : public juce::Component,
@@ -132,6 +135,14 @@ public:
 
     RectangleConstrainer& getConstrainer() noexcept             { return constrainer; }
 
+    /** A floating-tile layout that a press opens in a popup of the area's size, pointing at
+        the area's position relative to the component; the next press closes it.
+    */
+    void setPopupData (const juce::var& layoutData, juce::Rectangle<int> area) { tilePopup.setPopupData (layoutData, area); }
+
+    /** The popup of the popup data, while it is open. */
+    juce::Component* getOpenPopup() const noexcept              { return tilePopup.getOpenPopup(); }
+
     /** The menu of the item texts, the active item ticked. */
     juce::PopupMenu createItemMenu() const;
 
@@ -181,6 +192,7 @@ private:
     int selectedPopupIndex = 0;
     RectangleConstrainer constrainer;
     juce::ComponentDragger dragger;
+    TilePopupToggle tilePopup;
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;

@@ -1,6 +1,7 @@
 #include "ui/widgets/SliderWithShiftTextBox.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
 namespace kobu
@@ -98,8 +99,40 @@ bool SliderWithShiftTextBox::performModifierAction (const juce::MouseEvent& e, b
             if (! isMouseDown || ! slider->isDoubleClickReturnEnabled())
                 return false;
 
-            slider->setValue (slider->getDoubleClickReturnValue(), juce::sendNotificationSync);
+        {
+            const auto resetValue = slider->getDoubleClickReturnValue();
+            auto* bound = dynamic_cast<MacroControlledObject*> (this);
+
+            if (bound == nullptr || bound->getConnectedHostParameter() == nullptr)
+            {
+                slider->setValue (resetValue, juce::sendNotificationSync);
+                return true;
+            }
+
+            // A slider that the host automates is reset a moment later, inside a gesture of its
+            // own, after the host has seen the click's gesture end.
+            juce::Component::SafePointer<juce::Slider> safeSlider (slider);
+
+            juce::Timer::callAfterDelay (100, [safeSlider, resetValue]
+            {
+                auto* s = safeSlider.getComponent();
+
+                if (s == nullptr)
+                    return;
+
+                auto* widget = dynamic_cast<MacroControlledObject*> (s);
+
+                if (widget != nullptr)
+                    widget->beginHostGesture();
+
+                s->setValue (resetValue, juce::sendNotificationSync);
+
+                if (widget != nullptr)
+                    widget->endHostGesture();
+            });
+
             return true;
+        }
 
         case ContextMenu:
             if (! isMouseDown)
@@ -138,7 +171,32 @@ void SliderWithShiftTextBox::openTextBox()
     auto& t = *textBox;
 
     slider->addAndMakeVisible (t);
-    t.setBounds (slider->getLocalBounds().withSizeKeepingCentre (slider->getWidth(), 20));
+
+    // Inside a style-sheet interface with a rule for text inputs, the sheet styles the box over
+    // the whole slider; anywhere else it is a dark strip of 20 pixels.
+    auto* root = simple_css::CSSRootComponent::find (slider);
+
+    if (auto sheet = root != nullptr ? root->css.getForComponent (&t) : nullptr)
+    {
+        t.setBounds (slider->getLocalBounds());
+        sheet->applyToComponent (root, &t, 0);
+    }
+    else
+    {
+        applyDefaultTextBoxStyle (t, *slider);
+    }
+
+    t.addListener (this);
+    t.setText (slider->getTextFromValue (slider->getValue()), juce::dontSendNotification);
+    t.selectAll();
+
+    if (t.isShowing())
+        t.grabKeyboardFocus();
+}
+
+void SliderWithShiftTextBox::applyDefaultTextBoxStyle (juce::TextEditor& t, juce::Slider& slider)
+{
+    t.setBounds (slider.getLocalBounds().withSizeKeepingCentre (slider.getWidth(), 20));
     t.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x99000000));
     t.setColour (juce::TextEditor::textColourId, juce::Colour (0xccffffff));
     t.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff000000));
@@ -148,13 +206,6 @@ void SliderWithShiftTextBox::openTextBox()
     t.setFont (StaticTypefaces::getDefaultFont (14.0f));
     t.setBorder (juce::BorderSize<int> (0));
     t.setJustification (juce::Justification::centred);
-
-    t.addListener (this);
-    t.setText (slider->getTextFromValue (slider->getValue()), juce::dontSendNotification);
-    t.selectAll();
-
-    if (t.isShowing())
-        t.grabKeyboardFocus();
 }
 
 void SliderWithShiftTextBox::commitTextBox (bool shouldCommit)

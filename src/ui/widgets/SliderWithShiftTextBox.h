@@ -80,7 +80,11 @@ public:
 private:
     juce::Slider* getSlider() noexcept                      { return dynamic_cast<juce::Slider*> (this); }
 
+    /** Opens the text box over the slider: styled by the nearest CSS root's rule for text
+        inputs when there is one, else the default strip.
+    */
     void openTextBox();
+    static void applyDefaultTextBoxStyle (juce::TextEditor& t, juce::Slider& slider);
 
     std::array<std::array<int64_t, numActions>, 3> modifierTable {};
     bool textInputEnabled = true;

@@ -302,8 +302,9 @@ void ZoomableViewport::timerCallback()
 {
     if (dragScrolling)
     {
-        hBar.setCurrentRangeStart (hBar.getCurrentRangeStart() + 0.01 * scrollDirection.x);
-        vBar.setCurrentRangeStart (vBar.getCurrentRangeStart() + 0.01 * scrollDirection.y);
+        const auto step = [] (int depth) { return depth > 0 ? 0.01 : (depth < 0 ? -0.01 : 0.0); };
+        hBar.setCurrentRangeStart (hBar.getCurrentRangeStart() + step (dragScrollDepth.x));
+        vBar.setCurrentRangeStart (vBar.getCurrentRangeStart() + step (dragScrollDepth.y));
         return;
     }
 
@@ -341,6 +342,17 @@ void ZoomableViewport::resized()
     updateContentPosition();
 }
 
+float ZoomableViewport::getModalScale (int viewWidth, int viewHeight, int holderWidth, int holderHeight, float zoom) noexcept
+{
+    if (holderWidth <= 0 || holderHeight <= 0)
+        return 1.0f;
+
+    const auto fit = juce::jmin ((float) (viewWidth - 50) / (float) holderWidth,
+                                 (float) (viewHeight - 50) / (float) holderHeight,
+                                 std::pow (juce::jmax (zoom, 0.0f), 0.7f));
+    return juce::jmax (1.0f, fit);
+}
+
 void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<int> area)
 {
     currentModalWindow = nullptr;
@@ -350,8 +362,13 @@ void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<i
 
     currentModalWindow = std::make_unique<Holder> (c, area);
 
-    if (zoomFactor != 1.0f)
-        currentModalWindow->setTransform (juce::AffineTransform::scale (zoomFactor));
+    // The panel grows a little with the zoom, never beyond the view (less 50 pixels), and is
+    // never shrunk: a zoomed-out graph keeps a readable panel.
+    const auto scale = getModalScale (getWidth(), getHeight(), currentModalWindow->getWidth(),
+                                      currentModalWindow->getHeight(), zoomFactor);
+
+    if (scale != 1.0f)
+        currentModalWindow->setTransform (juce::AffineTransform::scale (scale));
 
     addAndMakeVisible (*currentModalWindow);
     currentModalWindow->updatePosition();
@@ -359,27 +376,64 @@ void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<i
 
 void ZoomableViewport::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp)
 {
-    if (isMouseUp)
-    {
-        dragScrolling = false;
-        scrollDirection = {};
+    auto* start = e.eventComponent != nullptr ? e.eventComponent->getParentComponent() : nullptr;
+    ZoomableViewport* viewport = nullptr;
 
-        if (! swapImage.isValid())
-            stopTimer();
+    for (auto* p = start; p != nullptr && viewport == nullptr; p = p->getParentComponent())
+        viewport = dynamic_cast<ZoomableViewport*> (p);
 
+    if (viewport == nullptr)
         return;
+
+    if (isMouseUp)
+        viewport->endDragScroll();
+    else
+        viewport->updateDragScroll (e.getEventRelativeTo (viewport).getPosition());
+}
+
+void ZoomableViewport::endDragScroll()
+{
+    dragScrollArmed = false;
+    dragScrolling = false;
+    dragScrollDepth = {};
+
+    if (! swapImage.isValid())
+        stopTimer();
+}
+
+void ZoomableViewport::updateDragScroll (juce::Point<int> position)
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto zone = juce::jmin (w, h) / 6;
+
+    const auto depth = [zone] (int v, int size)
+    {
+        if (v > size - zone)
+            return v - (size - zone);
+
+        if (v < zone)
+            return v - zone;
+
+        return 0;
+    };
+
+    dragScrollDepth = { depth (position.x, w), depth (position.y, h) };
+
+    if (dragScrollDepth.isOrigin())
+        dragScrollArmed = true;
+
+    // A drag that began in an edge zone scrolls only after it has been in the inner area.
+    dragScrolling = dragScrollArmed && ! dragScrollDepth.isOrigin();
+
+    if (dragScrolling)
+    {
+        if (! isTimerRunning())
+            startTimer (30);
     }
-
-    const auto pos = e.getEventRelativeTo (this).getPosition();
-    const auto zoneX = getWidth() / 6, zoneY = getHeight() / 6;
-
-    scrollDirection = { pos.x < zoneX ? -1 : (pos.x > getWidth() - zoneX ? 1 : 0),
-                        pos.y < zoneY ? -1 : (pos.y > getHeight() - zoneY ? 1 : 0) };
-
-    dragScrolling = ! scrollDirection.isOrigin();
-
-    if (dragScrolling && ! isTimerRunning())
-        startTimer (30);
+    else if (isTimerRunning() && ! swapImage.isValid())
+    {
+        stopTimer();
+    }
 }
 
 } // namespace kobu

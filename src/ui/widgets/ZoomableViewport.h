@@ -102,8 +102,24 @@ public:
 
     Holder* getCurrentModalWindow() const noexcept      { return currentModalWindow.get(); }
 
-    /** Scrolls while a drag nears the view's edges (a sixth of its size); ends with mouse up. */
-    void checkDragScroll (const juce::MouseEvent& e, bool isMouseUp);
+    /** The scale of a popup panel: the zoom to the power 0.7, at most what fits the view less
+        50 pixels, and never below 1.
+    */
+    static float getModalScale (int viewWidth, int viewHeight, int holderWidth, int holderHeight, float zoom) noexcept;
+
+    /** Scrolls the viewport that holds the event's component while a drag nears its edges;
+        a component inside no viewport has no effect.
+
+        The edge zones are min (width, height) / 6 deep. Scrolling starts only once the drag
+        has been in the inner area, so a drag that begins near an edge does not scroll at
+        once; mouse up ends it.
+    */
+    static void checkDragScroll (const juce::MouseEvent& e, bool isMouseUp);
+
+    /** How deep the drag is in the edge zones (negative: left or top), 0 outside them. */
+    juce::Point<int> getDragScrollDepth() const noexcept    { return dragScrollDepth; }
+    bool isDragScrollArmed() const noexcept                 { return dragScrollArmed; }
+    bool isDragScrolling() const noexcept                   { return dragScrolling; }
 
     void addZoomListener (ZoomListener* l)              { listeners.addIfNotAlreadyThere (l); }
     void removeZoomListener (ZoomListener* l)           { listeners.removeAllInstancesOf (l); }
@@ -144,8 +160,12 @@ private:
 
     std::unique_ptr<Holder> currentModalWindow;
 
+    void updateDragScroll (juce::Point<int> position);
+    void endDragScroll();
+
     bool dragScrolling = false;
-    juce::Point<int> scrollDirection;
+    bool dragScrollArmed = false;
+    juce::Point<int> dragScrollDepth;
 
     JUCE_DECLARE_NON_COPYABLE (ZoomableViewport)
 };

@@ -4,6 +4,8 @@
 #include "support/MessageLoop.h"
 #include "support/RecordingGraphics.h"
 #include "support/ReferenceImage.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/widgets/BorderPanel.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,45 @@ TEST (BorderPanel, TheBorderIsInsetByHalfItsSizeAndThePopupCloseButtonSitsTopRig
     popup.onClose = [&] { ++closes; };
     popup.getCloseButton().triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ("the close button to call back", [&] { return closes == 1; }));
+}
+
+/** A style-sheet interface whose look-and-feel may be the style-sheet one. */
+struct BorderPanelStyleRoot : public juce::Component,
+                              public simple_css::CSSRootComponent
+{
+    ~BorderPanelStyleRoot() override    { setLookAndFeel (nullptr); }
+
+    simple_css::StyleSheetLookAndFeel laf { *this };
+};
+
+TEST (BorderPanel, AStyleSheetRulePaintsThePanelUnderTheStyleSheetLookAndFeel)
+{
+    const struct { const char* css; bool useSheetLaf; juce::uint32 expected; } cases[] = {
+        { "div { background-color: #FF0000; }", true, 0xffff0000 },
+        { "div { background-color: #FF0000; }", false, 0xff00ff00 },     // another look-and-feel: plain
+        { "button { background-color: #FF0000; }", true, 0xff00ff00 },  // no rule for the panel
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.css + std::string (c.useSheetLaf ? " (style-sheet look-and-feel)" : ""));
+        BorderPanelStyleRoot root;
+        root.setSize (200, 100);
+
+        if (c.useSheetLaf)
+            root.setLookAndFeel (&root.laf);
+
+        ASSERT_TRUE (root.setStyleSheets (juce::String (c.css)).wasOk());
+
+        BorderPanel panel;
+        panel.setBorder (0.0f, 0.0f);
+        panel.setColours (juce::Colour (0xff00ff00), juce::Colour (0xff00ff00), juce::Colour (0xff000000));
+        root.addAndMakeVisible (panel);
+        panel.setBounds (10, 10, 100, 50);
+
+        const auto image = paintIntoImage (panel);
+        EXPECT_EQ (image.getPixelAt (50, 25).getARGB(), c.expected);
+    }
 }
 
 TEST (BorderPanel, PaintsWhatItsHandlerPublishedAndRepaintsOnAFlush)

@@ -2,6 +2,7 @@
 
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/widgets/KoSlider.h"
 
@@ -327,6 +328,61 @@ TEST_F (KoSliderBoundTest, OnlyModulationDragsOfUnconnectedSourcesAreAccepted)
     drag->setProperty ("Type", "ModulationDrag");
     drag->setProperty ("SourceIndex", 0);
     EXPECT_FALSE (slider->isModulationDropTarget (juce::var (drag.get())));
+}
+
+//==============================================================================
+/** The top of a style-sheet interface. */
+struct KoSliderStyleRoot : public juce::Component,
+                           public simple_css::CSSRootComponent
+{
+};
+
+TEST (KoSliderTextBox, AStyleSheetRuleForInputsStylesTheBoxElseItIsTheDarkStrip)
+{
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+
+    const struct { const char* css; bool styled; } cases[] = {
+        { "input { color: #FF0000; padding: 3px; }", true },
+        { "button { color: #FF0000; }", false },          // a sheet, but no rule for the box
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.css);
+        KoSliderStyleRoot root;
+        root.setSize (200, 100);
+        ASSERT_TRUE (root.setStyleSheets (juce::String (c.css)).wasOk());
+
+        KoSlider s ("Knob");
+        root.addAndMakeVisible (s);
+        s.setBounds (10, 10, 100, 40);
+
+        ASSERT_TRUE (s.performModifierAction (mouseEventAt (s, { 5.0f, 5.0f }, shift), false, true));
+        auto* box = s.getTextBox();
+        ASSERT_NE (box, nullptr);
+
+        if (c.styled)
+        {
+            EXPECT_EQ (box->getBounds(), s.getLocalBounds());
+            EXPECT_EQ (box->findColour (juce::TextEditor::textColourId), juce::Colour (0xffff0000));
+            EXPECT_EQ (box->getBorder(), juce::BorderSize<int> (3));
+        }
+        else
+        {
+            EXPECT_EQ (box->getHeight(), 20);
+            EXPECT_EQ (box->findColour (juce::TextEditor::textColourId), juce::Colour (0xccffffff));
+            EXPECT_EQ (box->findColour (juce::TextEditor::backgroundColourId), juce::Colour (0x99000000));
+        }
+
+        s.commitTextBox (false);
+    }
+
+    // Without any root the box is the dark strip as well.
+    KoSlider alone ("Knob");
+    alone.setSize (100, 40);
+    ASSERT_TRUE (alone.performModifierAction (mouseEventAt (alone, { 5.0f, 5.0f }, shift), false, true));
+    ASSERT_NE (alone.getTextBox(), nullptr);
+    EXPECT_EQ (alone.getTextBox()->getHeight(), 20);
 }
 
 //==============================================================================

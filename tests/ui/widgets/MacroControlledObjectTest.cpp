@@ -1,5 +1,7 @@
 #include "WidgetTestHelpers.h"
 
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "support/ComponentImage.h"
 #include "ui/widgets/KoSlider.h"
 
 namespace kobu::test
@@ -98,6 +100,27 @@ TEST_F (MacroControlledObjectTest, TheNumberTagFollowsMacroConnections)
                             juce::sendNotificationSync);
     EXPECT_TRUE (slider->isReadOnly());
     EXPECT_FALSE (slider->isEnabled());
+}
+
+TEST_F (MacroControlledObjectTest, TheNumberTagIsDrawnThroughTheScriptLookAndFeel)
+{
+    // setup() gave the tag the look-and-feel through which a script's "drawNumberTag" paints.
+    auto& tag = slider->getNumberTag();
+    auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&tag.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+    EXPECT_EQ (laf, slider->getNumberTagLookAndFeel());
+    EXPECT_EQ (laf->getMainController(), &mc);
+
+    // Without a script function the framework's badge is painted.
+    macro (2)->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false,
+                            juce::sendNotificationSync);
+    tag.setSize (40, 40);
+    EXPECT_TRUE (isPaintedIn (paintIntoImage (tag)));
+
+    // Binding again replaces the look-and-feel; the tag never keeps the released one.
+    slider->setup (sine, ModulatorSynth::Balance, "Balance");
+    EXPECT_EQ (&tag.getLookAndFeel(), slider->getNumberTagLookAndFeel());
+    EXPECT_NE (slider->getNumberTagLookAndFeel(), laf);
 }
 
 TEST_F (MacroControlledObjectTest, AWidgetOfACustomAutomationSlotWithoutMacroIsNotReadOnly)

@@ -1,6 +1,8 @@
 #include "WidgetTestHelpers.h"
 
 #include "support/TemporaryFolder.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/MouseCallbackComponent.h"
 
 namespace kobu::test
@@ -130,6 +132,60 @@ TEST_F (MouseCallbackFixture, FileDropsFollowPatternsAndLevels)
     c.setFileDropPatterns ({ "{FOLDER}" });
     EXPECT_TRUE (c.isInterestedInFileDrag ({ dir }));
     EXPECT_FALSE (c.isInterestedInFileDrag ({ wav }));
+}
+
+/** A panel that is bound to no module, inside the root tile of an editor. */
+using MouseCallbackPopupTest = WidgetTest;
+
+TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt)
+{
+    FloatingTile root (&mc);
+    root.setSize (600, 400);
+
+    MouseCallbackComponent panel;
+    RecordingListener listener;
+    panel.addMouseCallbackListener (&listener);
+    root.addAndMakeVisible (panel);
+    panel.setBounds (20, 20, 100, 50);
+    panel.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\"}"), { 10, 30, 300, 200 });
+
+    const auto press = [&panel]
+    {
+        panel.mouseDown (mouseEventAt (panel, { 5.0f, 5.0f }));
+        panel.mouseUp (mouseEventAt (panel, { 5.0f, 5.0f }, {}));
+    };
+
+    // Without callbacks the panel takes no presses at all.
+    press();
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
+
+    panel.setCallbackLevel (MouseCallbackComponent::ClicksOnly);
+    press();
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (panel.getOpenPopup(), popup);
+    EXPECT_FALSE (listener.events.empty()) << "the press is reported as well";
+
+    auto* tile = dynamic_cast<FloatingTile*> (popup->getContent());
+    ASSERT_NE (tile, nullptr);
+    EXPECT_EQ (tile->getMainController(), &mc) << "an unbound panel uses the editor's controller";
+    EXPECT_EQ (tile->getWidth(), 300);
+    EXPECT_EQ (tile->getHeight(), 200);
+    EXPECT_EQ (popup->getAttachedComponent(), &panel);
+    EXPECT_EQ (popup->getAttachPoint(), juce::Point<int> (10, 30));
+
+    press();
+    EXPECT_EQ (panel.getOpenPopup(), nullptr);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
+
+    // Closed by other means, the next press opens a new one.
+    press();
+    ASSERT_NE (root.getCurrentPopup(), nullptr);
+    root.showComponentInPopup (nullptr, &panel, {});
+    EXPECT_EQ (panel.getOpenPopup(), nullptr);
+    press();
+    EXPECT_NE (panel.getOpenPopup(), nullptr);
+    root.showComponentInPopup (nullptr, &panel, {});
 }
 
 TEST (MouseCallbackConstrainer, KeepsTheBoundsInsideTheAreaAndTellsItsListeners)

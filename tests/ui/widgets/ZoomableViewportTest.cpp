@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace kobu
@@ -130,6 +131,98 @@ TEST (ZoomableViewport, ThePopupPanelFollowsItsContent)
     EXPECT_NE (viewport.getCurrentModalWindow(), nullptr);
     viewport.showModalComponent (nullptr, {});
     EXPECT_EQ (viewport.getCurrentModalWindow(), nullptr);
+}
+
+} // namespace kobu
+
+namespace kobu
+{
+
+namespace
+{
+    /** A drag event of the component at a point given in the viewport's coordinates. */
+    juce::MouseEvent viewportDragEventAt (juce::Component& c, ZoomableViewport& viewport, juce::Point<int> inViewport)
+    {
+        const auto p = c.getLocalPoint (&viewport, inViewport).toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                 &c, &c, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, true);
+    }
+} // namespace
+
+TEST (ZoomableViewport, ADragScrollsNearTheEdgesOnlyAfterItHasBeenInside)
+{
+    ZoomableViewport viewport;
+    viewport.setSize (600, 300);              // edge zones of min (600, 300) / 6 = 50 pixels
+    viewport.setContent (sizedComponent (2000, 2000));
+
+    juce::Component node;
+    node.setSize (40, 40);
+    viewport.getContentComponent()->addAndMakeVisible (node);
+
+    const struct
+    {
+        juce::Point<int> position;
+        bool mouseUp;
+        juce::Point<int> depth;
+        bool armed, scrolling;
+    } steps[] = {
+        { { 20, 150 }, false, { -30, 0 }, false, false },      // begins in the left zone: no scrolling yet
+        { { 10, 150 }, false, { -40, 0 }, false, false },
+        { { 300, 150 }, false, { 0, 0 }, true, false },         // the inner area arms it
+        { { 590, 290 }, false, { 40, 40 }, true, true },
+        { { 300, 5 }, false, { 0, -45 }, true, true },
+        { { 300, 150 }, false, { 0, 0 }, true, false },
+        { { 0, 0 }, true, { 0, 0 }, false, false },            // mouse up ends it
+        { { 590, 150 }, false, { 40, 0 }, false, false },       // and the next drag arms again
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.position.toString().toStdString() + (s.mouseUp ? " up" : ""));
+        ZoomableViewport::checkDragScroll (viewportDragEventAt (node, viewport, s.position), s.mouseUp);
+        EXPECT_EQ (viewport.getDragScrollDepth(), s.depth);
+        EXPECT_EQ (viewport.isDragScrollArmed(), s.armed);
+        EXPECT_EQ (viewport.isDragScrolling(), s.scrolling);
+    }
+
+    // A component inside no viewport changes nothing.
+    juce::Component parent, alone;
+    parent.setSize (100, 100);
+    parent.addAndMakeVisible (alone);
+    ZoomableViewport::checkDragScroll (viewportDragEventAt (alone, viewport, { 300, 150 }), false);
+    EXPECT_FALSE (viewport.isDragScrollArmed());
+}
+
+TEST (ZoomableViewport, APopupPanelGrowsWithTheZoomButNeverShrinksOrLeavesTheView)
+{
+    const struct { int viewW, viewH, holderW, holderH; float zoom, expected; } cases[] = {
+        { 800, 600, 320, 252, 1.0f, 1.0f },
+        { 800, 600, 320, 252, 0.25f, 1.0f },                    // zoomed out: never below 1
+        { 1600, 1200, 320, 252, 2.0f, std::pow (2.0f, 0.7f) },
+        { 800, 600, 320, 252, 4.0f, 550.0f / 252.0f },         // limited by the view's height
+        { 400, 300, 500, 400, 2.0f, 1.0f },                     // larger than the view: left at 1
+        { 800, 600, 0, 0, 2.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (ZoomableViewport::getModalScale (c.viewW, c.viewH, c.holderW, c.holderH, c.zoom), c.expected)
+            << c.viewW << "x" << c.viewH << " " << c.holderW << "x" << c.holderH << " zoom " << c.zoom;
+
+    ZoomableViewport viewport;
+    viewport.setSize (1600, 1200);
+    viewport.setContent (sizedComponent (4000, 4000));
+    viewport.zoomToRectangle ({ 0, 0, 800, 600 });
+    const auto zoom = viewport.getZoomFactor();
+    ASSERT_GT (zoom, 1.0f);
+
+    viewport.showModalComponent (sizedComponent (300, 200, "Edit").release(), { 10, 10, 100, 50 });
+    auto* holder = viewport.getCurrentModalWindow();
+    ASSERT_NE (holder, nullptr);
+    EXPECT_FLOAT_EQ (holder->getTransform().mat00, ZoomableViewport::getModalScale (1600, 1200, 320, 252, zoom));
+    viewport.showModalComponent (nullptr, {});
 }
 
 } // namespace kobu

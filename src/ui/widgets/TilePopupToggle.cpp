@@ -1,0 +1,41 @@
+#include "ui/widgets/TilePopupToggle.h"
+
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
+
+namespace kobu
+{
+
+void TilePopupToggle::setPopupData (const juce::var& layoutData, juce::Rectangle<int> area)
+{
+    popupData = layoutData;
+    popupArea = area;
+}
+
+bool TilePopupToggle::toggle (juce::Component& widget, MainController* mc)
+{
+    if (! popupData.isObject() || widget.findParentComponentOfClass<FloatingTilePopup>() != nullptr)
+        return false;
+
+    auto* tile = widget.findParentComponentOfClass<FloatingTile>();
+
+    if (tile == nullptr)
+        return false;
+
+    auto* root = tile->getRoot();
+
+    if (auto* open = openPopup.getComponent(); open != nullptr && root->getCurrentPopup() == open)
+    {
+        root->showComponentInPopup (nullptr, &widget, {});
+        openPopup = nullptr;
+        return true;
+    }
+
+    // A widget bound to no module builds the tile for the controller of the editor it is in.
+    auto content = std::make_unique<FloatingTile> (mc != nullptr ? mc : root->getMainController(), nullptr, popupData);
+    content->setSize (popupArea.getWidth(), popupArea.getHeight());
+    openPopup = root->showComponentInPopup (std::move (content), &widget, popupArea.getPosition());
+    return openPopup != nullptr;
+}
+
+} // namespace kobu
