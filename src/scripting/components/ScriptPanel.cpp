@@ -638,6 +638,21 @@ void ScriptPanel::registerPanelMethods()
         return juce::var::undefined();
     });
 
+    // The interface component that shows the content starts the drag; true either way.
+    registerMethod1 ("startInternalDrag", [] (ApiClass* o, const juce::var& dragData)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+        {
+            if (auto* c = p->getContent())
+            {
+                auto data = dragData;
+                c->sendDragAction (Content::RebuildListener::Start, p, data);
+            }
+        }
+
+        return juce::var (true);
+    });
+
     registerMethod1 ("showAsPopup", [] (ApiClass* o, const juce::var& closeOthers)
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->showAsPopup ((bool) closeOthers);

@@ -475,6 +475,16 @@ void Content::removeRebuildListener (RebuildListener* l)
     rebuildListeners.removeAllInstancesOf (l);
 }
 
+bool Content::sendDragAction (int action, ScriptComponent* source, juce::var& data)
+{
+    // A copy: a listener may go while it is asked.
+    for (auto& l : juce::Array<juce::WeakReference<RebuildListener>> (rebuildListeners))
+        if (auto* listener = l.get(); listener != nullptr && listener->onDragAction (action, source, data))
+            return true;
+
+    return false;
+}
+
 void Content::addScreenshotListener (ScreenshotListener* l)
 {
     if (l != nullptr)
@@ -1096,23 +1106,14 @@ void Content::registerMethods()
     add ("getComponentUnderDrag", [] (Content& c, Args) -> juce::var
     {
         juce::var result;
-
-        for (auto& l : juce::Array<juce::WeakReference<RebuildListener>> (c.rebuildListeners))
-            if (auto* listener = l.get(); listener != nullptr && listener->onDragAction (3, nullptr, result))
-                break;
-
+        c.sendDragAction (RebuildListener::Query, nullptr, result);
         return result.toString();
     });
 
     add ("refreshDragImage", [] (Content& c, Args) -> juce::var
     {
         juce::var result;
-
-        for (auto& l : juce::Array<juce::WeakReference<RebuildListener>> (c.rebuildListeners))
-            if (auto* listener = l.get(); listener != nullptr && listener->onDragAction (2, nullptr, result))
-                return true;
-
-        return false;
+        return c.sendDragAction (RebuildListener::Repaint, nullptr, result);
     });
 }
 

@@ -116,9 +116,18 @@ public:
         /** The components were made again; on the message thread. */
         virtual void onContentRebuilt() = 0;
 
-        /** A drag action of a script (2: refresh the drag image; 3: put the name of the
-            component under the current drag into the result). True when it was handled.
+        /** The drag actions of scripts: a panel starts an internal drag (the source is the
+            panel, the data its drag description), the script refreshes the drag image, or asks
+            for the component under the drag (written into the data). Value 1 is not sent.
         */
+        enum DragAction
+        {
+            Start = 0,
+            Repaint = 2,
+            Query = 3
+        };
+
+        /** A drag action of a script (see DragAction). True when it was handled. */
         virtual bool onDragAction (int action, ScriptComponent* source, juce::var& result)
         {
             juce::ignoreUnused (action, source, result);
@@ -340,6 +349,11 @@ public:
     void addRebuildListener (RebuildListener* l);
     void removeRebuildListener (RebuildListener* l);
     int getNumRebuildListeners() const noexcept                     { return rebuildListeners.size(); }
+
+    /** Offers the drag action to the rebuild listeners in order until one handles it; true
+        when one did.
+    */
+    bool sendDragAction (int action, ScriptComponent* source, juce::var& data);
 
     void addScreenshotListener (ScreenshotListener* l);
     void removeScreenshotListener (ScreenshotListener* l);

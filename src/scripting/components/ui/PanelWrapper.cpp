@@ -146,10 +146,42 @@ void PanelWrapper::updateWidgetValue (const juce::var&)
     if (bp == nullptr || sp == nullptr)
         return;
 
-    if (! sp->isModalPopup())
+    if (sp->isModalPopup())
+        updateModalPopup (*bp, *sp);
+    else
         bp->setVisible (sp->isShowing (false));
 
     bp->repaint();
+}
+
+void PanelWrapper::updateModalPopup (BorderPanel& bp, ScriptPanel& sp)
+{
+    auto& overlay = getContentComponent().getPopupOverlay();
+    const auto isShownOnVeil = overlay.getPopupComponent() == &bp;
+
+    if (! sp.isShowing (true))
+    {
+        if (isShownOnVeil)
+            overlay.closePopup();
+        else
+            bp.setVisible (false);
+
+        return;
+    }
+
+    if (isShownOnVeil)
+        return;
+
+    // A click on the veil closes the panel as a popup (which tells its script).
+    juce::WeakReference<ScriptComponent> weakPanel (&sp);
+
+    overlay.showPopup (bp, [weakPanel]
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (weakPanel.get()); p != nullptr && p->isShownAsPopup())
+            p->closeAsPopup();
+    });
+
+    bp.toFront (false);
 }
 
 void PanelWrapper::applyColours()

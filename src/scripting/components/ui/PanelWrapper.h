@@ -57,6 +57,12 @@ public:
     static juce::MouseCursor createMouseCursor (const ScriptPanel::MouseCursorInfo& info);
 
 private:
+    /** A modal popup panel shows above the content component's veil while it is showing, and
+        hides with the veil; a click on the veil closes it as a popup. Showing a second one
+        closes the first.
+    */
+    void updateModalPopup (BorderPanel& widget, ScriptPanel& panel);
+
     ScriptPanel* getScriptPanel() const noexcept                    { return dynamic_cast<ScriptPanel*> (getScriptComponent()); }
 
     /** Events reach the script only from a panel that its content still holds (or a child

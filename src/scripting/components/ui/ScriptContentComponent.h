@@ -45,6 +45,11 @@ class ProcessorWithScriptingContent;
     (Content.showModalTextInput()) opens in the widget its request names, or in this
     component; a popup panel shows over a darkened interface (getPopupOverlay()).
 
+    It is the drag-and-drop container and target of the internal drags that script panels
+    start (ScriptPanel.startInternalDrag()): one drag at a time (ComponentDragInfo), whose
+    image the script paints, whose targets are the widgets under the mouse and whose end the
+    script hears through the drag's callback.
+
     It is the CSS root of its widgets: their style sheets find the instance's fonts and pool
     images through a ControlledDataProvider, and every rebuild drops the cached styles.
 
@@ -57,6 +62,8 @@ class ScriptContentComponent : public juce::Component,
                                public ScriptingApi::Content::RebuildListener,
                                public Processor::DeleteListener,
                                public ScreenshotListener,
+                               public juce::DragAndDropContainer,
+                               public juce::DragAndDropTarget,
                                public simple_css::CSSRootComponent
 {
 public:
@@ -186,6 +193,41 @@ public:
 
     void onVisualGuidesChanged() override;
 
+    //==============================================================================
+    class ComponentDragInfo;
+
+    /** Start (any thread): a drag of the source with the description, unless one runs;
+        Repaint: the drag image is painted again; Query: the component under the drag (its
+        name into the data). Any other action: false.
+    */
+    bool onDragAction (int action, ScriptComponent* source, juce::var& data) override;
+
+    /** While the drag runs: whether the component under the mouse accepts it (the
+        description's "isValid" function, asked once per new target under the script lock;
+        without one every component does, empty space never).
+    */
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+
+    /** Makes the component at the position (in this component) the drag's target, asks
+        "isValid" when the target changed and answers whether the target takes the drop.
+        Message thread.
+    */
+    bool updateDropTarget (ComponentDragInfo& drag, juce::Point<int> position);
+
+    /** A drop on the interface ends the drag. */
+    void itemDropped (const SourceDetails& details) override;
+
+    /** Any end of the drag ends the drag info (a modulation drag repaints its sliders). */
+    void dragOperationEnded (const SourceDetails& details) override;
+
+    /** The drag of the interface (running, or ended and not yet replaced), or null. */
+    ComponentDragInfo* getCurrentDrag() const;
+
+    /** Sets "modulationDragState" to the state on every matrix slider (a KoSlider with a
+        matrix target) below the root and repaints it, for a modulation drag with a source.
+    */
+    static void repaintMatrixSlidersOnDrag (juce::Component& root, const juce::var& dragDescription, int state);
+
     /** The instance's fonts and pool images for the style sheets. */
     std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
 
@@ -259,6 +301,16 @@ private:
     juce::ReferenceCountedArray<ScriptComponent> listenedComponents;
     ScriptCreatedComponentWrapper::ValuePopup::Properties::Ptr popupProperties;
     int numBuilds = 0;
+
+    // Created on the thread of the script's request, deleted on the message thread only.
+    juce::CriticalSection dragLock;
+    std::unique_ptr<ComponentDragInfo> currentDrag;
+
+    /** Paints the image of a new drag, or ends a drag that has nothing to paint it. */
+    static void startDragInfo (ComponentDragInfo& d);
+
+    /** Deletes a drag info on the message thread. */
+    static void disposeDragInfo (std::unique_ptr<ComponentDragInfo> d);
 
     JUCE_DECLARE_NON_COPYABLE (ScriptContentComponent)
 };

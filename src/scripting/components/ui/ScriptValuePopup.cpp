@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 
 #include <cmath>
 
@@ -125,7 +126,21 @@ void ScriptCreatedComponentWrapper::ValuePopup::setColours (juce::Colour item, j
 ScriptCreatedComponentWrapper::ValuePopup::StyleSheetLook* ScriptCreatedComponentWrapper::ValuePopup::getStyleSheetLook (juce::Component*& widget) const
 {
     widget = parentWrapper.getComponent();
-    return widget != nullptr ? dynamic_cast<StyleSheetLook*> (&widget->getLookAndFeel()) : nullptr;
+
+    if (widget == nullptr)
+        return nullptr;
+
+    auto& laf = widget->getLookAndFeel();
+
+    if (auto* look = dynamic_cast<StyleSheetLook*> (&laf))
+        return look;
+
+    // A look that draws with script functions and a style sheet hands its sheet's look out.
+    if (auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (&laf))
+        if (auto* sheetLaf = scripted->getStyleSheetLookAndFeel(); sheetLaf != nullptr && sheetLaf != &laf)
+            return dynamic_cast<StyleSheetLook*> (sheetLaf);
+
+    return nullptr;
 }
 
 void ScriptCreatedComponentWrapper::ValuePopup::refreshText()

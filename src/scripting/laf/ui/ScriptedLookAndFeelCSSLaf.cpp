@@ -11,6 +11,8 @@
 #include "ui/css/Parser.h"
 #include "ui/css/Renderer.h"
 
+#include <cmath>
+
 namespace kobu::ScriptingObjects
 {
 
@@ -555,6 +557,39 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackRightClickLine (juce::Graphics& 
 
     setPathVariable (sheet, p, "linePath");
     r.drawBackground (g, bounds, sheet);
+}
+
+juce::Point<int> ScriptedLookAndFeel::CSSLaf::getValuePopupSize (juce::Component& widget, const juce::String& text)
+{
+    auto sheet = root.css.getForComponentAndSelector (&widget, Selector (SelectorType::Class, "value-popup"));
+
+    if (sheet == nullptr)
+        return {};
+
+    const auto [w, h] = sheet->getPreferredTextBounds (text, PseudoState (0));
+
+    if (! std::isfinite (w) || ! std::isfinite (h))
+        return {};
+
+    return { juce::jmax (0, (int) std::ceil (w)), juce::jmax (0, (int) std::ceil (h)) };
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawValuePopup (juce::Graphics& g, juce::Component& popup, juce::Component& widget,
+                                                  const juce::String& text)
+{
+    auto sheet = root.css.getForComponentAndSelector (&widget, Selector (SelectorType::Class, "value-popup"));
+
+    if (sheet == nullptr)
+        return;
+
+    // The popup has one look: no hover or press of its own (it takes no mouse clicks).
+    Renderer r (&popup, &root.stateWatcher);
+    r.forcePseudoClassState = true;
+    r.pseudoClassState = 0;
+
+    const auto area = popup.getLocalBounds().toFloat();
+    r.drawBackground (g, area, sheet);
+    r.renderText (g, area, text, sheet);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)

@@ -6,6 +6,7 @@
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "frontend/ui/CustomKeyboardLookAndFeel.h"
+#include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/css/StyleSheetCollection.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
@@ -55,7 +56,8 @@ class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel,
                                     public FilterDragOverlay::LookAndFeelMethods,
                                     public AudioDisplayComponent::SampleArea::AreaEdge::LookAndFeelMethods,
                                     public ScriptedLookAndFeel::LafBase,
-                                    public simple_css::StyleSheet::Collection::DataProvider
+                                    public simple_css::StyleSheet::Collection::DataProvider,
+                                    public ScriptCreatedComponentWrapper::ValuePopup::StyleSheetLook
 {
 public:
     /** The content and the widget must not be null; the object may be. */
@@ -123,6 +125,14 @@ public:
     /** The texts the handle variables get: "440 Hz", "2.5 kHz" / "+3.5 dB", "-INF dB". */
     static juce::String getFrequencyText (double frequency);
     static juce::String getGainText (double gainDecibels);
+
+    //==============================================================================
+    /** The value popup of a widget is drawn by the ".value-popup" rule of the widget's CSS:
+        as large as the text needs under the rule (padding and margin included), its box and
+        then its text. 0 by 0 when the CSS has no such rule.
+    */
+    juce::Point<int> getValuePopupSize (juce::Component& widget, const juce::String& text) override;
+    void drawValuePopup (juce::Graphics& g, juce::Component& popup, juce::Component& widget, const juce::String& text) override;
 
     //==============================================================================
     void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack) override;

@@ -8,6 +8,7 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
+#include "support/TemporaryFolder.h"
 
 namespace kobu::test
 {
@@ -161,6 +162,80 @@ TEST_F (WrapperTest, AButtonWithPopupDataOpensItsLayoutOnAClick)
     EXPECT_EQ (popup->getContent()->getWidth(), 300);
 
     root.removeChildComponent (shown.get());
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (WrapperTest, AFilmstripButtonDrawsTheFrameOfItsStateAndOfTheMouse)
+{
+    // Six frames of 20 x 20 under each other: off and on, pressed off and on, hovered off and
+    // on; the first two alone make a strip of two.
+    const juce::Colour frames[] = { juce::Colours::red, juce::Colours::lime, juce::Colours::blue,
+                                    juce::Colours::yellow, juce::Colours::cyan, juce::Colours::magenta };
+
+    struct Case { int numStrips; bool on, over, down; int frame; };
+    const Case cases[] = {
+        { 2, false, false, false, 0 }, { 2, true, false, false, 1 }, { 2, true, true, true, 1 },
+        { 6, false, false, false, 0 }, { 6, true, false, false, 1 }, { 6, false, false, true, 2 },
+        { 6, true, true, true, 3 },    { 6, false, true, false, 4 }, { 6, true, true, false, 5 },
+    };
+
+    TemporaryFolder folder;
+
+    for (const int numStrips : { 2, 6 })
+    {
+        juce::Image strip (juce::Image::ARGB, 20, 20 * numStrips, true);
+
+        for (int i = 0; i < numStrips; ++i)
+            strip.clear ({ 0, i * 20, 20, 20 }, frames[i]);
+
+        const auto file = folder.getChildFile ("button" + juce::String (numStrips) + ".png");
+
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            juce::PNGImageFormat().writeImageToStream (strip, out);
+        }
+
+        build ("const var Button = Content.addButton(\"Button\", 10, 20);\n"
+               "Button.setPosition(10, 20, 20, 20);\n"
+               "Button.set(\"numStrips\", " + juce::String (numStrips) + ");\n"
+               "Button.set(\"filmstripImage\", \"" + file.getFullPathName().replace ("\\", "/") + "\");\n");
+
+        auto* w = wrapperOf<ButtonWrapper> ("Button");
+        ASSERT_NE (w, nullptr);
+        auto* b = w->getButton();
+        ASSERT_NE (b, nullptr);
+        auto* model = button ("Button");
+        ASSERT_NE (model, nullptr);
+
+        if (model != nullptr)
+        {
+            ASSERT_TRUE (model->getFilmstripImage()) << "the pool loaded the strip";
+        }
+
+        for (const auto& c : cases)
+        {
+            if (c.numStrips != numStrips)
+                continue;
+
+            SCOPED_TRACE (juce::String (numStrips) + " strips, on " + juce::String ((int) c.on) + ", over "
+                          + juce::String ((int) c.over) + ", down " + juce::String ((int) c.down));
+
+            b->setToggleState (c.on, juce::dontSendNotification);
+            juce::Image image (juce::Image::ARGB, 20, 20, true);
+
+            {
+                juce::Graphics g (image);
+                b->getLookAndFeel().drawToggleButton (g, *b, c.over, c.down);
+            }
+
+            EXPECT_EQ (image.getPixelAt (10, 10), frames[c.frame]);
+        }
+    }
 }
 
 } // namespace kobu::test

@@ -150,3 +150,55 @@ TEST_F (PanelWrapperTest, AStandardCursorNameAndADrawnCursorBecomeMouseCursors)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (PanelWrapperTest, AModalPopupPanelShowsAboveTheVeilUntilAClickOnTheVeilClosesIt)
+{
+    build ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+           "const var First = Content.addPanel(\"First\", 100, 100);\n"
+           "const var Second = Content.addPanel(\"Second\", 300, 100);\n"
+           "for (p in [First, Second])\n"
+           "{\n"
+           "    p.set(\"width\", 150); p.set(\"height\", 100);\n"
+           "    p.set(\"isPopupPanel\", true);\n"
+           "    p.setIsModalPopup(true);\n"
+           "}\n");
+
+    auto& overlay = shown->getPopupOverlay();
+    auto* first = widget ("First");
+    auto* second = widget ("Second");
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_FALSE (first->isVisible());
+    EXPECT_FALSE (overlay.isVisible());
+
+    ASSERT_TRUE (run ("First.showAsPopup(true);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the popup to show over the veil", [&] { return overlay.isVisible() && first->isVisible(); }));
+    EXPECT_EQ (overlay.getPopupComponent(), first);
+    EXPECT_GT (shown->getIndexOfChildComponent (first), shown->getIndexOfChildComponent (&overlay));
+
+    // The second popup takes the veil over and closes the first as a popup.
+    ASSERT_TRUE (run ("Second.showAsPopup(true);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the second popup to show", [&] { return overlay.getPopupComponent() == second && second->isVisible(); }));
+    ASSERT_TRUE (runMessageLoopUntil ("the first popup to close", [&] { return ! (bool) eval ("First.isVisibleAsPopup()"); }));
+    EXPECT_FALSE (first->isVisible());
+    EXPECT_TRUE (overlay.isVisible());
+
+    // A click on the veil closes the popup; its script hears it.
+    overlay.mouseDown (mouseEventOn (overlay, { 5.0f, 5.0f }));
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (second->isVisible());
+    ASSERT_TRUE (runMessageLoopUntil ("the script to know", [&] { return ! (bool) eval ("Second.isVisibleAsPopup()"); }));
+    dispatchPendingMessages();
+    EXPECT_FALSE (second->isVisible()) << "it stays closed";
+
+    // Closed by its script, it takes the veil away.
+    ASSERT_TRUE (run ("First.showAsPopup(true);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the popup to show again", [&] { return overlay.isVisible() && first->isVisible(); }));
+    ASSERT_TRUE (run ("First.closeAsPopup();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the veil to go", [&] { return ! overlay.isVisible() && ! first->isVisible(); }));
+}
+
+} // namespace kobu::test

@@ -417,3 +417,43 @@ TEST_F (ScriptContentComponentTest, APopupPanelShowsOverADarkenedInterfaceUntilA
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptContentComponentTest, WidgetsInsideAPanelShowThePanelsCursor)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.set(\"width\", 300); P.set(\"height\", 200);\n"
+             "const var Inside = Content.addKnob(\"Inside\", 10, 10);\n"
+             "Inside.set(\"parentComponent\", \"P\");\n"
+             "const var Outside = Content.addKnob(\"Outside\", 400, 10);\n"
+             "const var Button = Content.addButton(\"Button\", 10, 100);\n"
+             "Button.set(\"parentComponent\", \"P\");\n");
+
+    auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component ("P"));
+    ASSERT_NE (panel, nullptr);
+    panel->setMouseCursor ("PointingHandCursor", 0, 0);
+    dispatchPendingMessages();
+
+    shown = std::make_unique<ScriptContentComponent> (script);
+    shown->setBounds (0, 0, 600, 400);
+    deliverPropertyChanges();
+
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor), normal (juce::MouseCursor::NormalCursor);
+
+    struct Case { const char* name; bool hand; };
+    const Case cases[] = { { "Inside", true }, { "Outside", false }, { "Button", true } };
+
+    for (const auto& c : cases)
+    {
+        auto* w = widget (c.name);
+        ASSERT_NE (w, nullptr) << c.name;
+
+        // What the framework shows over the widget (a parent cursor resolved through its parents).
+        const auto cursor = w->getLookAndFeel().getMouseCursorFor (*w);
+        EXPECT_TRUE (cursor == (c.hand ? hand : normal)) << c.name;
+    }
+}
+
+} // namespace kobu::test

@@ -525,3 +525,58 @@ TEST_F (SliderWrapperTest, AWidgetWithAStyleSheetLookHasItsPopupSizedAndDrawnByT
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (SliderWrapperTest, AScriptsStyleSheetWithAValuePopupRuleDrawsThePopup)
+{
+    // With a ".value-popup" rule the sheet sizes and paints the popup; a sheet without one
+    // leaves the plain popup of the content's properties.
+    struct Case { const char* css; bool drawnBySheet; };
+    const Case cases[] = {
+        { ".value-popup { background-color: #ff0000; color: #00ff00; padding: 10px; font-size: 20px; }", true },
+        { ".other { background-color: #ff0000; }", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.css);
+        build ("k.set(\"showValuePopup\", \"Above\");\n"
+               "const var laf = Content.createLocalLookAndFeel();\n"
+               "laf.setInlineStyleSheet(\"" + juce::String (c.css) + "\");\n"
+               "k.setLocalLookAndFeel(laf);\n");
+
+        auto* w = wrapper();
+        ASSERT_NE (w, nullptr);
+        w->openValuePopup();
+        auto* popup = w->getValuePopup();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->isDrawnByStyleSheet(), c.drawnBySheet);
+        EXPECT_EQ (popup->hasDropShadow(), ! c.drawnBySheet);
+
+        if (! c.drawnBySheet)
+        {
+            EXPECT_EQ (popup->getHeight(), 20) << "the plain popup of the default properties";
+            continue;
+        }
+
+        // Twenty pixels of padding around a text of height 20 at least.
+        EXPECT_GE (popup->getHeight(), 40);
+        EXPECT_GT (popup->getWidth(), 20);
+
+        const auto image = paintIntoImage (*popup);
+        EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xffff0000)) << "the rule's background";
+
+        bool anyText = false;
+
+        for (int y = 0; y < image.getHeight() && ! anyText; ++y)
+            for (int x = 0; x < image.getWidth() && ! anyText; ++x)
+                anyText = image.getPixelAt (x, y).getGreen() > 0xc0 && image.getPixelAt (x, y).getRed() < 0x40;
+
+        EXPECT_TRUE (anyText) << "the text in the rule's colour";
+        writeActualImage (image, "value-popup-from-style-sheet");
+    }
+}
+
+} // namespace kobu::test
