@@ -10,6 +10,7 @@
 #include "scripting/components/ui/ControlledDataProvider.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "core/modulation/MatrixIds.h"
+#include "ui/widgets/MatrixSliderDrag.h"
 #include "ui/widgets/KoSlider.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
@@ -806,7 +807,7 @@ bool ScriptContentComponent::onDragAction (int action, ScriptComponent* source, 
             {
                 if (juce::MessageManager::existsAndIsCurrentThread())
                 {
-                    repaintMatrixSlidersOnDrag (*this, data, 1);
+                    MatrixIds::Helpers::repaintMatrixSlidersOnDrag (*this, data, 1);
                 }
                 else
                 {
@@ -815,7 +816,7 @@ bool ScriptContentComponent::onDragAction (int action, ScriptComponent* source, 
                     juce::MessageManager::callAsync ([safe, data]
                     {
                         if (auto* c = safe.getComponent())
-                            repaintMatrixSlidersOnDrag (*c, data, 1);
+                            MatrixIds::Helpers::repaintMatrixSlidersOnDrag (*c, data, 1);
                     });
                 }
             }
@@ -966,27 +967,7 @@ void ScriptContentComponent::dragOperationEnded (const SourceDetails& details)
         d->stop();
 
     if (d->isModulationDrag())
-        repaintMatrixSlidersOnDrag (*this, d->getDragData(), 0);
-}
-
-void ScriptContentComponent::repaintMatrixSlidersOnDrag (juce::Component& root, const juce::var& dragDescription, int state)
-{
-    if (MatrixIds::Helpers::getDragSourceIndex (dragDescription) == -1)
-        return;
-
-    std::function<void (juce::Component&)> visit = [&visit, state] (juce::Component& c)
-    {
-        if (auto* s = dynamic_cast<KoSlider*> (&c); s != nullptr && s->getMatrixTargetId().isNotEmpty())
-        {
-            s->getProperties().set ("modulationDragState", state);
-            s->repaint();
-        }
-
-        for (auto* child : c.getChildren())
-            visit (*child);
-    };
-
-    visit (root);
+        MatrixIds::Helpers::repaintMatrixSlidersOnDrag (*this, d->getDragData(), 0);
 }
 
 void ScriptContentComponent::onVisualGuidesChanged()

@@ -223,11 +223,6 @@ public:
     /** The drag of the interface (running, or ended and not yet replaced), or null. */
     ComponentDragInfo* getCurrentDrag() const;
 
-    /** Sets "modulationDragState" to the state on every matrix slider (a KoSlider with a
-        matrix target) below the root and repaints it, for a modulation drag with a source.
-    */
-    static void repaintMatrixSlidersOnDrag (juce::Component& root, const juce::var& dragDescription, int state);
-
     /** The instance's fonts and pool images for the style sheets. */
     std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
 

@@ -3,6 +3,7 @@
 // target, the callback hears how the drag ended, a drag whose image comes too late ends at
 // once, and a modulation drag marks the matrix sliders and ends without a callback.
 
+#include "ui/widgets/MatrixSliderDrag.h"
 #include "WrapperTestHelpers.h"
 
 #include "scripting/components/ui/ComponentDragInfo.h"
@@ -216,7 +217,7 @@ TEST_F (ComponentDragInfoTest, AModulationDragMarksTheMatrixSlidersAndEndsWithou
     dispatchPendingMessages();
     EXPECT_EQ (count ("ended"), 1);
 
-    ScriptContentComponent::repaintMatrixSlidersOnDrag (*shown, d->getDragData(), 0);
+    MatrixIds::Helpers::repaintMatrixSlidersOnDrag (*shown, d->getDragData(), 0);
     EXPECT_EQ ((int) knob->getProperties()["modulationDragState"], 0);
 }
 
