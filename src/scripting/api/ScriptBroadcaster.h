@@ -196,6 +196,7 @@ public:
     struct ModuleParameterSyncer;
     struct ModuleParameterListener;
     struct RoutingMatrixListener;
+    struct SamplemapListener;
     struct InterfaceSizeListener;
     struct ComplexDataListener;
     struct ProcessingSpecSource;
