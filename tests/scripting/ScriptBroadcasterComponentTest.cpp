@@ -499,6 +499,55 @@ TEST_F (ScriptBroadcasterComponentTest, CallSitesAndCallbackOwnersBecomeSourcesT
     EXPECT_EQ (orThrow (b.getFirstSourceOfType<ScriptBroadcaster::ScriptCallListener>()).metadata.colour, juce::Colour (0xffc65638));
 }
 
+TEST_F (ScriptBroadcasterComponentTest, TheScriptEngineReportsEachPlaceThatSendsThroughABroadcaster)
+{
+    build ("var bc = Engine.createBroadcaster({\"id\": \"calls\", \"args\": [\"value\"]});\n"
+           "bc.addListener(0, \"rec\", note);\n"
+           "function send(v) { bc.sendMessage([v], true); }\n");
+
+    auto& b = broadcaster ("bc");
+    ASSERT_EQ (b.getNumSources(), 0) << "defining the function evaluates no call";
+
+    auto callItems = [&b]
+    {
+        juce::StringArray members;
+
+        if (auto* calls = b.getFirstSourceOfType<ScriptBroadcaster::ScriptCallListener>())
+            for (auto* item : calls->items)
+                members.add (item->memberId.toString());
+
+        return members.joinIntoString (",");
+    };
+
+    const struct
+    {
+        const char* name;
+        const char* code;
+        const char* members;
+    } cases[] = {
+        { "the first sendMessage call",         "send(1);",                     "sendMessage" },
+        { "the same call again",                "send(2); send(3);",            "sendMessage" },
+        { "a method that sends nothing",        "bc.setBypassed(false, false, false);", "sendMessage" },
+        { "an argument written elsewhere",      "bc.value = 4;",                "sendMessage,value" },
+        { "a second sendMessage elsewhere",     "bc.sendMessage([5], true);",   "sendMessage,value,sendMessage" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto r = run (c.code);
+        ASSERT_TRUE (r.wasOk()) << c.name << ": " << r.getErrorMessage();
+        EXPECT_EQ (callItems(), juce::String (c.members)) << c.name;
+    }
+
+    EXPECT_EQ (got(), "1,2,3,4,5") << "the sends themselves still reach the target";
+    ASSERT_EQ (b.getNumSources(), 1) << "one call-site source for every place";
+    EXPECT_EQ (orThrow (b.getSource (0)).getItemTypeId(), juce::Identifier ("ScriptFunctionCalls"));
+
+    // The call sites only show: a late target still gets the last value, at once.
+    ASSERT_TRUE (run ("var late = 0; bc.addListener(1, \"late\", function(v) { late = v; });").wasOk());
+    EXPECT_EQ ((int) get ("late"), 5);
+}
+
 TEST_F (ScriptBroadcasterComponentTest, ComponentListsResolveNamesAndReferencesInOrder)
 {
     build ("");

@@ -1,6 +1,7 @@
 // Threads that send to one broadcaster at the same time take turns: no delivery and no stored
 // state mixes the values of two messages, readers of the argument properties never see a
-// value freed under them (and ThreadSanitizer sees no race).
+// value freed under them, targets come and go on the script thread while others send (and
+// ThreadSanitizer sees no race).
 
 #include "ScriptTestProcessor.h"
 
@@ -19,6 +20,28 @@ using ScriptBroadcaster = ScriptingObjects::ScriptBroadcaster;
 
 namespace
 {
+    /** Counts its calls and its deletion; any thread. */
+    struct CountedStressTarget : public ScriptBroadcaster::TargetBase
+    {
+        CountedStressTarget (const juce::String& id, std::atomic<int>& deletedCounter)
+            : TargetBase ({}, {}, id), deleted (deletedCounter) {}
+
+        ~CountedStressTarget() override                     { deleted.fetch_add (1); }
+
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            // A target used after its deletion would show up here as garbage (and to the sanitizers).
+            if ((int) arguments[0] != -(int) arguments[1])
+                mixed.fetch_add (1);
+
+            calls.fetch_add (1);
+            return juce::Result::ok();
+        }
+
+        std::atomic<int>& deleted;
+        std::atomic<int> calls { 0 }, mixed { 0 };
+    };
+
     /** Keeps the pairs it gets; any thread. */
     struct PairTarget : public ScriptBroadcaster::TargetBase
     {
@@ -135,6 +158,65 @@ TEST (ScriptBroadcasterStress, AudioScriptAndMessageSendersWithPropertyReaders)
 
         for (const auto& [a, b] : target->pairs)
             ASSERT_EQ (a, -b) << "a delivery mixed two messages, realtime " << (int) realtime;
+    }
+}
+
+TEST (ScriptBroadcasterStress, TargetsComeAndGoOnTheScriptThreadWhileOthersSend)
+{
+    for (auto realtime : { false, true })
+    {
+        MainController mc;
+        ScriptTestProcessor processor (&mc);
+        ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "a", "b" }));
+        std::atomic<int> deleted { 0 };
+        auto* kept = new CountedStressTarget ("kept", deleted);
+        broadcaster->addTarget (kept);
+        broadcaster->setRealtimeMode (realtime);
+        broadcaster->setForceSynchronousExecution (true);
+
+        constexpr int numChanges = 300;
+        std::atomic<bool> sending { true };
+
+        auto send = [&broadcaster, &sending] (int sign)
+        {
+            for (int i = 1; sending.load(); ++i)
+                broadcaster->sendMessageInternal (juce::var (juce::Array<juce::var> { sign * i, -sign * i }), true);
+        };
+
+        std::thread audio ([&]
+        {
+            mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+            send (1);
+            mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+        });
+
+        std::thread message ([&] { send (2); });
+
+        // The script thread adds a target in front of the kept one and removes it again.
+        std::thread scripting ([&]
+        {
+            mc.getEngineLocks().setScriptingThread (juce::Thread::getCurrentThreadId());
+
+            for (int i = 0; i < numChanges; ++i)
+            {
+                const auto id = "passing" + juce::String (i);
+                auto* passing = new CountedStressTarget (id, deleted);
+                passing->metadata.priority = 10;
+                broadcaster->addTarget (passing);
+                ASSERT_TRUE (broadcaster->removeTarget (juce::var (id))) << id;
+            }
+        });
+
+        scripting.join();
+        sending.store (false);
+        audio.join();
+        message.join();
+
+        EXPECT_EQ (broadcaster->getNumTargets(), 1) << "realtime " << (int) realtime;
+        EXPECT_EQ (kept->mixed.load(), 0) << "realtime " << (int) realtime;
+
+        broadcaster = nullptr;
+        EXPECT_EQ (deleted.load(), numChanges + 1) << "every removed target is deleted once, realtime " << (int) realtime;
     }
 }
 

@@ -194,6 +194,47 @@ public:
     /** The layered group logic of the sampler, null while it uses none. */
     virtual ScriptableGroupManager* getScriptableGroupManager() const     { return nullptr; }
 
+    //==============================================================================
+    // Notifications of the sample map
+
+    /** Hears what happens to the sampler's sample map, on the message thread: the sampler
+        forwards the calls of its map's own listeners. Kept by weak reference.
+    */
+    class SampleMapObserver
+    {
+    public:
+        virtual ~SampleMapObserver()                                    { masterReference.clear(); }
+
+        /** A map was loaded, read from a tree or cleared: the text of its pool reference,
+            empty when it has none.
+        */
+        virtual void onSampleMapChange (const juce::String& referenceText) = 0;
+
+        /** A property of a sound changed (the sampler's own sound). */
+        virtual void onSamplePropertyChange (ModulatorSynthSound* sound, const juce::Identifier& id, const juce::var& newValue) = 0;
+
+        /** Sounds were added or removed. */
+        virtual void onSampleCountChange() = 0;
+
+        /** The map says it was cleared. */
+        virtual void onSampleMapCleared() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SampleMapObserver)
+    };
+
+    /** Starts and stops forwarding the map's notifications to the observer (a second add of
+        the same observer changes nothing). Message thread or the script thread.
+    */
+    virtual void addSampleMapObserver (SampleMapObserver* observer) = 0;
+    virtual void removeSampleMapObserver (SampleMapObserver* observer) = 0;
+
+    /** The text of the loaded map's pool reference; empty when it has none. */
+    virtual juce::String getSampleMapReferenceText() const = 0;
+
+    /** The number of sounds in the map. */
+    virtual int getNumSamplerSounds() const = 0;
+
 protected:
     ScriptableSampler() = default;
     virtual ~ScriptableSampler() = default;

@@ -14,6 +14,7 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
+#include "modules/sampler/SampleMapObserverLink.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "complexdata/Table.h"
@@ -301,6 +302,7 @@ ModulatorSampler::~ModulatorSampler()
 
     asyncPurger.reset();
     setSoundCollector (nullptr);
+    observerLinks.clear();
     sampleMap.reset();
     shuttingDown.store (true);
     deleteAllSounds();

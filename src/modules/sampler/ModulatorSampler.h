@@ -22,6 +22,7 @@ namespace kobu
 {
 
 class SampleMap;
+class SampleMapObserverLink;
 class ModulatorSamplerVoice;
 class ComplexGroupManager;
 class EnvelopeFilterBank;
@@ -405,13 +406,17 @@ public:
     /** Removes a sound from the list under the SampleLock and the sound lock. */
     void removeSamplerSound (ModulatorSamplerSound* sound);
 
-    int getNumSamplerSounds() const                             { return getNumSounds(); }
+    int getNumSamplerSounds() const override                    { return getNumSounds(); }
     ModulatorSamplerSound* getSamplerSound (int index) const;
 
     /** The lock of the sound list. */
     ReadWriteSpinLock& getSoundLock() const noexcept            { return soundLock; }
 
     SampleMap* getSampleMap() const noexcept                    { return sampleMap.get(); }
+
+    void addSampleMapObserver (SampleMapObserver* observer) override;
+    void removeSampleMapObserver (SampleMapObserver* observer) override;
+    juce::String getSampleMapReferenceText() const override;
 
     /** Sizes the shared voice buffers (unless in fast mode), recounts the memory of the
         preload and streaming buffers and tells the editors.
@@ -619,6 +624,10 @@ private:
     void preloadIfPending() override;
 
     std::unique_ptr<SampleMap> sampleMap;
+
+    /** One listener of the map per observer (see addSampleMapObserver); they go before the map. */
+    juce::OwnedArray<SampleMapObserverLink> observerLinks;
+
     mutable ReadWriteSpinLock soundLock;
     std::unique_ptr<AsyncPurger> asyncPurger;
 

@@ -7,6 +7,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/SampleMap.h"
+#include "modules/sampler/SampleMapObserverLink.h"
 #include "modules/sampler/SampleSelection.h"
 #include "modules/sampler/import/SfzImporter.h"
 #include "streaming/loader/StreamingSamplerSoundPool.h"
@@ -73,6 +74,43 @@ void ModulatorSampler::clearSampleMapAsync()
 juce::String ModulatorSampler::getCurrentSampleMapId() const
 {
     return sampleMap != nullptr ? sampleMap->getId().toString() : juce::String();
+}
+
+juce::String ModulatorSampler::getSampleMapReferenceText() const
+{
+    if (sampleMap == nullptr)
+        return {};
+
+    const auto reference = sampleMap->getReference();
+    return reference.isValid() ? reference.getReferenceString() : juce::String();
+}
+
+void ModulatorSampler::addSampleMapObserver (SampleMapObserver* observer)
+{
+    if (observer == nullptr || sampleMap == nullptr)
+        return;
+
+    for (auto* link : observerLinks)
+        if (link->getObserver() == observer)
+            return;
+
+    // Links whose observer went are dropped here, so that the list does not grow.
+    for (int i = observerLinks.size(); --i >= 0;)
+        if (observerLinks.getUnchecked (i)->getObserver() == nullptr)
+            observerLinks.remove (i);
+
+    observerLinks.add (new SampleMapObserverLink (*sampleMap, *observer));
+}
+
+void ModulatorSampler::removeSampleMapObserver (SampleMapObserver* observer)
+{
+    for (int i = observerLinks.size(); --i >= 0;)
+    {
+        auto* o = observerLinks.getUnchecked (i)->getObserver();
+
+        if (o == observer || o == nullptr)
+            observerLinks.remove (i);
+    }
 }
 
 juce::ValueTree ModulatorSampler::getSampleMapTree() const

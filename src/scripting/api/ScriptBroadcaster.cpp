@@ -24,6 +24,7 @@
 #include "scripting/api/broadcaster/OtherBroadcasterTarget.h"
 #include "scripting/api/broadcaster/ProcessingSpecSource.h"
 #include "scripting/api/broadcaster/RoutingMatrixListener.h"
+#include "scripting/api/broadcaster/SamplemapListener.h"
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -255,6 +256,11 @@ bool ScriptBroadcaster::addLocationForFunctionCall (const juce::Identifier& memb
     if (memberId != broadcasterIds::sendMessage && ! argumentIds.contains (memberId))
         return false;
 
+    // The list of sources is the script thread's; an audio-thread call site shows up once the
+    // script runs that line elsewhere.
+    if (isOnAudioThread())
+        return false;
+
     auto* processor = dynamic_cast<Processor*> (getScriptProcessor());
 
     if (auto* existing = getFirstSourceOfType<ScriptCallListener>())
@@ -265,6 +271,15 @@ bool ScriptBroadcaster::addLocationForFunctionCall (const juce::Identifier& memb
     sources.add (source);
     announceNewItem (source, true);
     return true;
+}
+
+bool ScriptBroadcaster::hasSourcesThatSend() const
+{
+    for (auto* s : sources)
+        if (dynamic_cast<ScriptCallListener*> (s) == nullptr)
+            return true;
+
+    return false;
 }
 
 void ScriptBroadcaster::addAsSource (DebugableObjectBase* owner, const juce::Identifier& callbackId)
@@ -681,8 +696,9 @@ juce::Result ScriptBroadcaster::dispatchToTargets (const juce::Array<juce::var>&
 
     const auto current = getLastValues();
 
-    for (auto* s : sources)
-        s->followDeliveredValues (current);
+    // By index: a source may be added while a follower runs script code (a call site).
+    for (int i = 0; i < sources.size(); ++i)
+        sources.getUnchecked (i)->followDeliveredValues (current);
 
     return juce::Result::ok();
 }
@@ -809,7 +825,7 @@ void ScriptBroadcaster::sendCurrentStateToTarget (TargetBase* target)
 
     announceNewItem (target, false);
 
-    if (sources.isEmpty() || bypassed)
+    if (! hasSourcesThatSend() || bypassed)
     {
         const auto values = getLastValues();
 
@@ -832,9 +848,9 @@ void ScriptBroadcaster::sendCurrentStateToTarget (TargetBase* target)
         return;
     }
 
-    for (auto* s : sources)
+    for (int i = 0; i < sources.size(); ++i)
     {
-        const auto r = s->sendStateToTarget (target);
+        const auto r = sources.getUnchecked (i)->sendStateToTarget (target);
 
         if (r.failed())
             reportItemError (target, r.getErrorMessage());
@@ -999,7 +1015,7 @@ juce::Result ScriptBroadcaster::callSync (KobuJavascriptEngine*, const juce::var
     try
     {
         juce::Array<juce::var> values (args.arguments, args.numArguments);
-        sendMessageInternal (juce::var (values), sources.isEmpty());
+        sendMessageInternal (juce::var (values), ! hasSourcesThatSend());
     }
     catch (const juce::String& message)
     {
@@ -1114,6 +1130,12 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod2 ("attachToRoutingMatrix", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& m)
     {
         RoutingMatrixListener::attach (asBroadcaster (b), moduleIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("attachToSampleMap", [] (ApiClass* b, const juce::var& samplerIds, const juce::var& eventTypes, const juce::var& m)
+    {
+        SamplemapListener::attach (asBroadcaster (b), samplerIds, eventTypes, m);
         return juce::var::undefined();
     });
 

@@ -196,6 +196,7 @@ public:
     struct ModuleParameterSyncer;
     struct ModuleParameterListener;
     struct RoutingMatrixListener;
+    struct SamplemapListener;
     struct InterfaceSizeListener;
     struct ComplexDataListener;
     struct ProcessingSpecSource;
@@ -247,9 +248,10 @@ public:
 
     /** Records a place in a script that sends through the broadcaster ("sendMessage" or one of
         the argument names): one item per distinct file and position, in the
-        "ScriptFunctionCalls" source. True when the call site is new.
+        "ScriptFunctionCalls" source. True when the call site is new. The script engine calls
+        it for every call it evaluates; on the audio thread it records nothing.
     */
-    bool addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition);
+    bool addLocationForFunctionCall (const juce::Identifier& memberId, const juce::String& file, int charPosition) override;
 
     /** Another script object uses the broadcaster as its callback of that name: a source that
         shows it is attached.
@@ -344,7 +346,8 @@ public:
 
     //==============================================================================
     /** Called like a function: the arguments (one per argument) become a message, sent at
-        once when no source is attached. A call with another number of arguments fails.
+        once when no source but the call sites is attached. A call with another number of
+        arguments fails.
     */
     juce::Result callSync (KobuJavascriptEngine*, const juce::var::NativeFunctionArgs& args, juce::var* returnValue) override;
 
@@ -374,6 +377,12 @@ private:
     /** Runs the targets in realtime mode under the write side (see the class comment). */
     void sendRealtime (const juce::var& arguments);
     bool isOnAudioThread() const;
+
+    /** True when a source other than the call sites is attached: the call sites only show
+        where the scripts send, so that a broadcaster with no other source still hands a new
+        target its last values and is called synchronously like one without sources.
+    */
+    bool hasSourcesThatSend() const;
 
     /** True when a value is missing, void or undefined. */
     bool hasUndefinedValue (const juce::Array<juce::var>& values) const;

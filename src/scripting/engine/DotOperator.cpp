@@ -128,6 +128,9 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
 
     if (auto* dotObject = dynamic_cast<AssignableDotObject*> (p.getObject()))
     {
+        if (auto* api = dynamic_cast<ConstScriptingObject*> (p.getObject()))
+            api->addLocationForFunctionCall (child, location.externalFile, location.getByteOffset());
+
         dotObject->assignDotProperty (child, newValue);
         return;
     }

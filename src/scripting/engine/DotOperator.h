@@ -9,7 +9,9 @@ namespace kobu
 
     A member that a value does not have reads as undefined. Only objects take assignments
     (native objects through AssignableDotObject, which also answers their reads); assigning a
-    member of anything else raises "Cannot assign to this expression!".
+    member of anything else raises "Cannot assign to this expression!". An assignment to a
+    native object that is a ConstScriptingObject reports its place to the object first
+    (ConstScriptingObject::addLocationForFunctionCall).
 */
 struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
 {

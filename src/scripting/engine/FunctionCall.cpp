@@ -41,6 +41,7 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
             }
             else if (auto* api = dynamic_cast<ConstScriptingObject*> (thisObject.getObject()))
             {
+                api->addLocationForFunctionCall (dot->child, location.externalFile, location.getByteOffset());
                 return callApiMethod (s, *api, dot->child);
             }
             else if (auto* owner = vantra::ScriptMethodTable::Owner::fromVar (thisObject))

@@ -8,7 +8,8 @@ namespace kobu::ScriptingObjects
 {
 
 /** A source that lists the places in the scripts that send through the broadcaster, one item
-    per file and character position. It sends nothing of its own.
+    per file and character position. It sends nothing of its own, and the broadcaster treats
+    it as no source when it hands a new target its state or is called like a function.
 */
 struct ScriptBroadcaster::ScriptCallListener : public ListenerBase
 {

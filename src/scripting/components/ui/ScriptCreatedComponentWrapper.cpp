@@ -1,6 +1,7 @@
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ui/AdditionalMouseCallback.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
@@ -231,6 +232,7 @@ void ScriptCreatedComponentWrapper::detachFromComponent()
 
 ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
 {
+    mouseCallbacks.clear();
     detachFromComponent();
 
     juce::Desktop::getInstance().removeFocusChangeListener (this);
@@ -283,6 +285,11 @@ void ScriptCreatedComponentWrapper::applyAllProperties()
     for (int i = 0; i < sc->getNumIds(); ++i)
         if (i != ScriptComponent::parentComponent)
             updateWidgetProperty (i, sc->getPropertyValueByIndex (i));
+
+    mouseCallbacks.clear();
+
+    for (const auto& entry : sc->getMouseListenerEntries())
+        mouseCallbacks.add (new AdditionalMouseCallback (sc, widget.get(), entry));
 
     updateLocalLookAndFeel();
 }

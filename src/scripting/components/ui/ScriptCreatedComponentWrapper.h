@@ -41,6 +41,9 @@ class ScriptContentComponent;
                      { return std::make_unique<ScriptCreatedComponentWrappers::ButtonWrapper> (c, index); });
     @endcode
 
+    A component's mouse-listener entries (broadcasters attached to its mouse events or context
+    menu) are served by one AdditionalMouseCallback each, made with the widget.
+
     Message thread only, except the property listener's recording of changes.
 */
 class ScriptCreatedComponentWrapper : public AsyncValueTreePropertyListener,
@@ -53,6 +56,7 @@ public:
     using ZLevel = ScriptComponent::ZLevelListener::ZLevel;
 
     class ValuePopup;
+    class AdditionalMouseCallback;
 
     /** Makes the wrapper of the content's component at that index. */
     using Creator = std::function<std::unique_ptr<ScriptCreatedComponentWrapper> (ScriptContentComponent&, int componentIndex)>;
@@ -209,6 +213,12 @@ protected:
     void updateLocalLookAndFeel();
 
 public:
+    /** The listeners that serve the component's mouse-listener entries (broadcasters that
+        attach to its mouse events or context menu): one per entry there was when the widget
+        was made; an entry added later is served from the next build of the interface.
+    */
+    int getNumAdditionalMouseCallbacks() const noexcept             { return mouseCallbacks.size(); }
+
     /** The look-and-feel made for the component's script look-and-feel object, or null. */
     juce::LookAndFeel* getLocalLookAndFeel() const noexcept        { return localLookAndFeel.get(); }
 
@@ -216,6 +226,9 @@ protected:
     /** The widget as the concrete type. */
     template <typename T>
     T* getWidgetAs() const noexcept                                 { return dynamic_cast<T*> (widget.get()); }
+
+    /** One per mouse-listener entry of the component (broadcasters), made with the widget. */
+    juce::OwnedArray<AdditionalMouseCallback> mouseCallbacks;
 
     std::unique_ptr<ValuePopup> currentValuePopup;
     std::unique_ptr<juce::LookAndFeel> localLookAndFeel;

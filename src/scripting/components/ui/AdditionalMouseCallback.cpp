@@ -1,0 +1,236 @@
+#include "scripting/components/ui/AdditionalMouseCallback.h"
+
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/widgets/SubmenuComboBox.h"
+
+#include <cmath>
+
+namespace kobu
+{
+
+using AdditionalMouseCallback = ScriptCreatedComponentWrapper::AdditionalMouseCallback;
+
+AdditionalMouseCallback::AdditionalMouseCallback (ScriptComponent* component, juce::Component* widget,
+                                                  const MouseListenerData& e)
+    : widgetReference (widget), componentReference (component), entry (e)
+{
+    for (auto& o : eventObjects)
+        o = juce::var (new juce::DynamicObject());
+
+    if (widget != nullptr)
+        widget->addMouseListener (this, true);
+}
+
+AdditionalMouseCallback::~AdditionalMouseCallback()
+{
+    if (auto* w = widgetReference.getComponent())
+        w->removeMouseListener (this);
+
+    masterReference.clear();
+}
+
+//==============================================================================
+void AdditionalMouseCallback::mouseMove (const juce::MouseEvent& e)
+{
+    if (entry.level > MouseCallbackComponent::Drag)
+        sendMessageOrAsync (e, MouseCallbackComponent::Moved, EnterState::Nothing, -1);
+}
+
+void AdditionalMouseCallback::mouseEnter (const juce::MouseEvent& e)
+{
+    if (entry.level > MouseCallbackComponent::ClicksOnly)
+        sendMessageOrAsync (e, MouseCallbackComponent::Moved, EnterState::Entered, -1);
+}
+
+void AdditionalMouseCallback::mouseExit (const juce::MouseEvent& e)
+{
+    if (entry.level > MouseCallbackComponent::ClicksOnly)
+        sendMessageOrAsync (e, MouseCallbackComponent::Moved, EnterState::Exited, -1);
+}
+
+void AdditionalMouseCallback::mouseDown (const juce::MouseEvent& e)
+{
+    if (entry.level == MouseCallbackComponent::PopupMenuOnly)
+    {
+        // Only the exact flags open the menu: a right click with shift held opens none.
+        if (e.mods.getRawFlags() != entry.buttonFlags || entry.listener.get() == nullptr)
+            return;
+
+        if (entry.delay <= 0)
+        {
+            showPopupMenu (e);
+            return;
+        }
+
+        juce::WeakReference<AdditionalMouseCallback> safeThis (this);
+        const juce::MouseEvent copy (e);
+
+        juce::Timer::callAfterDelay (entry.delay, [safeThis, copy]
+        {
+            if (auto* self = safeThis.get())
+                self->showPopupMenu (copy);
+        });
+
+        return;
+    }
+
+    if (entry.level >= MouseCallbackComponent::ClicksOnly)
+        sendMessageOrAsync (e, MouseCallbackComponent::Clicked, EnterState::Nothing, -1);
+}
+
+void AdditionalMouseCallback::mouseDrag (const juce::MouseEvent& e)
+{
+    if (entry.level >= MouseCallbackComponent::Drag && juce::roundToInt (e.getDistanceFromDragStart()) > 3)
+        sendMessageOrAsync (e, MouseCallbackComponent::Dragged, EnterState::Nothing, -1);
+}
+
+void AdditionalMouseCallback::mouseUp (const juce::MouseEvent& e)
+{
+    if (entry.level > MouseCallbackComponent::PopupMenuOnly)
+        sendMessageOrAsync (e, MouseCallbackComponent::MouseUp, EnterState::Nothing, -1);
+}
+
+void AdditionalMouseCallback::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (entry.level > MouseCallbackComponent::PopupMenuOnly)
+        sendMessageOrAsync (e, MouseCallbackComponent::DoubleClicked, EnterState::Nothing, -1);
+}
+
+//==============================================================================
+void AdditionalMouseCallback::sendMessageOrAsync (const juce::MouseEvent& e, Action action, EnterState state, int menuIndex)
+{
+    if (entry.delay <= 0)
+    {
+        sendMessage (e, action, state, menuIndex);
+        return;
+    }
+
+    juce::WeakReference<AdditionalMouseCallback> safeThis (this);
+    const juce::MouseEvent copy (e);
+
+    juce::Timer::callAfterDelay (entry.delay, [safeThis, copy, action, state, menuIndex]
+    {
+        if (auto* self = safeThis.get())
+            self->sendMessage (copy, action, state, menuIndex);
+    });
+}
+
+void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action action, EnterState state, int menuIndex)
+{
+    auto* component = componentReference.get();
+    auto* widget = widgetReference.getComponent();
+    auto* callable = entry.listener.get();
+
+    if (component == nullptr || widget == nullptr || callable == nullptr)
+        return;
+
+    auto* processor = component->getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+
+    if (processor == nullptr || mc == nullptr)
+        return;
+
+    juce::var args[2];
+    args[0] = juce::var (component);
+
+    if (entry.level == MouseCallbackComponent::PopupMenuOnly)
+    {
+        args[1] = menuIndex;
+    }
+    else
+    {
+        auto& eventObject = eventObjects[(int) action];
+        MouseCallbackComponent::fillMouseEventObject (eventObject, *widget, e, entry.level, action, state);
+        args[1] = eventObject;
+    }
+
+    try
+    {
+        const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
+
+        // The outcome of the call is the callable's business (a broadcaster reports its own).
+        callable->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        // The script lock is refused here only when this thread already holds a later lock:
+        // the event is dropped rather than risking a dead lock.
+    }
+}
+
+//==============================================================================
+AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent() const
+{
+    MenuContent content;
+    const auto items = entry.itemFunction ? entry.itemFunction() : juce::StringArray();
+    int counter = 0;
+
+    for (auto item : items)
+    {
+        if (item.contains ("{DYNAMIC}"))
+            item = item.replace ("{DYNAMIC}", entry.textFunction ? entry.textFunction (counter).toString() : juce::String());
+
+        if (item.startsWith ("**") || item.startsWith ("__"))
+        {
+            content.items.add (item);
+            continue;
+        }
+
+        if (! item.contains ("~~") && entry.enabledFunction && ! (bool) entry.enabledFunction (counter))
+        {
+            if (item.contains ("::"))
+                item = item.upToFirstOccurrenceOf ("::", true, false) + "~~" + item.fromFirstOccurrenceOf ("::", false, false) + "~~";
+            else
+                item = "~~" + item + "~~";
+        }
+
+        if (entry.activeFunction && (bool) entry.activeFunction (counter))
+            content.ticked.add (counter);
+
+        content.items.add (item);
+        ++counter;
+    }
+
+    return content;
+}
+
+void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
+{
+    auto* widget = widgetReference.getComponent();
+
+    if (widget == nullptr || entry.listener.get() == nullptr)
+        return;
+
+    const auto content = createMenuContent();
+
+    if (content.items.isEmpty())
+        return;
+
+    auto menu = SubmenuComboBox::createPopupMenuFromItems (content.items, content.ticked, &widget->getLookAndFeel());
+
+    // A panel may ask for a menu at the mouse position; every other widget gets one attached.
+    bool align = true;
+
+    if (auto* component = componentReference.get())
+        if (component->getObjectName() == juce::Identifier ("ScriptPanel"))
+            align = (bool) component->getPropertyValue ("popupMenuAlign");
+
+    auto options = juce::PopupMenu::Options();
+    options = align ? options.withTargetComponent (widget) : options.withMousePosition();
+
+    juce::WeakReference<AdditionalMouseCallback> safeThis (this);
+    const juce::MouseEvent copy (e);
+
+    menu.showMenuAsync (options, [safeThis, copy] (int result)
+    {
+        if (result > 0)
+            if (auto* self = safeThis.get())
+                self->sendMessage (copy, MouseCallbackComponent::Clicked, EnterState::Nothing, result - 1);
+    });
+}
+
+} // namespace kobu

@@ -1,0 +1,241 @@
+// The mouse events and context menus that a component's widget hands to the broadcasters
+// attached to it: what each callback level lets through, the menu built from the broadcaster's
+// items and states, the flags that open it, and the wrapper that serves every entry.
+
+#include "WrapperTestHelpers.h"
+
+#include "scripting/components/ui/AdditionalMouseCallback.h"
+
+#include <memory>
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** A mouse event on the component at the position, the mouse pressed at downAt. */
+    juce::MouseEvent additionalMouseEventAt (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt,
+                                             juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                             int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, downAt, now, clicks, position != downAt);
+    }
+}
+
+class AdditionalMouseCallbackTest : public WrapperTest
+{
+protected:
+    using Callback = ScriptCreatedComponentWrapper::AdditionalMouseCallback;
+
+    void SetUp() override
+    {
+        WrapperTest::SetUp();
+        widget.setBounds (0, 0, 100, 40);
+    }
+
+    /** The interface: three buttons and a recorder of what the broadcasters deliver. */
+    void buildButtons (const juce::String& code)
+    {
+        build ("var got = [];\n"
+               "function kind(e) {\n"
+               "  if (e.clicked) return 'down'; if (e.mouseUp) return 'up'; if (e.doubleClick) return 'double';\n"
+               "  if (e.drag) return 'drag'; return e.hover ? 'hover' : 'exit'; }\n"
+               "const var A = Content.addButton(\"A\", 0, 0);\n"
+               "const var B = Content.addButton(\"B\", 0, 30);\n"
+               "const var C = Content.addButton(\"C\", 0, 60);\n" + code);
+    }
+
+    juce::String got()                                      { return get ("got.join(',')").toString(); }
+    void clearGot()                                         { ASSERT_TRUE (run ("got = [];").wasOk()); }
+
+    /** A callback on the plain widget for the newest entry of the component. */
+    std::unique_ptr<Callback> callbackForNewestEntry (const char* name, int delay = -1)
+    {
+        auto* c = component (name);
+
+        if (c == nullptr || c->getMouseListenerEntries().empty())
+            return nullptr;
+
+        auto entry = c->getMouseListenerEntries().back();
+
+        if (delay >= 0)
+            entry.delay = delay;
+
+        return std::make_unique<Callback> (c, &widget, entry);
+    }
+
+    juce::Component widget;
+};
+
+TEST_F (AdditionalMouseCallbackTest, EachCallbackLevelLetsThroughItsEvents)
+{
+    buildButtons ("");
+
+    const struct
+    {
+        const char* level;
+        const char* expected;
+    } cases[] = {
+        { "No Callbacks",               "" },
+        { "Clicks Only",                "A:down,A:up,A:double" },
+        { "Clicks & Hover",             "A:hover,A:down,A:up,A:double,A:exit" },
+        { "Clicks, Hover & Dragging",   "A:hover,A:down,A:drag,A:up,A:double,A:exit" },
+        { "All Callbacks",              "A:hover,A:hover,A:down,A:drag,A:up,A:double,A:exit" },
+        { "clicks only",                "" },
+    };
+
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto name = "bc" + juce::String (n++);
+        ASSERT_TRUE (run ("var " + name + " = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                          + name + ".setForceSynchronousExecution(true);\n"
+                          + name + ".addListener(0, \"rec\", function(c, e) { got.push(c.getId() + ':' + kind(e)); });\n"
+                          + name + ".attachToComponentMouseEvents(\"A\", \"" + c.level + "\", \"\");").wasOk()) << c.level;
+        clearGot();
+
+        auto callback = callbackForNewestEntry ("A");
+        ASSERT_NE (callback, nullptr) << c.level;
+
+        const juce::Point<float> press (10.0f, 10.0f);
+        callback->mouseEnter (additionalMouseEventAt (widget, press, press));
+        callback->mouseMove (additionalMouseEventAt (widget, { 12.0f, 10.0f }, { 12.0f, 10.0f }));
+        callback->mouseDown (additionalMouseEventAt (widget, press, press));
+        callback->mouseDrag (additionalMouseEventAt (widget, { 13.0f, 10.0f }, press));
+        callback->mouseDrag (additionalMouseEventAt (widget, { 14.0f, 10.0f }, press));
+        callback->mouseUp (additionalMouseEventAt (widget, { 14.0f, 10.0f }, press));
+        callback->mouseDoubleClick (additionalMouseEventAt (widget, press, press, juce::ModifierKeys::leftButtonModifier, 2));
+        callback->mouseExit (additionalMouseEventAt (widget, { 200.0f, 10.0f }, { 200.0f, 10.0f }));
+
+        EXPECT_EQ (got(), juce::String (c.expected)) << c.level << " (a drag of 3 pixels is no drag, one of 4 is)";
+    }
+}
+
+TEST_F (AdditionalMouseCallbackTest, AnEventObjectDescribesTheGestureAndIsFilledAgainByTheNextOne)
+{
+    buildButtons ("var events = [];\n"
+                  "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { events.push(e); got.push(c.getId()); });\n"
+                  "bc.attachToComponentMouseEvents([\"A\", \"B\"], \"Clicks, Hover & Dragging\", \"\");");
+
+    auto callback = callbackForNewestEntry ("B");
+    ASSERT_NE (callback, nullptr);
+
+    const struct
+    {
+        const char* name;
+        juce::Point<float> position;
+        juce::ModifierKeys mods;
+        double dragX;
+        bool rightClick;
+        int insideDrag;
+    } drags[] = {
+        { "a right-button drag inside",    { 20.0f, 5.0f },  juce::ModifierKeys::rightButtonModifier, 10.0,  true,  1 },
+        { "a left-button drag outside",    { 150.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier,  140.0, false, 0 },
+    };
+
+    for (const auto& d : drags)
+    {
+        callback->mouseDrag (additionalMouseEventAt (widget, d.position, { 10.0f, 5.0f }, d.mods));
+        EXPECT_DOUBLE_EQ ((double) get ("events[events.length - 1].dragX"), d.dragX) << d.name;
+        EXPECT_EQ ((bool) get ("events[events.length - 1].rightClick"), d.rightClick) << d.name;
+        EXPECT_EQ ((int) get ("events[events.length - 1].insideDrag"), d.insideDrag) << d.name;
+        EXPECT_TRUE ((bool) get ("events[events.length - 1].isDragOnly")) << d.name;
+    }
+
+    EXPECT_EQ (got(), "B,B");
+    EXPECT_TRUE ((bool) get ("events[0] == events[1]")) << "one object per kind of action, filled again";
+    EXPECT_DOUBLE_EQ ((double) get ("events[0].dragX"), 140.0);
+}
+
+TEST_F (AdditionalMouseCallbackTest, TheContextMenuShowsTheBroadcastersItemsAndSendsTheChosenIndex)
+{
+    buildButtons ("const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                  "menu.setForceSynchronousExecution(true);\n"
+                  "menu.addListener(0, \"rec\", function(c, i) { got.push(c.getId() + i); });\n"
+                  "function state(property, i) {\n"
+                  "  if (property == 'active') return i == 1;\n"
+                  "  if (property == 'enabled') return i != 0;\n"
+                  "  return 'x' + i; }\n"
+                  "menu.attachToContextMenu(\"C\", state, [\"**Head\", \"one\", \"___\", \"two {DYNAMIC}\", \"Sub::three\"], \"\", false);");
+    clearGot();
+
+    auto callback = callbackForNewestEntry ("C", 0);
+    ASSERT_NE (callback, nullptr);
+
+    const auto content = callback->createMenuContent();
+    EXPECT_EQ (content.items, (juce::StringArray { "**Head", "~~one~~", "___", "two x1", "Sub::three" }))
+        << "headers and separators are not counted; a disabled item is greyed out";
+    EXPECT_EQ (content.ticked, (juce::Array<int> { 1 }));
+
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const juce::Point<float> at (5.0f, 5.0f);
+
+    const struct
+    {
+        const char* name;
+        juce::ModifierKeys mods;
+        bool opens;
+    } presses[] = {
+        { "a left click",               juce::ModifierKeys::leftButtonModifier,                                          false },
+        { "a right click with shift",   juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier), false },
+        { "a right click",              juce::ModifierKeys::rightButtonModifier,                                         true },
+    };
+
+    for (const auto& p : presses)
+    {
+        callback->mouseDown (additionalMouseEventAt (widget, at, at, p.mods));
+        EXPECT_EQ (modal->getNumModalComponents() > 0, p.opens) << p.name;
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchPendingMessages();
+    }
+
+    EXPECT_EQ (got(), "") << "a press that opens the menu sends nothing, nor does a dismissed menu";
+
+    // What choosing the second counted item sends.
+    callback->sendMessage (additionalMouseEventAt (widget, at, at, juce::ModifierKeys::rightButtonModifier),
+                           MouseCallbackComponent::Clicked, MouseCallbackComponent::EnterState::Nothing, 1);
+    EXPECT_EQ (got(), "C1");
+}
+
+TEST_F (AdditionalMouseCallbackTest, TheWrapperServesEveryEntryAndADelayedEventDiesWithIt)
+{
+    build ("var got = [];\n"
+           "const var A = Content.addButton(\"A\", 0, 0);\n"
+           "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+           "bc.setForceSynchronousExecution(true);\n"
+           "bc.addListener(0, \"rec\", function(c, e) { got.push(c.getId()); });\n"
+           "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");\n"
+           "bc.attachToComponentMouseEvents(\"A\", \"All Callbacks\", \"\");");
+
+    auto* w = shown->getWrapper (content().getComponentIndex (juce::Identifier ("A")));
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 2) << "the same broadcaster twice is two entries";
+
+    auto* a = component ("A");
+    ASSERT_NE (a, nullptr);
+    auto entry = a->getMouseListenerEntries().front();
+    entry.delay = 20;
+
+    auto delayed = std::make_unique<Callback> (a, &widget, entry);
+    const juce::Point<float> at (5.0f, 5.0f);
+    delayed->mouseDown (additionalMouseEventAt (widget, at, at));
+    delayed.reset();
+
+    // A second one that lives, with a longer delay: when its click arrives, the first one's
+    // would have arrived before it.
+    entry.delay = 60;
+    auto living = std::make_unique<Callback> (a, &widget, entry);
+    living->mouseUp (additionalMouseEventAt (widget, at, at));
+    ASSERT_TRUE (runMessageLoopUntil ("the delayed click", [this] { return got().isNotEmpty(); }));
+    dispatchPendingMessages();
+    EXPECT_EQ (got(), "A");
+}
+
+} // namespace kobu::test
