@@ -458,6 +458,16 @@ juce::Font State::loadFont (const juce::String& url) const
     return juce::Font (13.0f);
 }
 
+void State::setSandboxed (bool shouldBeSandboxed) noexcept
+{
+    sandboxed = shouldBeSandboxed;
+}
+
+bool State::isSandboxed() const noexcept
+{
+    return sandboxed;
+}
+
 juce::Image State::loadImage (const juce::String& url) const
 {
     if (url.isEmpty() || url == "None")

@@ -187,10 +187,17 @@ public:
 
     ApiProviderBase* getProviderBase() override               { return nullptr; }
 
+    /** A sandboxed state's dialogs change nothing outside it: they make no folders and
+        download nothing (for descriptions that are only being checked). Off by default.
+    */
+    void setSandboxed (bool shouldBeSandboxed) noexcept;
+    bool isSandboxed() const noexcept;
+
     //==========================================================================================
     std::function<juce::Component* (const juce::String&)> placeholderComponentCreator;
     juce::File logFile;
     juce::File rootDirectory;
+
     std::atomic<bool> navigateWhenDone { false };
     juce::var globalState;
     int currentPageIndex = 0;
@@ -213,6 +220,7 @@ private:
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;
     bool loopRunning = false;
+    bool sandboxed = false;
     juce::Array<juce::WeakReference<DialogHandle>> dialogs;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (State)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace kobu::fuzz
@@ -64,7 +65,8 @@ namespace dialogDescriptionFuzzTests
                                          "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
                                          "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
                                          "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
-                                         "SaveFile", "Wildcard" };
+                                         "SaveFile", "Wildcard", "ButtonType", "Icon", "Trigger", "Required", "Custom",
+                                         "Source" };
 
         for (const auto* type : types)
             for (const auto* key : pageKeys)
@@ -96,6 +98,28 @@ TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
 TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
 {
     dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" });
+}
+
+TEST (MultipageDescriptionFuzz, ChoiceElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Button", "Choice", "ColourChooser", "Image" });
+}
+
+TEST (MultipageDescriptionFuzz, IconsWithHostilePathData)
+{
+    // Counts that the text cannot hold, bytes that are no path, and a path of non-finite points.
+    juce::MemoryOutputStream nanPath;
+    nanPath.writeByte ('m');
+    nanPath.writeFloat (std::numeric_limits<float>::quiet_NaN());
+    nanPath.writeFloat (std::numeric_limits<float>::infinity());
+    nanPath.writeByte ('l');
+    nanPath.writeFloat (1.0f);
+    nanPath.writeFloat (2.0f);
+    nanPath.writeByte ('e');
+
+    for (const auto& icon : { juce::String ("-1.abc"), juce::String ("99999999999.AAAA"), juce::String ("4.AAAAAAAA"),
+                              nanPath.getMemoryBlock().toBase64Encoding(), juce::String ("${missing}") })
+        dialogDescriptionFuzzTests::run (R"({"Children": [{"Type": "Button", "ButtonType": "Icon", "ID": "b", "Icon": ")" + icon + "\"}]}");
 }
 
 TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)

@@ -5,6 +5,7 @@
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/DialogStyleSheets.h"
+#include "multipage/ui/DialogTabTraverser.h"
 #include "multipage/ui/Factory.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
@@ -118,6 +119,9 @@ Dialog::Dialog (const juce::var& d, State& s)
       state (&s)
 {
     s.addDialog (*this);
+
+    // Tab moves through the dialog's own inputs in the order of its TabTraverser.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     const auto styleObject = d["StyleData"];
 
@@ -269,7 +273,7 @@ void Dialog::navigate (bool forward)
         if (result.failed())
         {
             if (auto* errorPage = getCurrentErrorPage())
-                errorPage->setModalHelp (result.getErrorMessage());
+                errorPage->showMessageAsHelp (result.getErrorMessage());
 
             return;
         }
@@ -523,6 +527,11 @@ std::pair<juce::Font, juce::Colour> Dialog::getDefaultFont (juce::Component& c)
         return { d->styleData.font.withHeight (d->styleData.fontSize), d->styleData.textColour };
 
     return { juce::Font(), juce::Colour (0xffffffff) };
+}
+
+std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
+{
+    return std::make_unique<TabTraverser> (*this);
 }
 
 void Dialog::paint (juce::Graphics& g)

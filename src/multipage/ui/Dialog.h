@@ -44,6 +44,7 @@ public:
     class PageBase;
     class PageInfo;
     class DialogDataProvider;
+    class TabTraverser;
 
     /** The size and look of the dialog, from "LayoutData". */
     struct LayoutData
@@ -110,6 +111,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     juce::Path createPath (const juce::String& name) const override;
     std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
 
@@ -155,6 +157,26 @@ private:
     soon as it returns true.
 */
 bool callRecursivePageBase (juce::Component* c, const std::function<bool (Dialog::PageBase*)>& f);
+
+/** Calls the predicate for every component of type T in the tree, the start first, then its
+    children in order, depth first; true as soon as it returns true.
+*/
+template <typename T>
+bool callRecursive (juce::Component* c, const std::function<bool (T*)>& f)
+{
+    if (c == nullptr)
+        return false;
+
+    if (auto* typed = dynamic_cast<T*> (c))
+        if (f (typed))
+            return true;
+
+    for (auto* child : c->getChildren())
+        if (callRecursive<T> (child, f))
+            return true;
+
+    return false;
+}
 
 /** Adds or removes a class of an element (of its content, for an invisible wrapper) and
     restyles it when its sheet changed.

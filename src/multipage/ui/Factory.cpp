@@ -2,9 +2,13 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "multipage/factory/ui/Branch.h"
+#include "multipage/factory/ui/Button.h"
+#include "multipage/factory/ui/Choice.h"
+#include "multipage/factory/ui/ColourChooser.h"
 #include "multipage/factory/ui/Column.h"
 #include "multipage/factory/ui/DummyWait.h"
 #include "multipage/factory/ui/FileSelector.h"
+#include "multipage/factory/ui/Image.h"
 #include "multipage/factory/ui/List.h"
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/factory/ui/SimpleText.h"
@@ -31,6 +35,10 @@ Factory::Factory()
     registerPage<DummyWait> ("Actions");
     registerPage<Table> ("UI Elements");
     registerPage<TagList> ("UI Elements");
+    registerPage<Button> ("UI Elements");
+    registerPage<Choice> ("UI Elements");
+    registerPage<ColourChooser> ("UI Elements");
+    registerPage<Image> ("Layout");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+
+namespace kobu::fuzz
+{
+int runDialogDescriptionInput (const std::uint8_t* data, std::size_t size);
+}
 
 namespace kobu::multipage::test
 {
@@ -87,6 +94,35 @@ TEST (MultipageFileSelector, AChosenFolderIsCreatedAndStored)
 
     f.dialog->navigate (true);
     EXPECT_EQ (f.state->currentPageIndex, 1);
+    EXPECT_TRUE (target.isDirectory());
+}
+
+TEST (MultipageFileSelector, CheckingADescriptionMakesNoFolders)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto target = folder.getChildFile ("Made/By/Description");
+    const auto json = R"({"GlobalState": {"target": ")" + target.getFullPathName().replace ("\\", "/")
+                      + R"("}, "Children": [{"Type": "List", "Children": [{"Type": "FileSelector", "ID": "target", "Directory": true}]},
+                                            {"Type": "List"}]})";
+
+    // The description checker walks through every page of whatever it is given.
+    const auto bytes = json.toStdString();
+    kobu::fuzz::runDialogDescriptionInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size());
+    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (target.getParentDirectory().exists());
+
+    // The same page in a dialog that may change things makes the folder.
+    const auto description = juce::JSON::parse (json);
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.refreshCurrentPage();
+        dialog.navigate (true);
+        EXPECT_EQ (state->currentPageIndex, 1);
+    }
+
+    state->shutDown();
     EXPECT_TRUE (target.isDirectory());
 }
 

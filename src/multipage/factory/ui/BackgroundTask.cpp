@@ -70,7 +70,7 @@ juce::Result BackgroundTask::WaitJob::abort (const juce::String& message)
     forEachElementAsync ([message] (BackgroundTask& t)
     {
         t.rootDialog.setCurrentErrorPage (&t);
-        t.setModalHelp (message);
+        t.showMessageAsHelp (message);
         t.updateButtons (true, false);
     });
 
