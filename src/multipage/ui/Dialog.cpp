@@ -3,6 +3,7 @@
 #include "multipage/DescriptionValues.h"
 #include "multipage/ui/DialogDataProvider.h"
 #include "multipage/ui/DialogPageBase.h"
+#include "multipage/ui/DialogModalPopup.h"
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/DialogStyleSheets.h"
 #include "multipage/ui/DialogTabTraverser.h"
@@ -241,6 +242,7 @@ Dialog::~Dialog()
     if (auto* s = state.get())
         s->removeDialog (*this);
 
+    currentModal.reset();
     currentPage.reset();
     masterReference.clear();
 }
@@ -348,6 +350,8 @@ bool Dialog::refreshCurrentPage()
         juce::var args[2] = { index, s->globalState };
         s->callCustomCallback ("onPageLoad", juce::var::NativeFunctionArgs (s->globalState, args, 2));
     }
+
+    currentModal.reset();
 
     if (currentPage != nullptr)
         content->removeFlexItem (*currentPage);
@@ -543,10 +547,17 @@ void Dialog::paint (juce::Graphics& g)
 void Dialog::resized()
 {
     HeaderContentFooter::resized();
+
+    if (currentModal != nullptr)
+        currentModal->setBounds (getLocalBounds());
 }
 
 bool Dialog::keyPressed (const juce::KeyPress& key)
 {
+    // An open popup takes the keys, also when it has not got the keyboard focus itself.
+    if (currentModal != nullptr && currentModal->isVisible())
+        return currentModal->keyPressed (key);
+
     if (key == juce::KeyPress::returnKey)
     {
         for (juce::Component* c = &nextButton; c != nullptr; c = c->getParentComponent())

@@ -45,6 +45,7 @@ public:
     class PageInfo;
     class DialogDataProvider;
     class TabTraverser;
+    class ModalPopup;
 
     /** The size and look of the dialog, from "LayoutData". */
     struct LayoutData
@@ -79,6 +80,14 @@ public:
 
     /** The first element whose description is that very object. */
     PageBase* findPageBaseForInfoObject (const juce::var& info);
+
+    /** Shows a page over the whole dialog, built from the info (an empty popup for nullptr),
+        replacing an older popup; see ModalPopup.
+    */
+    void showModalPopup (juce::ReferenceCountedObjectPtr<PageInfo> info);
+
+    /** The popup shown last (still owned while hidden, until the next page), or nullptr. */
+    ModalPopup* getCurrentModal() const noexcept       { return currentModal.get(); }
 
     /** Gives the dialog a new style-sheet collection and hands it to the content. */
     void applyStyleSheets (simple_css::StyleSheet::Collection&& collection);
@@ -128,6 +137,7 @@ public:
 
     juce::TextButton cancelButton { "Cancel" }, nextButton { "Next" }, prevButton { "Previous" };
     std::unique_ptr<PageBase> currentPage;
+    std::unique_ptr<ModalPopup> currentModal;
 
 private:
     void timerCallback() override;

@@ -26,6 +26,9 @@ input { background: #222222; color: #ffffff; border: 1px solid #555555; height: 
 .help-text { flex-grow: 1; }
 .help-close { width: 20px; height: 20px; }
 .spacer { flex-grow: 1; }
+.modal-bottom { display: flex; flex-direction: row; gap: 8px; }
+.modal-button { background: #505050; color: #ffffff; border-radius: 3px; height: 30px; width: 96px; font-size: 14px; }
+.modal-button:hover { background: #606060; }
 .help-button { background: #505050; }
 .fold-bar { background: #444444; color: #ffffff; height: 28px; width: 100%; }
 )";
