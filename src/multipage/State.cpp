@@ -88,9 +88,19 @@ void State::Job::setStatusMessage (const juce::String& text)
     if (! reportsToState)
         return;
 
-    message = text;
+    {
+        const juce::SpinLock::ScopedLockType sl (messageLock);
+        message = text;
+    }
+
     state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::ProgramStatus, text);
     state.repaintDialogsAsync();
+}
+
+juce::String State::Job::getStatusMessage() const
+{
+    const juce::SpinLock::ScopedLockType sl (messageLock);
+    return message;
 }
 
 //==============================================================================================

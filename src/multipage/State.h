@@ -102,14 +102,20 @@ public:
         */
         std::atomic<double>& progressSlot() noexcept  { return reportsToState ? progress : hiddenProgress; }
 
+        /** The last status text that the job reported (any thread). */
+        juce::String getStatusMessage() const;
+
         bool reportsToState = true;
-        juce::String message;
         State& state;
         std::atomic<double> progress { 0.0 };
         std::atomic<double> hiddenProgress { 0.0 };
         juce::var infoObject;
 
     private:
+        // Written by the job thread, read by the dialogs' painting.
+        mutable juce::SpinLock messageLock;
+        juce::String message;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Job)
     };
 

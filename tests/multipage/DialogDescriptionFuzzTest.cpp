@@ -124,7 +124,7 @@ TEST (MultipageDescriptionFuzz, IconsWithHostilePathData)
 
 TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait", "CoallascatedTask" });
 }
 
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)

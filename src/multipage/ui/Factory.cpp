@@ -4,6 +4,7 @@
 #include "multipage/factory/ui/Branch.h"
 #include "multipage/factory/ui/Button.h"
 #include "multipage/factory/ui/Choice.h"
+#include "multipage/factory/ui/CoallascatedTask.h"
 #include "multipage/factory/ui/ColourChooser.h"
 #include "multipage/factory/ui/Column.h"
 #include "multipage/factory/ui/DummyWait.h"
@@ -33,6 +34,7 @@ Factory::Factory()
     registerPage<MarkdownText> ("Layout");
     registerPage<TextInput> ("UI Elements");
     registerPage<DummyWait> ("Actions");
+    registerPage<CoallascatedTask> ("Actions");
     registerPage<Table> ("UI Elements");
     registerPage<TagList> ("UI Elements");
     registerPage<Button> ("UI Elements");
