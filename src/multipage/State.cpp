@@ -468,6 +468,11 @@ juce::Font State::loadFont (const juce::String& url) const
     return juce::Font (13.0f);
 }
 
+bool State::hasCustomCallback (const juce::String& name) const
+{
+    return customCallbacks.find (name) != customCallbacks.end();
+}
+
 void State::setSandboxed (bool shouldBeSandboxed) noexcept
 {
     sandboxed = shouldBeSandboxed;

@@ -143,6 +143,9 @@ public:
     bool callCustomCallback (const juce::String& name, const juce::var::NativeFunctionArgs& args,
                              juce::var* returnValue = nullptr);
 
+    /** True when a callback is bound under the name. */
+    bool hasCustomCallback (const juce::String& name) const;
+
     /** Binds a callback by name (replacing one of the same name). */
     void bindCallback (const juce::String& name, CustomCallback f);
 
