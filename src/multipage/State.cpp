@@ -468,6 +468,11 @@ juce::Font State::loadFont (const juce::String& url) const
     return juce::Font (13.0f);
 }
 
+juce::Component* State::createPlaceholderComponent (const juce::String& contentType) const
+{
+    return placeholderComponentCreator ? placeholderComponentCreator (contentType) : nullptr;
+}
+
 bool State::hasCustomCallback (const juce::String& name) const
 {
     return customCallbacks.find (name) != customCallbacks.end();

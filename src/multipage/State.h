@@ -143,6 +143,11 @@ public:
     bool callCustomCallback (const juce::String& name, const juce::var::NativeFunctionArgs& args,
                              juce::var* returnValue = nullptr);
 
+    /** A component of the content type from placeholderComponentCreator (owned by the caller),
+        or nullptr when no creator is set or it makes none.
+    */
+    juce::Component* createPlaceholderComponent (const juce::String& contentType) const;
+
     /** True when a callback is bound under the name. */
     bool hasCustomCallback (const juce::String& name) const;
 

@@ -66,7 +66,7 @@ namespace dialogDescriptionFuzzTests
                                          "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
                                          "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
                                          "SaveFile", "Wildcard", "ButtonType", "Icon", "Trigger", "Required", "Custom",
-                                         "Source" };
+                                         "Source", "ContentType", "Syntax", "FilterFunction" };
 
         for (const auto* type : types)
             for (const auto* key : pageKeys)
@@ -102,7 +102,12 @@ TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
 
 TEST (MultipageDescriptionFuzz, ChoiceElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "Button", "Choice", "ColourChooser", "Image" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Button", "Choice", "ColourChooser" });
+}
+
+TEST (MultipageDescriptionFuzz, ImageEditorAndPlaceholderElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Image", "CodeEditor", "Placeholder" });
 }
 
 TEST (MultipageDescriptionFuzz, IconsWithHostilePathData)

@@ -10,9 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kobu::multipage
 {
+
+class PlaceholderContentBase;
 
 /** The component that shows a dialog described in JSON: a header with a title, a subtitle
     and a total-progress bar, a content area with the element tree of the current page, and a
@@ -134,6 +138,12 @@ public:
     LambdaBroadcaster<int> pageIndexBroadcaster;
     LambdaBroadcaster<bool> editModeBroadcaster;
     std::function<void()> finishCallback;
+
+    /** Makers of the contents of "Placeholder" elements by their "ContentType" (empty unless
+        the embedding code fills it); the content belongs to the placeholder.
+    */
+    using PlaceholderCreator = std::function<PlaceholderContentBase* (Dialog&, const juce::var&)>;
+    std::vector<std::pair<juce::Identifier, PlaceholderCreator>> placeholderCreators;
 
     juce::TextButton cancelButton { "Cancel" }, nextButton { "Next" }, prevButton { "Previous" };
     std::unique_ptr<PageBase> currentPage;
