@@ -129,7 +129,12 @@ TEST (MultipageDescriptionFuzz, IconsWithHostilePathData)
 
 TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait", "CoallascatedTask" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait" });
+}
+
+TEST (MultipageDescriptionFuzz, CoalescedTasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "CoallascatedTask" });
 }
 
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)
