@@ -254,6 +254,16 @@ TEST (MultipageColourChooser, StoresTheColourAsAnUnsignedNumber)
 
     InputFixture f (R"({"Type": "ColourChooser", "ID": "col"})", R"({"col": 4278255360})");
     EXPECT_EQ (f.nth<factory::ColourChooser> (0)->getSelector().getCurrentColour(), juce::Colour (0xff00ff00));
+
+    // Stored values come from outside: every kind gives some colour.
+    const struct { juce::var stored; juce::uint32 argb; } values[] =
+    {
+        { (juce::int64) 4294901760, 0xffff0000u }, { -1, 0xffffffffu }, { 1.0e308, 0xffffffffu }, { -5.0, 0u },
+        { "4278255360", 0xff00ff00u }, { juce::var(), 0u }, { juce::Array<juce::var> { 1 }, 0u },
+    };
+
+    for (const auto& v : values)
+        EXPECT_EQ (factory::ColourChooser::toARGB (v.stored), v.argb) << juce::JSON::toString (v.stored);
 }
 
 TEST (MultipageImage, ShowsAnImageAssetOrNothing)

@@ -1,6 +1,7 @@
 #include "multipage/factory/ui/Button.h"
 
 #include "complexdata/ComplexDataBase64.h"
+#include "multipage/DescriptionValues.h"
 #include "multipage/State.h"
 #include "multipage/factory/ui/Action.h"
 #include "ui/css/ComponentSelectors.h"
@@ -157,7 +158,7 @@ void Button::postInit()
     else
     {
         radioIndex = radioGroup.indexOf (&b);
-        const auto selected = (int) getValueFromGlobalState (-1);
+        const auto selected = readInt (getValueFromGlobalState (-1), -1);
 
         for (int i = 0; i < radioGroup.size(); ++i)
             setGroupButtonState (*radioGroup[i], i == selected);

@@ -1,5 +1,7 @@
 #include "multipage/factory/ui/Choice.h"
 
+#include "multipage/DescriptionValues.h"
+
 namespace kobu::multipage::factory
 {
 
@@ -85,8 +87,8 @@ void Choice::postInit()
     switch (valueMode)
     {
         // Nothing stored selects nothing (not the first entry).
-        case 1:  cb.setSelectedItemIndex (v.isVoid() ? -1 : (int) v, juce::dontSendNotification); break;
-        case 2:  cb.setSelectedId ((int) v, juce::dontSendNotification); break;
+        case 1:  cb.setSelectedItemIndex (readInt (v, -1), juce::dontSendNotification); break;
+        case 2:  cb.setSelectedId (readInt (v, 0), juce::dontSendNotification); break;
         case 0:  cb.setText (v.toString(), juce::dontSendNotification); break;
         default: break;
     }

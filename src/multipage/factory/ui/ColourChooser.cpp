@@ -2,6 +2,8 @@
 
 #include "ui/css/ComponentSelectors.h"
 
+#include <cmath>
+
 namespace kobu::multipage::factory
 {
 
@@ -30,12 +32,29 @@ juce::var ColourChooser::toStateValue (juce::Colour c)
     return (juce::int64) c.getARGB();
 }
 
+juce::uint32 ColourChooser::toARGB (const juce::var& v)
+{
+    // A stored number may be anything: a double outside the range has no defined conversion.
+    if (v.isDouble())
+    {
+        const auto d = (double) v;
+        return std::isnan (d) ? 0u : (juce::uint32) juce::jlimit (0.0, 4294967295.0, d);
+    }
+
+    if (v.isInt() || v.isInt64() || v.isBool())
+        return (juce::uint32) (juce::int64) v;
+
+    if (v.isString())
+        return toARGB (juce::var (v.toString().getLargeIntValue()));
+
+    return 0;
+}
+
 void ColourChooser::postInit()
 {
     LabelledComponent::postInit();
 
-    const auto v = getValueFromGlobalState();
-    getSelector().setCurrentColour (juce::Colour ((juce::uint32) (juce::int64) v), juce::sendNotificationAsync);
+    getSelector().setCurrentColour (juce::Colour (toARGB (getValueFromGlobalState())), juce::sendNotificationAsync);
 }
 
 void ColourChooser::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -33,6 +33,9 @@ public:
     /** The stored form of a colour: its ARGB value as a non-negative 64-bit number. */
     static juce::var toStateValue (juce::Colour c);
 
+    /** The ARGB value of a stored number (0 for anything that is none). */
+    static juce::uint32 toARGB (const juce::var& storedValue);
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
