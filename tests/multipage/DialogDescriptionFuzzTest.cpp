@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -59,17 +60,21 @@ namespace dialogDescriptionFuzzTests
                                         "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
 
     /** Every key that elements read, with every wrong kind of value, on elements of the types. */
-    void runEveryPageKey (std::initializer_list<const char*> types)
+    void runEveryPageKey (std::initializer_list<const char*> types, std::initializer_list<const char*> extraKeys = {})
     {
         const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
                                          "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
                                          "NoLabel", "Enabled", "Code", "InitValue", "UseInitValue", "EventTrigger", "NumTodo",
                                          "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
-                                         "SaveFile", "Wildcard", "ButtonType", "Icon", "Trigger", "Required", "Custom",
-                                         "Source", "ContentType", "Syntax", "FilterFunction" };
+                                         "SaveFile", "Wildcard" };
+
+        juce::StringArray keys (pageKeys, (int) std::size (pageKeys));
+
+        for (const auto* key : extraKeys)
+            keys.add (key);
 
         for (const auto* type : types)
-            for (const auto* key : pageKeys)
+            for (const auto& key : keys)
                 for (const auto* value : wrongValues)
                     run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""
                          + key + "\": " + value + "}]}");
@@ -97,17 +102,18 @@ TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
 
 TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" }, { "FilterFunction" });
 }
 
 TEST (MultipageDescriptionFuzz, ChoiceElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "Button", "Choice", "ColourChooser" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Button", "Choice", "ColourChooser" },
+                                                 { "ButtonType", "Icon", "Trigger", "Required", "Custom" });
 }
 
 TEST (MultipageDescriptionFuzz, ImageEditorAndPlaceholderElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "Image", "CodeEditor", "Placeholder" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Image", "CodeEditor", "Placeholder" }, { "Source", "ContentType", "Syntax" });
 }
 
 TEST (MultipageDescriptionFuzz, IconsWithHostilePathData)
