@@ -217,19 +217,35 @@ Dialog::Dialog (const juce::var& d, State& s)
             return;
         }
 
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                           .withTitle (dialogProperties["Header"].toString())
-                           .withMessage (layoutData.closeMessage)
-                           .withButton ("OK")
-                           .withButton ("Cancel")
-                           .withAssociatedComponent (this);
+        // The question is a page of its own over the dialog: its OK runs the check of the
+        // message, which closes the dialog; its Cancel keeps the dialog open.
+        auto* listObject = new juce::DynamicObject();
+        listObject->setProperty ("Type", "List");
+        listObject->setProperty ("Text", "Title");
+        listObject->setProperty ("Foldable", false);
+        listObject->setProperty ("Folded", false);
 
-        juce::AlertWindow::showAsync (options, [ref = juce::WeakReference<Dialog> (this)] (int result)
+        auto* messageObject = new juce::DynamicObject();
+        messageObject->setProperty ("Type", "MarkdownText");
+        messageObject->setProperty ("Text", layoutData.closeMessage);
+
+        const Factory factory;
+        auto list = factory.create (juce::var (listObject));
+        auto message = factory.create (juce::var (messageObject));
+
+        if (list == nullptr || message == nullptr)
+            return;
+
+        message->customCheck = [ref = juce::WeakReference<Dialog> (this)] (PageBase*, juce::var)
         {
-            if (result == 1 && ref != nullptr)
-                ref->closeDialog();
-        });
+            if (auto* d = ref.get())
+                d->closeDialog();
+
+            return juce::Result::ok();
+        };
+
+        list->childItems.add (message);
+        showModalPopup (list);
     };
 }
 

@@ -154,4 +154,52 @@ TEST (MultipageModalPopup, APopupWithItsOwnValueObject)
     EXPECT_FALSE (f.dialog->getCurrentModal()->isVisible());
 }
 
+TEST (MultipageModalPopup, CancelAsksBeforeTheDialogCloses)
+{
+    const auto description = juce::JSON::parse (R"({"LayoutData": {"CloseMessage": "Really leave?"}})");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        int finishes = 0;
+        juce::Array<juce::var> finishedWith;
+        dialog.finishCallback = [&] { ++finishes; };
+        state->bindCallback ("onFinish", [&] (const juce::var::NativeFunctionArgs& a) { finishedWith.add (a.arguments[0]); return juce::var(); });
+
+        dialog.cancelButton.triggerClick();
+        kobu::test::dispatchPendingMessages();
+        auto* popup = dialog.getCurrentModal();
+        ASSERT_NE (popup, nullptr);
+        ASSERT_NE (popup->content, nullptr);
+
+        juce::String shownText;
+        callRecursive<Dialog::PageBase> (popup, [&] (Dialog::PageBase* p)
+        {
+            if (p->infoObject["Type"].toString() == "MarkdownText")
+                shownText = p->infoObject["Text"].toString();
+
+            return false;
+        });
+        EXPECT_EQ (shownText, "Really leave?");
+
+        popup->cancelButton.triggerClick();
+        kobu::test::runMessageLoopFor (50);
+        EXPECT_FALSE (popup->isVisible());
+        EXPECT_EQ (finishes, 0) << "the popup's Cancel keeps the dialog open";
+        EXPECT_TRUE (finishedWith.isEmpty());
+
+        dialog.cancelButton.triggerClick();
+        kobu::test::dispatchPendingMessages();
+        ASSERT_NE (dialog.getCurrentModal(), nullptr);
+        dialog.getCurrentModal()->okButton.triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the finish callback", [&] { return finishes == 1; }));
+        EXPECT_EQ (finishedWith, juce::Array<juce::var> ({ juce::var (false) }));
+    }
+
+    state->shutDown();
+}
+
 } // namespace kobu::multipage::test
