@@ -88,9 +88,19 @@ void State::Job::setStatusMessage (const juce::String& text)
     if (! reportsToState)
         return;
 
-    message = text;
+    {
+        const juce::SpinLock::ScopedLockType sl (messageLock);
+        message = text;
+    }
+
     state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::ProgramStatus, text);
     state.repaintDialogsAsync();
+}
+
+juce::String State::Job::getStatusMessage() const
+{
+    const juce::SpinLock::ScopedLockType sl (messageLock);
+    return message;
 }
 
 //==============================================================================================
@@ -456,6 +466,26 @@ juce::Font State::loadFont (const juce::String& url) const
     }
 
     return juce::Font (13.0f);
+}
+
+juce::Component* State::createPlaceholderComponent (const juce::String& contentType) const
+{
+    return placeholderComponentCreator ? placeholderComponentCreator (contentType) : nullptr;
+}
+
+bool State::hasCustomCallback (const juce::String& name) const
+{
+    return customCallbacks.find (name) != customCallbacks.end();
+}
+
+void State::setSandboxed (bool shouldBeSandboxed) noexcept
+{
+    sandboxed = shouldBeSandboxed;
+}
+
+bool State::isSandboxed() const noexcept
+{
+    return sandboxed;
 }
 
 juce::Image State::loadImage (const juce::String& url) const

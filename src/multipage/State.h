@@ -102,14 +102,20 @@ public:
         */
         std::atomic<double>& progressSlot() noexcept  { return reportsToState ? progress : hiddenProgress; }
 
+        /** The last status text that the job reported (any thread). */
+        juce::String getStatusMessage() const;
+
         bool reportsToState = true;
-        juce::String message;
         State& state;
         std::atomic<double> progress { 0.0 };
         std::atomic<double> hiddenProgress { 0.0 };
         juce::var infoObject;
 
     private:
+        // Written by the job thread, read by the dialogs' painting.
+        mutable juce::SpinLock messageLock;
+        juce::String message;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Job)
     };
 
@@ -136,6 +142,14 @@ public:
     /** Runs the callback bound under the name; an unbound name is logged and gives false. */
     bool callCustomCallback (const juce::String& name, const juce::var::NativeFunctionArgs& args,
                              juce::var* returnValue = nullptr);
+
+    /** A component of the content type from placeholderComponentCreator (owned by the caller),
+        or nullptr when no creator is set or it makes none.
+    */
+    juce::Component* createPlaceholderComponent (const juce::String& contentType) const;
+
+    /** True when a callback is bound under the name. */
+    bool hasCustomCallback (const juce::String& name) const;
 
     /** Binds a callback by name (replacing one of the same name). */
     void bindCallback (const juce::String& name, CustomCallback f);
@@ -187,10 +201,17 @@ public:
 
     ApiProviderBase* getProviderBase() override               { return nullptr; }
 
+    /** A sandboxed state's dialogs change nothing outside it: they make no folders and
+        download nothing (for descriptions that are only being checked). Off by default.
+    */
+    void setSandboxed (bool shouldBeSandboxed) noexcept;
+    bool isSandboxed() const noexcept;
+
     //==========================================================================================
     std::function<juce::Component* (const juce::String&)> placeholderComponentCreator;
     juce::File logFile;
     juce::File rootDirectory;
+
     std::atomic<bool> navigateWhenDone { false };
     juce::var globalState;
     int currentPageIndex = 0;
@@ -213,6 +234,7 @@ private:
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;
     bool loopRunning = false;
+    bool sandboxed = false;
     juce::Array<juce::WeakReference<DialogHandle>> dialogs;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (State)

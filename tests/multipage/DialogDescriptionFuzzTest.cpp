@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <string>
 
 namespace kobu::fuzz
@@ -58,7 +60,7 @@ namespace dialogDescriptionFuzzTests
                                         "{\"Type\": \"List\"}", "[{\"Type\": \"List\"}]" };
 
     /** Every key that elements read, with every wrong kind of value, on elements of the types. */
-    void runEveryPageKey (std::initializer_list<const char*> types)
+    void runEveryPageKey (std::initializer_list<const char*> types, std::initializer_list<const char*> extraKeys = {})
     {
         const char* const pageKeys[] = { "Type", "ID", "Children", "Value", "Class", "Style", "Help", "Text", "Visibility",
                                          "UseChildState", "Foldable", "Folded", "Items", "Multiline", "Height", "ParseArray",
@@ -66,8 +68,13 @@ namespace dialogDescriptionFuzzTests
                                          "WaitTime", "FailIndex", "SkipIfTrue", "EmptyText", "Columns", "ValueMode", "Directory",
                                          "SaveFile", "Wildcard" };
 
+        juce::StringArray keys (pageKeys, (int) std::size (pageKeys));
+
+        for (const auto* key : extraKeys)
+            keys.add (key);
+
         for (const auto* type : types)
-            for (const auto* key : pageKeys)
+            for (const auto& key : keys)
                 for (const auto* value : wrongValues)
                     run (juce::String ("{\"Children\": [{\"Type\": \"") + type + "\", \"ID\": \"id\", \""
                          + key + "\": " + value + "}]}");
@@ -95,12 +102,45 @@ TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
 
 TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" }, { "FilterFunction" });
+}
+
+TEST (MultipageDescriptionFuzz, ChoiceElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Button", "Choice", "ColourChooser" },
+                                                 { "ButtonType", "Icon", "Trigger", "Required", "Custom" });
+}
+
+TEST (MultipageDescriptionFuzz, ImageEditorAndPlaceholderElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Image", "CodeEditor", "Placeholder" }, { "Source", "ContentType", "Syntax" });
+}
+
+TEST (MultipageDescriptionFuzz, IconsWithHostilePathData)
+{
+    // Counts that the text cannot hold, bytes that are no path, and a path of non-finite points.
+    juce::MemoryOutputStream nanPath;
+    nanPath.writeByte ('m');
+    nanPath.writeFloat (std::numeric_limits<float>::quiet_NaN());
+    nanPath.writeFloat (std::numeric_limits<float>::infinity());
+    nanPath.writeByte ('l');
+    nanPath.writeFloat (1.0f);
+    nanPath.writeFloat (2.0f);
+    nanPath.writeByte ('e');
+
+    for (const auto& icon : { juce::String ("-1.abc"), juce::String ("99999999999.AAAA"), juce::String ("4.AAAAAAAA"),
+                              nanPath.getMemoryBlock().toBase64Encoding(), juce::String ("${missing}") })
+        dialogDescriptionFuzzTests::run (R"({"Children": [{"Type": "Button", "ButtonType": "Icon", "ID": "b", "Icon": ")" + icon + "\"}]}");
 }
 
 TEST (MultipageDescriptionFuzz, TasksWithEveryWrongKindOfValue)
 {
     dialogDescriptionFuzzTests::runEveryPageKey ({ "DummyWait" });
+}
+
+TEST (MultipageDescriptionFuzz, CoalescedTasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "CoallascatedTask" });
 }
 
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)

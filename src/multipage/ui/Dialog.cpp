@@ -3,8 +3,10 @@
 #include "multipage/DescriptionValues.h"
 #include "multipage/ui/DialogDataProvider.h"
 #include "multipage/ui/DialogPageBase.h"
+#include "multipage/ui/DialogModalPopup.h"
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/DialogStyleSheets.h"
+#include "multipage/ui/DialogTabTraverser.h"
 #include "multipage/ui/Factory.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
@@ -119,6 +121,9 @@ Dialog::Dialog (const juce::var& d, State& s)
 {
     s.addDialog (*this);
 
+    // Tab moves through the dialog's own inputs in the order of its TabTraverser.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
     const auto styleObject = d["StyleData"];
 
     if (styleObject.getDynamicObject() != nullptr)
@@ -212,19 +217,35 @@ Dialog::Dialog (const juce::var& d, State& s)
             return;
         }
 
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                           .withTitle (dialogProperties["Header"].toString())
-                           .withMessage (layoutData.closeMessage)
-                           .withButton ("OK")
-                           .withButton ("Cancel")
-                           .withAssociatedComponent (this);
+        // The question is a page of its own over the dialog: its OK runs the check of the
+        // message, which closes the dialog; its Cancel keeps the dialog open.
+        auto* listObject = new juce::DynamicObject();
+        listObject->setProperty ("Type", "List");
+        listObject->setProperty ("Text", "Title");
+        listObject->setProperty ("Foldable", false);
+        listObject->setProperty ("Folded", false);
 
-        juce::AlertWindow::showAsync (options, [ref = juce::WeakReference<Dialog> (this)] (int result)
+        auto* messageObject = new juce::DynamicObject();
+        messageObject->setProperty ("Type", "MarkdownText");
+        messageObject->setProperty ("Text", layoutData.closeMessage);
+
+        const Factory factory;
+        auto list = factory.create (juce::var (listObject));
+        auto message = factory.create (juce::var (messageObject));
+
+        if (list == nullptr || message == nullptr)
+            return;
+
+        message->customCheck = [ref = juce::WeakReference<Dialog> (this)] (PageBase*, juce::var)
         {
-            if (result == 1 && ref != nullptr)
-                ref->closeDialog();
-        });
+            if (auto* d = ref.get())
+                d->closeDialog();
+
+            return juce::Result::ok();
+        };
+
+        list->childItems.add (message);
+        showModalPopup (list);
     };
 }
 
@@ -237,6 +258,7 @@ Dialog::~Dialog()
     if (auto* s = state.get())
         s->removeDialog (*this);
 
+    currentModal.reset();
     currentPage.reset();
     masterReference.clear();
 }
@@ -269,7 +291,7 @@ void Dialog::navigate (bool forward)
         if (result.failed())
         {
             if (auto* errorPage = getCurrentErrorPage())
-                errorPage->setModalHelp (result.getErrorMessage());
+                errorPage->showMessageAsHelp (result.getErrorMessage());
 
             return;
         }
@@ -344,6 +366,8 @@ bool Dialog::refreshCurrentPage()
         juce::var args[2] = { index, s->globalState };
         s->callCustomCallback ("onPageLoad", juce::var::NativeFunctionArgs (s->globalState, args, 2));
     }
+
+    currentModal.reset();
 
     if (currentPage != nullptr)
         content->removeFlexItem (*currentPage);
@@ -525,6 +549,11 @@ std::pair<juce::Font, juce::Colour> Dialog::getDefaultFont (juce::Component& c)
     return { juce::Font(), juce::Colour (0xffffffff) };
 }
 
+std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
+{
+    return std::make_unique<TabTraverser> (*this);
+}
+
 void Dialog::paint (juce::Graphics& g)
 {
     if (css.getSheetForSelector (simple_css::Selector (simple_css::ElementType::Body)) == nullptr)
@@ -534,10 +563,17 @@ void Dialog::paint (juce::Graphics& g)
 void Dialog::resized()
 {
     HeaderContentFooter::resized();
+
+    if (currentModal != nullptr)
+        currentModal->setBounds (getLocalBounds());
 }
 
 bool Dialog::keyPressed (const juce::KeyPress& key)
 {
+    // An open popup takes the keys, also when it has not got the keyboard focus itself.
+    if (currentModal != nullptr && currentModal->isVisible())
+        return currentModal->keyPressed (key);
+
     if (key == juce::KeyPress::returnKey)
     {
         for (juce::Component* c = &nextButton; c != nullptr; c = c->getParentComponent())

@@ -10,9 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kobu::multipage
 {
+
+class PlaceholderContentBase;
 
 /** The component that shows a dialog described in JSON: a header with a title, a subtitle
     and a total-progress bar, a content area with the element tree of the current page, and a
@@ -44,6 +48,8 @@ public:
     class PageBase;
     class PageInfo;
     class DialogDataProvider;
+    class TabTraverser;
+    class ModalPopup;
 
     /** The size and look of the dialog, from "LayoutData". */
     struct LayoutData
@@ -79,6 +85,14 @@ public:
     /** The first element whose description is that very object. */
     PageBase* findPageBaseForInfoObject (const juce::var& info);
 
+    /** Shows a page over the whole dialog, built from the info (an empty popup for nullptr),
+        replacing an older popup; see ModalPopup.
+    */
+    void showModalPopup (juce::ReferenceCountedObjectPtr<PageInfo> info);
+
+    /** The popup shown last (still owned while hidden, until the next page), or nullptr. */
+    ModalPopup* getCurrentModal() const noexcept       { return currentModal.get(); }
+
     /** Gives the dialog a new style-sheet collection and hands it to the content. */
     void applyStyleSheets (simple_css::StyleSheet::Collection&& collection);
 
@@ -110,6 +124,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     juce::Path createPath (const juce::String& name) const override;
     std::unique_ptr<simple_css::StyleSheet::Collection::DataProvider> createDataProvider() override;
 
@@ -124,8 +139,15 @@ public:
     LambdaBroadcaster<bool> editModeBroadcaster;
     std::function<void()> finishCallback;
 
+    /** Makers of the contents of "Placeholder" elements by their "ContentType" (empty unless
+        the embedding code fills it); the content belongs to the placeholder.
+    */
+    using PlaceholderCreator = std::function<PlaceholderContentBase* (Dialog&, const juce::var&)>;
+    std::vector<std::pair<juce::Identifier, PlaceholderCreator>> placeholderCreators;
+
     juce::TextButton cancelButton { "Cancel" }, nextButton { "Next" }, prevButton { "Previous" };
     std::unique_ptr<PageBase> currentPage;
+    std::unique_ptr<ModalPopup> currentModal;
 
 private:
     void timerCallback() override;
@@ -155,6 +177,26 @@ private:
     soon as it returns true.
 */
 bool callRecursivePageBase (juce::Component* c, const std::function<bool (Dialog::PageBase*)>& f);
+
+/** Calls the predicate for every component of type T in the tree, the start first, then its
+    children in order, depth first; true as soon as it returns true.
+*/
+template <typename T>
+bool callRecursive (juce::Component* c, const std::function<bool (T*)>& f)
+{
+    if (c == nullptr)
+        return false;
+
+    if (auto* typed = dynamic_cast<T*> (c))
+        if (f (typed))
+            return true;
+
+    for (auto* child : c->getChildren())
+        if (callRecursive<T> (child, f))
+            return true;
+
+    return false;
+}
 
 /** Adds or removes a class of an element (of its content, for an invisible wrapper) and
     restyles it when its sheet changed.

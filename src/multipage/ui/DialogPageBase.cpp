@@ -1,6 +1,8 @@
 #include "multipage/ui/DialogPageBase.h"
 
 #include "multipage/UndoableVarAction.h"
+#include "multipage/ui/DialogModalHelp.h"
+#include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 
@@ -290,25 +292,75 @@ void Dialog::PageBase::setModalHelp (const juce::String& text)
 {
     if (modalHelp != nullptr)
     {
-        removeFlexItem (*modalHelp);
-        textDisplays.removeObject (modalHelp);
-        modalHelp = nullptr;
+        modalHelp.reset();
+        return;
     }
 
-    if (text.isNotEmpty())
-    {
-        modalHelp = addTextElement ({ ".help-popup" }, text);
-        simple_css::setInlineStyle (modalHelp, "order: 1001;");
-    }
-
-    if (auto* root = simple_css::CSSRootComponent::find (this))
-        setCSS (root->css);
+    juce::Component* top = getTopLevelComponent();
 
     for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
-        if (auto* fc = dynamic_cast<simple_css::FlexboxContainer*> (p))
-            fc->rebuildLayout();
+    {
+        if (dynamic_cast<TopLevelWindowWithOptionalOpenGL*> (p) != nullptr)
+        {
+            top = p;
+            break;
+        }
+    }
 
-    repaint();
+    // Collected first: a closed popup leaves the child list of top that the walk goes through.
+    juce::Array<PageBase*> withHelp;
+
+    callRecursivePageBase (top, [&withHelp] (PageBase* p)
+    {
+        if (p->modalHelp != nullptr)
+            withHelp.add (p);
+
+        return false;
+    });
+
+    for (auto* p : withHelp)
+        p->modalHelp.reset();
+
+    if (text.isEmpty())
+        return;
+
+    modalHelp = std::make_unique<ModalHelp> (text, *this);
+    auto* popup = modalHelp.get();
+
+    // In its place first: the style sheets of the parts are looked up through the parents.
+    top->addChildComponent (popup);
+
+    if (auto* root = simple_css::CSSRootComponent::find (this))
+        popup->setCSS (root->css);
+
+    const auto w = juce::jmax (getWidth(), 380) + 20;
+    popup->setSize (w, popup->layOutForWidth (w));
+
+    const auto area = top->getLocalArea (this, getLocalBounds());
+    popup->setBounds (ModalHelp::getPlacement (area, popup->getLocalBounds(), top->getLocalBounds()));
+    popup->setVisible (true);
+
+    // Fading in is only worth it where someone can see it.
+    if (top->isShowing() && popup->getAlpha() < 1.0f)
+    {
+        popup->setAlpha (0.0f);
+        juce::Desktop::getInstance().getAnimator().animateComponent (popup, popup->getBounds(), 1.0f, 200, false, 1.0, 1.0);
+    }
+    else
+    {
+        popup->setAlpha (1.0f);
+    }
+
+    popup->toFront (false);
+}
+
+void Dialog::PageBase::showMessageAsHelp (const juce::String& message)
+{
+    if (modalHelp != nullptr && modalHelp->text == message)
+        return;
+
+    modalHelp.reset();
+    setModalHelp (message);
 }
 
 juce::String Dialog::PageBase::getModalHelpText() const

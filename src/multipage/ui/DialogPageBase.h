@@ -76,9 +76,23 @@ public:
     /** Reports a value change to the callback that "Code" binds with "{BIND::name}". */
     void callOnValueChange (const juce::String& eventType);
 
-    /** Shows the text below the element (an empty text hides it). */
+    class ModalHelp;
+
+    /** Shows the text as markdown in a help popup next to the element, closing every other
+        help popup of the window. When the element already shows one, the call closes it
+        instead (a help button toggles); an empty text only closes.
+    */
     void setModalHelp (const juce::String& text);
+
+    /** Shows a message (a failed check's) in the element's help popup, replacing whatever it
+        shows; unlike setModalHelp() it never closes the popup, so a repeated failure stays
+        visible.
+    */
+    void showMessageAsHelp (const juce::String& message);
+
+    /** The text of the element's open help popup (empty when none is open). */
     juce::String getModalHelpText() const;
+    ModalHelp* getModalHelp() const noexcept                    { return modalHelp.get(); }
 
     /** A text as the element's class list: pieces split at blanks, each with one ".". */
     static juce::StringArray parseClassList (const juce::String& classText);
@@ -106,7 +120,7 @@ public:
 
 
 private:
-    SimpleTextDisplay* modalHelp = nullptr;
+    std::unique_ptr<ModalHelp> modalHelp;
     int lastStyleHash = 0;
     int lastClassHash = 0;
 

@@ -22,8 +22,13 @@ label { color: #bbbbbb; font-size: 14px; width: 120px; text-align: left; }
 input { background: #222222; color: #ffffff; border: 1px solid #555555; height: 28px; flex-grow: 1; font-size: 14px; }
 .labelled { gap: 8px; width: 100%; height: auto; }
 .error { border: 1px solid #ff5050; }
-.help-popup { color: #ff8080; font-size: 13px; height: 32px; width: auto; }
+.help-popup { background: #1e1e1e; border: 1px solid #555555; border-radius: 3px; padding: 10px; gap: 6px; display: flex; flex-direction: row; height: auto; }
+.help-text { flex-grow: 1; }
+.help-close { width: 20px; height: 20px; }
 .spacer { flex-grow: 1; }
+.modal-bottom { display: flex; flex-direction: row; gap: 8px; }
+.modal-button { background: #505050; color: #ffffff; border-radius: 3px; height: 30px; width: 96px; font-size: 14px; }
+.modal-button:hover { background: #606060; }
 .help-button { background: #505050; }
 .fold-bar { background: #444444; color: #ffffff; height: 28px; width: 100%; }
 )";

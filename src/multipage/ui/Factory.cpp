@@ -2,11 +2,19 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "multipage/factory/ui/Branch.h"
+#include "multipage/factory/ui/Button.h"
+#include "multipage/factory/ui/Choice.h"
+#include "multipage/factory/ui/CodeEditor.h"
+#include "multipage/factory/ui/CoallascatedTask.h"
+#include "multipage/factory/ui/ColourChooser.h"
 #include "multipage/factory/ui/Column.h"
+#include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/DummyWait.h"
 #include "multipage/factory/ui/FileSelector.h"
+#include "multipage/factory/ui/Image.h"
 #include "multipage/factory/ui/List.h"
 #include "multipage/factory/ui/MarkdownText.h"
+#include "multipage/factory/ui/Placeholder.h"
 #include "multipage/factory/ui/SimpleText.h"
 #include "multipage/factory/ui/Spacer.h"
 #include "multipage/factory/ui/Table.h"
@@ -24,13 +32,20 @@ Factory::Factory()
     registerPage<FileSelector> ("UI Elements");
     registerPage<Column> ("Layout", true);
     registerPage<Spacer> ("Layout");
+    registerPage<Placeholder<DummyContent>> ("Layout");
     registerPage<List> ("Layout", true);
     registerPage<SimpleText> ("Layout");
     registerPage<MarkdownText> ("Layout");
     registerPage<TextInput> ("UI Elements");
     registerPage<DummyWait> ("Actions");
+    registerPage<CoallascatedTask> ("Actions");
     registerPage<Table> ("UI Elements");
     registerPage<TagList> ("UI Elements");
+    registerPage<Button> ("UI Elements");
+    registerPage<Choice> ("UI Elements");
+    registerPage<ColourChooser> ("UI Elements");
+    registerPage<CodeEditor> ("UI Elements");
+    registerPage<Image> ("Layout");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -104,6 +104,19 @@ void CSSImage::setImage (const juce::URL& url)
         handOver (request);
 }
 
+void CSSImage::showImage (const juce::Image& newImage)
+{
+    if (pending != nullptr)
+    {
+        pending->abandoned = true;
+        pending = nullptr;
+    }
+
+    currentURL = juce::URL();
+    image = newImage;
+    repaint();
+}
+
 void CSSImage::handOver (const std::shared_ptr<LoadRequest>& request)
 {
     cache->addImage (request->url, request->result);

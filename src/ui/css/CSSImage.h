@@ -30,6 +30,11 @@ public:
     /** Shows the picture of the URL, loading it when it is not cached. */
     void setImage (const juce::URL& url);
 
+    /** Shows a picture that needs no loading (an embedded one; an empty image shows nothing)
+        and abandons a running load.
+    */
+    void showImage (const juce::Image& newImage);
+
     /** The picture shown now (empty while it loads or when the load failed). */
     const juce::Image& getImage() const noexcept     { return image; }
 

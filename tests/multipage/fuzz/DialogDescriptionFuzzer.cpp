@@ -1,7 +1,7 @@
 // The fuzz target of dialog descriptions.
 //
 // runDialogDescriptionInput() reads the bytes as a JSON dialog description: text that is no
-// JSON ends there; anything else makes a state (with its assets) and a dialog, shows the first
+// JSON ends there; anything else makes a sandboxed state (with its assets) and a dialog, shows the first
 // page, paints it, walks forward and back through the pages, exports the description and builds
 // a dialog from the export again. The test run calls it over a corpus of damaged descriptions
 // (tests/multipage/DialogDescriptionFuzzTest.cpp); compiled with
@@ -35,6 +35,10 @@ int runDialogDescriptionInput (const std::uint8_t* data, std::size_t size)
     using namespace kobu::multipage;
 
     State::Ptr state (new State (description));
+
+    // A mutated description may name any folder or web address: checking it must not make
+    // folders on this machine or download anything.
+    state->setSandboxed (true);
 
     {
         auto dialog = std::make_unique<Dialog> (description, *state);

@@ -84,7 +84,9 @@ TEST (MultipageMonolith, OnlyAssetsOfThisSystemAreWritten)
     MonolithFixture f (R"({"Assets": [{"Type": 3, "ID": "readme", "Data": ")" + embedded ("# Hello")
                        + R"("}, {"Type": 1, "ID": "other", "Data": ")" + embedded ("x") + R"("}]})");
     ASSERT_EQ (f.state->assets.size(), 2);
-    EXPECT_EQ (f.state->assets[1]->targetOS, 4) << "a one-byte block stands for an asset of another system";
+    const auto other = f.state->assets[1];
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->targetOS, 4) << "a one-byte block stands for an asset of another system";
 
     juce::MemoryOutputStream out;
     ASSERT_TRUE (exportMonolith (*f.state, out).wasOk());

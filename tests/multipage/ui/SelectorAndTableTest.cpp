@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+
+namespace kobu::fuzz
+{
+int runDialogDescriptionInput (const std::uint8_t* data, std::size_t size);
+}
 
 namespace kobu::multipage::test
 {
@@ -90,6 +97,35 @@ TEST (MultipageFileSelector, AChosenFolderIsCreatedAndStored)
     EXPECT_TRUE (target.isDirectory());
 }
 
+TEST (MultipageFileSelector, CheckingADescriptionMakesNoFolders)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto target = folder.getChildFile ("Made/By/Description");
+    const auto json = R"({"GlobalState": {"target": ")" + target.getFullPathName().replace ("\\", "/")
+                      + R"("}, "Children": [{"Type": "List", "Children": [{"Type": "FileSelector", "ID": "target", "Directory": true}]},
+                                            {"Type": "List"}]})";
+
+    // The description checker walks through every page of whatever it is given.
+    const auto bytes = json.toStdString();
+    kobu::fuzz::runDialogDescriptionInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size());
+    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (target.getParentDirectory().exists());
+
+    // The same page in a dialog that may change things makes the folder.
+    const auto description = juce::JSON::parse (json);
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.refreshCurrentPage();
+        dialog.navigate (true);
+        EXPECT_EQ (state->currentPageIndex, 1);
+    }
+
+    state->shutDown();
+    EXPECT_TRUE (target.isDirectory());
+}
+
 TEST (MultipageFileSelector, StoredPathsAreExpanded)
 {
     kobu::test::TemporaryFolder folder;
@@ -166,6 +202,81 @@ TEST (MultipageTable, RowEventsStoreTheRow)
 
     off->returnKeyPressed (0);
     EXPECT_FALSE (f.state->globalState.hasProperty ("off"));
+}
+
+TEST (MultipageTable, AFilterCallbackDecidesWhichRowsAreShown)
+{
+    const struct { const char* filter; juce::StringArray shown; } cases[] =
+    {
+        { R"("FilterFunction": "{BIND::evenRows}")", { "a", "c" } },
+        { R"("FilterFunction": "{BIND::unknown}")", { "a", "b", "c", "d" } },
+        { R"("FilterFunction": "evenRows")", { "a", "b", "c", "d" } },
+        { R"("Text": "no filter")", { "a", "b", "c", "d" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto json = juce::String (R"({"Type": "Table", "ID": "t", "Columns": "name:Name", "Items": "a\nb\nc\nd", )") + c.filter + "}";
+        const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [)" + json + "]}]}");
+        State::Ptr state (new State (description));
+        juce::Array<int> asked;
+        state->bindCallback ("evenRows", [&] (const juce::var::NativeFunctionArgs& a)
+        {
+            asked.add ((int) a.arguments[0]);
+            return juce::var ((int) a.arguments[0] % 2 == 0);
+        });
+
+        {
+            Dialog dialog (description, *state);
+            dialog.refreshCurrentPage();
+            auto* t = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("t"));
+            ASSERT_NE (t, nullptr) << c.filter;
+
+            juce::StringArray shown;
+
+            for (int row = 0; row < t->getNumRows(); ++row)
+                shown.add (t->getShownRow (row)[0].toString());
+
+            EXPECT_EQ (shown, c.shown) << c.filter;
+
+            if (c.shown.size() == 2)
+            {
+                EXPECT_EQ (asked, juce::Array<int> ({ 0, 1, 2, 3 })) << "every row is asked, in order";
+                EXPECT_EQ (t->getOriginalRow (1), 2);
+                EXPECT_EQ (t->getOriginalRow (2), -1);
+
+                t->returnKeyPressed (1);
+                EXPECT_EQ ((int) state->getGlobalProperty ("t"), 1) << "the row number counts the shown rows";
+            }
+        }
+
+        state->shutDown();
+    }
+}
+
+TEST (MultipageTable, TheRowUnderTheMouseIsRemembered)
+{
+    ElementFixture f (R"({"Type": "Table", "ID": "t", "Columns": "name:Name", "Items": "a\nb\nc"})");
+    auto* t = f.find<factory::Table> ("t");
+    ASSERT_NE (t, nullptr);
+    ASSERT_GT (t->table.getHeight(), t->table.getHeaderHeight() + 3 * t->table.getRowHeight());
+
+    auto moveTo = [&] (int y)
+    {
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, (float) y }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f, &t->table, &t->table, juce::Time(), {}, juce::Time(), 0, false);
+        t->mouseMove (e);
+    };
+
+    const auto rowTop = t->table.getHeaderHeight();
+    const auto rowHeight = t->table.getRowHeight();
+
+    moveTo (rowTop + rowHeight + 2);
+    EXPECT_EQ (t->hoverRow, 1);
+    moveTo (rowTop + 2);
+    EXPECT_EQ (t->hoverRow, 0);
+    moveTo (rowTop + 10 * rowHeight);
+    EXPECT_EQ (t->hoverRow, -1) << "below the last row";
 }
 
 } // namespace kobu::multipage::test

@@ -64,17 +64,21 @@ juce::Result BackgroundTask::WaitJob::run()
 
 juce::Result BackgroundTask::WaitJob::abort (const juce::String& message)
 {
-    failed = true;
     state.log (MessageType::ProgramStatus, "ERROR: " + message);
+    showFailure (message);
+    return juce::Result::fail (message.isNotEmpty() ? message : juce::String ("Unknown Error"));
+}
+
+void BackgroundTask::WaitJob::showFailure (const juce::String& message)
+{
+    failed = true;
 
     forEachElementAsync ([message] (BackgroundTask& t)
     {
         t.rootDialog.setCurrentErrorPage (&t);
-        t.setModalHelp (message);
+        t.showMessageAsHelp (message);
         t.updateButtons (true, false);
     });
-
-    return juce::Result::fail (message.isNotEmpty() ? message : juce::String ("Unknown Error"));
 }
 
 //==============================================================================================
@@ -210,8 +214,8 @@ void BackgroundTask::paint (juce::Graphics& g)
 {
     simple_css::FlexboxComponent::paint (g);
 
-    if (job->message.isNotEmpty())
-        progressBar->setTextToDisplay (job->message);
+    if (const auto status = job->getStatusMessage(); status.isNotEmpty())
+        progressBar->setTextToDisplay (status);
 }
 
 } // namespace kobu::multipage::factory

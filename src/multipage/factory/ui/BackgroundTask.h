@@ -37,6 +37,11 @@ public:
         /** Ends the job with an error: logs it and shows it on the task's element. */
         juce::Result abort (const juce::String& message);
 
+        /** Marks the job as failed and shows the message on the task's element (through the
+            message thread), without logging it.
+        */
+        void showFailure (const juce::String& message);
+
         std::atomic<bool> failed { false };
         JobFunction jobFunction;
 
@@ -65,7 +70,7 @@ public:
     /** Shows the retry and the stop button as the job's state says. */
     void updateButtons (bool showRetry, bool showStop);
 
-    WaitJob& getJob()                                   { return *dynamic_cast<WaitJob*> (job.get()); }
+    WaitJob& getJob()                                   { return dynamic_cast<WaitJob&> (*job); }
 
     State::Job::Ptr job;
     bool active = true;

@@ -84,7 +84,7 @@ juce::Result FileSelector::checkGlobalState (juce::var)
     // A typed relative path names no place: it counts as nothing chosen.
     const juce::File f (juce::File::isAbsolutePath (path) ? path : juce::String());
 
-    if (isDirectory && f != juce::File() && ! f.isDirectory() && ! f.existsAsFile())
+    if (isDirectory && f != juce::File() && ! f.isDirectory() && ! f.existsAsFile() && ! rootDialog.getState().isSandboxed())
         f.createDirectory();
 
     if (f != juce::File() && ! f.isRoot() && f.exists())

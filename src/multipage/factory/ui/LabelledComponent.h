@@ -24,7 +24,7 @@ public:
     virtual juce::Result loadFromInfo (const juce::var& info);
 
     template <typename T>
-    T& getComponent()                                   { return *dynamic_cast<T*> (component.get()); }
+    T& getComponent()                                   { return dynamic_cast<T&> (*component); }
 
     juce::String label;
     bool required = false;

@@ -38,11 +38,92 @@ Table::Table (Dialog& d, int width, const juce::var& info)
     table.setHeaderHeight (32);
     d.stateWatcher.registerComponent (&table.getHeader());
     table.getViewport()->setScrollBarThickness (13);
+
+    // Rows light up under the mouse: the list's rows report their moves to this element.
+    table.addMouseListener (this, true);
 }
 
 Table::~Table()
 {
+    table.removeMouseListener (this);
     removeFlexItem (table);
+}
+
+juce::var Table::getShownRow (int row) const
+{
+    if (hasFilter)
+        return juce::isPositiveAndBelow (row, filteredItems.size()) ? filteredItems.getReference (row).second : juce::var();
+
+    return juce::isPositiveAndBelow (row, items.size()) ? items[row] : juce::var();
+}
+
+int Table::getOriginalRow (int row) const
+{
+    if (hasFilter)
+        return juce::isPositiveAndBelow (row, filteredItems.size()) ? filteredItems.getReference (row).first : -1;
+
+    return juce::isPositiveAndBelow (row, items.size()) ? row : -1;
+}
+
+void Table::applyFilter()
+{
+    filteredItems.clearQuick();
+    hasFilter = false;
+
+    const auto code = infoObject["FilterFunction"].toString();
+
+    if (! code.contains ("{BIND::"))
+        return;
+
+    const auto name = code.fromFirstOccurrenceOf ("{BIND::", false, false).upToFirstOccurrenceOf ("}", false, false);
+
+    if (name.isEmpty())
+        return;
+
+    hasFilter = true;
+    auto& state = rootDialog.getState();
+    const bool known = state.hasCustomCallback (name);
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        juce::var result;
+        bool called = false;
+
+        if (known)
+        {
+            juce::var args[2] = { i, items[i] };
+            called = state.callCustomCallback (name, juce::var::NativeFunctionArgs (juce::var(), args, 2), &result);
+        }
+
+        if (! called || (bool) result)
+            filteredItems.add ({ i, items[i] });
+    }
+}
+
+void Table::mouseMove (const juce::MouseEvent& e)
+{
+    const auto inList = e.getEventRelativeTo (&table);
+    setHoverRow (table.getRowContainingPosition (inList.x, inList.y));
+}
+
+void Table::mouseExit (const juce::MouseEvent& e)
+{
+    if (! table.getScreenBounds().contains (e.getScreenPosition()))
+        setHoverRow (-1);
+}
+
+void Table::setHoverRow (int row)
+{
+    if (row == hoverRow)
+        return;
+
+    if (hoverRow >= 0)
+        table.repaintRow (hoverRow);
+
+    hoverRow = row;
+
+    if (hoverRow >= 0)
+        table.repaintRow (hoverRow);
 }
 
 Table::Column Table::parseColumn (const juce::String& line, int listWidth)
@@ -123,6 +204,8 @@ void Table::postInit()
 
     table.setMultipleSelectionEnabled ((bool) infoObject["Multiline"]);
     items = parseItems (infoObject["Items"]);
+    applyFilter();
+    hoverRow = -1;
     table.updateContent();
 
     const auto v = getValueFromGlobalState (-1);
@@ -137,7 +220,7 @@ void Table::paint (juce::Graphics& g)
 {
     simple_css::FlexboxComponent::paint (g);
 
-    if (items.isEmpty())
+    if (getNumRows() == 0)
     {
         const auto [font, colour] = Dialog::getDefaultFont (*this);
         g.setFont (font);
@@ -146,18 +229,23 @@ void Table::paint (juce::Graphics& g)
     }
 }
 
-void Table::paintRowBackground (juce::Graphics& g, int, int width, int height, bool selected)
+void Table::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
     if (selected)
     {
         g.setColour (rootDialog.getStyleData().headlineColour.withAlpha (0.2f));
         g.fillRect (0, 0, width, height);
     }
+    else if (row == hoverRow)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.fillRect (0, 0, width, height);
+    }
 }
 
 void Table::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    const auto cells = items[row];
+    const auto cells = getShownRow (row);
     const auto text = cells.isArray() && juce::isPositiveAndBelow (columnId - 1, cells.size()) ? cells[columnId - 1].toString()
                                                                                                : juce::String();
     const auto [font, colour] = Dialog::getDefaultFont (*this);

@@ -2,6 +2,8 @@
 
 #include "multipage/ui/DialogPageBase.h"
 
+#include <utility>
+
 namespace kobu::multipage::factory
 {
 
@@ -12,6 +14,8 @@ namespace kobu::multipage::factory
     of rows or a text with one row per line and cells separated by "|". A double click or
     Return on a row (with "SelectOnClick" also a click or a selection) stores the row number as
     the element's value and reports the event to the "{BIND::name}" callback of "Code".
+    "FilterFunction" ("{BIND::name}") names a callback of the state that is asked for every row
+    (its index and value) whether it is shown; row numbers then count the shown rows.
 */
 class Table : public Dialog::PageBase,
               public juce::TableListBoxModel
@@ -46,7 +50,15 @@ public:
     /** The rows of "Items". */
     static juce::Array<juce::var> parseItems (const juce::var& items);
 
-    int getNumRows() override                           { return items.size(); }
+    /** The rows shown: those that passed the filter (with their index in "Items"), or all. */
+    int getNumRows() override                           { return hasFilter ? filteredItems.size() : items.size(); }
+
+    /** The row value shown at a position (void outside the rows). */
+    juce::var getShownRow (int row) const;
+
+    /** The index in "Items" of the row shown at a position (-1 outside the rows). */
+    int getOriginalRow (int row) const;
+
     void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
@@ -55,9 +67,22 @@ public:
     void returnKeyPressed (int lastRowSelected) override;
 
     juce::Array<juce::var> items;
+    juce::Array<std::pair<int, juce::var>> filteredItems;
+    bool hasFilter = false;
     juce::TableListBox table;
 
+    /** The row under the mouse (-1 when none); its background is drawn lighter. */
+    int hoverRow = -1;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
 private:
+    void setHoverRow (int row);
+
+    /** Keeps the rows that the "FilterFunction" callback accepts. */
+    void applyFilter();
+
     /** Stores the row and reports the event, as "ValueMode" allows. */
     void sendEvent (int row, bool store, const juce::String& eventType);
 

@@ -11,6 +11,7 @@ TextInput::TextInput (Dialog& d, int width, const juce::var& info)
 {
     auto& editor = getEditor();
     editor.addListener (this);
+    editor.addKeyListener (&navigator);
     parseArray = (bool) info["ParseArray"];
 
     if (info.hasProperty ("EmptyText"))
@@ -30,6 +31,8 @@ TextInput::TextInput (Dialog& d, int width, const juce::var& info)
 TextInput::~TextInput()
 {
     stopTimer();
+    popup = nullptr;
+    getEditor().removeKeyListener (&navigator);
     getEditor().removeListener (this);
 }
 
@@ -53,8 +56,15 @@ juce::Result TextInput::loadFromInfo (const juce::var& info)
         editor.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
     }
 
-    if (info.hasProperty ("Items") && info["Items"].toString() != "{DYNAMIC}")
-        autocompleteItems = getItemsAsStringArray();
+    if (info.hasProperty ("Items"))
+    {
+        useDynamicItems = info["Items"].toString() == "{DYNAMIC}";
+
+        if (useDynamicItems)
+            autocompleteItems.clear();
+        else
+            autocompleteItems = getItemsAsStringArray();
+    }
 
     return juce::Result::ok();
 }
@@ -134,22 +144,23 @@ void TextInput::writeValueFromText()
     writeState (parseArray ? parseInputAsArray (text) : juce::var (text));
 }
 
-void TextInput::textEditorTextChanged (juce::TextEditor&)
+void TextInput::textEditorTextChanged (juce::TextEditor& e)
 {
     writeValueFromText();
-    startTimer (400);
+    TextEditorWithAutocompleteComponent::textEditorTextChanged (e);
 }
 
 void TextInput::timerCallback()
 {
-    stopTimer();
-
     if (callOnTyping)
         callOnValueChange ("change");
+
+    TextEditorWithAutocompleteComponent::timerCallback();
 }
 
-void TextInput::textEditorReturnKeyPressed (juce::TextEditor&)
+void TextInput::textEditorReturnKeyPressed (juce::TextEditor& e)
 {
+    TextEditorWithAutocompleteComponent::textEditorReturnKeyPressed (e);
     callOnValueChange ("submit");
 }
 

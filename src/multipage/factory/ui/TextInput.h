@@ -1,17 +1,19 @@
 #pragma once
 
 #include "multipage/factory/ui/LabelledComponent.h"
+#include "ui/widgets/TextEditorWithAutocompleteComponent.h"
 
 namespace kobu::multipage::factory
 {
 
 /** A labelled text field: single- or multi-line ("Multiline", "Height"), with a hint
     ("EmptyText") and, with "ParseArray", a value that is the list of its comma-separated parts.
-    A "Required" input fails its check while it is empty.
+    A "Required" input fails its check while it is empty. "Items" are suggestions that a popup
+    below the field offers while the user types (in a comma-separated list, for the last
+    entry); "{DYNAMIC}" asks the nearest enclosing autocomplete provider for them.
 */
 class TextInput : public LabelledComponent,
-                  private juce::TextEditor::Listener,
-                  private juce::Timer
+                  public TextEditorWithAutocompleteComponent
 {
 public:
     static juce::Identifier getStaticId()               { return "TextInput"; }
@@ -28,17 +30,18 @@ public:
     /** The text split at commas, each part trimmed. */
     static juce::var parseInputAsArray (const juce::String& text);
 
-    juce::TextEditor& getEditor()                       { return getComponent<juce::TextEditor>(); }
+    juce::TextEditor& getEditor() override              { return getComponent<juce::TextEditor>(); }
+    juce::Identifier getItemsKey() const override       { return id; }
 
     bool callOnTyping = false;
     juce::String emptyText;
     bool parseArray = false;
-    juce::StringArray autocompleteItems;
 
-private:
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void timerCallback() override;
+
+private:
     void writeValueFromText();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextInput)

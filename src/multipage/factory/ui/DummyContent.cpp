@@ -1,0 +1,42 @@
+#include "multipage/factory/ui/DummyContent.h"
+
+#include "multipage/State.h"
+
+namespace kobu::multipage::factory
+{
+
+DummyContent::DummyContent (Dialog& d, const juce::var& info)
+    : PlaceholderContentBase (d, info),
+      contentType (info["ContentType"].toString())
+{
+}
+
+void DummyContent::postInit()
+{
+    if (auto* c = rootDialog.getState().createPlaceholderComponent (contentType))
+    {
+        contentComponent.reset (c);
+        addAndMakeVisible (c);
+        resized();
+    }
+}
+
+void DummyContent::paint (juce::Graphics& g)
+{
+    if (contentComponent != nullptr)
+        return;
+
+    g.fillAll (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
+    g.drawRect (getLocalBounds(), 1);
+    g.drawText ("Placeholder for " + contentType, getLocalBounds(), juce::Justification::centred, true);
+}
+
+void DummyContent::resized()
+{
+    if (contentComponent != nullptr)
+        contentComponent->setBounds (getLocalBounds());
+}
+
+} // namespace kobu::multipage::factory

@@ -1,0 +1,205 @@
+// Modal popups over a dialog: OK checks the content, Cancel, Escape and clicks on the backdrop
+// close without a check, Return clicks OK, a popup's own value object, and the popup's end.
+
+#include "multipage/factory/ui/TextInput.h"
+#include "multipage/ui/Dialog.h"
+#include "multipage/ui/DialogModalPopup.h"
+#include "multipage/ui/DialogPageBase.h"
+#include "multipage/ui/DialogPageInfo.h"
+#include "multipage/ui/Factory.h"
+#include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+#include "ui/css/ComponentSelectors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace modalPopupTests
+{
+    struct PopupFixture
+    {
+        PopupFixture()
+            : description (juce::JSON::parse (R"({"Children": [{"Type": "List"}, {"Type": "List"}]})")),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            dialog->loadStyleFromLayoutData();
+            dialog->refreshCurrentPage();
+        }
+
+        ~PopupFixture()
+        {
+            dialog.reset();
+            state->shutDown();
+        }
+
+        /** Shows a popup with a required text input "name". */
+        Dialog::ModalPopup& showInputPopup (const juce::var& popupState = {})
+        {
+            auto info = Factory().create (juce::JSON::parse (R"({"Type": "List", "Children": [
+                                              {"Type": "TextInput", "ID": "name", "Text": "Name", "Required": true}]})"));
+            info->stateObject = popupState;
+            dialog->showModalPopup (info);
+            return *dialog->getCurrentModal();
+        }
+
+        factory::TextInput* findInput()
+        {
+            factory::TextInput* found = nullptr;
+            callRecursive<factory::TextInput> (dialog->getCurrentModal(), [&] (factory::TextInput* t) { found = t; return true; });
+            return found;
+        }
+
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+    };
+
+    juce::MouseEvent pressOn (juce::Component& c)
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                 0.0f, 0.0f, &c, &c, juce::Time(), {}, juce::Time(), 1, false };
+    }
+}
+
+TEST (MultipageModalPopup, AnEmptyPopupClosesOnlyWithoutOk)
+{
+    modalPopupTests::PopupFixture f;
+
+    const struct { const char* how; std::function<void (Dialog::ModalPopup&)> close; } ways[] =
+    {
+        { "Cancel", [] (Dialog::ModalPopup& p) { p.cancelButton.triggerClick(); } },
+        { "Escape", [] (Dialog::ModalPopup& p) { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
+        { "a press on the backdrop", [] (Dialog::ModalPopup& p) { p.mouseDown (modalPopupTests::pressOn (p)); } },
+        { "a press on the panel", [] (Dialog::ModalPopup& p) { p.mouseDown (modalPopupTests::pressOn (p.panel)); } },
+    };
+
+    for (const auto& w : ways)
+    {
+        f.dialog->showModalPopup (nullptr);
+        auto& popup = *f.dialog->getCurrentModal();
+        EXPECT_EQ (popup.getParentComponent(), f.dialog.get());
+        EXPECT_EQ (popup.getBounds(), f.dialog->getLocalBounds()) << "it covers the dialog";
+        EXPECT_EQ (popup.content, nullptr);
+
+        popup.okButton.triggerClick();
+        kobu::test::dispatchPendingMessages();
+        EXPECT_TRUE (popup.isVisible()) << "OK does nothing without content";
+
+        popup.mouseDown (modalPopupTests::pressOn (popup.okButton));
+        EXPECT_TRUE (popup.isVisible()) << "a press on a control inside does not close it";
+
+        w.close (popup);
+        kobu::test::dispatchPendingMessages();
+        EXPECT_FALSE (popup.isVisible()) << w.how;
+        EXPECT_EQ (f.dialog->getCurrentModal(), &popup) << "a closed popup is kept until the next page";
+    }
+
+    f.dialog->navigate (true);
+    EXPECT_EQ (f.dialog->getCurrentModal(), nullptr);
+}
+
+TEST (MultipageModalPopup, OkChecksTheContentAndReturnClicksOk)
+{
+    modalPopupTests::PopupFixture f;
+    auto& popup = f.showInputPopup();
+    auto* input = f.findInput();
+    ASSERT_NE (input, nullptr);
+
+    // The grey backdrop over the whole dialog, the dark panel inside its margins.
+    const auto image = kobu::test::paintIntoImage (*f.dialog);
+    EXPECT_EQ (image.getPixelAt (20, 300).getRed(), image.getPixelAt (780, 300).getRed());
+    EXPECT_GT (image.getPixelAt (20, 300).getRed(), 0x60);
+    EXPECT_EQ (image.getPixelAt (400, 300).getARGB(), 0xff161616u);
+
+    popup.okButton.triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_TRUE (popup.isVisible()) << "an empty required input keeps it open";
+    EXPECT_EQ (f.dialog->getCurrentErrorPage(), input);
+    EXPECT_TRUE (simple_css::getClassSelectorsFromComponent (input).contains (simple_css::Selector (".error")));
+
+    input->getEditor().setText ("Ann", true);
+    EXPECT_TRUE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "the open popup takes Return";
+    EXPECT_TRUE (popup.isVisible()) << "Return clicks OK asynchronously";
+    kobu::test::dispatchPendingMessages();
+
+    EXPECT_FALSE (popup.isVisible());
+    EXPECT_EQ (f.dialog->getCurrentErrorPage(), nullptr);
+    EXPECT_EQ (f.state->getGlobalProperty ("name").toString(), "Ann");
+    EXPECT_EQ (f.state->currentPageIndex, 0) << "Return went to the popup, not to Next";
+}
+
+TEST (MultipageModalPopup, APopupWithItsOwnValueObject)
+{
+    modalPopupTests::PopupFixture f;
+    auto* own = new juce::DynamicObject();
+    own->setProperty ("name", "Bo");
+    const juce::var popupState (own);
+
+    f.showInputPopup (popupState);
+    auto* input = f.findInput();
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getEditor().getText(), "Bo") << "the input shows the popup's value";
+
+    input->getEditor().setText ("Cy", true);
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (popupState["name"].toString(), "Cy");
+    EXPECT_FALSE (f.state->globalState.hasProperty ("name")) << "the dialog's values stay as they were";
+
+    f.dialog->getCurrentModal()->onOk();
+    EXPECT_FALSE (f.dialog->getCurrentModal()->isVisible());
+}
+
+TEST (MultipageModalPopup, CancelAsksBeforeTheDialogCloses)
+{
+    const auto description = juce::JSON::parse (R"({"LayoutData": {"CloseMessage": "Really leave?"}})");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        int finishes = 0;
+        juce::Array<juce::var> finishedWith;
+        dialog.finishCallback = [&] { ++finishes; };
+        state->bindCallback ("onFinish", [&] (const juce::var::NativeFunctionArgs& a) { finishedWith.add (a.arguments[0]); return juce::var(); });
+
+        dialog.cancelButton.triggerClick();
+        kobu::test::dispatchPendingMessages();
+        auto* popup = dialog.getCurrentModal();
+        ASSERT_NE (popup, nullptr);
+        ASSERT_NE (popup->content, nullptr);
+
+        juce::String shownText;
+        callRecursive<Dialog::PageBase> (popup, [&] (Dialog::PageBase* p)
+        {
+            if (p->infoObject["Type"].toString() == "MarkdownText")
+                shownText = p->infoObject["Text"].toString();
+
+            return false;
+        });
+        EXPECT_EQ (shownText, "Really leave?");
+
+        popup->cancelButton.triggerClick();
+        kobu::test::runMessageLoopFor (50);
+        EXPECT_FALSE (popup->isVisible());
+        EXPECT_EQ (finishes, 0) << "the popup's Cancel keeps the dialog open";
+        EXPECT_TRUE (finishedWith.isEmpty());
+
+        dialog.cancelButton.triggerClick();
+        kobu::test::dispatchPendingMessages();
+        ASSERT_NE (dialog.getCurrentModal(), nullptr);
+        dialog.getCurrentModal()->okButton.triggerClick();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the finish callback", [&] { return finishes == 1; }));
+        EXPECT_EQ (finishedWith, juce::Array<juce::var> ({ juce::var (false) }));
+    }
+
+    state->shutDown();
+}
+
+} // namespace kobu::multipage::test

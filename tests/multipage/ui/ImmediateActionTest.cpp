@@ -1,0 +1,93 @@
+// Immediate actions: when their work runs (the trigger, the value under "ID", "SkipIfTrue")
+// and that they take no room on the page.
+
+#include "multipage/factory/ui/ImmediateAction.h"
+#include "multipage/ui/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace immediateActionTests
+{
+    struct CountingAction : public factory::ImmediateAction
+    {
+        using factory::ImmediateAction::ImmediateAction;
+
+        juce::String getDescription() const override   { return "count"; }
+        juce::Result onAction() override               { ++runs; return result; }
+
+        int runs = 0;
+        juce::Result result = juce::Result::ok();
+    };
+}
+
+TEST (MultipageImmediateAction, WhenTheWorkRuns)
+{
+    const struct { const char* info; const char* stored; bool callDirectly; int runs; } cases[] =
+    {
+        { R"({})", "{}", false, 1 },
+        { R"({"ID": "go"})", R"({"go": true})", false, 1 },
+        { R"({"ID": "go"})", R"({"go": false})", false, 0 },
+        { R"({"ID": "go"})", "{}", false, 0 },                            // performed, then skipped
+        { R"({"ID": "go", "SkipIfTrue": true})", R"({"go": false})", false, 1 },
+        { R"({"ID": "go", "SkipIfTrue": true})", R"({"go": true})", false, 0 },
+        { R"({"ID": "go", "EventTrigger": "OnCall"})", R"({"go": false})", false, 0 },
+        { R"({"ID": "go", "EventTrigger": "OnCall"})", R"({"go": false})", true, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto description = juce::JSON::parse (juce::String (R"({"GlobalState": )") + c.stored + "}");
+        State::Ptr state (new State (description));
+
+        {
+            Dialog dialog (description, *state);
+            dialog.refreshCurrentPage();
+
+            immediateActionTests::CountingAction action (dialog, 100, juce::JSON::parse (c.info));
+            dialog.currentPage->addFlexItem (action);
+            action.postInit();
+
+            if (c.callDirectly)
+                action.perform();
+
+            EXPECT_EQ (action.runs, c.runs) << c.info << " with " << c.stored;
+
+            dialog.currentPage->setCSS (dialog.css);
+            dialog.currentPage->rebuildLayout();
+            EXPECT_FALSE (action.isVisible()) << "no room in the layout";
+            dialog.currentPage->removeFlexItem (action);
+        }
+
+        state->shutDown();
+    }
+}
+
+TEST (MultipageImmediateAction, AFailedSubmitKeepsItsMessage)
+{
+    const auto description = juce::JSON::parse ("{}");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.refreshCurrentPage();
+
+        immediateActionTests::CountingAction action (dialog, 100, juce::JSON::parse (R"({"EventTrigger": "OnSubmit"})"));
+        action.result = juce::Result::fail ("Could not copy");
+        dialog.currentPage->addAndMakeVisible (action);
+        action.postInit();
+        EXPECT_EQ (action.runs, 0) << "a submit action waits for the page check";
+
+        EXPECT_EQ (action.check (state->globalState).getErrorMessage(), "Could not copy");
+        EXPECT_EQ (action.runs, 1);
+        dialog.currentPage->removeChildComponent (&action);
+    }
+
+    state->shutDown();
+}
+
+} // namespace kobu::multipage::test
