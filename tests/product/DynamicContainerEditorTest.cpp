@@ -149,15 +149,7 @@ TEST_F (DynamicContainerEditor, AContainerStyledByACSSLookAndFeelMatchesItsScree
     EXPECT_EQ (screenshot.getWidth(), 600);
     EXPECT_EQ (screenshot.getHeight(), 400);
 
-    if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isNotEmpty())
-    {
-        const auto kept = getActualImageFolder().getParentDirectory().getParentDirectory()
-                              .getChildFile ("screenshots").getChildFile ("dynamic-container-editor.png");
-        kept.getParentDirectory().createDirectory();
-        kept.deleteFile();
-        juce::FileOutputStream out (kept);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (screenshot, out));
-    }
+    keepScreenshotIfAsked (screenshot, "dynamic-container-editor.png");
 
     EXPECT_TRUE (matchesReferenceImage (screenshot, "dynamic-container-editor.png"));
 

@@ -137,15 +137,7 @@ TEST_F (ImageComponentEditor, APoolPictureInMultiplyMatchesItsScreenshot)
     EXPECT_EQ (screenshot.getWidth(), 300);
     EXPECT_EQ (screenshot.getHeight(), 120);
 
-    if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isNotEmpty())
-    {
-        const auto kept = getActualImageFolder().getParentDirectory().getParentDirectory()
-                              .getChildFile ("screenshots").getChildFile ("image-component-editor.png");
-        kept.getParentDirectory().createDirectory();
-        kept.deleteFile();
-        juce::FileOutputStream out (kept);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (screenshot, out));
-    }
+    keepScreenshotIfAsked (screenshot, "image-component-editor.png");
 
     EXPECT_TRUE (matchesReferenceImage (screenshot, "image-component-editor.png"));
 

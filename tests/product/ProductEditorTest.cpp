@@ -39,22 +39,6 @@ protected:
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
-    /** With KOBU_KEEP_SCREENSHOT, keeps the image as <build>/screenshots/<name> (the painted
-        images go to <build>/test-images/product).
-    */
-    static void keepScreenshot (const juce::Image& image, const juce::String& name)
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isEmpty())
-            return;
-
-        const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
-        const auto kept = build.getChildFile ("screenshots").getChildFile (name);
-        kept.getParentDirectory().createDirectory();
-        kept.deleteFile();
-        juce::FileOutputStream out (kept);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << kept.getFullPathName();
-    }
-
     /** The window of the popup menu that is open, or null. */
     static juce::Component* findMenuWindow()
     {
@@ -176,7 +160,7 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
             EXPECT_EQ (screenshot.getPixelAt (x + 285, y + 140), panelFill) << "slot " << (n + 1);
         }
 
-        keepScreenshot (screenshot, "product-editor.png");
+        keepScreenshotIfAsked (screenshot, "product-editor.png");
 
         editor->removeFromDesktop();
     }
@@ -304,7 +288,7 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
 
         // The menu's background and items are the interface's (its field colour, its edge and
         // its text), not the framework's.
-        keepScreenshot (image, "product-editor-menu.png");
+        keepScreenshotIfAsked (image, "product-editor-menu.png");
         EXPECT_EQ (image.getPixelAt (image.getWidth() - 4, image.getHeight() / 2), juce::Colour (0xff1c1c1c));
         EXPECT_EQ (image.getPixelAt (0, image.getHeight() / 2), juce::Colour (0xff3b3b3b)) << "the menu's edge";
 

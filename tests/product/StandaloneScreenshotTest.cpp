@@ -238,19 +238,6 @@ namespace kobu::test::standaloneShot
         return image;
     }
 
-    void keepStandaloneScreenshot (const juce::Image& image, const juce::String& name)
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isEmpty())
-            return;
-
-        const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
-        const auto kept = build.getChildFile ("screenshots").getChildFile (name);
-        kept.getParentDirectory().createDirectory();
-        kept.deleteFile();
-        juce::FileOutputStream out (kept);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << kept.getFullPathName();
-    }
-
 /** The share of the pixels of two areas of one size that differ by more than the edges'
     smoothing does (a panel's corner painted again over its neighbour, a text drawn again at
     another sub-pixel position): 1 for areas of different sizes.
@@ -424,7 +411,7 @@ juce::Rectangle<int> findStandaloneDeclaredBounds (const juce::String& id)
 
 TEST_F (StandaloneScreenshot, TheWindowShowsTheProductsEditorAsItsReferenceImageShowsIt)
 {
-    keepStandaloneScreenshot (shot, "standalone-window.png");
+    keepScreenshotIfAsked (shot, "standalone-window.png");
 
     // The same picture as the editor test's, within the tolerance of a live window (the level
     // meter and the caret may differ).
@@ -468,7 +455,7 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
 
         labels.push_back (editorArea.getClippedImage (label).createCopy());
         choosers.push_back (editorArea.getClippedImage (firstChooser).createCopy());
-        keepStandaloneScreenshot (shot, "standalone-preset-" + juce::String (step) + ".png");
+        keepScreenshotIfAsked (shot, "standalone-preset-" + juce::String (step) + ".png");
     }
 
     ASSERT_TRUE (app->isRunning());

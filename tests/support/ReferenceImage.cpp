@@ -256,4 +256,17 @@ juce::Image paintAtScale (juce::Component& c, float scale)
     return result;
 }
 
+void keepScreenshotIfAsked (const juce::Image& image, const juce::String& name)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("KOBU_KEEP_SCREENSHOT", {}).isEmpty())
+        return;
+
+    const auto build = getActualImageFolder().getParentDirectory().getParentDirectory();
+    const auto kept = build.getChildFile ("screenshots").getChildFile (name);
+    kept.getParentDirectory().createDirectory();
+    kept.deleteFile();
+    juce::FileOutputStream out (kept);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << kept.getFullPathName();
+}
+
 } // namespace kobu::test

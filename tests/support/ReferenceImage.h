@@ -46,6 +46,11 @@ struct ImageTolerance
 */
 juce::Image paintAtScale (juce::Component& c, float scale);
 
+/** With the environment variable KOBU_KEEP_SCREENSHOT set, keeps the image as
+    <build>/screenshots/<name> (a failure to write it fails the test); otherwise nothing.
+*/
+void keepScreenshotIfAsked (const juce::Image& image, const juce::String& name);
+
 /** Compares an image with the reference PNG of that file name (for example
     "editor-confirm-overwrite.png") in the references folder beside the test source file, and
     writes it, and on failure the reference and the difference, under the build folder.
