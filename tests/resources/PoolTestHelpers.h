@@ -20,6 +20,8 @@
 
 #include <kobu_product_settings.h>
 
+#include "support/SilentAudioProcessor.h"
+
 namespace kobu::test
 {
 
@@ -28,34 +30,17 @@ namespace kobu::test
     that shows overlays, as the front-end processor does.
 */
 class PoolTestController : public MainController,
-                           public juce::AudioProcessor,
+                           public SilentAudioProcessor,
                            public OverlayMessageBroadcaster
 {
 public:
-    PoolTestController() = default;
+    PoolTestController() : SilentAudioProcessor ("PoolTestController") {}
 
     FrontendHandler& getProject()                       { return *getSampleManager().getProjectHandler(); }
     PoolCollection& getProjectPools()                   { return *getProject().getPoolCollection(); }
     ExpansionHandler& getExpansions()                   { return *getExpansionHandler(); }
 
     void setHostProcessingSuspended (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
-
-    const juce::String getName() const override         { return "PoolTestController"; }
-    void prepareToPlay (double, int) override           {}
-    void releaseResources() override                    {}
-    void processBlock (juce::AudioSampleBuffer&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override        { return 0.0; }
-    bool acceptsMidi() const override                   { return false; }
-    bool producesMidi() const override                  { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override                     { return false; }
-    int getNumPrograms() override                       { return 1; }
-    int getCurrentProgram() override                    { return 0; }
-    void setCurrentProgram (int) override               {}
-    const juce::String getProgramName (int) override    { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 //==============================================================================

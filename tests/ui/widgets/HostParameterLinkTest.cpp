@@ -4,6 +4,7 @@
 #include "WidgetTestHelpers.h"
 
 #include "frontend/PluginParameters.h"
+#include "support/SilentAudioProcessor.h"
 #include "ui/widgets/KoSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,25 +20,10 @@ namespace hostParameterLinkHelpers
 {
     /** A main controller that is also the plug-in's processor, as the product's is. */
     class HostLinkController : public MainController,
-                               public juce::AudioProcessor
+                               public SilentAudioProcessor
     {
     public:
-        const juce::String getName() const override                            { return "HostLinkController"; }
-        void prepareToPlay (double, int) override                               {}
-        void releaseResources() override                                        {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                            { return 0.0; }
-        bool acceptsMidi() const override                                       { return true; }
-        bool producesMidi() const override                                      { return false; }
-        juce::AudioProcessorEditor* createEditor() override                     { return nullptr; }
-        bool hasEditor() const override                                         { return false; }
-        int getNumPrograms() override                                           { return 1; }
-        int getCurrentProgram() override                                        { return 0; }
-        void setCurrentProgram (int) override                                   {}
-        const juce::String getProgramName (int) override                        { return {}; }
-        void changeProgramName (int, const juce::String&) override              {}
-        void getStateInformation (juce::MemoryBlock&) override                  {}
-        void setStateInformation (const void*, int) override                    {}
+        HostLinkController() : SilentAudioProcessor ("HostLinkController", true) {}
     };
 
     /** A host parameter of a kind (1 custom automation, 2 interface control) and data index. */
