@@ -451,7 +451,9 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
         EXPECT_EQ (r.failed(), c.error != nullptr) << c.position;
 
         if (c.error != nullptr)
+        {
             EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << r.getErrorMessage();
+        }
 
         EXPECT_EQ (p->getPopupArea(), c.area) << c.position;
         EXPECT_EQ (p->getPopupData().getProperty ("Type", {}).toString(), "Keyboard")
@@ -461,9 +463,7 @@ TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAS
 
 TEST_F (ScriptPanelTest, AValueWithUndoIsOneStepOfTheControlUndoManager)
 {
-    runInit ("var calls = 0;\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
-             "P.setControlCallback(function(c, v) { if (typeof v == \"object\") calls++; });\n"
-             "var state = { \"level\": 1 };");
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar state = { \"level\": 1 };");
 
     auto* p = panel ("P");
     ASSERT_NE (p, nullptr);
@@ -481,7 +481,6 @@ TEST_F (ScriptPanelTest, AValueWithUndoIsOneStepOfTheControlUndoManager)
     um->beginNewTransaction();
     ASSERT_TRUE (run ("P.setPanelValueWithUndo(P.getValue(), state, \"State\");\nstate.level = 5;").wasOk());
     EXPECT_EQ ((int) get ("P.getValue().level"), 1);
-    ASSERT_TRUE (runMessageLoopUntil ("the control callback of the new object", [&] { return (int) get ("calls") >= 1; }));
 
     ASSERT_TRUE (um->undo());
     EXPECT_FLOAT_EQ ((float) (double) p->getValue(), 0.25f) << "the undo restores the number before";

@@ -3,6 +3,7 @@
 
 #include "scripting/graphics/GraphicsTestHelpers.h"
 
+#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ui/ScriptGraphicsToolkit.h"
 
