@@ -6,7 +6,10 @@
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/components/UndoableControlEvent.h"
 #include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/ScriptRectangle.h"
+#include "scripting/graphics/ScriptedDrawActions.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -72,12 +75,51 @@ namespace panelLiterals
 
 using ScriptPanel = Content::ScriptPanel;
 
+namespace
+{
+    /** A panel value that is an object or an array, set on the panel itself (a module
+        attribute holds numbers only). The panel is held weakly: once it is gone, both steps
+        do nothing and report failure.
+    */
+    class PanelComplexDataUndoEvent : public juce::UndoableAction
+    {
+    public:
+        PanelComplexDataUndoEvent (ScriptPanel& p, const juce::var& oldData, const juce::var& newData)
+            : panel (&p), oldValue (oldData.clone()), newValue (newData.clone())
+        {
+        }
+
+        bool perform() override     { return setTo (newValue); }
+        bool undo() override        { return setTo (oldValue); }
+
+    private:
+        bool setTo (const juce::var& v)
+        {
+            auto* p = panel.get();
+
+            if (p == nullptr)
+                return false;
+
+            // A copy again: the script may change what it gets without changing the history.
+            p->setValue (v.clone());
+            p->changed();
+            return true;
+        }
+
+        juce::WeakReference<ScriptPanel> panel;
+        const juce::var oldValue, newValue;
+
+        JUCE_DECLARE_NON_COPYABLE (PanelComplexDataUndoEvent)
+    };
+} // namespace
+
 //==============================================================================
 ScriptPanel::ScriptPanel (ProcessorWithScriptingContent* processor, const juce::Identifier& componentName, int px, int py)
     : ScriptComponent (processor, componentName, 1),
       timerCallbackHolder (processor, nullptr, juce::var(), 0),
       mouseCallback (processor, nullptr, juce::var(), 1),
-      fileDropCallback (processor, nullptr, juce::var(), 1)
+      fileDropCallback (processor, nullptr, juce::var(), 1),
+      loadingCallback (processor, nullptr, juce::var(), 1)
 {
     juce::ignoreUnused (px, py);
     initialisePanel();
@@ -87,7 +129,8 @@ ScriptPanel::ScriptPanel (ScriptPanel& parent)
     : ScriptComponent (parent.getScriptProcessor(), juce::Identifier(), 1),
       timerCallbackHolder (parent.getScriptProcessor(), nullptr, juce::var(), 0),
       mouseCallback (parent.getScriptProcessor(), nullptr, juce::var(), 1),
-      fileDropCallback (parent.getScriptProcessor(), nullptr, juce::var(), 1)
+      fileDropCallback (parent.getScriptProcessor(), nullptr, juce::var(), 1),
+      loadingCallback (parent.getScriptProcessor(), nullptr, juce::var(), 1)
 {
     parentPanel = &parent;
     initialisePanel();
@@ -101,6 +144,8 @@ ScriptPanel::~ScriptPanel()
         p->sendSubComponentChangeMessage (this, false);
 
     stopTimer();
+    preloadWatcher.reset();
+    loadingCallback.clear();
     timerCallbackHolder.clear();
     mouseCallback.clear();
     fileDropCallback.clear();
@@ -126,6 +171,7 @@ void ScriptPanel::initialisePanel()
     timerCallbackHolder.setThisObject (this);
     mouseCallback.setThisObject (this);
     fileDropCallback.setThisObject (this);
+    loadingCallback.setThisObject (this);
 
     int num = 0;
     const auto* defaults = L::getPanelPropertyDefaults (num);
@@ -406,6 +452,74 @@ void ScriptPanel::preRecompileCallback()
 }
 
 //==============================================================================
+void ScriptPanel::setLoadingCallback (const juce::var& f)
+{
+    if (! panelLiterals::isCallableRoutine (f))
+    {
+        preloadWatcher.reset();
+        loadingCallback.clear();
+        return;
+    }
+
+    auto* mc = getMainControllerOfComponent();
+
+    if (mc == nullptr)
+        return;
+
+    loadingCallback = WeakCallbackHolder (getScriptProcessor(), this, f, 1);
+    loadingCallback.setThisObject (this);
+    loadingCallback.keepCallableAlive();
+    loadingCallback.registerAsCallbackSource (this, "loadingCallback");
+
+    if (preloadWatcher == nullptr)
+        preloadWatcher = std::make_unique<PreloadWatcher> (mc->getSampleManager(), *this);
+}
+
+void ScriptPanel::PreloadWatcher::preloadStateUpdated (bool isPreloading)
+{
+    // The sample manager tells its listeners on the message thread: the script runs later.
+    if (panel.loadingCallback.isValid())
+        panel.loadingCallback.callWithBoolArgument (isPreloading);
+}
+
+//==============================================================================
+void ScriptPanel::setPopupData (const juce::var& layoutData, const juce::var& position)
+{
+    popupData = layoutData;
+
+    auto result = juce::Result::ok();
+    popupArea = getIntRectangleFromVar (position, &result);
+
+    if (result.failed())
+    {
+        popupArea = {};
+        throw result.getErrorMessage();
+    }
+}
+
+void ScriptPanel::setPanelValueWithUndo (const juce::var& oldValue, const juce::var& newValue)
+{
+    auto* mc = getMainControllerOfComponent();
+
+    if (mc == nullptr)
+        return;
+
+    const auto isComplex = [] (const juce::var& v) { return v.isObject() || v.isArray(); };
+
+    if (isComplex (oldValue) || isComplex (newValue))
+    {
+        mc->getControlUndoManager()->perform (new PanelComplexDataUndoEvent (*this, oldValue, newValue));
+        return;
+    }
+
+    auto* content = getContent();
+    const auto index = content != nullptr ? content->getComponentIndex (getName()) : -1;
+    mc->getControlUndoManager()->perform (new UndoableControlEvent (getOwnerProcessor(), index,
+                                                                    (float) (double) newValue,
+                                                                    (float) (double) oldValue));
+}
+
+//==============================================================================
 void ScriptPanel::showAsPopup (bool closeOtherPopups)
 {
     juce::ignoreUnused (closeOtherPopups);
@@ -515,6 +629,58 @@ juce::Image ScriptPanel::getLoadedImage (const juce::String& prettyName) const
     return {};
 }
 
+juce::Rectangle<int> ScriptPanel::getFixedImageSection (juce::Rectangle<int> imageBounds, int panelWidth, int panelHeight,
+                                                        int xOffset, int yOffset)
+{
+    if (panelWidth <= 0 || panelHeight <= 0 || imageBounds.isEmpty() || (xOffset != 0 && yOffset != 0))
+        return {};
+
+    const auto ratio = (double) panelHeight / (double) panelWidth;
+    const auto imageWidth = imageBounds.getWidth();
+    const auto imageHeight = imageBounds.getHeight();
+    juce::Rectangle<int> section;
+
+    if (xOffset == 0)
+    {
+        const auto h = (int) std::floor ((double) imageWidth * ratio);
+        section = { 0, juce::jmax (0, juce::jmin (yOffset, imageHeight - h)), imageWidth, h };
+    }
+    else
+    {
+        const auto w = (int) std::floor ((double) imageHeight / ratio);
+        section = { juce::jmax (0, juce::jmin (xOffset, imageWidth - w)), 0, w, imageHeight };
+    }
+
+    // A picture shorter (or narrower) than the panel's ratio asks for shows what it has.
+    return section.getIntersection (imageBounds.withZeroOrigin());
+}
+
+void ScriptPanel::setImage (const juce::String& prettyName, int xOffset, int yOffset)
+{
+    paintRoutine = juce::var();
+    hasPaintRoutine.store (false);
+    usesClippedFixedImage.store (true);
+
+    const auto picture = getLoadedImage (prettyName);
+    const auto w = (int) getPropertyValue ("width");
+    const auto h = (int) getPropertyValue ("height");
+    const auto section = picture.isValid() ? getFixedImageSection (picture.getBounds(), w, h, xOffset, yOffset)
+                                           : juce::Rectangle<int>();
+
+    auto& handler = getDrawActionHandler();
+    handler.flushNothing();
+
+    if (! section.isEmpty() && w > 0 && h > 0)
+    {
+        // The section has the panel's aspect ratio: drawn over the panel, it is centred.
+        const auto clipped = picture.getClippedImage (section);
+        handler.addDrawAction (new ScriptedDrawActions::drawImage (clipped, { 0.0f, 0.0f, (float) w, (float) h },
+                                                                   (float) clipped.getHeight() / (float) h, 0));
+    }
+
+    handler.flush();
+}
+
 void ScriptPanel::addAnimationListener (AnimationListener* l)
 {
     animationListeners.addIfNotAlreadyThere (l);
@@ -570,6 +736,18 @@ void ScriptPanel::registerPanelMethods()
             p->mouseCallback.registerAsCallbackSource (p, "mouseCallback");
         }
 
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("setImage", [] (ApiClass* o, const juce::var& prettyName, const juce::var& xOffset, const juce::var& yOffset)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setImage (prettyName.toString(), (int) xOffset, (int) yOffset);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setLoadingCallback", [] (ApiClass* o, const juce::var& f)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setLoadingCallback (f);
         return juce::var::undefined();
     });
 
@@ -635,6 +813,19 @@ void ScriptPanel::registerPanelMethods()
     registerMethod1 ("setDraggingBounds", [] (ApiClass* o, const juce::var& area)
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->dragBounds = area;
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("setPopupData", [] (ApiClass* o, const juce::var& layoutData, const juce::var& position)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setPopupData (layoutData, position);
+        return juce::var::undefined();
+    });
+
+    // The action name is not shown anywhere: the undo history has no names.
+    registerMethod3 ("setPanelValueWithUndo", [] (ApiClass* o, const juce::var& oldValue, const juce::var& newValue, const juce::var&)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setPanelValueWithUndo (oldValue, newValue);
         return juce::var::undefined();
     });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/SampleManager.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
@@ -8,6 +9,7 @@
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>
+#include <memory>
 
 namespace kobu::ScriptingApi
 {
@@ -135,6 +137,16 @@ public:
     WeakCallbackHolder& getMouseCallback() noexcept         { return mouseCallback; }
     WeakCallbackHolder& getFileDropCallback() noexcept      { return fileDropCallback; }
     WeakCallbackHolder& getTimerCallback() noexcept         { return timerCallbackHolder; }
+    WeakCallbackHolder& getLoadingCallback() noexcept       { return loadingCallback; }
+
+    /** Stores a function called with the sample manager's preload state (true while samples
+        load) whenever that state changes; the call is queued for the script thread. Anything
+        that is not a function clears the callback and stops listening.
+    */
+    void setLoadingCallback (const juce::var& f);
+
+    /** Whether the panel listens to the sample manager's preload state. */
+    bool isListeningToPreloadState() const noexcept         { return preloadWatcher != nullptr; }
 
     const juce::String& getFileDropLevel() const noexcept   { return fileDropLevel; }
     const juce::String& getFileDropExtension() const noexcept { return fileDropExtension; }
@@ -147,6 +159,22 @@ public:
 
     /** Queues a call of the timer callback. */
     void timerCallback() override;
+
+    //==============================================================================
+    /** Keeps a floating-tile layout that the panel's widget opens as a popup on a click (and
+        closes on the next one), at the area given as [x, y, w, h] or a Rectangle. The data
+        is stored first; a position that is no rectangle empties the area and throws the
+        conversion's message as a script error.
+    */
+    void setPopupData (const juce::var& layoutData, const juce::var& position);
+    const juce::var& getPopupData() const noexcept          { return popupData; }
+    juce::Rectangle<int> getPopupArea() const noexcept      { return popupArea; }
+
+    /** Sets the value as one step of the control undo manager (its undo restores the old
+        value). Objects and arrays are kept as copies and set on the panel itself, followed by
+        changed(); other values go through the module attribute of the panel's index.
+    */
+    void setPanelValueWithUndo (const juce::var& oldValue, const juce::var& newValue);
 
     //==============================================================================
     void showAsPopup (bool closeOtherPopups);
@@ -186,6 +214,19 @@ public:
     /** The picture loaded under the name, or an invalid image. */
     juce::Image getLoadedImage (const juce::String& prettyName) const;
 
+    /** Shows a section of a loaded picture instead of the paint routine, which then never
+        runs again for this panel. The section has the panel's aspect ratio: with an x offset
+        of 0 it spans the picture's width and starts at the y offset (at most where it still
+        fits), with a y offset of 0 it spans the height and starts at the x offset. Both
+        offsets non-zero draw nothing; an unknown name draws an empty picture.
+    */
+    void setImage (const juce::String& prettyName, int xOffset, int yOffset);
+    bool usesFixedImage() const noexcept                    { return usesClippedFixedImage.load(); }
+
+    /** The section of a picture of the size that setImage() shows in a panel of the size. */
+    static juce::Rectangle<int> getFixedImageSection (juce::Rectangle<int> imageBounds, int panelWidth, int panelHeight,
+                                                      int xOffset, int yOffset);
+
     void addAnimationListener (AnimationListener* l);
     void removeAnimationListener (AnimationListener* l);
 
@@ -219,6 +260,19 @@ private:
     WeakCallbackHolder timerCallbackHolder;
     WeakCallbackHolder mouseCallback;
     WeakCallbackHolder fileDropCallback;
+    WeakCallbackHolder loadingCallback;
+
+    /** Tells the panel's loading callback of the sample manager's preload state. */
+    struct PreloadWatcher : public SampleManager::PreloadListener
+    {
+        PreloadWatcher (SampleManager& manager, ScriptPanel& owner) : PreloadListener (manager), panel (owner) {}
+        void preloadStateUpdated (bool isPreloading) override;
+        ScriptPanel& panel;
+    };
+
+    std::unique_ptr<PreloadWatcher> preloadWatcher;
+    juce::var popupData;
+    juce::Rectangle<int> popupArea;
     int timerInterval = -1;
     juce::String fileDropLevel, fileDropExtension;
     juce::var dragBounds;

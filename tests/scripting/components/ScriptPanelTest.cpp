@@ -1,7 +1,8 @@
 // The script panel: its properties and defaults, when a repaint request runs the paint
 // routine (never during onInit, never for a hidden, empty or removed panel), the scale it
 // paints at, requests from threads that may not paint, the panel timer under suspension,
-// child panels and the mouse cursor.
+// child panels, the mouse cursor, popup data, undoable values, the fixed image and the
+// loading callback.
 
 #include "ComponentTestHelpers.h"
 #include "ui/WrapperTestHelpers.h"
@@ -425,6 +426,179 @@ TEST_F (ScriptPanelTest, AnimationDataWithoutAnAnimationIsInactiveAndZero)
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar d = P.getAnimationData();");
     EXPECT_EQ (get ("d.active ? 1 : 0").toString(), "0");
     EXPECT_EQ ((int) get ("d.currentFrame + d.numFrames + d.frameRate"), 0);
+}
+
+TEST_F (ScriptPanelTest, PopupDataKeepsTheLayoutAndARectangleAndABadPositionIsAScriptError)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);");
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Case { const char* position; juce::Rectangle<int> area; const char* error; };
+
+    const Case cases[] = {
+        { "[10, 20, 300, 200]", { 10, 20, 300, 200 }, nullptr },
+        { "Rectangle(5, 6, 70, 80)", { 5, 6, 70, 80 }, nullptr },
+        { "[1, 2, 3]", {}, "Rectangle array needs 4 elements" },
+        { "\"here\"", {}, "Rectangle data is not an array" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run ("P.setPopupData({\"Type\": \"Spacer\"}, [1, 1, 1, 1]);").wasOk());
+        const auto r = run ("P.setPopupData({\"Type\": \"Keyboard\"}, " + juce::String (c.position) + ");");
+
+        EXPECT_EQ (r.failed(), c.error != nullptr) << c.position;
+
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << r.getErrorMessage();
+        }
+
+        EXPECT_EQ (p->getPopupArea(), c.area) << c.position;
+        EXPECT_EQ (p->getPopupData().getProperty ("Type", {}).toString(), "Keyboard")
+            << c.position << ": the layout is stored before the position is read";
+    }
+}
+
+TEST_F (ScriptPanelTest, AValueWithUndoIsOneStepOfTheControlUndoManager)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar state = { \"level\": 1 };");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    auto* um = mc.getControlUndoManager();
+
+    // A number goes through the module attribute of the panel.
+    ASSERT_TRUE (run ("P.setValue(0.25);").wasOk());
+    um->beginNewTransaction();
+    ASSERT_TRUE (run ("P.setPanelValueWithUndo(0.25, 0.75, \"Level\");").wasOk());
+    EXPECT_FLOAT_EQ ((float) (double) p->getValue(), 0.75f);
+    ASSERT_TRUE (um->undo());
+    EXPECT_FLOAT_EQ ((float) (double) p->getValue(), 0.25f);
+
+    // An object is copied: changing it later changes neither the value nor the history.
+    um->beginNewTransaction();
+    ASSERT_TRUE (run ("P.setPanelValueWithUndo(P.getValue(), state, \"State\");\nstate.level = 5;").wasOk());
+    EXPECT_EQ ((int) get ("P.getValue().level"), 1);
+
+    ASSERT_TRUE (um->undo());
+    EXPECT_FLOAT_EQ ((float) (double) p->getValue(), 0.25f) << "the undo restores the number before";
+    ASSERT_TRUE (um->redo());
+    EXPECT_EQ ((int) get ("P.getValue().level"), 1);
+
+    ASSERT_TRUE (run ("var v = P.getValue(); v.level = 9;").wasOk());
+    ASSERT_TRUE (um->undo());
+    ASSERT_TRUE (um->redo());
+    EXPECT_EQ ((int) get ("P.getValue().level"), 1) << "the history keeps its own copy";
+}
+
+TEST_F (ScriptPanelTest, TheFixedImageSectionHasThePanelsRatio)
+{
+    const juce::Rectangle<int> picture (0, 0, 100, 400);
+
+    struct Case { int w, h, xOffset, yOffset; juce::Rectangle<int> expected; };
+
+    const Case cases[] = {
+        { 50, 50, 0, 0, { 0, 0, 100, 100 } },
+        { 50, 50, 0, 120, { 0, 120, 100, 100 } },
+        { 50, 50, 0, 390, { 0, 300, 100, 100 } },     // at most where it still fits
+        { 100, 50, 0, 10, { 0, 10, 100, 50 } },
+        { 10, 100, 30, 0, { 30, 0, 40, 400 } },
+        { 10, 100, 90, 0, { 60, 0, 40, 400 } },        // at most where it still fits
+        { 10, 50, 0, 0, { 0, 0, 100, 400 } },          // a picture too short shows what it has
+        { 50, 50, 30, 40, {} },                        // both offsets: nothing
+        { 0, 50, 0, 0, {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScriptPanel::getFixedImageSection (picture, c.w, c.h, c.xOffset, c.yOffset), c.expected)
+            << c.w << " x " << c.h << " at " << c.xOffset << ", " << c.yOffset;
+}
+
+TEST_F (ScriptPanelTest, AFixedImageReplacesTheRoutineForGood)
+{
+    // A strip of two frames of 20 x 10: red above green.
+    TemporaryFolder folder;
+    const auto strip = folder.getChildFile ("strip.png");
+
+    {
+        juce::Image picture (juce::Image::ARGB, 20, 20, true);
+        picture.clear ({ 0, 0, 20, 10 }, juce::Colours::red);
+        picture.clear ({ 0, 10, 20, 10 }, juce::Colours::lime);
+        juce::FileOutputStream out (strip);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    runInit (countingPanel ("P.set(\"width\", 20); P.set(\"height\", 10);\n"
+                            "P.loadImage(\"" + strip.getFullPathName() + "\", \"strip\");"));
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    const auto shownColour = [&]
+    {
+        dispatchPendingMessages();
+        juce::Image image (juce::Image::ARGB, 20, 10, true);
+        juce::Graphics g (image);
+        DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
+        it.render (g, 20, 10, 1.0f);
+        return image.getPixelAt (10, 5);
+    };
+
+    struct Case { const char* call; juce::uint32 colour; };
+
+    const Case cases[] = {
+        { "P.setImage(\"strip\", 0, 10);", juce::Colours::lime.getARGB() },
+        { "P.setImage(\"strip\", 0, 0);", juce::Colours::red.getARGB() },
+        { "P.setImage(\"strip\", 0, 50);", juce::Colours::lime.getARGB() },
+        { "P.setImage(\"strip\", 3, 3);", 0u },
+        { "P.setImage(\"unknown\", 0, 0);", 0u },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run (c.call).wasOk()) << c.call;
+        EXPECT_EQ (shownColour().getARGB(), c.colour) << c.call;
+    }
+
+    // Neither a repaint nor a new routine runs a routine again.
+    ASSERT_TRUE (run ("P.setPaintRoutine(function(g) { n++; });\nP.repaint();").wasOk());
+    waitForScriptThread();
+    EXPECT_TRUE (p->usesFixedImage());
+    EXPECT_EQ ((int) get ("n"), 0);
+    EXPECT_EQ (p->getNumPaintRoutineCalls(), 0);
+}
+
+TEST_F (ScriptPanelTest, TheLoadingCallbackHearsEveryChangeOfThePreloadState)
+{
+    auto& samples = mc.getSampleManager();
+    const auto listenersBefore = samples.getNumPreloadListeners();
+
+    runInit ("var states = [];\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.setLoadingCallback(function(isLoading) { states.push(isLoading); });\n"
+             "P.setLoadingCallback(function(isLoading) { states.push(isLoading); });");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    EXPECT_TRUE (p->isListeningToPreloadState());
+    EXPECT_EQ (samples.getNumPreloadListeners(), listenersBefore + 1) << "a second function listens once";
+
+    samples.setCurrentlyLoading (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the loading state", [&] { return (int) get ("states.length") >= 1; }));
+    samples.setCurrentlyLoading (false);
+    ASSERT_TRUE (runMessageLoopUntil ("the loaded state", [&] { return (int) get ("states.length") >= 2; }));
+    EXPECT_EQ (get ("states[0] ? 1 : 0").toString() + get ("states[1] ? 1 : 0").toString(), "10");
+
+    // Anything but a function stops listening.
+    ASSERT_TRUE (run ("P.setLoadingCallback(0);").wasOk());
+    EXPECT_FALSE (p->isListeningToPreloadState());
+    EXPECT_EQ (samples.getNumPreloadListeners(), listenersBefore);
+
+    samples.setCurrentlyLoading (true);
+    samples.setCurrentlyLoading (false);
+    waitForScriptThread();
+    EXPECT_EQ ((int) get ("states.length"), 2);
 }
 
 } // namespace kobu::test

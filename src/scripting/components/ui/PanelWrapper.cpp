@@ -39,6 +39,10 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
             bp->setDragBounds ({ (int) area->getReference (0), (int) area->getReference (1),
                                  (int) area->getReference (2), (int) area->getReference (3) });
 
+        // A click opens the layout as a popup of the tile that holds the interface.
+        if (sp->getPopupData().isObject())
+            bp->setPopupData (sp->getPopupData(), sp->getPopupArea());
+
         bp->onClose = [weakPanel = juce::WeakReference<ScriptComponent> (sp)]
         {
             if (auto* p = dynamic_cast<ScriptPanel*> (weakPanel.get()))

@@ -17,7 +17,9 @@ namespace kobu::ScriptCreatedComponentWrappers
     ("allowCallbacks", the file-drop level and wildcards of setFileDropCallback); the wrapper
     hands a copy of each event object to the panel's callback, since the widget reuses its
     objects for the next event. A dragged panel ("allowDragging") writes its new position back
-    to "x" and "y". The cursor follows the panel's setMouseCursor().
+    to "x" and "y". The cursor follows the panel's setMouseCursor(). A panel given popup data
+    (setPopupData(), before the interface is built) opens that floating-tile layout on a
+    click, and closes it on the next one.
 
     Message thread only.
 */

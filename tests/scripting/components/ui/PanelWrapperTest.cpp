@@ -1,6 +1,7 @@
 // The widget of a script panel: it replays what the paint routine recorded (compared with a
 // reference image at scale 1 and 2), hands the script a copy of every mouse event object,
-// filters dropped files by the panel's wildcards and writes a dragged position back.
+// filters dropped files by the panel's wildcards, writes a dragged position back and opens
+// its popup layout on a click.
 
 #include "WrapperTestHelpers.h"
 
@@ -8,6 +9,8 @@
 #include "scripting/components/ui/PanelWrapper.h"
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 
 namespace kobu::test
 {
@@ -199,6 +202,56 @@ TEST_F (PanelWrapperTest, AModalPopupPanelShowsAboveTheVeilUntilAClickOnTheVeilC
     ASSERT_TRUE (runMessageLoopUntil ("the popup to show again", [&] { return overlay.isVisible() && first->isVisible(); }));
     ASSERT_TRUE (run ("First.closeAsPopup();").wasOk());
     ASSERT_TRUE (runMessageLoopUntil ("the veil to go", [&] { return ! overlay.isVisible() && ! first->isVisible(); }));
+}
+
+TEST_F (PanelWrapperTest, APanelWithPopupDataOpensItsLayoutOnAClickAndClosesItOnTheNext)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "P.setPopupData({\"Type\": \"Spacer\"}, [10, 20, 300, 200]);\n"
+           "const var Quiet = Content.addPanel(\"Quiet\", 0, 60);\n"
+           "Quiet.setPopupData({\"Type\": \"Spacer\"}, [0, 0, 100, 100]);\n"
+           "const var Plain = Content.addPanel(\"Plain\", 0, 120);\n"
+           "Plain.set(\"allowCallbacks\", \"Clicks Only\");");
+
+    FloatingTile root (&mc);
+    root.setSize (600, 400);
+    root.addAndMakeVisible (*shown);
+
+    auto* p = widget ("P");
+    auto* quiet = widget ("Quiet");
+    auto* plain = widget ("Plain");
+    ASSERT_TRUE (p != nullptr && quiet != nullptr && plain != nullptr);
+
+    const auto click = [] (BorderPanel& w)
+    {
+        w.mouseDown (mouseEventOn (w, { 5.0f, 5.0f }));
+        w.mouseUp (mouseEventOn (w, { 5.0f, 5.0f }));
+    };
+
+    click (*plain);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr) << "a panel without popup data opens none";
+
+    click (*quiet);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr) << "a panel that takes no mouse events opens none";
+
+    click (*p);
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getAttachedComponent(), p);
+    ASSERT_NE (popup->getContent(), nullptr);
+    EXPECT_EQ (popup->getContent()->getWidth(), 300);
+    EXPECT_EQ (popup->getContent()->getHeight(), 200);
+    EXPECT_EQ (p->getOpenPopup(), popup) << "the widget keeps the popup it opened";
+
+    click (*p);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr) << "the next click closes it";
+
+    click (*p);
+    EXPECT_NE (root.getCurrentPopup(), nullptr) << "and the one after opens it again";
+
+    root.showComponentInPopup (nullptr, p, {});
+    root.removeChildComponent (shown.get());
 }
 
 } // namespace kobu::test
