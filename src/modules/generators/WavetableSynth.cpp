@@ -24,6 +24,39 @@ namespace wavetableSynthHelpers
         return y1 + d * (0.5f * (y2 - y0) + d * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + d * 0.5f * (3.0f * (y1 - y2) - y0 + y3)));
     }
 
+    // The read position goes as a fixed-point phase: 32 bits of fraction below the sample
+    // index, so a read takes its index and fraction without a float-to-int conversion.
+    constexpr double phaseScale = 4294967296.0;
+    constexpr float phaseFractionScale = 1.0f / 4294967296.0f;
+
+    struct FixedPhase
+    {
+        juce::uint64 start = 0;
+        double integralPart = 0.0;
+    };
+
+    /** Starts the phase at the position; keeps the table index wrapped into the mask. */
+    inline FixedPhase makeFixedPhase (double position, juce::int64 mask) noexcept
+    {
+        const auto p = (juce::int64) position;
+        const double fraction = position - (double) p;
+        FixedPhase f;
+        f.start = ((juce::uint64) (p & mask) << 32) + (juce::uint64) (fraction * phaseScale);
+        f.integralPart = (double) p - (double) (p & mask);
+        return f;
+    }
+
+    /** The position after the phase has moved from f.start to end. */
+    inline double positionOf (const FixedPhase& f, juce::uint64 end) noexcept
+    {
+        return f.integralPart + (double) end / phaseScale;
+    }
+
+    inline float fractionOf (juce::uint64 phase) noexcept
+    {
+        return (float) (juce::uint32) phase * phaseFractionScale;
+    }
+
     /** Reads n samples of one channel's tables from the position on, mixing table k[i] and the
         next by f[i], with cubic (HQ) or linear interpolation; returns the position after them.
     */
@@ -32,14 +65,18 @@ namespace wavetableSynthHelpers
                        juce::int64 mask, double position, const float* pitch, double step) noexcept
     {
         const auto tableSize = (size_t) mask + 1;
+        const auto phase0 = makeFixedPhase (position, mask);
+        const double fixedStep = step * phaseScale;
+        const auto constantStep = (juce::uint64) fixedStep;
+        auto phase = phase0.start;
 
         for (int i = 0; i < n; ++i)
         {
             const float* a = data + (size_t) k[i] * tableSize;
             const float* b = data + (size_t) juce::jmin (k[i] + 1, lastTable) * tableSize;
 
-            const auto p = (juce::int64) position;
-            const float d = (float) (position - (double) p);
+            const auto p = (juce::int64) (phase >> 32);
+            const float d = fractionOf (phase);
             const auto i0 = (p - 1) & mask, i1 = p & mask, i2 = (p + 1) & mask, i3 = (p + 2) & mask;
 
             // Both interpolations are linear in the table values: the two tables are mixed
@@ -55,10 +92,50 @@ namespace wavetableSynthHelpers
                 out[i] = y1 + d * (mix (i2) - y1);
             }
 
-            position += (pitch != nullptr ? (double) pitch[i] : 1.0) * step;
+            phase += pitch != nullptr ? (juce::uint64) ((double) pitch[i] * fixedStep) : constantStep;
         }
 
-        return position;
+        return positionOf (phase0, phase);
+    }
+
+    /** The same read where the whole span stays between the same two tables at the same mix
+        (the table position does not move): a mix of 0 reads the first table alone.
+    */
+    template <bool HQ, bool Mixed>
+    double readFixedTables (float* out, int n, const float* a, const float* b, float g,
+                            juce::int64 mask, double position, const float* pitch, double step) noexcept
+    {
+        const auto phase0 = makeFixedPhase (position, mask);
+        const double fixedStep = step * phaseScale;
+        const auto constantStep = (juce::uint64) fixedStep;
+        auto phase = phase0.start;
+        const float h = 1.0f - g;
+
+        const auto mix = [a, b, g, h] (juce::int64 index)
+        {
+            if constexpr (Mixed)
+                return a[index] * h + b[index] * g;
+            else
+                return a[index];
+        };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto p = (juce::int64) (phase >> 32);
+            const float d = fractionOf (phase);
+
+            if constexpr (HQ)
+                out[i] = cubic (mix ((p - 1) & mask), mix (p & mask), mix ((p + 1) & mask), mix ((p + 2) & mask), d);
+            else
+            {
+                const float y1 = mix (p & mask);
+                out[i] = y1 + d * (mix ((p + 1) & mask) - y1);
+            }
+
+            phase += pitch != nullptr ? (juce::uint64) ((double) pitch[i] * fixedStep) : constantStep;
+        }
+
+        return positionOf (phase0, phase);
     }
 } // namespace wavetableSynthHelpers
 
@@ -142,41 +219,71 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
     const int voiceIndex = getVoiceIndex();
     const auto positions = tableOwner.getTablePositionSource();
 
-    // The block goes in chunks: the table positions of a chunk are worked out once for both
-    // channels, then each channel reads its tables with the interpolation chosen once.
-    constexpr int chunkSize = 64;
-    int tableIndexes[chunkSize];
-    float tableFractions[chunkSize];
     const int numChannels = stereo ? 2 : 1;
 
-    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
+    if (positions.isHeld())
     {
-        const int n = juce::jmin (chunkSize, numSamples - chunkStart);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float y = positions.get (startSample + chunkStart + i) * (float) lastTable;
-            const int k = juce::jlimit (0, lastTable, (int) y);
-            tableIndexes[i] = k;
-            tableFractions[i] = y - (float) k;
-        }
-
-        const float* chunkPitch = pitchValues != nullptr ? pitchValues + chunkStart : nullptr;
+        // The position does not move in this block: the two tables and their mix are taken
+        // once, and each channel reads the whole span.
+        const float y = positions.get (startSample) * (float) lastTable;
+        const int k = juce::jlimit (0, lastTable, (int) y);
+        const int next = juce::jmin (k + 1, lastTable);
+        const float g = next == k ? 0.0f : y - (float) k;
         double position = voiceUptime;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            position = voiceUptime;
             const float* data = s->getWaveTableData (c);
-            float* out = voiceBuffer.getWritePointer (c, startSample + chunkStart);
+            const float* a = data + (size_t) k * (size_t) tableSize;
+            const float* b = data + (size_t) next * (size_t) tableSize;
+            float* out = voiceBuffer.getWritePointer (c, startSample);
 
-            if (hq)
-                position = readTables<true> (out, n, data, tableIndexes, tableFractions, lastTable, mask, position, chunkPitch, step);
+            if (g == 0.0f)
+                position = hq ? readFixedTables<true, false> (out, numSamples, a, b, g, mask, voiceUptime, pitchValues, step)
+                              : readFixedTables<false, false> (out, numSamples, a, b, g, mask, voiceUptime, pitchValues, step);
             else
-                position = readTables<false> (out, n, data, tableIndexes, tableFractions, lastTable, mask, position, chunkPitch, step);
+                position = hq ? readFixedTables<true, true> (out, numSamples, a, b, g, mask, voiceUptime, pitchValues, step)
+                              : readFixedTables<false, true> (out, numSamples, a, b, g, mask, voiceUptime, pitchValues, step);
         }
 
         voiceUptime = position;
+    }
+    else
+    {
+        // The block goes in chunks: the table positions of a chunk are worked out once for
+        // both channels, then each channel reads its tables with the interpolation chosen once.
+        constexpr int chunkSize = 64;
+        int tableIndexes[chunkSize];
+        float tableFractions[chunkSize];
+
+        for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
+        {
+            const int n = juce::jmin (chunkSize, numSamples - chunkStart);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = positions.get (startSample + chunkStart + i) * (float) lastTable;
+                const int k = juce::jlimit (0, lastTable, (int) y);
+                tableIndexes[i] = k;
+                tableFractions[i] = y - (float) k;
+            }
+
+            const float* chunkPitch = pitchValues != nullptr ? pitchValues + chunkStart : nullptr;
+            double position = voiceUptime;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* data = s->getWaveTableData (c);
+                float* out = voiceBuffer.getWritePointer (c, startSample + chunkStart);
+
+                if (hq)
+                    position = readTables<true> (out, n, data, tableIndexes, tableFractions, lastTable, mask, voiceUptime, chunkPitch, step);
+                else
+                    position = readTables<false> (out, n, data, tableIndexes, tableFractions, lastTable, mask, voiceUptime, chunkPitch, step);
+            }
+
+            voiceUptime = position;
+        }
     }
 
     if (refreshMipMap.load (std::memory_order_relaxed) && lastStep != 0.0)
@@ -447,6 +554,7 @@ void WavetableSynth::preVoiceRendering (int startSample, int numSamples)
     }
 
     glideStart = startSample;
+    glideHeld = stepsLeft == 0;
     const int n = juce::jmin (numSamples, glideCapacity);
 
     for (int i = 0; i < n; ++i)
@@ -467,6 +575,7 @@ void WavetableSynth::jumpToTableIndexTarget() noexcept
     tableIndexCurrent = tableIndexTarget.load();
     tableIndexDelta = 0.0f;
     stepsLeft = 0;
+    glideHeld = false;
 }
 
 WavetableSynth::TablePositionSource WavetableSynth::getTablePositionSource() const noexcept
@@ -486,6 +595,7 @@ WavetableSynth::TablePositionSource WavetableSynth::getTablePositionSource() con
     s.glideStart = glideStart;
     s.glideCapacity = glideCapacity;
     s.glideCurrent = tableIndexCurrent;
+    s.glideHeld = glideHeld;
     return s;
 }
 

@@ -200,6 +200,15 @@ public:
         int glideStart = 0;
         int glideCapacity = 0;
         float glideCurrent = 0.0f;
+        bool glideHeld = true;
+
+        /** True when every sample of the block has the same position: no modulation values,
+            and the glide does not move.
+        */
+        bool isHeld() const noexcept
+        {
+            return indexValues == nullptr && (bipolarValues == nullptr || bipolarEnabled == 0.0f) && glideHeld;
+        }
 
         /** The position for sample i of the block. */
         float get (int sampleIndex) const noexcept
@@ -251,6 +260,7 @@ private:
     juce::HeapBlock<float> glideValues;
     int glideCapacity = 0;
     int glideStart = 0;
+    bool glideHeld = true;
 
     mutable juce::CriticalSection dataLock;
     ResynthesisOptions options;

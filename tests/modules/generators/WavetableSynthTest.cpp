@@ -150,6 +150,58 @@ TEST_F (WavetableSynthTest, TheTableIndexChoosesAndMorphsTheTables)
     }
 }
 
+TEST_F (WavetableSynthTest, AHeldPositionReadsTheStoredCycleSampleForSample)
+{
+    // Two sine tables of levels 0.5 and 1 (root 69, 2,048 points): a held note reads the
+    // sine at 440 Hz from phase 0, scaled by the mix of the two tables, in every block and
+    // across the read's chunks. Both interpolations of a 2,048-point sine are within 1e-5.
+    constexpr int tableSize = 2048;
+    std::vector<float> samples ((size_t) (2 * tableSize));
+
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < tableSize; ++i)
+            samples[(size_t) (k * tableSize + i)] = std::sin (juce::MathConstants<float>::twoPi * (float) i / (float) tableSize)
+                                                    * (k == 0 ? 0.5f : 1.0f);
+
+    juce::ValueTree child ("wavetable");
+    child.setProperty (SamplePropertyIds::LoKey, 0, nullptr);
+    child.setProperty (SamplePropertyIds::HiKey, 127, nullptr);
+    child.setProperty (SamplePropertyIds::Root, 69, nullptr);
+    child.setProperty ("amount", 2, nullptr);
+    child.setProperty ("data", rawTableData (samples), nullptr);
+    juce::ValueTree tree ("wavetableData");
+    tree.appendChild (child, nullptr);
+    ASSERT_TRUE (synth->loadWavetablesFromTree (tree).wasOk());
+
+    struct Case { float index; float level; bool hq; };
+    const Case cases[] = { { 0.0f, 0.5f, true }, { 0.5f, 0.75f, true }, { 1.0f, 1.0f, true },
+                           { 0.25f, 0.625f, false }, { 1.0f, 1.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        set (WavetableSynth::HqMode, c.hq ? 1.0f : 0.0f);
+        set (WavetableSynth::TableIndexValue, c.index);
+        const auto out = playNote (69, 8192 + 77);
+
+        float worst = 0.0f;
+        int worstAt = -1;
+
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const double expected = std::sin (juce::MathConstants<double>::twoPi * 440.0 * (double) i / 48000.0) * c.level;
+            const float e = std::abs (out[i] - (float) expected);
+
+            if (e > worst)
+            {
+                worst = e;
+                worstAt = (int) i;
+            }
+        }
+
+        EXPECT_LT (worst, 1.0e-5f) << c.index << (c.hq ? " HQ" : " linear") << " at sample " << worstAt;
+    }
+}
+
 TEST_F (WavetableSynthTest, TheGlideTakesEightyMillisecondsWhateverTheNumberOfVoices)
 {
     juce::ValueTree tree ("wavetableData");
