@@ -1,6 +1,10 @@
 #include "ui/panels/TableFloatingTileBase.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/PseudoState.h"
+#include "ui/css/Renderer.h"
 
 namespace kobu
 {
@@ -30,6 +34,7 @@ TableFloatingTileBase::~TableFloatingTileBase()
     // The cell editors refer to the panel: they go with the table's rows, before the members.
     table.setModel (nullptr);
     table.getHeader().setLookAndFeel (nullptr);
+    cssLaf.reset();
     headerLaf.reset();
 }
 
@@ -124,26 +129,118 @@ void TableFloatingTileBase::fromDynamicObject (const juce::var& object)
     table.getHeader().repaint();
 }
 
-void TableFloatingTileBase::paint (juce::Graphics&)
+simple_css::StyleSheet::Ptr TableFloatingTileBase::getStyleSheet (const simple_css::Selector& selector)
 {
-    // The table's background colour shows; the panel itself draws nothing.
+    if (auto* root = simple_css::CSSRootComponent::find (this))
+        return root->css.getForComponentAndSelector (this, selector);
+
+    return nullptr;
+}
+
+void TableFloatingTileBase::paint (juce::Graphics& g)
+{
+    // Without a "table" sheet the table's background colour shows and the panel draws nothing.
+    if (cssLaf == nullptr)
+        return;
+
+    if (auto sheet = getStyleSheet (simple_css::Selector (simple_css::ElementType::Table)))
+    {
+        auto* root = simple_css::CSSRootComponent::find (this);
+        simple_css::Renderer r (this, &root->stateWatcher);
+        root->stateWatcher.checkChanges ({ this }, sheet, r.getStateToPaint());
+        r.drawBackground (g, getLocalBounds().toFloat(), sheet);
+    }
 }
 
 void TableFloatingTileBase::resized()
 {
+    using simple_css::ElementType;
+    using simple_css::Selector;
+
+    auto* root = simple_css::CSSRootComponent::find (this);
+
+    if (root == nullptr)
+    {
+        table.setBounds (getLocalBounds());
+        return;
+    }
+
+    if (getStyleSheet (Selector (ElementType::TableHeader)) != nullptr)
+    {
+        root->stateWatcher.registerComponent (&table.getHeader());
+        table.getHeader().repaint();
+    }
+
+    if (auto td = getStyleSheet (Selector (ElementType::TableCell)))
+    {
+        const auto rowHeight = (int) td->getPreferredTextBounds ("M", simple_css::PseudoState (0)).second;
+        table.setRowHeight (juce::jmax (1, rowHeight));
+        table.updateContent();
+    }
+
+    if (auto sheet = getStyleSheet (Selector (ElementType::Table)))
+    {
+        auto area = sheet->getArea (getLocalBounds().toFloat(), { "margin", simple_css::PseudoState (0) });
+        area = sheet->getArea (area, { "padding", simple_css::PseudoState (0) });
+        table.setBounds (area.toNearestInt());
+        return;
+    }
+
     table.setBounds (getLocalBounds());
 }
 
 //==============================================================================
-void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
+void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
+    if (auto sheet = getStyleSheet (simple_css::Selector (simple_css::ElementType::TableRow)))
+    {
+        const auto mouse = table.getMouseXYRelative();
+        const auto hoveredRow = table.getLocalBounds().contains (mouse) ? table.getRowContainingPosition (mouse.x, mouse.y) : -1;
+
+        int state = 0;
+
+        if (row == hoveredRow)
+        {
+            state |= (int) simple_css::PseudoClassType::Hover;
+
+            if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+                state |= (int) simple_css::PseudoClassType::Active;
+        }
+
+        if (selected)
+            state |= (int) simple_css::PseudoClassType::Focus;
+
+        simple_css::Renderer r (nullptr, &simple_css::CSSRootComponent::find (this)->stateWatcher);
+        r.forcePseudoClassState = true;
+        r.pseudoClassState = state;
+        r.drawBackground (g, { 0.0f, 0.0f, (float) width, (float) height }, sheet);
+        return;
+    }
+
     if (selected)
         g.fillAll (juce::Colour (0x33FFFFFF));
 }
 
-void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
+void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
 {
     const auto text = getCellText (row, columnId);
+
+    if (auto sheet = getStyleSheet (simple_css::Selector (simple_css::ElementType::TableCell)))
+    {
+        auto state = simple_css::Renderer::getPseudoClassState (this);
+
+        if (selected)
+            state |= (int) simple_css::PseudoClassType::Focus;
+
+        simple_css::Renderer r (nullptr, &simple_css::CSSRootComponent::find (this)->stateWatcher);
+        r.forcePseudoClassState = true;
+        r.pseudoClassState = state;
+
+        const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
+        r.drawBackground (g, area, sheet);
+        r.renderText (g, area, text, sheet);
+        return;
+    }
 
     g.setColour (textColour);
     g.setFont (font);
@@ -152,6 +249,18 @@ void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId,
 
 juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
 {
+    if (cssLaf == nullptr)
+    {
+        if (auto* root = simple_css::CSSRootComponent::find (this))
+        {
+            cssLaf = std::make_unique<simple_css::StyleSheetLookAndFeel> (*root);
+
+            const auto th = getStyleSheet (simple_css::Selector (simple_css::ElementType::TableHeader));
+            table.getHeader().setLookAndFeel (th != nullptr ? static_cast<juce::LookAndFeel*> (cssLaf.get())
+                                                            : static_cast<juce::LookAndFeel*> (headerLaf.get()));
+        }
+    }
+
     if (columnId == MinColumn || columnId == MaxColumn)
     {
         auto* column = dynamic_cast<ValueSliderColumn*> (existing);
@@ -175,6 +284,9 @@ juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int co
             delete existing;
             button = new InvertedButton (*this, font);
         }
+
+        if (cssLaf != nullptr && getStyleSheet (simple_css::Selector (simple_css::ElementType::Button)) != nullptr)
+            button->getButton().setLookAndFeel (cssLaf.get());
 
         button->update (row);
         return button;
@@ -232,6 +344,15 @@ TableFloatingTileBase::ValueSliderColumn::ValueSliderColumn (TableFloatingTileBa
     slider->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xFF000000));
 
     slider->addListener (this);
+
+    if (parent.cssLaf != nullptr
+        && parent.getStyleSheet (simple_css::Selector (simple_css::SelectorType::Class, "range-slider")) != nullptr)
+    {
+        simple_css::setComponentClasses (slider.get(), { simple_css::Selector (simple_css::SelectorType::Class, "range-slider") }, false);
+        slider->setLookAndFeel (parent.cssLaf.get());
+        slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
 }
 
 TableFloatingTileBase::ValueSliderColumn::~ValueSliderColumn()

@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "complexdata/ValueToTextConverter.h"
+#include "ui/css/Selector.h"
+#include "ui/css/StyleSheet.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/laf/KoPropertyPanelLookAndFeel.h"
 #include "ui/laf/TableHeaderLookAndFeel.h"
 #include "ui/tiles/FloatingTileContent.h"
@@ -23,6 +26,13 @@ namespace kobu
     data. A subclass builds its data, registers with its source, calls initialiseTable() at the
     end of its constructor, and refreshes the table (updateContent() and a repaint) when its
     source changes. Its getNumRows() rebuilds its list and stores the count in numRows.
+
+    Inside a CSS root the table draws from the root's style sheets where it finds them: the
+    panel's box from "table" (whose margin and padding also inset the table), rows from "tr"
+    (hover, active while a button is down, focus when selected), cells and their text from
+    "td" (which also gives the row height), the header from "th", the inverted toggles from
+    "button" and the range sliders from ".range-slider". Without a root, or for a selector
+    without a sheet, the panel's own colours and font are used.
 
     The Min slider never passes the stored maximum and the Max slider never the stored
     minimum: a value that would cross is refused and the slider snaps back to the other end.
@@ -170,6 +180,12 @@ protected:
     juce::Font font;
     int numRows = 0;
     std::unique_ptr<TableHeaderLookAndFeel> headerLaf;
+
+    /** Bound to the panel's CSS root the first time a cell editor is asked for inside one. */
+    std::unique_ptr<simple_css::StyleSheetLookAndFeel> cssLaf;
+
+    /** The root's sheet for a selector; null without a root or a sheet. */
+    simple_css::StyleSheet::Ptr getStyleSheet (const simple_css::Selector& selector);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (TableFloatingTileBase)

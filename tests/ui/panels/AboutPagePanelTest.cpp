@@ -1,7 +1,13 @@
 // The about page: the lines its properties choose with their fonts and colours, the keys it
-// writes, and where the text goes with and without the custom picture.
+// writes, where the text goes with and without the custom picture, and the picture itself
+// served from the project's embedded image pool.
+
+#include "resources/PoolTestHelpers.h"
 
 #include "frontend/controller/MainController.h"
+#include "resources/pools/PoolReference.h"
+#include "resources/pools/SharedPool.h"
+#include "resources/zstd/ZCompressor.h"
 #include "ui/panels/AboutPagePanel.h"
 #include "ui/panels/ProcessorPanels.h"
 
@@ -137,6 +143,85 @@ TEST (AboutPagePanel, WithTheCustomPictureTheTextGoesIntoTheBottomStrip)
         panel.fromDynamicObject (json (c.layout));
         panel.setSize (c.width, c.height);
         EXPECT_EQ (panel.getTextArea(), c.area) << c.layout << " " << c.width << " x " << c.height;
+    }
+}
+
+TEST (AboutPagePanel, ThePictureComesFromTheProjectsEmbeddedImagePool)
+{
+    // A 40 x 20 picture, red on the left and blue on the right, embedded in the project's
+    // image pool as an exported product carries it: an index with one item under its project
+    // reference, then the PNG's bytes.
+    PoolTestController mc;
+
+    juce::Image picture (juce::Image::RGB, 40, 20, false);
+    picture.clear ({ 0, 0, 20, 20 }, juce::Colour (0xffff0000));
+    picture.clear ({ 20, 0, 20, 20 }, juce::Colour (0xff0000ff));
+
+    juce::MemoryBlock png;
+    {
+        juce::MemoryOutputStream out (png, false);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    const juce::String id ("{PROJECT_FOLDER}about.png");
+    juce::ValueTree index ("PoolData");
+    juce::ValueTree item ("Item");
+    item.setProperty ("ID", id, nullptr);
+    item.setProperty ("HashCode", PoolHelpers::Reference::getHashForText (id), nullptr);
+    item.setProperty ("ChunkStart", 0, nullptr);
+    item.setProperty ("ChunkEnd", (juce::int64) png.getSize(), nullptr);
+    index.appendChild (item, nullptr);
+
+    juce::MemoryBlock compressedIndex;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    ASSERT_TRUE (compressor.compress (index, compressedIndex).wasOk());
+
+    juce::MemoryBlock poolFile;
+    {
+        juce::MemoryOutputStream out (poolFile, false);
+        out.writeInt64 ((juce::int64) compressedIndex.getSize());
+        out.write (compressedIndex.getData(), compressedIndex.getSize());
+        out.write (png.getData(), png.getSize());
+    }
+
+    ASSERT_TRUE (restorePoolFromMemory (mc.getProjectPools().getImagePool(), poolFile).wasOk());
+
+    FloatingTile tile (&mc, nullptr, json (R"({"Type": "Spacer"})"));
+
+    const struct { const char* layout; bool pictureShown; juce::uint32 background; } cases[] = {
+        // Fitted into 400 x 300 and centred: 400 x 200 from y = 50.
+        { R"({"UseCustomImage": true})", true, 0xff000000 },
+        { R"({"UseCustomImage": true, "ColourData": {"bgColour": "ff00ff00"}})", true, 0xff00ff00 },
+        { R"({"UseCustomImage": false})", false, 0xff000000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layout);
+        AboutPagePanel panel (&tile);
+        panel.fromDynamicObject (json (c.layout));
+        panel.setSize (400, 300);
+
+        const auto image = paintIntoImage (panel);
+        EXPECT_EQ (image.getPixelAt (200, 30).getARGB(), c.background) << "above the picture";
+        EXPECT_EQ (image.getPixelAt (396, 270).getARGB(), c.background) << "below the picture, right of the text";
+
+        if (c.pictureShown)
+        {
+            EXPECT_EQ (image.getPixelAt (100, 100).getARGB(), 0xffff0000u);
+            EXPECT_EQ (image.getPixelAt (300, 100).getARGB(), 0xff0000ffu);
+        }
+        else
+        {
+            int coloured = 0;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (const auto p = image.getPixelAt (x, y); p.getRed() != p.getBlue())
+                        ++coloured;
+
+            EXPECT_EQ (coloured, 0) << "only the grey text on black";
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 // The front-end macro panel and the table base under it: rows in macro order, the range
 // sliders that never cross, the inverted toggle, the delete key, rows whose connection went
-// away, and the message while the front-end macros are off.
+// away, the message while the front-end macros are off, and the drawing from the style sheets
+// of an enclosing CSS root.
 
 #include "core/presets/MacroControlBroadcaster.h"
 #include "ui/panels/FrontendMacroPanel.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 
+#include "../css/CssTestHelpers.h"
 #include "../tiles/TileTestHelpers.h"
 #include "ProcessorPanelTestHelpers.h"
 #include "support/ComponentImage.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kobu::test
@@ -276,6 +280,141 @@ TEST_F (FrontendMacroPanelTest, TheMacroTableLooksAsBefore)
     p.resized();
 
     EXPECT_MATCHES_REFERENCE_IMAGES (p, "frontend-macro-table");
+}
+
+//==============================================================================
+/** The macro table inside a CSS root whose style sheets it draws from. */
+class FrontendMacroPanelCssTest : public FrontendMacroPanelTest
+{
+protected:
+    void TearDown() override
+    {
+        // The panel's style-sheet look-and-feel refers to the root: the panel goes first.
+        panel.reset();
+        cssRoot.reset();
+        FrontendMacroPanelTest::TearDown();
+    }
+
+    /** The three rows of makePanelWithThreeRows() in a 420 x 160 panel that fills a root with
+        the given style sheets, the second row selected.
+    */
+    FrontendMacroPanel& makeStyledPanel (const juce::String& css)
+    {
+        cssRoot = std::make_unique<simple_css::test::RootComponent>();
+        cssRoot->setCSS (css);
+        cssRoot->setSize (420, 160);
+
+        macro (2).addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+        macro (2).addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false, juce::dontSendNotification);
+        macro (0).addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+
+        panel = std::make_unique<FrontendMacroPanel> (tile.get());
+        cssRoot->addAndMakeVisible (*panel);
+        panel->setBounds (cssRoot->getLocalBounds());
+        panel->getTable().updateContent();
+        panel->resized();
+        panel->getTable().selectRow (1);
+        return *panel;
+    }
+
+    static juce::uint32 pixelOf (std::function<void (juce::Graphics&)> paint, int x, int y)
+    {
+        juce::Image image (juce::Image::ARGB, 60, 20, true);
+        {
+            juce::Graphics g (image);
+            paint (g);
+        }
+        return image.getPixelAt (x, y).getARGB();
+    }
+
+    std::unique_ptr<simple_css::test::RootComponent> cssRoot;
+};
+
+TEST_F (FrontendMacroPanelCssTest, RowsAndCellsDrawFromTheirSheetsAndFallBackWithoutOne)
+{
+    const struct { const char* css; bool selected; juce::uint32 row; juce::uint32 cell; } cases[] = {
+        { "tr { background-color: #FF0000FF; } tr:focus { background-color: #FF00FF00; }", false, 0xFF0000FF, 0 },
+        { "tr { background-color: #FF0000FF; } tr:focus { background-color: #FF00FF00; }", true, 0xFF00FF00, 0 },
+        { "td { background-color: #FF112233; } td:focus { background-color: #FF445566; }", false, 0, 0xFF112233 },
+        { "td { background-color: #FF112233; } td:focus { background-color: #FF445566; }", true, 0x33FFFFFF, 0xFF445566 },
+        // Only a sheet for another element: the panel's own drawing.
+        { "button { background-color: #FFFF0000; }", true, 0x33FFFFFF, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.css) + (c.selected ? " (selected)" : ""));
+        panel.reset();
+        auto& p = makeStyledPanel (c.css);
+
+        EXPECT_EQ (pixelOf ([&] (juce::Graphics& g) { p.paintRowBackground (g, 0, 60, 20, c.selected); }, 58, 1), c.row);
+        EXPECT_EQ (pixelOf ([&] (juce::Graphics& g) { p.paintCell (g, 0, TableFloatingTileBase::MinColumn, 60, 20, c.selected); }, 58, 1), c.cell);
+    }
+}
+
+TEST_F (FrontendMacroPanelCssTest, TheTableSheetInsetsTheTableAndTheCellSheetSetsTheRowHeight)
+{
+    auto& p = makeStyledPanel ("table { margin: 5px; padding: 3px; background-color: #FF400000; }"
+                               "td { padding: 0px; font-size: 14px; }");
+
+    EXPECT_EQ (p.getTable().getBounds(), juce::Rectangle<int> (8, 8, 404, 144));
+    const auto unpadded = p.getTable().getRowHeight();
+    EXPECT_GT (unpadded, 1);
+
+    // The panel's box is drawn inside the margin.
+    const auto image = paintAtScale (p, 1.0f);
+    EXPECT_EQ (image.getPixelAt (2, 80).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (6, 80).getARGB(), 0xFF400000u);
+
+    panel.reset();
+    auto& padded = makeStyledPanel ("td { padding: 10px; font-size: 14px; }");
+    EXPECT_EQ (padded.getTable().getRowHeight(), unpadded + 20);
+    EXPECT_EQ (padded.getTable().getBounds(), padded.getLocalBounds());
+}
+
+TEST_F (FrontendMacroPanelCssTest, HeaderToggleAndSlidersTakeTheStyleSheetLookOnlyWithTheirSheets)
+{
+    const auto isSheetLook = [] (juce::Component& c) {
+        return dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&c.getLookAndFeel()) != nullptr;
+    };
+
+    for (const bool styled : { false, true })
+    {
+        SCOPED_TRACE (styled ? "with th, button and .range-slider sheets" : "with a td sheet only");
+        panel.reset();
+        auto& p = makeStyledPanel (styled ? "th { color: white; } button { color: white; } .range-slider { width: 90px; }"
+                                          : "td { color: white; }");
+
+        auto* toggle = dynamic_cast<TableFloatingTileBase::InvertedButton*> (
+            p.getTable().getCellComponent (TableFloatingTileBase::InvertedColumn, 0));
+        auto* slider = dynamic_cast<TableFloatingTileBase::ValueSliderColumn*> (
+            p.getTable().getCellComponent (TableFloatingTileBase::MinColumn, 0));
+        ASSERT_NE (toggle, nullptr);
+        ASSERT_NE (slider, nullptr);
+
+        EXPECT_EQ (isSheetLook (p.getTable().getHeader()), styled);
+        EXPECT_EQ (isSheetLook (toggle->getButton()), styled);
+        EXPECT_EQ (isSheetLook (slider->getSlider()), styled);
+        EXPECT_EQ (slider->getSlider().getTextBoxPosition() == juce::Slider::NoTextBox, styled);
+    }
+}
+
+TEST_F (FrontendMacroPanelCssTest, AStyledMacroTableLooksAsBefore)
+{
+    auto& p = makeStyledPanel (
+        "table { background-color: #FF1A1D22; padding: 4px; border-radius: 4px; }"
+        "th { background-color: #FF2B3038; color: #FFE0E0E0; font-size: 12px; padding: 4px; }"
+        "tr { background-color: transparent; } tr:focus { background-color: #FF35506E; }"
+        "td { color: #FFD0D8E0; font-size: 13px; padding: 6px; text-align: left; }"
+        "button { background-color: #FF30343C; color: #FFCCCCCC; font-size: 12px; border-radius: 3px; margin: 2px; }"
+        "button:checked { background-color: #FF90FFB1; color: #FF101010; }"
+        ".range-slider { background-color: #FF2A2E35; color: #FFE0E0E0; font-size: 12px; border-radius: 3px; margin: 2px; }"
+        ".range-slider::before { content: ''; background-color: #FF5A9BD5; width: calc(100% * var(--value)); border-radius: 3px; }");
+    p.setInverted (0, true);
+    p.getTable().updateContent();
+    p.resized();
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (p, "frontend-macro-table-css");
 }
 
 } // namespace kobu::test
