@@ -273,14 +273,19 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
         juce::Component* menu = nullptr;
 
         // The snapshot is taken in the same turn that finds the menu: a menu closes itself
-        // when another window of the shared display takes the focus.
+        // when another window of the shared display takes the focus, and is then opened again.
         juce::Image image;
         ASSERT_TRUE (runMessageLoopUntil ("the chooser's menu to open", [&]
         {
             menu = findMenuWindow();
 
             if (menu == nullptr || menu->getHeight() <= 0)
+            {
+                if (! chooser->isPopupActive())
+                    chooser->showPopup();
+
                 return false;
+            }
 
             image = menu->createComponentSnapshot (menu->getLocalBounds());
             return true;
