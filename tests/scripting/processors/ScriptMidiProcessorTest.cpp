@@ -381,8 +381,12 @@ TEST_F (ScriptProcessorTest, DeferredTimerTicksRunOnTheScriptThread)
     EXPECT_LT (script->getTimerSlot(), 0) << "no timer slot of the sound generator";
     EXPECT_TRUE (script->isScriptTimerRunning());
 
+    // A tick that came while no audio ran (during the compile, on a slow machine) ran at once
+    // on the message thread, as every script run does then: only ticks with audio running count.
     RunningAudio audio (mc);
-    ASSERT_TRUE (runMessageLoopUntil ("three ticks", [this] { return (int) get ("timers") >= 3; }));
+    threads.clear();
+    const int before = (int) get ("timers");
+    ASSERT_TRUE (runMessageLoopUntil ("three ticks", [this, before] { return (int) get ("timers") >= before + 3; }));
     EXPECT_EQ (threads.getNames().joinIntoString (","), "Javascript Thread");
 
     ASSERT_TRUE (script->getScriptEngine()->execute ("Synth.stopTimer();").wasOk());
