@@ -111,7 +111,7 @@ namespace wavetableSynthHelpers
         auto phase = phase0.start;
         const float h = 1.0f - g;
 
-        const auto mix = [a, b, g, h] (juce::int64 index)
+        const auto mix = [&] (juce::int64 index)
         {
             if constexpr (Mixed)
                 return a[index] * h + b[index] * g;
