@@ -53,9 +53,11 @@ void CustomKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int s
 {
     juce::MidiKeyboardState::processNextMidiBuffer (buffer, startSample, numSamples, injectIndirectEvents);
 
-    const juce::ScopedLock sl (messageListenerLock);
+    // The audio thread never waits for the list: while a listener is being added or removed,
+    // this block's messages are not passed on.
+    const juce::ScopedTryLock sl (messageListenerLock);
 
-    if (messageListeners.isEmpty())
+    if (! sl.isLocked() || messageListeners.isEmpty())
         return;
 
     for (const auto metadata : buffer)
