@@ -493,6 +493,48 @@ TEST_F (ScriptPanelTest, AValueWithUndoIsOneStepOfTheControlUndoManager)
     EXPECT_EQ ((int) get ("P.getValue().level"), 1) << "the history keeps its own copy";
 }
 
+TEST_F (ScriptPanelTest, UndoingAnObjectValueReachesThePanelsControlCallback)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "Content.makeFrontInterface(100, 100);\n"
+             "var seen = [];\n"
+             "inline function onP(c, v) { seen.push(v.level); }\n"
+             "inline function onNumber(c, v) { seen.push(v * 4); }\n"
+             "P.setControlCallback(onP);\n"
+             "P.setValue({ \"level\": 1 });");
+
+    auto* um = mc.getControlUndoManager();
+    um->beginNewTransaction();
+    ASSERT_TRUE (run ("P.setPanelValueWithUndo(P.getValue(), { \"level\": 2 }, \"Level\");").wasOk());
+
+    const auto seenLevels = [this] { return get ("seen").toString(); };
+    const auto lastSeen = [this]
+    {
+        auto* a = get ("seen").getArray();
+        return a != nullptr && ! a->isEmpty() ? (int) a->getLast() : -1;
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the step", [&] { return lastSeen() == 2; })) << seenLevels();
+
+    ASSERT_TRUE (um->undo());
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the undo", [&] { return lastSeen() == 1; })) << seenLevels();
+    EXPECT_EQ ((int) get ("P.getValue().level"), 1);
+
+    ASSERT_TRUE (um->redo());
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the redo", [&] { return lastSeen() == 2; })) << seenLevels();
+    waitForScriptThread();
+
+    // A number goes through the module attribute, and its undo reaches the callback too.
+    ASSERT_TRUE (run ("seen = []; P.setControlCallback(onNumber);\n"
+                      "P.setValue(0.25);").wasOk());
+    um->beginNewTransaction();
+    ASSERT_TRUE (run ("P.setPanelValueWithUndo(0.25, 0.75, \"Level\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the number step", [&] { return lastSeen() == 3; })) << seenLevels();
+    ASSERT_TRUE (um->undo());
+    ASSERT_TRUE (runMessageLoopUntil ("the callback of the number's undo", [&] { return lastSeen() == 1; })) << seenLevels();
+    waitForScriptThread();
+}
+
 TEST_F (ScriptPanelTest, TheFixedImageSectionHasThePanelsRatio)
 {
     const juce::Rectangle<int> picture (0, 0, 100, 400);
