@@ -240,6 +240,18 @@ private:
                       const float* pitch2, double pitch2Constant) noexcept
     {
         const double base = baseIncrement * ratio;
+
+        if constexpr (M == Sawtooth)
+        {
+            if (pitch == nullptr && pitch2 == nullptr)
+            {
+                const auto dt = base * pitch2Constant;
+
+                if (dt > 0.0 && dt < 0.125)
+                    return renderSawtoothAtConstantIncrement (out, numSamples, dt);
+            }
+        }
+
         double t = phase, dt = currentIncrement;
 
         for (int i = 0; i < numSamples; ++i)
@@ -250,6 +262,45 @@ private:
 
             if (t >= 1.0)
                 t -= t < 2.0 ? 1.0 : std::floor (t);
+        }
+
+        phase = t;
+        currentIncrement = dt;
+    }
+
+    /** The sawtooth with one increment for the whole block: between the corrections around its
+        jump the shape is the straight line 2s - 1, written a run at a time (a run's phases are
+        computed from its start, not summed sample by sample); the samples within one increment
+        of the jump take the corrected shape as the sample-by-sample path does.
+    */
+    void renderSawtoothAtConstantIncrement (float* out, int numSamples, double dt) noexcept
+    {
+        double t = phase;
+        int i = 0;
+
+        while (i < numSamples)
+        {
+            auto s = t + 0.5;
+            s -= s >= 1.0 ? 1.0 : 0.0;
+
+            if (s < dt || s > 1.0 - dt)
+            {
+                out[i++] = (float) (2.0 * s - 1.0 - blep (s, dt));
+                t += dt;
+                t -= t >= 1.0 ? 1.0 : 0.0;
+                continue;
+            }
+
+            // The samples up to the last one at or below 1 - dt lie on the line.
+            const auto steps = (int) ((1.0 - dt - s) / dt) + 1;
+            const auto run = juce::jmin (steps, numSamples - i);
+            const auto a = 2.0 * s - 1.0, b = 2.0 * dt;
+
+            for (int j = 0; j < run; ++j)
+                out[i + j] = (float) (a + b * (double) j);
+
+            i += run;
+            t = fraction (t + dt * (double) run);
         }
 
         phase = t;

@@ -3,6 +3,7 @@
 #include "modules/generators/WaveSynth.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kobu::test
 {
@@ -99,6 +100,49 @@ TEST_F (WaveSynthTest, EveryWaveformBelowAQuarterIsBandLimitedAndBounded)
             EXPECT_NEAR (measureFrequency (out.getReadPointer (0), 4096, 44000.0), 2093.0, 40.0) << "waveform " << w;
         }
     }
+}
+
+TEST (PolyBLEPRender, ABlockAtOneIncrementMatchesTheOscillatorSampleBySample)
+{
+    // Every mode, at increments from a low bass note to just below where the sine takes over,
+    // from phases just before and after the jumps, in blocks of several sizes.
+    const int modes[] = { PolyBLEP::Sine, PolyBLEP::Triangle, PolyBLEP::Pulse, PolyBLEP::Sawtooth,
+                          PolyBLEP::TwoSquareStep, PolyBLEP::TriangularPulse, PolyBLEP::Trapezoid,
+                          PolyBLEP::VariableTrapezoid };
+    const double increments[] = { 27.5 / 48000.0, 440.0 / 48000.0, 3520.0 / 48000.0, 0.1, 0.124, 0.2 };
+    const double phases[] = { 0.0, 0.4999, 0.5, 0.75, 0.9999 };
+    const int blockSizes[] = { 1, 7, 512 };
+
+    for (auto mode : modes)
+        for (auto dt : increments)
+            for (auto startPhase : phases)
+                for (auto blockSize : blockSizes)
+                {
+                    PolyBLEP block, single;
+
+                    for (auto* o : { &block, &single })
+                    {
+                        o->setMode (mode);
+                        o->setBaseIncrement (dt);
+                        o->setPhase (startPhase);
+                    }
+
+                    std::vector<float> rendered (2048);
+
+                    for (int start = 0; start < 2048; start += blockSize)
+                        block.render (rendered.data() + start, juce::jmin (blockSize, 2048 - start), 1.0, nullptr);
+
+                    for (int i = 0; i < 2048; ++i)
+                    {
+                        const auto expected = single.getSample();
+                        single.advance();
+                        ASSERT_NEAR (rendered[(size_t) i], expected, 1.0e-5f)
+                            << "mode " << mode << ", increment " << dt << ", phase " << startPhase
+                            << ", blocks of " << blockSize << ", sample " << i;
+                    }
+
+                    EXPECT_NEAR (block.getPhase(), single.getPhase(), 1.0e-9);
+                }
 }
 
 TEST_F (WaveSynthTest, PanGainsAreUnityAtTheCentreAndEqualPowerElsewhere)
