@@ -119,6 +119,47 @@ namespace wavetableSynthHelpers
                 return a[index];
         };
 
+        if constexpr (Mixed)
+        {
+            // At one step the span reads a known run of table points: when it is short, the
+            // two tables are mixed over that run once (the same products as a mix per read) and
+            // the span reads the mixed run, four loads per sample instead of eight.
+            constexpr int maxMixedRun = 1024;
+
+            if (pitch == nullptr && n > 0)
+            {
+                const auto first = (juce::int64) (phase >> 32) - 1;
+                const auto last = (juce::int64) ((phase + (juce::uint64) (n - 1) * constantStep) >> 32) + 2;
+                const auto count = last - first + 1;
+
+                if (count <= maxMixedRun)
+                {
+                    float mixed[maxMixedRun];
+
+                    for (juce::int64 j = 0; j < count; ++j)
+                    {
+                        const auto index = (first + j) & mask;
+                        mixed[j] = a[index] * h + b[index] * g;
+                    }
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto o = (juce::int64) (phase >> 32) - first;
+                        const float d = fractionOf (phase);
+
+                        if constexpr (HQ)
+                            out[i] = cubic (mixed[o - 1], mixed[o], mixed[o + 1], mixed[o + 2], d);
+                        else
+                            out[i] = mixed[o] + d * (mixed[o + 1] - mixed[o]);
+
+                        phase += constantStep;
+                    }
+
+                    return positionOf (phase0, phase);
+                }
+            }
+        }
+
         for (int i = 0; i < n; ++i)
         {
             const auto p = (juce::int64) (phase >> 32);
