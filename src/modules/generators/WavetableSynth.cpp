@@ -124,7 +124,7 @@ namespace wavetableSynthHelpers
             // At one step the span reads a known run of table points: when it is short, the
             // two tables are mixed over that run once (the same products as a mix per read) and
             // the span reads the mixed run, four loads per sample instead of eight.
-            constexpr int maxMixedRun = 1024;
+            constexpr int maxMixedRun = 2048;
 
             if (pitch == nullptr && n > 0)
             {
@@ -136,10 +136,14 @@ namespace wavetableSynthHelpers
                 {
                     float mixed[maxMixedRun];
 
-                    for (juce::int64 j = 0; j < count; ++j)
+                    // In pieces that do not wrap around the table's end, a vector operation each.
+                    for (juce::int64 j = 0; j < count;)
                     {
                         const auto index = (first + j) & mask;
-                        mixed[j] = a[index] * h + b[index] * g;
+                        const auto piece = (int) juce::jmin (count - j, mask + 1 - index);
+                        juce::FloatVectorOperations::multiply (mixed + j, a + index, h, piece);
+                        juce::FloatVectorOperations::addWithMultiply (mixed + j, b + index, g, piece);
+                        j += piece;
                     }
 
                     for (int i = 0; i < n; ++i)
