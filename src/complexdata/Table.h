@@ -111,8 +111,10 @@ public:
         if (size <= 0 || data == nullptr)
             return 0.0f;
 
-        const float pos = juce::jlimit (0.0f, 1.0f, normalisedPosition) * (float) (size - 1);
-        const int i0 = juce::jlimit (0, size - 1, (int) pos);
+        // Clamped so that NaN reads the first value: the index is then always inside the table.
+        const float clamped = normalisedPosition > 0.0f ? (normalisedPosition < 1.0f ? normalisedPosition : 1.0f) : 0.0f;
+        const float pos = clamped * (float) (size - 1);
+        const int i0 = (int) pos;
         const int i1 = juce::jmin (size - 1, i0 + 1);
         const float alpha = pos - (float) i0;
 

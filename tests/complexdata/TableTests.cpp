@@ -5,6 +5,8 @@
 
 #include "complexdata/Table.h"
 
+#include <limits>
+
 namespace kobu::complexdata_tests
 {
 
@@ -45,6 +47,23 @@ TEST (Table, FreshTableIsTheDiagonalAndStoresAsTheEmptyText)
     // The first point's curve is never used, so it does not count as a change.
     table.setTablePoint (0, 0.0f, 0.0f, 0.9f);
     EXPECT_TRUE (table.toBase64String().isEmpty());
+}
+
+TEST (Table, LookUpsOutsideTheRangeAndNaNReadTheEndsOfTheTable)
+{
+    SampleLookupTable table;     // the diagonal, 0 at the start and 1 at the end
+
+    struct Case { float position, expected; };
+
+    const Case cases[] = {
+        { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 0.5f, 0.5f },
+        { -3.0f, 0.0f }, { 7.0f, 1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 1.0f }, { -std::numeric_limits<float>::infinity(), 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (table.getInterpolatedValue (c.position), c.expected, 0.002f) << c.position;
 }
 
 TEST (Table, CurveValueBendsTheSegment)
