@@ -206,6 +206,20 @@ void PreviewTreeview::setCurrentLink (const MarkdownLink& link)
         return;
     }
 
+    // Looking for a page opens and closes branches, and closing one deletes its items: a
+    // page that the database does not hold must leave the tree (and its selection) alone.
+    const auto target = link.toString (MarkdownLink::Complete);
+    auto inDatabase = false;
+
+    rootItem->item.callForEach ([&] (MarkdownDataBase::Item& i)
+    {
+        inDatabase = i.url.toString (MarkdownLink::Complete) == target;
+        return inDatabase;
+    });
+
+    if (! inDatabase)
+        return;
+
     bool found = false;
 
     for (int i = 0; i < rootItem->getNumSubItems(); ++i)
