@@ -1,6 +1,7 @@
 #include "markdown/ui/preview/MarkdownPreview.h"
 
 #include "markdown/ui/MarkdownElements.h"
+#include "markdown/ui/preview/MarkdownPreviewSyncer.h"
 
 namespace kobu
 {
@@ -35,6 +36,7 @@ MarkdownPreview::MarkdownPreview (MarkdownDatabaseHolder& holderToUse)
 
 MarkdownPreview::~MarkdownPreview()
 {
+    editorSyncer.reset();
     viewport.removeScrollListener (&renderer);
     closeSearchResults();
     viewport.setViewedComponent (nullptr, false);
@@ -122,6 +124,12 @@ void MarkdownPreview::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isRightButtonDown())
         showLinkMenu ({}, renderer.getLastLink());
+}
+
+void MarkdownPreview::syncWithEditor (vesk::FullEditor& editor)
+{
+    editorSyncer.reset();
+    editorSyncer = std::make_unique<vesk::MarkdownPreviewSyncer> (*this, editor);
 }
 
 juce::String MarkdownPreview::getSelectedText() const

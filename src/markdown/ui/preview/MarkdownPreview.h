@@ -9,6 +9,12 @@
 #include "markdown/ui/preview/PreviewViewport.h"
 #include "ui/laf/PopupLookAndFeel.h"
 
+namespace vesk
+{
+class FullEditor;
+class MarkdownPreviewSyncer;
+}
+
 namespace kobu
 {
 
@@ -92,6 +98,11 @@ public:
     /** Closes the search popup. */
     void closeSearchResults()                               { currentSearchResults.reset(); }
 
+    /** Keeps an editor of the page shown in step with the preview (replacing the editor
+        kept before).
+    */
+    void syncWithEditor (vesk::FullEditor& editor);
+
     /** The text of the selected elements, one per line. */
     juce::String getSelectedText() const;
 
@@ -108,6 +119,9 @@ public:
 
     /** Draws the link menus. */
     PopupLookAndFeel menuLookAndFeel;
+
+    /** Shows the text of the editor that edits the page, and scrolls with it. */
+    std::unique_ptr<vesk::MarkdownPreviewSyncer> editorSyncer;
 
     /** The mouse's back and forward buttons. JUCE 7.0.5 has no flags for them (and its X11
         peer drops them); a peer or host that reports them sets these bits.
