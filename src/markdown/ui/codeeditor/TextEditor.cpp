@@ -413,11 +413,12 @@ void TextEditor::refreshView()
             p.lineTo (bottom[i].getEndX(), y);
         }
 
+        // On the way back up the outline stays inside the document, as its first point does.
         for (int i = top.size(); --i >= 0;)
         {
-            y = juce::jmin (bottom[i].getStartY() - 1.0f, y);
+            y = juce::jmax (0.0f, juce::jmin (bottom[i].getStartY() - 1.0f, y));
             p.lineTo (bottom[i].getStartX(), y);
-            y = juce::jmin (top[i].getStartY() - 1.0f, y);
+            y = juce::jmax (0.0f, juce::jmin (top[i].getStartY() - 1.0f, y));
             p.lineTo (top[i].getStartX(), y);
         }
 
