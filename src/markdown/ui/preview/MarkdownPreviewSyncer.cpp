@@ -89,20 +89,35 @@ void MarkdownPreviewSyncer::synchronise (bool editorMoved)
         const auto y = p->renderer.getYForLineNumber (row);
         const auto inRange = y >= (float) std::numeric_limits<int>::min() && y <= (float) std::numeric_limits<int>::max();
         p->viewport.setViewPosition (0, inRange ? (int) y : std::numeric_limits<int>::min());
+        previewEcho = p->viewport.getVerticalScrollBar().getCurrentRangeStart();
     }
     else
     {
         const auto line = p->renderer.getLineNumberForY ((float) p->viewport.getViewPositionY());
         e->editor.scrollToRow (line);
+        editorEcho = e->editor.verticalScrollBar.getCurrentRangeStart();
     }
 }
 
-void MarkdownPreviewSyncer::scrollBarMoved (juce::ScrollBar* bar, double)
+void MarkdownPreviewSyncer::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
 {
+    auto* p = getPreview();
     auto* e = getEditor();
 
-    if (getPreview() != nullptr && e != nullptr)
-        synchronise (bar == &e->editor.verticalScrollBar);
+    if (p == nullptr || e == nullptr)
+        return;
+
+    const auto editorMoved = bar == &e->editor.verticalScrollBar;
+    auto& echo = editorMoved ? editorEcho : previewEcho;
+
+    if (! syncing && echo == newRangeStart)
+    {
+        echo = -1.0;
+        return;
+    }
+
+    echo = -1.0;
+    synchronise (editorMoved);
 }
 
 } // namespace vesk

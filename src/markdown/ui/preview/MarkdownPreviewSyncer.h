@@ -34,6 +34,13 @@ public:
     static constexpr int updateDelayMilliseconds = 500;
 
     bool syncing = false;
+
+    /** The scroll-bar positions that the last synchronisation caused. A scroll bar tells its
+        listeners after the current message, when syncing is over: the echo of our own move
+        is recognised by its position and not mirrored back.
+    */
+    double previewEcho = -1.0, editorEcho = -1.0;
+
     juce::WeakReference<juce::Component> preview;
     juce::WeakReference<juce::Component> editor;
 
