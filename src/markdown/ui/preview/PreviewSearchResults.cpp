@@ -261,7 +261,7 @@ void PreviewSearchResults::searchDatabase()
         for (const auto& item : items)
             sorted.push_back (&item);
 
-        std::stable_sort (sorted.begin(), sorted.end(), [] (const auto* a, const auto* b)
+        std::sort (sorted.begin(), sorted.end(), [] (const auto* a, const auto* b)
         {
             return a->getWeight() > b->getWeight();
         });
