@@ -337,4 +337,23 @@ TEST (TextEditorView, NavigationByVisualRowAndToken)
     }
 }
 
+TEST (TextEditorView, CompletionRefreshesTheWrapping)
+{
+    struct Case { bool wrap; bool wrappedAfter; };
+
+    for (const auto& c : { Case { true, true }, Case { false, false } })
+    {
+        View v ("{\n    ba\n}\n", 200, 300);
+        auto& e = v.editor();
+        e.wrapLines = c.wrap;
+        e.showAutocomplete (TextSpan ({ 1, 4 }, { 1, 6 }));
+        e.closeAutocomplete (false, "bar (" + juce::String::repeatedString ("argument, ", 8) + ")", {});
+
+        EXPECT_EQ (e.completionPopup, nullptr);
+        const auto expected = c.wrap ? (int) (((float) e.wrapWidthSource - e.getGutterWidth()) / e.viewScale) : -1;
+        EXPECT_EQ (v.doc().getWrapWidth(), expected) << c.wrap;
+        EXPECT_EQ (v.row (1).wrapped, c.wrappedAfter) << "the completed row is laid out again";
+    }
+}
+
 } // namespace vesk::test

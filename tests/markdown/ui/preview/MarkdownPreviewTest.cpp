@@ -80,6 +80,30 @@ TEST_F (PreviewFixture, LayoutOfBarTreeAndColumn)
     EXPECT_EQ (preview->viewport.getWidth(), 0);
 }
 
+TEST_F (PreviewFixture, ParseErrorsAndAMissingContentFile)
+{
+    makePreview();
+    auto& content = preview->internalComponent;
+
+    // Without a width nothing is laid out; only the viewport's visibility follows the holder.
+    content.setSize (0, 0);
+    holder->contentFileMissing = true;
+    content.setNewText ({}, true);
+    EXPECT_FALSE (preview->viewport.isVisible()) << "no page and no content file: nothing to show";
+    EXPECT_EQ (content.getHeight(), 0);
+
+    holder->contentFileMissing = false;
+    content.markdownParsed (juce::Result::fail ("Broken table"));
+    EXPECT_TRUE (preview->viewport.isVisible());
+    EXPECT_TRUE (content.errorMessage.isEmpty()) << "a component without width keeps its state";
+
+    content.setSize (600, 100);
+    content.markdownParsed (juce::Result::fail ("Broken table"));
+    EXPECT_EQ (content.errorMessage, "Broken table");
+    content.markdownParsed (juce::Result::ok());
+    EXPECT_TRUE (content.errorMessage.isEmpty());
+}
+
 TEST_F (PreviewFixture, BackAndForwardMouseButtonsStepThroughTheHistory)
 {
     makePreview();
