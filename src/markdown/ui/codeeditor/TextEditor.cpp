@@ -291,6 +291,16 @@ void TextEditor::paint (juce::Graphics& g)
     }
 }
 
+void TextEditor::InlineComponent::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.setFont (font);
+    g.drawText (text, getLocalBounds().reduced (4, 0), juce::Justification::centredLeft, true);
+
+    if (! shape.isEmpty())
+        g.fillPath (shape);
+}
+
 void TextEditor::Highlight::paint (juce::Graphics& g)
 {
     g.addTransform (transform);
@@ -378,6 +388,19 @@ void TextEditor::refreshView()
             closeAutocomplete (true, {}, {});
 
         repaint();
+    }
+
+    // The marker at the end of the marked row.
+    if (rowEndMarker != nullptr)
+    {
+        if (auto* e = rowEndMarker->editor.get(); e != nullptr && e->markedRow >= 0)
+        {
+            const auto boxes = e->document.glyphBoxes (e->markedRow, { 10000, 10000 }, 2);
+            const auto b = boxes.isEmpty() ? juce::Rectangle<float>() : boxes.getRectangle (0);
+            const auto x = b.getX() + e->document.getCharacterWidth();
+            rowEndMarker->setBounds (juce::Rectangle<float>::leftTopRightBottom (x, b.getY(), x + 50.0f, b.getBottom())
+                                         .transformedBy (e->viewTransform).getSmallestIntegerContainer());
+        }
     }
 
     viewTransform = juce::AffineTransform::scale (viewScale).translated (xTranslation, verticalOffset);
@@ -495,6 +518,38 @@ void TextEditor::refreshView()
         if (collectScopes)
             for (auto* entry : full->foldMap)
                 collectScopeRows (entry, scopeRows, document.getVisibleRows().getStart() + 1);
+    }
+
+    // The components inside the text.
+    for (auto* c : inlineComponents)
+    {
+        auto* e = c->editor.get();
+
+        if (e == nullptr)
+            continue;
+
+        const auto boxes = e->document.glyphBoxes (c->anchor.x, { c->anchor.y, c->anchor.y + 1 }, 2);
+        const auto b = boxes.isEmpty() ? juce::Rectangle<float>() : boxes.getRectangle (0);
+        const auto& docFont = e->document.getFont();
+        c->font = docFont.withHeight (docFont.getHeight() * e->viewScale * 0.7f);
+
+        const auto x = b.getX() + e->document.getCharacterWidth();
+        const auto mapped = juce::Rectangle<float>::leftTopRightBottom (x, b.getY(), x + b.getWidth(), b.getBottom())
+                                .transformedBy (e->viewTransform);
+        const auto hasShape = ! c->shape.isEmpty();
+        const auto width = juce::jmax (0.0f, (float) c->text.length() * b.getWidth() + 20.0f + (hasShape ? b.getHeight() : 0.0f));
+        c->setBounds (juce::roundToInt (mapped.getX()), juce::roundToInt (mapped.getY()), juce::roundToInt (width),
+                      juce::roundToInt (mapped.getHeight()));
+
+        if (hasShape)
+        {
+            const auto size = (float) juce::jmin (c->getWidth(), c->getHeight());
+            const juce::Rectangle<float> area ((float) c->getWidth() - size + 3.0f, 3.0f,
+                                               juce::jmax (size - 6.0f, 0.0f), juce::jmax ((float) c->getHeight() - 6.0f, 0.0f));
+
+            if (! area.isEmpty() && ! c->shape.getBounds().isEmpty())
+                c->shape.applyTransform (c->shape.getTransformToScaleToFit (area, true));
+        }
     }
 
     repaint();

@@ -84,6 +84,26 @@ public:
         float scale = 1.0f;
     };
 
+    /** A small component at the end of the marked row of an editor (normally this one). */
+    struct RowEndMarker : public juce::Component
+    {
+        juce::WeakReference<TextEditor> editor;
+    };
+
+    /** A small component that stands inside the text after an anchor character of an editor
+        (normally this one): a text, and an optional icon at its right end.
+    */
+    struct InlineComponent : public juce::Component
+    {
+        void paint (juce::Graphics& g) override;
+
+        juce::WeakReference<TextEditor> editor;
+        juce::Point<int> anchor;
+        juce::String text;
+        juce::Path shape;
+        juce::Font font;
+    };
+
     /** Recomputes the view transform and everything that depends on it. */
     void refreshView();
 
@@ -134,6 +154,13 @@ public:
         height of the caret-in-view rule.
     */
     juce::Component* bottomComponent = nullptr;
+
+    /** The marker placed at the end of the marked row (-1: none) by refreshView(). */
+    std::unique_ptr<RowEndMarker> rowEndMarker;
+    int markedRow = -1;
+
+    /** The components placed inside the text by refreshView(). */
+    juce::OwnedArray<InlineComponent> inlineComponents;
 
     double lastInsertTime = 0.0;
 

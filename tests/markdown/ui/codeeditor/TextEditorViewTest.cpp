@@ -356,4 +356,53 @@ TEST (TextEditorView, CompletionRefreshesTheWrapping)
     }
 }
 
+TEST (TextEditorView, RowEndMarkerAndInlineComponentsFollowTheView)
+{
+    View v ("first\nsecond row\nthird", 400, 300);
+    auto& e = v.editor();
+    auto& d = v.doc();
+    const auto cw = d.getCharacterWidth();
+
+    e.rowEndMarker = std::make_unique<TextEditor::RowEndMarker>();
+    e.rowEndMarker->editor = &e;
+    e.markedRow = 1;
+
+    auto* plain = e.inlineComponents.add (new TextEditor::InlineComponent());
+    plain->editor = &e;
+    plain->anchor = { 2, 1 };
+    plain->text = "abc";
+
+    auto* icon = e.inlineComponents.add (new TextEditor::InlineComponent());
+    icon->editor = &e;
+    icon->anchor = { 0, 0 };
+    icon->shape.addEllipse (0.0f, 0.0f, 10.0f, 10.0f);
+
+    e.refreshView();
+
+    for (const auto scroll : { 0.0f, -30.0f })
+    {
+        e.verticalOffset = scroll;
+        e.refreshView();   // the marker uses the transform of the refresh before
+        e.refreshView();
+        const auto t = e.getViewTransform();
+
+        const auto rowEnd = (6.0f + 10.0f * cw + cw) + t.getTranslationX();
+        EXPECT_NEAR (e.rowEndMarker->getX(), rowEnd, 1.0) << scroll;
+        EXPECT_NEAR (e.rowEndMarker->getWidth(), 50.0, 1.0);
+        EXPECT_NEAR (e.rowEndMarker->getY(), d.getRowPosition (1) + t.getTranslationY(), 1.0) << scroll;
+
+        const auto box = d.glyphBoxes (2, { 1, 2 }, 2).getRectangle (0);
+        EXPECT_NEAR (plain->getX(), box.getX() + cw + t.getTranslationX(), 1.0);
+        EXPECT_NEAR (plain->getY(), box.getY() + t.getTranslationY(), 1.0) << scroll;
+        EXPECT_EQ (plain->getWidth(), juce::roundToInt (3.0f * box.getWidth() + 20.0f)) << "text width, unscaled";
+        EXPECT_FLOAT_EQ (plain->font.getHeight(), d.getFontHeight() * 0.7f);
+
+        const auto iconBox = d.glyphBoxes (0, { 0, 1 }, 2).getRectangle (0);
+        EXPECT_EQ (icon->getWidth(), juce::roundToInt (20.0f + iconBox.getHeight())) << "the icon adds the row height";
+        const auto s = (float) juce::jmin (icon->getWidth(), icon->getHeight());
+        EXPECT_NEAR (icon->shape.getBounds().getRight(), (float) icon->getWidth() - 3.0f, 0.6) << "the icon sits at the right end";
+        EXPECT_LE (icon->shape.getBounds().getWidth(), s - 6.0f + 0.01f);
+    }
+}
+
 } // namespace vesk::test
