@@ -401,6 +401,13 @@ TEST_F (PreviewFixture, ThePreviewOfAGeneratedFolderLooksAsBefore)
     dispatchPendingMessages();
     preview->resized();
     ASSERT_NE (preview->toc.tree.getSelectedItem (0), nullptr);
+
+    // The page ends in its footer: 144 high below a margin of 30 at the default style.
+    auto* footer = dynamic_cast<MarkdownParser::ContentFooter*> (preview->renderer.getElements().getLast());
+    ASSERT_NE (footer, nullptr);
+    EXPECT_FLOAT_EQ (footer->cachedHeight, 144.0f);
+    EXPECT_FLOAT_EQ (footer->getTopMargin(), 30.0f);
+
     EXPECT_MATCHES_REFERENCE_IMAGES (*preview, "preview-guide-setup");
 }
 
