@@ -6,9 +6,15 @@
 //
 // Counters (per iteration): "rebuildNs" our rebuild, "cmarkNs" reading and parsing every page
 // with libcmark, "rebuildRatio" ours over libcmark; "items" the items in the database.
+//
+// The search of the documentation preview over the same database: one keystroke (the search
+// that runs when the 200 ms debounce has passed: the page, then every item of the database,
+// up to 50 result rows made and laid out). Counters: "keystrokeNs", "debounceRatio" the
+// keystroke over the 200 ms debounce, "rows" the rows of the last search.
 
 #include "markdown/ui/MarkdownContentProcessor.h"
 #include "markdown/ui/MarkdownDatabaseHolder.h"
+#include "markdown/ui/preview/MarkdownPreview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,5 +118,51 @@ static void MarkdownDataBaseRebuild (benchmark::State& state)
 }
 
 BENCHMARK (MarkdownDataBaseRebuild)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void MarkdownDataBaseSearchKeystroke (benchmark::State& state)
+{
+    using namespace markdownDataBaseBench;
+
+    const juce::TemporaryFile tempFolder;
+    const auto root = tempFolder.getFile();
+    root.createDirectory();
+    makeFolder (root);
+
+    FolderHolder holder (root);
+    holder.rebuildDatabase();
+
+    MarkdownPreview preview (holder);
+    preview.setSize (1200, 800);
+    preview.topbar.searchBar.setText ("p", juce::dontSendNotification);
+    preview.topbar.showSearchResults();
+    auto* results = preview.currentSearchResults.get();
+
+    // Typing "page 4" a key at a time, then deleting it again.
+    const juce::String typed ("page 4");
+    Clock::duration total {};
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        const auto n = step % (2 * typed.length());
+        const auto length = n < typed.length() ? n + 1 : 2 * typed.length() - n;
+        results->searchString = typed.substring (0, length);
+        ++step;
+
+        const auto t0 = Clock::now();
+        results->timerCallback();
+        total += Clock::now() - t0;
+    }
+
+    const auto ns = nsPerIteration (total, state);
+    state.counters["keystrokeNs"] = ns;
+    state.counters["debounceRatio"] = ns / 200.0e6;
+    state.counters["rows"] = (double) results->displayedItems.size();
+
+    preview.closeSearchResults();
+    root.deleteRecursively();
+}
+
+BENCHMARK (MarkdownDataBaseSearchKeystroke)->Unit (benchmark::kMillisecond)->Iterations (24);
 
 } // namespace kobu::bench

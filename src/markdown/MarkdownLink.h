@@ -106,6 +106,15 @@ public:
     /** The link text made again against another root folder. */
     MarkdownLink withRoot (const juce::File& newRoot) const  { return { newRoot, linkText }; }
 
+    /** True when the parent is a folder or an unresolved page and this link's path starts
+        with the parent's.
+    */
+    bool isChildOf (const MarkdownLink& parent) const
+    {
+        return (parent.type == PageFolder || parent.type == UnresolvedPage)
+            && toString (PlainUrl).startsWith (parent.toString (PlainUrl));
+    }
+
     /** The path id of the text with a leading "/". */
     static juce::String makeUrlPath (const juce::String& text);
 

@@ -31,6 +31,9 @@ struct FoldableLineRange : public juce::ReferenceCountedObject
     juce::CodeDocument::Position start, end;
     bool folded = false;
 
+    /** The ranges nested directly inside this one, in document order. */
+    juce::ReferenceCountedArray<FoldableLineRange> children;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (FoldableLineRange)
 };
 

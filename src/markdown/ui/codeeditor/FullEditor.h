@@ -19,6 +19,10 @@ public:
     void buttonClicked (juce::Button*) override             {}
 
     juce::CodeDocument codeDocument;
+
+    /** The outermost fold ranges; each holds the ranges nested in it. */
+    juce::ReferenceCountedArray<FoldableLineRange> foldMap;
+
     TextDocument document { codeDocument };
     TextEditor editor { document };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/ui/codeeditor/FoldableLineRange.h"
+#include "markdown/ui/codeeditor/TextRow.h"
 #include "markdown/ui/codeeditor/Transaction.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -77,8 +78,88 @@ public:
     void addSelectionListener (SelectionListener* l)        { selectionListeners.addIfNotAlreadyThere (l); }
     void sendSelectionChanged();
 
+    /** Told when the range of visible rows changed. */
+    class VisibleRowsListener
+    {
+    public:
+        virtual ~VisibleRowsListener() { masterReference.clear(); }
+        virtual void visibleRowsChanged (juce::Range<int> rows) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (VisibleRowsListener)
+    };
+
     /** Moves the point by the target in the direction. */
     void navigate (juce::Point<int>& point, Target target, Direction direction) const;
+
+    //==============================================================================
+    /** Lays out one row when it is marked for layout: its visual rows, the position of every
+        character of a wrapped row, its height. Nothing for a row past the last.
+    */
+    void layoutRow (int row);
+
+    /** Brings the row entries in line with the code document, lays out every row and rebuilds
+        the row positions; returns the total height. Hidden rows take no height.
+    */
+    float layoutRows();
+
+    /** The size of the laid-out text (cached until an edit or a change of the wrap width). */
+    juce::Rectangle<float> contentBounds();
+
+    /** The boxes of the characters of a column range of a row, in document coordinates.
+        Mode 0, 1 or 2 decide where columns past a wrapped row's end go (see the row layout).
+    */
+    juce::RectangleList<float> glyphBoxes (int row, juce::Range<int> columns, int mode) const;
+
+    /** One horizontal segment per selected visual row of the span. */
+    juce::Array<juce::Line<float>> selectionSegments (const TextSpan& span, int mode) const;
+
+    /** Changes the width that rows are wrapped to (-1: none) and lays every row out again. */
+    void setWrapWidth (int newWrapWidth);
+    int getWrapWidth() const noexcept                       { return wrapWidth; }
+
+    /** Sets the font and the cell size that goes with it. */
+    void setFont (const juce::Font& newFont);
+    const juce::Font& getFont() const noexcept              { return font; }
+
+    float getCharacterWidth() const noexcept                { return characterWidth; }
+    float getCharacterHeight() const noexcept               { return characterHeight; }
+    float getFontHeight() const noexcept                    { return font.getHeight(); }
+
+    /** The gap between two rows: (line spacing - 1) x font height / 2. */
+    float getRowGap() const noexcept                        { return (lineSpacing - 1.0f) * font.getHeight() * 0.5f; }
+
+    /** The top of a row (clamped to the position list); 0 without positions. */
+    float getRowPosition (int row) const;
+    int getNumRowPositions() const noexcept                 { return rowPositions.size(); }
+
+    /** The layout of a row; null past the last laid-out row. */
+    TextRow* getRowEntry (int row) const                    { return rows.getObjectPointer (row); }
+
+    /** The row's height; the character height past the last row. */
+    float getRowHeight (int row) const;
+
+    bool isRowHidden (int row) const                        { return hiddenRows[row]; }
+    void setRowHidden (int row, bool shouldBeHidden);
+
+    /** Stores the visible rows and tells the listeners when they changed. */
+    void setVisibleRows (juce::Range<int> newRange);
+    juce::Range<int> getVisibleRows() const noexcept        { return visibleRows; }
+    void addVisibleRowsListener (VisibleRowsListener* l)    { visibleRowsListeners.addIfNotAlreadyThere (l); }
+
+    /** The token types of a row's characters (filled by a highlighter). */
+    void setTokenTypes (int row, const juce::Array<int>& types);
+
+    /** Forgets the cached content bounds. */
+    void invalidateContentBounds()                          { cachedBounds = {}; }
+
+    /** The left margin of the text area. */
+    static constexpr float leftMargin = 6.0f;
+
+    float lineSpacing = 1.2f;
+
+    /** When set, a laid-out row keeps its layout until its text or the wrap width changes. */
+    bool keepLayouts = true;
 
     /** Every fold range of the document, in document order. */
     juce::ReferenceCountedArray<FoldableLineRange> foldRanges;
@@ -92,8 +173,22 @@ private:
     bool stepForward (juce::Point<int>& p) const;
     juce::juce_wchar characterBefore (juce::Point<int> p) const;
 
+    void syncRows();
+    int tokenTypeAt (juce::Point<int> p) const;
+
     juce::CodeDocument& doc;
     juce::Array<TextSpan> selections;
+
+    juce::Font font;
+    float glyphOriginX = 0.0f, glyphOriginY = 0.0f;
+    float characterWidth = 8.0f, characterHeight = 14.0f;
+    juce::Array<float> rowPositions;
+    int wrapWidth = -1;
+    juce::Rectangle<float> cachedBounds;
+    juce::Range<int> visibleRows;
+    juce::Array<bool> hiddenRows;
+    juce::ReferenceCountedArray<TextRow> rows;
+    juce::Array<juce::WeakReference<VisibleRowsListener>> visibleRowsListeners;
     juce::Array<juce::WeakReference<SelectionListener>> selectionListeners;
 
     JUCE_DECLARE_NON_COPYABLE (TextDocument)

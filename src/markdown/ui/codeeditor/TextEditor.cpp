@@ -1,5 +1,7 @@
 #include "markdown/ui/codeeditor/TextEditor.h"
 
+#include "markdown/ui/codeeditor/FullEditor.h"
+
 namespace vesk
 {
 
@@ -7,6 +9,14 @@ TextEditor::TextEditor (TextDocument& documentToUse)
     : document (documentToUse)
 {
     setWantsKeyboardFocus (true);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &highlight, &caret, &gutter, &overlay })
+        addAndMakeVisible (c);
+
+    addAndMakeVisible (verticalScrollBar);
+    addChildComponent (horizontalScrollBar);
+    verticalScrollBar.addListener (this);
+    horizontalScrollBar.addListener (this);
 }
 
 TextEditor::~TextEditor()
@@ -48,6 +58,14 @@ void TextEditor::insert (const juce::String& text)
 
     if (text.isEmpty())
         stopTimer();
+
+    // An editor without a size has no view to keep the caret in.
+    if (getWidth() > 0 && getHeight() > 0 && ! document.getSelections().isEmpty())
+    {
+        document.layoutRows();
+        refreshView();
+        scrollToKeepVisible (document.getSelection (0).to);
+    }
 }
 
 //==============================================================================
@@ -137,6 +155,9 @@ void TextEditor::completeNow (const juce::String& text, const juce::Array<juce::
 {
     if (completionPopup != nullptr)
     {
+        if (completionPopup->isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut (completionPopup.get(), 300);
+
         completionPopup->setVisible (false);
 
         if (auto* p = completionPopup->getParentComponent())
@@ -198,6 +219,9 @@ void TextEditor::completeNow (const juce::String& text, const juce::Array<juce::
     const auto first = document.getSelections().isEmpty() ? TextSpan() : document.getSelection (0);
     const auto caret = TextSpan::isBefore (first.from, first.to) ? first.to : first.from;
     const juce::CodeDocument::Position p (codeDoc, caret.x, caret.y);
+
+    refreshLineWrapping();
+
     const auto n = t.length();
 
     if (parameters.isEmpty())
@@ -235,24 +259,376 @@ void TextEditor::completeNow (const juce::String& text, const juce::Array<juce::
 void TextEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff262626));
-    const juce::Font font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain);
-    g.setFont (font);
-    const auto rowHeight = (int) std::ceil (font.getHeight());
-    const auto columnWidth = font.getStringWidthFloat ("M");
 
-    for (int row = 0; row < document.getNumRows() && row * rowHeight < getHeight(); ++row)
+    const auto& font = document.getFont();
+    const auto visible = document.getVisibleRows();
+
+    juce::Graphics::ScopedSaveState ss (g);
+    g.addTransform (viewTransform);
+    g.setFont (font);
+
+    for (int row = visible.getStart(); row < visible.getEnd(); ++row)
     {
+        if (document.isRowHidden (row))
+            continue;
+
         g.setColour (juce::Colours::white.withAlpha (0.8f));
-        g.drawText (document.rowText (row), 4, row * rowHeight, getWidth() - 8, rowHeight, juce::Justification::centredLeft, false);
+        g.drawSingleLineText (document.rowText (row), (int) TextDocument::leftMargin,
+                              (int) (document.getRowPosition (row) + font.getAscent()));
     }
 
     g.setColour (juce::Colours::white);
 
     for (const auto& s : document.getSelections())
     {
-        const auto x = 4.0f + columnWidth * (float) TextDocument::tabColumns (document.rowText (s.from.x), s.from.y);
-        g.fillRect (x, (float) (s.from.x * rowHeight), 1.5f, (float) rowHeight);
+        const auto boxes = document.glyphBoxes (s.to.x, { s.to.y, s.to.y + 1 }, 2);
+
+        if (! boxes.isEmpty())
+        {
+            const auto b = boxes.getRectangle (0);
+            g.fillRect (b.getX(), b.getY(), 1.5f, font.getHeight());
+        }
     }
+}
+
+void TextEditor::InlineComponent::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.setFont (font);
+    g.drawText (text, getLocalBounds().reduced (4, 0), juce::Justification::centredLeft, true);
+
+    if (! shape.isEmpty())
+        g.fillPath (shape);
+}
+
+void TextEditor::Highlight::paint (juce::Graphics& g)
+{
+    g.addTransform (transform);
+    g.setColour (juce::Colours::white.withAlpha (0.2f));
+    g.fillPath (outline);
+}
+
+void TextEditor::resized()
+{
+    const auto thickness = 12;
+    verticalScrollBar.setBounds (getWidth() - thickness, 0, thickness, getHeight());
+    horizontalScrollBar.setBounds (0, getHeight() - thickness, getWidth() - thickness, thickness);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &highlight, &caret, &gutter, &overlay })
+        c->setBounds (getLocalBounds());
+
+    wrapWidthSource = getWidth();
+    document.layoutRows();
+    shiftView (0.0f);
+}
+
+void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
+{
+    if (settingScrollBars)
+        return;
+
+    if (bar == &verticalScrollBar)
+    {
+        verticalOffset = -(float) newRangeStart * viewScale;
+        shiftView (0.0f);
+    }
+    else if (bar == &horizontalScrollBar)
+    {
+        horizontalOffset = -(float) newRangeStart * viewScale;
+        shiftView (0.0f);
+    }
+}
+
+float TextEditor::getGutterWidth() const
+{
+    const auto numLines = document.getCodeDocument().getNumLines();
+    const auto digits = numLines >= 1 ? (int) std::floor (std::log10 ((double) numLines)) + 4 : 4;
+    const auto markers = showFoldMarkers ? document.getCharacterHeight() * 0.6f : 0.0f;
+    return ((float) digits * document.getCharacterWidth() + markers) * gutterScale;
+}
+
+void TextEditor::refreshLineWrapping()
+{
+    if (wrapLines)
+    {
+        const auto w = (int) (((float) wrapWidthSource - getGutterWidth()) / viewScale);
+
+        if (document.getWrapWidth() != w)
+            document.setWrapWidth (w);
+    }
+    else if (document.getWrapWidth() != -1)
+    {
+        document.setWrapWidth (-1);
+    }
+
+    document.layoutRows();
+    refreshView();
+    shiftView (0.0f);
+}
+
+void TextEditor::collectScopeRows (const FoldableLineRange* entry, juce::Array<int>& rows, int row)
+{
+    if (entry == nullptr || ! entry->containsRow (row))
+        return;
+
+    rows.add (entry->start.getLineNumber());
+
+    for (auto* child : entry->children)
+        collectScopeRows (child, rows, row);
+}
+
+void TextEditor::refreshView()
+{
+    if (xTranslation > 0.0f)
+        xTranslation = getGutterWidth();
+
+    if (closeCompletionOnRefresh)
+    {
+        if (completionPopup != nullptr)
+            closeAutocomplete (true, {}, {});
+
+        repaint();
+    }
+
+    // The marker at the end of the marked row.
+    if (rowEndMarker != nullptr)
+    {
+        if (auto* e = rowEndMarker->editor.get(); e != nullptr && e->markedRow >= 0)
+        {
+            const auto boxes = e->document.glyphBoxes (e->markedRow, { 10000, 10000 }, 2);
+            const auto b = boxes.isEmpty() ? juce::Rectangle<float>() : boxes.getRectangle (0);
+            const auto x = b.getX() + e->document.getCharacterWidth();
+            rowEndMarker->setBounds (juce::Rectangle<float>::leftTopRightBottom (x, b.getY(), x + 50.0f, b.getBottom())
+                                         .transformedBy (e->viewTransform).getSmallestIntegerContainer());
+        }
+    }
+
+    viewTransform = juce::AffineTransform::scale (viewScale).translated (xTranslation, verticalOffset);
+
+    // The selection outline.
+    highlight.transform = viewTransform;
+    highlight.outline.clear();
+
+    for (const auto& s : document.getSelections())
+    {
+        if (s.from == s.to)
+            continue;
+
+        const auto top = document.selectionSegments (s, 0);
+        const auto bottom = document.selectionSegments (s, 2);
+
+        if (top.isEmpty())
+            continue;
+
+        juce::Path p;
+        auto y = juce::jmax (top[0].getEndY() - 1.0f, 0.0f);
+        p.startNewSubPath (top[0].getEndX(), y);
+
+        for (int i = 0; i < top.size(); ++i)
+        {
+            if (i > 0)
+            {
+                y = juce::jmax (top[i].getEndY() - 1.0f, y);
+                p.lineTo (top[i].getEndX(), y);
+            }
+
+            y = juce::jmax (bottom[i].getEndY() - 1.0f, y);
+            p.lineTo (bottom[i].getEndX(), y);
+        }
+
+        // On the way back up the outline stays inside the document, as its first point does.
+        for (int i = top.size(); --i >= 0;)
+        {
+            y = juce::jmax (0.0f, juce::jmin (bottom[i].getStartY() - 1.0f, y));
+            p.lineTo (bottom[i].getStartX(), y);
+            y = juce::jmax (0.0f, juce::jmin (top[i].getStartY() - 1.0f, y));
+            p.lineTo (top[i].getStartX(), y);
+        }
+
+        p.closeSubPath();
+        highlight.outline.addPath (p.createPathWithRoundedCorners (2.0f));
+    }
+
+    const auto dirty = highlight.outline.getBounds().transformedBy (viewTransform).getSmallestIntegerContainer()
+                           .getIntersection (highlight.getLocalBounds());
+
+    if (! dirty.isEmpty())
+        highlight.repaint (dirty);
+
+    caret.transform = viewTransform;
+    caret.repaint();
+    gutter.scale = (std::abs (viewTransform.mat00) + std::abs (viewTransform.mat11)) * 0.5f;
+    gutterScale = gutter.scale;
+    gutter.repaint();
+    overlay.repaint();
+
+    // The scroll bars.
+    const auto content = document.contentBounds();
+    const auto view = getLocalBounds().toFloat().transformedBy (viewTransform.inverted());
+
+    {
+        const juce::ScopedValueSetter<bool> scope (settingScrollBars, true);
+        verticalScrollBar.setRangeLimits (content.getY(), content.getBottom());
+        verticalScrollBar.setCurrentRange (view.getY(), view.getHeight());
+
+        if (! wrapLines)
+        {
+            horizontalScrollBar.setRangeLimits (content.getX(), content.getRight());
+            horizontalScrollBar.setCurrentRange (view.getX(), view.getWidth());
+        }
+    }
+
+    // The visible rows.
+    const juce::ScopedValueSetter<bool> scope (inserting, true);
+    const auto numPositions = document.getNumRowPositions();
+    const auto numRows = juce::jmax (0, numPositions - 1);
+    const auto t = juce::jmax (0.0f, (float) (int) view.getY());
+    const auto b = view.getBottom();
+
+    int first = numRows;
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        if (document.getRowPosition (i) >= t)
+        {
+            first = i;
+            break;
+        }
+    }
+
+    int last = first - 1;
+
+    for (int i = numRows; --i >= first;)
+    {
+        if (document.getRowPosition (i) < b)
+        {
+            last = i;
+            break;
+        }
+    }
+
+    const auto numLines = document.getCodeDocument().getNumLines();
+    document.setVisibleRows ({ juce::jmax (first - 1, 0), juce::jmin (juce::jmax (first, last) + 1, numLines) });
+
+    // The scopes around the top of the view.
+    if (auto* full = dynamic_cast<FullEditor*> (getParentComponent()))
+    {
+        scopeRows.clearQuick();
+
+        if (collectScopes)
+            for (auto* entry : full->foldMap)
+                collectScopeRows (entry, scopeRows, document.getVisibleRows().getStart() + 1);
+    }
+
+    // The components inside the text.
+    for (auto* c : inlineComponents)
+    {
+        auto* e = c->editor.get();
+
+        if (e == nullptr)
+            continue;
+
+        const auto boxes = e->document.glyphBoxes (c->anchor.x, { c->anchor.y, c->anchor.y + 1 }, 2);
+        const auto b = boxes.isEmpty() ? juce::Rectangle<float>() : boxes.getRectangle (0);
+        const auto& docFont = e->document.getFont();
+        c->font = docFont.withHeight (docFont.getHeight() * e->viewScale * 0.7f);
+
+        const auto x = b.getX() + e->document.getCharacterWidth();
+        const auto mapped = juce::Rectangle<float>::leftTopRightBottom (x, b.getY(), x + b.getWidth(), b.getBottom())
+                                .transformedBy (e->viewTransform);
+        const auto hasShape = ! c->shape.isEmpty();
+        const auto width = juce::jmax (0.0f, (float) c->text.length() * b.getWidth() + 20.0f + (hasShape ? b.getHeight() : 0.0f));
+        c->setBounds (juce::roundToInt (mapped.getX()), juce::roundToInt (mapped.getY()), juce::roundToInt (width),
+                      juce::roundToInt (mapped.getHeight()));
+
+        if (hasShape)
+        {
+            const auto size = (float) juce::jmin (c->getWidth(), c->getHeight());
+            const juce::Rectangle<float> area ((float) c->getWidth() - size + 3.0f, 3.0f,
+                                               juce::jmax (size - 6.0f, 0.0f), juce::jmax ((float) c->getHeight() - 6.0f, 0.0f));
+
+            if (! area.isEmpty() && ! c->shape.getBounds().isEmpty())
+                c->shape.applyTransform (c->shape.getTransformToScaleToFit (area, true));
+        }
+    }
+
+    repaint();
+}
+
+void TextEditor::shiftView (float dy)
+{
+    const auto h = document.contentBounds().getHeight();
+    gutterScale = std::abs (viewScale);
+    gutter.repaint();
+    xTranslation = getGutterWidth() + horizontalOffset;
+    verticalOffset = juce::jlimit (juce::jmin ((float) getHeight() - viewScale * h, 0.0f), 0.0f, verticalOffset + dy);
+    refreshView();
+}
+
+void TextEditor::scrollToRow (int row)
+{
+    const auto clamped = juce::jlimit (0, juce::jmax (0, document.getCodeDocument().getNumLines() - 1), row);
+    verticalOffset = -document.getRowPosition (clamped) * viewScale;
+    shiftView (0.0f);
+}
+
+int TextEditor::getFirstRowOnScreen() const
+{
+    const auto view = getLocalBounds().toFloat().transformedBy (viewTransform.inverted());
+    const auto numRows = juce::jmax (0, document.getNumRowPositions() - 1);
+    int a = numRows;
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        if (document.getRowPosition (i) >= view.getY())
+        {
+            a = i;
+            break;
+        }
+    }
+
+    return juce::jmin (juce::jmax (a - 1, 0), document.getCodeDocument().getNumLines());
+}
+
+void TextEditor::scrollToKeepVisible (juce::Point<int> point)
+{
+    const auto scale = viewTransform.mat11;
+    const auto dyView = viewTransform.mat12;
+    const auto row = point.x;
+    const auto pos = document.getRowPosition (row);
+    const auto rowHeight = row < document.getCodeDocument().getNumLines() ? document.getRowHeight (row)
+                                                                           : document.getCharacterHeight();
+    const auto top = pos * scale + dyView;
+    const auto bottom = (pos + document.getRowGap() + rowHeight) * scale + dyView;
+
+    const auto boxes = document.glyphBoxes (row, { point.y, point.y + 1 }, 2);
+
+    if (! boxes.isEmpty())
+    {
+        const auto box = boxes.getRectangle (0).transformedBy (viewTransform);
+        const auto gutterWidth = getGutterWidth();
+
+        if (box.getRight() > (float) getWidth())
+        {
+            horizontalOffset -= box.getRight() - (float) getWidth();
+            shiftView (0.0f);
+        }
+        else if (gutterWidth > 0.0f && box.getX() < gutterWidth)
+        {
+            horizontalOffset -= box.getX() - gutterWidth;
+            shiftView (0.0f);
+        }
+    }
+
+    auto usable = (float) getHeight();
+
+    if (bottomComponent != nullptr)
+        usable -= 2.0f * (float) bottomComponent->getHeight();
+
+    if (top < 0.0f)
+        shiftView (-top);
+    else if (bottom > usable)
+        shiftView (usable - bottom);
 }
 
 } // namespace vesk

@@ -9,9 +9,13 @@ namespace vesk
 /** The code editor: types at every caret of its document, with the code document's undo
     manager as the only history.
 
-    This is the editing core; painting shows the rows and carets plainly.
+    It draws the document through a view transform (a zoom and a translation, the line-number
+    gutter on the left). refreshView() recomputes the transform and everything that depends
+    on it: the selection outline, the caret, the gutter, the scroll bars, the visible rows and
+    the scopes around the top of the view. Painting shows the rows and carets plainly.
 */
 class TextEditor : public juce::Component,
+                   public juce::ScrollBar::Listener,
                    private juce::Timer
 {
 public:
@@ -58,6 +62,105 @@ public:
     TextDocument& getDocument() noexcept                    { return document; }
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+
+    //==============================================================================
+    /** The component that shows the outline of the selections. */
+    struct Highlight : public juce::Component
+    {
+        Highlight()                                         { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics& g) override;
+
+        juce::Path outline;
+        juce::AffineTransform transform;
+    };
+
+    /** A plain child drawn over the text (caret, gutter, overlay). */
+    struct Layer : public juce::Component
+    {
+        Layer()                                             { setInterceptsMouseClicks (false, false); }
+        juce::AffineTransform transform;
+        float scale = 1.0f;
+    };
+
+    /** A small component at the end of the marked row of an editor (normally this one). */
+    struct RowEndMarker : public juce::Component
+    {
+        juce::WeakReference<TextEditor> editor;
+    };
+
+    /** A small component that stands inside the text after an anchor character of an editor
+        (normally this one): a text, and an optional icon at its right end.
+    */
+    struct InlineComponent : public juce::Component
+    {
+        void paint (juce::Graphics& g) override;
+
+        juce::WeakReference<TextEditor> editor;
+        juce::Point<int> anchor;
+        juce::String text;
+        juce::Path shape;
+        juce::Font font;
+    };
+
+    /** Recomputes the view transform and everything that depends on it. */
+    void refreshView();
+
+    /** Moves the view vertically by dy (clamped to the content), then refreshes it. */
+    void shiftView (float dy);
+
+    /** Puts a row at the top of the view. */
+    void scrollToRow (int row);
+
+    /** The row that holds the top edge of the view (the one before it when a row starts
+        exactly at the edge).
+    */
+    int getFirstRowOnScreen() const;
+
+    /** Scrolls so that the caret at the point is inside the view. */
+    void scrollToKeepVisible (juce::Point<int> point);
+
+    /** Appends the start rows of the entry and its nested entries that contain the row. */
+    static void collectScopeRows (const FoldableLineRange* entry, juce::Array<int>& rows, int row);
+
+    /** The gutter's width: the digits of the line count (at least 4) and the fold markers. */
+    float getGutterWidth() const;
+
+    /** Wraps the rows to the editor's width (or unwraps them) and lays everything out again. */
+    void refreshLineWrapping();
+
+    juce::AffineTransform getViewTransform() const          { return viewTransform; }
+
+    float viewScale = 1.0f;
+    float xTranslation = 0.0f;
+    float verticalOffset = 0.0f;
+    float horizontalOffset = 0.0f;
+    float gutterScale = 1.0f;
+    bool wrapLines = false;
+    bool closeCompletionOnRefresh = true;
+    bool collectScopes = true;
+    bool showFoldMarkers = true;
+    juce::Array<int> scopeRows;
+
+    /** The width that the wrap width is computed from. */
+    int wrapWidthSource = 0;
+
+    Highlight highlight;
+    Layer caret, gutter, overlay;
+    juce::ScrollBar verticalScrollBar { true }, horizontalScrollBar { false };
+
+    /** An optional component under the text; it takes twice its height from the usable
+        height of the caret-in-view rule.
+    */
+    juce::Component* bottomComponent = nullptr;
+
+    /** The marker placed at the end of the marked row (-1: none) by refreshView(). */
+    std::unique_ptr<RowEndMarker> rowEndMarker;
+    int markedRow = -1;
+
+    /** The components placed inside the text by refreshView(). */
+    juce::OwnedArray<InlineComponent> inlineComponents;
 
     double lastInsertTime = 0.0;
 
@@ -66,6 +169,8 @@ private:
     void completeNow (const juce::String& text, const juce::Array<juce::Range<int>>& ranges);
 
     TextDocument& document;
+    juce::AffineTransform viewTransform;
+    bool settingScrollBars = false;
     bool inserting = false;
     bool completing = false;
 
