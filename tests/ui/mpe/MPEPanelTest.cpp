@@ -88,6 +88,34 @@ TEST_F (MPEPanelTest, TheModelHasARowPerConnectionAndAnAddRowWhileModulatorsRema
     EXPECT_EQ (mpe().getNumGestures(), 3);
 }
 
+TEST_F (MPEPanelTest, AddingFromTheLastRowSelectsTheAddedModulator)
+{
+    auto* press = addModulator ("PressMPE");
+    auto* lift = addModulator ("LiftMPE");
+    mpe().addConnection (press);
+
+    auto& p = makePanel();
+    switchOn();
+
+    auto* last = dynamic_cast<MPEPanelLastRow*> (p.getListBox().getComponentForRowNumber (1));
+    ASSERT_NE (last, nullptr) << "one modulator left to add";
+    EXPECT_EQ (last->addButton.getButtonText(), "Add MPE Modulation");
+
+    last->performAdd (1);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the added modulator to be selected", [&] { return p.getSelectedModulator() == lift; }));
+    EXPECT_EQ (p.getListBox().getSelectedRow(), 1);
+    EXPECT_EQ (p.getModel().getNumRows(), 2) << "nothing left to add: no last row";
+    EXPECT_NE (p.getPlotter(), nullptr);
+    EXPECT_EQ (p.getCurveEditor().getEditedTable(), lift->getTable (0));
+
+    // Escape clears the selection.
+    EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (p.getSelectedModulator(), nullptr);
+    EXPECT_EQ (p.getListBox().getSelectedRow(), -1);
+    EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+}
+
 TEST_F (MPEPanelTest, DeletingARowDisconnectsItsModulatorAndClearsTheSelection)
 {
     auto* press = addModulator ("PressMPE");
