@@ -295,6 +295,20 @@ void MPEModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
             s->setSmoothing (controlRate, time);
 }
 
+void MPEModulator::resetToDefaults()
+{
+    // The gesture first: setting it also sets the gesture's own default value.
+    setInternalAttribute (GestureCC, (float) (int) getDefaultValue (GestureCC));
+    setInternalAttribute (DefaultValue, getDefaultValue (DefaultValue));
+    setInternalAttribute (SmoothingTime, getDefaultValue (SmoothingTime));
+    setInternalAttribute (SmoothedIntensity, getDefaultValue (SmoothedIntensity));
+
+    if (table != nullptr)
+        table->reset();
+
+    getDispatcher().getOtherSender().sendChangeMessage (Processor::CustomContentChanged, dispatch::dispatchAsync);
+}
+
 //==============================================================================
 void MPEModulator::onMpeEnabledChanged (bool isEnabled)
 {

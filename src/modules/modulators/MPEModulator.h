@@ -112,6 +112,13 @@ public:
 
     void dataObjectLinked (DataType t, int localIndex) override;
 
+    /** Sets the gesture, the default value, the smoothing time and the intensity to their
+        defaults, resets the curve to its two default points and announces the change
+        (CustomContentChanged). Changes the voices' state: callers that may overlap the audio
+        thread run it through the kill-state handler.
+    */
+    void resetToDefaults();
+
     //==============================================================================
     void onMpeEnabledChanged (bool isEnabled) override;
     void onGestureAssignmentChanged (Processor* mpeModulator, bool isAssigned) override;
