@@ -4,6 +4,7 @@
 // sees it, matches the reference image. Skipped without a display (run under xvfb-run).
 // KOBU_KEEP_SCREENSHOT=1 keeps the window as build/screenshots/webview-wrapper-page.png.
 
+#include "tools/webview/WebViewTCPServer.h"
 #include "tools/webview/ui/WebKitGtkView.h"
 #include "tools/webview/ui/WebViewWrapper.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -152,6 +154,64 @@ TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
     data->closeAllWrappers();
     EXPECT_EQ (wrapper.getWebView(), nullptr);
     EXPECT_EQ (wrapper.getNumChildComponents(), 0);
+}
+
+TEST (WebViewWrapperDisplayTest, APageTalksToTheLocalWebSocketServer)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    std::mutex receivedLock;
+    juce::StringArray received;
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setEnableWebSocket (0);
+    auto* server = data->getServer();
+    ASSERT_NE (server, nullptr);
+    ASSERT_TRUE (server->isListening());
+
+    server->setMessageCallback ([&] (const juce::var& v)
+    {
+        const std::lock_guard<std::mutex> sl (receivedLock);
+        received.add (v.toString());
+        return juce::var();
+    });
+
+    auto getReceived = [&]
+    {
+        const std::lock_guard<std::mutex> sl (receivedLock);
+        return received;
+    };
+
+    // The page of the web view's own scheme loads the client library from the data and
+    // connects; the server answers its handshake (its origin is the view's own).
+    data->setHtmlContent ("<!DOCTYPE html><html><body><script src=\"/kobuwebsocket-min.js\"></script><script>\n"
+                          "const server = new KobuWebSocketServer (" + juce::String (server->getBoundPort()) + ");\n"
+                          "server.addEventListener (function (id, data) { server.send ('echo ' + id + ' ' + data); });\n"
+                          "server.send ('hello from the page');\n"
+                          "</script></body></html>");
+
+    juce::Component window;
+    window.setBounds (1500, 760, 160, 100);
+
+    WebViewWrapper wrapper (data);
+    window.addAndMakeVisible (wrapper);
+    wrapper.setBounds (window.getLocalBounds());
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
+
+    wrapper.refresh();
+    ASSERT_NE (wrapper.getWebView(), nullptr);
+    ASSERT_TRUE (wrapper.getWebView()->hasNativeView()) << "WebKitGTK could not make its window";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page's first message", [&] { return getReceived().contains ("hello from the page"); }));
+
+    server->sendText ("greeting", "hi");
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page's echo", [&] { return getReceived().contains ("echo greeting hi"); }));
+
+    data->closeAllWrappers();
 }
 
 } // namespace
