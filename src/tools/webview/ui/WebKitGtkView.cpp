@@ -81,8 +81,9 @@ WebKitGtkView::WebKitGtkView (const Options& o)
             childSocket = 3;
         }
 
-        for (int fd = 4; fd < 65536; ++fd)
-            ::close (fd);
+        if (::close_range (4, ~0u, 0) != 0)
+            for (int fd = 4; fd < 65536; ++fd)
+                ::close (fd);
 
         ::signal (SIGPIPE, SIG_IGN);
         ::_exit (WebKitGtkChildProcess::run (childSocket, options.debugMode, options.transparentBackground));

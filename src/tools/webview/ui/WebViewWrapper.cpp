@@ -73,8 +73,9 @@ void WebViewWrapper::refresh()
             safeThis->handlePageMessage (body, pageAddress);
     };
 
-    webView.reset();
+    // The holder goes first: it lets go of the child's window before the child ends.
     nativeView.reset();
+    webView.reset();
 
     webView = factory (options);
     pageCalls = std::make_shared<WebViewPageCalls>();

@@ -62,11 +62,19 @@ public:
         log->events.push_back ("navigate " + number + " '" + url.toStdString() + "'");
     }
 
+    /** A holder that notes when it goes. */
+    struct Holder : public juce::Component
+    {
+        Holder (std::shared_ptr<WrapperTestLog> l, std::string n) : log (std::move (l)), number (std::move (n)) { setComponentID ("holder " + number); }
+        ~Holder() override                                           { log->events.push_back ("destroy holder " + number); }
+
+        std::shared_ptr<WrapperTestLog> log;
+        std::string number;
+    };
+
     std::unique_ptr<juce::Component> createHolderComponent() override
     {
-        auto c = std::make_unique<juce::Component>();
-        c->setComponentID ("holder " + number);
-        return c;
+        return std::make_unique<Holder> (log, number);
     }
 
     Options options;
@@ -137,6 +145,7 @@ TEST_F (WebViewWrapperTest, RefreshReplacesTheViewAndReloadsWithTheCurrentCallba
     wrapper.refresh();
 
     ASSERT_EQ (numViews, 2);
+    EXPECT_LT (log->indexOf ("destroy holder 1"), log->indexOf ("destroy 1")) << "the window is let go before its view ends";
     EXPECT_LT (log->indexOf ("destroy 1"), log->indexOf ("create 2"));
     EXPECT_EQ (wrapper.getNumChildComponents(), 1);
     EXPECT_EQ (wrapper.getNativeView()->getComponentID(), "holder 2");
