@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -154,6 +155,31 @@ TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
     data->closeAllWrappers();
     EXPECT_EQ (wrapper.getWebView(), nullptr);
     EXPECT_EQ (wrapper.getNumChildComponents(), 0);
+}
+
+TEST (WebViewWrapperDisplayTest, WhenGtkCannotOpenTheDisplayTheWrapperShowsAnEmptyChild)
+{
+    // The child process can't reach this display: it reports that it has no window, and the
+    // view goes without one (no scripts, no navigation) instead of hanging or failing.
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    ::setenv ("DISPLAY", ":65000", 1);
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setHtmlContent ("<p>unseen</p>");
+    WebViewWrapper wrapper (data);
+    wrapper.setSize (100, 100);
+    wrapper.refresh();
+
+    if (previous.isNotEmpty())
+        ::setenv ("DISPLAY", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("DISPLAY");
+
+    ASSERT_NE (wrapper.getWebView(), nullptr);
+    EXPECT_FALSE (wrapper.getWebView()->hasNativeView());
+    EXPECT_FALSE (wrapper.evaluateInPage ("1"));
+    ASSERT_EQ (wrapper.getNumChildComponents(), 1);
+    EXPECT_EQ (wrapper.getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
 }
 
 TEST (WebViewWrapperDisplayTest, APageTalksToTheLocalWebSocketServer)
