@@ -18,7 +18,7 @@ DebugableObjectBase* ApiProviderBase::findObjectByName (const juce::String& toke
             continue;
 
         if (auto* o = entry->getObject())
-            if (o->getObjectName() == id || o->getInstanceName() == id)
+            if ((o->getObjectName() == id || o->getInstanceName() == id) && ! o->isExcludedFromLookup())
                 return o;
     }
 

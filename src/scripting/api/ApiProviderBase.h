@@ -32,6 +32,9 @@ public:
         /** The provider, or null. */
         virtual ApiProviderBase* getProviderBase() = 0;
 
+        /** The font size of the code that the tools show. */
+        virtual int getCodeFontSize() const                             { return 15; }
+
         /** Tells every registered component that still exists that the entries were rebuilt
             (in registration order).
         */
@@ -100,7 +103,8 @@ public:
     virtual DebugableObjectBase* findDebugObject (const juce::String& token)  { return findObjectByName (token); }
 
     /** The object of the first entry whose object's type name, or else its instance name,
-        equals the token; null for an empty token or no match.
+        equals the token, passing over objects excluded from lookups; null for an empty token
+        or no match.
     */
     DebugableObjectBase* findObjectByName (const juce::String& token) const;
 };

@@ -71,6 +71,11 @@ public:
     virtual void addConstantNames (juce::Array<juce::Identifier>&) const {}
     virtual juce::var getConstantValue (int) const                 { return {}; }
 
+    /** True for an object that a name lookup of the tools passes over (the next object of
+        that name is taken instead).
+    */
+    virtual bool isExcludedFromLookup() const                      { return false; }
+
     /** What a double click on the object's debug entry does (nothing here). The engine never
         includes a GUI module: the event and component come from the viewer.
     */

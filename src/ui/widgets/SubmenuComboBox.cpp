@@ -5,92 +5,6 @@ namespace kobu
 
 namespace
 {
-    /** One sub-menu of the builder: its items and nested sub-menus in order of appearance. */
-    struct SubMenuEntry
-    {
-        juce::PopupMenu subMenu;
-        bool ticked = false;
-        juce::String name;
-        juce::StringArray items;
-        juce::OwnedArray<SubMenuEntry> children;
-    };
-
-    SubMenuEntry* findOrCreate (juce::OwnedArray<SubMenuEntry>& list, const juce::String& path)
-    {
-        const auto head = path.upToFirstOccurrenceOf ("::", false, false);
-        const auto rest = path.fromFirstOccurrenceOf ("::", false, false);
-
-        SubMenuEntry* entry = nullptr;
-
-        for (auto* e : list)
-            if (e->name == head)
-                entry = e;
-
-        if (entry == nullptr)
-        {
-            entry = list.add (new SubMenuEntry());
-            entry->name = head;
-        }
-
-        return rest.isNotEmpty() ? findOrCreate (entry->children, rest) : entry;
-    }
-
-    /** Adds one text by the markup rules; true when it was a ticked item. */
-    bool addWithMarkup (juce::PopupMenu& m, const juce::String& text, int& nextId, const juce::Array<int>& ticked)
-    {
-        if (text == "%SKIP%")
-        {
-            ++nextId;
-            return false;
-        }
-
-        if (text.contains ("**"))
-        {
-            m.addSectionHeader (text.removeCharacters ("*"));
-            return false;
-        }
-
-        if (text.contains ("___"))
-        {
-            m.addSeparator();
-            return false;
-        }
-
-        const auto id = nextId++;
-        const bool isTicked = ticked.contains (id - 1);
-
-        juce::PopupMenu::Item item (text.removeCharacters ("~|"));
-        item.itemID = id;
-        item.isEnabled = ! text.contains ("~~");
-        item.isTicked = isTicked;
-        m.addItem (item);
-
-        if (text.endsWithChar ('|'))
-            m.addColumnBreak();
-
-        return isTicked;
-    }
-
-    void emit (SubMenuEntry& e, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& ticked)
-    {
-        if (e.items.isEmpty() && e.children.isEmpty())
-            return;
-
-        for (const auto& item : e.items)
-            e.ticked |= addWithMarkup (e.subMenu, item, nextId, ticked);
-
-        for (auto* child : e.children)
-        {
-            emit (*child, e.subMenu, nextId, ticked);
-            e.ticked |= child->ticked;
-        }
-
-        parent.addSubMenu (e.name, e.subMenu, true, nullptr, e.ticked);
-
-        e.items.clear();
-        e.children.clear();
-    }
-
     bool containsId (const juce::PopupMenu& m, int id)
     {
         for (juce::PopupMenu::MenuItemIterator it (m, true); it.next();)
@@ -99,6 +13,95 @@ namespace
 
         return false;
     }
+}
+
+//==============================================================================
+int SubmenuComboBox::getItemFlags (const juce::String& text)
+{
+    int flags = text.contains ("::") ? isSubMenuPath : 0;
+
+    if (text.contains ("**"))
+        flags |= isSectionHeader;
+    else if (text.contains ("___"))
+        flags |= isSeparator;
+    else if (text.contains ("~~"))
+        flags |= isDisabled;
+
+    return flags;
+}
+
+bool SubmenuComboBox::addItemFromString (juce::PopupMenu& m, int& nextId, const juce::String& text, const juce::Array<int>& ticked)
+{
+    if (text == "%SKIP%")
+    {
+        ++nextId;
+        return false;
+    }
+
+    const auto flags = getItemFlags (text);
+
+    if ((flags & isSectionHeader) != 0)
+    {
+        m.addSectionHeader (text.removeCharacters ("*"));
+        return false;
+    }
+
+    if ((flags & isSeparator) != 0)
+    {
+        m.addSeparator();
+        return false;
+    }
+
+    const auto id = nextId++;
+    const bool isTicked = ticked.contains (id - 1);
+
+    juce::PopupMenu::Item item (text.removeCharacters ("~|"));
+    item.itemID = id;
+    item.isEnabled = (flags & isDisabled) == 0;
+    item.isTicked = isTicked;
+    m.addItem (item);
+
+    if (text.endsWithChar ('|'))
+        m.addColumnBreak();
+
+    return isTicked;
+}
+
+SubmenuComboBox::SubMenuNode* SubmenuComboBox::SubMenuNode::getOrCreate (juce::OwnedArray<SubMenuNode>& list, const juce::String& path)
+{
+    const auto head = path.upToFirstOccurrenceOf ("::", false, false);
+    const auto rest = path.fromFirstOccurrenceOf ("::", false, false);
+
+    SubMenuNode* node = nullptr;
+
+    for (auto* n : list)
+        if (n->name == head)
+            node = n;
+
+    if (node == nullptr)
+    {
+        node = list.add (new SubMenuNode());
+        node->name = head;
+    }
+
+    return rest.isNotEmpty() ? getOrCreate (node->children, rest) : node;
+}
+
+void SubmenuComboBox::SubMenuNode::addToMenu (SubMenuNode& node, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& ticked)
+{
+    if (node.items.isEmpty() && node.children.isEmpty())
+        return;
+
+    for (const auto& item : node.items)
+        node.anyTicked = addItemFromString (node.menu, nextId, item, ticked) || node.anyTicked;
+
+    for (auto* child : node.children)
+        addToMenu (*child, node.menu, nextId, ticked);
+
+    parent.addSubMenu (node.name, node.menu, true, nullptr, node.anyTicked);
+
+    node.items.clear();
+    node.children.clear();
 }
 
 //==============================================================================
@@ -139,35 +142,29 @@ juce::PopupMenu SubmenuComboBox::createPopupMenuFromItems (const juce::StringArr
     juce::PopupMenu menu;
     menu.setLookAndFeel (laf);
 
-    juce::OwnedArray<SubMenuEntry> entries;
+    juce::OwnedArray<SubMenuNode> nodes;
 
     for (const auto& text : items)
     {
-        if (! text.contains ("::"))
+        if ((getItemFlags (text) & isSubMenuPath) == 0)
             continue;
 
         const auto path = text.upToLastOccurrenceOf ("::", false, false);
         const auto itemName = text.fromLastOccurrenceOf ("::", false, false);
 
         if (path.isNotEmpty() && itemName.isNotEmpty())
-            findOrCreate (entries, path)->items.add (itemName);
+            SubMenuNode::getOrCreate (nodes, path)->items.add (itemName);
     }
 
     int nextId = 1;
 
     for (const auto& text : items)
     {
-        if (text.contains ("::"))
-        {
-            const auto topLevel = text.upToFirstOccurrenceOf ("::", false, false);
-
-            if (topLevel.isNotEmpty())
-                emit (*findOrCreate (entries, topLevel), menu, nextId, tickedIndexes);
-        }
+        if ((getItemFlags (text) & isSubMenuPath) != 0)
+            SubMenuNode::addToMenu (*SubMenuNode::getOrCreate (nodes, text.upToFirstOccurrenceOf ("::", false, false)),
+                                    menu, nextId, tickedIndexes);
         else
-        {
-            addWithMarkup (menu, text, nextId, tickedIndexes);
-        }
+            addItemFromString (menu, nextId, text, tickedIndexes);
     }
 
     return menu;

@@ -41,9 +41,52 @@ public:
     /** Replaces the target with the menu of the item texts; subclasses may reorder first. */
     virtual void createPopupMenu (juce::PopupMenu& target, const juce::StringArray& items, const juce::Array<int>& tickedIndexes);
 
-    /** The menu of the item texts; an item is ticked when its id is a ticked index plus one. */
+    /** The menu of the item texts; an item is ticked when its id is a ticked index plus one,
+        a sub-menu when one of its own items is (not an item of a deeper sub-menu).
+    */
     static juce::PopupMenu createPopupMenuFromItems (const juce::StringArray& items, const juce::Array<int>& tickedIndexes,
                                                      juce::LookAndFeel* laf = nullptr);
+
+    //==============================================================================
+    /** The markup flags of an item text. */
+    enum ItemFlags
+    {
+        isSubMenuPath = 1,      ///< contains "::"
+        isSectionHeader = 2,    ///< contains "**"
+        isDisabled = 4,         ///< contains "~~" (and is no header or separator)
+        isSeparator = 8         ///< contains "___" (and is no header)
+    };
+
+    static int getItemFlags (const juce::String& itemText);
+
+    /** Adds one item text to the menu by the markup rules, counting ids from nextId; returns
+        whether it was a ticked item. "%SKIP%" adds nothing but takes an id; headers and
+        separators take none.
+    */
+    static bool addItemFromString (juce::PopupMenu& menu, int& nextId, const juce::String& itemText,
+                                   const juce::Array<int>& tickedIndexes);
+
+    /** One sub-menu while the menu is built: its own items and its nested sub-menus, each in
+        the order their first text appeared.
+    */
+    struct SubMenuNode
+    {
+        juce::PopupMenu menu;
+        bool anyTicked = false;
+        juce::String name;
+        juce::StringArray items;
+        juce::OwnedArray<SubMenuNode> children;
+
+        /** The node of the path ("A::B"), made with its parents where missing. */
+        static SubMenuNode* getOrCreate (juce::OwnedArray<SubMenuNode>& nodes, const juce::String& path);
+
+        /** Adds the node's items and then its children to its menu and that as a sub-menu to
+            the parent; empties the node, so that a second call adds nothing.
+        */
+        static void addToMenu (SubMenuNode& node, juce::PopupMenu& parent, int& nextId, const juce::Array<int>& tickedIndexes);
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SubMenuNode)
+    };
 
 private:
     struct Updater : public juce::ComboBox::Listener

@@ -188,6 +188,54 @@ TEST (AbstractZoomableViewTest, HeldKeysRampTheirSpeedsAndCancelEachOther)
     EXPECT_NEAR (calls.back().second, 3.0, 1e-9);
 }
 
+TEST (AbstractZoomableViewTest, EachLetterDrivesItsMovementWithItsSign)
+{
+    struct Case { const char* held; Movement movement; double speed; };
+    const Case cases[] = {
+        { "q", Movement::rotation, 1.0 },
+        { "e", Movement::rotation, -1.0 },
+        { "a", Movement::horizontal, -1.0 },
+        { "d", Movement::horizontal, 1.0 },
+        { "w", Movement::zoom, 1.0 },
+        { "s", Movement::zoom, -1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.held);
+        juce::Component target;
+        std::vector<std::pair<Movement, double>> calls;
+        AbstractZoomableView::WASDKeyListener keys (target, [&] (Movement m, double v) { calls.push_back ({ m, v }); return false; });
+
+        ASSERT_TRUE (keys.updateKeyStates ([&] (char l) { return l == c.held[0]; }));
+
+        for (int i = 0; i < 7; ++i)
+            keys.tick (false);
+
+        ASSERT_EQ (calls.size(), 7u);
+        EXPECT_EQ (calls.back().first, c.movement);
+        EXPECT_NEAR (calls.back().second, c.speed, 1e-9);
+        EXPECT_NEAR (calls.front().second, c.speed / 7.0, 1e-9);
+    }
+}
+
+TEST (AbstractZoomableViewTest, ReleasingOneOfTwoOppositeKeysMovesTheOtherWay)
+{
+    juce::Component target;
+    std::vector<std::pair<Movement, double>> calls;
+    AbstractZoomableView::WASDKeyListener keys (target, [&] (Movement m, double v) { calls.push_back ({ m, v }); return true; });
+
+    EXPECT_FALSE (keys.updateKeyStates ([] (char l) { return l == 'a' || l == 'd'; }));
+    EXPECT_FALSE (keys.isMoving());
+
+    ASSERT_TRUE (keys.updateKeyStates ([] (char l) { return l == 'd'; }));
+    keys.tick (false);
+
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].first, Movement::horizontal);
+    EXPECT_GT (calls[0].second, 0.0);
+}
+
 TEST (AbstractZoomableViewTest, KeyMovementsMoveAndZoomTheView)
 {
     TestZoomableView v;

@@ -66,10 +66,58 @@ TEST (SubmenuComboBoxMarkup, BuildsSubMenusHeadersSeparatorsAndIds)
         EXPECT_EQ (build (c.items), c.expected) << c.items.joinIntoString (", ");
 }
 
-TEST (SubmenuComboBoxMarkup, ASubMenuIsTickedWhenItHoldsATickedItemAtAnyDepth)
+TEST (SubmenuComboBoxMarkup, ASubMenuIsTickedWhenOneOfItsOwnItemsIs)
 {
-    EXPECT_EQ (build ({ "A::B::x", "A::y", "z" }, { 1 }), "A*[y=1 B*[x=2*]] z=3");
+    // The menu builder ticks a sub-menu for its own items only; the combo box re-ticks its
+    // top-level sub-menus for the selection at any depth (refreshTickState).
+    EXPECT_EQ (build ({ "A::B::x", "A::y", "z" }, { 1 }), "A[y=1 B*[x=2*]] z=3");
+    EXPECT_EQ (build ({ "A::B::x", "A::y", "z" }, { 0 }), "A*[y=1* B[x=2]] z=3");
     EXPECT_EQ (build ({ "A::x", "z" }, { 1 }), "A[x=1] z=2*");
+    EXPECT_EQ (build ({ "One", "Group::Two" }, { 0 }), "One=1* Group[Two=2]");
+}
+
+TEST (SubmenuComboBoxMarkup, FlagsFollowTheMarkersWithHeadersBeforeSeparatorsBeforeDisabled)
+{
+    using B = SubmenuComboBox;
+
+    struct Case { const char* text; int flags; };
+    const Case cases[] = {
+        { "plain", 0 },
+        { "A::b", B::isSubMenuPath },
+        { "**Head**", B::isSectionHeader },
+        { "**Head___~~", B::isSectionHeader },
+        { "___", B::isSeparator },
+        { "___~~", B::isSeparator },
+        { "~~Off~~", B::isDisabled },
+        { "A::~~b", B::isSubMenuPath | B::isDisabled },
+        { "A::**b", B::isSubMenuPath | B::isSectionHeader },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SubmenuComboBox::getItemFlags (c.text), c.flags) << c.text;
+}
+
+TEST (SubmenuComboBoxMarkup, ANodeAddsItselfOnceItemsFirstThenItsChildren)
+{
+    juce::OwnedArray<SubmenuComboBox::SubMenuNode> nodes;
+    auto* x = SubmenuComboBox::SubMenuNode::getOrCreate (nodes, "Group::Sub");
+    x->items.add ("X");
+    auto* group = SubmenuComboBox::SubMenuNode::getOrCreate (nodes, "Group");
+    group->items.add ("Y");
+
+    ASSERT_EQ (nodes.size(), 1);
+    EXPECT_EQ (SubmenuComboBox::SubMenuNode::getOrCreate (nodes, "Group::Sub"), x);
+    auto* lowerCase = SubmenuComboBox::SubMenuNode::getOrCreate (nodes, "group");
+    EXPECT_EQ (nodes.size(), 2) << "names are case-sensitive";
+    EXPECT_NE (lowerCase, group);
+
+    juce::PopupMenu menu;
+    int nextId = 1;
+    SubmenuComboBox::SubMenuNode::addToMenu (*group, menu, nextId, {});
+    SubmenuComboBox::SubMenuNode::addToMenu (*group, menu, nextId, {});
+
+    EXPECT_EQ (describe (menu), "Group[Y=1 Sub[X=2]]");
+    EXPECT_EQ (nextId, 3);
 }
 
 TEST (SubmenuComboBox, RebuildsItsOwnMenuAndTicksTheSubMenuOfTheSelection)

@@ -1,0 +1,243 @@
+// The web-view wrapper with its real WebKitGTK view, in a window on the display: a page
+// served from memory, with a style sheet from the data's resources, calls bound script
+// functions and shows their answers; the window, read back from the X server as a person
+// sees it, matches the reference image. Skipped without a display (run under xvfb-run).
+// KOBU_KEEP_SCREENSHOT=1 keeps the window as build/screenshots/webview-wrapper-page.png.
+
+#include "tools/webview/WebViewTCPServer.h"
+#include "tools/webview/ui/WebKitGtkView.h"
+#include "tools/webview/ui/WebViewWrapper.h"
+
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+
+using kobu::WebViewData;
+using kobu::WebViewWrapper;
+
+const char* const wrapperDisplayPage = R"HTML(<!DOCTYPE html>
+<html><head><link rel="stylesheet" href="/style.css"></head>
+<body><div id="left"></div><div id="right"></div><div id="answer"></div>
+<script>
+window.addEventListener ('load', function() {
+  if (window.add === undefined) return;
+  window.add (1, 2).then (function (sum) {
+    document.getElementById ('answer').style.background = sum === 3 ? '#30c060' : '#000000';
+    return window.nothing().then (function() { return 'resolved'; }, function() { return 'rejected'; });
+  }).then (function (outcome) {
+    requestAnimationFrame (function() { requestAnimationFrame (function() { window.report ('painted ' + outcome); }); });
+  });
+});
+</script></body></html>)HTML";
+
+const char* const wrapperDisplayStyle =
+    "body { margin: 0; background: #1d3557; }\n"
+    "div { position: absolute; }\n"
+    "#left { left: 20px; top: 20px; width: 120px; height: 80px; background: #e63946; }\n"
+    "#right { left: 180px; top: 20px; width: 120px; height: 80px; background: #f1faee; }\n"
+    "#answer { left: 20px; top: 120px; width: 280px; height: 60px; background: #000000; }\n";
+
+int countWrapperDisplayXError (Display*, XErrorEvent*)                 { return 0; }
+
+/** The window's pixels as the X server holds them, child windows included. */
+juce::Image captureWrapperWindow (Display* display, Window window)
+{
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
+        return {};
+
+    auto* xImage = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+
+    if (xImage == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto pixel = XGetPixel (xImage, x, y);
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & xImage->red_mask) >> 16),
+                                                  (juce::uint8) ((pixel & xImage->green_mask) >> 8),
+                                                  (juce::uint8) (pixel & xImage->blue_mask)));
+        }
+
+    XDestroyImage (xImage);
+    return image;
+}
+
+bool isNearColour (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 24 && std::abs (a.getGreen() - b.getGreen()) <= 24
+        && std::abs (a.getBlue() - b.getBlue()) <= 24;
+}
+
+struct WrapperDisplayCloser
+{
+    void operator() (Display* d) const                              { XCloseDisplay (d); }
+};
+
+TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    std::unique_ptr<Display, WrapperDisplayCloser> display (XOpenDisplay (nullptr));
+    ASSERT_NE (display, nullptr);
+    XSetErrorHandler (countWrapperDisplayXError);
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setHtmlContent (wrapperDisplayPage);
+    data->addResource ("/style.css", "text/css", wrapperDisplayStyle);
+
+    juce::StringArray reports;
+    data->bindCallback ("add", [] (const juce::var& args) { return juce::var ((int) args[0] + (int) args[1]); });
+    data->bindCallback ("nothing", [] (const juce::var&) { return juce::var::undefined(); });
+    data->bindCallback ("report", [&] (const juce::var& args) { reports.add (args[0].toString()); return juce::var(); });
+
+    // The window stands where the other tests' windows do not, and takes no focus from them.
+    juce::Component window;
+    window.setOpaque (true);
+    window.setBounds (1500, 760, 320, 200);
+
+    WebViewWrapper wrapper (data);
+    window.addAndMakeVisible (wrapper);
+    wrapper.setBounds (window.getLocalBounds());
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
+
+    wrapper.refresh();
+
+    auto* view = dynamic_cast<kobu::WebKitGtkView*> (wrapper.getWebView());
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (view->hasNativeView()) << "WebKitGTK could not make its window";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page to call its functions and paint their answers",
+                                                  [&] { return ! reports.isEmpty(); }));
+    EXPECT_EQ (reports, juce::StringArray ("painted rejected"));
+    EXPECT_EQ (view->getLastLoadedAddress(), kobu::WebViewNativeView::getHomePageAddress());
+
+    const auto windowId = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    juce::Image shot;
+
+    // The child paints into its own window; the server shows it a moment after the page said
+    // it painted.
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to show the page", [&]
+    {
+        shot = captureWrapperWindow (display.get(), windowId);
+        return shot.getWidth() == 320 && shot.getHeight() == 200
+            && isNearColour (shot.getPixelAt (80, 60), juce::Colour (0xffe63946))
+            && isNearColour (shot.getPixelAt (160, 150), juce::Colour (0xff30c060))
+            && isNearColour (shot.getPixelAt (160, 10), juce::Colour (0xff1d3557));
+    })) << "the window shows " << shot.getPixelAt (80, 60).toDisplayString (false)
+        << " and " << shot.getPixelAt (160, 150).toDisplayString (false);
+
+    kobu::test::keepScreenshotIfAsked (shot, "webview-wrapper-page.png");
+    EXPECT_TRUE (kobu::test::matchesReferenceImage (shot, "webview-wrapper-page.png"));
+
+    // Closing the data's wrappers ends the view and its process.
+    data->closeAllWrappers();
+    EXPECT_EQ (wrapper.getWebView(), nullptr);
+    EXPECT_EQ (wrapper.getNumChildComponents(), 0);
+}
+
+TEST (WebViewWrapperDisplayTest, WhenGtkCannotOpenTheDisplayTheWrapperShowsAnEmptyChild)
+{
+    // The child process can't reach this display: it reports that it has no window, and the
+    // view goes without one (no scripts, no navigation) instead of hanging or failing.
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    ::setenv ("DISPLAY", ":65000", 1);
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setHtmlContent ("<p>unseen</p>");
+    WebViewWrapper wrapper (data);
+    wrapper.setSize (100, 100);
+    wrapper.refresh();
+
+    if (previous.isNotEmpty())
+        ::setenv ("DISPLAY", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("DISPLAY");
+
+    ASSERT_NE (wrapper.getWebView(), nullptr);
+    EXPECT_FALSE (wrapper.getWebView()->hasNativeView());
+    EXPECT_FALSE (wrapper.evaluateInPage ("1"));
+    ASSERT_EQ (wrapper.getNumChildComponents(), 1);
+    EXPECT_EQ (wrapper.getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
+}
+
+TEST (WebViewWrapperDisplayTest, APageTalksToTheLocalWebSocketServer)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run)";
+
+    std::mutex receivedLock;
+    juce::StringArray received;
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setEnableWebSocket (0);
+    auto* server = data->getServer();
+    ASSERT_NE (server, nullptr);
+    ASSERT_TRUE (server->isListening());
+
+    server->setMessageCallback ([&] (const juce::var& v)
+    {
+        const std::lock_guard<std::mutex> sl (receivedLock);
+        received.add (v.toString());
+        return juce::var();
+    });
+
+    auto getReceived = [&]
+    {
+        const std::lock_guard<std::mutex> sl (receivedLock);
+        return received;
+    };
+
+    // The page of the web view's own scheme loads the client library from the data and
+    // connects; the server answers its handshake (its origin is the view's own).
+    data->setHtmlContent ("<!DOCTYPE html><html><body><script src=\"/kobuwebsocket-min.js\"></script><script>\n"
+                          "const server = new KobuWebSocketServer (" + juce::String (server->getBoundPort()) + ");\n"
+                          "server.addEventListener (function (id, data) { server.send ('echo ' + id + ' ' + data); });\n"
+                          "server.send ('hello from the page');\n"
+                          "</script></body></html>");
+
+    juce::Component window;
+    window.setBounds (1500, 760, 160, 100);
+
+    WebViewWrapper wrapper (data);
+    window.addAndMakeVisible (wrapper);
+    wrapper.setBounds (window.getLocalBounds());
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window", [&] { return window.isShowing() && window.getPeer() != nullptr; }));
+
+    wrapper.refresh();
+    ASSERT_NE (wrapper.getWebView(), nullptr);
+    ASSERT_TRUE (wrapper.getWebView()->hasNativeView()) << "WebKitGTK could not make its window";
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page's first message", [&] { return getReceived().contains ("hello from the page"); }));
+
+    server->sendText ("greeting", "hi");
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the page's echo", [&] { return getReceived().contains ("echo greeting hi"); }));
+
+    data->closeAllWrappers();
+}
+
+} // namespace
