@@ -254,7 +254,7 @@ void Table::paintCell (juce::Graphics& g, int row, int columnId, int width, int 
     g.drawText (text, 4, 0, juce::jmax (0, width - 8), height, juce::Justification::centredLeft, true);
 }
 
-void Table::sendEvent (int row, bool store, const juce::String& eventType)
+void Table::sendEvent (const juce::String& eventType, int row, int column, bool store)
 {
     const auto mode = infoObject["ValueMode"].toString();
 
@@ -264,27 +264,52 @@ void Table::sendEvent (int row, bool store, const juce::String& eventType)
     if (store)
         writeState (row);
 
-    callOnValueChange (eventType);
+    const auto code = infoObject["Code"].toString();
+
+    if (! code.startsWith ("{BIND::"))
+        return;
+
+    const auto name = code.fromFirstOccurrenceOf ("{BIND::", false, false).upToFirstOccurrenceOf ("}", false, false);
+
+    // Outside the shown rows (a cleared selection) a filtered table reports the first row of
+    // "Items", an unfiltered one the row itself.
+    const auto originalRow = hasFilter ? juce::jmax (0, getOriginalRow (row)) : row;
+
+    auto* event = new juce::DynamicObject();
+    event->setProperty ("eventType", eventType);
+    event->setProperty ("row", row);
+    event->setProperty ("originalRow", originalRow);
+    event->setProperty ("column", column);
+
+    auto& state = rootDialog.getState();
+    juce::var args[2] = { infoObject["ID"].toString(), juce::var (event) };
+    state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
 }
 
-void Table::cellClicked (int row, int, const juce::MouseEvent&)
+void Table::cellClicked (int row, int columnId, const juce::MouseEvent&)
 {
-    sendEvent (row, (bool) infoObject["SelectOnClick"], "click");
+    sendEvent ("click", row, columnId, (bool) infoObject["SelectOnClick"]);
 }
 
-void Table::cellDoubleClicked (int row, int, const juce::MouseEvent&)
+void Table::cellDoubleClicked (int row, int columnId, const juce::MouseEvent&)
 {
-    sendEvent (row, true, "dblclick");
+    sendEvent ("dblclick", row, columnId, true);
 }
 
 void Table::selectedRowsChanged (int lastRowSelected)
 {
-    sendEvent (lastRowSelected, (bool) infoObject["SelectOnClick"], "select");
+    sendEvent ("select", lastRowSelected, -1, (bool) infoObject["SelectOnClick"]);
 }
 
 void Table::returnKeyPressed (int lastRowSelected)
 {
-    sendEvent (lastRowSelected, true, "keydown");
+    sendEvent ("keydown", lastRowSelected, -1, true);
+}
+
+void Table::backgroundClicked (const juce::MouseEvent&)
+{
+    // Clearing a selection reports "select" with row -1 (selectedRowsChanged).
+    table.deselectAllRows();
 }
 
 } // namespace kobu::multipage::factory

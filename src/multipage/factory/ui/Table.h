@@ -13,7 +13,10 @@ namespace kobu::multipage::factory
     min-width, max-width; a width with "%" is a share of the list's width). "Items" is an array
     of rows or a text with one row per line and cells separated by "|". A double click or
     Return on a row (with "SelectOnClick" also a click or a selection) stores the row number as
-    the element's value and reports the event to the "{BIND::name}" callback of "Code".
+    the element's value. Every event goes to the "{BIND::name}" callback of "Code" with the
+    element's ID and an event object: "eventType" ("click", "dblclick", "select", "keydown"),
+    "row" (the shown row, -1 when a selection was cleared), "originalRow" (its index in "Items")
+    and "column" (the column id of a click, -1 for a selection or Return).
     "FilterFunction" ("{BIND::name}") names a callback of the state that is asked for every row
     (its index and value) whether it is shown; row numbers then count the shown rows.
 */
@@ -65,6 +68,7 @@ public:
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
 
     juce::Array<juce::var> items;
     juce::Array<std::pair<int, juce::var>> filteredItems;
@@ -84,7 +88,7 @@ private:
     void applyFilter();
 
     /** Stores the row and reports the event, as "ValueMode" allows. */
-    void sendEvent (int row, bool store, const juce::String& eventType);
+    void sendEvent (const juce::String& eventType, int row, int column, bool store);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Table)
 };
