@@ -24,7 +24,7 @@ namespace
         return out.getMemoryBlock().toBase64Encoding();
     }
 
-    juce::String describe (const juce::String& children)
+    juce::String describeWithImages (const juce::String& children)
     {
         juce::MemoryBlock notes ("not an image", 12);
 
@@ -37,7 +37,7 @@ namespace
 
 TEST (MultipageAssetImageProvider, LinksFindImageAssetsByTheirId)
 {
-    const auto description = juce::JSON::parse (describe ({}));
+    const auto description = juce::JSON::parse (describeWithImages ({}));
     State::Ptr state (new State (description));
     MarkdownParser parser ("");
     factory::AssetImageProvider provider (&parser, state.get());
@@ -77,7 +77,7 @@ TEST (MultipageAssetImageProvider, LinksFindImageAssetsByTheirId)
 
 TEST (MultipageAssetImageProvider, MarkdownTextShowsImageAssets)
 {
-    const auto description = juce::JSON::parse (describe (R"json({"Type": "MarkdownText", "ID": "md", "Text": "![Logo](/logo)"})json"));
+    const auto description = juce::JSON::parse (describeWithImages (R"json({"Type": "MarkdownText", "ID": "md", "Text": "![Logo](/logo)"})json"));
     State::Ptr state (new State (description));
 
     {
