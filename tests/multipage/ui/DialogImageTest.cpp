@@ -50,6 +50,34 @@ TEST (MultipageDialogImage, PageWithInputsAndAFailedCheck)
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-failed-check");
 }
 
+TEST (MultipageDialogImage, FontAndImageAssets)
+{
+    juce::MemoryBlock font;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf").loadFileAsData (font));
+
+    // A picture with a diagonal gradient and a white ring, so that scaling shows.
+    juce::Image picture (juce::Image::ARGB, 120, 60, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0.0f, 0.0f, juce::Colours::teal, 120.0f, 60.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (40.0f, 10.0f, 40.0f, 40.0f, 4.0f);
+    }
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+
+    PaintedDialog p (R"({"Properties": {"Header": "Assets", "Subtitle": "A font and a picture of the dialog"},
+                         "Assets": [{"Type": 2, "ID": "serif", "Data": ")" + font.toBase64Encoding() + R"("},
+                                    {"Type": 0, "ID": "picture", "Data": ")" + png.getMemoryBlock().toBase64Encoding() + R"json("}],
+                         "LayoutData": {"Style": "@font-face { font-family: Serif; src: url('${serif}'); } #serif { font-family: Serif; font-size: 24px; }"},
+                         "Children": [{"Type": "List", "Children": [
+                             {"Type": "SimpleText", "ID": "serif", "Text": "Set in the font of the dialog"},
+                             {"Type": "MarkdownText", "Text": "The picture of the dialog:\n\n![Picture](/picture:240px)"}]}]})json");
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-assets");
+}
+
 TEST (MultipageDialogImage, WithoutStyleSheetsTheDialogIsRed)
 {
     const auto description = juce::JSON::parse ("{}");
