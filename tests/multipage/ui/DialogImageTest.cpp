@@ -1,5 +1,6 @@
 // How dialogs look: pages painted into images and compared with reference images.
 
+#include "multipage/factory/ui/Table.h"
 #include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
@@ -76,6 +77,25 @@ TEST (MultipageDialogImage, FontAndImageAssets)
                              {"Type": "SimpleText", "ID": "serif", "Text": "Set in the font of the dialog"},
                              {"Type": "MarkdownText", "Text": "The picture of the dialog:\n\n![Picture](/picture:240px)"}]}]})json");
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-assets");
+}
+
+TEST (MultipageDialogImage, TablesWithAStoredRowAndWithoutRows)
+{
+    PaintedDialog p (R"({"Properties": {"Header": "Samples", "Subtitle": "Pick the library to install"},
+                         "GlobalState": {"library": 1},
+                         "Children": [{"Type": "List", "Children": [
+                             {"Type": "Table", "ID": "library", "Columns": "name:Name;width:60%\nname:Size;width:120\nname:Format",
+                              "Items": "Strings|1.2 GB|mavo\nPiano|800 MB|wav\nDrums|350 MB|mavo\nChoir|2.1 GB|mavo"},
+                             {"Type": "Table", "ID": "empty", "Columns": "name:Name\nname:Size", "EmptyText": "Nothing installed yet", "Style": "height: 90px;"}]}]})");
+    auto* library = dynamic_cast<factory::Table*> (p.dialog.findPageBaseForID ("library"));
+    ASSERT_NE (library, nullptr);
+    library->table.selectRow (2);
+
+    auto* empty = p.dialog.findPageBaseForID ("empty");
+    ASSERT_NE (empty, nullptr);
+    EXPECT_EQ (empty->getHeight(), 90) << "the element's Style reaches the list it wraps";
+    EXPECT_EQ (library->getHeight(), 250) << "the default height of a table";
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-tables");
 }
 
 TEST (MultipageDialogImage, WithoutStyleSheetsTheDialogIsRed)

@@ -5,6 +5,7 @@
 #include "multipage/factory/ui/Table.h"
 #include "multipage/factory/ui/TagList.h"
 #include "multipage/ui/Dialog.h"
+#include "ui/css/PseudoState.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -321,6 +322,67 @@ TEST (MultipageTable, EventsReachTheCallbackAsObjects)
     calls.clear();
     t->backgroundClicked (mouse (*t));
     EXPECT_TRUE (calls.isEmpty()) << "clicking the background with nothing selected reports nothing";
+}
+
+TEST (MultipageTable, CellsAreComponentsThatSelectTheirRow)
+{
+    const auto description = juce::JSON::parse (R"({"GlobalState": {"t": 1}, "Children": [{"Type": "List", "Children": [
+        {"Type": "Table", "ID": "t", "Columns": "name:Name\nname:Size\nname:Format", "Items": "a|1|x\nb|2\nc|3|z",
+         "Code": "{BIND::event}"}]}]})");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        auto* t = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("t"));
+        ASSERT_NE (t, nullptr);
+
+        juce::var lastEvent;
+        state->bindCallback ("event", [&] (const juce::var::NativeFunctionArgs& a) { lastEvent = a.arguments[1]; return juce::var(); });
+
+        const auto cellAt = [&] (int columnId, int row) { return dynamic_cast<factory::Table::CellComponent*> (t->table.getCellComponent (columnId, row)); };
+
+        const struct { int columnId, row; const char* text; bool first, last; } cells[] =
+        {
+            { 1, 0, "a", true, false },
+            { 2, 0, "1", false, false },
+            { 3, 0, "x", false, true },
+            { 3, 1, "", false, true },      // a row with fewer cells
+        };
+
+        for (const auto& c : cells)
+        {
+            auto* cell = cellAt (c.columnId, c.row);
+            ASSERT_NE (cell, nullptr) << c.columnId << "/" << c.row;
+            EXPECT_EQ (cell->getText(), c.text) << c.columnId << "/" << c.row;
+            EXPECT_EQ (cell->getColumnIndex(), c.columnId - 1);
+            EXPECT_EQ ((bool) cell->getProperties()["first-child"], c.first) << c.columnId << "/" << c.row;
+            EXPECT_EQ ((bool) cell->getProperties()["last-child"], c.last) << c.columnId << "/" << c.row;
+        }
+
+        const auto checked = (int) simple_css::PseudoClassType::Checked;
+        EXPECT_EQ (t->getRowState (1) & checked, checked) << "the stored row";
+        EXPECT_EQ (t->getRowState (0) & checked, 0);
+
+        auto* cell = cellAt (1, 2);
+        ASSERT_NE (cell, nullptr);
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      cell, cell, juce::Time(), { 2.0f, 2.0f }, juce::Time(), 1, false);
+        cell->mouseDown (click);
+        cell->mouseUp (click);
+        EXPECT_TRUE (t->table.isRowSelected (2)) << "a click on a cell selects its row";
+        EXPECT_EQ (lastEvent["eventType"].toString(), "select");
+
+        cell->mouseDoubleClick (click);
+        EXPECT_EQ (lastEvent["eventType"].toString(), "dblclick");
+        EXPECT_EQ ((int) lastEvent["column"], 0) << "a cell reports its column index";
+        EXPECT_EQ ((int) state->getGlobalProperty ("t"), 2);
+        EXPECT_EQ (t->getRowState (2) & checked, checked);
+    }
+
+    state->shutDown();
 }
 
 TEST (MultipageTable, TheRowUnderTheMouseIsRemembered)
