@@ -98,8 +98,19 @@ Asset::Ptr Asset::fromJSON (const juce::var& entry, const juce::File& rootDirect
     {
         const auto name = entry["Filename"].toString();
         const auto relative = (bool) entry["RelativePath"];
-        const auto file = relative ? rootDirectory.getChildFile (name)
-                                   : (juce::File::isAbsolutePath (name) ? juce::File (name) : juce::File());
+        auto file = relative ? rootDirectory.getChildFile (name)
+                             : (juce::File::isAbsolutePath (name) ? juce::File (name) : juce::File());
+
+        // A relative name comes from the description: it may not leave the root folder
+        // ("../../x"). Such an asset keeps its type and no content.
+        if (relative && ! file.isAChildOf (rootDirectory))
+        {
+            Ptr refused (new Asset (getTypeForFile (file)));
+            refused->id = id;
+            refused->useRelativePath = true;
+            refused->targetOS = readInt (entry["OperatingSystem"]);
+            return refused;
+        }
 
         auto a = fromFile (file);
         a->id = id;
@@ -146,13 +157,24 @@ void Asset::loadFromFile()
     if (! juce::File::isAbsolutePath (filename))
         return;
 
-    juce::FileInputStream in { juce::File (filename) };
+    const juce::File file (filename);
+
+    if (file.isDirectory())
+        return;
+
+    juce::FileInputStream in { file };
 
     if (! in.openedOk())
         return;
 
+    // Read at most one byte past the limit: a device or a file that keeps growing would
+    // otherwise be read without end.
     juce::MemoryOutputStream out;
-    out.writeFromInputStream (in, -1);
+    out.writeFromInputStream (in, (juce::int64) maxFileSize + 1);
+
+    if (out.getDataSize() > maxFileSize)
+        return;
+
     data = out.getMemoryBlock();
 }
 

@@ -28,6 +28,9 @@ public:
     /** The largest content that an embedded block may expand to (64 MB). */
     static constexpr size_t maxExpandedSize = 64u * 1024u * 1024u;
 
+    /** The largest file that an asset reads (64 MB); a larger one is not read. */
+    static constexpr size_t maxFileSize = maxExpandedSize;
+
     explicit Asset (Type t) : type (t) {}
 
     /** An asset read from a file, its type from the file's extension and its id from a hash of
@@ -39,7 +42,8 @@ public:
     static Type getTypeForFile (const juce::File& f);
 
     /** An asset from one entry of a description's "Assets" array. With a root directory that
-        exists and a "Filename", the file is read; otherwise the embedded "Data" (a byte block
+        exists and a "Filename", the file is read (a relative one only inside the root
+        directory: one that leaves it gives an asset without content); otherwise the embedded "Data" (a byte block
         or its Base64 text, checked before it is decoded) is expanded when it holds a zstd frame
         of at most maxExpandedSize bytes, and kept as it is otherwise.
     */
@@ -50,7 +54,9 @@ public:
     */
     juce::var toJSON (const juce::File& rootDirectory) const;
 
-    /** Reads the data again from the file; keeps it when the file does not open. */
+    /** Reads the data again from the file; keeps it when the file does not open, is a folder
+        or holds more than maxFileSize bytes.
+    */
     void loadFromFile();
 
     /** Whether the asset belongs to this system (0: every system, 2: this one). */

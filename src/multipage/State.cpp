@@ -1,4 +1,5 @@
 #include "multipage/State.h"
+#include "identifiers/StaticTypefaces.h"
 #include "resources/images/ImageDecoder.h"
 
 namespace kobu::multipage
@@ -464,6 +465,11 @@ juce::Font State::loadFont (const juce::String& url) const
             }
         }
     }
+
+    // No asset: the face that style sheets use for an unnamed family. A plain name is not
+    // looked up among the installed fonts.
+    if (auto regular = StaticTypefaces::getRegular())
+        return juce::Font (regular).withHeight (13.0f);
 
     return juce::Font (13.0f);
 }

@@ -471,6 +471,14 @@ void Dialog::applyStyleSheets (simple_css::StyleSheet::Collection&& collection)
     {
         setStyleSheets (std::move (collection));
 
+        // The fonts of "@font-face" rules reach every sheet, so that the rules that a component
+        // takes as they are (without a merge) find their "font-family" too.
+        if (! css.customFonts.isEmpty())
+        {
+            const auto fonts = css.customFonts;
+            css.forEach ([&fonts] (simple_css::StyleSheet::Ptr p) { if (p != nullptr) p->customFonts = fonts; });
+        }
+
         if (auto* obj = cssVariables.getDynamicObject())
             for (const auto& p : obj->getProperties())
                 css.setPropertyVariable (p.name, p.value);
@@ -509,7 +517,24 @@ juce::Result Dialog::loadStyleFromLayoutData()
 juce::var Dialog::exportAsJSON() const
 {
     auto* obj = new juce::DynamicObject();
-    obj->setProperty ("StyleData", styleData.toDynamicObject (true));
+    auto styleObject = styleData.toDynamicObject (true);
+
+    // A font that came from a font asset is written as the reference to that asset.
+    if (auto* style = styleObject.getDynamicObject(); style != nullptr && state.get() != nullptr)
+    {
+        for (auto* a : state.get()->assets)
+        {
+            if (a->type != Asset::Type::Font || a->data.isEmpty())
+                continue;
+
+            if (auto tf = juce::Typeface::createSystemTypefaceFor (a->data.getData(), a->data.getSize()))
+                for (const auto* key : { "Font", "BoldFont" })
+                    if (style->getProperty (key).toString() == tf->getName())
+                        style->setProperty (key, "${" + a->id + "}");
+        }
+    }
+
+    obj->setProperty ("StyleData", styleObject);
     obj->setProperty ("Properties", dialogProperties.clone());
 
     auto* layout = new juce::DynamicObject();

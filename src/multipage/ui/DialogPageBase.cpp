@@ -156,6 +156,21 @@ void Dialog::PageBase::updateStyleSheetInfo (bool forceUpdate)
     const bool appliedBefore = lastClassHash != 0 || lastStyleHash != 0;
     bool changed = false;
 
+    // An element that became an invisible wrapper after the base applied "Style" to it hands
+    // its style on to the content, which the layout takes in its place.
+    if (lastStyleTarget != nullptr && lastStyleTarget.getComponent() != target)
+    {
+        if (lastStyleTarget->getProperties().contains (simple_css::ComponentPropertyIds::inlineStyle))
+        {
+            lastStyleTarget->getProperties().remove (simple_css::ComponentPropertyIds::inlineStyle);
+            simple_css::refreshComponentStyle (lastStyleTarget.getComponent());
+        }
+
+        forceUpdate = true;
+    }
+
+    lastStyleTarget = target;
+
     const auto classText = infoObject["Class"].toString();
     const auto classHash = pageBaseHelpers::hashText (classText);
 

@@ -124,6 +124,11 @@ private:
     int lastStyleHash = 0;
     int lastClassHash = 0;
 
+    /** The component that received "Class" and "Style" last: the element, or the content of
+        an invisible wrapper (which an element becomes after its base was built).
+    */
+    juce::Component::SafePointer<juce::Component> lastStyleTarget;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (PageBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageBase)
 };

@@ -31,6 +31,13 @@ input { background: #222222; color: #ffffff; border: 1px solid #555555; height: 
 .modal-button:hover { background: #606060; }
 .help-button { background: #505050; }
 .fold-bar { background: #444444; color: #ffffff; height: 28px; width: 100%; }
+table { background: #2a2a2a; border: 1px solid #444444; border-radius: 3px; color: #888888; font-size: 14px; }
+th { background: #3c3c3c; color: #dddddd; font-size: 13px; font-weight: bold; text-align: left; padding-left: 8px; height: 32px; }
+tr:hover { background: rgba(255, 255, 255, 0.06); }
+tr:focus { background: rgba(255, 255, 255, 0.12); }
+tr:checked { background: #4a6a58; }
+td { color: #cccccc; font-size: 14px; text-align: left; padding: 5px 8px; }
+td:checked { color: #ffffff; }
 )";
 }
 

@@ -1,5 +1,6 @@
 // How dialogs look: pages painted into images and compared with reference images.
 
+#include "multipage/factory/ui/Table.h"
 #include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "support/ComponentImage.h"
@@ -48,6 +49,53 @@ TEST (MultipageDialogImage, PageWithInputsAndAFailedCheck)
                            {"Type": "List"}]})");
     p.dialog.navigate (true);
     EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-failed-check");
+}
+
+TEST (MultipageDialogImage, FontAndImageAssets)
+{
+    juce::MemoryBlock font;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf").loadFileAsData (font));
+
+    // A picture with a diagonal gradient and a white ring, so that scaling shows.
+    juce::Image picture (juce::Image::ARGB, 120, 60, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0.0f, 0.0f, juce::Colours::teal, 120.0f, 60.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (40.0f, 10.0f, 40.0f, 40.0f, 4.0f);
+    }
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+
+    PaintedDialog p (R"({"Properties": {"Header": "Assets", "Subtitle": "A font and a picture of the dialog"},
+                         "Assets": [{"Type": 2, "ID": "serif", "Data": ")" + font.toBase64Encoding() + R"("},
+                                    {"Type": 0, "ID": "picture", "Data": ")" + png.getMemoryBlock().toBase64Encoding() + R"json("}],
+                         "LayoutData": {"Style": "@font-face { font-family: Serif; src: url('${serif}'); } #serif { font-family: Serif; font-size: 24px; }"},
+                         "Children": [{"Type": "List", "Children": [
+                             {"Type": "SimpleText", "ID": "serif", "Text": "Set in the font of the dialog"},
+                             {"Type": "MarkdownText", "Text": "The picture of the dialog:\n\n![Picture](/picture:240px)"}]}]})json");
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-assets");
+}
+
+TEST (MultipageDialogImage, TablesWithAStoredRowAndWithoutRows)
+{
+    PaintedDialog p (R"({"Properties": {"Header": "Samples", "Subtitle": "Pick the library to install"},
+                         "GlobalState": {"library": 1},
+                         "Children": [{"Type": "List", "Children": [
+                             {"Type": "Table", "ID": "library", "Columns": "name:Name;width:60%\nname:Size;width:120\nname:Format",
+                              "Items": "Strings|1.2 GB|mavo\nPiano|800 MB|wav\nDrums|350 MB|mavo\nChoir|2.1 GB|mavo"},
+                             {"Type": "Table", "ID": "empty", "Columns": "name:Name\nname:Size", "EmptyText": "Nothing installed yet", "Style": "height: 90px;"}]}]})");
+    auto* library = dynamic_cast<factory::Table*> (p.dialog.findPageBaseForID ("library"));
+    ASSERT_NE (library, nullptr);
+    library->table.selectRow (2);
+
+    auto* empty = p.dialog.findPageBaseForID ("empty");
+    ASSERT_NE (empty, nullptr);
+    EXPECT_EQ (empty->getHeight(), 90) << "the element's Style reaches the list it wraps";
+    EXPECT_EQ (library->getHeight(), 250) << "the default height of a table";
+    EXPECT_MATCHES_REFERENCE_IMAGES (p.dialog, "dialog-tables");
 }
 
 TEST (MultipageDialogImage, WithoutStyleSheetsTheDialogIsRed)

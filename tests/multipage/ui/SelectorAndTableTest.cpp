@@ -5,6 +5,7 @@
 #include "multipage/factory/ui/Table.h"
 #include "multipage/factory/ui/TagList.h"
 #include "multipage/ui/Dialog.h"
+#include "ui/css/PseudoState.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kobu::fuzz
@@ -198,7 +200,7 @@ TEST (MultipageTable, RowEventsStoreTheRow)
 
     t->returnKeyPressed (2);
     EXPECT_EQ ((int) f.state->getGlobalProperty ("t"), 2);
-    EXPECT_EQ ((int) reported, 2);
+    EXPECT_EQ ((int) reported["row"], 2);
 
     off->returnKeyPressed (0);
     EXPECT_FALSE (f.state->globalState.hasProperty ("off"));
@@ -252,6 +254,135 @@ TEST (MultipageTable, AFilterCallbackDecidesWhichRowsAreShown)
 
         state->shutDown();
     }
+}
+
+TEST (MultipageTable, EventsReachTheCallbackAsObjects)
+{
+    // "odd" shows only the rows of "Items" with an odd index: b and d.
+    ElementFixture f (R"({"Type": "Table", "ID": "t", "Columns": "name:Name\nname:Size", "Items": "a|1\nb|2\nc|3\nd|4",
+                          "SelectOnClick": true, "FilterFunction": "{BIND::odd}", "Code": "{BIND::event}{ignored}"},
+                         {"Type": "Table", "ID": "plain", "Columns": "name:Name", "Items": "a\nb\nc", "Code": "{BIND::event}"})");
+    f.state->bindCallback ("odd", [] (const juce::var::NativeFunctionArgs& a) { return juce::var ((int) a.arguments[0] % 2 == 1); });
+    f.dialog->refreshCurrentPage();
+
+    auto* t = f.find<factory::Table> ("t");
+    auto* plain = f.find<factory::Table> ("plain");
+    ASSERT_TRUE (t != nullptr && plain != nullptr);
+    ASSERT_EQ (t->getNumRows(), 2);
+
+    juce::Array<juce::var> calls;
+    f.state->bindCallback ("event", [&] (const juce::var::NativeFunctionArgs& a)
+    {
+        EXPECT_EQ (a.thisObject.getDynamicObject(), f.state->globalState.getDynamicObject()) << "called on the state's values";
+        calls.add (juce::var (juce::Array<juce::var> { a.arguments[0], a.arguments[1] }));
+        return juce::var();
+    });
+
+    const auto mouse = [] (factory::Table& table)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &table.table, &table.table, juce::Time(), {}, juce::Time(), 1, false);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* id;
+        const char* eventType;
+        int row, originalRow, column;
+        int stored;
+    } cases[] =
+    {
+        { "select the first shown row", [&] { t->table.selectRow (0); }, "t", "select", 0, 1, -1, 0 },
+        { "click in the second column", [&] { t->cellClicked (1, 2, mouse (*t)); }, "t", "click", 1, 3, 2, 1 },
+        { "double click", [&] { t->cellDoubleClicked (0, 1, mouse (*t)); }, "t", "dblclick", 0, 1, 1, 0 },
+        { "Return", [&] { t->returnKeyPressed (1); }, "t", "keydown", 1, 3, -1, 1 },
+        { "click the background", [&] { t->backgroundClicked (mouse (*t)); }, "t", "select", -1, 0, -1, -1 },
+        { "Return without a filter", [&] { plain->returnKeyPressed (2); }, "plain", "keydown", 2, 2, -1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        calls.clear();
+        c.act();
+        ASSERT_EQ (calls.size(), 1) << c.what;
+
+        const auto id = calls[0][0];
+        const auto event = calls[0][1];
+        EXPECT_EQ (id.toString(), c.id) << c.what;
+        EXPECT_EQ (event["eventType"].toString(), c.eventType) << c.what;
+        EXPECT_EQ ((int) event["row"], c.row) << c.what;
+        EXPECT_EQ ((int) event["originalRow"], c.originalRow) << c.what;
+        EXPECT_EQ ((int) event["column"], c.column) << c.what;
+        EXPECT_EQ (event.getDynamicObject()->getProperties().getName (0).toString(), "eventType") << c.what;
+        EXPECT_EQ ((int) f.state->getGlobalProperty (c.id), c.stored) << c.what;
+    }
+
+    calls.clear();
+    t->backgroundClicked (mouse (*t));
+    EXPECT_TRUE (calls.isEmpty()) << "clicking the background with nothing selected reports nothing";
+}
+
+TEST (MultipageTable, CellsAreComponentsThatSelectTheirRow)
+{
+    const auto description = juce::JSON::parse (R"({"GlobalState": {"t": 1}, "Children": [{"Type": "List", "Children": [
+        {"Type": "Table", "ID": "t", "Columns": "name:Name\nname:Size\nname:Format", "Items": "a|1|x\nb|2\nc|3|z",
+         "Code": "{BIND::event}"}]}]})");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        auto* t = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("t"));
+        ASSERT_NE (t, nullptr);
+
+        juce::var lastEvent;
+        state->bindCallback ("event", [&] (const juce::var::NativeFunctionArgs& a) { lastEvent = a.arguments[1]; return juce::var(); });
+
+        const auto cellAt = [&] (int columnId, int row) { return dynamic_cast<factory::Table::CellComponent*> (t->table.getCellComponent (columnId, row)); };
+
+        const struct { int columnId, row; const char* text; bool first, last; } cells[] =
+        {
+            { 1, 0, "a", true, false },
+            { 2, 0, "1", false, false },
+            { 3, 0, "x", false, true },
+            { 3, 1, "", false, true },      // a row with fewer cells
+        };
+
+        for (const auto& c : cells)
+        {
+            auto* cell = cellAt (c.columnId, c.row);
+            ASSERT_NE (cell, nullptr) << c.columnId << "/" << c.row;
+            EXPECT_EQ (cell->getText(), c.text) << c.columnId << "/" << c.row;
+            EXPECT_EQ (cell->getColumnIndex(), c.columnId - 1);
+            EXPECT_EQ ((bool) cell->getProperties()["first-child"], c.first) << c.columnId << "/" << c.row;
+            EXPECT_EQ ((bool) cell->getProperties()["last-child"], c.last) << c.columnId << "/" << c.row;
+        }
+
+        const auto checked = (int) simple_css::PseudoClassType::Checked;
+        EXPECT_EQ (t->getRowState (1) & checked, checked) << "the stored row";
+        EXPECT_EQ (t->getRowState (0) & checked, 0);
+
+        auto* cell = cellAt (1, 2);
+        ASSERT_NE (cell, nullptr);
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      cell, cell, juce::Time(), { 2.0f, 2.0f }, juce::Time(), 1, false);
+        cell->mouseDown (click);
+        cell->mouseUp (click);
+        EXPECT_TRUE (t->table.isRowSelected (2)) << "a click on a cell selects its row";
+        EXPECT_EQ (lastEvent["eventType"].toString(), "select");
+
+        cell->mouseDoubleClick (click);
+        EXPECT_EQ (lastEvent["eventType"].toString(), "dblclick");
+        EXPECT_EQ ((int) lastEvent["column"], 0) << "a cell reports its column index";
+        EXPECT_EQ ((int) state->getGlobalProperty ("t"), 2);
+        EXPECT_EQ (t->getRowState (2) & checked, checked);
+    }
+
+    state->shutDown();
 }
 
 TEST (MultipageTable, TheRowUnderTheMouseIsRemembered)

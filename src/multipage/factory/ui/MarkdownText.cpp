@@ -1,5 +1,7 @@
 #include "multipage/factory/ui/MarkdownText.h"
 
+#include "multipage/factory/ui/AssetImageProvider.h"
+
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu::multipage::factory
@@ -10,6 +12,7 @@ MarkdownText::MarkdownText (Dialog& d, int width, const juce::var& info)
 {
     display.resizeToFit = true;
     display.bgColour = juce::Colours::transparentBlack;
+    display.renderer.setImageProvider (new AssetImageProvider (&display.renderer, &d.getState()));
     addFlexItem (display);
 
     simple_css::setInlineStyle (this, "width: 100%; height: auto;");

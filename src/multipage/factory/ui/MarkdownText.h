@@ -7,7 +7,8 @@ namespace kobu::multipage::factory
 {
 
 /** A markdown block ("Text") in the dialog's markdown style, with "$" references replaced by
-    values of the dialog state; a text "${id}" shows the text asset of that id.
+    values of the dialog state; a text "${id}" shows the text asset of that id, and an image
+    link "/id" the image asset of that id (AssetImageProvider).
 */
 class MarkdownText : public Dialog::PageBase
 {

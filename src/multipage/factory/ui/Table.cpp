@@ -1,6 +1,8 @@
 #include "multipage/factory/ui/Table.h"
 
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
+#include "ui/css/StyleSheet.h"
 
 namespace kobu::multipage::factory
 {
@@ -31,7 +33,7 @@ Table::Table (Dialog& d, int width, const juce::var& info)
 
     addFlexItem (table);
     setSize (width, 250);
-    simple_css::setInlineStyle (&table, "height: 100%; width: 100%;");
+    simple_css::setInlineStyle (&table, "height: 250px; width: 100%;");
     makeInvisibleWrapper();
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     table.getHeader().setSize (width, 32);
@@ -203,6 +205,15 @@ void Table::postInit()
         header.resizeAllColumnsToFit (listWidth - table.getViewport()->getScrollBarThickness());
 
     table.setMultipleSelectionEnabled ((bool) infoObject["Multiline"]);
+
+    if (auto td = rootDialog.css.getForComponentAndSelector (this, simple_css::Selector (simple_css::ElementType::TableCell)))
+    {
+        const auto rowHeight = juce::jmax (1, (int) td->getPreferredTextBounds ("M", {}).second);
+        table.setRowHeight (rowHeight);
+        table.getViewport()->setSingleStepSizes (20, rowHeight);
+    }
+
+    header.repaint();
     items = parseItems (infoObject["Items"]);
     applyFilter();
     hoverRow = -1;
@@ -220,41 +231,180 @@ void Table::paint (juce::Graphics& g)
 {
     simple_css::FlexboxComponent::paint (g);
 
-    if (getNumRows() == 0)
+    auto sheet = rootDialog.css.getForComponent (&table);
+    const auto area = getLocalBounds().toFloat();
+    const auto emptyText = infoObject["EmptyText"].toString();
+    const auto showEmptyText = getNumRows() == 0 && emptyText.isNotEmpty();
+
+    if (sheet != nullptr)
+    {
+        simple_css::Renderer r (&table, &rootDialog.stateWatcher);
+        rootDialog.stateWatcher.checkChanges ({ &table }, sheet, simple_css::Renderer::getPseudoClassState (&table));
+        r.drawBackground (g, area, sheet);
+
+        if (showEmptyText)
+            r.renderText (g, area, emptyText, sheet);
+    }
+    else if (showEmptyText)
     {
         const auto [font, colour] = Dialog::getDefaultFont (*this);
         g.setFont (font);
         g.setColour (colour.withAlpha (0.5f));
-        g.drawText (infoObject["EmptyText"].toString(), getLocalBounds(), juce::Justification::centred);
+        g.drawText (emptyText, getLocalBounds(), juce::Justification::centred);
     }
 }
 
-void Table::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
+void Table::resized()
 {
-    if (selected)
+    simple_css::FlexboxComponent::resized();
+    table.getVerticalScrollBar().setAutoHide (false);
+
+    if (getParentComponent() == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (auto sheet = rootDialog.css.getForComponent (&table))
     {
-        g.setColour (rootDialog.getStyleData().headlineColour.withAlpha (0.2f));
-        g.fillRect (0, 0, width, height);
-    }
-    else if (row == hoverRow)
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.06f));
-        g.fillRect (0, 0, width, height);
+        auto area = getLocalBounds().toFloat();
+        area = sheet->getArea (area, { "margin", {} });
+        area = sheet->getArea (area, { "padding", {} });
+
+        const auto bounds = area.toNearestInt();
+
+        if (bounds != table.getBounds())
+            table.setBounds (bounds);
     }
 }
 
-void Table::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
+juce::String Table::getCellText (int row, int columnId) const
 {
     const auto cells = getShownRow (row);
-    const auto text = cells.isArray() && juce::isPositiveAndBelow (columnId - 1, cells.size()) ? cells[columnId - 1].toString()
-                                                                                               : juce::String();
-    const auto [font, colour] = Dialog::getDefaultFont (*this);
-    g.setFont (font.withHeight (juce::jmin (font.getHeight(), 15.0f)));
-    g.setColour (colour);
-    g.drawText (text, 4, 0, juce::jmax (0, width - 8), height, juce::Justification::centredLeft, true);
+
+    if (! cells.isArray() || ! juce::isPositiveAndBelow (columnId - 1, cells.size()))
+        return {};
+
+    return cells[columnId - 1].toString();
 }
 
-void Table::sendEvent (int row, bool store, const juce::String& eventType)
+int Table::getRowState (int row) const
+{
+    int state = 0;
+
+    if (row >= 0 && row == hoverRow)
+    {
+        state |= (int) simple_css::PseudoClassType::Hover;
+
+        if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+            state |= (int) simple_css::PseudoClassType::Active;
+    }
+
+    if (table.isRowSelected (row))
+        state |= (int) simple_css::PseudoClassType::Focus;
+
+    const auto v = getValueFromGlobalState (juce::var());
+
+    if ((v.isInt() || v.isInt64()) && (juce::int64) v == (juce::int64) row)
+        state |= (int) simple_css::PseudoClassType::Checked;
+
+    return state;
+}
+
+void Table::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool)
+{
+    auto sheet = rootDialog.css.getForComponentAndSelector (this, simple_css::Selector (simple_css::ElementType::TableRow));
+
+    if (sheet == nullptr)
+        return;
+
+    simple_css::Renderer r (nullptr, &rootDialog.stateWatcher);
+    r.forcePseudoClassState = true;
+    r.pseudoClassState = getRowState (row);
+    r.drawBackground (g, { 0.0f, 0.0f, (float) width, (float) height }, sheet);
+}
+
+void Table::paintCell (juce::Graphics&, int, int, int, int, bool)
+{
+    // The cells are components (CellComponent).
+}
+
+juce::Component* Table::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    std::unique_ptr<juce::Component> owned (existing);
+    std::unique_ptr<CellComponent> cell;
+
+    if (owned != nullptr)
+    {
+        if (dynamic_cast<CellComponent*> (owned.get()) == nullptr)
+            return nullptr;
+
+        cell.reset (static_cast<CellComponent*> (owned.release()));
+    }
+    else
+    {
+        cell = std::make_unique<CellComponent> (*this);
+    }
+
+    cell->update (columnId - 1, row, getCellText (row, columnId));
+    return cell.release();
+}
+
+//==============================================================================================
+Table::CellComponent::CellComponent (Table& owner)
+    : table (owner)
+{
+    simple_css::setCustomTypeProperty (this, simple_css::Selector (simple_css::ElementType::TableCell));
+}
+
+void Table::CellComponent::update (int newColumnIndex, int newRow, const juce::String& newText)
+{
+    columnIndex = newColumnIndex;
+    row = newRow;
+    text = newText;
+
+    getProperties().set ("first-child", columnIndex == 0);
+    getProperties().set ("last-child", columnIndex == table.table.getHeader().getNumColumns (true) - 1);
+    repaint();
+}
+
+void Table::CellComponent::mouseDown (const juce::MouseEvent& e)
+{
+    table.table.selectRowsBasedOnModifierKeys (row, e.mods, false);
+}
+
+void Table::CellComponent::mouseUp (const juce::MouseEvent& e)
+{
+    table.table.selectRowsBasedOnModifierKeys (row, e.mods, true);
+}
+
+void Table::CellComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    table.cellDoubleClicked (row, columnIndex, e);
+}
+
+void Table::CellComponent::paint (juce::Graphics& g)
+{
+    auto sheet = table.rootDialog.css.getForComponent (this);
+
+    if (sheet == nullptr)
+        return;
+
+    auto state = simple_css::Renderer::getPseudoClassState (this);
+
+    if (table.table.isRowSelected (row))
+        state |= (int) simple_css::PseudoClassType::Focus;
+
+    state |= table.getRowState (row) & (int) simple_css::PseudoClassType::Checked;
+
+    simple_css::Renderer r (this, &table.rootDialog.stateWatcher);
+    r.forcePseudoClassState = true;
+    r.pseudoClassState = state;
+
+    const auto area = getLocalBounds().toFloat();
+    r.drawBackground (g, area, sheet);
+    r.renderText (g, area, text, sheet);
+}
+
+//==============================================================================================
+void Table::sendEvent (const juce::String& eventType, int row, int column, bool store)
 {
     const auto mode = infoObject["ValueMode"].toString();
 
@@ -264,27 +414,52 @@ void Table::sendEvent (int row, bool store, const juce::String& eventType)
     if (store)
         writeState (row);
 
-    callOnValueChange (eventType);
+    const auto code = infoObject["Code"].toString();
+
+    if (! code.startsWith ("{BIND::"))
+        return;
+
+    const auto name = code.fromFirstOccurrenceOf ("{BIND::", false, false).upToFirstOccurrenceOf ("}", false, false);
+
+    // Outside the shown rows (a cleared selection) a filtered table reports the first row of
+    // "Items", an unfiltered one the row itself.
+    const auto originalRow = hasFilter ? juce::jmax (0, getOriginalRow (row)) : row;
+
+    auto* event = new juce::DynamicObject();
+    event->setProperty ("eventType", eventType);
+    event->setProperty ("row", row);
+    event->setProperty ("originalRow", originalRow);
+    event->setProperty ("column", column);
+
+    auto& state = rootDialog.getState();
+    juce::var args[2] = { infoObject["ID"].toString(), juce::var (event) };
+    state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
 }
 
-void Table::cellClicked (int row, int, const juce::MouseEvent&)
+void Table::cellClicked (int row, int columnId, const juce::MouseEvent&)
 {
-    sendEvent (row, (bool) infoObject["SelectOnClick"], "click");
+    sendEvent ("click", row, columnId, (bool) infoObject["SelectOnClick"]);
 }
 
-void Table::cellDoubleClicked (int row, int, const juce::MouseEvent&)
+void Table::cellDoubleClicked (int row, int columnId, const juce::MouseEvent&)
 {
-    sendEvent (row, true, "dblclick");
+    sendEvent ("dblclick", row, columnId, true);
 }
 
 void Table::selectedRowsChanged (int lastRowSelected)
 {
-    sendEvent (lastRowSelected, (bool) infoObject["SelectOnClick"], "select");
+    sendEvent ("select", lastRowSelected, -1, (bool) infoObject["SelectOnClick"]);
 }
 
 void Table::returnKeyPressed (int lastRowSelected)
 {
-    sendEvent (lastRowSelected, true, "keydown");
+    sendEvent ("keydown", lastRowSelected, -1, true);
+}
+
+void Table::backgroundClicked (const juce::MouseEvent&)
+{
+    // Clearing a selection reports "select" with row -1 (selectedRowsChanged).
+    table.deselectAllRows();
 }
 
 } // namespace kobu::multipage::factory

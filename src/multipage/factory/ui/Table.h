@@ -13,15 +13,52 @@ namespace kobu::multipage::factory
     min-width, max-width; a width with "%" is a share of the list's width). "Items" is an array
     of rows or a text with one row per line and cells separated by "|". A double click or
     Return on a row (with "SelectOnClick" also a click or a selection) stores the row number as
-    the element's value and reports the event to the "{BIND::name}" callback of "Code".
+    the element's value. Every event goes to the "{BIND::name}" callback of "Code" with the
+    element's ID and an event object: "eventType" ("click", "dblclick", "select", "keydown"),
+    "row" (the shown row, -1 when a selection was cleared), "originalRow" (its index in "Items")
+    and "column" (the column id of a click, -1 for a selection or Return).
     "FilterFunction" ("{BIND::name}") names a callback of the state that is asked for every row
     (its index and value) whether it is shown; row numbers then count the shown rows.
+
+    The style sheets draw it: the element's "table" rule its background and "EmptyText", "tr"
+    the row backgrounds and "td" the cells (one CellComponent each), with the pseudo-classes
+    hover and active (the row under the mouse), focus (a selected row), checked (the stored
+    row), first-child and last-child (the outer columns). A "td" rule also sets the row height.
 */
 class Table : public Dialog::PageBase,
               public juce::TableListBoxModel
 {
 public:
     static juce::Identifier getStaticId()               { return "Table"; }
+
+    /** The component of one cell: its text drawn by the "td" rule, and mouse clicks that
+        select its row as clicks on the list's own rows do.
+    */
+    class CellComponent : public juce::Component
+    {
+    public:
+        explicit CellComponent (Table& owner);
+
+        /** Stores the position and text and sets "first-child" and "last-child". */
+        void update (int columnIndex, int row, const juce::String& text);
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+
+        int getColumnIndex() const noexcept             { return columnIndex; }
+        int getRow() const noexcept                     { return row; }
+        const juce::String& getText() const noexcept    { return text; }
+
+    private:
+        int columnIndex = 0;
+        int row = 0;
+        Table& table;
+        juce::String text;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CellComponent)
+    };
 
     /** One column as its line of "Columns" gives it. */
     struct Column
@@ -36,6 +73,7 @@ public:
     ~Table() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void postInit() override;
     juce::Result checkGlobalState (juce::var) override  { return juce::Result::ok(); }
 
@@ -59,19 +97,29 @@ public:
     /** The index in "Items" of the row shown at a position (-1 outside the rows). */
     int getOriginalRow (int row) const;
 
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
     void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
 
     juce::Array<juce::var> items;
     juce::Array<std::pair<int, juce::var>> filteredItems;
     bool hasFilter = false;
     juce::TableListBox table;
 
-    /** The row under the mouse (-1 when none); its background is drawn lighter. */
+    /** The text of a cell: the cell of the shown row at the column id, empty when there is none. */
+    juce::String getCellText (int row, int columnId) const;
+
+    /** The pseudo-class bits of a shown row: hover and active under the mouse, focus when
+        selected, checked when it is the stored row.
+    */
+    int getRowState (int row) const;
+
+    /** The row under the mouse (-1 when none). */
     int hoverRow = -1;
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -84,7 +132,7 @@ private:
     void applyFilter();
 
     /** Stores the row and reports the event, as "ValueMode" allows. */
-    void sendEvent (int row, bool store, const juce::String& eventType);
+    void sendEvent (const juce::String& eventType, int row, int column, bool store);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Table)
 };
