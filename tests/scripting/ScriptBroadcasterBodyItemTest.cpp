@@ -6,12 +6,16 @@
 
 #include "components/ComponentTestHelpers.h"
 
+#include "complexdata/ui/TableEditor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynth.h"
+#include "modules/modulators/LfoModulator.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ModuleParameterListener.h"
 #include "scripting/api/broadcaster/ScriptCallListener.h"
 #include "scripting/api/broadcaster/ui/BroadcasterItemView.h"
 #include "scripting/api/broadcaster/ui/CallItem.h"
+#include "scripting/api/broadcaster/ui/ComplexDataEditorItem.h"
 #include "scripting/api/broadcaster/ui/ComponentPropertyMapItem.h"
 #include "scripting/api/broadcaster/ui/ComponentValueDisplay.h"
 #include "scripting/api/broadcaster/ui/DebugableObjectItem.h"
@@ -429,6 +433,63 @@ TEST_F (ScriptBroadcasterBodyItemTest, TheModuleConnectionViewerHasARowPerAttrib
     const auto image = paintIntoImage (background);
     EXPECT_GT (maxBrightness (image, { 9, 9, 40, 6 }), 0.5f);
     EXPECT_LT (maxBrightness (image, { 72, 0, 8, 24 }), 0.2f);
+}
+
+TEST_F (ScriptBroadcasterBodyItemTest, AComplexDataSourceShowsTheEditorOfEachDataObject)
+{
+    auto* sine = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));
+    ASSERT_NE (sine, nullptr);
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    auto* table = lfo->getTable (0);
+    ASSERT_NE (table, nullptr);
+
+    runOk ("bc.attachToComplexData(\"Table.Content\", \"LFO\", 0, \"table\");");
+    BroadcasterItemView view (&mc, *broadcaster ("bc").getSource (0));
+    ASSERT_EQ (view.getNumChildrenWithPreferredSize(), 1);
+    auto* item = dynamic_cast<ScriptingObjects::ComplexDataEditorItem*> (view.children[0]);
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->getPreferredWidth(), 200);
+    EXPECT_EQ (item->getPreferredHeight(), 100);
+    ASSERT_NE (dynamic_cast<TableEditor*> (item->getEditor()), nullptr);
+    EXPECT_EQ (item->getEditor()->getComplexData(), table);
+    EXPECT_EQ (item->getEditor()->getBounds(), item->getLocalBounds());
+
+    auto child = [] (const char* module, const char* type, int index)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("processorId", module);
+        o->setProperty ("type", type);
+        o->setProperty ("index", index);
+        return juce::var (o);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::var child;
+        bool makesItem;
+        bool hasEditor;
+    } cases[] = {
+        { "a table by its kind alone",      child ("LFO", "Table", 0),          true,  true  },
+        { "an index the module lacks",      child ("LFO", "Table.Content", 3),  true,  false },
+        { "a kind the module lacks",        child ("LFO", "AudioFile.Content", 0), true, false },
+        { "a module without complex data",  child ("Sine", "Table.Content", 0), false, false },
+        { "no module",                      child ("Nope", "Table.Content", 0), false, false },
+        { "no object",                      juce::var ("LFO"),                  false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<ComponentWithPreferredSize> body (ScriptingObjects::ComplexDataEditorItem::create (&view, c.child));
+        auto* made = dynamic_cast<ScriptingObjects::ComplexDataEditorItem*> (body.get());
+        EXPECT_EQ (made != nullptr, c.makesItem) << c.name;
+
+        if (made != nullptr)
+        {
+            EXPECT_EQ (made->getEditor() != nullptr, c.hasEditor) << c.name;
+        }
+    }
 }
 
 TEST_F (ScriptBroadcasterBodyItemTest, ACallbackOwnerShowsTheNameOfItsObjectNextToAGotoButton)

@@ -14,6 +14,7 @@
 #include "scripting/api/broadcaster/ScriptCallListener.h"
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/api/broadcaster/ui/CallItem.h"
+#include "scripting/api/broadcaster/ui/ComplexDataEditorItem.h"
 #include "scripting/api/broadcaster/ui/ComponentPropertyMapItem.h"
 #include "scripting/api/broadcaster/ui/ComponentValueDisplay.h"
 #include "scripting/api/broadcaster/ui/DebugableObjectItem.h"
@@ -54,6 +55,8 @@ void BroadcasterItemView::registerSpecialBodyItems (const ScriptBroadcaster::Ite
         factory.registerFunction (RadioButtonItem::create);
     else if (isOneOf<B::ModuleParameterListener> (item))
         factory.registerFunction (ModuleConnectionViewer::create);
+    else if (isOneOf<B::ComplexDataListener> (item))
+        factory.registerFunction (ComplexDataEditorItem::create);
     else if (isOneOf<B::ProcessingSpecSource> (item))
         factory.registerFunction (SpecViewer::create);
     else if (isOneOf<B::DebugableObjectListener> (item))
