@@ -27,6 +27,9 @@
 #include "scripting/api/broadcaster/ui/SimpleVarBody.h"
 #include "scripting/api/broadcaster/ui/SpecViewer.h"
 #include "support/ComponentImage.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
+#include "ui/widgets/JSONEditor.h"
 #include "support/ReferenceImage.h"
 
 #include <cmath>
@@ -65,6 +68,14 @@ namespace
     {
         explicit MapParent (MainController* m) : ControlledObject (m) {}
     };
+
+    /** A press on the middle of the component. */
+    juce::MouseEvent clickOn (juce::Component& c)
+    {
+        const juce::Point<float> p ((float) c.getWidth() * 0.5f, (float) c.getHeight() * 0.5f);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, juce::Time(), p, juce::Time(), 1, false);
+    }
 
     /** The colour at a point of a painted image. */
     juce::Colour pixelAt (const juce::Image& image, int x, int y)
@@ -307,9 +318,29 @@ TEST_F (ScriptBroadcasterBodyItemTest, APlainBodyShowsItsTextAndOpensObjectsOnly
         EXPECT_EQ (body.opensViewer(), c.opensViewer) << c.name;
 
         // Outside a floating tile there is nowhere to open the viewer: a click does nothing.
-        body.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          &body, &body, juce::Time(), {}, juce::Time(), 1, false));
+        body.mouseDown (clickOn (body));
         EXPECT_EQ (body.getNumChildComponents(), 0) << c.name;
+
+        // Inside one, a click on an object or an array opens the 600 x 400 JSON viewer.
+        FloatingTile root (nullptr);
+        root.setSize (900, 700);
+        root.addAndMakeVisible (body);
+        body.setTopLeftPosition (100, 100);
+        body.mouseDown (clickOn (body));
+
+        auto* popup = root.getCurrentPopup();
+        EXPECT_EQ (popup != nullptr, c.opensViewer) << c.name;
+
+        if (popup != nullptr)
+        {
+            auto* viewer = dynamic_cast<JSONEditor*> (popup->getContent());
+            ASSERT_NE (viewer, nullptr) << c.name;
+            EXPECT_EQ (viewer->getName(), "JSON Viewer");
+            EXPECT_EQ (viewer->getWidth(), 600);
+            EXPECT_EQ (viewer->getHeight(), 400);
+        }
+
+        root.removeChildComponent (&body);
     }
 }
 
