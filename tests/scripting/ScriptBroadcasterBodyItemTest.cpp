@@ -303,8 +303,8 @@ TEST_F (ScriptBroadcasterBodyItemTest, APlainBodyShowsItsTextAndOpensObjectsOnly
         { "a number",        2.5,                               "2.5",                    false },
         { "a text",          "abc",                             "abc",                    false },
         { "a script object", juce::var (knob),                  knob->getDisplayName(),   false },
-        { "an object",       juce::var (object.get()),          {},                       true  },
-        { "an array",        juce::var (juce::Array<juce::var> { 1, 2 }), {},            true  },
+        { "an object",       juce::var (object.get()),          "{\"a\": 1}",             true  },
+        { "an array",        juce::var (juce::Array<juce::var> { 1, 2 }), "[1, 2]",      true  },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "scripting/api/broadcaster/ui/SimpleVarBody.h"
 
+#include "core/json/JSONWriter.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "ui/tiles/FloatingTile.h"
@@ -16,6 +17,10 @@ juce::String SimpleVarBody::getTextOf (const juce::var& v)
 {
     if (auto* d = dynamic_cast<DebugableObjectBase*> (v.getObject()))
         return d->getDisplayName();
+
+    // An object or an array as one line of JSON, not as its address.
+    if (v.getDynamicObject() != nullptr || v.isArray())
+        return JSONWriter::toString (v, true, 15);
 
     return v.toString();
 }

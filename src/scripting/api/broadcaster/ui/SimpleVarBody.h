@@ -7,8 +7,8 @@
 namespace kobu
 {
 
-/** The plain body of a value in a broadcaster's map: its text (a script object's name, else
-    the value as text), centred. A click on an object or an array opens it in a JSON viewer
+/** The plain body of a value in a broadcaster's map: its text (a script object's name, an
+    object or an array as one line of JSON, else the value as text), centred. A click on an object or an array opens it in a JSON viewer
     in the popup of the enclosing floating tile; without one, and for other values, a click
     does nothing.
 */
@@ -24,7 +24,9 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
-    /** The text a value shows: a script object's name, else the value as text. */
+    /** The text a value shows: a script object's name, an object or an array as one line of
+        JSON, else the value as text.
+    */
     static juce::String getTextOf (const juce::var& value);
 
     /** True when a click shows the value in the JSON viewer (an object or an array). */
