@@ -11,6 +11,7 @@ ScriptBroadcaster::ScriptCallListener::ScriptCallListener() : ListenerBase ({})
 bool ScriptBroadcaster::ScriptCallListener::addCallSite (Processor* processor, const juce::Identifier& memberId,
                                                          const juce::String& file, int charPosition)
 {
+    const juce::ScopedLock sl (items.getLock());
     ScriptCallItem* site = nullptr;
 
     for (auto* i : items)
@@ -32,6 +33,7 @@ bool ScriptBroadcaster::ScriptCallListener::addCallSite (Processor* processor, c
 
 juce::Array<juce::var> ScriptBroadcaster::ScriptCallListener::createChildArray() const
 {
+    const juce::ScopedLock sl (items.getLock());
     juce::Array<juce::var> children;
 
     for (auto* i : items)

@@ -43,7 +43,10 @@ struct ScriptBroadcaster::ScriptCallListener : public ListenerBase
     juce::Array<juce::var> createChildArray() const override;
     juce::Result sendStateToTarget (TargetBase*) override           { return juce::Result::ok(); }
 
-    juce::ReferenceCountedArray<ScriptCallItem> items;
+    /** The call sites, in recording order. The script thread adds to them while the map reads
+        them on the message thread: both hold the lock.
+    */
+    juce::ReferenceCountedArray<ScriptCallItem, juce::CriticalSection> items;
 };
 
 } // namespace kobu::ScriptingObjects
