@@ -140,7 +140,7 @@ TEST_F (ScriptBroadcasterBodyItemTest, EachKindOfItemGetsTheBodiesOfItsOwnKind)
           [] (ComponentWithPreferredSize* b) { return dynamic_cast<ScriptingObjects::RadioButtonItem*> (b) != nullptr; } },
         { "a module source",   "x.attachToModuleParameter(\"Sine\", [\"Gain\"], \"s\");", true, 1,
           [] (ComponentWithPreferredSize* b) { return dynamic_cast<ScriptingObjects::ModuleConnectionViewer*> (b) != nullptr; } },
-        { "the spec source",   "x.attachToProcessingSpecs(\"s\");", true, 2,
+        { "the processing-spec source", "x.attachToProcessingSpecs(\"s\");", true, 2,
           [] (ComponentWithPreferredSize* b)
           {
               auto* v = dynamic_cast<ScriptingObjects::SpecViewer*> (b);

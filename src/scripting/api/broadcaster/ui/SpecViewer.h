@@ -16,7 +16,7 @@ class SpecViewer : public juce::Component,
 public:
     explicit SpecViewer (const juce::var& v) : value (v) {}
 
-    /** A viewer for any child (a body factory of the spec source). */
+    /** A viewer for any child (a body factory of the processing-spec source). */
     static ComponentWithPreferredSize* create (juce::Component*, const juce::var& child) { return new SpecViewer (child); }
 
     int getPreferredWidth() const override              { return 128; }
