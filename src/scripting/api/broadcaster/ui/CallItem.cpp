@@ -2,7 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "identifiers/StaticTypefaces.h"
+#include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "scripting/api/broadcaster/ui/DebugableObjectItem.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ namespace
 
 juce::Font CallItem::getTextFont()
 {
-    return juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+    return ScriptingObjects::ScriptBroadcaster::Display::getMonospacedFont();
 }
 
 CallItem::CallItem (ScriptCallItem* c)

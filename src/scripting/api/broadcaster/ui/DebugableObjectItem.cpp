@@ -1,6 +1,6 @@
 #include "scripting/api/broadcaster/ui/DebugableObjectItem.h"
 
-#include "identifiers/StaticTypefaces.h"
+#include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptingObject.h"
 #include "scripting/api/broadcaster/DebugableObjectListener.h"
@@ -15,7 +15,7 @@ namespace kobu::ScriptingObjects
 
 juce::Font DebugableObjectItem::getTextFont()
 {
-    return juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+    return ScriptingObjects::ScriptBroadcaster::Display::getMonospacedFont();
 }
 
 juce::Path DebugableObjectItem::createGotoIcon()

@@ -1,6 +1,6 @@
 #include "scripting/api/broadcaster/ui/LiveUpdateVarBody.h"
 
-#include "identifiers/StaticTypefaces.h"
+#include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@ namespace kobu
 
 juce::Font LiveUpdateVarBody::getLabelFont()
 {
-    return juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+    return ScriptingObjects::ScriptBroadcaster::Display::getMonospacedFont();
 }
 
 LiveUpdateVarBody::LiveUpdateVarBody (ValueFunction f, const juce::Identifier& labelId, PooledUIUpdater* updater)

@@ -3,7 +3,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MainController.h"
-#include "identifiers/StaticTypefaces.h"
+#include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ namespace
 
 juce::Font ModuleConnectionViewer::getRowFont()
 {
-    return juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+    return ScriptingObjects::ScriptBroadcaster::Display::getMonospacedFont();
 }
 
 //==============================================================================

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MainController.h"
-#include "identifiers/StaticTypefaces.h"
+#include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace kobu
 
 juce::Font PrimitiveArrayDisplay::getLineFont()
 {
-    return juce::Font (StaticTypefaces::findByFamilyName ("Menlo", false)).withHeight (14.0f);
+    return ScriptingObjects::ScriptBroadcaster::Display::getMonospacedFont();
 }
 
 PrimitiveArrayDisplay::PrimitiveArrayDisplay (const juce::var& array, PooledUIUpdater* updater, const juce::String& linePrefix,
