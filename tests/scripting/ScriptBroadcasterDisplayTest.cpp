@@ -8,12 +8,15 @@
 #include "core/presets/PresetHandler.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ComponentRefreshItem.h"
+#include "scripting/api/broadcaster/ui/BroadcasterItemMap.h"
 #include "scripting/api/broadcaster/ui/ComponentValueDisplay.h"
 #include "scripting/api/broadcaster/ui/RadioButtonItem.h"
 #include "scripting/api/broadcaster/ui/RefreshBlinkItem.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 
 #include <cmath>
 #include <memory>
@@ -302,6 +305,63 @@ TEST_F (ScriptBroadcasterDisplayTest, TheMapOfThreeTargetsLooksAsBefore)
     display.timerCallback();
 
     EXPECT_TRUE (matchesReferenceImage (paintAtScale (background, 1.0f), "broadcaster-map.png", { 16, 0.01 }));
+}
+
+TEST_F (ScriptBroadcasterDisplayTest, AClickOnTheCaptionOpensTheMapOfEveryItemWithItsBodies)
+{
+    makeThreeTargets();
+    runOk ("A.setValue(1);");
+
+    ScriptBroadcaster::Display display (&broadcaster ("bc"));
+    EXPECT_FALSE (display.showItemMap()) << "no tile to open it in";
+
+    FloatingTile root (nullptr);
+    root.setSize (900, 700);
+    root.addAndMakeVisible (display);
+
+    // A press below the caption strip opens nothing; one on it opens the item map.
+    const auto pressAt = [&display] (int y)
+    {
+        const juce::Point<float> p (200.0f, (float) y);
+        display.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                             0.0f, &display, &display, juce::Time(), p, juce::Time(), 1, false));
+    };
+
+    pressAt (40);
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
+    pressAt (10);
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    auto* map = dynamic_cast<ScriptingObjects::BroadcasterItemMap*> (popup->getContent());
+    ASSERT_NE (map, nullptr);
+
+    // The source, then the three targets, each with the bodies of its children.
+    ASSERT_EQ (map->getNumChildrenWithPreferredSize(), 4);
+    const char* titles[] = { "ComponentValue: source", "Script Callback: first", "ComponentValue: knob", "Script Callback: third" };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* view = map->getView (i);
+        ASSERT_NE (view, nullptr) << i;
+        EXPECT_EQ (view->getTitle(), juce::String (titles[i]));
+        EXPECT_EQ (view->getNumChildrenWithPreferredSize(), 1) << view->getTitle();
+    }
+
+    const auto firstBody = [map] (int i) -> ComponentWithPreferredSize*
+    {
+        auto* view = map->getView (i);
+        return view != nullptr && view->getNumChildrenWithPreferredSize() > 0 ? view->children.getUnchecked (0) : nullptr;
+    };
+
+    EXPECT_NE (dynamic_cast<ScriptingObjects::ComponentValueDisplay*> (firstBody (0)), nullptr);
+    EXPECT_NE (dynamic_cast<ScriptingObjects::ComponentValueDisplay*> (firstBody (2)), nullptr);
+    EXPECT_EQ (map->getHeight(), map->getPreferredHeight());
+
+    for (int i = 0; i < 4; ++i)
+        if (auto* body = dynamic_cast<PooledUIUpdater::SimpleTimer*> (firstBody (i)))
+            body->timerCallback();
+
+    EXPECT_TRUE (matchesReferenceImage (paintAtScale (*map, 1.0f), "broadcaster-item-map.png", { 16, 0.01 }));
 }
 
 } // namespace kobu::test

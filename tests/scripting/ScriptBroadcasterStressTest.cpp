@@ -1,12 +1,13 @@
 // Threads that send to one broadcaster at the same time take turns: no delivery and no stored
 // state mixes the values of two messages, readers of the argument properties never see a
 // value freed under them, targets come and go on the script thread while others send (and
-// ThreadSanitizer sees no race).
+// ThreadSanitizer sees no race), and call sites are recorded while the map reads them.
 
 #include "ScriptTestProcessor.h"
 
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/broadcaster/ScriptCallListener.h"
 
 #include <atomic>
 #include <mutex>
@@ -218,6 +219,65 @@ TEST (ScriptBroadcasterStress, TargetsComeAndGoOnTheScriptThreadWhileOthersSend)
         broadcaster = nullptr;
         EXPECT_EQ (deleted.load(), numChanges + 1) << "every removed target is deleted once, realtime " << (int) realtime;
     }
+}
+
+TEST (ScriptBroadcasterStress, CallSitesAreRecordedOnTheScriptThreadWhileTheMapReadsThem)
+{
+    MainController mc;
+    ScriptTestProcessor processor (&mc);
+    ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "a" }));
+
+    // The source is there before the threads start; its call sites grow under them.
+    ASSERT_TRUE (broadcaster->addLocationForFunctionCall ("sendMessage", {}, 0));
+    auto* calls = broadcaster->getFirstSourceOfType<ScriptBroadcaster::ScriptCallListener>();
+    ASSERT_NE (calls, nullptr);
+
+    constexpr int numPlaces = 200, numRounds = 3;
+    std::atomic<bool> recording { true };
+
+    std::thread scripting ([&]
+    {
+        mc.getEngineLocks().setScriptingThread (juce::Thread::getCurrentThreadId());
+
+        for (int round = 0; round < numRounds; ++round)
+            for (int place = 1; place <= numPlaces; ++place)
+                broadcaster->addLocationForFunctionCall (place % 2 == 0 ? "sendMessage" : "a", {}, place * 10);
+
+        recording.store (false);
+    });
+
+    // What the map does on the message thread: take the children and read their state.
+    int maxSeen = 0;
+    bool countBeyondRounds = false;
+
+    while (recording.load())
+    {
+        const auto children = calls->createChildArray();
+        maxSeen = juce::jmax (maxSeen, children.size());
+
+        for (const auto& child : children)
+            if (auto* item = dynamic_cast<ScriptBroadcaster::ScriptCallListener::ScriptCallItem*> (child.getObject()))
+                countBeyondRounds = countBeyondRounds || item->callCount.load() > numRounds + 1;
+    }
+
+    scripting.join();
+
+    const auto children = calls->createChildArray();
+    ASSERT_EQ (children.size(), numPlaces + 1);
+    EXPECT_LE (maxSeen, numPlaces + 1);
+
+    int numActive = 0;
+
+    for (int i = 1; i < children.size(); ++i)
+    {
+        auto* item = dynamic_cast<ScriptBroadcaster::ScriptCallListener::ScriptCallItem*> (children.getReference (i).getObject());
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->callCount.load(), numRounds) << item->charPosition;
+        numActive += item->active.load() ? 1 : 0;
+    }
+
+    EXPECT_EQ (numActive, 1) << "only the place that ran last";
+    EXPECT_FALSE (countBeyondRounds);
 }
 
 } // namespace kobu::test

@@ -11,16 +11,29 @@ ScriptBroadcaster::ScriptCallListener::ScriptCallListener() : ListenerBase ({})
 bool ScriptBroadcaster::ScriptCallListener::addCallSite (Processor* processor, const juce::Identifier& memberId,
                                                          const juce::String& file, int charPosition)
 {
+    const juce::ScopedLock sl (items.getLock());
+    ScriptCallItem* site = nullptr;
+
     for (auto* i : items)
         if (i->charPosition == charPosition && i->file == file)
-            return false;
+            site = i;
 
-    items.add (new ScriptCallItem (processor, memberId, file, charPosition));
-    return true;
+    const auto isNew = site == nullptr;
+
+    if (isNew)
+        site = items.add (new ScriptCallItem (processor, memberId, file, charPosition));
+
+    // The place that ran last is the active one; each run counts.
+    for (auto* i : items)
+        i->active = (i == site);
+
+    site->callCount.fetch_add (1);
+    return isNew;
 }
 
 juce::Array<juce::var> ScriptBroadcaster::ScriptCallListener::createChildArray() const
 {
+    const juce::ScopedLock sl (items.getLock());
     juce::Array<juce::var> children;
 
     for (auto* i : items)

@@ -13,7 +13,9 @@ namespace kobu::ScriptingObjects
 */
 struct ScriptBroadcaster::ScriptCallListener : public ListenerBase
 {
-    /** One call site: what the map shows of it. */
+    /** One call site: what the map shows of it. The script thread writes the active flag and
+        the number of runs, the map reads them on the message thread.
+    */
     struct ScriptCallItem : public juce::ReferenceCountedObject
     {
         using Ptr = juce::ReferenceCountedObjectPtr<ScriptCallItem>;
@@ -31,14 +33,20 @@ struct ScriptBroadcaster::ScriptCallListener : public ListenerBase
 
     ScriptCallListener();
 
-    /** Adds the call site unless one of the same file and position is there; true when added. */
+    /** Notes that the script ran the call site: adds it unless one of the same file and
+        position is there (true when added), counts the run and makes it the active site (the
+        one that ran last; the others are no longer active).
+    */
     bool addCallSite (Processor* processor, const juce::Identifier& memberId, const juce::String& file, int charPosition);
 
     juce::Identifier getItemTypeId() const override                 { return "ScriptFunctionCalls"; }
     juce::Array<juce::var> createChildArray() const override;
     juce::Result sendStateToTarget (TargetBase*) override           { return juce::Result::ok(); }
 
-    juce::ReferenceCountedArray<ScriptCallItem> items;
+    /** The call sites, in recording order. The script thread adds to them while the map reads
+        them on the message thread: both hold the lock.
+    */
+    juce::ReferenceCountedArray<ScriptCallItem, juce::CriticalSection> items;
 };
 
 } // namespace kobu::ScriptingObjects

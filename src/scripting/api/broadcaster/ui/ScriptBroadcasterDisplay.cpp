@@ -5,7 +5,9 @@
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
+#include "scripting/api/broadcaster/ui/BroadcasterItemMap.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/tiles/FloatingTile.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -248,6 +250,28 @@ void ScriptBroadcaster::Display::resized()
     captionArea = juce::Rectangle<int> (0, area.getY() + 5, juce::jmin (area.getWidth(), 95), juce::jmax (0, area.getHeight() - 5)).toFloat();
     valueEditor.setBounds ((int) captionArea.getRight() + 5, (int) captionArea.getY(),
                            juce::jmax (0, area.getWidth() - (int) captionArea.getRight() - 5), (int) captionArea.getHeight());
+}
+
+void ScriptBroadcaster::Display::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.getPosition().y < juce::jmin (getHeight(), rowHeight))
+        showItemMap();
+}
+
+bool ScriptBroadcaster::Display::showItemMap()
+{
+    auto* b = broadcaster.get();
+    auto* tile = findParentComponentOfClass<FloatingTile>();
+
+    if (b == nullptr || tile == nullptr)
+        return false;
+
+    auto* processor = b->getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto map = std::make_unique<BroadcasterItemMap> (mc, *b);
+    map->setName (getName());
+    tile->showComponentInPopup (std::move (map), this, { getWidth() / 2, juce::jmin (getHeight(), rowHeight) });
+    return true;
 }
 
 juce::Path ScriptBroadcaster::Display::createPath (const juce::String& id) const

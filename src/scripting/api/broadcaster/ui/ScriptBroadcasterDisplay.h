@@ -14,6 +14,9 @@ namespace kobu::ScriptingObjects
     that turns the target on and off, the current values as editable text (what is typed is
     sent as a message) and buttons that send the default values and set the breakpoint flag.
 
+    A click on the caption strip opens the map of every item with the bodies of its children
+    (BroadcasterItemMap) in the popup of the enclosing floating tile.
+
     The display is 400 pixels wide and 28 pixels high per row plus 60. Each tick of the pooled
     updater rebuilds the rows when the number of targets changed and shows the last values
     (unless they are being edited). Message thread only.
@@ -61,6 +64,14 @@ public:
     void labelTextChanged (juce::Label* l) override;
 
     juce::Path createPath (const juce::String& id) const override;
+
+    /** A press on the caption strip opens the item map. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** Opens the map of the broadcaster's items in the enclosing floating tile's popup; false
+        when the broadcaster is gone or no tile encloses the display.
+    */
+    bool showItemMap();
 
     /** The font of the rows and the editor ("Menlo", 14). */
     static juce::Font getMonospacedFont();
