@@ -5,6 +5,7 @@
 
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "modules/sampler/ModulatorSamplerAsyncPurger.h"
+#include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 
 #include <atomic>
 #include <cmath>
@@ -273,6 +274,40 @@ TEST_F (ModulatorSamplerTest, ChannelsAreRoutedAndTheirDataReset)
     sampler->setAttribute (ModulatorSampler::UseStaticMatrix, 1.0f, dispatch::dontDispatch);
     sampler->setNumChannels (3);
     EXPECT_EQ (matrix.getNumSourceChannels(), 2);
+}
+
+TEST_F (ModulatorSamplerTest, OnlyAnotherChannelCountMakesTheVoicesAgain)
+{
+    const auto voices = [this]
+    {
+        std::vector<ModulatorSamplerVoice*> v;
+
+        for (int i = 0; i < sampler->getNumVoices(); ++i)
+            v.push_back (sampler->getSamplerVoice (i));
+
+        return v;
+    };
+
+    // Each step: the count asked for, whether the voices are new ones, the microphones each plays.
+    struct Step { int count; bool newVoices; int micsPerVoice; };
+    const Step steps[] = { { 1, false, 1 }, { 3, true, 3 }, { 3, false, 3 }, { 12, true, 8 },
+                           { 9, false, 8 }, { 1, true, 1 }, { 0, false, 1 } };
+
+    for (const auto& step : steps)
+    {
+        const auto before = voices();
+        sampler->setNumChannels (step.count);
+        const auto after = voices();
+
+        ASSERT_EQ (after.size(), 8u) << step.count;
+        EXPECT_EQ (after != before, step.newVoices) << step.count;
+
+        for (auto* v : after)
+        {
+            auto* multi = dynamic_cast<MultiMicModulatorSamplerVoice*> (v);
+            EXPECT_EQ (multi != nullptr ? multi->getNumMicPositions() : 1, step.micsPerVoice) << step.count;
+        }
+    }
 }
 
 TEST_F (ModulatorSamplerTest, ChannelDataTreesKeepEnabledLevelAndSuffix)
