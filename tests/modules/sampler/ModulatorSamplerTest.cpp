@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace kobu::test
@@ -176,6 +177,60 @@ TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFr
     manager.preloadEverything();
     EXPECT_FALSE (sampler->isPreloadRefreshPending());
     EXPECT_EQ (mic.getPreloadSize(), 6000);
+}
+
+TEST_F (ModulatorSamplerTest, AMapsSoundsHoldThePreloadOfTheSamplersSize)
+{
+    // Each case: the sampler's "Purged" attribute, the sample's highest key (root 60), and the
+    // preload size the map gives its sound (none: played from purge, the sound keeps the
+    // preload it reads when it is made).
+    struct Case { const char* name; float purged; int hiKey; std::optional<int> mapPreload; };
+
+    const Case cases[] = { { "the sampler's size", 0.0f, 72, 4096 },
+                           { "pitched far up: the whole sample", 0.0f, 127, -1 },
+                           { "played from purge: the sound's own", 2.0f, 72, std::nullopt } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, dispatch::dontDispatch);
+        sampler->setAttribute (ModulatorSampler::Purged, c.purged, dispatch::dontDispatch);
+
+        const auto file = addSampleFile (juce::String (c.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz") + ".wav", 10000);
+        getMap().loadFromTree (makeMap ("Preload", { makeSample (file, 0, c.hiKey) }));
+        ASSERT_EQ (sampler->getNumSounds(), 1);
+        auto& mic = micOf (sampler->getSamplerSound (0));
+
+        // The same file as a sound by itself, preloaded at the map's size: the map's sound
+        // holds the same.
+        auto reference = makeSound (makeSample (file, 0, c.hiKey));
+        auto& own = micOf (reference);
+
+        if (c.mapPreload.has_value())
+        {
+            own.setPreloadSize (*c.mapPreload, true);
+            EXPECT_EQ (mic.getPreloadSize(), *c.mapPreload);
+        }
+
+        EXPECT_EQ (mic.getPreloadSize(), own.getPreloadSize());
+        EXPECT_EQ (mic.isEntireSampleLoaded(), own.isEntireSampleLoaded());
+
+        const auto& held = mic.getPreloadBuffer();
+        const auto& expected = own.getPreloadBuffer();
+        ASSERT_EQ (held.getNumSamples(), expected.getNumSamples());
+        ASSERT_EQ (held.isFloatingPoint(), expected.isFloatingPoint());
+
+        if (held.isFloatingPoint() && held.getNumSamples() > 0)
+        {
+            for (int ch = 0; ch < held.getNumChannels(); ++ch)
+                for (int i = 0; i < held.getNumSamples(); i += 97)
+                    ASSERT_EQ (held.getFloatBuffer().getSample (ch, i), expected.getFloatBuffer().getSample (ch, i)) << ch << " " << i;
+
+            EXPECT_GT (held.getFloatBuffer().getMagnitude (0, held.getNumSamples()), 0.1f) << "the sample was read";
+        }
+    }
+
+    sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch);
 }
 
 TEST_F (ModulatorSamplerTest, ARefreshPurgesTheMicrophonesOfDisabledChannels)
