@@ -40,15 +40,21 @@ VoiceStartModulatorFactoryType::VoiceStartModulatorFactoryType (int voices, Modu
 
 void VoiceStartModulatorFactoryType::fillTypeNameList()
 {
-    typeNames.add ({ "Constant", "Constant" });
-    typeNames.add ({ "Velocity", "Velocity Modulator" });
-    typeNames.add ({ "KeyNumber", "Notenumber Modulator" });
-    typeNames.add ({ "Random", "Random Modulator" });
-    typeNames.add ({ "GlobalVoiceStartModulator", "Global Voice Start Modulator" });
-    typeNames.add ({ "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" });
-    typeNames.add ({ "ArrayModulator", "Array Modulator" });
-    typeNames.add ({ "ScriptVoiceStartModulator", "Script Voice Start Modulator" });
-    typeNames.add ({ "EventDataModulator", "Event Data Modulator" });
+    // The list is the same for every factory of the family: its type ids are looked up in
+    // the identifier pool once, not again for each modulator chain.
+    static const juce::Array<ProcessorEntry> list {
+        ProcessorEntry { "Constant", "Constant" },
+        ProcessorEntry { "Velocity", "Velocity Modulator" },
+        ProcessorEntry { "KeyNumber", "Notenumber Modulator" },
+        ProcessorEntry { "Random", "Random Modulator" },
+        ProcessorEntry { "GlobalVoiceStartModulator", "Global Voice Start Modulator" },
+        ProcessorEntry { "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" },
+        ProcessorEntry { "ArrayModulator", "Array Modulator" },
+        ProcessorEntry { "ScriptVoiceStartModulator", "Script Voice Start Modulator" },
+        ProcessorEntry { "EventDataModulator", "Event Data Modulator" }
+    };
+
+    typeNames = list;
 }
 
 Processor* VoiceStartModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
@@ -71,13 +77,19 @@ TimeVariantModulatorFactoryType::TimeVariantModulatorFactoryType (Modulation::Mo
 
 void TimeVariantModulatorFactoryType::fillTypeNameList()
 {
-    typeNames.add ({ "LFO", "LFO Modulator" });
-    typeNames.add ({ "MidiController", "Midi Controller" });
-    typeNames.add ({ "PitchWheel", "Pitch Wheel Modulator" });
-    typeNames.add ({ "MacroModulator", "Macro Control Modulator" });
-    typeNames.add ({ "GlobalTimeVariantModulator", "Global Time Variant Modulator" });
-    typeNames.add ({ "ScriptTimeVariantModulator", "Script Time Variant Modulator" });
-    typeNames.add ({ "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" });
+    // The list is the same for every factory of the family: its type ids are looked up in
+    // the identifier pool once, not again for each modulator chain.
+    static const juce::Array<ProcessorEntry> list {
+        ProcessorEntry { "LFO", "LFO Modulator" },
+        ProcessorEntry { "MidiController", "Midi Controller" },
+        ProcessorEntry { "PitchWheel", "Pitch Wheel Modulator" },
+        ProcessorEntry { "MacroModulator", "Macro Control Modulator" },
+        ProcessorEntry { "GlobalTimeVariantModulator", "Global Time Variant Modulator" },
+        ProcessorEntry { "ScriptTimeVariantModulator", "Script Time Variant Modulator" },
+        ProcessorEntry { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" }
+    };
+
+    typeNames = list;
 }
 
 Processor* TimeVariantModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)
@@ -101,17 +113,23 @@ EnvelopeModulatorFactoryType::EnvelopeModulatorFactoryType (int voices, Modulati
 
 void EnvelopeModulatorFactoryType::fillTypeNameList()
 {
-    typeNames.add ({ "SimpleEnvelope", "Simple Envelope" });
-    typeNames.add ({ "AHDSR", "AHDSR Envelope" });
-    typeNames.add ({ "TableEnvelope", "Table Envelope" });
-    typeNames.add ({ "ScriptEnvelopeModulator", "Script Envelope Modulator" });
-    typeNames.add ({ "MPEModulator", "MPE Modulator" });
-    typeNames.add ({ "VantraVoiceKiller", "Vantra Voice Killer" });
-    typeNames.add ({ "GlobalEnvelopeModulator", "Global Envelope Modulator" });
-    typeNames.add ({ "EventDataEnvelope", "EventData Envelope" });
-    typeNames.add ({ "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" });
-    typeNames.add ({ "MatrixModulator", "Matrix Modulator" });
-    typeNames.add ({ "FlexAHDSR", "Flex AHDSR Envelope" });
+    // The list is the same for every factory of the family: its type ids are looked up in
+    // the identifier pool once, not again for each modulator chain.
+    static const juce::Array<ProcessorEntry> list {
+        ProcessorEntry { "SimpleEnvelope", "Simple Envelope" },
+        ProcessorEntry { "AHDSR", "AHDSR Envelope" },
+        ProcessorEntry { "TableEnvelope", "Table Envelope" },
+        ProcessorEntry { "ScriptEnvelopeModulator", "Script Envelope Modulator" },
+        ProcessorEntry { "MPEModulator", "MPE Modulator" },
+        ProcessorEntry { "VantraVoiceKiller", "Vantra Voice Killer" },
+        ProcessorEntry { "GlobalEnvelopeModulator", "Global Envelope Modulator" },
+        ProcessorEntry { "EventDataEnvelope", "EventData Envelope" },
+        ProcessorEntry { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
+        ProcessorEntry { "MatrixModulator", "Matrix Modulator" },
+        ProcessorEntry { "FlexAHDSR", "Flex AHDSR Envelope" }
+    };
+
+    typeNames = list;
 }
 
 Processor* EnvelopeModulatorFactoryType::createProcessor (int typeIndex, const juce::String& id)

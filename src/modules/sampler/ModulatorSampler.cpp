@@ -1172,6 +1172,7 @@ ModulatorSamplerVoice* ModulatorSampler::getSamplerVoice (int index) const
 
 void ModulatorSampler::setNumChannels (int newNumChannels)
 {
+    const int previousNumChannels = numChannels;
     numChannels = juce::jlimit (1, maxNumChannels, newNumChannels);
 
     if (! useStaticMatrix.load())
@@ -1191,9 +1192,15 @@ void ModulatorSampler::setNumChannels (int newNumChannels)
             matrix.addConnection (i, stereoOutput ? i % 2 : i);
     }
 
-    const int previousAmount = voiceAmount.load();
-    voiceAmount.store (-1);
-    setVoiceAmount (previousAmount);
+    // A voice is made for a channel count: only another count needs new ones (a map loads
+    // with the count it already has far more often than with another).
+    if (numChannels != previousNumChannels)
+    {
+        const int previousAmount = voiceAmount.load();
+        voiceAmount.store (-1);
+        setVoiceAmount (previousAmount);
+    }
+
     recomputeVoiceLimit();
 
     for (int i = 0; i < maxNumChannels; ++i)

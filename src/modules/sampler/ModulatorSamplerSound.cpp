@@ -115,7 +115,9 @@ ModulatorSamplerSound::ModulatorSamplerSound (MainController* mc, const juce::Va
     {
         mic->setPreloadDeferred (false);
         mic->applyLoopChanges();
-        mic->setPreloadSize (mic->getPreloadSize(), true);
+
+        if (! context.preloadFollows)
+            mic->setPreloadSize (mic->getPreloadSize(), true);
     }
 
     enableAsyncPropertyChange = wasAsync;

@@ -63,6 +63,12 @@ public:
             they are applied at once.
         */
         Processor* sampler = nullptr;
+
+        /** True when the creator preloads the sound's samples itself right after (a sample
+            map at the sampler's preload size): the sound then does not read them first at
+            the size it had.
+        */
+        bool preloadFollows = false;
     };
 
     /** Creates the streaming sounds of the tree (one per child tree of a multi-microphone

@@ -434,6 +434,7 @@ void SampleMap::addSoundFromTree (const juce::ValueTree& sampleTree)
     context.monolith = isMonolith() ? currentMonolith : nullptr;
     context.releaseStartOptions = releaseStartOptions;
     context.sampler = sampler;
+    context.preloadFollows = ! sampler->isPlayFromPurge();
 
     ModulatorSamplerSound::Ptr sound (new ModulatorSamplerSound (mc, sampleTree, context));
 

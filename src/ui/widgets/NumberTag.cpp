@@ -29,7 +29,7 @@ void NumberTag::LookAndFeelMethods::drawNumberTag (juce::Graphics& g, juce::Comp
 NumberTag::NumberTag()
 {
     setInterceptsMouseClicks (false, false);
-    setLookAndFeel (&defaultLookAndFeel);
+    setLookAndFeel (&defaultLookAndFeel.get());
 }
 
 NumberTag::~NumberTag()

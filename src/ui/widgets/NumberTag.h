@@ -41,7 +41,8 @@ public:
     juce::Colour tagColour { 0xff90ffb1 };
 
 private:
-    DefaultLookAndFeel defaultLookAndFeel;
+    // One for all tags: most widgets give their tag a look-and-feel of their own at once.
+    juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (NumberTag)
 };

@@ -5,10 +5,12 @@
 
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "modules/sampler/ModulatorSamplerAsyncPurger.h"
+#include "modules/sampler/MultiMicModulatorSamplerVoice.h"
 
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace kobu::test
@@ -177,6 +179,60 @@ TEST_F (ModulatorSamplerTest, PreloadSizesFollowTheAttributeTheDiskModeAndPlayFr
     EXPECT_EQ (mic.getPreloadSize(), 6000);
 }
 
+TEST_F (ModulatorSamplerTest, AMapsSoundsHoldThePreloadOfTheSamplersSize)
+{
+    // Each case: the sampler's "Purged" attribute, the sample's highest key (root 60), and the
+    // preload size the map gives its sound (none: played from purge, the sound keeps the
+    // preload it reads when it is made).
+    struct Case { const char* name; float purged; int hiKey; std::optional<int> mapPreload; };
+
+    const Case cases[] = { { "the sampler's size", 0.0f, 72, 4096 },
+                           { "pitched far up: the whole sample", 0.0f, 127, -1 },
+                           { "played from purge: the sound's own", 2.0f, 72, std::nullopt } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sampler->setAttribute (ModulatorSampler::PreloadSize, 4096.0f, dispatch::dontDispatch);
+        sampler->setAttribute (ModulatorSampler::Purged, c.purged, dispatch::dontDispatch);
+
+        const auto file = addSampleFile (juce::String (c.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz") + ".wav", 10000);
+        getMap().loadFromTree (makeMap ("Preload", { makeSample (file, 0, c.hiKey) }));
+        ASSERT_EQ (sampler->getNumSounds(), 1);
+        auto& mic = micOf (sampler->getSamplerSound (0));
+
+        // The same file as a sound by itself, preloaded at the map's size: the map's sound
+        // holds the same.
+        auto reference = makeSound (makeSample (file, 0, c.hiKey));
+        auto& own = micOf (reference);
+
+        if (c.mapPreload.has_value())
+        {
+            own.setPreloadSize (*c.mapPreload, true);
+            EXPECT_EQ (mic.getPreloadSize(), *c.mapPreload);
+        }
+
+        EXPECT_EQ (mic.getPreloadSize(), own.getPreloadSize());
+        EXPECT_EQ (mic.isEntireSampleLoaded(), own.isEntireSampleLoaded());
+
+        const auto& held = mic.getPreloadBuffer();
+        const auto& expected = own.getPreloadBuffer();
+        ASSERT_EQ (held.getNumSamples(), expected.getNumSamples());
+        ASSERT_EQ (held.isFloatingPoint(), expected.isFloatingPoint());
+
+        if (held.isFloatingPoint() && held.getNumSamples() > 0)
+        {
+            for (int ch = 0; ch < held.getNumChannels(); ++ch)
+                for (int i = 0; i < held.getNumSamples(); i += 97)
+                    ASSERT_EQ (held.getFloatBuffer().getSample (ch, i), expected.getFloatBuffer().getSample (ch, i)) << ch << " " << i;
+
+            EXPECT_GT (held.getFloatBuffer().getMagnitude (0, held.getNumSamples()), 0.1f) << "the sample was read";
+        }
+    }
+
+    sampler->setAttribute (ModulatorSampler::Purged, 0.0f, dispatch::dontDispatch);
+}
+
 TEST_F (ModulatorSamplerTest, ARefreshPurgesTheMicrophonesOfDisabledChannels)
 {
     loadThreeMicMap();
@@ -273,6 +329,40 @@ TEST_F (ModulatorSamplerTest, ChannelsAreRoutedAndTheirDataReset)
     sampler->setAttribute (ModulatorSampler::UseStaticMatrix, 1.0f, dispatch::dontDispatch);
     sampler->setNumChannels (3);
     EXPECT_EQ (matrix.getNumSourceChannels(), 2);
+}
+
+TEST_F (ModulatorSamplerTest, OnlyAnotherChannelCountMakesTheVoicesAgain)
+{
+    const auto voices = [this]
+    {
+        std::vector<ModulatorSamplerVoice*> v;
+
+        for (int i = 0; i < sampler->getNumVoices(); ++i)
+            v.push_back (sampler->getSamplerVoice (i));
+
+        return v;
+    };
+
+    // Each step: the count asked for, whether the voices are new ones, the microphones each plays.
+    struct Step { int count; bool newVoices; int micsPerVoice; };
+    const Step steps[] = { { 1, false, 1 }, { 3, true, 3 }, { 3, false, 3 }, { 12, true, 8 },
+                           { 9, false, 8 }, { 1, true, 1 }, { 0, false, 1 } };
+
+    for (const auto& step : steps)
+    {
+        const auto before = voices();
+        sampler->setNumChannels (step.count);
+        const auto after = voices();
+
+        ASSERT_EQ (after.size(), 8u) << step.count;
+        EXPECT_EQ (after != before, step.newVoices) << step.count;
+
+        for (auto* v : after)
+        {
+            auto* multi = dynamic_cast<MultiMicModulatorSamplerVoice*> (v);
+            EXPECT_EQ (multi != nullptr ? multi->getNumMicPositions() : 1, step.micsPerVoice) << step.count;
+        }
+    }
 }
 
 TEST_F (ModulatorSamplerTest, ChannelDataTreesKeepEnabledLevelAndSuffix)

@@ -76,6 +76,20 @@ TEST (NumberTag, PaintsItsNumberThroughTheLookAndFeel)
     EXPECT_FALSE (children);
 }
 
+TEST (NumberTag, TagsShareTheirDefaultLookAndFeelAndTheLastOneKeepsIt)
+{
+    auto first = std::make_unique<NumberTag>();
+    NumberTag second;
+    EXPECT_EQ (&first->getLookAndFeel(), &second.getLookAndFeel());
+
+    // The tag that stays still draws its badge with it once the other is gone.
+    first.reset();
+    second.setSize (48, 48);
+    second.number = 2;
+    EXPECT_NE (dynamic_cast<NumberTag::DefaultLookAndFeel*> (&second.getLookAndFeel()), nullptr);
+    EXPECT_TRUE (isPaintedIn (paintIntoImage (second), { 31, 3, 14, 14 }));
+}
+
 TEST (TextEditorStyle, LightFieldGreenAccentAndSelectAll)
 {
     juce::TextEditor editor;

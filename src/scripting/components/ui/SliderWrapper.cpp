@@ -12,6 +12,7 @@
 #include "ui/widgets/KoSlider.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <array>
 #include <cmath>
 
 namespace kobu::ScriptCreatedComponentWrappers
@@ -27,6 +28,51 @@ namespace sliderWrapperHelpers
         itemColour2Id = (int) 0xff123534,
         textColourId = (int) 0xff123536
     };
+
+    /** The name under which juce::Component keeps the colour of an id among its properties,
+        asked of JUCE itself: Component::setColour() looks the name up in the identifier pool
+        on every call, and the knobs set their colours many times while an editor is built.
+    */
+    juce::Identifier makeColourPropertyName (int colourId)
+    {
+        juce::Component probe;
+        probe.setColour (colourId, juce::Colours::black);
+        jassert (probe.getProperties().size() == 1);
+        return probe.getProperties().getName (0);
+    }
+
+    /** A colour id of the knob and the script property that gives it. */
+    struct ColourSource
+    {
+        int colourId;
+        int propertyIndex;
+        juce::Identifier name;
+    };
+
+    /** The eight colours a knob takes from its script component, their names made once. */
+    const std::array<ColourSource, 8>& getColourSources()
+    {
+        using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+        static const std::array<ColourSource, 8> sources = []
+        {
+            std::array<ColourSource, 8> s { { { juce::Slider::backgroundColourId,   ScriptComponent::bgColour, {} },
+                                              { juce::Slider::thumbColourId,        ScriptComponent::itemColour, {} },
+                                              { juce::Slider::trackColourId,        ScriptComponent::itemColour2, {} },
+                                              { juce::Slider::textBoxTextColourId,  ScriptComponent::textColour, {} },
+                                              { bgColourId,                         ScriptComponent::bgColour, {} },
+                                              { itemColourId,                       ScriptComponent::itemColour, {} },
+                                              { itemColour2Id,                      ScriptComponent::itemColour2, {} },
+                                              { textColourId,                       ScriptComponent::textColour, {} } } };
+
+            for (auto& source : s)
+                source.name = makeColourPropertyName (source.colourId);
+
+            return s;
+        }();
+
+        return sources;
+    }
 
     bool isLinearStyle (const juce::String& styleName)
     {
@@ -429,21 +475,18 @@ void SliderWrapper::updateColours()
     if (s == nullptr || ss == nullptr)
         return;
 
-    auto colour = [ss] (int index) { return juce::Colour (getColourValueFromVar (ss->getPropertyValueByIndex (index))); };
-
     // Each colour set on a juce::Slider makes it build its text box again. The eight colours
     // are gathered on a plain component and copied over in one go, so that the slider hears
-    // of them once, and not at all when none of them changed.
+    // of them once, and not at all when none of them changed. They are written under the
+    // names Component::setColour() would use, made once (see getColourSources()).
     juce::Component colours;
-    colours.setColour (juce::Slider::backgroundColourId, colour (ScriptComponent::bgColour));
-    colours.setColour (juce::Slider::thumbColourId, colour (ScriptComponent::itemColour));
-    colours.setColour (juce::Slider::trackColourId, colour (ScriptComponent::itemColour2));
-    colours.setColour (juce::Slider::textBoxTextColourId, colour (ScriptComponent::textColour));
+    auto& properties = colours.getProperties();
 
-    colours.setColour (sliderWrapperHelpers::bgColourId, colour (ScriptComponent::bgColour));
-    colours.setColour (sliderWrapperHelpers::itemColourId, colour (ScriptComponent::itemColour));
-    colours.setColour (sliderWrapperHelpers::itemColour2Id, colour (ScriptComponent::itemColour2));
-    colours.setColour (sliderWrapperHelpers::textColourId, colour (ScriptComponent::textColour));
+    for (const auto& source : sliderWrapperHelpers::getColourSources())
+    {
+        const juce::Colour c (getColourValueFromVar (ss->getPropertyValueByIndex (source.propertyIndex)));
+        properties.set (source.name, (int) c.getARGB());
+    }
 
     colours.copyAllExplicitColoursTo (*s);
 }
