@@ -579,15 +579,18 @@ void addShader::draw (juce::Graphics& g)
         return;
     }
 
-    if (shader->needsCompilation())
+    // Once an OpenGL context compiled the shader, its next fill compiles the new code.
+    if (shader->needsCompilation() && shader->getProgramHolder() == nullptr)
     {
         shader->setInactiveStatistics();
         shader->setCompileResult ("Unknown Error");
         shader->clearNeedsCompilation();
     }
 
-    // A fill that cannot run takes no capture: a pending screenshot is answered without one.
-    if (shader->isScreenshotPending())
+    // A fill that cannot run takes no capture: a pending screenshot is answered without one,
+    // unless an OpenGL context compiled the shader: a window painted through one is also
+    // painted in software at times, and its next OpenGL fill answers.
+    if (shader->isScreenshotPending() && shader->getProgramHolder() == nullptr)
         shader->screenshotCaptured();
 }
 

@@ -80,8 +80,12 @@ namespace shaderOpenGLTests
     */
     struct ShaderWindow : public juce::Component
     {
-        explicit ShaderWindow (DrawActions::Handler& handler) : panel (&handler)
+        ShaderWindow (DrawActions::Handler& handler, std::function<void()> before, std::function<void()> after)
+            : panel (&handler)
         {
+            // Set before the context exists: its render thread calls them.
+            panel.before = std::move (before);
+            panel.after = std::move (after);
             panel.setColours (juce::Colour (0xff102030), juce::Colour (0xff102030), juce::Colour (0xff102030));
             panel.setBorder (0.0f, 0.0f);
             addAndMakeVisible (panel);
@@ -144,19 +148,39 @@ namespace shaderOpenGLTests
 
             if (window == nullptr)
             {
-                window = std::make_unique<ShaderWindow> (graphics.drawActionHandler);
+                window = std::make_unique<ShaderWindow> (graphics.drawActionHandler, beforePaint, afterPaint);
                 window->addToDesktop (0);
                 window->setVisible (true);
             }
 
-            window->panel.repaint();
-            return runMessageLoopUntil ("the panel to paint through OpenGL",
-                                        [this, paintsBefore] { return window->panel.numOpenGLPaints.load() > paintsBefore; });
+            return repaintUntil ("the panel to paint through OpenGL",
+                                 [this, paintsBefore] { return window->panel.numOpenGLPaints.load() > paintsBefore; });
+        }
+
+        /** Asks the panel to paint again, for as long as the condition fails: the context's
+            render thread may fold a request into a paint that was already under way.
+        */
+        ::testing::AssertionResult repaintUntil (const std::string& what, const std::function<bool()>& condition)
+        {
+            return runMessageLoopUntil (what, [this, &condition]
+            {
+                if (condition())
+                    return true;
+
+                window->panel.repaint();
+                return false;
+            });
         }
 
         juce::ReferenceCountedObjectPtr<ScriptShader> shader { new ScriptShader (nullptr) };
         std::map<juce::String, ExternalScriptFile::Ptr> files;
         ScriptingObjects::GraphicsObject graphics { nullptr, nullptr };
+        // What the paint hooks share with a test; the window goes first.
+        std::atomic<bool> armed { false }, stateSetUp { false };
+        juce::SpinLock hookLock;
+        juce::Image answered;
+
+        std::function<void()> beforePaint, afterPaint;
         std::unique_ptr<ShaderWindow> window;
     };
 
@@ -181,9 +205,7 @@ TEST_F (ShaderOpenGLTest, TheShaderFillsItsAreaAndItsPixelsReadBackTopRowFirst)
 
     ASSERT_TRUE (paintShader (array ({ 20, 10, 100, 50 })));
     window->panel.readBack = true;
-    const auto paints = window->panel.numOpenGLPaints.load();
-    window->panel.repaint();
-    ASSERT_TRUE (runMessageLoopUntil ("a paint that reads the panel back", [&] { return window->panel.numOpenGLPaints.load() > paints; }));
+    ASSERT_TRUE (repaintUntil ("a paint that reads the panel back", [&] { return window->panel.getScreen().isValid(); }));
 
     ASSERT_EQ (shader->getCompileResult(), "") << "compiled by the OpenGL context";
     EXPECT_TRUE (files["gradient.glsl"]->getRuntimeErrors().isEmpty());
@@ -254,6 +276,65 @@ TEST_F (ShaderOpenGLTest, MesasCompilerMessagesReachTheSourceFiles)
     EXPECT_FALSE (shader->isScreenshotPending());
 }
 
+TEST_F (ShaderOpenGLTest, CodeWithItsOwnVersionLineCompilesAndFills)
+{
+    // The version line is the driver's business: the context's facility writes its own.
+    addFile ("versioned.glsl", "// a shader\nuniform vec4 uColour;\n#version 150\nvoid main() { fragColor = uColour; }\n");
+    shader->setFragmentShader ("versioned");
+    callMethod (*shader, "setUniformData", { "uColour", array ({ 1.0, 0.5, 0.0, 1.0 }) });
+    callMethod (*shader, "setEnableCachedBuffer", { true });
+
+    juce::StringArray lines;
+    lines.addLines (shader->getFinalSource());
+    EXPECT_EQ (lines[0], "#version 150");
+    EXPECT_FALSE (shader->getCodeForGraphicsContext().contains ("#version"));
+
+    ASSERT_TRUE (paintShader (array ({ 0, 0, 30, 20 })));
+    ASSERT_EQ (shader->getCompileResult(), "");
+
+    juce::Image capture;
+
+    for (auto& a : publishedActions (graphics))
+        if (auto* s = dynamic_cast<ScriptedDrawActions::addShader*> (a.get()))
+            capture = s->capture;
+
+    ASSERT_TRUE (capture.isValid());
+    const auto c = capture.getPixelAt (15, 10);
+    EXPECT_EQ (c.getRed(), 255);
+    EXPECT_NEAR (c.getGreen(), 128, 1);
+    EXPECT_EQ (c.getBlue(), 0);
+}
+
+TEST_F (ShaderOpenGLTest, PaintsInSoftwareLeaveNewCodeAndScreenshotsToTheContext)
+{
+    callMethod (*shader, "setEnableCachedBuffer", { true });
+    shader->compileRawCode ("void main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
+    ASSERT_TRUE (paintShader (array ({ 0, 0, 20, 20 })));
+    ASSERT_EQ (shader->getCompileResult(), "");
+
+    // The window is painted in software now and then (before the context is up, on an
+    // expose): such a paint neither spoils the new code nor answers a screenshot.
+    shader->compileRawCode ("void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }");
+    shader->beginScreenshot();
+    replay (graphics, 40, 40);
+    EXPECT_TRUE (shader->needsCompilation());
+    EXPECT_EQ (shader->getCompileResult(), "");
+    EXPECT_TRUE (shader->isScreenshotPending());
+
+    ASSERT_TRUE (repaintUntil ("the context to compile the new code", [this] { return ! shader->needsCompilation() && ! shader->isScreenshotPending(); }));
+    EXPECT_EQ (shader->getCompileResult(), "");
+
+    juce::Image capture;
+    ASSERT_TRUE (repaintUntil ("a capture of the new code", [&]
+    {
+        for (auto& a : publishedActions (graphics))
+            if (auto* s = dynamic_cast<ScriptedDrawActions::addShader*> (a.get()))
+                capture = s->capture;
+
+        return capture.isValid() && capture.getPixelAt (10, 10).getBlue() == 255;
+    }));
+}
+
 TEST_F (ShaderOpenGLTest, BlendingIsSwitchedOnForTheFillOnlyAndTheFactorsComeBack)
 {
     addFile ("blend.glsl", "void main() { fragColor = vec4(1.0, 0.0, 0.0, 0.5); }");
@@ -261,22 +342,20 @@ TEST_F (ShaderOpenGLTest, BlendingIsSwitchedOnForTheFillOnlyAndTheFactorsComeBac
     callMethod (*shader, "setBlendFunc", { true, 770, 1 });
 
     // Before the panel's actions: blending off with factors of our own.
-    std::atomic<bool> setUp { false };
-
-    ASSERT_TRUE (paintShader (array ({ 0, 0, 40, 40 })));
-    window->panel.before = [&setUp]
+    beforePaint = [this]
     {
-        if (juce::OpenGLContext::getCurrentContext() != nullptr)
+        if (armed.load() && juce::OpenGLContext::getCurrentContext() != nullptr)
         {
             glDisable (GL_BLEND);
             glBlendFunc (GL_ONE, GL_ZERO);
-            setUp = true;
+            stateSetUp = true;
         }
     };
 
+    ASSERT_TRUE (paintShader (array ({ 0, 0, 40, 40 })));
+    armed = true;
     const auto paints = window->panel.numOpenGLPaints.load();
-    window->panel.repaint();
-    ASSERT_TRUE (runMessageLoopUntil ("a paint with the state set up", [&] { return setUp.load() && window->panel.numOpenGLPaints.load() > paints; }));
+    ASSERT_TRUE (repaintUntil ("a paint with the state set up", [&] { return stateSetUp.load() && window->panel.numOpenGLPaints.load() > paints + 1; }));
 
     ASSERT_EQ (shader->getCompileResult(), "");
     EXPECT_FALSE (window->panel.blendAfter.load()) << "switched off again";
@@ -290,29 +369,26 @@ TEST_F (ShaderOpenGLTest, AScreenshotTakesTheNextFillAndDrawsItWithoutOpenGL)
     shader->setFragmentShader ("flat");
     callMethod (*shader, "setEnableCachedBuffer", { true });
 
-    ASSERT_TRUE (paintShader (array ({ 10, 10, 60, 30 })));
-    ASSERT_EQ (shader->getCompileResult(), "");
-
     // The fill that answers the screenshot hands its pixels over; any later fill drops them,
     // so they are looked at in the paint that answered.
-    juce::SpinLock lock;
-    juce::Image answered;
-    window->panel.after = [&]
+    afterPaint = [this]
     {
         if (auto c = shader->getCachedImage(); c.isValid())
         {
-            const juce::SpinLock::ScopedLockType sl (lock);
+            const juce::SpinLock::ScopedLockType sl (hookLock);
             answered = c;
         }
     };
 
+    ASSERT_TRUE (paintShader (array ({ 10, 10, 60, 30 })));
+    ASSERT_EQ (shader->getCompileResult(), "");
+
     shader->beginScreenshot();
     ASSERT_TRUE (shader->isScreenshotPending());
-    window->panel.repaint();
     juce::Image cached;
-    ASSERT_TRUE (runMessageLoopUntil ("the next fill to answer the screenshot with its pixels", [&]
+    ASSERT_TRUE (repaintUntil ("the next fill to answer the screenshot with its pixels", [&]
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const juce::SpinLock::ScopedLockType sl (hookLock);
         cached = answered;
         return cached.isValid();
     }));
