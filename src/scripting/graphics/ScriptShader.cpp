@@ -554,16 +554,13 @@ void addShader::draw (juce::Graphics& g)
             if (newCapture.isValid())
                 capture = newCapture;
 
-            // The capture of this fill answers a pending screenshot; any other fill drops
-            // the picture kept for one.
+            // The capture of this fill answers a pending screenshot. The picture stays until
+            // the next screenshot's fill or new code: the context repaints continuously, and
+            // the screenshot renders after its wait, while fills go on.
             if (shader->isScreenshotPending())
             {
                 shader->setCachedImage (newCapture);
                 shader->screenshotCaptured();
-            }
-            else
-            {
-                shader->setCachedImage ({});
             }
 
             return;
@@ -573,9 +570,14 @@ void addShader::draw (juce::Graphics& g)
     // Painted without OpenGL: a screenshot shows what the last OpenGL fill read back.
     if (const auto cached = shader->getCachedImage(); cached.isValid())
     {
+        // As the fill wrote them: the colour and opacity left in g do not apply.
         if (! g.isClipEmpty())
+        {
+            const juce::Graphics::ScopedSaveState ss (g);
+            g.setOpacity (1.0f);
             g.drawImageTransformed (cached, juce::AffineTransform::scale (1.0f / juce::jmax (0.01f, scale))
                                                 .translated ((float) area.getX(), (float) area.getY()));
+        }
         return;
     }
 

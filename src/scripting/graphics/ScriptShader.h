@@ -123,8 +123,9 @@ public:
     juce::var getStatistics() const;
     void setStatistics (const juce::var& newStatistics);
 
-    /** The pixels of the fill that answered a pending screenshot, drawn in place of the
-        shader while the screenshot renders without OpenGL; null otherwise. Any thread.
+    /** The pixels of the fill that answered the latest screenshot, drawn in place of the
+        shader when it is painted without OpenGL; null before and after new code compiled.
+        Any thread.
     */
     juce::Image getCachedImage() const;
     void setCachedImage (const juce::Image& newImage);

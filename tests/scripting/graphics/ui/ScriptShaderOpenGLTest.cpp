@@ -177,8 +177,6 @@ namespace shaderOpenGLTests
         ScriptingObjects::GraphicsObject graphics { nullptr, nullptr };
         // What the paint hooks share with a test; the window goes first.
         std::atomic<bool> armed { false }, stateSetUp { false };
-        juce::SpinLock hookLock;
-        juce::Image answered;
 
         std::function<void()> beforePaint, afterPaint;
         std::unique_ptr<ShaderWindow> window;
@@ -369,35 +367,23 @@ TEST_F (ShaderOpenGLTest, AScreenshotTakesTheNextFillAndDrawsItWithoutOpenGL)
     shader->setFragmentShader ("flat");
     callMethod (*shader, "setEnableCachedBuffer", { true });
 
-    // The fill that answers the screenshot hands its pixels over; any later fill drops them,
-    // so they are looked at in the paint that answered.
-    afterPaint = [this]
-    {
-        if (auto c = shader->getCachedImage(); c.isValid())
-        {
-            const juce::SpinLock::ScopedLockType sl (hookLock);
-            answered = c;
-        }
-    };
-
     ASSERT_TRUE (paintShader (array ({ 10, 10, 60, 30 })));
     ASSERT_EQ (shader->getCompileResult(), "");
+    EXPECT_TRUE (shader->getCachedImage().isNull()) << "kept only for a screenshot";
 
     shader->beginScreenshot();
     ASSERT_TRUE (shader->isScreenshotPending());
-    juce::Image cached;
-    ASSERT_TRUE (repaintUntil ("the next fill to answer the screenshot with its pixels", [&]
-    {
-        const juce::SpinLock::ScopedLockType sl (hookLock);
-        cached = answered;
-        return cached.isValid();
-    }));
-
-    EXPECT_FALSE (shader->isScreenshotPending());
+    ASSERT_TRUE (repaintUntil ("the next fill to answer the screenshot", [this] { return ! shader->isScreenshotPending(); }));
     EXPECT_EQ (shader->waitUntilScreenshotReady(), 0) << "answered: no wait";
+
+    // Fills go on while the screenshot renders: the picture stays.
+    const auto paints = window->panel.numOpenGLPaints.load();
+    ASSERT_TRUE (repaintUntil ("two more fills", [&] { return window->panel.numOpenGLPaints.load() > paints + 1; }));
     window.reset();
+
+    const auto cached = shader->getCachedImage();
+    ASSERT_TRUE (cached.isValid());
     EXPECT_EQ (cached.getBounds(), juce::Rectangle<int> (0, 0, 60, 30));
-    shader->setCachedImage (cached);
 
     // The screenshot's software render shows the captured pixels in the shader's area.
     const auto image = replay (graphics, 100, 60);
