@@ -442,13 +442,63 @@ MarkdownParser::CodeBlock::CodeBlock (MarkdownParser* p, int line, const juce::S
     collapsed = numLines > maxLinesShownWhole;
 }
 
+MarkdownParser::CodeBlock::~CodeBlock()
+{
+    // The renderer's target may still hold the snapshot component.
+    if (snapshot != nullptr)
+        if (auto* p = snapshot->getParentComponent())
+            p->removeChildComponent (snapshot.get());
+}
+
+void MarkdownParser::CodeBlock::setUseSnapshot (bool shouldUseSnapshot)
+{
+    if (useSnapshot == shouldUseSnapshot)
+        return;
+
+    useSnapshot = shouldUseSnapshot;
+    lastWidth = -1.0f;
+
+    if (! useSnapshot && snapshot != nullptr)
+    {
+        if (auto* p = snapshot->getParentComponent())
+            p->removeChildComponent (snapshot.get());
+
+        snapshot.reset();
+    }
+}
+
+juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
+{
+    if (! useSnapshot)
+        return nullptr;
+
+    if (snapshot == nullptr)
+        snapshot = std::make_unique<SnapshotMarkdownCodeComponent> (language, code, parent);
+
+    snapshot->setSize (juce::jmax (0, maxWidth), snapshot->getPreferredHeight());
+    return snapshot.get();
+}
+
+void MarkdownParser::CodeBlock::addImageLinks (juce::Array<MarkdownLink>& links)
+{
+    if (useSnapshot)
+        if (auto* c = dynamic_cast<SnapshotMarkdownCodeComponent*> (createComponent (800)))
+            c->addImageLinks (links);
+}
+
 int MarkdownParser::CodeBlock::getNumLinesShown() const noexcept
 {
     return collapsed ? collapsedLines : numLines;
 }
 
-float MarkdownParser::CodeBlock::getHeightForWidth (float)
+float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 {
+    if (useSnapshot)
+    {
+        createComponent ((int) width);
+        return (float) snapshot->getHeight() + 20.0f;
+    }
+
     // The lines, 8 pixels above and below them, the bar of the collapsed block, and 20 below.
     const auto contentHeight = (float) getNumLinesShown() * lineHeight + 16.0f + (collapsed ? 24.0f : 0.0f);
     return contentHeight + 20.0f;
@@ -583,6 +633,10 @@ const std::vector<std::vector<MarkdownParser::CodeBlock::Run>>& MarkdownParser::
 
 void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    // A snapshot block's component paints the picture.
+    if (useSnapshot)
+        return;
+
     drawHighlight (g, area);
     area.removeFromBottom (juce::jmin (20.0f, area.getHeight()));
 
@@ -624,6 +678,10 @@ void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> 
 
 juce::String MarkdownParser::CodeBlock::generateHtml() const
 {
+    if (useSnapshot)
+        return SnapshotMarkdownCodeComponent::createHtml (language, language == FloatingTile ? MarkdownLink ({}, SnapshotMarkdownCodeComponent::getImageLinkText (code))
+                                                                                           : MarkdownLink());
+
     const auto escaped = code.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;");
     return getHtmlTag (getHtmlTag (escaped, "code").trimEnd(), "pre");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/ui/MarkdownParser.h"
+#include "markdown/ui/SnapshotMarkdownCodeComponent.h"
 #include "markdown/ui/ViewportWithScrollCallback.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -101,17 +102,33 @@ protected:
 
 /** Fenced code: shown whole up to 20 lines, a longer block collapsed to its first two lines
     under "Expand this code" until it is expanded.
+
+    A block can show a picture instead (setUseSnapshot()): it then makes a
+    SnapshotMarkdownCodeComponent that the renderer places in its target component, and the
+    block's own drawing, height and HTML are that component's. The parser never sets it.
 */
 class MarkdownParser::CodeBlock : public Element
 {
 public:
     CodeBlock (MarkdownParser* p, int line, const juce::String& code, CodeLanguage language);
+    ~CodeBlock() override;
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
+    juce::Component* createComponent (int maxWidth) override;
+    void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override             { return code; }
     juce::String generateHtml() const override;
+
+    /** Shows the block as a snapshot picture (see SnapshotMarkdownCodeComponent) instead of
+        its code; the block is measured again at its next layout. Message thread.
+    */
+    void setUseSnapshot (bool shouldUseSnapshot);
+    bool isUsingSnapshot() const noexcept                   { return useSnapshot; }
+
+    /** The snapshot component, made at the first measure with the flag set; null otherwise. */
+    SnapshotMarkdownCodeComponent* getSnapshotComponent() const noexcept { return snapshot.get(); }
 
     /** Blocks of more lines than this start collapsed. */
     static constexpr int maxLinesShownWhole = 20;
@@ -154,6 +171,8 @@ private:
     juce::StringArray lines;
     int numLines = 0;
     bool collapsed = false;
+    bool useSnapshot = false;
+    std::unique_ptr<SnapshotMarkdownCodeComponent> snapshot;
 
     std::vector<std::vector<Run>> colouredLines;
     int numLinesColoured = -1;

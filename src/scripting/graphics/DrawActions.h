@@ -311,6 +311,14 @@ public:
     /** The pixel scale of the latest replay (1 before the first). Any thread. */
     float getScaleFactor() const noexcept               { return lastScaleFactor.load(); }
 
+    /** Where the panel that replays the list sits in the component its paint renders into
+        (the component an OpenGL context is attached to), in logical pixels. Shaders place
+        their coordinates and read their pixels back by it. Set by the panel before it
+        replays; read where it paints.
+    */
+    void setPanelPosition (juce::Point<int> positionInRenderTarget) noexcept  { panelPosition = positionInRenderTarget; }
+    juce::Point<int> getPanelPosition() const noexcept  { return panelPosition; }
+
     /** Called with the text of errors found while recording (set once by the owner). */
     std::function<void (const juce::String&)> errorFunction;
 
@@ -324,6 +332,7 @@ private:
     juce::ReferenceCountedArray<ActionBase> nextActions;
     NoiseMapCache::Handle noiseMaps;
     std::atomic<float> lastScaleFactor { 1.0f };
+    juce::Point<int> panelPosition;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Handler)
     JUCE_DECLARE_NON_COPYABLE (Handler)

@@ -515,7 +515,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
 
         const auto r = M::area (o, a);
         auto even = [] (float v) { return (int) std::nearbyint (v); };
-        M::add (o, new ScriptedDrawActions::addShader (s, { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) }));
+        M::add (o, new ScriptedDrawActions::addShader (&M::get (o).drawActionHandler, s, { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) }));
         return juce::var (true);
     });
     registerMethod0 ("endLayer", [] (ApiClass* o) { M::get (o).drawActionHandler.endLayer(); return juce::var(); });

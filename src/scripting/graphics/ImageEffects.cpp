@@ -1,5 +1,6 @@
 #include "scripting/graphics/ImageEffects.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kobu::ImageEffects
@@ -403,6 +404,43 @@ void applySepia (juce::Image& image)
                    limit (0.349f * r + 0.686f * g + 0.168f * b),
                    limit (0.272f * r + 0.534f * g + 0.131f * b));
     });
+}
+
+void applyVignette (juce::Image& image, float amount, float radius, float falloff)
+{
+    if (! (std::isfinite (amount) && std::isfinite (radius) && std::isfinite (falloff)) || ! isEditable (image))
+        return;
+
+    amount = juce::jlimit (0.0f, 1.0f, amount);
+    radius = juce::jlimit (0.0f, 1.0f, radius);
+    falloff = juce::jlimit (0.0f, 1.0f, falloff);
+
+    if (amount == 0.0f)
+        return;
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto cx = (float) data.width * 0.5f, cy = (float) data.height * 0.5f;
+    const auto halfDiagonal = juce::jmax (0.5f, std::hypot (cx, cy));
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto d = std::hypot ((float) x + 0.5f - cx, (float) y + 0.5f - cy) / halfDiagonal;
+
+            if (d <= radius)
+                continue;
+
+            auto t = falloff > 0.0f ? juce::jmin (1.0f, (d - radius) / falloff) : 1.0f;
+            t = t * t * (3.0f - 2.0f * t);
+            const auto keep = 1.0f - amount * t;
+
+            // Premultiplied: scaling the colour bytes keeps them below the alpha.
+            auto& p = *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+            auto scaled = [keep] (juce::uint8 c) { return (juce::uint8) juce::roundToInt ((float) c * keep); };
+            p.setARGB (p.getAlpha(), scaled (p.getRed()), scaled (p.getGreen()), scaled (p.getBlue()));
+        }
+    }
 }
 
 } // namespace kobu::ImageEffects

@@ -60,5 +60,13 @@ void applySoften (juce::Image& image);
 /** The sepia matrix, each channel limited to 255. */
 void applySepia (juce::Image& image);
 
+/** Darkens the image towards its edges. With d a pixel's distance from the centre as a share
+    of half the diagonal (0 at the centre, 1 in the corners), pixels with d up to the radius
+    keep their colour; beyond it the darkening rises smoothly over the fall-off's share of the
+    diagonal to the amount (0 nothing, 1 black). Amount and radius are limited to 0 ... 1, the
+    fall-off to 0 ... 1 (0 gives a hard edge); alpha is kept. Non-finite values change nothing.
+*/
+void applyVignette (juce::Image& image, float amount, float radius, float falloff);
+
 } // namespace ImageEffects
 } // namespace kobu

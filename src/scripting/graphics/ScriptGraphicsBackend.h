@@ -9,10 +9,12 @@
 namespace kobu
 {
 
+namespace ScriptingObjects { class ScriptShader; }
+
 //==============================================================================
 /**
-    What script graphics need from the interface toolkit: vector drawings read from SVG text
-    and laid-out markdown text.
+    What script graphics need from the interface toolkit: vector drawings read from SVG text,
+    laid-out markdown text and shaders filled through OpenGL.
 
     Both live in the GUI layer (JUCE's SVG reader makes components, the markdown renderer
     makes elements with components), so the script objects that hold them reach them through
@@ -94,6 +96,31 @@ public:
 
     /** An empty markdown text that measures strings with the function. */
     virtual std::unique_ptr<MarkdownText> createMarkdownText (const StringWidthFunction& stringWidth) const = 0;
+
+    //==============================================================================
+    /** Where and how a shader fills: the area in the panel's logical pixels, the physical
+        pixels per logical pixel, and the panel's position in the component the context
+        renders (DrawActions::Handler::getPanelPosition()).
+    */
+    struct ShaderFill
+    {
+        juce::Rectangle<int> area;
+        float scale = 1.0f;
+        juce::Point<int> panelPosition;
+    };
+
+    /** Fills the area of g with the shader when g renders through an OpenGL context:
+        compiles the shader first when its code changed (statistics and compiler messages go
+        to the shader), and reads the filled pixels back into the capture when the shader's
+        cached buffer is on or a screenshot is pending. False, with nothing done, when g is
+        no OpenGL context. Called where g paints, with the context current.
+    */
+    virtual bool drawShader (juce::Graphics& g, ScriptingObjects::ScriptShader& shader,
+                             const ShaderFill& fill, juce::Image& capture) const
+    {
+        juce::ignoreUnused (g, shader, fill, capture);
+        return false;
+    }
 
     //==============================================================================
     /** Installs the implementation for the whole process (null removes it). Any thread. */

@@ -3,6 +3,7 @@
 #include "complexdata/ComplexDataBase64.h"
 #include "frontend/controller/MainController.h"
 #include "resources/zstd/ZCompressor.h"
+#include "scripting/graphics/ScriptGraphicsBackend.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingObjects
@@ -130,7 +131,7 @@ ScriptShader::ScriptShader (ProcessorWithScriptingContent* processor)
     registerMethod0 ("getOpenGLStatistics", [] (ApiClass* o)
     {
         auto* s = asShader (o);
-        return s != nullptr ? s->statistics : juce::var();
+        return s != nullptr ? s->getStatistics() : juce::var();
     });
     registerMethod1 ("setEnableCachedBuffer", [] (ApiClass* o, V on)
     {
@@ -201,6 +202,7 @@ void ScriptShader::setFragmentShader (const juce::String& fileName)
         {
             const juce::ScopedLock sl (dataLock);
             compileResult = r.getErrorMessage();
+            graphicsContextCode = {};
         }
 
         for (auto* f : sourceFiles)
@@ -262,7 +264,7 @@ void ScriptShader::buildSource()
     const juce::String declarations = juce::String ("varying  vec4 frontColour;") + "varying  vec2 pixelPos;" + "\n"
                                     + "#define pixelAlpha frontColour.a" + "\n";
 
-    juce::String source;
+    juce::String source, contextCode = processed;
 
     if (processed.contains ("#version"))
     {
@@ -282,6 +284,7 @@ void ScriptShader::buildSource()
         }
 
         source = versionLine + "\n" + declarations + lines.joinIntoString ("\n");
+        contextCode = lines.joinIntoString ("\n");
     }
     else
     {
@@ -290,6 +293,7 @@ void ScriptShader::buildSource()
 
     const juce::ScopedLock sl (dataLock);
     finalSource = source;
+    graphicsContextCode = contextCode;
     shaderName = juce::String::toHexString ((juce::int64) codeHash (processed)) + "_shader";
     compileTime = juce::Time::getMillisecondCounterHiRes();
     compilationPending.store (true);
@@ -299,6 +303,36 @@ juce::String ScriptShader::getFinalSource() const
 {
     const juce::ScopedLock sl (dataLock);
     return finalSource;
+}
+
+juce::String ScriptShader::getCodeForGraphicsContext() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return graphicsContextCode;
+}
+
+juce::var ScriptShader::getStatistics() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return statistics;
+}
+
+void ScriptShader::setStatistics (const juce::var& newStatistics)
+{
+    const juce::ScopedLock sl (dataLock);
+    statistics = newStatistics;
+}
+
+juce::Image ScriptShader::getCachedImage() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return cachedImage;
+}
+
+void ScriptShader::setCachedImage (const juce::Image& newImage)
+{
+    const juce::ScopedLock sl (dataLock);
+    cachedImage = newImage;
 }
 
 juce::String ScriptShader::getShaderName() const
@@ -384,7 +418,25 @@ ExternalScriptFile::RuntimeErrorList ScriptShader::parseCompilerMessages (const 
 
     for (const auto& line : lines)
     {
+        using Level = ExternalScriptFile::RuntimeError::ErrorLevel;
         ExternalScriptFile::RuntimeError e;
+
+        // Mesa writes "<source>:<line>(<column>): <kind>: <message>", where the number in
+        // brackets is a column; the message may hold colons of its own.
+        if (const auto location = line.upToFirstOccurrenceOf ("(", false, false).trim();
+            line.contains ("):") && location.containsOnly ("0123456789:") && location.indexOfChar (':') > 0
+            && location.indexOfChar (':') == location.lastIndexOfChar (':') && ! location.endsWithChar (':'))
+        {
+            const auto rest = line.fromFirstOccurrenceOf ("):", false, false);
+            const auto kind = rest.upToFirstOccurrenceOf (":", false, false).trim();
+            e.source = location.upToFirstOccurrenceOf (":", false, false);
+            e.lineNumber = location.fromFirstOccurrenceOf (":", false, false).getIntValue();
+            e.message = rest.containsChar (':') ? rest.fromFirstOccurrenceOf (":", false, false).trim() : juce::String();
+            e.level = e.message.isEmpty() ? Level::Invalid : kind == "warning" ? Level::Warning : Level::Error;
+            records.add (e);
+            continue;
+        }
+
         e.source = line.upToFirstOccurrenceOf ("(", false, false);
         e.lineNumber = line.fromFirstOccurrenceOf ("(", false, false).getIntValue();
 
@@ -397,8 +449,6 @@ ExternalScriptFile::RuntimeErrorList ScriptShader::parseCompilerMessages (const 
 
         const auto kind = pieces.isEmpty() ? juce::String() : pieces[0].trim();
         e.message = pieces.size() < 2 ? juce::String() : pieces[1].trim();
-
-        using Level = ExternalScriptFile::RuntimeError::ErrorLevel;
         e.level = e.message.isEmpty() ? Level::Invalid : kind == "warning" ? Level::Warning : Level::Error;
         records.add (e);
     }
@@ -456,7 +506,7 @@ void ScriptShader::setInactiveStatistics()
     o->setProperty ("Vendor", "Inactive");
     o->setProperty ("Renderer", "Inactive");
     o->setProperty ("GLSL Version", "0.0.0");
-    statistics = juce::var (o);
+    setStatistics (juce::var (o));
 }
 
 void ScriptShader::beginScreenshot()
@@ -486,20 +536,63 @@ int ScriptShader::waitUntilScreenshotReady()
 namespace kobu::ScriptedDrawActions
 {
 
-void addShader::draw (juce::Graphics&)
+void addShader::draw (juce::Graphics& g)
 {
     if (shader == nullptr || shader->getFinalSource().isEmpty())
         return;
 
-    if (shader->needsCompilation())
+    auto* h = handler.get();
+    const auto scale = h != nullptr ? h->getScaleFactor() : g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (auto backend = ScriptGraphicsBackend::get())
+    {
+        const ScriptGraphicsBackend::ShaderFill fill { area, scale, h != nullptr ? h->getPanelPosition() : juce::Point<int>() };
+        juce::Image newCapture;
+
+        if (backend->drawShader (g, *shader, fill, newCapture))
+        {
+            if (newCapture.isValid())
+                capture = newCapture;
+
+            // The capture of this fill answers a pending screenshot. The picture stays until
+            // the next screenshot's fill or new code: the context repaints continuously, and
+            // the screenshot renders after its wait, while fills go on.
+            if (shader->isScreenshotPending())
+            {
+                shader->setCachedImage (newCapture);
+                shader->screenshotCaptured();
+            }
+
+            return;
+        }
+    }
+
+    // Painted without OpenGL: a screenshot shows what the last OpenGL fill read back.
+    if (const auto cached = shader->getCachedImage(); cached.isValid())
+    {
+        // As the fill wrote them: the colour and opacity left in g do not apply.
+        if (! g.isClipEmpty())
+        {
+            const juce::Graphics::ScopedSaveState ss (g);
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (cached, juce::AffineTransform::scale (1.0f / juce::jmax (0.01f, scale))
+                                                .translated ((float) area.getX(), (float) area.getY()));
+        }
+        return;
+    }
+
+    // Once an OpenGL context compiled the shader, its next fill compiles the new code.
+    if (shader->needsCompilation() && shader->getProgramHolder() == nullptr)
     {
         shader->setInactiveStatistics();
         shader->setCompileResult ("Unknown Error");
         shader->clearNeedsCompilation();
     }
 
-    // A fill that cannot run takes no capture: a pending screenshot is answered without one.
-    if (shader->isScreenshotPending())
+    // A fill that cannot run takes no capture: a pending screenshot is answered without one,
+    // unless an OpenGL context compiled the shader: a window painted through one is also
+    // painted in software at times, and its next OpenGL fill answers.
+    if (shader->isScreenshotPending() && shader->getProgramHolder() == nullptr)
         shader->screenshotCaptured();
 }
 

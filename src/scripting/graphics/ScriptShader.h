@@ -67,6 +67,15 @@ public:
         int sourceFactor = 770, destinationFactor = 771;
     };
 
+    /** What the OpenGL side keeps for the source it compiled (its program holder). Made,
+        used and replaced where the panel paints.
+    */
+    class ProgramHolder
+    {
+    public:
+        virtual ~ProgramHolder() = default;
+    };
+
     explicit ScriptShader (ProcessorWithScriptingContent* processor);
     ~ScriptShader() override;
 
@@ -100,6 +109,26 @@ public:
     const juce::String& getProcessedCode() const noexcept           { return processedCode; }
     juce::String getFinalSource() const;
     juce::String getShaderName() const;
+
+    /** The fragment code handed to a graphics context's custom-shader facility, which adds
+        the varying declarations of the final source itself (and, on OpenGL 3.2 and later,
+        its own "#version" line): the processed code with its "#version" lines blanked.
+    */
+    juce::String getCodeForGraphicsContext() const;
+
+    ProgramHolder* getProgramHolder() const noexcept                { return programHolder.get(); }
+    void setProgramHolder (std::unique_ptr<ProgramHolder> h)        { programHolder = std::move (h); }
+
+    /** The statistics object of the latest compile (getOpenGLStatistics()). Any thread. */
+    juce::var getStatistics() const;
+    void setStatistics (const juce::var& newStatistics);
+
+    /** The pixels of the fill that answered the latest screenshot, drawn in place of the
+        shader when it is painted without OpenGL; null before and after new code compiled.
+        Any thread.
+    */
+    juce::Image getCachedImage() const;
+    void setCachedImage (const juce::Image& newImage);
 
     /** "uncompiled" until the OpenGL side compiled the source; empty when it compiled. */
     juce::String getCompileResult() const;
@@ -152,7 +181,7 @@ private:
     ExternalScriptFile::Ptr findProjectFile (const juce::String& fileName) const;
 
     juce::String shaderFile, rawCode, processedCode;
-    juce::String finalSource, shaderName;
+    juce::String finalSource, shaderName, graphicsContextCode;
     juce::String compileResult { "uncompiled" };
     std::atomic<bool> compilationPending { false };
 
@@ -169,6 +198,8 @@ private:
     std::atomic<bool> screenshotPending { false };
 
     juce::var statistics;
+    juce::Image cachedImage;
+    std::unique_ptr<ProgramHolder> programHolder;
     juce::ReferenceCountedArray<ExternalScriptFile> sourceFiles;
     FileProvider fileProvider;
 
@@ -181,20 +212,28 @@ namespace kobu::ScriptedDrawActions
 {
 
 /**
-    Fills an area with a script shader. The OpenGL side compiles and fills when the panel is
-    painted through an OpenGL context; painted in software (an image, a screenshot), there is
-    no program: the first draw after a code change records the compile result "Unknown Error"
-    on the shader's files, and nothing is drawn.
+    Fills an area with a script shader. The OpenGL side (ScriptGraphicsBackend::drawShader())
+    compiles and fills when the panel is painted through an OpenGL context, and reads the
+    pixels back when the shader keeps a cached buffer or a screenshot is pending. Painted in
+    software (an image, a screenshot), the pixels of the fill that answered a screenshot are
+    drawn when there are any; otherwise there is no program: the first draw after a code
+    change records the compile result "Unknown Error" on the shader's files, and nothing is
+    drawn.
 */
 struct addShader : public DrawActions::ActionBase
 {
-    addShader (ScriptingObjects::ScriptShader* s, juce::Rectangle<int> a) : shader (s), area (a) {}
+    addShader (DrawActions::Handler* h, ScriptingObjects::ScriptShader* s, juce::Rectangle<int> a)
+        : handler (h), shader (s), area (a) {}
 
     void draw (juce::Graphics& g) override;
     juce::Identifier getActionId() const override   { static const juce::Identifier id ("addShader"); return id; }
 
+    juce::WeakReference<DrawActions::Handler> handler;
     juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptShader> shader;
     juce::Rectangle<int> area;
+
+    /** The pixels read back after the latest fill that captured; null before. */
+    juce::Image capture;
 };
 
 } // namespace kobu::ScriptedDrawActions

@@ -51,6 +51,11 @@ void applySepia::applyToLayer (DrawActions::LayerEffectContext& c)
     ImageEffects::applySepia (c.image);
 }
 
+void applyVignette::applyToLayer (DrawActions::LayerEffectContext& c)
+{
+    ImageEffects::applyVignette (c.image, amount, radius, falloff);
+}
+
 void applyMask::applyToLayer (DrawActions::LayerEffectContext& c)
 {
     auto& entry = c.getNextScratchImage();

@@ -68,11 +68,11 @@ struct applySepia : public DrawActions::PostActionBase
     void applyToLayer (DrawActions::LayerEffectContext& c) override;
 };
 
-/** Records its three values and leaves the image as it is. */
+/** Darkens the layer towards its edges (ImageEffects::applyVignette()). */
 struct applyVignette : public DrawActions::PostActionBase
 {
     applyVignette (float a, float b, float c) : amount (a), radius (b), falloff (c) {}
-    void applyToLayer (DrawActions::LayerEffectContext&) override {}
+    void applyToLayer (DrawActions::LayerEffectContext& c) override;
     float amount, radius, falloff;
 };
 

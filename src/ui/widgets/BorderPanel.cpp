@@ -5,6 +5,8 @@
 #include "ui/css/Renderer.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 
+#include <juce_opengl/juce_opengl.h>
+
 namespace kobu
 {
 
@@ -117,6 +119,24 @@ void BorderPanel::paint (juce::Graphics& g)
 {
     if (! paintStyleSheet (g))
         paintPlainBackground (g);
+
+    if (auto* h = drawHandler.get())
+    {
+        // Shaders fill and read back in the coordinates of the component the OpenGL context
+        // renders, which is this panel's top-level window or one of its parents.
+        juce::Component* target = getTopLevelComponent();
+
+        for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        {
+            if (juce::OpenGLContext::getContextAttachedTo (*p) != nullptr)
+            {
+                target = p;
+                break;
+            }
+        }
+
+        h->setPanelPosition (target != nullptr ? target->getLocalPoint (this, juce::Point<int>()) : juce::Point<int>());
+    }
 
     DrawActions::Handler::Iterator it (drawHandler.get());
     it.render (g, getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor());

@@ -5,6 +5,8 @@
 #include "scripting/graphics/ScriptedPostDrawActions.h"
 #include "support/ReferenceImage.h"
 
+#include <limits>
+
 namespace kobu
 {
 using namespace kobu::test;
@@ -331,6 +333,64 @@ TEST (ImageEffects, ColourEffectsOnAnOpaquePixel)
     EXPECT_EQ (white.getPixelAt (0, 0).getARGB(), 0xffffffeeu);     // red and green limited to 255
 }
 
+
+TEST (ImageEffects, AVignetteDarkensTowardsTheCorners)
+{
+    // A white 100 x 100 image: the centre, a point half-way to the corner, and the corner.
+    struct Case { float amount, radius, falloff; int centre, halfway, corner; };
+    const Case cases[] = {
+        { 0.0f, 0.5f, 0.25f, 255, 255, 255 },   // no amount: unchanged
+        { 1.0f, 0.5f, 0.25f, 255, 255, 0 },     // black beyond radius + fall-off
+        { 0.5f, 0.5f, 0.25f, 255, 255, 128 },
+        { 1.0f, 0.0f, 0.0f, 0, 0, 0 },          // no radius, hard edge: black
+        { 2.0f, -1.0f, 0.0f, 0, 0, 0 },         // limited to 1 and 0
+        { 1.0f, 1.0f, 0.5f, 255, 255, 255 },    // the radius reaches the corners
+        { std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.25f, 255, 255, 255 },
+        { 1.0f, std::numeric_limits<float>::infinity(), 0.25f, 255, 255, 255 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 100, false);
+        image.clear (image.getBounds(), juce::Colours::white);
+        ImageEffects::applyVignette (image, c.amount, c.radius, c.falloff);
+
+        const auto where = juce::String (c.amount) + " " + juce::String (c.radius) + " " + juce::String (c.falloff);
+        EXPECT_NEAR (image.getPixelAt (50, 50).getRed(), c.centre, 1) << where;
+        EXPECT_NEAR (image.getPixelAt (25, 25).getGreen(), c.halfway, 1) << where;
+        EXPECT_NEAR (image.getPixelAt (0, 0).getBlue(), c.corner, 2) << where;
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 255) << where;
+    }
+
+    // The darkening grows steadily along the diagonal, and a transparent pixel stays one.
+    juce::Image image (juce::Image::ARGB, 64, 64, false);
+    image.clear (image.getBounds(), juce::Colours::white);
+    image.setPixelAt (1, 1, juce::Colours::transparentBlack);
+    ImageEffects::applyVignette (image, 0.8f, 0.2f, 0.6f);
+
+    for (int i = 33; i < 63; ++i)
+        EXPECT_LE (image.getPixelAt (i + 1, i + 1).getRed(), image.getPixelAt (i, i).getRed()) << i;
+
+    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), 0u);
+}
+
+TEST_F (GraphicsLayerTest, AVignetteOnALayerDarkensItsEdges)
+{
+    call ("beginLayer", { false });
+    call ("fillAll", { (juce::int64) 0xffffffff });
+    call ("applyVignette", { 1.0, 0.3, 0.3 });
+    call ("endLayer");
+    flush();
+
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        const auto image = replay (g, 40, 40, scale);
+        const auto w = image.getWidth();
+        EXPECT_EQ (image.getPixelAt (w / 2, w / 2).getARGB(), 0xffffffffu) << scale;
+        EXPECT_LT (image.getPixelAt (0, 0).getRed(), 10) << scale;
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 255) << scale;
+    }
+}
 
 //==============================================================================
 TEST_F (GraphicsLayerTest, APaintRoutineLooksAsBefore)

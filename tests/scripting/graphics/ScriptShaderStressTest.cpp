@@ -1,4 +1,4 @@
-// The uniforms and the screenshot flag of a script shader, changed by the script thread while
+// The uniforms, statistics, kept pixels and the screenshot flag of a script shader, changed by the script thread while
 // the drawing side reads them (run under ThreadSanitizer in the stress leg).
 
 #include "scripting/graphics/ScriptShader.h"
@@ -34,10 +34,22 @@ TEST (ScriptShaderStress, UniformsAndTheScreenshotFlagAreSharedSafely)
         {
             const auto s = shader->getUniformSnapshot();
             juce::ignoreUnused (s);
-            juce::ignoreUnused (shader->getFinalSource(), shader->getShaderName());
+            juce::ignoreUnused (shader->getFinalSource(), shader->getShaderName(), shader->getCodeForGraphicsContext());
+
+            // A compile replaces the statistics; a fill hands its pixels over or drops them.
+            auto* stats = new juce::DynamicObject();
+            stats->setProperty ("Major", reads.load());
+            shader->setStatistics (juce::var (stats));
 
             if (shader->isScreenshotPending())
+            {
+                shader->setCachedImage (juce::Image (juce::Image::ARGB, 2, 2, true));
                 shader->screenshotCaptured();
+            }
+            else
+            {
+                shader->setCachedImage ({});
+            }
 
             reads.fetch_add (1);
             std::this_thread::yield();
@@ -53,6 +65,10 @@ TEST (ScriptShaderStress, UniformsAndTheScreenshotFlagAreSharedSafely)
 
         if (i % 500 == 0)
             shader->setPreprocessor ("N", i);
+
+        // The script reads the statistics; a screenshot's render reads the kept pixels.
+        const auto statistics = shader->callFunction (shader->findMethod ("getOpenGLStatistics").index, nullptr, 0);
+        juce::ignoreUnused (statistics["Major"], shader->getCachedImage().isValid());
     }
 
     // The screenshot thread waits until the drawing side has answered.

@@ -127,7 +127,15 @@ TEST_F (ScriptShaderTest, CompilerLinesBecomeRecords)
     const Case cases[] = {
         { "0(12) : error C1008: undefined variable", Level::Error, "0", 12, "undefined variable" },
         { "0(3) : warning : unused", Level::Warning, "0", 3, "unused" },
-        { "0:5(7): error: syntax error", Level::Error, "0:5", 7, "syntax error" },
+        // Mesa: "<source>:<line>(<column>): <kind>: <message>"; the message keeps its colons.
+        { "0:5(7): error: syntax error", Level::Error, "0", 5, "syntax error" },
+        { "0:12(21): error: `undefinedThing' undeclared", Level::Error, "0", 12, "`undefinedThing' undeclared" },
+        { "0:3(9): warning: `x' used uninitialized", Level::Warning, "0", 3, "`x' used uninitialized" },
+        { "0:40(1): error: syntax error, unexpected '}', expecting ',' or ';'", Level::Error, "0", 40, "syntax error, unexpected '}', expecting ',' or ';'" },
+        { "0:7(2): error: no matching function for call to `mix(vec3)'; candidates are:", Level::Error, "0", 7, "no matching function for call to `mix(vec3)'; candidates are:" },
+        { "0:8(2): error:", Level::Invalid, "0", 8, "" },
+        { "error: linking with uncompiled/unspecialized shader", Level::Invalid, "error: linking with uncompiled/unspecialized shader", 0, "" },
+        { "1:2:3(4): error: x", Level::Error, "1:2:3", 4, "x" },
         { "0(4) no colon here", Level::Invalid, "0", 4, "" },
         { "Unknown Error", Level::Invalid, "Unknown Error", 0, "" },
     };

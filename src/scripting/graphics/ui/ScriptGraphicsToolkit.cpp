@@ -1,6 +1,7 @@
 #include "scripting/graphics/ui/ScriptGraphicsToolkit.h"
 
 #include "markdown/ui/MarkdownRenderer.h"
+#include "scripting/graphics/ui/ScriptShaderRenderer.h"
 #include "scripting/graphics/ui/ScriptedMarkdownImageProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -95,6 +96,12 @@ std::unique_ptr<ScriptGraphicsBackend::VectorDrawing> ScriptGraphicsToolkit::cre
 std::unique_ptr<ScriptGraphicsBackend::MarkdownText> ScriptGraphicsToolkit::createMarkdownText (const StringWidthFunction& stringWidth) const
 {
     return std::make_unique<ToolkitMarkdownText> (stringWidth);
+}
+
+bool ScriptGraphicsToolkit::drawShader (juce::Graphics& g, ScriptingObjects::ScriptShader& shader,
+                                        const ShaderFill& fill, juce::Image& capture) const
+{
+    return ScriptShaderRenderer::draw (g, shader, fill, capture);
 }
 
 void ScriptGraphicsToolkit::install()
