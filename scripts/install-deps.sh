@@ -12,7 +12,7 @@ packages=(
   libconcurrentqueue-dev libreaderwriterqueue-dev librubberband-dev libsoundtouch-dev libaubio-dev
   libfftw3-dev libzita-convolver-dev libsass-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
-  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libcurl4-openssl-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libgl1-mesa-dri libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcmark-dev
   lilv-utils lv2-dev sordi serdi patch xvfb xauth fonts-lato fonts-dejavu-core fonts-oxygen fonts-liberation2 libxml2-utils stress-ng
