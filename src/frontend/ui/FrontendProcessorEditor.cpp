@@ -13,6 +13,7 @@
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "ui/mpe/ModulationMatrixBasePanel.h"
 #include "ui/panels/ProcessorPanels.h"
 
 namespace kobu
@@ -83,6 +84,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The panels bound to modules: data editors and MIDI player overlays.
     ProcessorPanels::installInterfaceCreators();
+
+    // The modulation-matrix tiles.
+    ModulationMatrixBasePanel::installCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
