@@ -109,7 +109,7 @@ void MatrixContent::onConnectionAddedOrRemoved (juce::ValueTree connection, bool
     {
         for (int i = 0; i < rows.size(); ++i)
         {
-            if (rows[i]->data == connection)
+            if (rows.getUnchecked (i)->data == connection)
             {
                 rows.remove (i);
                 break;

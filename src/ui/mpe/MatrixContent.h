@@ -64,7 +64,7 @@ public:
     static const juce::Array<juce::Identifier>& getPropertyIds();
 
     int getNumRows() const noexcept                         { return rows.size(); }
-    Row* getRow (int index) const noexcept                  { return rows[index]; }
+    Row* getRow (int index) const noexcept                  { jassert (juce::isPositiveAndBelow (index, rows.size())); return rows.getUnchecked (index); }
     juce::Component& getContent() noexcept                  { return content; }
     Header& getHeader() noexcept                            { return header; }
     juce::Viewport& getViewport() noexcept                  { return viewport; }

@@ -271,8 +271,8 @@ void MatrixContent::Row::applySearch (bool targetMatches, const juce::String& se
 
 void MatrixContent::Row::lookAndFeelChanged()
 {
-    // The plotter draws itself; a look-and-feel of the row only reaches it as component laf.
-    plotter.setLookAndFeel (&getLookAndFeel());
+    // The plotter draws itself with its colours: a new look-and-feel only repaints it.
+    plotter.repaint();
 }
 
 void MatrixContent::Row::resized()

@@ -182,8 +182,8 @@ MatrixContent::Controller::Controller (MainController* mc, juce::Component& styl
     {
         for (int i = 0; i < c.draggers.size(); ++i)
         {
-            c.draggers[i]->active = value == i;
-            c.draggers[i]->repaint();
+            c.draggers.getUnchecked (i)->active = value == i;
+            c.draggers.getUnchecked (i)->repaint();
         }
     });
 }

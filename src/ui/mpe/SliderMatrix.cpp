@@ -199,7 +199,7 @@ void SliderMatrix::Row::setTargetModulator (MatrixModulator* modulator)
             else if (modulator->isBipolar())
                 mode = 2;
 
-            sliders[i]->displayedMode = mode;
+            sliders.getUnchecked (i)->displayedMode = mode;
         }
     }
 
@@ -316,7 +316,7 @@ void SliderMatrix::onConnectionPropertyChange (juce::ValueTree& connection, cons
             continue;
 
         if (juce::isPositiveAndBelow (source, r->sliders.size()) && (id == MatrixIds::Intensity || id == MatrixIds::Mode))
-            IntensitySlider::updateFromConnection (r->sliders[source], true, connection, true);
+            IntensitySlider::updateFromConnection (r->sliders.getUnchecked (source), true, connection, true);
 
         if (id == MatrixIds::Mode)
             r->updateTarget();
@@ -335,7 +335,7 @@ void SliderMatrix::onConnectionAddedOrRemoved (juce::ValueTree& connection, bool
         for (auto* r : rows)
             for (int i = 0; i < r->sliders.size(); ++i)
                 if (! MatrixIds::Helpers::getConnection (data, i, r->targetId).isValid())
-                    IntensitySlider::updateFromConnection (r->sliders[i], false, connection, true);
+                    IntensitySlider::updateFromConnection (r->sliders.getUnchecked (i), false, connection, true);
 
         return;
     }
@@ -345,7 +345,7 @@ void SliderMatrix::onConnectionAddedOrRemoved (juce::ValueTree& connection, bool
         if (r->targetId.isEmpty() || r->targetId == target)
         {
             if (juce::isPositiveAndBelow (source, r->sliders.size()))
-                IntensitySlider::updateFromConnection (r->sliders[source], wasAdded, connection, true);
+                IntensitySlider::updateFromConnection (r->sliders.getUnchecked (source), wasAdded, connection, true);
 
             break;
         }

@@ -98,7 +98,7 @@ TEST_F (MatrixControllerTest, OneHandlePerModulatorInChainOrderAndTheDraggedOneI
 
     EXPECT_EQ (names, juce::StringArray ({ "LFO", "Env", "Vel", "Slow LFO" }));
 
-    auto* spaced = controller->draggers[3];
+    auto* spaced = controller->draggers.getUnchecked (3);
     EXPECT_EQ (simple_css::getIdSelectorFromComponent (spaced).name, "Slow_LFO");
     EXPECT_EQ (spaced->getTooltip(), "Drag on a knob / slider to modulate it with Slow LFO");
 
@@ -111,25 +111,26 @@ TEST_F (MatrixControllerTest, OneHandlePerModulatorInChainOrderAndTheDraggedOneI
             lastDragged = source;
     }, false);
 
-    auto* second = controller->draggers[1];
+    auto* second = controller->draggers.getUnchecked (1);
     second->mouseDown (mouseEventAt (*second, { 2.0f, 2.0f }));
     ASSERT_TRUE (runMessageLoopUntil ("the drag action", [&] { return lastDragged != -2; }));
 
     EXPECT_EQ (lastDragged, 1);
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (controller->draggers[i]->active, i == 1) << i;
+        EXPECT_EQ (controller->draggers.getUnchecked (i)->active, i == 1) << i;
 
     container->dragBroadcaster.removeListener (listenerOwner);
 }
 
 TEST_F (MatrixControllerTest, ADestroyedControllerHearsNothingMore)
 {
+    const int before = container->selectedSourceBroadcaster.getNumListeners();
     auto controller = makeController ({});
-    EXPECT_EQ (container->selectedSourceBroadcaster.getNumListeners(), 1);
+    EXPECT_EQ (container->selectedSourceBroadcaster.getNumListeners(), before + 1);
 
     controller = nullptr;
-    EXPECT_EQ (container->selectedSourceBroadcaster.getNumListeners(), 0);
+    EXPECT_EQ (container->selectedSourceBroadcaster.getNumListeners(), before);
     container->selectedSourceBroadcaster.sendMessage (juce::sendNotificationSync, 2);
 }
 

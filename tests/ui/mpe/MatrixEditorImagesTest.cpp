@@ -64,7 +64,7 @@ TEST_F (MatrixEditorImagesTest, TheTableWithABipolarRow)
     Host host;
     auto* table = new MatrixContent (&mc, {});
     host.addAndMakeVisible (table);
-    host.setSize (900, 200);
+    host.setSize (1100, 200);
     deliver();
     table->resized();
     deliver();

@@ -47,10 +47,10 @@ TEST_F (SliderMatrixTest, OneRowPerTargetOneSliderPerSourceAnd38PixelRowsWithout
         const int w = row->getWidth() / 3;
 
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (row->getSlider (i)->getBounds(), juce::Rectangle<int> (w * i, 0, w, 38)) << r << " " << i;
+            EXPECT_EQ (row->sliders.getUnchecked (i)->getBounds(), juce::Rectangle<int> (w * i, 0, w, 38)) << r << " " << i;
     }
 
-    EXPECT_EQ (matrix->getRow (0)->getSlider (1)->getName(), "Env");
+    EXPECT_EQ (matrix->getRow (0)->sliders.getUnchecked (1)->getName(), "Env");
     EXPECT_EQ (matrix->getMatrixTypeId(), "SliderMatrix");
 }
 
@@ -65,7 +65,7 @@ TEST_F (SliderMatrixTest, DraggingCreatesTheConnectionAndReleasingAtZeroRemovesI
 {
     auto matrix = makeMatrix();
     auto* row = matrix->getRow (1);   // "Pitch"
-    auto* slider = row->getSlider (2);
+    auto* slider = row->sliders.getUnchecked (2);
 
     slider->setValue (0.3, juce::sendNotificationSync);
     EXPECT_EQ (connectionsOf ("Pitch", 2), 1) << "the first change creates the connection";
@@ -77,11 +77,12 @@ TEST_F (SliderMatrixTest, DraggingCreatesTheConnectionAndReleasingAtZeroRemovesI
     row->sliderDragEnded (slider);
     EXPECT_EQ (connectionsOf ("Pitch", 2), 1);
 
+    undo().beginNewTransaction();
     slider->setValue (0.0, juce::sendNotificationSync);
     row->sliderDragEnded (slider);
     EXPECT_EQ (connectionsOf ("Pitch", 2), 0) << "dragged back to 0 and released";
 
-    // All of it lies on the control undo manager.
+    // The edits lie on the control undo manager.
     undo().undo();
     EXPECT_EQ (connectionsOf ("Pitch", 2), 1);
 }
@@ -121,15 +122,15 @@ TEST_F (SliderMatrixTest, TheConnectionMenuSetsTheFlagAndTheModeOnlyWhereAConnec
 
         EXPECT_EQ ((bool) c[MatrixIds::Inverted], k.inverted) << k.result;
         EXPECT_EQ ((int) c[MatrixIds::Mode], k.mode) << k.result;
-        EXPECT_EQ (row->getSlider (0)->getMinimum(), k.start) << k.result;
-        EXPECT_EQ (classesOf (*row->getSlider (0)), juce::StringArray ({ "slider", k.cssClass })) << k.result;
+        EXPECT_EQ (row->sliders.getUnchecked (0)->getMinimum(), k.start) << k.result;
+        EXPECT_EQ (classesOf (*row->sliders.getUnchecked (0)), juce::StringArray ({ "slider", k.cssClass })) << k.result;
     }
 }
 
 TEST_F (SliderMatrixTest, SlidersFollowConnectionsMadeAndRemovedElsewhere)
 {
     auto matrix = makeMatrix();
-    auto* cutoffEnv = matrix->getRow (0)->getSlider (1);
+    auto* cutoffEnv = matrix->getRow (0)->sliders.getUnchecked (1);
 
     auto c = connect ("Cutoff", 1, 2, -0.5);
     deliver();
@@ -147,9 +148,14 @@ TEST_F (SliderMatrixTest, SlidersFollowConnectionsMadeAndRemovedElsewhere)
 
     // A removed connection without target: only sliders left without a connection change.
     connect ("Pitch", 0, 2, 0.5);
-    auto free = connect ("", 0, 2, 0.5);
+    juce::ValueTree free (MatrixIds::Connection);
+    free.setProperty (MatrixIds::TargetId, "", nullptr);
+    free.setProperty (MatrixIds::SourceIndex, 0, nullptr);
+    free.setProperty (MatrixIds::Intensity, 0.5, nullptr);
+    free.setProperty (MatrixIds::Mode, 2, nullptr);
+    data().appendChild (free, nullptr);
     deliver();
-    auto* pitchLfo = matrix->getRow (1)->getSlider (0);
+    auto* pitchLfo = matrix->getRow (1)->sliders.getUnchecked (0);
     EXPECT_EQ (pitchLfo->getValue(), 0.5);
 
     data().removeChild (free, nullptr);
@@ -164,14 +170,14 @@ TEST_F (SliderMatrixTest, SearchKeepsTheMatchingSlidersOrTheMatchingRows)
     auto* cutoff = matrix->getRow (0);
 
     matrix->searchBar.updateSearch ("env");
-    EXPECT_TRUE (cutoff->childInfo[cutoff->getSlider (1)].forceHide == false);
-    EXPECT_TRUE (cutoff->childInfo[cutoff->getSlider (0)].forceHide);
+    EXPECT_TRUE (cutoff->childInfo[cutoff->sliders.getUnchecked (1)].forceHide == false);
+    EXPECT_TRUE (cutoff->childInfo[cutoff->sliders.getUnchecked (0)].forceHide);
     EXPECT_TRUE (cutoff->isVisible()) << "a row with matching sources stays";
 
     matrix->searchBar.updateSearch ("pit");
     EXPECT_FALSE (cutoff->isVisible());
     EXPECT_TRUE (matrix->getRow (1)->isVisible());
-    EXPECT_FALSE (cutoff->childInfo[cutoff->getSlider (0)].forceHide) << "no source matches: every slider shows";
+    EXPECT_FALSE (cutoff->childInfo[cutoff->sliders.getUnchecked (0)].forceHide) << "no source matches: every slider shows";
 
     matrix->searchBar.updateSearch ({});
     EXPECT_TRUE (cutoff->isVisible());
@@ -200,8 +206,8 @@ TEST_F (SliderMatrixTest, TheSliderStyleReachesEverySlider)
     for (int r = 0; r < matrix->getNumRows(); ++r)
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_EQ (matrix->getRow (r)->getSlider (i)->getSliderStyle(), juce::Slider::LinearVertical);
-            EXPECT_EQ (matrix->getRow (r)->getSlider (i)->getTextBoxPosition(), juce::Slider::NoTextBox);
+            EXPECT_EQ (matrix->getRow (r)->sliders.getUnchecked (i)->getSliderStyle(), juce::Slider::LinearVertical);
+            EXPECT_EQ (matrix->getRow (r)->sliders.getUnchecked (i)->getTextBoxPosition(), juce::Slider::NoTextBox);
         }
 }
 

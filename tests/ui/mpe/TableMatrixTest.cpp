@@ -142,6 +142,7 @@ TEST_F (TableMatrixTest, SeveralKeysWithinTheDelayFilterOnceIgnoringCase)
     EXPECT_FALSE (table->getRow (0)->isVisible()) << "Cutoff";
     EXPECT_TRUE (table->getRow (1)->isVisible()) << "Pitch";
 
+    table->searchBar.hideEditor (true);
     table->getContent().removeChildComponent (&counter);
 }
 
@@ -206,7 +207,7 @@ TEST_F (TableMatrixTest, ANewConnectionShowsNoSourceAndDisablesWhatNeedsOne)
     EXPECT_EQ (row.auxIntensitySlider.pseudoState, (int) simple_css::PseudoClassType::Empty);
 
     // Choosing a source enables the slider and shows the aux selector again.
-    row.sourceSelector.setSelectedId (3);   // "Env"
+    row.sourceSelector.setSelectedId (3, juce::sendNotificationSync);   // "Env"
     deliver();
 
     EXPECT_EQ ((int) row.data[MatrixIds::SourceIndex], 1);
@@ -217,37 +218,57 @@ TEST_F (TableMatrixTest, ANewConnectionShowsNoSourceAndDisablesWhatNeedsOne)
 
 TEST_F (TableMatrixTest, SelectorsWriteTheirPropertiesThroughTheUndoManager)
 {
-    auto c = connect ("Cutoff", 0);
-    auto table = makeTable();
-    deliver();
-    auto& row = *table->getRow (0);
+    enum Column { Source, Target, ModeColumn, AuxSource };
 
-    struct Case { const char* name; juce::ComboBox* box; int itemId; juce::Identifier id; juce::var expected; };
+    // "No connection" writes -1 or the text itself; the container then drops the connection,
+    // and undoing brings both back.
+    struct Case { const char* name; Column column; const char* item; juce::Identifier id; juce::var expected; };
 
     const Case cases[] = {
-        { "source 'No connection' writes -1", &row.sourceSelector, 1, MatrixIds::SourceIndex, -1 },
-        { "source Vel",                       &row.sourceSelector, 4, MatrixIds::SourceIndex, 2 },
-        { "target 'No connection' writes the text", &row.targetSelector, 1, MatrixIds::TargetId, "No connection" },
-        { "target Pitch",                     &row.targetSelector, row.itemLists[MatrixIds::TargetId].indexOf ("Pitch") + 1,
-                                              MatrixIds::TargetId, "Pitch" },
-        { "mode Unipolar",                    &row.modeSelector, 2, MatrixIds::Mode, 1 },
-        { "aux source LFO",                   &row.auxSourceSelector, 2, MatrixIds::AuxIndex, 0 },
+        { "source 'No connection' writes -1", Source, "No connection", MatrixIds::SourceIndex, -1 },
+        { "source Vel",                       Source, "Vel", MatrixIds::SourceIndex, 2 },
+        { "target 'No connection' writes the text", Target, "No connection", MatrixIds::TargetId, "No connection" },
+        { "target Pitch",                     Target, "Pitch", MatrixIds::TargetId, "Pitch" },
+        { "mode Unipolar",                    ModeColumn, "Unipolar", MatrixIds::Mode, 1 },
+        { "aux source LFO",                   AuxSource, "LFO", MatrixIds::AuxIndex, 0 },
     };
 
     for (const auto& k : cases)
     {
+        data().removeAllChildren (nullptr);
+        auto c = connect ("Cutoff", 0);
+        auto table = makeTable();
+        deliver();
+        ASSERT_EQ (table->getNumRows(), 1) << k.name;
+        auto& row = *table->getRow (0);
+
+        juce::ComboBox* boxes[] = { &row.sourceSelector, &row.targetSelector, &row.modeSelector, &row.auxSourceSelector };
+        auto* box = boxes[k.column];
+        const auto itemIndex = row.itemLists[juce::Identifier (box->getName())].indexOf (k.item);
+        ASSERT_GE (itemIndex, 0) << k.name;
+
         undo().beginNewTransaction();
         const auto before = c[k.id];
-        k.box->setSelectedId (k.itemId, juce::sendNotificationSync);
+        box->setSelectedId (itemIndex + 1, juce::sendNotificationSync);
         EXPECT_EQ (c[k.id], k.expected) << k.name;
 
         undo().undo();
         EXPECT_EQ (c[k.id], before) << k.name << " is undone";
-        undo().redo();
+        EXPECT_EQ (c.getParent(), data()) << k.name << ": the connection is back";
+        undo().clearUndoHistory();
         deliver();
     }
+}
 
-    // The aux slider: a value that arrives while it is held down does not move it.
+TEST_F (TableMatrixTest, TheAuxSliderIsNotMovedWhileHeldAndTheSwitchWritesInverted)
+{
+    auto c = connect ("Cutoff", 0);
+    c.setProperty (MatrixIds::AuxIndex, 1, nullptr);
+    auto table = makeTable();
+    deliver();
+    auto& row = *table->getRow (0);
+
+    // A value that arrives while the aux slider is held down does not move it.
     row.auxIntensitySlider.isMouseDown = true;
     c.setProperty (MatrixIds::AuxIntensity, 0.75, nullptr);
     deliver();
@@ -299,7 +320,8 @@ TEST_F (TableMatrixTest, TheIntensitySliderWritesAndADoubleClickReturnsItToZero)
 
     EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
     EXPECT_EQ (slider.getDoubleClickReturnValue(), 0.0);
-    EXPECT_EQ (slider.getTextFromValue (0.5), slider.textConverter (0.5)) << "a percentage while no converter is set";
+    auto& aux = table->getRow (0)->auxIntensitySlider;
+    EXPECT_EQ (aux.getTextFromValue (0.5), aux.textConverter (0.5)) << "the aux intensity is a percentage";
 }
 
 TEST_F (TableMatrixTest, AMatrixModulatorTargetGivesTheRowItsPlotterBuffer)
