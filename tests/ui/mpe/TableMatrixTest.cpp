@@ -401,3 +401,66 @@ TEST_F (TableMatrixTest, IntensityFromAConnectionShowsZeroForWhatIsNoNormalNumbe
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (TableMatrixTest, UnderAStyleSheetTheSearchBarAndHeaderFollowDisplayAndAnEmptyTableIsMarked)
+{
+    struct Case { const char* name; const char* css; int searchHeight; bool headerVisible; };
+
+    const Case cases[] = {
+        { "hidden search bar and header", ".search { display: none; } th { display: none; }", 0, false },
+        { "styled search bar", ".search { font-size: 20px; } th { background: black; }", -1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        MatrixRoot root (c.css);
+        auto* table = new MatrixContent (&mc, {});
+        root.addAndMakeVisible (table);
+        root.setSize (900, 300);
+
+        if (c.searchHeight >= 0)
+            EXPECT_EQ (table->searchBar.getHeight(), c.searchHeight) << c.name;
+        else
+            EXPECT_GT (table->searchBar.getHeight(), 0) << c.name;
+
+        EXPECT_EQ (table->getHeader().isVisible(), c.headerVisible) << c.name;
+
+        // The header takes its sheets once: another collection later changes nothing.
+        simple_css::StyleSheet::Collection other;
+        table->getHeader().setCSS (other);
+        EXPECT_EQ (table->getHeader().isVisible(), c.headerVisible) << c.name;
+
+        root.deleteAllChildren();
+    }
+}
+
+TEST_F (TableMatrixTest, AStyledEmptyTablePaintsItsEmptyRuleUntilARowArrives)
+{
+    MatrixRoot root (".matrix { background: #000000; } .matrix:empty { background: #ff0000; }");
+    auto* table = new MatrixContent (&mc, {});
+    root.addAndMakeVisible (table);
+    root.setSize (400, 200);
+
+    const auto colourAtCorner = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 400, 200, true);
+        juce::Graphics g (image);
+        table->paint (g);
+        return image.getPixelAt (2, 199);
+    };
+
+    EXPECT_EQ (colourAtCorner(), juce::Colour (0xffff0000)) << "no rows: the empty rule";
+
+    connect ("Cutoff", 0);
+    deliver();
+    ASSERT_EQ (table->getNumRows(), 1);
+    EXPECT_TRUE (table->getRow (0)->cssApplied) << "rows under a root get its sheets";
+    EXPECT_EQ (colourAtCorner(), juce::Colour (0xff000000));
+
+    root.deleteAllChildren();
+}
+
+} // namespace kobu::test
