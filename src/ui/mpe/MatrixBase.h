@@ -177,6 +177,8 @@ public:
         void textEditorTextChanged (juce::TextEditor& editor) override;
         void timerCallback() override;
 
+        // The label's own editor callback stays visible beside the listener's.
+        using juce::Label::editorShown;
         void editorShown (juce::Label* label, juce::TextEditor& editor) override;
         void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
         void labelTextChanged (juce::Label*) override {}

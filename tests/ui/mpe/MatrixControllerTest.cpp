@@ -58,13 +58,14 @@ TEST_F (MatrixControllerTest, AddTwiceForATargetResetsItsFreeConnection)
 
 TEST_F (MatrixControllerTest, RemoveAndClearAffectOnlyTheirTarget)
 {
-    struct Case { const char* name; const char* target; bool clear; juce::StringArray left; };
+    // The connections G, P, G, and an untargeted one where asked for.
+    struct Case { const char* name; const char* target; bool clear; bool withUntargeted; juce::StringArray left; };
 
     const Case cases[] = {
-        { "remove G takes the third", "G", false, { "G:0", "P:1" } },
-        { "remove with no target takes the last untargeted", "", false, { "G:0", "P:1", "G:2" } },
-        { "clear G", "G", true, { "P:1", ":3" } },
-        { "clear everything", "", true, {} },
+        { "remove G takes the third", "G", false, false, { "G:0", "P:1" } },
+        { "remove with no target takes the last untargeted", "", false, true, { "G:0", "P:1", "G:2" } },
+        { "clear G", "G", true, true, { "P:1", ":3" } },
+        { "clear everything", "", true, true, {} },
     };
 
     for (const auto& k : cases)
@@ -73,10 +74,9 @@ TEST_F (MatrixControllerTest, RemoveAndClearAffectOnlyTheirTarget)
         connect ("G", 0);
         connect ("P", 1);
         connect ("G", 2);
-        connect ("", 3);
 
-        if (k.name == juce::String ("remove G takes the third"))
-            data().removeChild (3, nullptr);
+        if (k.withUntargeted)
+            connect ("", 3);
 
         auto controller = makeController (k.target);
         controller->buttonClicked (k.clear ? &controller->clearButton : &controller->removeButton);

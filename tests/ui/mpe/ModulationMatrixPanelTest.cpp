@@ -116,6 +116,23 @@ TEST_F (ModulationMatrixPanelTest, BothTilesOfferOnlyGlobalModulatorContainers)
     }
 }
 
+TEST_F (ModulationMatrixPanelTest, BothTilesAreInTheTileRegistry)
+{
+    ModulationMatrixBasePanel::installCreators();
+
+    for (const auto* id : { "ModulationMatrix", "ModulationMatrixController" })
+    {
+        EXPECT_TRUE (FloatingTileContent::Factory::isRegistered (id)) << id;
+
+        FloatingTileContent::Factory factory;
+        factory.registerAllTypes();
+        auto content = factory.createContent (id, nullptr);
+        auto* tileContent = dynamic_cast<FloatingTileContent*> (content.get());
+        ASSERT_NE (tileContent, nullptr) << id;
+        EXPECT_EQ (tileContent->getTypeId().toString(), juce::String (id));
+    }
+}
+
 TEST_F (ModulationMatrixPanelTest, TheControlTileBringsItsOwnStyleOutsideAScriptInterface)
 {
     ModulationMatrixControlPanel panel (&mc, nullptr);
