@@ -14,6 +14,7 @@
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/mpe/MPEPanel.h"
+#include "ui/mpe/ModulationMatrixBasePanel.h"
 #include "ui/panels/ProcessorPanels.h"
 
 namespace kobu
@@ -85,8 +86,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     // The panels bound to modules: data editors and MIDI player overlays.
     ProcessorPanels::installInterfaceCreators();
 
-    // The MPE panel.
+    // The MPE panel and the modulation-matrix tiles.
     MPEPanel::installCreator();
+    ModulationMatrixBasePanel::installCreators();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -1,0 +1,163 @@
+// The two matrix tiles: the matrix style and target filter of the "ModulationMatrix" tile's
+// JSON choose the editor, the slider style survives a store and restore, both tiles offer only
+// global modulator containers, and the control tile brings its own CSS root outside a script
+// interface.
+
+#include "MatrixTestHelpers.h"
+
+#include "ui/mpe/MatrixController.h"
+#include "ui/mpe/ModulationMatrixControlPanel.h"
+#include "ui/mpe/ModulationMatrixPanel.h"
+#include "ui/mpe/SliderMatrix.h"
+
+namespace kobu::test
+{
+
+class ModulationMatrixPanelTest : public MatrixEditorTest
+{
+protected:
+    static juce::var json (std::initializer_list<std::pair<const char*, juce::var>> properties)
+    {
+        auto* d = new juce::DynamicObject();
+        d->setProperty ("ProcessorId", "Globals");
+
+        for (const auto& [key, value] : properties)
+            d->setProperty (key, value);
+
+        return juce::var (d);
+    }
+};
+
+TEST_F (ModulationMatrixPanelTest, TheMatrixStyleKeyChoosesTheEditor)
+{
+    struct Case { const char* name; juce::var object; bool sliderMatrix; int numRows; };
+
+    const Case cases[] = {
+        { "slider matrix for one target", json ({ { "MatrixStyle", "SliderMatrix" }, { "TargetFilter", "Pitch" } }), true, 1 },
+        { "slider matrix for all", json ({ { "MatrixStyle", "SliderMatrix" } }), true, 2 },
+        { "the listed property id is not read", json ({ { "MatrixType", "SliderMatrix" } }), false, 0 },
+        { "anything else is the table", json ({ { "MatrixStyle", "Grid" } }), false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ModulationMatrixPanel panel (&mc, nullptr);
+        panel.fromDynamicObject (c.object);
+
+        auto* content = panel.getContentComponent();
+        ASSERT_NE (content, nullptr) << c.name;
+
+        if (c.sliderMatrix)
+        {
+            auto* matrix = dynamic_cast<SliderMatrix*> (content);
+            ASSERT_NE (matrix, nullptr) << c.name;
+            EXPECT_EQ (matrix->getNumRows(), c.numRows) << c.name;
+        }
+        else
+        {
+            EXPECT_NE (dynamic_cast<MatrixContent*> (content), nullptr) << c.name;
+        }
+
+        EXPECT_EQ (panel.toDynamicObject()["MatrixStyle"].toString(), dynamic_cast<MatrixBase*> (content)->getMatrixTypeId());
+    }
+}
+
+TEST_F (ModulationMatrixPanelTest, TheSliderStyleSurvivesAStoreAndRestoreByItsExactName)
+{
+    struct Case { const char* stored; int style; const char* written; };
+
+    for (const auto& c : { Case { "Horizontal", (int) juce::Slider::LinearHorizontal, "Horizontal" },
+                           Case { "Vertical", (int) juce::Slider::LinearVertical, "Vertical" },
+                           Case { "horizontal", MatrixBase::knobStyle, "Knob" } })
+    {
+        ModulationMatrixPanel panel (&mc, nullptr);
+        panel.fromDynamicObject (json ({ { "MatrixStyle", "SliderMatrix" }, { "SliderStyle", c.stored } }));
+
+        auto* matrix = dynamic_cast<MatrixBase*> (panel.getContentComponent());
+        ASSERT_NE (matrix, nullptr);
+        EXPECT_EQ (matrix->sliderStyle, c.style) << c.stored;
+
+        const auto stored = panel.toDynamicObject();
+        EXPECT_EQ (stored["SliderStyle"].toString(), c.written) << c.stored;
+
+        ModulationMatrixPanel restored (&mc, nullptr);
+        restored.fromDynamicObject (stored);
+        EXPECT_EQ (dynamic_cast<MatrixBase*> (restored.getContentComponent())->sliderStyle, c.style) << c.stored;
+    }
+}
+
+TEST_F (ModulationMatrixPanelTest, AnUnconnectedTileStoresTheKnobAndNoMatrixStyle)
+{
+    ModulationMatrixPanel panel (&mc, nullptr);
+    const auto stored = panel.toDynamicObject();
+
+    EXPECT_EQ (panel.getContentComponent(), nullptr);
+    EXPECT_EQ (stored["SliderStyle"].toString(), "Knob");
+    EXPECT_FALSE (stored.hasProperty ("MatrixStyle"));
+    EXPECT_EQ (panel.getDefaultablePropertyId (10).toString(), "SliderType");
+    EXPECT_EQ (panel.getDefaultablePropertyId (11).toString(), "MatrixType");
+    EXPECT_EQ (panel.getDefaultProperty (11).toString(), "TableMatrix");
+    EXPECT_EQ (panel.getNumDefaultableProperties(), 13);
+}
+
+TEST_F (ModulationMatrixPanelTest, BothTilesOfferOnlyGlobalModulatorContainers)
+{
+    auto* second = new GlobalModulatorContainer (&mc, "More Globals", 8);
+    root->getHandler()->add (second, nullptr);
+
+    ModulationMatrixPanel matrixPanel (&mc, nullptr);
+    ModulationMatrixControlPanel controlPanel (&mc, nullptr);
+
+    for (ModulationMatrixBasePanel* p : { (ModulationMatrixBasePanel*) &matrixPanel, (ModulationMatrixBasePanel*) &controlPanel })
+    {
+        juce::StringArray ids;
+        p->fillModuleList (ids);
+        EXPECT_EQ (ids, juce::StringArray ({ "Globals", "More Globals" })) << p->getTypeId().toString();
+    }
+}
+
+TEST_F (ModulationMatrixPanelTest, BothTilesAreInTheTileRegistry)
+{
+    ModulationMatrixBasePanel::installCreators();
+
+    for (const auto* id : { "ModulationMatrix", "ModulationMatrixController" })
+    {
+        EXPECT_TRUE (FloatingTileContent::Factory::isRegistered (id)) << id;
+
+        FloatingTileContent::Factory factory;
+        factory.registerAllTypes();
+        auto content = factory.createContent (id, nullptr);
+        auto* tileContent = dynamic_cast<FloatingTileContent*> (content.get());
+        ASSERT_NE (tileContent, nullptr) << id;
+        EXPECT_EQ (tileContent->getTypeId().toString(), juce::String (id));
+    }
+}
+
+TEST_F (ModulationMatrixPanelTest, TheControlTileBringsItsOwnStyleOutsideAScriptInterface)
+{
+    ModulationMatrixControlPanel panel (&mc, nullptr);
+    panel.setContentWithUndo (container, -1);
+
+    auto* content = panel.getContentComponent();
+    ASSERT_NE (content, nullptr);
+
+    auto* root = dynamic_cast<simple_css::CSSRootComponent*> (content);
+    ASSERT_NE (root, nullptr) << "its own CSS root";
+    EXPECT_FALSE (root->css.isEmpty());
+
+    auto* controller = dynamic_cast<MatrixContent::Controller*> (content->getChildComponent (0));
+    ASSERT_NE (controller, nullptr);
+    EXPECT_TRUE (controller->addButton.isEnabled());
+    EXPECT_EQ (controller->targetId, "") << "a container gives the whole matrix";
+    EXPECT_EQ (controller->undoManager, &undo());
+    EXPECT_NE (controller->laf, nullptr);
+
+    // Inside a CSS root (a script interface) the bare controller uses the interface's sheets.
+    MatrixRoot interfaceRoot ("button { color: red; }");
+    ModulationMatrixControlPanel embedded (&mc, nullptr);
+    interfaceRoot.addAndMakeVisible (embedded);
+    embedded.setContentWithUndo (container, -1);
+    EXPECT_NE (dynamic_cast<MatrixContent::Controller*> (embedded.getContentComponent()), nullptr);
+}
+
+} // namespace kobu::test
