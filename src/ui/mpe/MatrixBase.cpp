@@ -491,6 +491,24 @@ void MatrixBase::applySliderStyle (juce::Slider& s, int style)
     }
 }
 
+void MatrixBase::paintStyledBackground (juce::Component& c, juce::Graphics& g, const juce::String& text)
+{
+    auto* root = simple_css::CSSRootComponent::find (&c);
+
+    if (root == nullptr)
+        return;
+
+    if (auto sheet = root->css.getForComponent (&c))
+    {
+        simple_css::Renderer r (&c, &root->stateWatcher);
+        root->stateWatcher.checkChanges ({ &c }, sheet, r.getStateToPaint());
+        r.drawBackground (g, c.getLocalBounds().toFloat(), sheet);
+
+        if (text.isNotEmpty() && c.getWidth() >= 1 && c.getHeight() >= 1)
+            r.renderText (g, c.getLocalBounds().toFloat(), text, sheet);
+    }
+}
+
 simple_css::StyleSheet::Ptr MatrixBase::getOwnSheet()
 {
     return sheetOf (this);

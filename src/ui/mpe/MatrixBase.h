@@ -206,6 +206,36 @@ public:
     /** Gives an intensity slider the style: other styles than the knob lose the text box. */
     static void applySliderStyle (juce::Slider& s, int style);
 
+    /** Paints the component's style-sheet background from its CSS root and, when the text is
+        not empty, the text over it in the sheet's font; without a root or a sheet nothing.
+    */
+    static void paintStyledBackground (juce::Component& c, juce::Graphics& g, const juce::String& text);
+
+    /** Stacks the visible rows from the top at the width: a row styled by its sheets takes the
+        height of its flex layout, an unstyled one its default height and 10 pixels. No row
+        reaches beyond 100,000 pixels in all. Returns the height of the stack.
+    */
+    template <typename RowType>
+    static int stackRows (const juce::OwnedArray<RowType>& rows, int rowWidth)
+    {
+        int y = 0;
+        int budget = 100000;
+
+        for (auto* r : rows)
+        {
+            if (! r->isVisible())
+                continue;
+
+            const auto h = r->cssApplied ? (int) r->calculateLayoutSize ((float) rowWidth) : r->getDefaultHeight() + 10;
+            const auto capped = juce::jlimit (0, juce::jmax (0, budget), h);
+            r->setBounds (0, y, rowWidth, capped);
+            budget -= capped;
+            y += h;
+        }
+
+        return y;
+    }
+
     /** The knob style, dragged horizontally or vertically. */
     static constexpr int knobStyle = (int) juce::Slider::RotaryHorizontalVerticalDrag;
 

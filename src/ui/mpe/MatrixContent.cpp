@@ -148,20 +148,7 @@ void MatrixContent::resized()
 
     viewport.setBounds (area);
 
-    int y = 0;
-    int budget = 100000;
-
-    for (auto* r : rows)
-    {
-        if (! r->isVisible())
-            continue;
-
-        const auto h = r->cssApplied ? (int) r->calculateLayoutSize ((float) rowWidth) : r->getDefaultHeight() + 10;
-        const auto capped = juce::jlimit (0, juce::jmax (0, budget), h);
-        r->setBounds (0, y, rowWidth, capped);
-        budget -= capped;
-        y += h;
-    }
+    const int y = MatrixBase::stackRows (rows, rowWidth);
 
     content.setSize (rowWidth, y);
     repaint();

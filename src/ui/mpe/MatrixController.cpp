@@ -233,20 +233,7 @@ void MatrixContent::Controller::resized()
 
 void MatrixContent::Controller::paint (juce::Graphics& g)
 {
-    auto* root = simple_css::CSSRootComponent::find (this);
-
-    if (root == nullptr)
-        return;
-
-    if (auto sheet = root->css.getForComponent (this))
-    {
-        simple_css::Renderer r (this, &root->stateWatcher);
-        root->stateWatcher.checkChanges ({ this }, sheet, r.getStateToPaint());
-        r.drawBackground (g, getLocalBounds().toFloat(), sheet);
-
-        if (getWidth() >= 1 && getHeight() >= 1)
-            r.renderText (g, getLocalBounds().toFloat(), getMessageText(), sheet);
-    }
+    MatrixBase::paintStyledBackground (*this, g, getMessageText());
 }
 
 void MatrixContent::Controller::resetFreeConnection (juce::ValueTree c)

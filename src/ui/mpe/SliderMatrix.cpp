@@ -383,20 +383,7 @@ void SliderMatrix::resized()
 
     // The matrix sets no scroll-bar thickness of its own: the rows take the viewport's width.
     const auto rowWidth = viewport.getWidth();
-    int y = 0;
-    int budget = 100000;
-
-    for (auto* r : rows)
-    {
-        if (! r->isVisible())
-            continue;
-
-        const auto h = r->cssApplied ? (int) r->calculateLayoutSize ((float) rowWidth) : r->getDefaultHeight() + 10;
-        const auto capped = juce::jlimit (0, juce::jmax (0, budget), h);
-        r->setBounds (0, y, rowWidth, capped);
-        budget -= capped;
-        y += h;
-    }
+    const int y = MatrixBase::stackRows (rows, rowWidth);
 
     content.setSize (rowWidth, y);
 
@@ -412,20 +399,8 @@ void SliderMatrix::resized()
 
 void SliderMatrix::paint (juce::Graphics& g)
 {
-    auto* root = simple_css::CSSRootComponent::find (this);
-
-    if (root == nullptr)
-        return;
-
-    if (auto sheet = root->css.getForComponent (this))
-    {
-        simple_css::Renderer r (this, &root->stateWatcher);
-        root->stateWatcher.checkChanges ({ this }, sheet, r.getStateToPaint());
-        r.drawBackground (g, getLocalBounds().toFloat(), sheet);
-
-        if (content.getWidth() == 0 || content.getHeight() == 0)
-            r.renderText (g, getLocalBounds().toFloat(), "No connections", sheet);
-    }
+    const bool empty = content.getWidth() == 0 || content.getHeight() == 0;
+    paintStyledBackground (*this, g, empty ? juce::String ("No connections") : juce::String());
 }
 
 } // namespace kobu
