@@ -497,7 +497,7 @@ ScriptShader::UniformSnapshot ScriptShader::getUniformSnapshot() const
     return s;
 }
 
-void ScriptShader::setInactiveStatistics()
+juce::var ScriptShader::createInactiveStatistics()
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("VersionString", "0.0");
@@ -506,7 +506,12 @@ void ScriptShader::setInactiveStatistics()
     o->setProperty ("Vendor", "Inactive");
     o->setProperty ("Renderer", "Inactive");
     o->setProperty ("GLSL Version", "0.0.0");
-    setStatistics (juce::var (o));
+    return juce::var (o);
+}
+
+void ScriptShader::setInactiveStatistics()
+{
+    setStatistics (createInactiveStatistics());
 }
 
 void ScriptShader::beginScreenshot()

@@ -157,6 +157,9 @@ public:
     /** Sets the statistics of a compile without an OpenGL context ("Inactive"). */
     void setInactiveStatistics();
 
+    /** The statistics without an OpenGL context: version 0.0, "Inactive" vendor and renderer. */
+    static juce::var createInactiveStatistics();
+
     //==============================================================================
     /** A screenshot is coming: with a compiled program and the cached buffer on, the next
         fill captures its pixels.

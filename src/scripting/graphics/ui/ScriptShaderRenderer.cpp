@@ -25,16 +25,7 @@ std::pair<int, int> ScriptShaderRenderer::parseVersionString (const juce::String
 juce::var ScriptShaderRenderer::collectStatistics()
 {
     if (juce::OpenGLContext::getCurrentContext() == nullptr)
-    {
-        auto* o = new juce::DynamicObject();
-        o->setProperty ("VersionString", "0.0");
-        o->setProperty ("Major", 0);
-        o->setProperty ("Minor", 0);
-        o->setProperty ("Vendor", "Inactive");
-        o->setProperty ("Renderer", "Inactive");
-        o->setProperty ("GLSL Version", "0.0.0");
-        return juce::var (o);
-    }
+        return ScriptingObjects::ScriptShader::createInactiveStatistics();
 
     auto text = [] (GLenum name)
     {
