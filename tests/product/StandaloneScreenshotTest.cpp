@@ -5,6 +5,7 @@
 // keeps the window as build/screenshots/standalone-window.png and standalone-preset-<n>.png.
 // The application runs on an X server of the test's own, which no other test's window shares.
 
+#include "support/XWindowCapture.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
@@ -208,36 +209,6 @@ namespace kobu::test::standaloneShot
         return found;
     }
 
-    /** The window's pixels as the X server holds them (an empty image when it can't read them). */
-    juce::Image captureStandaloneWindow (Display* display, Window window)
-    {
-        XWindowAttributes attributes {};
-
-        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
-            return {};
-
-        auto* xImage = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-
-        if (xImage == nullptr)
-            return {};
-
-        juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
-
-        for (int y = 0; y < attributes.height; ++y)
-        {
-            for (int x = 0; x < attributes.width; ++x)
-            {
-                const auto pixel = XGetPixel (xImage, x, y);
-                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & xImage->red_mask) >> 16),
-                                                      (juce::uint8) ((pixel & xImage->green_mask) >> 8),
-                                                      (juce::uint8) (pixel & xImage->blue_mask)));
-            }
-        }
-
-        XDestroyImage (xImage);
-        return image;
-    }
-
 /** The share of the pixels of two areas of one size that differ by more than the edges'
     smoothing does (a panel's corner painted again over its neighbour, a text drawn again at
     another sub-pixel position): 1 for areas of different sizes.
@@ -323,7 +294,7 @@ protected:
     /** Reads the window and the editor's area in it; false while it is not the editor's size yet. */
     bool capture()
     {
-        shot = captureStandaloneWindow (display.get(), window);
+        shot = captureXWindow (display.get(), window);
 
         if (shot.getWidth() < 900 || shot.getHeight() <= 600)
             return false;

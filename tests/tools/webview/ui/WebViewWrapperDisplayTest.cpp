@@ -8,6 +8,7 @@
 #include "tools/webview/ui/WebKitGtkView.h"
 #include "tools/webview/ui/WebViewWrapper.h"
 
+#include "support/XWindowCapture.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -51,34 +52,6 @@ const char* const wrapperDisplayStyle =
     "#answer { left: 20px; top: 120px; width: 280px; height: 60px; background: #000000; }\n";
 
 int countWrapperDisplayXError (Display*, XErrorEvent*)                 { return 0; }
-
-/** The window's pixels as the X server holds them, child windows included. */
-juce::Image captureWrapperWindow (Display* display, Window window)
-{
-    XWindowAttributes attributes {};
-
-    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
-        return {};
-
-    auto* xImage = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-
-    if (xImage == nullptr)
-        return {};
-
-    juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
-
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const auto pixel = XGetPixel (xImage, x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & xImage->red_mask) >> 16),
-                                                  (juce::uint8) ((pixel & xImage->green_mask) >> 8),
-                                                  (juce::uint8) (pixel & xImage->blue_mask)));
-        }
-
-    XDestroyImage (xImage);
-    return image;
-}
 
 bool isNearColour (juce::Colour a, juce::Colour b)
 {
@@ -140,7 +113,7 @@ TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
     // it painted.
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to show the page", [&]
     {
-        shot = captureWrapperWindow (display.get(), windowId);
+        shot = kobu::test::captureXWindow (display.get(), windowId);
         return shot.getWidth() == 320 && shot.getHeight() == 200
             && isNearColour (shot.getPixelAt (80, 60), juce::Colour (0xffe63946))
             && isNearColour (shot.getPixelAt (160, 150), juce::Colour (0xff30c060))
