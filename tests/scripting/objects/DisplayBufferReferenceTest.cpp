@@ -18,32 +18,29 @@ namespace kobu::test
 
 using ScriptingObjects::ScriptDisplayBufferSource;
 
-namespace
+/** A holder of two display buffers and nothing else. */
+struct DisplayBufferTestHolder : public brel::ExternalDataHolder
 {
-    /** A holder of two display buffers and nothing else. */
-    struct RingHolder : public brel::ExternalDataHolder
+    DisplayBufferTestHolder()
     {
-        RingHolder()
-        {
-            for (auto& r : rings)
-                r = new SimpleRingBuffer();
-        }
+        for (auto& r : rings)
+            r = new SimpleRingBuffer();
+    }
 
-        int getNumDataObjects (DataType t) const override   { return t == DataType::DisplayBuffer ? 2 : 0; }
-        Table* getTable (int) override                      { return nullptr; }
-        SliderPackData* getSliderPack (int) override        { return nullptr; }
-        MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
-        FilterDataObject* getFilterData (int) override      { return nullptr; }
-        bool isDataHolderActive() const override            { return true; }
+    int getNumDataObjects (DataType t) const override   { return t == DataType::DisplayBuffer ? 2 : 0; }
+    Table* getTable (int) override                      { return nullptr; }
+    SliderPackData* getSliderPack (int) override        { return nullptr; }
+    MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
+    FilterDataObject* getFilterData (int) override      { return nullptr; }
+    bool isDataHolderActive() const override            { return true; }
 
-        SimpleRingBuffer* getDisplayBuffer (int index) override
-        {
-            return juce::isPositiveAndBelow (index, 2) ? rings[index].get() : nullptr;
-        }
+    SimpleRingBuffer* getDisplayBuffer (int index) override
+    {
+        return juce::isPositiveAndBelow (index, 2) ? rings[index].get() : nullptr;
+    }
 
-        SimpleRingBuffer::Ptr rings[2];
-    };
-} // namespace
+    SimpleRingBuffer::Ptr rings[2];
+};
 
 class DisplayBufferReferenceTest : public ::testing::Test
 {
@@ -51,7 +48,7 @@ protected:
     void SetUp() override
     {
         p.compile ("");
-        holder = std::make_unique<RingHolder>();
+        holder = std::make_unique<DisplayBufferTestHolder>();
         auto* root = p.getScriptEngine()->getRootObject();
         root->setProperty ("source", juce::var (new ScriptDisplayBufferSource (&p, holder.get())));
         root->setProperty ("Buffer", new juce::VariantBuffer::Factory());
@@ -89,7 +86,7 @@ protected:
             juce::Array<juce::var> values;
 
             for (int i = 0; i < b->size(); ++i)
-                values.add (std::round ((*b)[i] * 1000.0f) / 1000.0f);
+                values.add (std::round ((double) (*b)[i] * 1000.0) / 1000.0);
 
             v = values;
         }
@@ -98,7 +95,7 @@ protected:
     }
 
     ScriptTestProcessor p;
-    std::unique_ptr<RingHolder> holder;
+    std::unique_ptr<DisplayBufferTestHolder> holder;
 };
 
 TEST_F (DisplayBufferReferenceTest, TheSourceHandsOutItsBuffersOnly)

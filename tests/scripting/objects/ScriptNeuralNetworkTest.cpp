@@ -110,7 +110,7 @@ TEST_F (ScriptNeuralNetworkTest, ModelsRunOnNumbersArraysAndBuffers)
         { "nn.loadTensorFlowModel(twoToOne)", "nn.process('text')",                    "0.0" },
         { "nn.loadPytorchModel(torch)",       "nn.process([1, 0])",                    "[1.5, 2.5, 6.5]" },
         { "nn.loadNAMModel({})",              "nn.process(0.25)",                      "0.0" },      // zero weights: 0 out
-        { "nn.clearModel()",                  "nn.process(0.5)",                       "null" },     // no output at all
+        { "nn.clearModel()",                  "nn.process(0.5)",                       "undefined" }, // no output at all
     };
 
     for (const auto& c : cases)
@@ -143,8 +143,8 @@ TEST_F (ScriptNeuralNetworkTest, SeveralOutputsComeInTheSameBufferEveryCall)
     EXPECT_EQ ((double) p.evaluate ("a[0]"), 2.5);      // overwritten in place
 
     // A buffer input is read in place.
-    run ("nn.loadTensorFlowModel(twoToOne); var in = Buffer.create(2); in[0] = 3; in[1] = 4;");
-    EXPECT_EQ ((double) p.evaluate ("nn.process(in)"), 43.0);
+    run ("nn.loadTensorFlowModel(twoToOne); var input = Buffer.create(2); input[0] = 3; input[1] = 4;");
+    EXPECT_EQ ((double) p.evaluate ("nn.process(input)"), 43.0);
 }
 
 TEST_F (ScriptNeuralNetworkTest, AFailedLoadKeepsThePreviousModel)

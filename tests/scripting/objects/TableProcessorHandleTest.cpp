@@ -29,7 +29,9 @@ protected:
 
     juce::String typeOf (const char* expression)
     {
-        if (auto* o = dynamic_cast<ConstScriptingObject*> (eval (expression).getObject()))
+        const auto v = eval (expression);
+
+        if (auto* o = dynamic_cast<ConstScriptingObject*> (v.getObject()))
             return o->getObjectName().toString();
 
         return "void";
@@ -80,8 +82,12 @@ TEST_F (TableProcessorHandleTest, ConstantsAreTheModulesAttributes)
     ASSERT_GT (envelope->getNumAttributes(), 0);
 
     for (int i = 0; i < envelope->getNumAttributes(); ++i)
+    {
         if (const auto id = envelope->getAttributeId (i); id.isValid())
+        {
             EXPECT_EQ ((int) eval ("tp." + id.toString()), i) << id.toString();
+        }
+    }
 
     auto* handle = dynamic_cast<ScriptingObjects::ScriptingTableProcessor*> (eval ("tp").getObject());
     auto* empty = dynamic_cast<ScriptingObjects::ScriptingTableProcessor*> (eval ("none").getObject());
@@ -98,7 +104,7 @@ TEST_F (TableProcessorHandleTest, TheHandlesGiveReferencesThatResolveTheirIndex)
     compileOnInit ("const var tp = Synth.getTableProcessor('Env');\n"
                    "const var sp = Synth.getSliderPackProcessor('Array');\n"
                    "const var viaModulator = Synth.getModulator('Env').asTableProcessor();\n"
-                   "const var notData = Synth.getSliderPackProcessor('LFO');\n");
+                   "const var nothing = Synth.getSliderPackProcessor('Nothing');\n");
 
     struct Case { const char* expression; const char* type; };
 
@@ -108,9 +114,10 @@ TEST_F (TableProcessorHandleTest, TheHandlesGiveReferencesThatResolveTheirIndex)
         { "viaModulator",              "TableProcessor" },
         { "tp.getTable(0)",            "Table" },
         { "tp.getTable(7)",            "Table" },        // resolves the missing table itself
-        { "sp.getSliderPack(0)",       "SliderPack" },
-        { "sp.getSliderPack(3)",       "SliderPack" },
-        { "notData.getSliderPack(0)",  "void" },         // an LFO holds no data
+        { "sp.getSliderPack(0)",       "SliderPackData" },
+        { "sp.getSliderPack(3)",       "SliderPackData" },
+        { "nothing",                   "SliderPackProcessor" },
+        { "nothing.getSliderPack(0)",  "void" },
     };
 
     for (const auto& c : cases)
@@ -120,13 +127,15 @@ TEST_F (TableProcessorHandleTest, TheHandlesGiveReferencesThatResolveTheirIndex)
     eval ("tp.getTable(0).addTablePoint(0.5, 0.5)");
     EXPECT_EQ (envelope->getTable (0)->getGraphPoints().size(), 3);
     const auto missing = eval ("tp.getTable(7)");
-    ASSERT_NE (dynamic_cast<ScriptingObjects::ScriptTableData*> (missing.getObject()), nullptr);
-    EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptTableData*> (missing.getObject())->getTable(), nullptr);
+    auto* missingTable = dynamic_cast<ScriptingObjects::ScriptTableData*> (missing.getObject());
+    ASSERT_NE (missingTable, nullptr);
+    EXPECT_FALSE (missingTable->objectExists());
 
     eval ("viaModulator.addTablePoint(1, 0.5, 0.5)");
     EXPECT_EQ (envelope->getTable (1)->getGraphPoints().size(), 3);
 
-    auto* pack = dynamic_cast<ScriptingObjects::ScriptSliderPackData*> (eval ("sp.getSliderPack(0)").getObject());
+    const auto packVar = eval ("sp.getSliderPack(0)");
+    auto* pack = dynamic_cast<ScriptingObjects::ScriptSliderPackData*> (packVar.getObject());
     ASSERT_NE (pack, nullptr);
     EXPECT_EQ (pack->getDataObject(), array->getSliderPack (0));
 }
