@@ -224,6 +224,16 @@ TEST_F (ScriptNeuralNetworkTest, ProcessSkipsTheModelWhileAnotherThreadSwapsIt)
     release = true;
     writer.join();
     EXPECT_EQ ((double) p.evaluate ("nn.process(0.5)"), 2.0);
+
+    // A model that would write more values than the caller has room for does not run (another
+    // handle of the network may have loaded it since the caller sized its buffers).
+    run ("nn.loadTensorFlowModel(oneToTwo);");
+    EXPECT_FALSE (nn->getNetwork().process (0, &in, 1, &out, 1));
+    EXPECT_EQ (out, 7.0f);
+
+    float two[2] = {};
+    EXPECT_TRUE (nn->getNetwork().process (0, &in, 1, two, 2));
+    EXPECT_EQ (two[1], 1.0f);
 }
 
 TEST_F (ScriptNeuralNetworkTest, WithoutTheLibraryLoadingFailsAndIsNotRetried)
