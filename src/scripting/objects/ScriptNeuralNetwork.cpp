@@ -126,8 +126,11 @@ juce::File ScriptNeuralNetwork::getLibraryFolder()
 //==============================================================================
 juce::var ScriptNeuralNetwork::process (const juce::var& input)
 {
-    const auto numOutputs = network->getNumOutputs();
-    const auto numInputs = network->getNumInputs();
+    // The counts of the last load through this handle: asking the network would wait for a
+    // load that holds its lock. A model that another user swapped in since runs only when it
+    // fits the buffers (NeuralNetwork::process checks it under its try of the lock).
+    const auto numOutputs = modelOutputs;
+    const auto numInputs = modelInputs;
 
     float singleInput = 0.0f;
     const float* in = nullptr;
@@ -191,6 +194,8 @@ void ScriptNeuralNetwork::updateBuffers()
 {
     const auto numInputs = network->getNumInputs();
     const auto numOutputs = network->getNumOutputs();
+    modelInputs = numInputs;
+    modelOutputs = numOutputs;
 
     if (numInputs >= 2)
         inputBuffer = new juce::VariantBuffer (numInputs);
@@ -202,6 +207,8 @@ void ScriptNeuralNetwork::updateBuffers()
 void ScriptNeuralNetwork::clearModel()
 {
     network->clearModel();
+    modelInputs = network->getNumInputs();
+    modelOutputs = network->getNumOutputs();
 }
 
 void ScriptNeuralNetwork::build (const juce::var& modelDescription)

@@ -82,6 +82,7 @@ private:
     juce::VariantBuffer::Ptr inputBuffer, outputBuffer;
     ONNXLoader::Ptr onnx;
     std::vector<float> onnxOutput;
+    int modelInputs = 0, modelOutputs = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptNeuralNetwork)
 };

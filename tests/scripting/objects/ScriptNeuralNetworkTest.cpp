@@ -221,6 +221,9 @@ TEST_F (ScriptNeuralNetworkTest, ProcessSkipsTheModelWhileAnotherThreadSwapsIt)
     EXPECT_FALSE (nn->getNetwork().process (0, &in, 1, &out, 1));
     EXPECT_EQ (out, 7.0f);
 
+    // The script's call returns at once, with the single output's start value.
+    EXPECT_EQ ((double) p.evaluate ("nn.process(0.5)"), 0.0);
+
     release = true;
     writer.join();
     EXPECT_EQ ((double) p.evaluate ("nn.process(0.5)"), 2.0);
