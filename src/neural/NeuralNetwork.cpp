@@ -193,6 +193,22 @@ void NeuralNetwork::process (int index, const float* input, float* output) noexc
         models[(size_t) index]->process (input, output);
 }
 
+bool NeuralNetwork::process (int index, const float* input, int inputCapacity, float* output, int outputCapacity) noexcept
+{
+    ReadWriteSpinLock::ScopedTryReadLock sl (lock);
+
+    if (! sl.isLocked() || ! juce::isPositiveAndBelow (index, (int) models.size()))
+        return false;
+
+    auto& m = *models[(size_t) index];
+
+    if (m.getNumInputs() > inputCapacity || m.getNumOutputs() > outputCapacity)
+        return false;
+
+    m.process (input, output);
+    return true;
+}
+
 void NeuralNetwork::setModel (std::unique_ptr<ModelBase> model, int count)
 {
     if (model == nullptr)

@@ -151,6 +151,13 @@ public:
     */
     void process (int index, const float* input, float* output) noexcept;
 
+    /** The same for callers whose buffers hold a given number of values: the instance runs
+        only when its input and output counts fit them (checked under the same try of the read
+        side, so a model swapped in meanwhile never reads or writes past them). True when it
+        ran.
+    */
+    bool process (int index, const float* input, int inputCapacity, float* output, int outputCapacity) noexcept;
+
     /** Replaces the models by one model cloned count times, under the write side (the old
         ones are freed after it).
     */

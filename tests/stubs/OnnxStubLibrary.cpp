@@ -4,9 +4,13 @@
 // A model remembers its byte count; "runModel" writes output i = byte count + i. Model bytes
 // that start with "error" make "getError" report "error message" with the length 5; bytes
 // that start with "zero" report "ab", a zero byte, then "cd", with the length 5.
+//
+// "stubLastRun" (not one of the library's functions) hands a test the image bytes, the output
+// count and the flag of the last "runModel".
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -16,6 +20,10 @@ namespace
         int errorKind = 0;
         size_t numOutputs = 0;
     };
+
+    std::vector<unsigned char> lastImage;
+    size_t lastNumOutputs = 0;
+    bool lastFlag = false;
 } // namespace
 
 extern "C"
@@ -36,8 +44,12 @@ __attribute__ ((visibility ("default"))) void* loadModel (const void* data, size
 }
 #endif
 
-__attribute__ ((visibility ("default"))) bool runModel (void* model, const void*, size_t, size_t numOutputs, bool)
+__attribute__ ((visibility ("default"))) bool runModel (void* model, const void* image, size_t numImageBytes, size_t numOutputs, bool flag)
 {
+    const auto* bytes = static_cast<const unsigned char*> (image);
+    lastImage.assign (bytes, bytes + numImageBytes);
+    lastNumOutputs = numOutputs;
+    lastFlag = flag;
     static_cast<StubModel*> (model)->numOutputs = numOutputs;
     return true;
 }
@@ -69,6 +81,15 @@ __attribute__ ((visibility ("default"))) bool getError (void* model, char* buffe
 __attribute__ ((visibility ("default"))) void destroyModel (void* model)
 {
     delete static_cast<StubModel*> (model);
+}
+
+/** Copies up to maxBytes of the last image; returns its full size. */
+__attribute__ ((visibility ("default"))) size_t stubLastRun (void* dest, size_t maxBytes, size_t* numOutputs, bool* flag)
+{
+    std::memcpy (dest, lastImage.data(), lastImage.size() < maxBytes ? lastImage.size() : maxBytes);
+    *numOutputs = lastNumOutputs;
+    *flag = lastFlag;
+    return lastImage.size();
 }
 
 } // extern "C"

@@ -11,6 +11,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/mpe/MPEPanel.h"
@@ -70,6 +71,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The spectrogram window that the script watch table shows for an FFT object.
     ScriptingObjects::ScriptFFT::installDebugComponentCreator();
+
+    // The editor that the script watch table shows for a slider-pack reference.
+    ScriptingObjects::ScriptSliderPackData::installPopupCreator();
 
     // The graph and JSON popups of the script watch table.
     DebugInformation::installPopupCreators();

@@ -29,6 +29,8 @@
 #include "scripting/objects/ScriptTransportHandler.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptNeuralNetwork.h"
+#include "scripting/objects/ScriptRingBuffer.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/ScriptTableData.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
@@ -82,6 +84,11 @@ namespace
         juce::var createFixObjectFactory (ApiClass* o, V prototype)
         {
             return engineOf (o).createFixObjectFactory (prototype);
+        }
+
+        juce::var createNeuralNetwork (ApiClass* o, V id)
+        {
+            return juce::var (new ScriptingObjects::ScriptNeuralNetwork (engineOf (o).getScriptProcessor(), id.toString()));
         }
 
         juce::var createDspNetwork (ApiClass* o, V id)
@@ -273,7 +280,7 @@ namespace
         engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
         engineLater ("createBackgroundTask", 1),
         engineMethod ("createFFT", &engineOwn::create<ScriptingObjects::ScriptFFT>),
-        engineLater ("createNeuralNetwork", 1),
+        engineMethod ("createNeuralNetwork", &engineOwn::createNeuralNetwork),
         engineMethod ("createBroadcaster", &engineOwn::createBroadcaster),
         engineMethod ("getPlayHead", &EngineSystemQueries::getPlayHead),
         engineMethod ("dumpAsJSON", &EngineTextHelpers::dumpAsJSON),
@@ -465,9 +472,9 @@ juce::var Engine::getComplexDataReference (const juce::String& dataType, const j
     if (holder->getComplexBaseType ((DataType) type, index) == nullptr)
         return {};
 
-    // Display buffers have no script reference in this build yet.
     switch ((DataType) type)
     {
+        case DataType::DisplayBuffer: return juce::var (new ScriptingObjects::ScriptRingBuffer (getScriptProcessor(), index, holder));
         case DataType::Table:       return juce::var (new ScriptingObjects::ScriptTableData (getScriptProcessor(), index, holder));
         case DataType::SliderPack:  return juce::var (new ScriptingObjects::ScriptSliderPackData (getScriptProcessor(), index, holder));
         case DataType::AudioFile:   return juce::var (new ScriptingObjects::ScriptAudioFile (getScriptProcessor(), index, holder));

@@ -13,6 +13,7 @@
 #include "core/midi/MidiProcessor.h"
 #include "core/modulation/Modulator.h"
 #include "core/modulation/ModulatorChain.h"
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/modules/Chain.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/HotswappableProcessor.h"
@@ -20,6 +21,9 @@
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptBuilder.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
+#include "scripting/objects/ScriptDisplayBufferSource.h"
+#include "scripting/objects/ScriptSliderPackProcessor.h"
+#include "scripting/objects/ScriptingTableProcessor.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
@@ -102,6 +106,9 @@ namespace
         juce::var getEffect (ApiClass* o, V name)               { return synthOf (o).getEffect (name.toString()); }
         juce::var getSlotFX (ApiClass* o, V name)               { return synthOf (o).getSlotFX (name.toString()); }
         juce::var getModulator (ApiClass* o, V name)            { return synthOf (o).getModulator (name.toString()); }
+        juce::var getDisplayBufferSource (ApiClass* o, V name)  { return synthOf (o).getDisplayBufferSource (name.toString()); }
+        juce::var getTableProcessor (ApiClass* o, V name)       { return synthOf (o).getTableProcessor (name.toString()); }
+        juce::var getSliderPackProcessor (ApiClass* o, V name)  { return synthOf (o).getSliderPackProcessor (name.toString()); }
         juce::var getMidiProcessor (ApiClass* o, V name)        { return synthOf (o).getMidiProcessor (name.toString()); }
         juce::var getChildSynth (ApiClass* o, V name)           { return synthOf (o).getChildSynth (name.toString()); }
         juce::var getSampler (ApiClass* o, V name)              { return synthOf (o).getSampler (name.toString()); }
@@ -218,9 +225,9 @@ namespace
                 synthMethod ("removeModulator", removeModulator),
                 synthMethod ("getModulator", getModulator),
                 synthLater ("getAudioSampleProcessor", 1),
-                synthLater ("getDisplayBufferSource", 1),
-                synthLater ("getTableProcessor", 1),
-                synthLater ("getSliderPackProcessor", 1),
+                synthMethod ("getDisplayBufferSource", getDisplayBufferSource),
+                synthMethod ("getTableProcessor", getTableProcessor),
+                synthMethod ("getSliderPackProcessor", getSliderPackProcessor),
                 synthLater ("getWavetableController", 1),
                 synthMethod ("getSampler", getSampler),
                 synthMethod ("getSlotFX", getSlotFX),
@@ -922,6 +929,24 @@ juce::var Synth::getModulator (const juce::String& name) const
 {
     auto* p = isInitialising() ? findInSubtree<Modulator> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getDisplayBufferSource (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    return juce::var (new ScriptingObjects::ScriptDisplayBufferSource (getScriptProcessor(), dynamic_cast<ProcessorWithExternalData*> (p)));
+}
+
+juce::var Synth::getTableProcessor (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingTableProcessor> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSliderPackProcessor (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptSliderPackProcessor> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getMidiProcessor (const juce::String& name) const

@@ -157,6 +157,13 @@ public:
     juce::var getEffect (const juce::String& name) const;
     juce::var getSlotFX (const juce::String& name) const;
     juce::var getModulator (const juce::String& name) const;
+
+    /** Handles to the module of the id that owns tables or slider packs (a handle without a
+        module when there is none, or outside onInit).
+    */
+    juce::var getTableProcessor (const juce::String& name) const;
+    juce::var getDisplayBufferSource (const juce::String& name) const;
+    juce::var getSliderPackProcessor (const juce::String& name) const;
     juce::var getMidiProcessor (const juce::String& name) const;
     juce::var getChildSynth (const juce::String& name) const;
 

@@ -17,6 +17,9 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ProcessorChangeHandler.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
+#include "scripting/objects/ScriptSliderPackProcessor.h"
+#include "scripting/objects/ScriptingTableProcessor.h"
+#include "core/modulation/ExternalDataOwners.h"
 #include "scripting/objects/ScriptingEffect.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
 #include "scripting/objects/ScriptingModulator.h"
@@ -317,7 +320,13 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
     if (interfaceType == "Sampler" && ScriptingApi::Sampler::isSampler (p))
         return juce::var (new ScriptingApi::Sampler (sp, p));
 
-    // The audio-sample, slider-pack, table and MIDI-player handles come with their classes.
+    if (interfaceType == "SliderPackProcessor" && dynamic_cast<ProcessorWithExternalData*> (p) != nullptr)
+        return juce::var (new ScriptSliderPackProcessor (sp, p));
+
+    if (interfaceType == "TableProcessor" && dynamic_cast<ProcessorWithExternalData*> (p) != nullptr)
+        return juce::var (new ScriptingTableProcessor (sp, p));
+
+    // The audio-sample and MIDI-player handles come with their classes.
 
     if (interfaceType == "SlotFX" && dynamic_cast<EffectProcessor*> (p) != nullptr)
         return juce::var (new ScriptingSlotFX (sp, p));

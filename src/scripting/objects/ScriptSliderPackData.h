@@ -10,6 +10,10 @@ namespace kobu::ScriptingObjects
 /** The script reference "SliderPackData" to a slider pack of a holder: its values, their
     number and range, Base64 text, and the index syntax (`data[3] = 0.5` writes one value,
     undoably after "setAssignIsUndoable" (true); `data[3]` reads it, 0 once the pack is gone).
+
+    In the script debugger its popup is a 600 x 300 editor of the pack, made by a creator that
+    the interface side installs (ui/ScriptSliderPackDataPopup.cpp); without one, or once the
+    pack is gone, there is no popup.
 */
 class ScriptSliderPackData : public ScriptComplexDataReferenceBase,
                              public AssignableObject
@@ -33,6 +37,16 @@ public:
     void assign (int index, juce::var newValue) override;
     juce::var getAssignedValue (int index) const override;
     int getCachedIndex (const juce::var& indexExpression) const override   { return (int) indexExpression; }
+
+    //==============================================================================
+    using PopupCreator = juce::Component* (*) (SliderPackData&);
+
+    /** Installs the creator of the debugger popup (ui/ScriptSliderPackDataPopup.cpp). */
+    static void installPopupCreator();
+    static void setPopupCreator (PopupCreator newCreator) noexcept;
+
+    /** The editor of the pack at 600 x 300, or null. */
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     bool assignIsUndoable = false;
 };

@@ -3,6 +3,7 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/Modulation.h"
 #include "core/modules/Processor.h"
+#include "scripting/objects/ScriptingTableProcessor.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -60,7 +61,13 @@ ScriptingModulator::ScriptingModulator (ProcessorWithScriptingContent* processor
     registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
     registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
     registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
-    addMethodWithoutBody ("asTableProcessor", 0);
+    registerMethod0 ("asTableProcessor", [] (ApiClass* o) -> juce::var
+    {
+        // A handle to the same module (one without a module once it is gone).
+        auto* m = dynamic_cast<ScriptingModulator*> (o);
+        return m != nullptr ? juce::var (new ScriptingTableProcessor (m->getScriptProcessor(), m->getModule()))
+                            : juce::var();
+    });
     registerMethod2 ("connectToGlobalModulator", modulatorMethods::connectToGlobalModulator);
     registerMethod0 ("getGlobalModulatorId", modulatorMethods::getGlobalModulatorId);
     registerMethod1 ("setMatrixProperties", modulatorMethods::setMatrixProperties);

@@ -19,8 +19,8 @@ namespace kobu::ScriptingObjects
     and writes its attributes by name with the index operator (`lfo["Frequency"]`). Reading an
     attribute so gives its value; resolving a name once the module is gone is the script
     error "Modulator does not exist". It connects the modulator to a global one and sets the
-    target properties of a matrix modulator; "asTableProcessor" is named in the table and fails
-    with a script error until the table-processor handle has a body.
+    target properties of a matrix modulator; "asTableProcessor" gives a "TableProcessor" handle
+    to the same module.
 */
 class ScriptingModulator : public ScriptingModuleHandle,
                            public AssignableObject

@@ -1,6 +1,7 @@
 // The fuzz target of the data that scripts read back from texts and streams: a buffer's
 // Base64 text and binary form, a record array's Base64 text, the settings of the spectral
-// decomposition, and the running median over arbitrary floats.
+// decomposition, the running median over arbitrary floats, and model documents handed to the
+// script neural-network object.
 //
 // runScriptDataInput() takes the first byte as the kind of input and the rest as its text or
 // bytes. A refused input must leave what it would have replaced exactly as it was; an accepted
@@ -11,6 +12,7 @@
 
 #include "nodegraph/dsp/FallbackMedianFilter.h"
 #include "nodegraph/dsp/SpectralTransientDecomposer.h"
+#include "scripting/objects/ScriptNeuralNetwork.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -147,6 +149,42 @@ namespace
     }
 }
 
+namespace
+{
+    /** The text as a TensorFlow-style document and as PyTorch layers, then a run of each:
+        whatever loads, process() must stay inside its buffers.
+    */
+    int modelDocument (const juce::String& text)
+    {
+        juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptNeuralNetwork> nn (
+            new ScriptingObjects::ScriptNeuralNetwork (nullptr, "fuzz"));
+
+        const auto document = juce::JSON::parse (text);
+        nn->loadTensorFlowModel (document);
+
+        juce::Array<juce::var> inputs;
+
+        for (int i = 0; i < 8; ++i)
+            inputs.add (0.125 * i);
+
+        nn->process (0.5);
+        nn->process (inputs);
+
+        auto* torch = new juce::DynamicObject();
+        torch->setProperty ("layers", text);
+        torch->setProperty ("weights", document);
+        nn->loadPytorchModel (juce::var (torch));
+
+        const auto out = nn->process (inputs);
+
+        if (auto* b = juce::VariantBuffer::fromVar (out); b != nullptr && b->size() < nn->getNetwork().getNumOutputs())
+            return 50;
+
+        nn->getModelJSON();
+        return 0;
+    }
+} // namespace
+
 int runScriptDataInput (const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -156,13 +194,14 @@ int runScriptDataInput (const std::uint8_t* data, std::size_t size)
     const auto restSize = size - 1;
     const auto text = juce::String::createStringFromData (rest, (int) restSize);
 
-    switch (data[0] % 5)
+    switch (data[0] % 6)
     {
         case 0:  return bufferText (text);
         case 1:  return bufferStream (rest, restSize);
         case 2:  return recordArrayText (text);
         case 3:  return decompositionSettings (text);
-        default: return median (rest, restSize);
+        case 4:  return median (rest, restSize);
+        default: return modelDocument (text);
     }
 }
 

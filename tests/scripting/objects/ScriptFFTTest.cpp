@@ -91,6 +91,28 @@ TEST_F (ScriptFFTTest, MagnitudesAndPhasesOfASine)
     EXPECT_NEAR ((double) get ("phase0"), 0.0, 1.0e-3);
 }
 
+TEST_F (ScriptFFTTest, AWindowSetAfterPrepareIsUsedFromTheNextProcess)
+{
+    // A sine on bin 16: the rectangle window leaves its neighbour bins empty, Hann gives them
+    // half of the peak. Each window is chosen after prepare().
+    struct Case { const char* window; double neighbourRatio; };
+    const Case cases[] = { { "Rectangle", 0.0 }, { "Hann", 0.5 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.window);
+        start ("var ratio = -1;"
+               "fft.setMagnitudeFunction(function(m, o) { if (o == 512) ratio = m[17] / m[16]; }, false);"
+               "fft.prepare(512, 1);"
+               + juce::String ("fft.setWindowType(fft.") + c.window + ");"
+               "var b = Buffer.create(2048); for (i = 0; i < 2048; i++) b[i] = 0.5 * Math.cos(2 * Math.PI * 16 * i / 512);"
+               "fft.process(b);");
+
+        EXPECT_TRUE (fft->isPrepared());
+        EXPECT_NEAR ((double) get ("ratio"), c.neighbourRatio, 0.02);
+    }
+}
+
 TEST_F (ScriptFFTTest, TheInverseRebuildsTheSignalFromWhatTheFunctionsLeave)
 {
     struct Case { const char* function; bool silent; };

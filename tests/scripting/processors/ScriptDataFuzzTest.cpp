@@ -88,15 +88,34 @@ TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
         EXPECT_EQ (runBytes (4, withWindow), 0) << (int) w;
     }
 
+    // Model documents that do not fit: layers of the wrong sizes, types and counts.
+    const juce::StringArray models {
+        R"({ "in_shape": [null, 2], "layers": [ { "type": "dense", "activation": "", "shape": [null, 3], "weights": [ [[1, 2, 3], [4, 5, 6]], [0, 0, 0] ] } ] })",
+        R"({ "in_shape": [null, 2], "layers": [ { "type": "dense", "activation": "", "shape": [null, 3], "weights": [ [[1, 2, 3]], [0, 0, 0] ] } ] })",
+        R"({ "in_shape": [null, -4], "layers": [ { "type": "dense", "shape": [null, 1e12], "weights": [] } ] })",
+        R"({ "in_shape": [null, 9], "layers": [ { "type": "gru", "activation": "tanh", "shape": [null, 2], "weights": [[[1]], [[1]], [[1]]] } ] })",
+        R"({ "in_shape": "x", "layers": {} })",
+        "(0): Linear(in_features=8, out_features=2)\n(1): Tanh()\n(2): Linear(in_features=2, out_features=-7)\n",
+        "(0): Wobble()\n", "[1, 2", ""
+    };
+
+    for (const auto& m : models)
+        EXPECT_EQ (runText (5, m), 0) << m.substring (0, 60);
+
     // Random changes of every seed.
     juce::Random random (91);
 
     for (int round = 0; round < 2000; ++round)
     {
-        const auto kind = (std::uint8_t) random.nextInt (5);
+        const auto kind = (std::uint8_t) random.nextInt (6);
         juce::MemoryBlock bytes;
 
-        if (kind == 1)
+        if (kind == 5)
+        {
+            const auto& t = models[random.nextInt (models.size())];
+            bytes = juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8());
+        }
+        else if (kind == 1)
             bytes = streams[random.nextInt ((int) std::size (streams))];
         else if (kind == 4)
             bytes = medianInput;

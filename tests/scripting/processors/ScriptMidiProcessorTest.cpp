@@ -128,7 +128,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     const Case cases[] = {
         { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
         { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
-        { "Synth.getTableProcessor(\"Gain\")",          "Synth.getTableProcessor()" },
+        { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
         { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };
 

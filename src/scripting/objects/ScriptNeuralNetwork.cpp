@@ -1,0 +1,327 @@
+#include "scripting/objects/ScriptNeuralNetwork.h"
+
+#include "neural/DynamicModel.h"
+#include "neural/EmptyModel.h"
+#include "neural/TensorFlowModel.h"
+#include "neural/nam/NAMModel.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptFile.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    ScriptNeuralNetwork* asNetwork (ApiClass* o) noexcept   { return dynamic_cast<ScriptNeuralNetwork*> (o); }
+
+    NeuralNetwork::Ptr networkFor (ProcessorWithScriptingContent* processor, const juce::String& id)
+    {
+        const juce::Identifier networkId (id.isNotEmpty() ? id : juce::String ("unnamed"));
+
+        if (processor != nullptr)
+            if (auto* holder = NeuralNetwork::Holder::getOrCreate (processor->getMainControllerOfContent()))
+                return holder->getOrCreateNeuralNetwork (networkId);
+
+        // Without a main controller the handle keeps a network of its own.
+        return new NeuralNetwork (networkId, nullptr);
+    }
+
+    /** The value as JSON text with at most 15 decimal places. */
+    juce::String toJson (const juce::var& v, bool singleLine)
+    {
+        return juce::JSON::toString (v, singleLine, 15);
+    }
+} // namespace
+
+ScriptNeuralNetwork::ScriptNeuralNetwork (ProcessorWithScriptingContent* processor, const juce::String& networkId)
+    : ConstScriptingObject (processor, 0),
+      network (networkFor (processor, networkId))
+{
+    registerMethod1 ("process", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        auto* n = asNetwork (o);
+        return n != nullptr ? n->process (v) : juce::var::undefined();
+    });
+
+    registerMethod0 ("clearModel", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->clearModel();
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("build", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->build (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("reset", [] (ApiClass* o) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->reset();
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("loadWeights", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->loadWeights (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("createModelJSONFromTextFile", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        auto* n = asNetwork (o);
+        return n != nullptr ? n->createModelJSONFromTextFile (v) : juce::var::undefined();
+    });
+
+    registerMethod1 ("loadTensorFlowModel", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->loadTensorFlowModel (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("loadPytorchModel", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->loadPytorchModel (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("loadNAMModel", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* n = asNetwork (o)) n->loadNAMModel (v);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("getModelJSON", [] (ApiClass* o) -> juce::var
+    {
+        auto* n = asNetwork (o);
+        return n != nullptr ? n->getModelJSON() : juce::var::undefined();
+    });
+
+    registerMethod2 ("loadOnnxModel", [] (ApiClass* o, const juce::var& data, const juce::var& numOutputs) -> juce::var
+    {
+        auto* n = asNetwork (o);
+        return n != nullptr && n->loadOnnxModel (data, (int) numOutputs);
+    });
+
+    registerMethod3 ("processFFTSpectrum", [] (ApiClass* o, const juce::var& fft, const juce::var& h, const juce::var& w) -> juce::var
+    {
+        auto* n = asNetwork (o);
+        return n != nullptr ? n->processFFTSpectrum (fft, (int) h, (int) w) : juce::var (juce::Array<juce::var>());
+    });
+
+    updateBuffers();
+}
+
+ScriptNeuralNetwork::~ScriptNeuralNetwork() = default;
+
+juce::File ScriptNeuralNetwork::getLibraryFolder()
+{
+    return FrontendHandler::getAppDataDirectory();
+}
+
+//==============================================================================
+juce::var ScriptNeuralNetwork::process (const juce::var& input)
+{
+    // The counts of the last load through this handle: asking the network would wait for a
+    // load that holds its lock. A model that another user swapped in since runs only when it
+    // fits the buffers (NeuralNetwork::process checks it under its try of the lock).
+    const auto numOutputs = modelOutputs;
+    const auto numInputs = modelInputs;
+
+    float singleInput = 0.0f;
+    const float* in = nullptr;
+    int inCapacity = 0;
+
+    if (numInputs == 1)
+    {
+        singleInput = (float) (double) input;
+        in = &singleInput;
+        inCapacity = 1;
+    }
+    else if (auto* b = juce::VariantBuffer::fromVar (input))
+    {
+        // The model reads its first numInputs samples; a shorter buffer runs nothing.
+        if (b->size() >= numInputs)
+        {
+            in = b->getReadPointer();
+            inCapacity = b->size();
+        }
+    }
+    else if (auto* a = input.getArray(); a != nullptr && inputBuffer != nullptr)
+    {
+        // The first values of the array; an array shorter than the model's input runs nothing.
+        if (a->size() >= numInputs && inputBuffer->size() >= numInputs)
+        {
+            auto* dst = inputBuffer->getWritePointer();
+
+            for (int i = 0; i < numInputs; ++i)
+                dst[i] = (float) (double) a->getReference (i);
+
+            in = dst;
+            inCapacity = inputBuffer->size();
+        }
+    }
+
+    if (numOutputs == 1)
+    {
+        float singleOutput = 0.0f;
+
+        if (in != nullptr)
+            network->process (0, in, inCapacity, &singleOutput, 1);
+
+        return singleOutput;
+    }
+
+    if (outputBuffer == nullptr)
+        return juce::var::undefined();
+
+    if (in != nullptr)
+        network->process (0, in, inCapacity, outputBuffer->getWritePointer(), outputBuffer->size());
+
+    return juce::var (outputBuffer.get());
+}
+
+void ScriptNeuralNetwork::setModelForAllInstances (std::unique_ptr<NeuralNetwork::ModelBase> model)
+{
+    network->setModel (std::move (model), std::max (1, network->getNumInstances()));
+}
+
+void ScriptNeuralNetwork::updateBuffers()
+{
+    const auto numInputs = network->getNumInputs();
+    const auto numOutputs = network->getNumOutputs();
+    modelInputs = numInputs;
+    modelOutputs = numOutputs;
+
+    if (numInputs >= 2)
+        inputBuffer = new juce::VariantBuffer (numInputs);
+
+    if (numOutputs >= 2)
+        outputBuffer = new juce::VariantBuffer (numOutputs);
+}
+
+void ScriptNeuralNetwork::clearModel()
+{
+    network->clearModel();
+    modelInputs = network->getNumInputs();
+    modelOutputs = network->getNumOutputs();
+}
+
+void ScriptNeuralNetwork::build (const juce::var& modelDescription)
+{
+    // A failed build leaves the instances as they were; the script sees no error.
+    network->build (modelDescription);
+    updateBuffers();
+}
+
+void ScriptNeuralNetwork::reset()
+{
+    network->reset (-1);
+}
+
+void ScriptNeuralNetwork::loadWeights (const juce::var& weights)
+{
+    network->loadWeights (toJson (weights, true));
+}
+
+juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& fileObject)
+{
+    if (auto* f = ScriptFile::fromVar (fileObject))
+        return DynamicModel::createModelJSONFromText (f->getFile().loadFileAsString());
+
+    return juce::var::undefined();
+}
+
+void ScriptNeuralNetwork::loadTensorFlowModel (const juce::var& modelJson)
+{
+    auto result = juce::Result::ok();
+
+    if (auto model = TensorFlowModel::createFromText (toJson (modelJson, false), result))
+        setModelForAllInstances (std::move (model));
+
+    updateBuffers();
+}
+
+void ScriptNeuralNetwork::loadPytorchModel (const juce::var& layersAndWeights)
+{
+    const auto description = DynamicModel::createModelJSONFromText (layersAndWeights["layers"].toString());
+    const auto weights = toJson (layersAndWeights["weights"], false);
+
+    if (network->build (description).wasOk())
+        network->loadWeights (weights);
+
+    updateBuffers();
+}
+
+void ScriptNeuralNetwork::loadNAMModel (const juce::var& modelJson)
+{
+    setModelForAllInstances (std::make_unique<NAMModel> (modelJson));
+    updateBuffers();
+}
+
+juce::var ScriptNeuralNetwork::getModelJSON()
+{
+    // Only the models that run a layer stack describe themselves; the others give nothing.
+    auto layers = network->describeLayers();
+
+    if (auto* a = layers.getArray(); a != nullptr && ! a->isEmpty())
+        return layers;
+
+    return juce::var::undefined();
+}
+
+//==============================================================================
+bool ScriptNeuralNetwork::loadOnnxModel (const juce::var& base64Data, int numOutputs)
+{
+    // A count outside the range gets no room rather than an allocation that cannot succeed.
+    onnxOutput.assign ((size_t) juce::jlimit (0, maxOnnxOutputs, numOutputs), 0.0f);
+
+    // The library is looked for once, when the first loader is made.
+    if (onnx == nullptr)
+        onnx = new ONNXLoader (getLibraryFolder());
+
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (base64Data.toString());
+
+    onnx->unloadModel();
+    onnx->loadModel (bytes.getData(), bytes.getSize());
+
+    return onnx->getResult().wasOk();
+}
+
+juce::var ScriptNeuralNetwork::processFFTSpectrum (const juce::var& fftObject, int height, int width)
+{
+    auto* fft = dynamic_cast<ScriptFFT*> (fftObject.getObject());
+
+    // "fftObject is not a FFT object." / "ONNX model is not loaded. use loadOnnxModel() before
+    // calling this method": an empty array, no error.
+    if (fft == nullptr || onnx == nullptr)
+        return juce::Array<juce::var>();
+
+    if (onnx->isModelLoaded())
+    {
+        const auto image = fft->getSpectrumImage (0, height, width);
+        const auto colourSchemeIsZero = (int) fft->getSpectrum2DParameters()["ColourScheme"] == 0;
+
+        if (image.isValid() && image.getFormat() == juce::Image::ARGB)
+        {
+            juce::MemoryOutputStream png;
+            juce::PNGImageFormat().writeImageToStream (image, png);
+            onnx->runModel (png.getData(), png.getDataSize(), onnxOutput.data(), onnxOutput.size(), colourSchemeIsZero);
+        }
+    }
+
+    juce::Array<juce::var> result;
+    result.ensureStorageAllocated ((int) onnxOutput.size());
+
+    for (auto v : onnxOutput)
+        result.add (v);
+
+    return result;
+}
+
+} // namespace kobu::ScriptingObjects

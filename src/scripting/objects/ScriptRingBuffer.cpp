@@ -1,0 +1,238 @@
+#include "scripting/objects/ScriptRingBuffer.h"
+
+#include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/ScriptRectangle.h"
+#include "scripting/processors/VariantBuffer.h"
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    ScriptRingBuffer* asRing (ApiClass* o) noexcept     { return dynamic_cast<ScriptRingBuffer*> (o); }
+} // namespace
+
+ScriptRingBuffer::ScriptRingBuffer (ProcessorWithScriptingContent* processor, int index, brel::ExternalDataHolder* holder)
+    : ScriptComplexDataReferenceBase (processor, index, DataType::DisplayBuffer, holder)
+{
+    registerMethod0 ("getReadBuffer", [] (ApiClass* o) -> juce::var
+    {
+        auto* r = asRing (o);
+        return r != nullptr ? r->getReadBuffer() : juce::var();
+    });
+
+    registerMethod3 ("createPath", [] (ApiClass* o, const juce::var& area, const juce::var& range, const juce::var& start) -> juce::var
+    {
+        auto* r = asRing (o);
+        return r != nullptr ? r->createPath (area, range, start) : juce::var();
+    });
+
+    registerMethod2 ("getResizedBuffer", [] (ApiClass* o, const juce::var& n, const juce::var&) -> juce::var
+    {
+        // The resampling mode is read and not used.
+        auto* r = asRing (o);
+        return r != nullptr ? r->getResizedBuffer ((int) n) : juce::var();
+    });
+
+    registerMethod1 ("setRingBufferProperties", [] (ApiClass* o, const juce::var& p) -> juce::var
+    {
+        if (auto* r = asRing (o)) r->setRingBufferProperties (p);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("copyReadBuffer", [] (ApiClass* o, const juce::var& target) -> juce::var
+    {
+        if (auto* r = asRing (o)) r->copyReadBuffer (target);
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setActive", [] (ApiClass* o, const juce::var& v) -> juce::var
+    {
+        if (auto* r = asRing (o)) r->setActive ((bool) v);
+        return juce::var::undefined();
+    });
+
+    registerMethod0 ("toBase64", [] (ApiClass* o) -> juce::var
+    {
+        auto* r = asRing (o);
+        return r != nullptr ? r->toBase64() : juce::String();
+    });
+
+    registerMethod2 ("fromBase64", [] (ApiClass*, const juce::var&, const juce::var&) -> juce::var
+    {
+        // None of this build's display kinds has a state to restore.
+        return juce::var::undefined();
+    });
+}
+
+juce::var ScriptRingBuffer::getReadBuffer() const
+{
+    auto* ring = getRingBuffer();
+
+    if (ring == nullptr)
+        return {};
+
+    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const auto& source = ring->getReadBuffer();
+    auto* b = new juce::VariantBuffer (source.getNumSamples());
+
+    if (source.getNumChannels() > 0 && source.getNumSamples() > 0)
+        juce::FloatVectorOperations::copy (b->getWritePointer(), source.getReadPointer (0), source.getNumSamples());
+
+    return juce::var (b);
+}
+
+juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
+{
+    auto* ring = getRingBuffer();
+
+    if (ring == nullptr || numValues <= 0)
+        return juce::var (new juce::VariantBuffer (0));
+
+    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const auto& source = ring->getReadBuffer();
+    const auto length = source.getNumSamples();
+
+    if (numValues == length || source.getNumChannels() == 0 || length == 0)
+    {
+        auto* same = new juce::VariantBuffer (numValues);
+
+        if (numValues == length && length > 0 && source.getNumChannels() > 0)
+            juce::FloatVectorOperations::copy (same->getWritePointer(), source.getReadPointer (0), length);
+
+        return juce::var (same);
+    }
+
+    auto* result = new juce::VariantBuffer (numValues);
+    const auto* data = source.getReadPointer (0);
+    const auto ratio = (float) length / (float) numValues;
+
+    if (ratio < 2.0f)
+    {
+        for (int i = 0; i < numValues; ++i)
+            result->setSample (i, data[juce::jlimit (0, length - 1, (int) std::floor ((float) i * ratio))]);
+    }
+    else
+    {
+        const auto stride = (int) std::nearbyint (ratio);
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            const auto start = juce::jlimit (0, length - 1, (int) std::floor ((float) i * ratio));
+            const auto num = std::min (stride, length - start);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (data + start, num);
+            result->setSample (i, (range.getStart() + range.getEnd()) * 0.5f);
+        }
+    }
+
+    return juce::var (result);
+}
+
+juce::var ScriptRingBuffer::createPath (const juce::var& targetArea, const juce::var& sourceRange, const juce::var& startValue) const
+{
+    const auto area = getRectangleFromVar (targetArea);
+    const auto range = getRectangleFromVar (sourceRange);
+    auto* pathObject = new PathObject (getScriptProcessor());
+    juce::var result (pathObject);
+
+    auto* ring = getRingBuffer();
+
+    if (ring == nullptr)
+        return result;
+
+    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const auto& source = ring->getReadBuffer();
+
+    const auto firstSample = std::max (0, (int) range.getWidth());
+    const auto endSample = std::max (firstSample, source.getNumSamples());
+    const auto low = std::max (range.getX(), -1.0f);
+    const auto high = std::max (std::min (range.getY(), 1.0f), low);
+
+    if (endSample <= firstSample || source.getNumChannels() == 0)
+        return result;
+
+    const auto* data = source.getReadPointer (0);
+    const auto numSamples = endSample - firstSample;
+    const auto valueSpan = high > low ? high - low : 1.0f;
+
+    auto xOf = [&] (int i)   { return area.getX() + area.getWidth() * (float) (i - firstSample) / (float) std::max (1, numSamples - 1); };
+    auto yOf = [&] (float v) { return area.getY() + area.getHeight() * (high - juce::jlimit (low, high, v)) / valueSpan; };
+
+    const auto start = sanitiseFloat ((float) (double) startValue);
+    auto& path = pathObject->getPath();
+    path.startNewSubPath (xOf (firstSample), yOf (start));
+
+    for (int i = firstSample; i < endSample; ++i)
+        path.lineTo (xOf (i), yOf (data[i]));
+
+    path.lineTo (xOf (endSample - 1), yOf (start));
+    path.closeSubPath();
+    return result;
+}
+
+void ScriptRingBuffer::setRingBufferProperties (const juce::var& properties)
+{
+    auto* ring = getRingBuffer();
+    auto* object = properties.getDynamicObject();
+
+    if (ring == nullptr || object == nullptr)
+        return;
+
+    if (auto* p = ring->getPropertyObject())
+    {
+        // A copy: a setter that resizes the ring must not change the list being walked.
+        const auto values = object->getProperties();
+
+        for (const auto& nv : values)
+            p->setProperty (nv.name, nv.value);
+    }
+}
+
+void ScriptRingBuffer::copyReadBuffer (const juce::var& target)
+{
+    // "You need to pass in a Buffer object" without a ring.
+    auto* ring = getRingBuffer();
+
+    if (ring == nullptr)
+        return;
+
+    const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
+    const auto& source = ring->getReadBuffer();
+    const auto length = source.getNumSamples();
+
+    auto copyChannel = [&] (juce::VariantBuffer& dst, int channel)
+    {
+        // "size mismatch (" + size + "). Expected: " + length: skipped.
+        auto* w = dst.getWritePointer();
+
+        if (dst.size() == length && length > 0)
+            juce::FloatVectorOperations::copy (w, source.getReadPointer (channel), length);
+    };
+
+    if (auto* b = juce::VariantBuffer::fromVar (target))
+    {
+        if (source.getNumChannels() > 0)
+            copyChannel (*b, 0);
+
+        return;
+    }
+
+    if (auto* a = target.getArray())
+    {
+        // "Illegal channel amount: " + size + ". Expected: " + channels.
+        if (a->size() != source.getNumChannels())
+            return;
+
+        for (int i = 0; i < a->size(); ++i)
+            if (auto* b = juce::VariantBuffer::fromVar (a->getReference (i)))
+                copyChannel (*b, i);    // "Channel " + (i + 1) + " is not a buffer" otherwise
+    }
+}
+
+void ScriptRingBuffer::setActive (bool shouldBeActive)
+{
+    if (auto* ring = getRingBuffer())
+        ring->setActive (shouldBeActive);
+}
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "complexdata/SimpleRingBuffer.h"
+#include "scripting/objects/ScriptComplexDataReferenceBase.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/** The script reference "DisplayBuffer" to a display buffer (kobu::SimpleRingBuffer) of a
+    holder: reads its data into script buffers, draws it as a path, changes its properties and
+    switches it on and off.
+
+    The buffers it hands out are copies of the ring taken under its data lock: the audio
+    thread writes the ring and a resize reallocates it, so a script buffer never points into
+    its storage. Without its ring (the holder went, or there is none at the index) the methods
+    do nothing and answer void, an empty buffer, an empty path or "".
+*/
+class ScriptRingBuffer : public ScriptComplexDataReferenceBase
+{
+public:
+    ScriptRingBuffer (ProcessorWithScriptingContent* processor, int index, brel::ExternalDataHolder* holder = nullptr);
+
+    juce::Identifier getObjectName() const override     { return "DisplayBuffer"; }
+
+    SimpleRingBuffer* getRingBuffer() const noexcept    { return dynamic_cast<SimpleRingBuffer*> (getDataObject()); }
+
+    /** A buffer with the first channel's samples, or void without a ring. */
+    juce::var getReadBuffer() const;
+
+    /** The first channel at another length: every sample at ratios below 2, else the middle of
+        the lowest and highest sample of each stretch (see the class). Always numValues long.
+    */
+    juce::var getResizedBuffer (int numValues) const;
+
+    /** The data drawn into the target area: the samples of the source range's third number on,
+        values from max (first number, -1) to min (second number, 1), closed at startValue.
+    */
+    juce::var createPath (const juce::var& targetArea, const juce::var& sourceRange, const juce::var& startValue) const;
+
+    /** Passes each property of the object to the ring's property object. */
+    void setRingBufferProperties (const juce::var& properties);
+
+    /** Copies the ring into a buffer of its length (the first channel) or into an array of one
+        buffer per channel; buffers of another length are skipped.
+    */
+    void copyReadBuffer (const juce::var& target);
+
+    void setActive (bool shouldBeActive);
+
+    /** The property object's stored state: none of this build's display kinds stores one. */
+    juce::String toBase64() const                       { return {}; }
+};
+
+} // namespace kobu::ScriptingObjects
