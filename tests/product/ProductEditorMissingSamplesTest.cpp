@@ -12,7 +12,6 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ProductHomeTest.h"
-#include "core/presets/PresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/ui/SampleDataImporter.h"
 #include "support/DemoSetInstall.h"
@@ -171,22 +170,11 @@ TEST_F (ProductEditorWithoutSamples, TheOverlayCoversTheInterfaceUntilTheMissing
 //==============================================================================
 namespace missingSamplesImporter
 {
-    /** The installer's choosers and the framework's message boxes, answered at once: both
-        choosers cancelled, every box recorded.
-    */
-    struct CancellingChoosersAndBoxes : public SampleDataImporter::Choosers,
-                                        public PresetHandler::DialogHandler
+    /** The installer's choosers, answered at once: both cancelled. */
+    struct CancellingChoosers : public SampleDataImporter::Choosers
     {
-        CancellingChoosersAndBoxes()            { SampleDataImporter::setChoosers (this); }
-
-        ~CancellingChoosersAndBoxes() override
-        {
-            PresetHandler::removeDialogHandler (this);
-            SampleDataImporter::setChoosers (nullptr);
-        }
-
-        /** Answers the boxes instead of the editor opened before. */
-        void takeBoxes()                        { PresetHandler::addDialogHandler (this); }
+        CancellingChoosers()             { SampleDataImporter::setChoosers (this); }
+        ~CancellingChoosers() override   { SampleDataImporter::setChoosers (nullptr); }
 
         void chooseFile (const juce::String& title, const juce::File&, const juce::String&,
                          std::function<void (const juce::File&)> onChosen) override
@@ -201,21 +189,18 @@ namespace missingSamplesImporter
             onChosen ({});
         }
 
-        void showMessage (const juce::String& title, const juce::String&, int) override      { messages.add (title); }
-        void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
-        {
-            messages.add (title);
-            onAnswer (false);
-        }
-
-        void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
-        {
-            messages.add (title);
-            onChosen ({});
-        }
-
-        juce::StringArray asked, messages;
+        juce::StringArray asked;
     };
+
+    juce::TextButton* findButton (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                if (b->getName() == name)
+                    return b;
+
+        return nullptr;
+    }
 
     SampleDataImporter* findImporter (juce::Component& parent)
     {
@@ -230,16 +215,6 @@ namespace missingSamplesImporter
 
         return nullptr;
     }
-    juce::TextButton* findButton (juce::Component& parent, const juce::String& name)
-    {
-        for (auto* child : parent.getChildren())
-            if (auto* b = dynamic_cast<juce::TextButton*> (child))
-                if (b->getName() == name)
-                    return b;
-
-        return nullptr;
-    }
-
     /** Answers the installer's choosers with the files given. */
     struct ChosenFiles : public SampleDataImporter::Choosers
     {
@@ -265,7 +240,7 @@ TEST_F (ProductEditorWithoutSamples, InstallSamplesOpensTheArchiveInstallerInsid
     if (! hasDisplay())
         GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
 
-    missingSamplesImporter::CancellingChoosersAndBoxes answers;
+    missingSamplesImporter::CancellingChoosers answers;
 
     auto fp = createProduct();
     ASSERT_NE (fp, nullptr);
@@ -277,22 +252,36 @@ TEST_F (ProductEditorWithoutSamples, InstallSamplesOpensTheArchiveInstallerInsid
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (showWithOverlay (*editor));
         auto* overlay = editor->getDeactiveOverlay();
-        answers.takeBoxes();
 
         // A product that ships a sample archive offers its installer on the overlay.
         overlay->setState (DeactiveOverlay::SampleArchiveNeeded, true);
         ASSERT_TRUE (overlay->getInstallSamplesButton().isVisible());
         overlay->getInstallSamplesButton().triggerClick();
 
+        // The editor shows the choosers' instructions in its boxes, above the installer, which
+        // stays open under them.
+        juce::StringArray boxes;
         SampleDataImporter* importer = nullptr;
-        ASSERT_TRUE (runMessageLoopUntil ("the installer to show", [&]
+        ASSERT_TRUE (runMessageLoopUntil ("the installer to show with its boxes answered", [&]
         {
             importer = missingSamplesImporter::findImporter (*editor);
+
+            if (auto* box = editor->getDialogHandler().getCurrentBox())
+            {
+                if (auto* ok = missingSamplesImporter::findButton (*box, "OK"); ok != nullptr && ! boxes.contains (box->getName()))
+                {
+                    boxes.add (box->getName());
+                    ok->triggerClick();
+                }
+
+                return false;
+            }
+
             return importer != nullptr && importer->isShowing();
-        }));
+        })) << boxes.joinIntoString ("|");
 
         EXPECT_EQ (answers.asked, juce::StringArray ("Choose the Sample Archive", "Choose the Sample location folder"));
-        EXPECT_EQ (answers.messages, juce::StringArray ("Choose the Sample Archive", "Choose the Sample location folder"));
+        EXPECT_EQ (boxes, juce::StringArray ("Choose the Sample Archive", "Choose the Sample location folder"));
         EXPECT_TRUE (importer->getArchiveChooser().getCurrentFileText().isEmpty());
         EXPECT_EQ (importer->getFolderChooser().getCurrentFile(), FrontendHandler::getDefaultSampleFolder());
         EXPECT_TRUE (FrontendHandler::getDefaultSampleFolder().isDirectory());
@@ -336,22 +325,27 @@ TEST_F (ProductEditorWithoutSamples, AFailedInstallInTheEditorEndsTheInstallerAn
         ASSERT_NE (editor, nullptr);
         ASSERT_TRUE (showWithOverlay (*editor));
 
-        // Shown as the overlay shows it, once the instruction boxes are answered.
-        auto* importer = new SampleDataImporter (editor);
-        ASSERT_TRUE (runMessageLoopUntil ("the instruction boxes", [&]
+        // Opened from the overlay, its instruction boxes answered in the editor.
+        auto* overlay = editor->getDeactiveOverlay();
+        overlay->setState (DeactiveOverlay::SampleArchiveNeeded, true);
+        overlay->getInstallSamplesButton().triggerClick();
+
+        SampleDataImporter* importer = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ("the installer with its boxes answered", [&]
         {
-            auto* box = editor->getDialogHandler().getCurrentBox();
+            importer = missingSamplesImporter::findImporter (*editor);
 
-            if (box == nullptr)
-                return true;
+            if (auto* box = editor->getDialogHandler().getCurrentBox())
+            {
+                if (auto* ok = missingSamplesImporter::findButton (*box, "OK"))
+                    ok->triggerClick();
 
-            if (auto* ok = missingSamplesImporter::findButton (*box, "OK"))
-                ok->triggerClick();
+                return false;
+            }
 
-            return false;
+            return importer != nullptr && importer->isShowing();
         }));
 
-        importer->showOnModalBaseWindow (editor);
         juce::Component::SafePointer<SampleDataImporter> shown (importer);
         EXPECT_EQ (importer->getStatusText(), "Press OK to extract the samples");
 
