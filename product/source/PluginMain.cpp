@@ -1,7 +1,10 @@
 // The plug-in formats create an instance through createPluginFilter(); Quillmere builds every
 // instance from the data embedded in the binary. Scripts reach the desktop (clipboard, file
 // dialogs) through the system's services, and draw SVG and markdown through the interface
-// toolkit: both are installed here for the whole process.
+// toolkit: both are installed here for the whole process. In the stand-alone application the
+// instance is handed the application's audio devices.
+
+#include "StandaloneDeviceHook.h"
 
 #include "frontend/FrontendProcessor.h"
 #include "scripting/api/ui/SystemDesktopServices.h"
@@ -11,5 +14,11 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     kobu::SystemDesktopServices::install();
     kobu::ScriptGraphicsToolkit::install();
-    return kobu::createPluginFromEmbeddedData();
+    auto* instance = kobu::createPluginFromEmbeddedData();
+
+    // The stand-alone application's devices reach the instance's device settings.
+    if (instance != nullptr)
+        quillmere::StandaloneDeviceHook::attachWhenRunning (*instance);
+
+    return instance;
 }

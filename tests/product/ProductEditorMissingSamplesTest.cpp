@@ -2,7 +2,8 @@
 // folder: the sampler cannot find its samples, and the blocking overlay lies over the whole
 // interface with the missing-folder text, "Choose Sample Folder" and "Ignore", over a darkened,
 // blurred picture of the interface. Its screenshot matches a reference image; the interface
-// under it takes no mouse until "Ignore" is clicked.
+// under it takes no mouse until "Ignore" is clicked. The overlay's "Install Samples" opens the
+// sample archive installer inside the editor; its screenshot matches a reference image too.
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/OverlayMessageBroadcaster.h"
@@ -11,6 +12,8 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ProductHomeTest.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/ui/SampleDataImporter.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
@@ -40,6 +43,32 @@ protected:
     {
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
                 && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    /** The editor's window, shown at the interface's size, with the overlay showing the missing
+        samples (checked with failures; false when a wait ran out).
+    */
+    static bool showWithOverlay (FrontendProcessorEditor& editor)
+    {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+
+        if (! runMessageLoopUntil ("the editor's window to show", [&] { return editor.isShowing() && editor.getPeer() != nullptr; }))
+            return false;
+
+        if (! runMessageLoopUntil ("the window to take the interface size", [&]
+            {
+                return editor.getPeer()->getBounds().getWidth() == 900 && editor.getPeer()->getBounds().getHeight() == 600;
+            }))
+            return false;
+
+        auto* overlay = editor.getDeactiveOverlay();
+
+        return overlay != nullptr && runMessageLoopUntil ("the overlay to show the missing samples", [&]
+        {
+            return overlay->isShowing() && overlay->isStateSet (DeactiveOverlay::SampleFolderMissing)
+                    && overlay->getBackgroundImage().isValid();
+        });
     }
 
     /** True when the point of the editor reaches the component or one of its children. */
@@ -131,6 +160,208 @@ TEST_F (ProductEditorWithoutSamples, TheOverlayCoversTheInterfaceUntilTheMissing
         ASSERT_TRUE (runMessageLoopUntil ("the overlay to go", [&] { return ! overlay->isVisible(); }));
         EXPECT_FALSE (overlay->hasAnyState());
         EXPECT_TRUE (pointReaches (*editor, gainCentre, *gain));
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+//==============================================================================
+namespace missingSamplesImporter
+{
+    /** The installer's choosers, answered at once: both cancelled. */
+    struct CancellingChoosers : public SampleDataImporter::Choosers
+    {
+        CancellingChoosers()             { SampleDataImporter::setChoosers (this); }
+        ~CancellingChoosers() override   { SampleDataImporter::setChoosers (nullptr); }
+
+        void chooseFile (const juce::String& title, const juce::File&, const juce::String&,
+                         std::function<void (const juce::File&)> onChosen) override
+        {
+            asked.add (title);
+            onChosen ({});
+        }
+
+        void chooseFolder (const juce::String& title, const juce::File&, std::function<void (const juce::File&)> onChosen) override
+        {
+            asked.add (title);
+            onChosen ({});
+        }
+
+        juce::StringArray asked;
+    };
+
+    juce::TextButton* findButton (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                if (b->getName() == name)
+                    return b;
+
+        return nullptr;
+    }
+
+    SampleDataImporter* findImporter (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* importer = dynamic_cast<SampleDataImporter*> (child))
+                return importer;
+
+            if (auto* inside = findImporter (*child))
+                return inside;
+        }
+
+        return nullptr;
+    }
+    /** Answers the installer's choosers with the files given. */
+    struct ChosenFiles : public SampleDataImporter::Choosers
+    {
+        ChosenFiles()             { SampleDataImporter::setChoosers (this); }
+        ~ChosenFiles() override   { SampleDataImporter::setChoosers (nullptr); }
+
+        void chooseFile (const juce::String&, const juce::File&, const juce::String&, std::function<void (const juce::File&)> onChosen) override
+        {
+            onChosen (archive);
+        }
+
+        void chooseFolder (const juce::String&, const juce::File&, std::function<void (const juce::File&)> onChosen) override
+        {
+            onChosen (folder);
+        }
+
+        juce::File archive, folder;
+    };
+} // namespace missingSamplesImporter
+
+TEST_F (ProductEditorWithoutSamples, InstallSamplesOpensTheArchiveInstallerInsideTheEditor)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    missingSamplesImporter::CancellingChoosers answers;
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (showWithOverlay (*editor));
+        auto* overlay = editor->getDeactiveOverlay();
+
+        // A product that ships a sample archive offers its installer on the overlay.
+        overlay->setState (DeactiveOverlay::SampleArchiveNeeded, true);
+        ASSERT_TRUE (overlay->getInstallSamplesButton().isVisible());
+        overlay->getInstallSamplesButton().triggerClick();
+
+        // The editor shows the choosers' instructions in its boxes, above the installer, which
+        // stays open under them.
+        juce::StringArray boxes;
+        SampleDataImporter* importer = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ("the installer to show with its boxes answered", [&]
+        {
+            importer = missingSamplesImporter::findImporter (*editor);
+
+            if (auto* box = editor->getDialogHandler().getCurrentBox())
+            {
+                if (auto* ok = missingSamplesImporter::findButton (*box, "OK"); ok != nullptr && ! boxes.contains (box->getName()))
+                {
+                    boxes.add (box->getName());
+                    ok->triggerClick();
+                }
+
+                return false;
+            }
+
+            return importer != nullptr && importer->isShowing();
+        })) << boxes.joinIntoString ("|");
+
+        EXPECT_EQ (answers.asked, juce::StringArray ("Choose the Sample Archive", "Choose the Sample location folder"));
+        EXPECT_EQ (boxes, juce::StringArray ("Choose the Sample Archive", "Choose the Sample location folder"));
+        EXPECT_TRUE (importer->getArchiveChooser().getCurrentFileText().isEmpty());
+        EXPECT_EQ (importer->getFolderChooser().getCurrentFile(), FrontendHandler::getDefaultSampleFolder());
+        EXPECT_TRUE (FrontendHandler::getDefaultSampleFolder().isDirectory());
+        EXPECT_EQ (importer->getStatusText(), "Please choose the Sample Archive file");
+        EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (importer, importer->getLocalBounds())));
+
+        // The temporary home's path differs from run to run: the picture shows a fixed one.
+        importer->getFolderChooser().setCurrentFile (juce::File ("/home/user/Quillmere Samples"), false, juce::dontSendNotification);
+
+        dispatchPendingMessages();
+        juce::Component::unfocusAllComponents();
+        const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor-sample-importer.png", { 32, 0.02 }));
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+// The editor shows the framework's boxes in the place of its dialog: the installer's result comes
+// once the installer has finished and gone, and the box that tells it stays in the editor.
+TEST_F (ProductEditorWithoutSamples, AFailedInstallInTheEditorEndsTheInstallerAndShowsItsErrorThere)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    missingSamplesImporter::ChosenFiles choosers;
+    choosers.archive = home.getFolder().getChildFile ("Quillmere Resources.kr1");
+    ASSERT_TRUE (choosers.archive.replaceWithText ("no archive"));
+    choosers.folder = home.getFolder().getChildFile ("Chosen Samples");
+    ASSERT_TRUE (choosers.folder.createDirectory());
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (showWithOverlay (*editor));
+
+        // Opened from the overlay, its instruction boxes answered in the editor.
+        auto* overlay = editor->getDeactiveOverlay();
+        overlay->setState (DeactiveOverlay::SampleArchiveNeeded, true);
+        overlay->getInstallSamplesButton().triggerClick();
+
+        SampleDataImporter* importer = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ("the installer with its boxes answered", [&]
+        {
+            importer = missingSamplesImporter::findImporter (*editor);
+
+            if (auto* box = editor->getDialogHandler().getCurrentBox())
+            {
+                if (auto* ok = missingSamplesImporter::findButton (*box, "OK"))
+                    ok->triggerClick();
+
+                return false;
+            }
+
+            return importer != nullptr && importer->isShowing();
+        }));
+
+        juce::Component::SafePointer<SampleDataImporter> shown (importer);
+        EXPECT_EQ (importer->getStatusText(), "Press OK to extract the samples");
+
+        auto* ok = missingSamplesImporter::findButton (*importer, "OK");
+        ASSERT_NE (ok, nullptr);
+        importer->buttonClicked (ok);
+
+        ASSERT_TRUE (runMessageLoopUntil ("the error box", [&]
+        {
+            auto* box = editor->getDialogHandler().getCurrentBox();
+            return shown == nullptr && box != nullptr && box->getName().isNotEmpty();
+        }));
+
+        auto* box = editor->getDialogHandler().getCurrentBox();
+        EXPECT_TRUE (box->getName().contains ("Error during sample installation")) << box->getName();
+        EXPECT_TRUE (choosers.archive.existsAsFile());
 
         editor->removeFromDesktop();
     }

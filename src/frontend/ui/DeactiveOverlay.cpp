@@ -91,6 +91,9 @@ DeactiveOverlay::DeactiveOverlay (MainController* mc)
 
 DeactiveOverlay::~DeactiveOverlay()
 {
+    // An installer still open goes with the editor.
+    delete sampleInstaller.getComponent();
+
     if (auto* b = deactiveOverlayHelpers::getBroadcaster (getMainController()))
         b->removeOverlayListener (this);
 
@@ -427,14 +430,26 @@ void DeactiveOverlay::buttonClicked (juce::Button* b)
 
 void DeactiveOverlay::openSampleInstaller()
 {
-    auto* editor = findParentComponentOfClass<FrontendProcessorEditor>();
+    if (sampleInstaller != nullptr)
+    {
+        sampleInstaller->toFront (true);
+        return;
+    }
 
-    if (editor == nullptr)
+    auto* editor = findParentComponentOfClass<FrontendProcessorEditor>();
+    auto* parent = getParentComponent();
+
+    if (editor == nullptr || parent == nullptr)
         return;
 
-    // The editor's modal window owns the dialog once it is shown.
+    // The installer asks for its boxes (the choosers' instructions, a missing folder) while it
+    // is open, and the editor shows a box in its one quasi-modal place: shown there itself, the
+    // installer would be deleted by its first box. It lies just above this overlay instead,
+    // below the editor's boxes, and deletes itself when it closes.
     auto* importer = new SampleDataImporter (editor);
-    importer->showOnModalBaseWindow (editor);
+    parent->addAndMakeVisible (importer, parent->getIndexOfChildComponent (this) + 1);
+    importer->centreWithSize (importer->getWidth(), importer->getHeight());
+    sampleInstaller = importer;
 }
 
 void DeactiveOverlay::chooseSampleFolder()

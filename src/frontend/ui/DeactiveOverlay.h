@@ -103,6 +103,9 @@ private:
     void applyChosenSampleFolder (const juce::File& chosen);
 
     juce::String customMessage;
+
+    // The sample installer opened from here (it deletes itself when it closes).
+    juce::Component::SafePointer<juce::Component> sampleInstaller;
     int fadeCounter = 0;
 
     juce::Image parentSnapshot;

@@ -7,6 +7,7 @@
 #include "ui/widgets/ModalBaseWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
 
 #include <kobu_product_settings.h>
 
@@ -268,20 +269,24 @@ void SampleDataImporter::run()
 
 void SampleDataImporter::onWorkerFinished()
 {
+    // The boxes come after the dialog has closed: an editor shows a box in the place of the
+    // dialog, which would delete the dialog while it still finishes.
+    const auto showBoxLater = [] (const juce::String& title, const juce::String& text)
+    {
+        juce::MessageManager::callAsync ([title, text] { PresetHandler::showMessageWindow (title, text, PresetHandler::Info); });
+    };
+
     if (criticalError.isNotEmpty())
     {
-        PresetHandler::showMessageWindow ("Error during sample installation", criticalError, PresetHandler::Info);
+        showBoxLater ("Error during sample installation", criticalError);
         return;
     }
 
     if (result.failed())
     {
-        PresetHandler::showMessageWindow ("Error during sample installation", result.getErrorMessage(), PresetHandler::Info);
+        showBoxLater ("Error during sample installation", result.getErrorMessage());
         return;
     }
-
-    PresetHandler::showMessageWindow ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.",
-                                      PresetHandler::Info);
 
     if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (parent.getComponent()))
     {
@@ -297,6 +302,8 @@ void SampleDataImporter::onWorkerFinished()
 
     if (deleteArchive && archiveToUse.existsAsFile())
         archiveToUse.deleteFile();
+
+    showBoxLater ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.");
 }
 
 //==============================================================================

@@ -188,6 +188,9 @@ TEST_F (SampleDataImporterTest, ASuccessfulInstallRecordsTheFolderResumesTheEngi
     EXPECT_TRUE (mc->getProject().areSamplesFound());
     EXPECT_FALSE (mc->isSuspended());
     EXPECT_FALSE (choosers.archive.exists());
+
+    // The box comes once the dialog has gone.
+    dispatchPendingMessages();
     EXPECT_TRUE (dialogs.messages.contains ("Samples imported: All samples were imported successfully. Please relaunch the instrument."));
 }
 
@@ -213,6 +216,7 @@ TEST_F (SampleDataImporterTest, AFailedInstallChangesNothingAndKeepsTheArchive)
     EXPECT_FALSE (mc->getProject().areSamplesFound());
     EXPECT_TRUE (mc->isSuspended());
     EXPECT_FALSE (chosenFolder.getChildFile ("Piano.ch1").exists());
+    dispatchPendingMessages();
     EXPECT_TRUE (dialogs.messages.strings.getLast().startsWith ("Error during sample installation: "));
 }
 
