@@ -1,5 +1,6 @@
 #include "ui/panels/KobuMarkdownPreview.h"
 
+#include "ui/panels/MarkdownEditorPanel.h"
 #include "ui/tiles/ComponentWithBackendConnection.h"
 #include "ui/tiles/FloatingTabComponent.h"
 #include "ui/tiles/FloatingTile.h"
@@ -145,22 +146,25 @@ bool KobuMarkdownPreview::openInEditorTab (const juce::File& file, const juce::S
     if (tile == nullptr)
         return false;
 
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("Type", "Markdown Editor");
-    object->setProperty ("Title", tabTitle);
-    tile->setContent (juce::var (object));
+    tile->setContentComponent (std::make_unique<MarkdownEditorPanel> (tile));
 
-    // The editor panel takes its page from these two properties of its tile's panel object.
-    if (auto* content = tile->getCurrentContent())
-    {
-        content->setTitleProperty (tabTitle);
+    auto* editorPanel = dynamic_cast<MarkdownEditorPanel*> (tile->getCurrentContent());
 
-        if (auto* c = dynamic_cast<juce::Component*> (content))
-        {
-            c->getProperties().set ("File", file.getFullPathName());
-            c->getProperties().set ("Text", text);
-        }
-    }
+    if (editorPanel == nullptr)
+        return false;
+
+    if (file == juce::File())
+        editorPanel->setText (text);
+    else
+        editorPanel->loadFile (file);
+
+    editorPanel->setPreview (this);
+    editorPanel->setTitleProperty (tabTitle);
+
+    // The tab took its name when the tile was added, before the editor was in it.
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+        if (tabs->getTabContentComponent (i) == tile)
+            tabs->setTabName (i, tabTitle);
 
     tile->refreshRootLayout();
     return true;

@@ -4,7 +4,11 @@
 
 #include "frontend/controller/MainController.h"
 #include "markdown/ui/DocUpdater.h"
+#include "markdown/ui/preview/MarkdownPreviewSyncer.h"
+#include "ui/panels/MarkdownEditorPanel.h"
 #include "ui/panels/MarkdownPreviewPanel.h"
+#include "ui/tiles/ComponentWithBackendConnection.h"
+#include "ui/tiles/FloatingTabComponent.h"
 #include "ui/panels/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContainer.h"
@@ -261,6 +265,71 @@ TEST_F (MarkdownPreviewPanelTest, ALinkWithoutAPageMakesOneFromTheTemplateWhenTh
     preview->editCurrentPage (MarkdownLink (docs.getFolder(), "/guide/first-steps"), false);
     EXPECT_TRUE (asked.isEmpty());
     EXPECT_FALSE (preview->openInEditorTab ({}, "text", "Edit"));
+}
+
+namespace markdownPanelTests
+{
+    /** An interface of tabs beside the documentation panel, as the preview finds it. */
+    struct Interface : public juce::Component,
+                       public ComponentWithBackendConnection
+    {
+        Interface (MainController& mc, const juce::String& layout)
+            : root (&mc, nullptr, json (layout))
+        {
+            addAndMakeVisible (root);
+            setSize (900, 500);
+            root.setBounds (getLocalBounds());
+        }
+
+        FloatingTile* getInterfaceTile() override           { return &root; }
+
+        FloatingTile root;
+    };
+} // namespace markdownPanelTests
+
+TEST_F (MarkdownPreviewPanelTest, EditorTabsShowThePageFileOrTheCurrentText)
+{
+    TemporaryFolder docs;
+    docs.getFolder().getChildFile ("guide").createDirectory();
+    docs.getFolder().getChildFile ("guide/setup.md").replaceWithText ("# Setup\n\nThe page file.");
+
+    markdownPanelTests::Interface ui (mc, R"({"Type": "HorizontalTile", "Content": [{"Type": "Tabs", "Content": [{"Type": "Note"}]},
+                                            {"Type": "MarkdownPanel", "CustomContent": "# Shown\n\nThe text shown now."}]})");
+    auto* container = dynamic_cast<FloatingTileContainer*> (ui.root.getCurrentContent());
+    ASSERT_NE (container, nullptr);
+    auto* tabs = dynamic_cast<FloatingTabComponent*> (container->getTile (0).getCurrentContent());
+    ASSERT_NE (tabs, nullptr);
+    auto* preview = panelIn (container->getTile (1)).getPreview();
+    ASSERT_NE (preview, nullptr);
+    preview->rootDirectory = docs.getFolder();
+
+    struct Case { bool currentText; const char* title; const char* text; bool bound; };
+    const Case cases[] = {
+        { false, "Editor - setup.md", "# Setup\n\nThe page file.", true },
+        { true, "Edit", "# Shown\n\nThe text shown now.", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        const auto before = tabs->getNumComponents();
+        preview->editCurrentPage (c.currentText ? MarkdownLink() : MarkdownLink (docs.getFolder(), "/guide/setup"), c.currentText);
+        ASSERT_EQ (tabs->getNumComponents(), before + 1) << "a new tab";
+
+        auto* editor = panelOf<MarkdownEditorPanel> (tabs->getComponent (before));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getTitleProperty(), c.title);
+        EXPECT_EQ (tabs->getTabNames()[before], c.title);
+        EXPECT_EQ (editor->getEditor().codeDocument.getAllContent(), c.text);
+        EXPECT_EQ (editor->getFile() != juce::File(), c.bound);
+        EXPECT_EQ (editor->getPreview(), preview);
+        EXPECT_NE (editor->getSyncer(), nullptr);
+    }
+
+    // The tabs outlive the preview; their reference to it reads null.
+    auto* editor = panelOf<MarkdownEditorPanel> (tabs->getComponent (tabs->getNumComponents() - 1));
+    container->removeFloatingTile (&container->getTile (1));
+    EXPECT_EQ (editor->getPreview(), nullptr);
 }
 
 TEST_F (MarkdownPreviewPanelTest, ReferenceImageOfAFixedPage)
