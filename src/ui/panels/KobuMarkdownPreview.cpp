@@ -1,6 +1,8 @@
 #include "ui/panels/KobuMarkdownPreview.h"
 
+#include "markdown/ui/DocUpdater.h"
 #include "ui/panels/MarkdownEditorPanel.h"
+#include "ui/widgets/ModalBaseWindow.h"
 #include "ui/tiles/ComponentWithBackendConnection.h"
 #include "ui/tiles/FloatingTabComponent.h"
 #include "ui/tiles/FloatingTile.h"
@@ -29,7 +31,10 @@ KobuMarkdownPreview::KobuMarkdownPreview (MarkdownDatabaseHolder& holderToUse)
     };
 }
 
-KobuMarkdownPreview::~KobuMarkdownPreview() = default;
+KobuMarkdownPreview::~KobuMarkdownPreview()
+{
+    unshownUpdater.reset();
+}
 
 //==============================================================================
 juce::File KobuMarkdownPreview::resolvePageFile (const MarkdownLink& link) const
@@ -178,7 +183,39 @@ void KobuMarkdownPreview::enableEditing (bool shouldBeEnabled)
 
     editing = shouldBeEnabled;
     editingEnabled = editing;
+
+    if (editing)
+    {
+        showUpdater (true);
+    }
+    else
+    {
+        juce::Component::SafePointer<KobuMarkdownPreview> safeThis (this);
+
+        askQuestion ("Update local cached documentation", "Do you want to update the local cached documentation from your edited files",
+                     [safeThis] (bool yes)
+        {
+            if (safeThis != nullptr)
+                safeThis->showUpdater (! yes);
+        });
+    }
+
     applyEditingLayout();
+}
+
+void KobuMarkdownPreview::showUpdater (bool fastMode)
+{
+    unshownUpdater.reset();
+    auto updater = std::make_unique<DocUpdater> (holder, fastMode, editing);
+
+    if (ModalBaseWindow::findFor (this) != nullptr)
+    {
+        // The window owns it from now on and deletes it when it closes.
+        updater.release()->showOnModalBaseWindow (this);
+        return;
+    }
+
+    unshownUpdater = std::move (updater);
 }
 
 void KobuMarkdownPreview::applyEditingLayout()

@@ -9,6 +9,8 @@
 namespace kobu
 {
 
+class DocUpdater;
+
 /** The documentation preview of the product's panels, with editing of the pages it shows.
 
     It can open the page under a link, or the text it shows, in a new "Markdown Editor" tab of
@@ -27,7 +29,10 @@ public:
     /** Opens the link's page (with showCurrentText: the text shown now) in a new editor tab. */
     void editCurrentPage (const MarkdownLink& link, bool showCurrentText) override;
 
-    /** Switches the editing mode: the title of the preview's tile and the editing tiles. */
+    /** Switches the editing mode: the title of the preview's tile, the editing tiles and a
+        documentation updater (at once when switched on; switched off, after asking whether to
+        rebuild the cache from the edited files).
+    */
     void enableEditing (bool shouldBeEnabled) override;
 
     /** The file behind a link: resolved against the database root folder. */
@@ -51,6 +56,11 @@ public:
 
     bool isEditing() const noexcept                             { return editing; }
 
+    /** The last updater made while the preview sits in no editor window (there it shows
+        itself over the editor and deletes itself when closed); null otherwise.
+    */
+    DocUpdater* getUnshownUpdater() const noexcept              { return unshownUpdater.get(); }
+
     using QuestionCallback = std::function<void (bool)>;
 
     /** Asks a yes/no question and calls back with the answer. */
@@ -65,8 +75,10 @@ public:
 private:
     void openPage (const MarkdownLink& link, const juce::File& file);
     void applyEditingLayout();
+    void showUpdater (bool fastMode);
 
     bool editing = false;
+    std::unique_ptr<DocUpdater> unshownUpdater;
 
     JUCE_DECLARE_NON_COPYABLE (KobuMarkdownPreview)
 };

@@ -187,8 +187,19 @@ TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview
     auto* preview = panel.getPreview();
     ASSERT_NE (preview, nullptr);
 
+    juce::StringArray asked;
+    bool answer = true;
+    preview->askQuestion = [&] (const juce::String& title, const juce::String& text, KobuMarkdownPreview::QuestionCallback cb)
+    {
+        asked.add (title + ": " + text);
+        cb (answer);
+    };
+
     preview->enableEditing (true);
     EXPECT_TRUE (preview->isEditing());
+    ASSERT_NE (preview->getUnshownUpdater(), nullptr);
+    EXPECT_TRUE (preview->getUnshownUpdater()->isSilent()) << "switched on, the fast updater starts at once";
+    EXPECT_TRUE (asked.isEmpty());
     EXPECT_TRUE (preview->editingEnabled) << "the link menu offers the editing tools";
     EXPECT_EQ (panel.getTitleProperty(), "Preview");
     EXPECT_TRUE (container->getTile (0).getLayoutData().isVisible());
@@ -198,8 +209,25 @@ TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview
     preview->enableEditing (true);
     EXPECT_EQ (panel.getTitleProperty(), "changed") << "switching on twice does nothing the second time";
 
+    auto* updaterBefore = preview->getUnshownUpdater();
+    preview->enableEditing (true);
+    EXPECT_EQ (preview->getUnshownUpdater(), updaterBefore) << "no second updater";
+
     preview->enableEditing (false);
     EXPECT_FALSE (preview->isEditing());
+    ASSERT_EQ (asked.size(), 1);
+    EXPECT_EQ (asked[0], "Update local cached documentation: Do you want to update the local cached documentation from your edited files");
+    ASSERT_NE (preview->getUnshownUpdater(), nullptr);
+    EXPECT_FALSE (preview->getUnshownUpdater()->isSilent()) << "yes: the updater that offers the rebuild";
+
+    preview->enableEditing (false);
+    EXPECT_EQ (asked.size(), 1) << "switching off twice asks once";
+
+    answer = false;
+    preview->enableEditing (true);
+    preview->enableEditing (false);
+    ASSERT_NE (preview->getUnshownUpdater(), nullptr);
+    EXPECT_TRUE (preview->getUnshownUpdater()->isSilent()) << "no: the fast updater";
     EXPECT_EQ (panel.getTitleProperty(), "KOBU Documentation");
     EXPECT_FALSE (container->getTile (0).getLayoutData().isVisible());
     EXPECT_FALSE (container->getTile (1).getLayoutData().isVisible());
