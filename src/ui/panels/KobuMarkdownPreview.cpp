@@ -230,8 +230,18 @@ void KobuMarkdownPreview::applyEditingLayout()
 
     if (auto* container = tile->getParentContainer())
         for (int i = 0; i < juce::jmin (2, container->getNumComponents()); ++i)
+        {
             if (auto* t = container->getComponent (i); t != nullptr && t != tile)
-                t->getLayoutData().setVisible (editing);
+            {
+                // A tile described without "LayoutData" has no object to store "Visible" in.
+                auto& layout = t->getLayoutData();
+
+                if (layout.toDynamicObject().getDynamicObject() == nullptr)
+                    layout.fromDynamicObject (juce::var (new juce::DynamicObject()));
+
+                layout.setVisible (editing);
+            }
+        }
 
     tile->refreshRootLayout();
 }

@@ -6,6 +6,7 @@
 #include "ui/css/PseudoState.h"
 #include "ui/css/Renderer.h"
 
+#include <limits>
 #include <vector>
 
 namespace kobu
@@ -79,8 +80,10 @@ void TableFloatingTileBase::initialiseTable()
     header.addColumn ("Min", MinColumn, w, w, w, getColumnFlags (MinColumn));
     header.addColumn ("Max", MaxColumn, w, w, w, getColumnFlags (MaxColumn));
 
-    columnLimits[IndexColumn] = { 30, -1 };
-    columnLimits[ParameterColumn] = { 30, -1 };
+    // -1 (no maximum) in the header.
+    constexpr auto noMaximum = std::numeric_limits<int>::max();
+    columnLimits[IndexColumn] = { 30, noMaximum };
+    columnLimits[ParameterColumn] = { 30, noMaximum };
     columnLimits[InvertedColumn] = columnLimits[MinColumn] = columnLimits[MaxColumn] = { w, w };
 
     header.setStretchToFitActive (true);

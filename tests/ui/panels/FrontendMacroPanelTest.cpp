@@ -443,7 +443,7 @@ TEST_F (FrontendMacroPanelCssTest, StyleSheetsChooseTheColumnWidthsAndTheParamet
         EXPECT_EQ (widthOf (p, Col::IndexColumn), (int) first);
 
         // The parameter column is left free and fills the rest of the table.
-        EXPECT_FALSE (p.getColumnWidthLimits (Col::ParameterColumn).getLength() == 0);
+        EXPECT_FALSE (fixedAt (p, Col::ParameterColumn, widthOf (p, Col::ParameterColumn)));
         int sum = 0;
 
         for (auto id : { 1, 3, 4, 5, 6 })
@@ -487,9 +487,9 @@ TEST_F (FrontendMacroPanelCssTest, AStyledMacroTableLooksAsBefore)
         "th { background-color: #FF2B3038; color: #FFE0E0E0; font-size: 12px; padding: 4px; }"
         "tr { background-color: transparent; } tr:focus { background-color: #FF35506E; }"
         "td { color: #FFD0D8E0; font-size: 13px; padding: 6px; text-align: left; }"
-        "button { background-color: #FF30343C; color: #FFCCCCCC; font-size: 12px; border-radius: 3px; margin: 2px; }"
+        "button { background-color: #FF30343C; color: #FFCCCCCC; font-size: 12px; border-radius: 3px; margin: 2px; width: 64px; }"
         "button:checked { background-color: #FF90FFB1; color: #FF101010; }"
-        ".range-slider { background-color: #FF2A2E35; color: #FFE0E0E0; font-size: 12px; border-radius: 3px; margin: 2px; }"
+        ".range-slider { background-color: #FF2A2E35; color: #FFE0E0E0; font-size: 12px; border-radius: 3px; margin: 2px; width: 64px; }"
         ".range-slider::before { content: ''; background-color: #FF5A9BD5; width: calc(100% * var(--value)); border-radius: 3px; }");
     p.setInverted (0, true);
     p.getTable().updateContent();

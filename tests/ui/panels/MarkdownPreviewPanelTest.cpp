@@ -319,7 +319,7 @@ TEST_F (MarkdownPreviewPanelTest, EditorTabsShowThePageFileOrTheCurrentText)
 {
     TemporaryFolder docs;
     docs.getFolder().getChildFile ("guide").createDirectory();
-    docs.getFolder().getChildFile ("guide/setup.md").replaceWithText ("# Setup\n\nThe page file.");
+    docs.getFolder().getChildFile ("guide/setup.md").replaceWithText ("# Setup\n\nThe page file.", false, false, "\n");
 
     markdownPanelTests::Interface ui (mc, R"({"Type": "HorizontalTile", "Content": [{"Type": "Tabs", "Content": [{"Type": "Note"}]},
                                             {"Type": "MarkdownPanel", "CustomContent": "# Shown\n\nThe text shown now."}]})");
@@ -362,7 +362,7 @@ TEST_F (MarkdownPreviewPanelTest, EditorTabsShowThePageFileOrTheCurrentText)
 
 TEST_F (MarkdownPreviewPanelTest, ReferenceImageOfAFixedPage)
 {
-    auto tile = makeTile (R"({"Type": "MarkdownPanel", "ShowToc": false, "FontSize": 16,
+    auto tile = makeTile (R"({"Type": "MarkdownPanel", "ShowToc": false, "FontSize": 16, "ColourData": {"bgColour": "ff202428"},
                              "CustomContent": "# Quillmere\n\nA fixed page with **bold** text and a [link](/guide).\n\n## Notes\n\n- first item\n- second item\n\n`some code`"})",
                           640, 400);
     auto& panel = panelIn (*tile);
