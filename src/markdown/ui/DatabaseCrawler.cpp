@@ -7,6 +7,9 @@
 #include "resources/images/ImageDecoder.h"
 #include "resources/zstd/ZCompressor.h"
 
+#include <map>
+#include <mutex>
+
 namespace kobu
 {
 
@@ -388,30 +391,86 @@ void DatabaseCrawler::createHtmlFile (const juce::ValueTree& v, bool isTopLevel)
         createHtmlFile (child, false);
 }
 
-DatabaseCrawler::Resolver::Resolver (const juce::File& rootToUse)
-    : rootDirectory (rootToUse)
+std::shared_ptr<DatabaseCrawler::SharedCacheFile> DatabaseCrawler::SharedCacheFile::get (const juce::File& folder, const char* fileName)
 {
-    if (! data->tree.isValid())
-        data->tree = databaseCrawlerHelpers::load (rootDirectory, "content.dat");
+    if (folder == juce::File())
+        return {};
+
+    // The files in use, by path; a file nobody uses any more is read afresh next time.
+    static std::mutex cacheLock;
+    static std::map<juce::String, std::weak_ptr<SharedCacheFile>> files;
+
+    const auto file = folder.getChildFile (fileName);
+    std::shared_ptr<SharedCacheFile> shared;
+
+    {
+        const std::scoped_lock sl (cacheLock);
+
+        for (auto it = files.begin(); it != files.end();)
+            it = it->second.expired() ? files.erase (it) : std::next (it);
+
+        auto& slot = files[file.getFullPathName()];
+        shared = slot.lock();
+
+        if (shared == nullptr)
+        {
+            shared = std::make_shared<SharedCacheFile> (file);
+            slot = shared;
+        }
+    }
+
+    shared->reloadIfChanged();
+    return shared;
+}
+
+void DatabaseCrawler::SharedCacheFile::reloadIfChanged()
+{
+    const std::scoped_lock sl (lock);
+    const auto exists = file.existsAsFile();
+    const auto newModified = exists ? file.getLastModificationTime() : juce::Time();
+    const auto newSize = exists ? file.getSize() : (juce::int64) -1;
+
+    if (tree.isValid() && newModified == modified && newSize == size)
+        return;
+
+    tree = exists ? MarkdownDataFile::read (file) : juce::ValueTree();
+    modified = newModified;
+    size = newSize;
+}
+
+juce::ValueTree DatabaseCrawler::SharedCacheFile::getTree() const
+{
+    const std::scoped_lock sl (lock);
+    return tree;
+}
+
+DatabaseCrawler::Resolver::Resolver (const juce::File& rootToUse)
+    : rootDirectory (rootToUse),
+      data (SharedCacheFile::get (rootToUse, "content.dat"))
+{
 }
 
 juce::String DatabaseCrawler::Resolver::getContent (const MarkdownLink& url)
 {
-    if (! data->tree.isValid())
+    const auto tree = getTree();
+
+    if (! tree.isValid())
         return {};
 
     // A node of the path with an empty text lets the search go on.
-    return databaseCrawlerHelpers::findFirst (data->tree, url.toString (MarkdownLink::PlainUrl),
+    return databaseCrawlerHelpers::findFirst (tree, url.toString (MarkdownLink::PlainUrl),
                                               [] (const juce::ValueTree& n) { return n["Content"].toString().isNotEmpty(); })
                                   ["Content"].toString();
 }
 
 MarkdownLink DatabaseCrawler::Resolver::resolveLinkType (const MarkdownLink& url)
 {
-    if (! data->tree.isValid())
+    const auto tree = getTree();
+
+    if (! tree.isValid())
         return url;
 
-    const auto node = databaseCrawlerHelpers::findFirst (data->tree, url.toString (MarkdownLink::PlainUrl),
+    const auto node = databaseCrawlerHelpers::findFirst (tree, url.toString (MarkdownLink::PlainUrl),
                                                          [] (const juce::ValueTree&) { return true; });
 
     return node.isValid() ? url.withType ((MarkdownLink::Type) (int) node["LinkType"]) : url;
@@ -419,19 +478,20 @@ MarkdownLink DatabaseCrawler::Resolver::resolveLinkType (const MarkdownLink& url
 
 DatabaseCrawler::Provider::Provider (const juce::File& rootToUse, MarkdownParser* parentToUse)
     : ImageProvider (parentToUse),
-      rootDirectory (rootToUse)
+      rootDirectory (rootToUse),
+      data (SharedCacheFile::get (rootToUse, "images.dat"))
 {
-    if (! data->tree.isValid())
-        data->tree = databaseCrawlerHelpers::load (rootDirectory, "images.dat");
 }
 
 juce::Image DatabaseCrawler::Provider::getImage (const MarkdownLink& url, float width)
 {
-    if (! data->tree.isValid())
+    const auto tree = getTree();
+
+    if (! tree.isValid())
         return {};
 
     const auto w = MarkdownParser::FileBasedImageProvider::narrowWidth (url, width);
-    return MarkdownParser::FileBasedImageProvider::resizeImageToFit (findIn (data->tree, url, url.toString (MarkdownLink::UrlWithAnchor), w), w);
+    return MarkdownParser::FileBasedImageProvider::resizeImageToFit (findIn (tree, url, url.toString (MarkdownLink::UrlWithAnchor), w), w);
 }
 
 juce::Image DatabaseCrawler::Provider::findIn (const juce::ValueTree& node, const MarkdownLink& url,

@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+#include <memory>
+#include <mutex>
+
 namespace kobu
 {
 
@@ -79,12 +82,43 @@ public:
     int numResolved = 0;
     int numUnresolved = 0;
 
+    /** A cache file ("content.dat" or "images.dat") of a folder, read once and shared by every
+        resolver and provider of that folder in the process while any of them lives.
+
+        get() reads the file again when its size or modification time changed since the last
+        read, or the last read failed, so a refreshed cache reaches every user of the folder
+        at the next resolver made (the holders make new ones on each rebuild). Any thread.
+    */
+    class SharedCacheFile
+    {
+    public:
+        explicit SharedCacheFile (const juce::File& fileToRead) : file (fileToRead) {}
+
+        /** The shared file of the folder, read again first when it changed. */
+        static std::shared_ptr<SharedCacheFile> get (const juce::File& folder, const char* fileName);
+
+        /** The tree last read (invalid for a missing or unreadable file). */
+        juce::ValueTree getTree() const;
+
+    private:
+        void reloadIfChanged();
+
+        const juce::File file;
+        mutable std::mutex lock;
+        juce::ValueTree tree;
+        juce::Time modified;
+        juce::int64 size = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (SharedCacheFile)
+    };
+
     /** Pages stored in "content.dat": every node of the file's value tree, at any depth, may
         carry a page path ("URL", compared with a link's PlainUrl form), its markdown text
         ("Content") and the type of links to it ("LinkType", a MarkdownLink::Type).
 
-        Like the image tree, the content tree is one per process, loaded by the first resolver
-        constructed while it is not valid, from that resolver's folder.
+        Like the image tree, the content tree of a folder is read once and shared by the
+        resolvers of that folder (SharedCacheFile); a resolver made after the file changed
+        reads it again for all of them.
     */
     class Resolver : public MarkdownParser::LinkResolver
     {
@@ -101,17 +135,13 @@ public:
         juce::Identifier getId() const override             { return "CompressedDatabaseResolver"; }
         int getPriority() const override                    { return 4; }
 
-        juce::ValueTree getTree() const                     { return data->tree; }
+        /** The shared tree of the folder's "content.dat" (invalid when nothing could be loaded). */
+        juce::ValueTree getTree() const                     { return data != nullptr ? data->getTree() : juce::ValueTree(); }
 
         const juce::File rootDirectory;
 
     private:
-        struct SharedTree
-        {
-            juce::ValueTree tree;
-        };
-
-        juce::SharedResourcePointer<SharedTree> data;
+        std::shared_ptr<SharedCacheFile> data;
 
         JUCE_DECLARE_NON_COPYABLE (Resolver)
     };
@@ -120,9 +150,9 @@ public:
         carry the image link ("URL", compared with the link's UrlWithAnchor form) and the
         image file's bytes ("Data"; an SVG document's text for SVG links).
 
-        The tree is one per process, shared by every provider: it is loaded by the first
-        provider constructed while it is not valid (never loaded, or the last load failed),
-        from that provider's folder, and not loaded again once valid. Images are decoded with
+        The tree of a folder is shared by the providers of that folder: the first provider
+        loads it, later ones reuse it while the file is unchanged and load it again once it
+        changed (a refreshed cache) or when the last load failed. Images are decoded with
         ImageDecoder, so a damaged entry gives no image rather than a crash.
     */
     class Provider : public MarkdownParser::ImageProvider
@@ -140,20 +170,15 @@ public:
         int getPriority() const override                    { return 4; }
         juce::Identifier getId() const override             { return "DatabaseImageProvider"; }
 
-        /** The shared tree (invalid when nothing could be loaded). */
-        juce::ValueTree getTree() const                     { return data->tree; }
+        /** The shared tree of the folder's "images.dat" (invalid when nothing could be loaded). */
+        juce::ValueTree getTree() const                     { return data != nullptr ? data->getTree() : juce::ValueTree(); }
 
         const juce::File rootDirectory;
 
     private:
-        struct SharedTree
-        {
-            juce::ValueTree tree;
-        };
-
         juce::Image findIn (const juce::ValueTree& node, const MarkdownLink& url, const juce::String& urlText, float width) const;
 
-        juce::SharedResourcePointer<SharedTree> data;
+        std::shared_ptr<SharedCacheFile> data;
 
         JUCE_DECLARE_NON_COPYABLE (Provider)
     };

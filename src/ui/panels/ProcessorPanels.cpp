@@ -11,6 +11,8 @@
 #include "ui/panels/FilterGraphPanel.h"
 #include "ui/panels/FrontendMacroPanel.h"
 #include "ui/panels/GlobalConnectorPanel.h"
+#include "ui/panels/MarkdownEditorPanel.h"
+#include "ui/panels/MarkdownPreviewPanel.h"
 #include "ui/panels/MatrixPeakMeter.h"
 #include "ui/panels/MidiChannelPanel.h"
 #include "ui/panels/MidiKeyboardPanel.h"
@@ -91,6 +93,8 @@ void ProcessorPanels::installInterfaceCreators()
         installTilePanel<MidiSourcePanel> (MidiSourcePanel::getPanelId());
         installTilePanel<ActivityLedPanel> (ActivityLedPanel::getPanelId());
         installTilePanel<CustomSettingsWindowPanel> (CustomSettingsWindowPanel::getPanelId());
+        installTilePanel<MarkdownPreviewPanel> (MarkdownPreviewPanel::getPanelId());
+        installTilePanel<MarkdownEditorPanel> (MarkdownEditorPanel::getPanelId());
 
         installTilePanel<ExpansionEditBar>();
         installTilePanel<SampleMapPoolTable>();

@@ -6,6 +6,9 @@
 #include "ui/css/PseudoState.h"
 #include "ui/css/Renderer.h"
 
+#include <limits>
+#include <vector>
+
 namespace kobu
 {
 
@@ -67,16 +70,21 @@ void TableFloatingTileBase::initialiseTable()
     table.setHeaderHeight (tableFloatingTileBaseHelpers::headerHeight);
     table.getViewport()->setScrollBarsShown (true, false, true, false);
 
-    using Flags = juce::TableHeaderComponent::ColumnPropertyFlags;
-    constexpr int editable = Flags::visible | Flags::resizable | Flags::draggable | Flags::appearsOnColumnMenu | Flags::sortable;
     const auto w = tableFloatingTileBaseHelpers::fixedColumnWidth;
 
     const auto indexName = getIndexName();
-    header.addColumn (indexName, IndexColumn, juce::roundToInt (font.getStringWidthFloat (indexName)) + 20, 30, -1, Flags::visible);
-    header.addColumn ("Parameter", ParameterColumn, w, 30, -1, editable);
-    header.addColumn ("Inverted", InvertedColumn, w, w, w, editable);
-    header.addColumn ("Min", MinColumn, w, w, w, editable);
-    header.addColumn ("Max", MaxColumn, w, w, w, editable);
+    const auto indexWidth = juce::roundToInt (font.getStringWidthFloat (indexName)) + 20;
+    header.addColumn (indexName, IndexColumn, indexWidth, 30, -1, getColumnFlags (IndexColumn));
+    header.addColumn ("Parameter", ParameterColumn, w, 30, -1, getColumnFlags (ParameterColumn));
+    header.addColumn ("Inverted", InvertedColumn, w, w, w, getColumnFlags (InvertedColumn));
+    header.addColumn ("Min", MinColumn, w, w, w, getColumnFlags (MinColumn));
+    header.addColumn ("Max", MaxColumn, w, w, w, getColumnFlags (MaxColumn));
+
+    // -1 (no maximum) in the header.
+    constexpr auto noMaximum = std::numeric_limits<int>::max();
+    columnLimits[IndexColumn] = { 30, noMaximum };
+    columnLimits[ParameterColumn] = { 30, noMaximum };
+    columnLimits[InvertedColumn] = columnLimits[MinColumn] = columnLimits[MaxColumn] = { w, w };
 
     header.setStretchToFitActive (true);
 }
@@ -165,7 +173,9 @@ void TableFloatingTileBase::resized()
         return;
     }
 
-    if (getStyleSheet (Selector (ElementType::TableHeader)) != nullptr)
+    const auto hasHeaderSheet = getStyleSheet (Selector (ElementType::TableHeader)) != nullptr;
+
+    if (hasHeaderSheet)
     {
         root->stateWatcher.registerComponent (&table.getHeader());
         table.getHeader().repaint();
@@ -178,6 +188,8 @@ void TableFloatingTileBase::resized()
         table.updateContent();
     }
 
+    applyStyleSheetColumnWidths (hasHeaderSheet);
+
     if (auto sheet = getStyleSheet (Selector (ElementType::Table)))
     {
         auto area = sheet->getArea (getLocalBounds().toFloat(), { "margin", simple_css::PseudoState (0) });
@@ -187,6 +199,113 @@ void TableFloatingTileBase::resized()
     }
 
     table.setBounds (getLocalBounds());
+}
+
+int TableFloatingTileBase::getColumnFlags (int columnId)
+{
+    using Flags = juce::TableHeaderComponent::ColumnPropertyFlags;
+
+    if (columnId == IndexColumn)
+        return Flags::visible;
+
+    return Flags::visible | Flags::resizable | Flags::draggable | Flags::appearsOnColumnMenu | Flags::sortable;
+}
+
+juce::Range<int> TableFloatingTileBase::getColumnWidthLimits (int columnId) const
+{
+    const auto it = columnLimits.find (columnId);
+    return it != columnLimits.end() ? it->second : juce::Range<int>();
+}
+
+void TableFloatingTileBase::setFixedColumnWidth (int columnId, int width)
+{
+    auto& header = table.getHeader();
+    const auto index = header.getIndexOfColumnId (columnId, false);
+
+    if (index < 0 || width < 0)
+        return;
+
+    if (getColumnWidthLimits (columnId) == juce::Range<int> (width, width) && header.getColumnWidth (columnId) == width)
+        return;
+
+    // Removing and adding keeps the column's place, name and flags; the header repaints,
+    // lays its columns out again (stretching the free ones) and tells its listeners.
+    const auto name = header.getColumnName (columnId);
+    header.removeColumn (columnId);
+    header.addColumn (name, columnId, width, width, width, getColumnFlags (columnId), index);
+    columnLimits[columnId] = { width, width };
+}
+
+void TableFloatingTileBase::applyStyleSheetColumnWidths (bool hasHeaderSheet)
+{
+    using simple_css::ElementType;
+    using simple_css::PseudoState;
+    using simple_css::Selector;
+
+    auto& header = table.getHeader();
+    const auto numVisible = header.getNumColumns (true);
+
+    if (numVisible == 0)
+        return;
+
+    // The wanted width of each visible column; -1 leaves a column as it is.
+    std::vector<int> widths ((size_t) numVisible, -1);
+    const auto columnAt = [&] (int visibleIndex) { return header.getColumnIdOfIndex (visibleIndex, true); };
+    const auto currentWidth = [&] (int visibleIndex)
+    {
+        const auto wanted = widths[(size_t) visibleIndex];
+        return wanted >= 0 ? wanted : header.getColumnWidth (columnAt (visibleIndex));
+    };
+
+    float titleWidth = 0.0f;
+
+    if (hasHeaderSheet)
+    {
+        if (auto th = getStyleSheet (Selector (ElementType::TableHeader)))
+        {
+            titleWidth = (float) juce::roundToInt (th->getPreferredTextBounds (header.getColumnName (columnAt (0)), PseudoState (0)).first);
+
+            for (int i = 2; i < numVisible; ++i)
+                widths[(size_t) i] = juce::roundToInt (th->getPreferredTextBounds (header.getColumnName (columnAt (i)), PseudoState (0)).first);
+        }
+    }
+
+    if (auto td = getStyleSheet (Selector (ElementType::TableCell)))
+    {
+        auto w = titleWidth;
+
+        for (int row = 0; row < numRows; ++row)
+            w = juce::jmax (w, td->getPreferredTextBounds (getCellText (row, columnAt (0)), PseudoState (0)).first);
+
+        widths[0] = (int) w;
+    }
+
+    const auto reference = juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), 10.0f);
+
+    if (auto button = getStyleSheet (Selector (ElementType::Button)); button != nullptr && numVisible > 2)
+    {
+        const auto b = (int) button->getBounds (reference, PseudoState (0)).getWidth();
+
+        if (currentWidth (2) < b)
+            widths[2] = b;
+    }
+
+    if (auto slider = getStyleSheet (Selector (simple_css::SelectorType::Class, "range-slider")))
+    {
+        const auto r = (int) slider->getBounds (reference, PseudoState (0)).getWidth();
+
+        for (int i = 3; i < juce::jmin (5, numVisible); ++i)
+            if (currentWidth (i) < r)
+                widths[(size_t) i] = r;
+    }
+
+    // The parameter column (visible index 1) is never fixed: it takes what the others leave.
+    if (numVisible > 1)
+        widths[1] = -1;
+
+    for (int i = 0; i < numVisible; ++i)
+        if (widths[(size_t) i] >= 0)
+            setFixedColumnWidth (columnAt (i), widths[(size_t) i]);
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include "ui/tiles/FloatingTileContent.h"
 #include "ui/widgets/SliderWithShiftTextBox.h"
 
+#include <map>
 #include <memory>
 
 namespace kobu
@@ -104,6 +105,9 @@ public:
     void deleteKeyPressed (int row) override;
 
     juce::TableListBox& getTable() noexcept                         { return table; }
+
+    /** A column's width limits as the header was last given them by the panel. */
+    juce::Range<int> getColumnWidthLimits (int columnId) const;
     const juce::Font& getTableFont() const noexcept                 { return font; }
 
     //==============================================================================
@@ -188,6 +192,20 @@ protected:
     simple_css::StyleSheet::Ptr getStyleSheet (const simple_css::Selector& selector);
 
 private:
+    /** The header's flags of a column as initialiseTable() gave them. */
+    static int getColumnFlags (int columnId);
+
+    /** Gives a column one fixed width (width, minimum and maximum alike). JUCE's header has no
+        setter for a column's limits, so the column is taken out and added again at its place
+        with its name and flags; nothing happens when it already has that fixed width.
+    */
+    void setFixedColumnWidth (int columnId, int width);
+
+    /** The widths that the style sheets choose for the visible columns, applied to the header. */
+    void applyStyleSheetColumnWidths (bool hasHeaderSheet);
+
+    std::map<int, juce::Range<int>> columnLimits;
+
     JUCE_DECLARE_NON_COPYABLE (TableFloatingTileBase)
 };
 

@@ -103,6 +103,82 @@ TEST (DatabaseImageProvider, ADamagedFileGivesNoImagesAndTheNextProviderTriesAga
     EXPECT_EQ (first.getImage (MarkdownLink ({}, "/images/a.png"), 100.0f).getWidth(), 8);
 }
 
+TEST (DatabaseImageProvider, ARefreshedCacheFileIsReadAgainAndEachFolderKeepsItsOwnTree)
+{
+    using namespace databaseCrawlerTests;
+
+    const auto imagesOf = [] (int w)
+    {
+        juce::ValueTree tree ("Images");
+        tree.appendChild (entry ("/images/a.png", pngOf (w, w)), nullptr);
+        return tree;
+    };
+
+    const auto widthFrom = [] (DatabaseCrawler::Provider& p)
+    {
+        const auto img = p.getImage (MarkdownLink ({}, "/images/a.png"), 100.0f);
+        return img.isValid() ? img.getWidth() : 0;
+    };
+
+    TemporaryFolder one, two;
+    writeImagesFile (one.getFolder(), imagesOf (8));
+    writeImagesFile (two.getFolder(), imagesOf (12));
+
+    DatabaseCrawler::Provider first (one.getFolder(), nullptr);
+    DatabaseCrawler::Provider other (two.getFolder(), nullptr);
+    EXPECT_EQ (widthFrom (first), 8);
+    EXPECT_EQ (widthFrom (other), 12) << "another folder is not served the first folder's tree";
+
+    // Unchanged, the file is read once for every provider of the folder.
+    DatabaseCrawler::Provider same (one.getFolder(), nullptr);
+    EXPECT_TRUE (same.getTree() == first.getTree());
+
+    // The updater replaces the file: the next provider reads it, and the older ones see it too.
+    writeImagesFile (one.getFolder(), imagesOf (20));
+    const auto file = one.getFolder().getChildFile ("images.dat");
+    file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (5));
+
+    DatabaseCrawler::Provider refreshed (one.getFolder(), nullptr);
+    EXPECT_EQ (widthFrom (refreshed), 20);
+    EXPECT_EQ (widthFrom (first), 20);
+    EXPECT_EQ (widthFrom (other), 12);
+}
+
+TEST (DatabaseResolver, ARefreshedContentFileIsReadAgainOnceNoResolverHoldsIt)
+{
+    const auto writeContent = [] (const juce::File& folder, const juce::String& text)
+    {
+        juce::ValueTree tree ("Content");
+        juce::ValueTree page ("Item");
+        page.setProperty ("URL", "/guide", nullptr);
+        page.setProperty ("Content", text, nullptr);
+        tree.appendChild (page, nullptr);
+
+        juce::MemoryBlock frame;
+        zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+        ASSERT_TRUE (compressor.compress (tree, frame).wasOk());
+        ASSERT_TRUE (folder.getChildFile ("content.dat").replaceWithData (frame.getData(), frame.getSize()));
+    };
+
+    TemporaryFolder docs;
+    writeContent (docs.getFolder(), "old page");
+
+    {
+        DatabaseCrawler::Resolver resolver (docs.getFolder());
+        EXPECT_EQ (resolver.getContent (MarkdownLink ({}, "/guide")), "old page");
+    }
+
+    // Same size, the same modification time: a file that nobody holds is read afresh anyway.
+    writeContent (docs.getFolder(), "new page");
+    DatabaseCrawler::Resolver later (docs.getFolder());
+    EXPECT_EQ (later.getContent (MarkdownLink ({}, "/guide")), "new page");
+
+    ASSERT_TRUE (docs.getFolder().getChildFile ("content.dat").deleteFile());
+    DatabaseCrawler::Resolver none (docs.getFolder());
+    EXPECT_FALSE (none.getTree().isValid()) << "a removed file gives no pages";
+    EXPECT_TRUE (none.getContent (MarkdownLink ({}, "/guide")).isEmpty());
+}
+
 namespace databaseCrawlerCrawlTests
 {
     struct LineLogger : public DatabaseCrawler::Logger

@@ -399,6 +399,87 @@ TEST_F (FrontendMacroPanelCssTest, HeaderToggleAndSlidersTakeTheStyleSheetLookOn
     }
 }
 
+TEST_F (FrontendMacroPanelCssTest, StyleSheetsChooseTheColumnWidthsAndTheParameterColumnTakesTheRest)
+{
+    using Col = TableFloatingTileBase;
+    const auto widthOf = [] (FrontendMacroPanel& p, int id) { return p.getTable().getHeader().getColumnWidth (id); };
+    const auto fixedAt = [] (FrontendMacroPanel& p, int id, int w) { return p.getColumnWidthLimits (id) == juce::Range<int> (w, w); };
+
+    // Without sheets the columns keep the widths the table was made with.
+    {
+        auto& p = makeStyledPanel ("tr { background-color: #FF000000; }");
+        EXPECT_EQ (widthOf (p, Col::InvertedColumn), 70);
+        EXPECT_EQ (widthOf (p, Col::MinColumn), 70);
+        EXPECT_EQ (widthOf (p, Col::MaxColumn), 70);
+    }
+
+    // The header's sheet: the columns from the third on as wide as their titles; the cell
+    // sheet: the first column as wide as its widest text (the title among them).
+    {
+        panel.reset();
+        const juce::String css ("th { font-size: 30px; padding: 0px; } td { font-size: 30px; padding: 0px; }");
+        auto& p = makeStyledPanel (css);
+
+        auto th = cssRoot->css.getForComponentAndSelector (&p, simple_css::Selector (simple_css::ElementType::TableHeader));
+        auto td = cssRoot->css.getForComponentAndSelector (&p, simple_css::Selector (simple_css::ElementType::TableCell));
+        ASSERT_TRUE (th != nullptr && td != nullptr);
+
+        const auto titleWidth = [&] (const juce::String& t) { return juce::roundToInt (th->getPreferredTextBounds (t, simple_css::PseudoState (0)).first); };
+
+        for (auto id : { (int) Col::InvertedColumn, (int) Col::MinColumn, (int) Col::MaxColumn })
+        {
+            const auto w = titleWidth (p.getTable().getHeader().getColumnName (id));
+            EXPECT_EQ (widthOf (p, id), w) << p.getTable().getHeader().getColumnName (id);
+            EXPECT_TRUE (fixedAt (p, id, w));
+        }
+
+        EXPECT_GT (widthOf (p, Col::InvertedColumn), widthOf (p, Col::MinColumn)) << "the widths follow the titles";
+
+        float first = (float) titleWidth (p.getTable().getHeader().getColumnName (Col::IndexColumn));
+
+        for (int row = 0; row < 3; ++row)
+            first = juce::jmax (first, td->getPreferredTextBounds (p.getCellText (row, Col::IndexColumn), simple_css::PseudoState (0)).first);
+
+        EXPECT_EQ (widthOf (p, Col::IndexColumn), (int) first);
+
+        // The parameter column is left free and fills the rest of the table.
+        EXPECT_FALSE (fixedAt (p, Col::ParameterColumn, widthOf (p, Col::ParameterColumn)));
+        int sum = 0;
+
+        for (auto id : { 1, 3, 4, 5, 6 })
+            sum += widthOf (p, id);
+
+        EXPECT_NEAR (sum, p.getTable().getVisibleRowWidth(), 1);
+
+        // Laying out again changes nothing; the order of the columns stays.
+        p.resized();
+        EXPECT_EQ (widthOf (p, Col::IndexColumn), (int) first);
+
+        const int order[] = { 1, 3, 4, 5, 6 };
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (p.getTable().getHeader().getColumnIdOfIndex (i, true), order[i]);
+    }
+
+    // The toggle's and the sliders' boxes widen their columns, never narrow them.
+    struct Case { const char* css; int inverted, min, max; };
+    const Case cases[] = {
+        { "button { width: 96px; } .range-slider { width: 120px; }", 96, 120, 120 },
+        { "button { width: 40px; } .range-slider { width: 50px; }", 70, 70, 70 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.css);
+        panel.reset();
+        auto& p = makeStyledPanel (c.css);
+        EXPECT_EQ (widthOf (p, Col::InvertedColumn), c.inverted);
+        EXPECT_EQ (widthOf (p, Col::MinColumn), c.min);
+        EXPECT_EQ (widthOf (p, Col::MaxColumn), c.max);
+        EXPECT_TRUE (fixedAt (p, Col::MinColumn, c.min));
+    }
+}
+
 TEST_F (FrontendMacroPanelCssTest, AStyledMacroTableLooksAsBefore)
 {
     auto& p = makeStyledPanel (
@@ -406,9 +487,9 @@ TEST_F (FrontendMacroPanelCssTest, AStyledMacroTableLooksAsBefore)
         "th { background-color: #FF2B3038; color: #FFE0E0E0; font-size: 12px; padding: 4px; }"
         "tr { background-color: transparent; } tr:focus { background-color: #FF35506E; }"
         "td { color: #FFD0D8E0; font-size: 13px; padding: 6px; text-align: left; }"
-        "button { background-color: #FF30343C; color: #FFCCCCCC; font-size: 12px; border-radius: 3px; margin: 2px; }"
+        "button { background-color: #FF30343C; color: #FFCCCCCC; font-size: 12px; border-radius: 3px; margin: 2px; width: 64px; }"
         "button:checked { background-color: #FF90FFB1; color: #FF101010; }"
-        ".range-slider { background-color: #FF2A2E35; color: #FFE0E0E0; font-size: 12px; border-radius: 3px; margin: 2px; }"
+        ".range-slider { background-color: #FF2A2E35; color: #FFE0E0E0; font-size: 12px; border-radius: 3px; margin: 2px; width: 64px; }"
         ".range-slider::before { content: ''; background-color: #FF5A9BD5; width: calc(100% * var(--value)); border-radius: 3px; }");
     p.setInverted (0, true);
     p.getTable().updateContent();

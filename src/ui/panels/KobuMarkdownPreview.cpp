@@ -1,0 +1,249 @@
+#include "ui/panels/KobuMarkdownPreview.h"
+
+#include "markdown/ui/DocUpdater.h"
+#include "ui/panels/MarkdownEditorPanel.h"
+#include "ui/widgets/ModalBaseWindow.h"
+#include "ui/tiles/ComponentWithBackendConnection.h"
+#include "ui/tiles/FloatingTabComponent.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContainer.h"
+#include "ui/tiles/FloatingTileContent.h"
+
+namespace kobu
+{
+
+KobuMarkdownPreview::KobuMarkdownPreview (MarkdownDatabaseHolder& holderToUse)
+    : MarkdownPreview (holderToUse)
+{
+    askQuestion = [] (const juce::String& title, const juce::String& text, QuestionCallback callback)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, text, "Yes", "No", nullptr,
+                                            juce::ModalCallbackFunction::create ([callback] (int result)
+        {
+            if (callback)
+                callback (result != 0);
+        }));
+    };
+
+    showMessage = [] (const juce::String& title, const juce::String& text)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
+    };
+}
+
+KobuMarkdownPreview::~KobuMarkdownPreview()
+{
+    unshownUpdater.reset();
+}
+
+//==============================================================================
+juce::File KobuMarkdownPreview::resolvePageFile (const MarkdownLink& link) const
+{
+    return link.withRoot (rootDirectory).resolveToFile (MarkdownLink::ContentFile, rootDirectory);
+}
+
+juce::String KobuMarkdownPreview::getKeywordForNewPage (const juce::File& file)
+{
+    auto keyword = file.getFileNameWithoutExtension();
+
+    if (keyword.toLowerCase() == "readme")
+    {
+        auto words = juce::StringArray::fromTokens (file.getParentDirectory().getFileName().replaceCharacter ('-', ' '), " ", "");
+
+        for (auto& w : words)
+            if (w.isNotEmpty())
+                w = w.substring (0, 1).toUpperCase() + w.substring (1);
+
+        keyword = words.joinIntoString (" ");
+    }
+
+    return keyword;
+}
+
+juce::String KobuMarkdownPreview::createPageTemplate (const juce::String& keyword, juce::Time date)
+{
+    juce::String text;
+    text << "---\n"
+         << "keywords: " << keyword << "\n"
+         << "summary:  " << "Please enter a brief description." << "\n"
+         << "author:   " << templateAuthor << "\n"
+         << "modified: " << date.formatted ("%d.%m.%Y") << "\n"
+         << "---\n"
+         << "  \n"
+         << "![warning](/images/icon_warning:64px)  \n"
+         << "> Oops, this document has not been created yet. Luckily, you can help out. If you want to learn how to "
+            "contribute to the documentation, please visit [this site](glossary/contributing#contributing) to learn more.  \n";
+    return text;
+}
+
+juce::File KobuMarkdownPreview::createMissingPage (const juce::File& file)
+{
+    const auto target = file.getSiblingFile (file.getFileNameWithoutExtension() + ".md");
+
+    if (! target.existsAsFile())
+    {
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText (createPageTemplate (getKeywordForNewPage (file), juce::Time::getCurrentTime()),
+                                false, false, "\n");
+    }
+
+    return target;
+}
+
+//==============================================================================
+void KobuMarkdownPreview::editCurrentPage (const MarkdownLink& link, bool showCurrentText)
+{
+    if (showCurrentText)
+    {
+        openInEditorTab ({}, renderer.getMarkdownCode(), "Edit");
+        return;
+    }
+
+    const auto file = resolvePageFile (link);
+
+    if (file.existsAsFile())
+    {
+        openPage (link, file);
+        return;
+    }
+
+    juce::Component::SafePointer<KobuMarkdownPreview> safeThis (this);
+
+    askQuestion ("No file found", "Do you want to create the file " + file.getFullPathName(), [safeThis, link, file] (bool yes)
+    {
+        if (safeThis == nullptr || ! yes)
+            return;
+
+        safeThis->openPage (link, createMissingPage (file));
+    });
+}
+
+void KobuMarkdownPreview::openPage (const MarkdownLink& link, const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        showMessage ("File not found", "The file for the URL " + link.toString (MarkdownLink::PlainUrl) + " + wasn't found.");
+        return;
+    }
+
+    openInEditorTab (file, file.loadFileAsString(), "Editor - " + file.getFileName());
+}
+
+bool KobuMarkdownPreview::openInEditorTab (const juce::File& file, const juce::String& text, const juce::String& tabTitle)
+{
+    auto* connection = findParentComponentOfClass<ComponentWithBackendConnection>();
+    auto* root = connection != nullptr ? connection->getInterfaceTile() : nullptr;
+
+    if (root == nullptr)
+        return false;
+
+    FloatingTile::TabCollector collector;
+    FloatingTile::collectTabComponents (collector, root);
+
+    if (collector.tabs.isEmpty())
+        return false;
+
+    auto* tabs = collector.tabs.getFirst();
+    tabs->addNewTile();
+
+    auto* tile = tabs->getComponent (tabs->getNumComponents() - 1);
+
+    if (tile == nullptr)
+        return false;
+
+    tile->setContentComponent (std::make_unique<MarkdownEditorPanel> (tile));
+
+    auto* editorPanel = dynamic_cast<MarkdownEditorPanel*> (tile->getCurrentContent());
+
+    if (editorPanel == nullptr)
+        return false;
+
+    if (file == juce::File())
+        editorPanel->setText (text);
+    else
+        editorPanel->loadFile (file);
+
+    editorPanel->setPreview (this);
+    editorPanel->setTitleProperty (tabTitle);
+
+    // The tab took its name when the tile was added, before the editor was in it.
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+        if (tabs->getTabContentComponent (i) == tile)
+            tabs->setTabName (i, tabTitle);
+
+    tile->refreshRootLayout();
+    return true;
+}
+
+//==============================================================================
+void KobuMarkdownPreview::enableEditing (bool shouldBeEnabled)
+{
+    if (editing == shouldBeEnabled)
+        return;
+
+    editing = shouldBeEnabled;
+    editingEnabled = editing;
+
+    if (editing)
+    {
+        showUpdater (true);
+    }
+    else
+    {
+        juce::Component::SafePointer<KobuMarkdownPreview> safeThis (this);
+
+        askQuestion ("Update local cached documentation", "Do you want to update the local cached documentation from your edited files",
+                     [safeThis] (bool yes)
+        {
+            if (safeThis != nullptr)
+                safeThis->showUpdater (! yes);
+        });
+    }
+
+    applyEditingLayout();
+}
+
+void KobuMarkdownPreview::showUpdater (bool fastMode)
+{
+    unshownUpdater.reset();
+    auto updater = std::make_unique<DocUpdater> (holder, fastMode, editing);
+
+    if (ModalBaseWindow::findFor (this) != nullptr)
+    {
+        // The window owns it from now on and deletes it when it closes.
+        updater.release()->showOnModalBaseWindow (this);
+        return;
+    }
+
+    unshownUpdater = std::move (updater);
+}
+
+void KobuMarkdownPreview::applyEditingLayout()
+{
+    auto* tile = findParentComponentOfClass<FloatingTile>();
+
+    if (tile == nullptr)
+        return;
+
+    if (auto* content = tile->getCurrentContent())
+        content->setTitleProperty (editing ? "Preview" : "KOBU Documentation");
+
+    if (auto* container = tile->getParentContainer())
+        for (int i = 0; i < juce::jmin (2, container->getNumComponents()); ++i)
+        {
+            if (auto* t = container->getComponent (i); t != nullptr && t != tile)
+            {
+                // A tile described without "LayoutData" has no object to store "Visible" in.
+                auto& layout = t->getLayoutData();
+
+                if (layout.toDynamicObject().getDynamicObject() == nullptr)
+                    layout.fromDynamicObject (juce::var (new juce::DynamicObject()));
+
+                layout.setVisible (editing);
+            }
+        }
+
+    tile->refreshRootLayout();
+}
+
+} // namespace kobu

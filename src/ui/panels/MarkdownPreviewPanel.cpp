@@ -1,0 +1,293 @@
+#include "ui/panels/MarkdownPreviewPanel.h"
+
+#include "frontend/controller/MainController.h"
+#include "markdown/ui/DocUpdater.h"
+#include "markdown/ui/ProjectDocDatabaseHolder.h"
+#include "ui/tiles/FloatingTile.h"
+
+#include <vector>
+
+namespace kobu
+{
+
+namespace markdownPreviewPanelHelpers
+{
+    struct PanelProperty
+    {
+        const char* key;
+        juce::var defaultValue;
+    };
+
+    const PanelProperty* getPanelProperties()
+    {
+        static const PanelProperty properties[] = {
+            { "ShowToc", true },
+            { "ShowSearch", true },
+            { "ShowBack", true },
+            { "BoldFontName", "" },
+            { "FixTocWidth", -1 },
+            { "StartURL", "/" },
+            { "ServerUpdateURL", "" },
+            { "CustomContent", "" },
+        };
+
+        return properties;
+    }
+
+    bool isOwnProperty (int index)
+    {
+        return index >= FloatingTileContent::numPropertyIds && index < MarkdownPreviewPanel::numMarkdownPanelPropertyIds;
+    }
+
+    /** The documentation of each main controller: its holder and the preview built last.
+
+        A controller has no place for it, so the entries are kept here, each with a weak
+        reference to its controller; the entries of controllers that are gone are dropped at
+        the next look-up and all of them when JUCE shuts down.
+    */
+    class Documentation : public juce::DeletedAtShutdown
+    {
+    public:
+        struct Entry
+        {
+            juce::WeakReference<MainController> controller;
+            std::unique_ptr<ProjectDocDatabaseHolder> holder;
+            juce::Component::SafePointer<KobuMarkdownPreview> currentPreview;
+        };
+
+        ~Documentation() override
+        {
+            entries.clear();
+            instance = nullptr;
+        }
+
+        static Entry& getEntry (MainController& mc)
+        {
+            if (instance == nullptr)
+                instance = new Documentation();
+
+            auto& entries = instance->entries;
+
+            // A controller that is gone leaves an entry whose weak reference reads null; a new
+            // controller at the same address must not find the old holder.
+            std::erase_if (entries, [] (const std::unique_ptr<Entry>& e) { return e->controller.get() == nullptr; });
+
+            for (auto& e : entries)
+                if (e->controller.get() == &mc)
+                    return *e;
+
+            auto e = std::make_unique<Entry>();
+            e->controller = &mc;
+            e->holder = std::make_unique<ProjectDocDatabaseHolder> (&mc);
+            e->holder->rebuildDatabase();
+            entries.push_back (std::move (e));
+            return *entries.back();
+        }
+
+    private:
+        std::vector<std::unique_ptr<Entry>> entries;
+        static inline Documentation* instance = nullptr;
+    };
+} // namespace markdownPreviewPanelHelpers
+
+//==============================================================================
+MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parentTile)
+    : FloatingTileContent (parentTile)
+{
+    setDefaultColour (ColourHolder::itemColour1, juce::Colour (0xff90ffb1));
+    setDefaultColour (ColourHolder::itemColour3, juce::Colour (0xff222222));
+}
+
+MarkdownPreviewPanel::~MarkdownPreviewPanel()
+{
+    serverUpdater.reset();
+    preview.reset();
+}
+
+juce::Identifier MarkdownPreviewPanel::getPanelId()
+{
+    static const juce::Identifier id ("MarkdownPanel");
+    return id;
+}
+
+MarkdownDatabaseHolder& MarkdownPreviewPanel::getDocumentationHolder (MainController& mc)
+{
+    return *markdownPreviewPanelHelpers::Documentation::getEntry (mc).holder;
+}
+
+KobuMarkdownPreview* MarkdownPreviewPanel::getCurrentPreview (MainController& mc)
+{
+    return markdownPreviewPanelHelpers::Documentation::getEntry (mc).currentPreview.getComponent();
+}
+
+//==============================================================================
+juce::var MarkdownPreviewPanel::toDynamicObject() const
+{
+    auto object = FloatingTileContent::toDynamicObject();
+
+    // Every key is written, whatever its value.
+    storePropertyInObject (object, ShowBack, showBack, juce::var::undefined());
+    storePropertyInObject (object, ShowSearch, showSearch, juce::var::undefined());
+    storePropertyInObject (object, ShowToc, showToc, juce::var::undefined());
+    storePropertyInObject (object, BoldFontName, boldFontName, juce::var::undefined());
+    storePropertyInObject (object, FixTocWidth, fixTocWidth, juce::var::undefined());
+    storePropertyInObject (object, StartURL, startURL, juce::var::undefined());
+    storePropertyInObject (object, ServerUpdateURL, serverUpdateURL, juce::var::undefined());
+    storePropertyInObject (object, CustomContent, customContent, juce::var::undefined());
+
+    return object;
+}
+
+void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+
+    auto get = [&] (int index) { return getPropertyWithDefault (object, index); };
+
+    serverUpdateURL = get (ServerUpdateURL).toString();
+    showSearch = (bool) get (ShowSearch);
+    showBack = (bool) get (ShowBack);
+    showToc = (bool) get (ShowToc);
+    startURL = get (StartURL).toString();
+    customContent = get (CustomContent).toString();
+    boldFontName = get (BoldFontName).toString();
+
+    style.font = getFont();
+    style.fontSize = style.font.getHeight();
+
+    if (boldFontName.isNotEmpty())
+    {
+        style.useSpecialBoldFont = true;
+
+        if (auto* mc = getMainController())
+            style.boldFont = mc->getFontFromString (boldFontName, style.fontSize);
+        else
+            style.boldFont = style.font.boldened();
+    }
+
+    style.textColour = getColour (ColourHolder::textColour);
+    style.linkColour = getColour (ColourHolder::itemColour2);
+    style.headlineColour = getColour (ColourHolder::itemColour1);
+    style.bgColour = getColour (ColourHolder::bgColour);
+
+    fixTocWidth = (int) get (FixTocWidth);
+
+    initPanel();
+}
+
+juce::var MarkdownPreviewPanel::getDefaultProperty (int index) const
+{
+    if (index < FloatingTileContent::numPropertyIds)
+        return FloatingTileContent::getDefaultProperty (index);
+
+    if (markdownPreviewPanelHelpers::isOwnProperty (index))
+        return markdownPreviewPanelHelpers::getPanelProperties()[index - FloatingTileContent::numPropertyIds].defaultValue;
+
+    return {};
+}
+
+juce::Identifier MarkdownPreviewPanel::getDefaultablePropertyId (int index) const
+{
+    if (index < FloatingTileContent::numPropertyIds)
+        return FloatingTileContent::getDefaultablePropertyId (index);
+
+    if (markdownPreviewPanelHelpers::isOwnProperty (index))
+        return markdownPreviewPanelHelpers::getPanelProperties()[index - FloatingTileContent::numPropertyIds].key;
+
+    return {};
+}
+
+//==============================================================================
+void MarkdownPreviewPanel::initPanel()
+{
+    if (preview != nullptr)
+        return;
+
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return;
+
+    auto& entry = markdownPreviewPanelHelpers::Documentation::getEntry (*mc);
+    auto& holder = *entry.holder;
+
+    preview = std::make_unique<KobuMarkdownPreview> (holder);
+    addAndMakeVisible (*preview);
+
+    viewOptions = MarkdownPreview::EditButtons;
+
+    if (showSearch)
+        viewOptions |= MarkdownPreview::SearchBar | MarkdownPreview::TopbarPanel;
+
+    if (showBack)
+        viewOptions |= MarkdownPreview::BackForwardButtons | MarkdownPreview::TopbarPanel;
+
+    if (showToc)
+        viewOptions |= MarkdownPreview::TocPanel;
+
+    preview->viewOptions = (juce::uint8) viewOptions;
+    preview->toc.fixedWidth = fixTocWidth;
+    preview->toc.setVisible ((viewOptions & MarkdownPreview::TocPanel) != 0);
+    preview->topbar.setVisible ((viewOptions & MarkdownPreview::TopbarPanel) != 0);
+
+    const auto tocColour = getColour (ColourHolder::itemColour3);
+    preview->toc.backgroundColour = tocColour;
+    preview->toc.tree.setColour (juce::TreeView::backgroundColourId, tocColour);
+
+    preview->renderer.setStyleData (style);
+    preview->internalComponent.styleData = style;
+
+    entry.currentPreview = preview.get();
+
+    if (customContent.isNotEmpty())
+    {
+        preview->internalComponent.setNewText (customContent, true);
+    }
+    else
+    {
+        holder.rebuildDatabase();
+        preview->renderer.gotoLink (MarkdownLink (holder.getSourceFolder(), startURL));
+    }
+
+    visibilityChanged();
+    resized();
+}
+
+void MarkdownPreviewPanel::visibilityChanged()
+{
+    if (preview == nullptr || ! isVisible())
+        return;
+
+    auto* holder = dynamic_cast<ProjectDocDatabaseHolder*> (&preview->getHolder());
+
+    if (holder == nullptr || ! juce::URL::isProbablyAWebsiteURL (serverUpdateURL))
+        return;
+
+    const juce::URL url (serverUpdateURL);
+
+    if (url == holder->serverURL)
+        return;
+
+    holder->serverURL = url;
+    serverUpdater.reset();
+    serverUpdater = std::make_unique<DocUpdater> (*holder, true, false);
+    ++numServerUpdates;
+}
+
+void MarkdownPreviewPanel::resized()
+{
+    if (preview == nullptr)
+        return;
+
+    if (auto* tile = getParentTile())
+        preview->setBounds (tile->getContentBounds());
+    else
+        preview->setBounds (getLocalBounds());
+}
+
+void MarkdownPreviewPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (getColour (ColourHolder::bgColour));
+}
+
+} // namespace kobu

@@ -1,0 +1,373 @@
+// The documentation panel: the view options its properties choose, the fixed text, the keys it
+// writes, the preview built once, the holder of its controller, the server refresh started once
+// per address, the editing layout and the pages made for links without a file.
+
+#include "frontend/controller/MainController.h"
+#include "markdown/ui/DocUpdater.h"
+#include "markdown/ui/preview/MarkdownPreviewSyncer.h"
+#include "ui/panels/MarkdownEditorPanel.h"
+#include "ui/panels/MarkdownPreviewPanel.h"
+#include "ui/tiles/ComponentWithBackendConnection.h"
+#include "ui/tiles/FloatingTabComponent.h"
+#include "ui/panels/ProcessorPanels.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContainer.h"
+
+#include "../tiles/TileTestHelpers.h"
+#include "support/ReferenceImage.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+class MarkdownPreviewPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorPanels::installInterfaceCreators();
+    }
+
+    /** A root tile of the controller showing a documentation panel read from the layout. */
+    std::unique_ptr<FloatingTile> makeTile (const juce::String& layout, int w = 700, int h = 420)
+    {
+        auto tile = std::make_unique<FloatingTile> (&mc, nullptr, json (layout));
+        tile->setSize (w, h);
+        return tile;
+    }
+
+    static MarkdownPreviewPanel& panelIn (FloatingTile& tile)
+    {
+        auto* p = panelOf<MarkdownPreviewPanel> (&tile);
+        EXPECT_NE (p, nullptr) << "no documentation panel in the tile";
+        return *p;
+    }
+
+    MainController mc;
+};
+
+TEST_F (MarkdownPreviewPanelTest, TheShowPropertiesChooseTheViewOptions)
+{
+    struct Case { const char* flags; int expected; };
+
+    const Case cases[] = {
+        { R"("ShowSearch": true,  "ShowBack": true,  "ShowToc": false)", 0x8E },
+        { R"("ShowSearch": true,  "ShowBack": false, "ShowToc": false)", 0x8C },
+        { R"("ShowSearch": false, "ShowBack": true,  "ShowToc": false)", 0x8A },
+        { R"("ShowSearch": false, "ShowBack": false, "ShowToc": false)", 0x08 },
+        { R"("ShowSearch": false, "ShowBack": false, "ShowToc": true)",  0x48 },
+        { R"("ShowSearch": true,  "ShowBack": true,  "ShowToc": true)",  0xCE },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tile = makeTile (juce::String (R"({"Type": "MarkdownPanel", "CustomContent": "x", )") + c.flags + "}");
+        auto& panel = panelIn (*tile);
+        ASSERT_NE (panel.getPreview(), nullptr) << c.flags;
+        EXPECT_EQ (panel.getViewOptions(), c.expected) << c.flags;
+        EXPECT_EQ ((int) panel.getPreview()->viewOptions, c.expected) << c.flags;
+        EXPECT_EQ (panel.getPreview()->topbar.isVisible(), (c.expected & 0x80) != 0) << c.flags;
+    }
+}
+
+TEST_F (MarkdownPreviewPanelTest, CustomContentIsShownAndNothingIsOpened)
+{
+    auto tile = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "# Fixed\n\nSome text.", "StartURL": "/guide"})");
+    auto* preview = panelIn (*tile).getPreview();
+    ASSERT_NE (preview, nullptr);
+
+    EXPECT_EQ (preview->renderer.getMarkdownCode(), "# Fixed\n\nSome text.");
+    EXPECT_TRUE (preview->renderer.getLastLink().toString (MarkdownLink::UrlWithAnchor).isEmpty())
+        << "a fixed text opens no page";
+    EXPECT_EQ (preview->getBounds(), tile->getContentBounds()) << "the preview covers the content area";
+}
+
+TEST_F (MarkdownPreviewPanelTest, WritesEveryKeyAndALaterReadLeavesThePreviewAlone)
+{
+    auto tile = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "x", "FixTocWidth": 120, "ShowToc": true})");
+    auto& panel = panelIn (*tile);
+    auto* preview = panel.getPreview();
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->toc.fixedWidth, 120);
+
+    auto written = panel.toDynamicObject();
+
+    for (auto* key : { "ShowBack", "ShowSearch", "ShowToc", "BoldFontName", "FixTocWidth", "StartURL", "ServerUpdateURL", "CustomContent" })
+        EXPECT_TRUE (written.hasProperty (key)) << key << " is always written: " << keysOf (written);
+
+    EXPECT_EQ (written["StartURL"].toString(), "/") << "the default start page";
+    EXPECT_EQ (panel.getNumDefaultableProperties(), 15);
+    EXPECT_TRUE (panel.getDefaultablePropertyId (15).isNull());
+
+    panel.fromDynamicObject (json (R"({"Type": "MarkdownPanel", "CustomContent": "x", "FixTocWidth": 200, "ShowToc": false})"));
+    written = panel.toDynamicObject();
+
+    EXPECT_EQ (panel.getPreview(), preview) << "the preview is built once";
+    EXPECT_EQ ((int) written["FixTocWidth"], 200);
+    EXPECT_FALSE ((bool) written["ShowToc"]);
+    EXPECT_EQ (preview->toc.fixedWidth, 120) << "the built preview keeps its first values";
+    EXPECT_NE ((preview->viewOptions & MarkdownPreview::TocPanel), 0);
+}
+
+TEST_F (MarkdownPreviewPanelTest, TheStyleTakesThePanelsColoursAndTheBoldFontOnlyWhenNamed)
+{
+    auto plain = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "x", "FontSize": 17,
+                               "ColourData": {"textColour": "ff112233", "itemColour1": "ff445566", "itemColour2": "ff778899", "bgColour": "ff010203"}})");
+    const auto& style = panelIn (*plain).getStyle();
+    EXPECT_FALSE (style.useSpecialBoldFont) << "no bold font named";
+    EXPECT_EQ (style.textColour, juce::Colour (0xff112233));
+    EXPECT_EQ (style.headlineColour, juce::Colour (0xff445566));
+    EXPECT_EQ (style.linkColour, juce::Colour (0xff778899));
+    EXPECT_EQ (style.bgColour, juce::Colour (0xff010203));
+    EXPECT_FLOAT_EQ (style.fontSize, panelIn (*plain).getFont().getHeight());
+
+    auto bold = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "x", "BoldFontName": "Default"})");
+    EXPECT_TRUE (panelIn (*bold).getStyle().useSpecialBoldFont);
+}
+
+TEST_F (MarkdownPreviewPanelTest, PanelsOfOneControllerShareItsHolderAndTheLastPreviewIsCurrent)
+{
+    auto first = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "a"})");
+    auto second = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "b"})");
+
+    auto* a = panelIn (*first).getPreview();
+    auto* b = panelIn (*second).getPreview();
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+
+    EXPECT_EQ (&a->getHolder(), &b->getHolder());
+    EXPECT_EQ (&a->getHolder(), &MarkdownPreviewPanel::getDocumentationHolder (mc));
+    EXPECT_EQ (MarkdownPreviewPanel::getCurrentPreview (mc), b);
+
+    second.reset();
+    EXPECT_EQ (MarkdownPreviewPanel::getCurrentPreview (mc), nullptr) << "a preview that is gone is not current";
+
+    // Another controller gets a holder of its own.
+    MainController other;
+    EXPECT_NE (&MarkdownPreviewPanel::getDocumentationHolder (other), &a->getHolder());
+}
+
+TEST_F (MarkdownPreviewPanelTest, TheSameServerAddressStartsTheRefreshOnce)
+{
+    struct Case { const char* address; int expected; };
+
+    const Case cases[] = {
+        { "http://127.0.0.1:9/docs/", 1 },
+        { "not a web address", 0 },
+        { "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tile = makeTile (juce::String (R"({"Type": "MarkdownPanel", "CustomContent": "x", "ServerUpdateURL": ")") + c.address + "\"}");
+        auto& panel = panelIn (*tile);
+        panel.setVisible (false);
+        panel.setVisible (true);
+        panel.setVisible (false);
+        panel.setVisible (true);
+        EXPECT_EQ (panel.getNumServerUpdatesStarted(), c.expected) << c.address;
+
+        // The next panel of the same controller and address starts nothing either.
+        auto again = makeTile (juce::String (R"({"Type": "MarkdownPanel", "CustomContent": "x", "ServerUpdateURL": ")") + c.address + "\"}");
+        EXPECT_EQ (panelIn (*again).getNumServerUpdatesStarted(), 0) << c.address;
+    }
+}
+
+TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview)
+{
+    auto root = makeTile (R"({"Type": "HorizontalTile", "Content": [{"Type": "Note"}, {"Type": "Note"},
+                             {"Type": "MarkdownPanel", "CustomContent": "x"}]})", 900, 400);
+    auto* container = dynamic_cast<FloatingTileContainer*> (root->getCurrentContent());
+    ASSERT_NE (container, nullptr);
+    ASSERT_EQ (container->getNumComponents(), 3);
+
+    auto& previewTile = container->getTile (2);
+    auto& panel = panelIn (previewTile);
+    auto* preview = panel.getPreview();
+    ASSERT_NE (preview, nullptr);
+
+    juce::StringArray asked;
+    bool answer = true;
+    preview->askQuestion = [&] (const juce::String& title, const juce::String& text, KobuMarkdownPreview::QuestionCallback cb)
+    {
+        asked.add (title + ": " + text);
+        cb (answer);
+    };
+
+    preview->enableEditing (true);
+    EXPECT_TRUE (preview->isEditing());
+    ASSERT_NE (preview->getUnshownUpdater(), nullptr);
+    EXPECT_TRUE (preview->getUnshownUpdater()->isSilent()) << "switched on, the fast updater starts at once";
+    EXPECT_TRUE (asked.isEmpty());
+    EXPECT_TRUE (preview->editingEnabled) << "the link menu offers the editing tools";
+    EXPECT_EQ (panel.getTitleProperty(), "Preview");
+    EXPECT_TRUE (container->getTile (0).getLayoutData().isVisible());
+    EXPECT_TRUE (container->getTile (1).getLayoutData().isVisible());
+
+    panel.setTitleProperty ("changed");
+    preview->enableEditing (true);
+    EXPECT_EQ (panel.getTitleProperty(), "changed") << "switching on twice does nothing the second time";
+
+    auto* updaterBefore = preview->getUnshownUpdater();
+    preview->enableEditing (true);
+    EXPECT_EQ (preview->getUnshownUpdater(), updaterBefore) << "no second updater";
+
+    preview->enableEditing (false);
+    EXPECT_FALSE (preview->isEditing());
+    ASSERT_EQ (asked.size(), 1);
+    EXPECT_EQ (asked[0], "Update local cached documentation: Do you want to update the local cached documentation from your edited files");
+    ASSERT_NE (preview->getUnshownUpdater(), nullptr);
+    EXPECT_FALSE (preview->getUnshownUpdater()->isSilent()) << "yes: the updater that offers the rebuild";
+
+    preview->enableEditing (false);
+    EXPECT_EQ (asked.size(), 1) << "switching off twice asks once";
+
+    answer = false;
+    preview->enableEditing (true);
+    preview->enableEditing (false);
+    ASSERT_NE (preview->getUnshownUpdater(), nullptr);
+    EXPECT_TRUE (preview->getUnshownUpdater()->isSilent()) << "no: the fast updater";
+    EXPECT_EQ (panel.getTitleProperty(), "KOBU Documentation");
+    EXPECT_FALSE (container->getTile (0).getLayoutData().isVisible());
+    EXPECT_FALSE (container->getTile (1).getLayoutData().isVisible());
+}
+
+TEST_F (MarkdownPreviewPanelTest, ALinkWithoutAPageMakesOneFromTheTemplateWhenTheUserAgrees)
+{
+    TemporaryFolder docs;
+    auto tile = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "x"})");
+    auto* preview = panelIn (*tile).getPreview();
+    ASSERT_NE (preview, nullptr);
+    preview->rootDirectory = docs.getFolder();
+    docs.getFolder().getChildFile ("getting-started").createDirectory();
+
+    struct Case { const char* link; bool agree; const char* file; const char* keyword; };
+
+    const Case cases[] = {
+        { "/guide/first-steps", true, "guide/first-steps.md", "first-steps" },
+        { "/getting-started", true, "getting-started/Readme.md", "Getting Started" },
+        { "/declined/page", false, "declined/page.md", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray asked, messages;
+        preview->askQuestion = [&] (const juce::String& title, const juce::String& text, KobuMarkdownPreview::QuestionCallback cb)
+        {
+            asked.add (title + ": " + text);
+            cb (c.agree);
+        };
+        preview->showMessage = [&] (const juce::String& title, const juce::String& text) { messages.add (title + ": " + text); };
+
+        const auto expected = docs.getFolder().getChildFile (c.file);
+        preview->editCurrentPage (MarkdownLink (docs.getFolder(), c.link), false);
+
+        ASSERT_EQ (asked.size(), 1) << c.link;
+        EXPECT_EQ (asked[0], "No file found: Do you want to create the file " + expected.getFullPathName()) << c.link;
+
+        if (c.keyword == nullptr)
+        {
+            EXPECT_FALSE (expected.exists()) << "a declined page is not made";
+            EXPECT_TRUE (messages.isEmpty());
+            continue;
+        }
+
+        ASSERT_TRUE (expected.existsAsFile()) << c.link;
+        const auto lines = juce::StringArray::fromLines (expected.loadFileAsString());
+        EXPECT_EQ (lines[0], "---");
+        EXPECT_EQ (lines[1], juce::String ("keywords: ") + c.keyword);
+        EXPECT_EQ (lines[2], "summary:  Please enter a brief description.");
+        EXPECT_EQ (lines[4], "modified: " + juce::Time::getCurrentTime().formatted ("%d.%m.%Y"));
+        EXPECT_EQ (lines[5], "---");
+        EXPECT_EQ (lines[7], "![warning](/images/icon_warning:64px)  ");
+        EXPECT_TRUE (lines[8].startsWith ("> Oops, this document has not been created yet."));
+        EXPECT_FALSE (expected.loadFileAsString().containsChar ('\r'));
+        EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
+    }
+
+    // An existing page is opened without a question; with no interface to open a tab in,
+    // nothing more happens.
+    juce::StringArray asked;
+    preview->askQuestion = [&] (const juce::String& t, const juce::String&, KobuMarkdownPreview::QuestionCallback) { asked.add (t); };
+    preview->editCurrentPage (MarkdownLink (docs.getFolder(), "/guide/first-steps"), false);
+    EXPECT_TRUE (asked.isEmpty());
+    EXPECT_FALSE (preview->openInEditorTab ({}, "text", "Edit"));
+}
+
+namespace markdownPanelTests
+{
+    /** An interface of tabs beside the documentation panel, as the preview finds it. */
+    struct Interface : public juce::Component,
+                       public ComponentWithBackendConnection
+    {
+        Interface (MainController& mc, const juce::String& layout)
+            : root (&mc, nullptr, json (layout))
+        {
+            addAndMakeVisible (root);
+            setSize (900, 500);
+            root.setBounds (getLocalBounds());
+        }
+
+        FloatingTile* getInterfaceTile() override           { return &root; }
+
+        FloatingTile root;
+    };
+} // namespace markdownPanelTests
+
+TEST_F (MarkdownPreviewPanelTest, EditorTabsShowThePageFileOrTheCurrentText)
+{
+    TemporaryFolder docs;
+    docs.getFolder().getChildFile ("guide").createDirectory();
+    docs.getFolder().getChildFile ("guide/setup.md").replaceWithText ("# Setup\n\nThe page file.", false, false, "\n");
+
+    markdownPanelTests::Interface ui (mc, R"({"Type": "HorizontalTile", "Content": [{"Type": "Tabs", "Content": [{"Type": "Note"}]},
+                                            {"Type": "MarkdownPanel", "CustomContent": "# Shown\n\nThe text shown now."}]})");
+    auto* container = dynamic_cast<FloatingTileContainer*> (ui.root.getCurrentContent());
+    ASSERT_NE (container, nullptr);
+    auto* tabs = dynamic_cast<FloatingTabComponent*> (container->getTile (0).getCurrentContent());
+    ASSERT_NE (tabs, nullptr);
+    auto* preview = panelIn (container->getTile (1)).getPreview();
+    ASSERT_NE (preview, nullptr);
+    preview->rootDirectory = docs.getFolder();
+
+    struct Case { bool currentText; const char* title; const char* text; bool bound; };
+    const Case cases[] = {
+        { false, "Editor - setup.md", "# Setup\n\nThe page file.", true },
+        { true, "Edit", "# Shown\n\nThe text shown now.", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        const auto before = tabs->getNumComponents();
+        preview->editCurrentPage (c.currentText ? MarkdownLink() : MarkdownLink (docs.getFolder(), "/guide/setup"), c.currentText);
+        ASSERT_EQ (tabs->getNumComponents(), before + 1) << "a new tab";
+
+        auto* editor = panelOf<MarkdownEditorPanel> (tabs->getComponent (before));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getTitleProperty(), c.title);
+        EXPECT_EQ (tabs->getTabNames()[before], c.title);
+        EXPECT_EQ (editor->getEditor().codeDocument.getAllContent(), c.text);
+        EXPECT_EQ (editor->getFile() != juce::File(), c.bound);
+        EXPECT_EQ (editor->getPreview(), preview);
+        EXPECT_NE (editor->getSyncer(), nullptr);
+    }
+
+    // The tabs outlive the preview; their reference to it reads null.
+    auto* editor = panelOf<MarkdownEditorPanel> (tabs->getComponent (tabs->getNumComponents() - 1));
+    container->removeFloatingTile (&container->getTile (1));
+    EXPECT_EQ (editor->getPreview(), nullptr);
+}
+
+TEST_F (MarkdownPreviewPanelTest, ReferenceImageOfAFixedPage)
+{
+    auto tile = makeTile (R"({"Type": "MarkdownPanel", "ShowToc": false, "FontSize": 16, "ColourData": {"bgColour": "ff202428"},
+                             "CustomContent": "# Quillmere\n\nA fixed page with **bold** text and a [link](/guide).\n\n## Notes\n\n- first item\n- second item\n\n`some code`"})",
+                          640, 400);
+    auto& panel = panelIn (*tile);
+    ASSERT_NE (panel.getPreview(), nullptr);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*tile, "markdown-preview-panel-fixed-page");
+}
+
+} // namespace kobu::test
