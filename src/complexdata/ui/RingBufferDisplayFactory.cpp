@@ -1,6 +1,8 @@
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/ModPlotter.h"
 
 #include <map>
 
@@ -11,7 +13,11 @@ namespace
 {
     std::map<int, RingBufferDisplayFactory::Creator>& getCreators()
     {
-        static std::map<int, RingBufferDisplayFactory::Creator> creators;
+        // Rings of the plain kind record modulation: they show a modulation plotter unless the
+        // interface registers another display for them.
+        static std::map<int, RingBufferDisplayFactory::Creator> creators {
+            { ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); } }
+        };
         return creators;
     }
 } // namespace
