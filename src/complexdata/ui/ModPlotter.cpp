@@ -1,6 +1,8 @@
 #include "complexdata/ui/ModPlotter.h"
 
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
 
 #include <cmath>
 
@@ -24,6 +26,11 @@ ModPlotter::ModPlotter()
 }
 
 ModPlotter::~ModPlotter() = default;
+
+void ModPlotter::registerAsDefaultDisplay()
+{
+    RingBufferDisplayFactory::registerCreator (ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); });
+}
 
 void ModPlotter::refreshContent()
 {

@@ -41,6 +41,12 @@ public:
     /** Builds the curve from values as the display does from its ring's copy. */
     void buildCurve (const float* values, int numValues, bool isClear);
 
+    /** Makes the modulation plotter the display of the plain ring kind (1000) in the
+        RingBufferDisplayFactory. The interface side calls it once at start-up; until then
+        such rings get their editor's own display.
+    */
+    static void registerAsDefaultDisplay();
+
     /** Copies the ring now (as an event would). */
     void refreshNow()                                       { refreshContent(); repaint(); }
 

@@ -1,8 +1,6 @@
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 
-#include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
-#include "complexdata/ui/ModPlotter.h"
 
 #include <map>
 
@@ -13,11 +11,7 @@ namespace
 {
     std::map<int, RingBufferDisplayFactory::Creator>& getCreators()
     {
-        // Rings of the plain kind record modulation: they show a modulation plotter unless the
-        // interface registers another display for them.
-        static std::map<int, RingBufferDisplayFactory::Creator> creators {
-            { ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); } }
-        };
+        static std::map<int, RingBufferDisplayFactory::Creator> creators;
         return creators;
     }
 } // namespace

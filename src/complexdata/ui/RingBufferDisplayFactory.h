@@ -13,8 +13,7 @@ class SimpleRingBuffer;
 /** The displays of ring buffers by the kind of their property object (its class index):
     the interface side registers a creator per kind once at start-up, and a display-buffer
     editor asks here for the display of the ring it shows. Kinds without a creator get the
-    editor's own display; the plain kind (1000, a recorded modulation) starts with the
-    ModPlotter.
+    editor's own display.
 
     Creators are registered and looked up on the message thread.
 */

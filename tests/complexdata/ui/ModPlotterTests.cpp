@@ -1,6 +1,6 @@
 // The modulation plotter draws one column per pixel: peak magnitudes while every value is
 // positive, the value of larger magnitude against a range that only widens once a negative
-// value was seen, or against a fixed range that clamps. Plain rings show it by default.
+// value was seen, or against a fixed range that clamps. Plain rings show it once it is registered.
 
 #include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
@@ -114,12 +114,16 @@ TEST (ModPlotter, ARangeWithoutWidthOrAClearRingPlacesNoValues)
     EXPECT_FLOAT_EQ (modPlotterYAt (grouped.getCurve(), 5.0f), 78.0f - 0.7f * 76.0f);
 }
 
-TEST (ModPlotter, PlainRingsShowItAndFollowTheirWrites)
+TEST (ModPlotter, PlainRingsShowItOnceRegisteredAndFollowTheirWrites)
 {
     SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
     ModPlotterPropertyObject::install (*ring);
+    EXPECT_EQ (RingBufferDisplayFactory::createDisplay (ring.get()), nullptr) << "the editor's own display until registered";
 
+    ModPlotter::registerAsDefaultDisplay();
     auto display = RingBufferDisplayFactory::createDisplay (ring.get());
+    RingBufferDisplayFactory::registerCreator (ModPlotterPropertyObject::propertyType, nullptr);
+
     auto* plotter = dynamic_cast<ModPlotter*> (display.get());
     ASSERT_NE (plotter, nullptr);
     EXPECT_EQ (plotter->getFixedBounds(), juce::Rectangle<int> (0, 0, 256, 80));
