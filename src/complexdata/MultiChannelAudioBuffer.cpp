@@ -69,6 +69,17 @@ int MultiChannelAudioBuffer::MultiSampleRegistry::getNumProviders() const
     return (int) entries.size();
 }
 
+juce::Array<juce::Identifier> MultiChannelAudioBuffer::MultiSampleRegistry::getProviderIds() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::Array<juce::Identifier> ids;
+
+    for (const auto& e : entries)
+        ids.add (e.id);
+
+    return ids;
+}
+
 void MultiChannelAudioBuffer::MultiSampleRegistry::setFileProviderFunction (const FileProviderFunction& f)
 {
     const juce::ScopedLock sl (lock);

@@ -176,6 +176,9 @@ public:
 
         int getNumProviders() const;
 
+        /** The registered ids, in the order of registration. */
+        juce::Array<juce::Identifier> getProviderIds() const;
+
         //==============================================================================
         using FileProviderFunction = std::function<DataProvider*()>;
 
@@ -251,6 +254,7 @@ public:
         multi-sample kinds).
     */
     void setExcludedProviderIds (const juce::Array<juce::Identifier>& ids);
+    const juce::Array<juce::Identifier>& getExcludedProviderIds() const noexcept { return excludedProviderIds; }
 
     /** Selects the multi-sample provider of the id; "", the single-sample id, an excluded or
         an unregistered id select none. The current provider is kept when it has the id.

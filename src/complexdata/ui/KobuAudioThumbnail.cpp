@@ -445,6 +445,16 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics&
     g.drawLine ((float) xPosition, 0.0f, (float) xPosition, h, 0.5f);
 }
 
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail&, const juce::String& text,
+                                                                 juce::Rectangle<int> area, juce::Colour textColour)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.fillRoundedRectangle (area.toFloat(), 2.0f);
+    g.setColour (textColour);
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.drawText (text, area, juce::Justification::centred, true);
+}
+
 KobuAudioThumbnail::RenderOptions KobuAudioThumbnail::LookAndFeelMethods::getThumbnailRenderOptions (KobuAudioThumbnail&, const RenderOptions& current)
 {
     return current;

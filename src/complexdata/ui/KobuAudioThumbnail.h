@@ -88,6 +88,12 @@ public:
         /** The playback ruler at x: a faint band (5 pixels wide at 0, else 10) and a line. */
         virtual void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition);
 
+        /** A text over the waveform (a display's hint and file name): a dark rounded box
+            with the text centred in the bold font at 14 pixels, in the display's text colour.
+        */
+        virtual void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                                        juce::Rectangle<int> area, juce::Colour textColour);
+
         /** The options the thumbnail builds its outline with; the default keeps them. */
         virtual RenderOptions getThumbnailRenderOptions (KobuAudioThumbnail& th, const RenderOptions& currentOptions);
     };

@@ -1,6 +1,9 @@
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
+#include "streaming/codec/KobuLosslessAudioFormat.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <vector>
@@ -8,7 +11,53 @@
 namespace kobu
 {
 
+namespace
+{
+    /** One load of a buffer, undone by loading the reference it replaced. The buffer is
+        referred to weakly: once it is gone the step fails and the history drops it.
+    */
+    class BufferLoadAction : public juce::UndoableAction
+    {
+    public:
+        BufferLoadAction (ComplexDataUIBase* target, juce::String previous, juce::String next)
+            : buffer (target), oldReference (std::move (previous)), newReference (std::move (next)) {}
+
+        bool perform() override     { return load (newReference); }
+        bool undo() override        { return load (oldReference); }
+
+    private:
+        bool load (const juce::String& reference)
+        {
+            auto* b = buffer.get();
+            return b != nullptr && b->fromBase64String (reference);
+        }
+
+        juce::WeakReference<ComplexDataUIBase> buffer;
+        const juce::String oldReference, newReference;
+    };
+
+    const char* const browsePatterns = "*.wav;*.aif;*.aiff;*.WAV;*.AIFF;*.mavo;*.flac;*.MAVO;*.FLAC";
+
+    /** A loop symbol: a rounded rectangle open at the top right with an arrow head. */
+    juce::Path createLoopIcon()
+    {
+        juce::Path p;
+        p.startNewSubPath (14.0f, 2.0f);
+        p.lineTo (3.0f, 2.0f);
+        p.quadraticTo (0.0f, 2.0f, 0.0f, 5.0f);
+        p.quadraticTo (0.0f, 8.0f, 3.0f, 8.0f);
+        p.lineTo (13.0f, 8.0f);
+        p.quadraticTo (16.0f, 8.0f, 16.0f, 5.0f);
+
+        juce::Path stroked;
+        juce::PathStrokeType (1.5f).createStrokedPath (stroked, p);
+        stroked.addTriangle (12.0f, 0.0f, 12.0f, 4.0f, 15.5f, 2.0f);
+        return stroked;
+    }
+} // namespace
+
 MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
+    : loopIcon (createLoopIcon())
 {
     auto& thumbnail = getThumbnail();
     thumbnail.setColour (KobuAudioThumbnail::fillColour, juce::Colours::white.withAlpha (0.7f));
@@ -129,6 +178,7 @@ void MultiChannelAudioBufferDisplay::refreshContent()
     {
         getThumbnail().clear();
         shownRange = {};
+        updateLoop();
         setPlaybackPosition (-1.0);
         updateRanges (nullptr);
         return;
@@ -167,6 +217,7 @@ void MultiChannelAudioBufferDisplay::refreshContent()
         else
             getThumbnail().clear();
 
+        updateLoop();
         updateRanges (nullptr);
     }
 
@@ -188,53 +239,206 @@ juce::String MultiChannelAudioBufferDisplay::getFileNameText() const
 
     const auto reference = audio->toBase64String();
 
-    if (reference == MultiChannelAudioBuffer::internalReference)
+    if (reference == MultiChannelAudioBuffer::internalReference || reference == "-1")
         return {};
 
-    return reference.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("}", false, false);
+    auto name = reference.replaceCharacter ('\\', '/');
+
+    if (name.containsChar ('}'))
+        name = name.fromLastOccurrenceOf ("}", false, false);
+
+    if (name.containsChar ('/'))
+        name = name.fromLastOccurrenceOf ("/", false, false);
+
+    return name;
+}
+
+void MultiChannelAudioBufferDisplay::updateLoop()
+{
+    auto* audio = getDataAs<MultiChannelAudioBuffer>();
+    bool shouldShow = false;
+    shownLoop = shownRange;
+
+    if (audio != nullptr)
+    {
+        const auto loop = audio->getLoopRange();
+
+        if (! loop.isEmpty() && loop.getStart() < shownRange.getEnd())
+        {
+            const int start = juce::jmax (loop.getStart(), shownRange.getStart());
+            const int end = juce::jmax (juce::jmin (loop.getEnd(), shownRange.getEnd()), start);
+            shownLoop = { start, end };
+            shouldShow = shownLoop != shownRange;
+        }
+    }
+
+    if (shouldShow != showLoop)
+    {
+        showLoop = shouldShow;
+        repaint();
+    }
+}
+
+void MultiChannelAudioBufferDisplay::drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    auto& thumbnail = getThumbnail();
+    thumbnail.getMethods().drawThumbnailText (g, thumbnail, text, area, findColour (textColourId));
 }
 
 void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
 {
+    const int w = getWidth(), h = getHeight();
+    const juce::Font font (14.0f, juce::Font::bold);
+    auto textWidth = [&font] (const juce::String& t) { return (int) std::ceil (font.getStringWidthFloat (t)); };
+
+    auto* audio = getDataAs<MultiChannelAudioBuffer>();
+
+    if (const int hintWidth = textWidth (hintText); w > hintWidth + 30 && getNumSamplesShown() == 0)
+        drawText (g, hintText, { (w - (hintWidth + 20)) / 2, (h - 20) / 2, hintWidth + 20, 20 });
+
     AudioDisplayComponent::paintOverChildren (g);
 
-    if (! showFileName)
-        return;
+    if (const auto name = getFileNameText(); showFileName && name.isNotEmpty())
+    {
+        const int nameWidth = textWidth (name);
+        drawText (g, name, { w - nameWidth - 25, 5, nameWidth + 20, 20 });
+    }
 
-    const auto name = getFileNameText();
+    if (showLoop && audio != nullptr)
+    {
+        if (const int n = getNumSamplesShown(); n > 0)
+        {
+            const float scale = (float) w / (float) n;
+            loopEndX = (float) shownLoop.getEnd() * scale;
+            loopStartX = juce::jmin ((float) shownLoop.getStart() * scale, loopEndX);
+        }
 
-    if (name.isEmpty())
-        return;
+        g.setColour (juce::Colour (0x99ffffff));
 
-    g.setColour (findColour (textColourId));
-    g.setFont (juce::Font (13.0f));
-    g.drawText (name, getLocalBounds().reduced (5).removeFromTop (16), juce::Justification::topRight, true);
+        if (h > 0)
+        {
+            g.fillRect ((int) loopStartX, 0, 1, h);
+            g.fillRect ((int) loopEndX, 0, 1, h);
+        }
+
+        juce::Path triangles;
+        triangles.addTriangle (loopStartX + 1.0f, 0.0f, loopStartX + 11.0f, 0.0f, loopStartX + 1.0f, 10.0f);
+        triangles.addTriangle (loopEndX, 0.0f, loopEndX - 10.0f, 0.0f, loopEndX, 10.0f);
+        g.fillPath (triangles);
+
+        if (loopIcon.getBounds().getWidth() > 0.0f && loopIcon.getBounds().getHeight() > 0.0f)
+            loopIcon.scaleToFit (loopStartX + 6.0f, 4.0f, 20.0f, 10.0f, true);
+
+        g.fillPath (loopIcon);
+    }
+
+    if (isOver)
+    {
+        g.setColour (juce::Colour (0x33ffffff));
+        g.drawRect (getLocalBounds().toFloat(), 2.0f);
+    }
+}
+
+bool MultiChannelAudioBufferDisplay::isAudioFile (const juce::String& path)
+{
+    if (! (path.startsWith ("/") || path.startsWith ("~")))
+        return false;
+
+    const juce::File f (path);
+
+    if (! f.existsAsFile())
+        return false;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    formats.registerFormat (new mavo::KobuLosslessAudioFormat(), false);
+    return formats.findFormatForFileExtension (f.getFileExtension()) != nullptr;
 }
 
 bool MultiChannelAudioBufferDisplay::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 && juce::File (files[0]).hasFileExtension ("wav;aif;aiff;flac;ogg;mp3")
-        && getDataAs<MultiChannelAudioBuffer>() != nullptr;
+    return files.size() == 1 && isAudioFile (files[0]);
 }
 
 void MultiChannelAudioBufferDisplay::filesDropped (const juce::StringArray& files, int, int)
 {
     if (isInterestedInFileDrag (files))
-        loadFile (juce::File (files[0]));
+        loadReference (files[0]);
 }
 
-void MultiChannelAudioBufferDisplay::loadFile (const juce::File& f)
+bool MultiChannelAudioBufferDisplay::isInterestedInDragSource (const SourceDetails& details)
+{
+    return isAudioFile (details.description.toString());
+}
+
+void MultiChannelAudioBufferDisplay::itemDragEnter (const SourceDetails& details)
+{
+    isOver = isInterestedInDragSource (details);
+    repaint();
+}
+
+void MultiChannelAudioBufferDisplay::itemDragExit (const SourceDetails&)
+{
+    isOver = false;
+    repaint();
+}
+
+void MultiChannelAudioBufferDisplay::itemDropped (const SourceDetails& details)
+{
+    isOver = false;
+    repaint();
+
+    if (isInterestedInDragSource (details))
+        loadReference (details.description.toString());
+}
+
+bool MultiChannelAudioBufferDisplay::loadReference (const juce::String& reference)
+{
+    auto* audio = getDataAs<MultiChannelAudioBuffer>();
+
+    if (audio == nullptr)
+        return false;
+
+    if (auto* um = audio->getUndoManager())
+    {
+        um->beginNewTransaction();
+        return um->perform (new BufferLoadAction (audio, audio->toBase64String(), reference));
+    }
+
+    return audio->fromBase64String (reference);
+}
+
+juce::File MultiChannelAudioBufferDisplay::getBrowseDirectory() const
 {
     if (auto* audio = getDataAs<MultiChannelAudioBuffer>())
-        audio->fromBase64String (f.getFullPathName());
+    {
+        const auto reference = audio->toBase64String();
+
+        if (juce::File::isAbsolutePath (reference))
+            if (const juce::File loaded (reference); loaded.existsAsFile())
+                return loaded.getParentDirectory();
+    }
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+bool MultiChannelAudioBufferDisplay::opensBrowserFor (const juce::ModifierKeys& mods) const noexcept
+{
+    return mods.isRightButtonDown() || mods.isCtrlDown() || (mods.isLeftButtonDown() && loadWithLeftClick);
 }
 
 void MultiChannelAudioBufferDisplay::mouseDown (const juce::MouseEvent& e)
 {
-    if (! loadWithLeftClick || ! e.mods.isLeftButtonDown() || getDataAs<MultiChannelAudioBuffer>() == nullptr)
+    auto* audio = getDataAs<MultiChannelAudioBuffer>();
+
+    if (audio == nullptr || ! opensBrowserFor (e.mods))
         return;
 
-    chooser = std::make_unique<juce::FileChooser> ("Load audio file", juce::File(), "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
+    // Without a provider nothing could be loaded.
+    if (audio->getProvider() == nullptr && audio->getCurrentXYZProvider() == nullptr)
+        return;
+
+    chooser = std::make_unique<juce::FileChooser> ("Load File", getBrowseDirectory(), browsePatterns);
     juce::WeakReference<MultiChannelAudioBufferDisplay> safe (this);
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -244,8 +448,13 @@ void MultiChannelAudioBufferDisplay::mouseDown (const juce::MouseEvent& e)
         const auto chosen = fc.getResult();
 
         if (self != nullptr && chosen.existsAsFile())
-            self->loadFile (chosen);
+            self->loadReference (chosen.getFullPathName());
     });
+}
+
+void MultiChannelAudioBufferDisplay::mouseDoubleClick (const juce::MouseEvent&)
+{
+    loadReference ({});
 }
 
 } // namespace kobu

@@ -15,13 +15,19 @@ namespace kobu
     copy, never the buffer's memory that the next load replaces.
 
     Dragging an edge of the area sets the buffer's range (its listeners hear it as a content
-    change). A display position (drawn once one was sent) is a sample offset from the range start, as the players send
-    it. Files dropped on the display, or chosen after a left click when loadWithLeftClick is
-    set, are loaded into the buffer by their full path; the file name is drawn in the corner
-    when showFileName is set.
+    change). A display position (drawn once one was sent) is a sample offset from the range
+    start, as the players send it.
+
+    Loading: one audio file dropped on the display (from the desktop or as a drag description
+    inside the interface), or chosen in the browser that a right click, a control click or,
+    with loadWithLeftClick set, a left click opens; a double click empties the buffer. Each
+    load is one undoable step when the buffer has an undo manager. An empty display says how
+    to load a file, the file name is drawn in the corner when showFileName is set, and a loop
+    inside the played range is marked at its two ends.
 */
 class MultiChannelAudioBufferDisplay : public AudioDisplayComponent,
                                        public juce::FileDragAndDropTarget,
+                                       public juce::DragAndDropTarget,
                                        private AudioDisplayComponent::Listener
 {
 public:
@@ -44,13 +50,56 @@ public:
     bool loadWithLeftClick = false;
     bool showFileName = true;
 
-    /** The name drawn in the corner: the file part of the buffer's reference. */
+    /** The text an empty display shows. */
+    static constexpr const char* hintText = "Drop audio file or Right click to open browser";
+
+    /** The name drawn in the corner: the last part of the buffer's reference (after the last
+        "}" and the last path separator, either kind), empty for none and for "-1".
+    */
     juce::String getFileNameText() const;
+
+    /** True for an absolute path ("/" or "~") of an existing file that one of the audio
+        formats reads (WAV, AIFF, FLAC, Ogg Vorbis and mavo).
+    */
+    static bool isAudioFile (const juce::String& path);
+
+    /** The folder the file browser opens in: the folder of the loaded file when it exists,
+        else the user's home folder.
+    */
+    juce::File getBrowseDirectory() const;
+
+    /** Loads a reference into the buffer, as one undoable step when the buffer has an undo
+        manager. Returns what the buffer answered (false without a buffer).
+    */
+    bool loadReference (const juce::String& reference);
+
+    /** Whether the loop is marked: a loop that starts inside the played range and does not
+        cover it all.
+    */
+    bool isShowingLoop() const noexcept                     { return showLoop; }
+
+    /** The pixels of the loop's two markers (valid while the loop is shown). */
+    juce::Range<float> getLoopMarkerRange() const noexcept   { return { loopStartX, loopEndX }; }
+
+    /** An accepted drag is over the display (it draws an outline). */
+    bool isDragOver() const noexcept                        { return isOver; }
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paintOverChildren (juce::Graphics& g) override;
+
+    /** Whether a press opens the file browser (right button, control key, or the left button
+        with loadWithLeftClick set).
+    */
+    bool opensBrowserFor (const juce::ModifierKeys& mods) const noexcept;
 
     /** The closed outline (peaks above, troughs below) of samples [start, start + length) of
         one channel, across the area; empty when there is nothing to draw.
@@ -60,11 +109,15 @@ public:
 private:
     void refreshContent() override;
     void rangeChanged (AudioDisplayComponent* display, int areaIndex) override;
-    void loadFile (const juce::File& f);
+    void updateLoop();
+    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 
     std::atomic<bool> contentDirty { true }, positionSent { false };
-    juce::Range<int> shownRange;
+    juce::Range<int> shownRange, shownLoop;
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::Path loopIcon;
+    float loopStartX = 0.0f, loopEndX = 0.0f;
+    bool showLoop = false, isOver = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultiChannelAudioBufferDisplay)
     JUCE_DECLARE_NON_COPYABLE (MultiChannelAudioBufferDisplay)

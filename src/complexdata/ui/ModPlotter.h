@@ -1,0 +1,67 @@
+#pragma once
+
+#include "complexdata/ui/ComplexDataEditorComponent.h"
+#include "complexdata/ui/ComponentWithDefinedSize.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kobu
+{
+
+/** The small display of a ring that records a modulation signal (the plain ring kind): one
+    column per pixel over the whole ring, inside a 2-pixel margin.
+
+    Unipolar it draws each column's peak magnitude (0 at the bottom, 1 at the top). A display
+    that meets a negative value turns bipolar for good and draws each column's value of larger
+    magnitude against a range that widens to every value it has seen (it never shrinks).
+    Owners may fix the range and the polarity (fixedRange, range, bipolar): a fixed range
+    clamps the values into it. Values that are not normal numbers count as 0.
+
+    Colours: 0 the background (0x4c000000), 1 the curve (0xff999999), 2 the grid (0x4c000000).
+*/
+class ModPlotter : public ComplexDataEditorComponent,
+                   public ComponentWithDefinedSize
+{
+public:
+    static constexpr int defaultWidth = 256;
+    static constexpr int defaultHeight = 80;
+
+    enum ColourIds { backgroundColour = 0, curveColour = 1, gridColour = 2 };
+
+    ModPlotter();
+    ~ModPlotter() override;
+
+    juce::Rectangle<int> getFixedBounds() const override    { return { 0, 0, defaultWidth, defaultHeight }; }
+
+    void paint (juce::Graphics& g) override;
+
+    /** The outline of the values last copied from the ring (closed along the bottom). */
+    const juce::Path& getCurve() const noexcept             { return curve; }
+
+    /** Builds the curve from values as the display does from its ring's copy. */
+    void buildCurve (const float* values, int numValues, bool isClear);
+
+    /** Makes the modulation plotter the display of the plain ring kind (1000) in the
+        RingBufferDisplayFactory. The interface side calls it once at start-up; until then
+        such rings get their editor's own display.
+    */
+    static void registerAsDefaultDisplay();
+
+    /** Copies the ring now (as an event would). */
+    void refreshNow()                                       { refreshContent(); repaint(); }
+
+    bool bipolar = false;
+    juce::Range<float> range { 0.0f, 1.0f };
+    bool fixedRange = false;
+
+protected:
+    void refreshContent() override;
+
+private:
+    juce::AudioSampleBuffer shownValues;
+    juce::Path curve;
+
+    JUCE_DECLARE_NON_COPYABLE (ModPlotter)
+};
+
+} // namespace kobu
