@@ -324,6 +324,33 @@ TEST_F (PanelWrapperTest, ChildPanelsShowInsideTheParentsWidgetAndComeAndGoWithT
     EXPECT_NE (wrapper->getChildWidgets().getUnchecked (0)->getPanel(), child);
 }
 
+TEST_F (PanelWrapperTest, AGradientPanelWithTwoChildPanelsLooksAsBefore)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 160);\nP.set(\"height\", 90);\n"
+           "P.set(\"itemColour\", 0xFF203040);\nP.set(\"itemColour2\", 0xFF607080);\nP.set(\"textColour\", 0xFFE0E0E0);\n"
+           "P.setPaintRoutine(function(g) { g.setColour(0xFFFFFFFF); g.drawLine(10, 150, 80, 80, 2); });\n"
+           "const var A = P.addChildPanel();\nA.set(\"x\", 10);\nA.set(\"y\", 10);\nA.set(\"width\", 60);\nA.set(\"height\", 60);\n"
+           "A.set(\"itemColour\", 0xFF802020);\nA.set(\"itemColour2\", 0xFF802020);\n"
+           "A.setPaintRoutine(function(g) { g.setColour(0xFFF0C040); g.fillEllipse([10, 10, 40, 40]); });\n"
+           "const var B = P.addChildPanel();\nB.set(\"x\", 90);\nB.set(\"y\", 20);\nB.set(\"width\", 60);\nB.set(\"height\", 40);\n"
+           "B.set(\"borderRadius\", 0);\nB.set(\"itemColour\", 0xFF206020);\nB.set(\"itemColour2\", 0xFF40C040);");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    auto* w = widget ("P");
+    ASSERT_TRUE (wrapper != nullptr && w != nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 2);
+
+    auto* a = wrapper->getChildWidgets().getUnchecked (0)->getPanel();
+    ASSERT_NE (a, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the routines to paint", [&]
+    {
+        return panel ("P")->getNumPaintRoutineCalls() > 0 && a->getNumPaintRoutineCalls() > 0;
+    }));
+    dispatchPendingMessages();
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (*w, "panel-with-children");
+}
+
 TEST_F (PanelWrapperTest, AStandardCursorNameAndADrawnCursorBecomeMouseCursors)
 {
     ScriptPanel::MouseCursorInfo info;
