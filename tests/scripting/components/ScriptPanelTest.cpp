@@ -1,8 +1,9 @@
 // The script panel: its properties and defaults, when a repaint request runs the paint
 // routine (never during onInit, never for a hidden, empty or removed panel), the scale it
 // paints at, requests from threads that may not paint, the panel timer under suspension,
-// child panels, the mouse cursor, popup data, undoable values, the fixed image and the
-// loading callback.
+// child panels, the mouse cursor, popup data, undoable values, the fixed image, the
+// loading callback, Lottie animations and their frames, panels made while suspended and
+// external file drags.
 
 #include "ComponentTestHelpers.h"
 #include "ui/WrapperTestHelpers.h"

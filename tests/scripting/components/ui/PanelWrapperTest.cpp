@@ -1,7 +1,8 @@
 // The widget of a script panel: it replays what the paint routine recorded (compared with a
 // reference image at scale 1 and 2), hands the script a copy of every mouse event object,
-// filters dropped files by the panel's wildcards, writes a dragged position back and opens
-// its popup layout on a click.
+// filters dropped files by the panel's wildcards, writes a dragged position back, opens
+// its popup layout on a click, sends a drag only from 4 pixels on, turns a long press into a
+// right click only while "holdIsRightClick" is on, and shows child panels inside itself.
 
 #include "WrapperTestHelpers.h"
 
