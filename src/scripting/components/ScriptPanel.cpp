@@ -10,10 +10,12 @@
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "scripting/graphics/ScriptedDrawActions.h"
+#include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kobu::ScriptingApi
 {
@@ -153,7 +155,12 @@ ScriptPanel::~ScriptPanel()
     paintRoutine = juce::var();
     childPanels.clear();
     loadedImages.clear();
-    animationListeners.clear();
+    {
+        const juce::SpinLock::ScopedLockType sl (animationLock);
+        animationListeners.clear();
+        animation = nullptr;
+    }
+
     graphics = juce::var();
     masterReference.clear();
 }
@@ -198,6 +205,10 @@ void ScriptPanel::initialisePanel()
     addConstant (L::data, juce::var (new juce::DynamicObject()));
 
     registerPanelMethods();
+
+    // A panel made while the interface is closed waits with its timer like the others.
+    if (auto* sp = getScriptProcessor(); sp != nullptr && sp->arePanelsSuspended())
+        suspendTimer (true);
 }
 
 void ScriptPanel::deactivateDefaultProperties()
@@ -383,10 +394,28 @@ void ScriptPanel::setPaintRoutine (const juce::var& routine)
         return;
 
     repaint();
+    sendAnimationChange (true);
+}
 
-    for (auto& l : animationListeners)
+void ScriptPanel::sendAnimationChange (bool paintRoutineChange)
+{
+    juce::Array<juce::WeakReference<AnimationListener>> listeners;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (animationLock);
+        listeners = animationListeners;
+    }
+
+    for (auto& l : listeners)
+    {
         if (auto* listener = l.get())
-            listener->paintRoutineChanged();
+        {
+            if (paintRoutineChange)
+                listener->paintRoutineChanged();
+            else
+                listener->animationChanged();
+        }
+    }
 }
 
 void ScriptPanel::repaintWithChildPanels()
@@ -681,26 +710,172 @@ void ScriptPanel::setImage (const juce::String& prettyName, int xOffset, int yOf
     handler.flush();
 }
 
+namespace
+{
+    juce::SpinLock externalDragLock;
+
+    ScriptPanel::ExternalFileDragHandler& getExternalDragHandlerSlot()
+    {
+        static ScriptPanel::ExternalFileDragHandler handler;
+        return handler;
+    }
+} // namespace
+
+void ScriptPanel::setExternalFileDragHandler (ExternalFileDragHandler handler)
+{
+    const juce::SpinLock::ScopedLockType sl (externalDragLock);
+    getExternalDragHandlerSlot() = std::move (handler);
+}
+
+juce::StringArray ScriptPanel::getExternalDragPaths (const juce::var& files)
+{
+    juce::StringArray paths;
+
+    const auto add = [&paths] (const juce::var& v)
+    {
+        if (v.isString())
+            paths.add (v.toString());
+        else if (auto* f = ScriptingObjects::ScriptFile::fromVar (v))
+            paths.add (f->getFile().getFullPathName());
+    };
+
+    if (auto* list = files.getArray())
+    {
+        for (const auto& v : *list)
+            add (v);
+    }
+    else
+    {
+        add (files);
+    }
+
+    return paths;
+}
+
+bool ScriptPanel::startExternalFileDrag (const juce::var& files, const juce::var& onFinish)
+{
+    const auto paths = getExternalDragPaths (files);
+
+    if (paths.isEmpty())
+        return false;
+
+    ExternalFileDragHandler handler;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (externalDragLock);
+        handler = getExternalDragHandlerSlot();
+    }
+
+    // Without an interface nothing can drag: no success is reported for a drag that never starts.
+    if (! handler)
+        return false;
+
+    std::function<void()> onDragEnd;
+
+    if (panelLiterals::isCallableRoutine (onFinish))
+    {
+        // Queued for the script thread: the message thread that ends the drag runs no script.
+        WeakCallbackHolder finish (getScriptProcessor(), nullptr, onFinish, 0);
+        finish.setThisObject (this);
+        finish.keepCallableAlive();
+
+        onDragEnd = [finish]() mutable
+        {
+            if (finish.isValid())
+                finish.call (nullptr, 0);
+        };
+    }
+
+    juce::MessageManager::callAsync ([handler, paths, onDragEnd]
+    {
+        handler (paths, onDragEnd ? onDragEnd : [] {});
+    });
+
+    return true;
+}
+
 void ScriptPanel::addAnimationListener (AnimationListener* l)
 {
+    const juce::SpinLock::ScopedLockType sl (animationLock);
     animationListeners.addIfNotAlreadyThere (l);
 }
 
 void ScriptPanel::removeAnimationListener (AnimationListener* l)
 {
+    const juce::SpinLock::ScopedLockType sl (animationLock);
     animationListeners.removeAllInstancesOf (l);
+    animationListeners.removeAllInstancesOf (nullptr);
 }
 
-juce::var ScriptPanel::getAnimationData()
+void ScriptPanel::setAnimation (const juce::String& lottieText)
+{
+    RLottieAnimation::Ptr newAnimation;
+
+    if (lottieText.isNotEmpty())
+    {
+        auto* mc = getMainControllerOfComponent();
+        newAnimation = new RLottieAnimation (mc != nullptr ? mc->getRLottieManager() : nullptr, lottieText);
+        newAnimation->setScaleFactor (2.0f);
+        newAnimation->setFrame (0);
+    }
+
+    RLottieAnimation::Ptr oldAnimation;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (animationLock);
+        oldAnimation = std::exchange (animation, newAnimation);
+    }
+
+    oldAnimation = nullptr;     // destroyed outside the lock
+
+    if (newAnimation != nullptr)
+    {
+        updateAnimationData();
+        repaintForAnimation();
+    }
+
+    sendAnimationChange (false);
+}
+
+void ScriptPanel::setAnimationFrame (int frame)
+{
+    auto a = getAnimation();
+
+    if (a == nullptr)
+        return;
+
+    // The last frame is count - 1: the count itself would show one past the end.
+    a->setFrame (juce::jlimit (0, juce::jmax (0, a->getNumFrames() - 1), frame));
+    updateAnimationData();
+    repaintForAnimation();
+}
+
+void ScriptPanel::repaintForAnimation()
+{
+    // A routine paints again (it may draw from getAnimationData()); without one an empty
+    // list tells the widgets to repaint. Flushing here would wipe what a routine drew.
+    if (hasPaintRoutine.load())
+        repaint();
+    else
+        getDrawActionHandler().flush();
+}
+
+void ScriptPanel::updateAnimationData()
 {
     if (! animationData.isObject())
         animationData = juce::var (new juce::DynamicObject());
 
+    const auto a = getAnimation();
     auto* o = animationData.getDynamicObject();
-    o->setProperty ("active", false);
-    o->setProperty ("currentFrame", 0);
-    o->setProperty ("numFrames", 0);
-    o->setProperty ("frameRate", 0.0);
+    o->setProperty ("active", a != nullptr && a->isValid());
+    o->setProperty ("currentFrame", a != nullptr ? a->getCurrentFrame() : 0);
+    o->setProperty ("numFrames", a != nullptr ? a->getNumFrames() : 0);
+    o->setProperty ("frameRate", a != nullptr ? a->getFrameRate() : 0.0);
+}
+
+juce::var ScriptPanel::getAnimationData()
+{
+    updateAnimationData();
     return animationData;
 }
 
@@ -905,6 +1080,27 @@ void ScriptPanel::registerPanelMethods()
     registerMethod3 ("setMouseCursor", [] (ApiClass* o, const juce::var& icon, const juce::var& colour, const juce::var& hitPoint)
     {
         if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setMouseCursor (icon, colour, hitPoint);
+        return juce::var::undefined();
+    });
+
+    // The move flag has no effect: dragged files are offered for copying only.
+    registerMethod3 ("startExternalFileDrag", [] (ApiClass* o, const juce::var& files, const juce::var&, const juce::var& onFinish) -> juce::var
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o))
+            return p->startExternalFileDrag (files, onFinish);
+
+        return false;
+    });
+
+    registerMethod1 ("setAnimation", [] (ApiClass* o, const juce::var& lottieText)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setAnimation (lottieText.toString());
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("setAnimationFrame", [] (ApiClass* o, const juce::var& frame)
+    {
+        if (auto* p = dynamic_cast<ScriptPanel*> (o)) p->setAnimationFrame ((int) frame);
         return juce::var::undefined();
     });
 

@@ -5,10 +5,12 @@
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
+#include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/GraphicsObject.h"
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kobu::ScriptingApi
@@ -177,6 +179,24 @@ public:
     void setPanelValueWithUndo (const juce::var& oldValue, const juce::var& newValue);
 
     //==============================================================================
+    /** Starts a drag of files out of the interface (the paths of an array of texts and File
+        objects, or of one of them); other values are skipped. False when no path is left or
+        no interface can drag. Otherwise the drag starts on the message thread, offering the
+        files for copying only, and a function given as onFinish is queued for the script
+        thread when the drag ends.
+    */
+    bool startExternalFileDrag (const juce::var& files, const juce::var& onFinish);
+
+    /** The paths that startExternalFileDrag() drags for the value. */
+    static juce::StringArray getExternalDragPaths (const juce::var& files);
+
+    /** What starts an external drag: the interface installs it (the engine has no windows).
+        It runs on the message thread and calls the function when the drag ends.
+    */
+    using ExternalFileDragHandler = std::function<void (const juce::StringArray& paths, std::function<void()> onDragEnd)>;
+    static void setExternalFileDragHandler (ExternalFileDragHandler handler);
+
+    //==============================================================================
     void showAsPopup (bool closeOtherPopups);
     void closeAsPopup();
     bool isShownAsPopup() const noexcept                    { return shownAsPopup; }
@@ -230,7 +250,21 @@ public:
     void addAnimationListener (AnimationListener* l);
     void removeAnimationListener (AnimationListener* l);
 
-    /** {"active", "currentFrame", "numFrames", "frameRate"}: all off and 0 without an animation. */
+    /** Loads a Lottie animation (plain JSON, or the compressed text form) at double scale and
+        shows its first frame; an empty text removes the animation. The panel's widgets are
+        told either way. Script thread.
+    */
+    void setAnimation (const juce::String& lottieText);
+
+    /** Shows one frame of the animation, limited to 0 ... the last frame; nothing without one. */
+    void setAnimationFrame (int frame);
+
+    /** The animation set by setAnimation(), or nullptr. */
+    RLottieAnimation::Ptr getAnimation() const              { const juce::SpinLock::ScopedLockType sl (animationLock); return animation; }
+
+    /** {"active", "currentFrame", "numFrames", "frameRate"} of the animation: all off and 0
+        without one. The same object is filled again by each call.
+    */
     juce::var getAnimationData();
 
     //==============================================================================
@@ -291,7 +325,13 @@ private:
     juce::ReferenceCountedArray<ScriptPanel> childPanels;
     juce::WeakReference<ScriptPanel> parentPanel;
     juce::var animationData;
+    RLottieAnimation::Ptr animation;
+    juce::SpinLock animationLock;               // the animation and its listeners: script and message thread
     juce::Array<juce::WeakReference<AnimationListener>> animationListeners;
+
+    void updateAnimationData();
+    void repaintForAnimation();
+    void sendAnimationChange (bool paintRoutineChange);
     MouseCursorInfo cursorInfo;
     LambdaBroadcaster<MouseCursorInfo> cursorBroadcaster;
     std::atomic<int> numPaintCalls { 0 };

@@ -8,6 +8,7 @@
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/components/ScriptImage.h"
+#include "scripting/components/ScriptFloatingTile.h"
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
@@ -248,7 +249,7 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
         || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
         || type == ScriptPanel::getStaticObjectName() || type == ScriptAudioWaveform::getStaticObjectName()
-        || type == ScriptDynamicContainer::getStaticObjectName();
+        || type == ScriptDynamicContainer::getStaticObjectName() || type == ScriptFloatingTile::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -287,6 +288,9 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
 
     if (type == ScriptDynamicContainer::getStaticObjectName())
         return new ScriptDynamicContainer (owner, componentName, px, py);
+
+    if (type == ScriptFloatingTile::getStaticObjectName())
+        return new ScriptFloatingTile (owner, componentName, px, py);
 
     // The other kinds are made once their classes exist.
     return nullptr;
@@ -946,7 +950,13 @@ void Content::registerMethods()
         return d != nullptr ? juce::var (d) : noObject();
     });
 
-    for (auto* unbuilt : { "addFloatingTile", "addMultipageDialog", "addWebView" })
+    add ("addFloatingTile", [] (Content& c, Args a)
+    {
+        auto* t = c.addComponentFromScript<ScriptFloatingTile> (a, false);
+        return t != nullptr ? juce::var (t) : noObject();
+    });
+
+    for (auto* unbuilt : { "addMultipageDialog", "addWebView" })
         add (unbuilt, makesNothing);
 
     add ("setContentTooltip",   [] (Content& c, Args a) { c.tooltip = argument (a, 0).toString(); return juce::var(); });

@@ -77,6 +77,7 @@ public:
     class ScriptedViewport;
     class ScriptAudioWaveform;
     class ScriptDynamicContainer;
+    class ScriptFloatingTile;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;

@@ -1,5 +1,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <functional>
+
 #include "scripting/components/ScriptPanel.h"
 
 #include "core/modulation/Modulation.h"
@@ -373,15 +375,26 @@ void ProcessorWithScriptingContent::runOnControlCallback (ScriptComponent* c, co
 //==============================================================================
 void ProcessorWithScriptingContent::setPanelsSuspended (bool shouldBeSuspended)
 {
+    panelsSuspended.store (shouldBeSuspended);
+
     if (content == nullptr)
         return;
 
     if (auto& callback = content->getSuspendTimerCallback(); callback.isValid())
         callback.callWithBoolArgument (shouldBeSuspended);
 
+    // Child panels are no components of the content: they follow their parents.
+    std::function<void (ScriptingApi::Content::ScriptPanel&)> suspend = [&] (ScriptingApi::Content::ScriptPanel& panel)
+    {
+        panel.suspendTimer (shouldBeSuspended);
+
+        for (auto* child : panel.getChildPanels())
+            suspend (*child);
+    };
+
     for (auto* c : content->getComponentsSnapshot())
         if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c))
-            panel->suspendTimer (shouldBeSuspended);
+            suspend (*panel);
 }
 
 //==============================================================================

@@ -179,6 +179,9 @@ public:
     */
     void setPanelsSuspended (bool shouldBeSuspended);
 
+    /** Whether the panel timers are suspended now: a panel made meanwhile starts suspended. */
+    bool arePanelsSuspended() const noexcept                        { return panelsSuspended.load(); }
+
     /** Runs the control runs that audio threads queued (the script thread's task does it). */
     void runPendingAudioThreadControlRuns();
 
@@ -233,6 +236,7 @@ private:
     juce::ValueTree savedValues { "Content" };
     juce::ReferenceCountedObjectPtr<Content> content;
     std::atomic<int> numControlRuns { 0 }, numQueuedControlRuns { 0 }, numDroppedAudioRuns { 0 };
+    std::atomic<bool> panelsSuspended { false };
     ContentParameterHandler parameterHandler { *this };
     LockfreeQueue<PendingControlRun> pendingAudioThreadRuns { (size_t) pendingAudioThreadRunCapacity };
     std::map<int, ModulationDisplayValue::QueryFunction::Ptr> queryFunctions;

@@ -210,7 +210,8 @@ void MouseCallbackComponent::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    startTouch (e.getPosition());
+    if (holdIsRightClick)
+        startTouch (e.getPosition());
 
     if (allowDragging)
     {
@@ -244,7 +245,9 @@ void MouseCallbackComponent::mouseDrag (const juce::MouseEvent& e)
     if (allowDragging)
         dragger.dragComponent (this, e, &constrainer);
 
-    if (callbackLevel >= Drag)
+    // JUCE reports every move of a pressed mouse: the script hears a drag only once the mouse
+    // has moved 4 pixels from the press (or has been held down for a while).
+    if (callbackLevel >= Drag && e.mouseWasDraggedSinceMouseDown())
         sendMouseEvent (e, Dragged, EnterState::Nothing);
 }
 

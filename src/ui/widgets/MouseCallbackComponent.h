@@ -131,6 +131,10 @@ public:
     void setDraggingEnabled (bool shouldBeEnabled) noexcept     { allowDragging = shouldBeEnabled; }
     void setDragBounds (juce::Rectangle<int> area)              { constrainer.setDraggingArea (area); }
     void setLearnMenuEnabled (bool shouldBeEnabled) noexcept    { learnMenuEnabled = shouldBeEnabled; }
+
+    /** Whether a press held still acts as a right click (on by default). */
+    void setHoldIsRightClick (bool shouldHold) noexcept         { holdIsRightClick = shouldHold; if (! shouldHold) abortTouch(); }
+    bool isHoldRightClick() const noexcept                      { return holdIsRightClick; }
     void setValueRange (juce::NormalisableRange<double> r)      { range = r; }
 
     RectangleConstrainer& getConstrainer() noexcept             { return constrainer; }
@@ -184,6 +188,7 @@ private:
     juce::StringArray fileDropPatterns;
     juce::NormalisableRange<double> range { 0.0, 1.0 };
     bool learnMenuEnabled = false;
+    bool holdIsRightClick = true;
     int callbackLevel = NoCallbacks;
     juce::StringArray popupMenuItems;
     bool popupOnRightClick = true;

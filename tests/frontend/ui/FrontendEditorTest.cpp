@@ -15,6 +15,8 @@
 
 #include "../FrontendHostStateTestHelpers.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/SnippetDocument.h"
+#include "scripting/components/ScriptPanel.h"
 #include "support/ReferenceImage.h"
 
 #include "support/MessageLoop.h"
@@ -414,6 +416,66 @@ TEST (FrontendEditorWindow, TheRootTileShowsALayoutOfTiles)
 
     const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_TRUE (matchesReferenceImage (screenshot, "editor-tile-layout.png"));
+
+    editor->removeFromDesktop();
+}
+
+TEST (FrontendEditorWindow, AnInterfaceOfAGradientPanelAChildPanelAndATileLooksAsBefore)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = hostStateTest::makeInstance();
+    auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+    ASSERT_NE (jmp, nullptr);
+
+    // Only the components of this script: the product's own interface goes first.
+    auto* content = jmp->getScriptingContent();
+    content->removeAllComponents();
+    content->getPropertyTree().removeAllChildren (nullptr);
+
+    jmp->getSnippet (JavascriptMidiProcessor::onInit)->replaceContentWithoutUndo (
+        "Content.makeFrontInterface(400, 200);\n"
+        "const var P = Content.addPanel(\"P\", 10, 10);\nP.set(\"width\", 220);\nP.set(\"height\", 180);\n"
+        "P.set(\"itemColour\", 0xFF203040);\nP.set(\"itemColour2\", 0xFF8090A0);\n"
+        "P.setPaintRoutine(function(g) { g.setColour(0xFFFFFFFF); g.drawLine(10, 210, 160, 160, 3); });\n"
+        "const var C = P.addChildPanel();\nC.set(\"x\", 20);\nC.set(\"y\", 20);\nC.set(\"width\", 120);\nC.set(\"height\", 110);\n"
+        "C.setPaintRoutine(function(g) { g.setColour(0xFFF0C040); g.fillEllipse([10, 10, 90, 90]); });\n"
+        "const var T = Content.addFloatingTile(\"T\", 240, 10);\nT.set(\"width\", 150);\nT.set(\"height\", 180);\n"
+        "T.setContentData({ \"Type\": \"Note\", \"Text\": \"A tile in the interface\" });\n");
+
+    juce::Result result = juce::Result::fail ("not compiled");
+    bool done = false;
+    jmp->compileScript ([&] (const JavascriptProcessor::SnippetResult& r) { result = r.r; done = true; });
+    ASSERT_TRUE (runMessageLoopUntil ("the interface to compile", [&] { return done; }));
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (jmp->getScriptingContent()->getComponent ("P"));
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->getChildPanels().size(), 1);
+    auto* child = panel->getChildPanels().getObjectPointerUnchecked (0);
+
+    auto editor = openEditor (*fp);
+    editor->scaleFactorChanged (1.0f);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the window to take the interface's size", [&]
+    {
+        return editor->getPeer()->getBounds().getWidth() == 400 && editor->getPeer()->getBounds().getHeight() == 200;
+    })) << editor->getPeer()->getBounds().toString();
+
+    ASSERT_TRUE (runMessageLoopUntil ("both routines to paint for the widgets", [&]
+    {
+        return panel->getNumPaintRoutineCalls() > 0 && child->getNumPaintRoutineCalls() > 0;
+    }));
+
+    dispatchPendingMessages();
+    juce::Component::unfocusAllComponents();
+
+    const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    keepScreenshotIfAsked (screenshot, "editor-script-panels.png");
+    EXPECT_TRUE (matchesReferenceImage (screenshot, "editor-script-panels.png"));
 
     editor->removeFromDesktop();
 }

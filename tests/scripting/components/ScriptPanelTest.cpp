@@ -1,8 +1,9 @@
 // The script panel: its properties and defaults, when a repaint request runs the paint
 // routine (never during onInit, never for a hidden, empty or removed panel), the scale it
 // paints at, requests from threads that may not paint, the panel timer under suspension,
-// child panels, the mouse cursor, popup data, undoable values, the fixed image and the
-// loading callback.
+// child panels, the mouse cursor, popup data, undoable values, the fixed image, the
+// loading callback, Lottie animations and their frames, panels made while suspended and
+// external file drags.
 
 #include "ComponentTestHelpers.h"
 #include "ui/WrapperTestHelpers.h"
@@ -641,6 +642,145 @@ TEST_F (ScriptPanelTest, TheLoadingCallbackHearsEveryChangeOfThePreloadState)
     samples.setCurrentlyLoading (false);
     waitForScriptThread();
     EXPECT_EQ ((int) get ("states.length"), 2);
+}
+
+//==============================================================================
+TEST_F (ScriptPanelTest, AnAnimationShowsItsFramesUpToTheLastAndAnEmptyTextRemovesIt)
+{
+    // Two frame ranges: plain JSON, and the same document in the compressed text form.
+    const juce::String json = "{\"v\":\"5.7.4\",\"fr\":30,\"ip\":0,\"op\":60,\"w\":100,\"h\":50,\"layers\":[]}";
+    const juce::String compressed = RLottieAnimation::compressLottieJson (json);
+    ASSERT_FALSE (compressed.startsWithChar ('{'));
+
+    for (const auto& text : { json, compressed })
+    {
+        runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar t = \"" + text.replace ("\"", "\\\"") + "\";\n"
+                 "P.setAnimation(t);\nvar d = P.getAnimationData();");
+        auto* p = panel ("P");
+        ASSERT_NE (p, nullptr);
+        ASSERT_NE (p->getAnimation().get(), nullptr);
+        EXPECT_EQ (p->getAnimation()->getScaleFactor(), 2.0f);
+
+        EXPECT_EQ (get ("d.active ? 1 : 0").toString(), "1");
+        EXPECT_EQ ((int) get ("d.numFrames"), 60);
+        EXPECT_EQ ((double) get ("d.frameRate"), 30.0);
+        EXPECT_EQ ((int) get ("d.currentFrame"), 0);
+
+        struct FrameCase { int requested, shown; };
+
+        // The frame count itself would be one past the last frame.
+        const FrameCase frames[] = { { 12, 12 }, { 59, 59 }, { 60, 59 }, { 1000, 59 }, { -3, 0 } };
+
+        for (const auto& f : frames)
+        {
+            ASSERT_TRUE (run ("P.setAnimationFrame(" + juce::String (f.requested) + ");").wasOk());
+            EXPECT_EQ ((int) get ("P.getAnimationData().currentFrame"), f.shown) << f.requested;
+            EXPECT_EQ (p->getAnimation()->getCurrentFrame(), f.shown) << f.requested;
+        }
+
+        // A new animation starts at its first frame again; the data object stays the same one.
+        ASSERT_TRUE (run ("P.setAnimationFrame(30); P.setAnimation(t);").wasOk());
+        EXPECT_EQ ((int) get ("d.currentFrame"), 0);
+        EXPECT_EQ ((int) get ("P.getAnimationData() == d ? 1 : 0"), 1);
+
+        ASSERT_TRUE (run ("P.setAnimation(\"\"); P.setAnimationFrame(5);").wasOk());
+        EXPECT_EQ (p->getAnimation().get(), nullptr);
+        EXPECT_EQ (get ("P.getAnimationData().active ? 1 : 0").toString(), "0");
+        EXPECT_EQ ((int) get ("d.currentFrame + d.numFrames + d.frameRate"), 0);
+    }
+}
+
+TEST_F (ScriptPanelTest, AnAnimationFrameRepaintsTheRoutineWhichSeesTheFrame)
+{
+    runInit ("var seen = -1;\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.setPaintRoutine(function(g) { seen = this.getAnimationData().currentFrame; g.fillAll(0xFF000000); });\n"
+             "P.setAnimation(\"{\\\"fr\\\":25,\\\"ip\\\":0,\\\"op\\\":10}\");");
+
+    ASSERT_TRUE (run ("P.setAnimationFrame(7);").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the routine painting frame 7", [&] { return (int) get ("seen") == 7; }));
+}
+
+TEST_F (ScriptPanelTest, PanelsMadeOrNestedWhileSuspendedWaitWithTheirTimers)
+{
+    script->setPanelsSuspended (true);
+
+    runInit ("const var A = Content.addPanel(\"A\", 0, 0);\nA.setTimerCallback(function() {});\nA.startTimer(40);\n"
+             "const var C = A.addChildPanel();\nC.setTimerCallback(function() {});\nC.startTimer(30);");
+
+    auto* a = panel ("A");
+    ASSERT_NE (a, nullptr);
+    ASSERT_EQ (a->getChildPanels().size(), 1);
+    auto* child = a->getChildPanels().getObjectPointerUnchecked (0);
+
+    for (auto* p : { a, child })
+    {
+        EXPECT_TRUE (p->isSuspended());
+        EXPECT_FALSE (p->isTimerRunning());
+    }
+
+    script->setPanelsSuspended (false);
+    EXPECT_TRUE (a->isTimerRunning());
+    EXPECT_EQ (a->getTimerInterval(), 40);
+    EXPECT_TRUE (child->isTimerRunning());
+    EXPECT_EQ (child->getTimerInterval(), 30);
+
+    // A child panel follows its parent's suspension as well.
+    script->setPanelsSuspended (true);
+    EXPECT_FALSE (child->isTimerRunning());
+    script->setPanelsSuspended (false);
+}
+
+TEST_F (ScriptPanelTest, AnExternalDragTakesTextsAndFilesAndQueuesItsFinishFunction)
+{
+    TemporaryFolder folder;
+    const auto file = folder.getFolder().getChildFile ("loop.wav");
+    const auto fileObject = "FileSystem.fromAbsolutePath(\"" + file.getFullPathName() + "\")";
+
+    juce::StringArray dragged;
+    int numDrags = 0;
+
+    ScriptPanel::setExternalFileDragHandler ([&] (const juce::StringArray& paths, std::function<void()> onDragEnd)
+    {
+        dragged = paths;
+        ++numDrags;
+        onDragEnd();
+    });
+
+    runInit ("var finished = 0;\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
+             "function done() { if (this == P) finished++; }");
+
+    struct DragCase { juce::String files; bool started; juce::StringArray paths; };
+
+    const DragCase cases[] = {
+        { "[\"/a/b.wav\", " + fileObject + ", 5, {}]", true,  { "/a/b.wav", file.getFullPathName() } },
+        { "\"/one.aif\"",                            true,  { "/one.aif" } },
+        { fileObject,                                true,  { file.getFullPathName() } },
+        { "[]",                                      false, {} },
+        { "[5, true]",                               false, {} },
+        { "17",                                      false, {} },
+    };
+
+    int expectedDrags = 0;
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ ((bool) get ("P.startExternalFileDrag(" + c.files + ", true, done)"), c.started) << c.files;
+
+        if (c.started)
+        {
+            ++expectedDrags;
+            EXPECT_TRUE (runMessageLoopUntil ("the drag", [&] { return numDrags == expectedDrags; })) << c.files;
+            EXPECT_EQ (dragged, c.paths) << c.files;
+            EXPECT_TRUE (runMessageLoopUntil ("the finish function", [&] { return (int) get ("finished") == expectedDrags; })) << c.files;
+        }
+    }
+
+    // Without a finish function the drag still starts; without an interface nothing starts.
+    EXPECT_TRUE ((bool) get ("P.startExternalFileDrag(\"/x.wav\", false, 0)"));
+    EXPECT_TRUE (runMessageLoopUntil ("the drag", [&] { return numDrags == expectedDrags + 1; }));
+
+    ScriptPanel::setExternalFileDragHandler (nullptr);
+    EXPECT_FALSE ((bool) get ("P.startExternalFileDrag(\"/x.wav\", false, done)"));
 }
 
 } // namespace kobu::test

@@ -1,6 +1,7 @@
 #include "modules/sampler/ui/SampleMapBrowser.h"
 
 #include "core/modules/Processor.h"
+#include "scripting/components/ui/ScriptContentComponent.h"
 
 namespace kobu
 {
@@ -18,11 +19,16 @@ SampleMapBrowser::~SampleMapBrowser()
     columns.clear();
 }
 
-Processor* SampleMapBrowser::findScriptProcessor (FloatingTile*)
+Processor* SampleMapBrowser::findScriptProcessor (FloatingTile* parentTile)
 {
-    // A panel inside a script interface refers to the interface's script processor. The
-    // components that show a script interface in a tile do not exist yet, so no tile has one
-    // above it.
+    // A panel inside a script interface refers to the interface's script processor: the
+    // content component that shows the interface holds the tile.
+    if (parentTile == nullptr)
+        return nullptr;
+
+    if (auto* content = parentTile->findParentComponentOfClass<ScriptContentComponent>())
+        return content->getScriptProcessor();
+
     return nullptr;
 }
 

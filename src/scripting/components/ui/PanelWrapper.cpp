@@ -3,6 +3,8 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
+#include <functional>
+
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
@@ -21,6 +23,19 @@ namespace
 PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
     : ScriptCreatedComponentWrapper (content, index)
 {
+    // The engine has no windows: external file drags of panels start here.
+    static const bool dragHandlerInstalled = []
+    {
+        ScriptPanel::setExternalFileDragHandler ([] (const juce::StringArray& paths, std::function<void()> onDragEnd)
+        {
+            juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr, std::move (onDragEnd));
+        });
+
+        return true;
+    }();
+
+    juce::ignoreUnused (dragHandlerInstalled);
+
     auto* sp = getScriptPanel();
 
     auto panel = std::make_unique<BorderPanel> (sp != nullptr ? &sp->getDrawActionHandler() : nullptr);
@@ -61,6 +76,12 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
 
     applyAllProperties();
 
+    if (sp != nullptr)
+    {
+        sp->addSubComponentListener (this);
+        ChildPanelWidget::addMissingChildWidgets (*sp, *widget, childWidgets);
+    }
+
     // A new widget shows the panel's current state: the routine paints once for it.
     if (sp != nullptr)
         sp->repaint();
@@ -71,8 +92,11 @@ PanelWrapper::~PanelWrapper()
     if (auto* sp = getScriptPanel())
     {
         sp->removeAnimationListener (this);
+        sp->removeSubComponentListener (this);
         sp->getCursorBroadcaster().removeListener (*this);
     }
+
+    childWidgets.clear();
 
     if (auto* bp = getBorderPanel())
     {
@@ -118,6 +142,7 @@ void PanelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         case ScriptPanel::popupMenuAlign:           bp->alignPopup ((bool) newValue); break;
         case ScriptPanel::selectedPopupIndex:       bp->setActivePopupItem ((int) newValue); break;
         case ScriptPanel::enableMidiLearn:          bp->setLearnMenuEnabled ((bool) newValue); break;
+        case ScriptPanel::holdIsRightClick:         bp->setHoldIsRightClick ((bool) newValue); break;
         case ScriptPanel::isPopupPanel:
             bp->setIsPopupPanel ((bool) newValue);
             updateVisibilityAndEnablement();
@@ -249,14 +274,44 @@ void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
 
 void PanelWrapper::animationChanged()
 {
-    if (auto* bp = getBorderPanel())
-        bp->repaint();
+    repaintWidgetOnMessageThread();
 }
 
 void PanelWrapper::paintRoutineChanged()
 {
-    if (auto* bp = getBorderPanel())
-        bp->repaint();
+    repaintWidgetOnMessageThread();
+}
+
+void PanelWrapper::subComponentAdded (ScriptComponent*)
+{
+    if (auto* sp = getScriptPanel(); sp != nullptr && widget != nullptr)
+        ChildPanelWidget::addMissingChildWidgets (*sp, *widget, childWidgets);
+}
+
+void PanelWrapper::subComponentRemoved (ScriptComponent* removed)
+{
+    ChildPanelWidget::removeChildWidgetsOf (removed, childWidgets);
+}
+
+void PanelWrapper::repaintWidgetOnMessageThread()
+{
+    // The panel tells its wrappers from the script thread: the widget repaints on the message
+    // thread, and not at all once it is gone.
+    juce::Component::SafePointer<juce::Component> safeWidget (widget.get());
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (auto* w = safeWidget.getComponent())
+            w->repaint();
+
+        return;
+    }
+
+    juce::MessageManager::callAsync ([safeWidget]
+    {
+        if (auto* w = safeWidget.getComponent())
+            w->repaint();
+    });
 }
 
 //==============================================================================

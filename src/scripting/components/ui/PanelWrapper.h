@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/components/ScriptPanel.h"
+#include "scripting/components/ui/ChildPanelWidget.h"
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 #include "ui/widgets/BorderPanel.h"
 
@@ -19,14 +20,16 @@ namespace kobu::ScriptCreatedComponentWrappers
     objects for the next event. A dragged panel ("allowDragging") writes its new position back
     to "x" and "y". The cursor follows the panel's setMouseCursor(). A panel given popup data
     (setPopupData(), before the interface is built) opens that floating-tile layout on a
-    click, and closes it on the next one.
+    click, and closes it on the next one. Child panels show inside the widget, each as a
+    ChildPanelWidget.
 
     Message thread only.
 */
 class PanelWrapper : public ScriptCreatedComponentWrapper,
                      public MouseCallbackComponent::Listener,
                      public MouseCallbackComponent::RectangleConstrainer::Listener,
-                     public ScriptingApi::Content::ScriptPanel::AnimationListener
+                     public ScriptingApi::Content::ScriptPanel::AnimationListener,
+                     public ScriptingApi::Content::ScriptComponent::SubComponentListener
 {
 public:
     using ScriptPanel = ScriptingApi::Content::ScriptPanel;
@@ -44,6 +47,11 @@ public:
     void boundsChanged (const juce::Rectangle<int>& newBounds) override;
     void animationChanged() override;
     void paintRoutineChanged() override;
+    void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;
+    void subComponentRemoved (ScriptingApi::Content::ScriptComponent* removed) override;
+
+    /** The widgets of the panel's child panels, inside this panel's widget. */
+    const juce::OwnedArray<ChildPanelWidget>& getChildWidgets() const noexcept { return childWidgets; }
 
     BorderPanel* getBorderPanel() const noexcept                    { return getWidgetAs<BorderPanel>(); }
 
@@ -73,6 +81,9 @@ private:
     bool takesEvents() const;
     void applyColours();
     void applyBorder();
+    void repaintWidgetOnMessageThread();
+
+    juce::OwnedArray<ChildPanelWidget> childWidgets;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PanelWrapper)
     JUCE_DECLARE_NON_COPYABLE (PanelWrapper)

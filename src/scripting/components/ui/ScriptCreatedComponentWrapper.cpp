@@ -6,6 +6,7 @@
 #include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/ImageWrapper.h"
+#include "scripting/components/ui/FloatingTileWrapper.h"
 #include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
 #include "scripting/components/ui/ButtonWrapper.h"
@@ -106,6 +107,8 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::ViewportWrapper> (c, index); });
         registerCreator ("ScriptImage", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::ImageWrapper> (c, index); });
+        registerCreator ("ScriptFloatingTile", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::FloatingTileWrapper> (c, index); });
         registerCreator ("ScriptDynamicContainer", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::DynamicComponentWrapper> (c, index); });
     });

@@ -1,7 +1,8 @@
 // The widget of a script panel: it replays what the paint routine recorded (compared with a
 // reference image at scale 1 and 2), hands the script a copy of every mouse event object,
-// filters dropped files by the panel's wildcards, writes a dragged position back and opens
-// its popup layout on a click.
+// filters dropped files by the panel's wildcards, writes a dragged position back, opens
+// its popup layout on a click, sends a drag only from 4 pixels on, turns a long press into a
+// right click only while "holdIsRightClick" is on, and shows child panels inside itself.
 
 #include "WrapperTestHelpers.h"
 
@@ -140,6 +141,215 @@ TEST_F (PanelWrapperTest, TheCallbackLevelAndADraggedPositionReachTheWidgetAndTh
     wrapper->boundsChanged ({ 70, 80, 100, 50 });
     EXPECT_EQ ((int) panel ("P")->getPropertyValue ("x"), 70);
     EXPECT_EQ ((int) panel ("P")->getPropertyValue ("y"), 80);
+}
+
+/** Keeps every event object a widget sends (copies: the widget fills its objects again). */
+struct RecordedMouseEvents : public MouseCallbackComponent::Listener
+{
+    void mouseCallback (const juce::var& eventObject) override      { events.add (eventObject.clone()); }
+    void fileDropCallback (const juce::var&) override               {}
+
+    int count (const char* flag) const
+    {
+        int n = 0;
+
+        for (const auto& e : events)
+            n += (bool) e.getProperty (flag, false) ? 1 : 0;
+
+        return n;
+    }
+
+    juce::Array<juce::var> events;
+};
+
+/** The interface on a window of its own, with mouse input sent through the window's peer as
+    the system sends it (JUCE holds back drags shorter than 4 pixels).
+*/
+struct PeerMouse
+{
+    explicit PeerMouse (juce::Component& top) : window (top)
+    {
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+    }
+
+    ~PeerMouse()                                                    { window.removeFromDesktop(); }
+
+    bool isReady()                                                  { return window.isShowing() && window.getPeer() != nullptr; }
+
+    void send (juce::Component& target, juce::Point<int> local, juce::ModifierKeys buttons)
+    {
+        const auto position = window.getLocalPoint (&target, local).toFloat();
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 10);
+    }
+
+    juce::Component& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+TEST_F (PanelWrapperTest, AtTheDragLevelAShortDragSendsNothingAndFourPixelsADragOnlyEvent)
+{
+    build ("const var P = Content.addPanel(\"P\", 20, 20);\nP.set(\"allowCallbacks\", \"Clicks, Hover & Dragging\");");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+
+    PeerMouse mouse (*shown);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return mouse.isReady(); }));
+
+    struct DragCase { int distance; int numDragged; };
+    const DragCase cases[] = { { 3, 0 }, { 4, 1 }, { 10, 1 } };
+
+    for (const auto& c : cases)
+    {
+        RecordedMouseEvents recorded;
+        w->addMouseCallbackListener (&recorded);
+
+        const juce::Point<int> start (30, 20);
+        mouse.send (*w, start, {});
+        mouse.send (*w, start, juce::ModifierKeys::leftButtonModifier);
+        mouse.send (*w, start.translated (c.distance, 0), juce::ModifierKeys::leftButtonModifier);
+        mouse.send (*w, start.translated (c.distance, 0), {});
+
+        w->removeMouseCallbackListener (&recorded);
+
+        EXPECT_EQ (recorded.count ("clicked"), 1) << c.distance;
+        EXPECT_EQ (recorded.count ("mouseUp"), 1) << c.distance;
+        EXPECT_EQ (recorded.count ("drag"), c.numDragged) << c.distance;
+
+        for (const auto& e : recorded.events)
+        {
+            if ((bool) e.getProperty ("drag", false))
+            {
+                EXPECT_TRUE ((bool) e.getProperty ("isDragOnly", false)) << c.distance;
+                EXPECT_EQ ((int) e.getProperty ("dragX", 0), c.distance);
+                EXPECT_EQ ((int) e.getProperty ("dragY", 1), 0);
+            }
+        }
+    }
+}
+
+TEST_F (PanelWrapperTest, APressHeldStillIsARightClickOnlyWhileHoldIsRightClickIsOn)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "const var Q = Content.addPanel(\"Q\", 0, 60);\nQ.set(\"allowCallbacks\", \"Clicks Only\");\n"
+           "Q.set(\"holdIsRightClick\", false);");
+
+    PeerMouse mouse (*shown);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return mouse.isReady(); }));
+
+    struct HoldCase { const char* name; bool holds; };
+    const HoldCase cases[] = { { "P", true }, { "Q", false } };
+
+    for (const auto& c : cases)
+    {
+        auto* w = widget (c.name);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (w->isHoldRightClick(), c.holds) << c.name;
+
+        RecordedMouseEvents recorded;
+        w->addMouseCallbackListener (&recorded);
+
+        mouse.send (*w, { 10, 10 }, {});
+        mouse.send (*w, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_EQ (w->isTouchTimerRunning(), c.holds) << c.name;
+
+        // The hold time passes with the button still down: a running timer fires.
+        if (w->isTouchTimerRunning())
+            w->fireTouchTimer();
+        mouse.send (*w, { 10, 10 }, {});
+        w->removeMouseCallbackListener (&recorded);
+
+        EXPECT_EQ (recorded.count ("clicked"), c.holds ? 2 : 1) << c.name;
+        EXPECT_EQ (recorded.count ("rightClick"), c.holds ? 1 : 0) << c.name;
+    }
+
+    // Switched on later, the widget holds again.
+    ASSERT_TRUE (run ("Q.set(\"holdIsRightClick\", true);").wasOk());
+    deliverPropertyChanges();
+    auto* q = widget ("Q");
+    ASSERT_NE (q, nullptr);
+    EXPECT_TRUE (q->isHoldRightClick());
+}
+
+TEST_F (PanelWrapperTest, ChildPanelsShowInsideTheParentsWidgetAndComeAndGoWithTheScript)
+{
+    build ("var clicks = 0;\nconst var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 200);\nP.set(\"height\", 100);\n"
+           "P.setPaintRoutine(function(g) { g.fillAll(0xFF000000); });\n"
+           "const var C = P.addChildPanel();\nC.set(\"x\", 20);\nC.set(\"y\", 10);\nC.set(\"width\", 40);\nC.set(\"height\", 30);\n"
+           "C.set(\"allowCallbacks\", \"Clicks Only\");\nC.set(\"borderSize\", 0);\n"
+           "C.setPaintRoutine(function(g) { g.fillAll(0xFFFF0000); });\n"
+           "C.setMouseCallback(function(e) { if (e.clicked) clicks++; });");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 1);
+
+    auto* childWidget = wrapper->getChildWidgets().getUnchecked (0);
+    auto* child = childWidget->getPanel();
+    ASSERT_NE (child, nullptr);
+    auto* parentWidget = widget ("P");
+    ASSERT_NE (parentWidget, nullptr);
+    EXPECT_EQ (childWidget->getParentComponent(), parentWidget);
+    EXPECT_EQ (childWidget->getBounds(), juce::Rectangle<int> (20, 10, 40, 30));
+    EXPECT_EQ (childWidget->getCallbackLevel(), (int) MouseCallbackComponent::ClicksOnly);
+
+    // The parent's widget replays both routines: the child's red inside the parent's black.
+    ASSERT_TRUE (runMessageLoopUntil ("both routines to paint", [&]
+    {
+        return panel ("P")->getNumPaintRoutineCalls() > 0 && child->getNumPaintRoutineCalls() > 0;
+    }));
+    dispatchPendingMessages();
+
+    const auto image = parentWidget->createComponentSnapshot ({ 0, 0, 200, 100 }, true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (40, 25).getARGB(), 0xFFFF0000) << "inside the child";
+    EXPECT_EQ (image.getPixelAt (150, 60).getARGB(), 0xFF000000) << "outside the child";
+
+    // A property set later moves the widget; a click reaches the child's callback.
+    ASSERT_TRUE (run ("C.set(\"x\", 100);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the child to move", [&] { return childWidget->getX() == 100; }));
+
+    auto* event = new juce::DynamicObject();
+    event->setProperty ("clicked", true);
+    childWidget->mouseCallback (juce::var (event));
+    ASSERT_TRUE (runMessageLoopUntil ("the child's mouse callback", [&] { return (int) get ("clicks") == 1; }));
+
+    // A child made after the interface gets a widget; one that leaves its parent loses it.
+    ASSERT_TRUE (run ("var D = P.addChildPanel();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the new child's widget", [&] { return wrapper->getChildWidgets().size() == 2; }));
+
+    ASSERT_TRUE (run ("C.removeFromParent();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the removed child's widget to go", [&] { return wrapper->getChildWidgets().size() == 1; }));
+    EXPECT_NE (wrapper->getChildWidgets().getUnchecked (0)->getPanel(), child);
+}
+
+TEST_F (PanelWrapperTest, AGradientPanelWithTwoChildPanelsLooksAsBefore)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 160);\nP.set(\"height\", 90);\n"
+           "P.set(\"itemColour\", 0xFF203040);\nP.set(\"itemColour2\", 0xFF607080);\nP.set(\"textColour\", 0xFFE0E0E0);\n"
+           "P.setPaintRoutine(function(g) { g.setColour(0xFFFFFFFF); g.drawLine(10, 150, 80, 80, 2); });\n"
+           "const var A = P.addChildPanel();\nA.set(\"x\", 10);\nA.set(\"y\", 10);\nA.set(\"width\", 60);\nA.set(\"height\", 60);\n"
+           "A.set(\"itemColour\", 0xFF802020);\nA.set(\"itemColour2\", 0xFF802020);\n"
+           "A.setPaintRoutine(function(g) { g.setColour(0xFFF0C040); g.fillEllipse([10, 10, 40, 40]); });\n"
+           "const var B = P.addChildPanel();\nB.set(\"x\", 90);\nB.set(\"y\", 20);\nB.set(\"width\", 60);\nB.set(\"height\", 40);\n"
+           "B.set(\"borderRadius\", 0);\nB.set(\"itemColour\", 0xFF206020);\nB.set(\"itemColour2\", 0xFF40C040);");
+
+    auto* wrapper = wrapperOf<PanelWrapper> ("P");
+    auto* w = widget ("P");
+    ASSERT_TRUE (wrapper != nullptr && w != nullptr);
+    ASSERT_EQ (wrapper->getChildWidgets().size(), 2);
+
+    auto* a = wrapper->getChildWidgets().getUnchecked (0)->getPanel();
+    ASSERT_NE (a, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the routines to paint", [&]
+    {
+        return panel ("P")->getNumPaintRoutineCalls() > 0 && a->getNumPaintRoutineCalls() > 0;
+    }));
+    dispatchPendingMessages();
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (*w, "panel-with-children");
 }
 
 TEST_F (PanelWrapperTest, AStandardCursorNameAndADrawnCursorBecomeMouseCursors)

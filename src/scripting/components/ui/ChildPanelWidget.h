@@ -1,0 +1,66 @@
+#pragma once
+
+#include "scripting/components/ScriptPanel.h"
+#include "ui/widgets/BorderPanel.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+//==============================================================================
+/**
+    The widget of a child panel (ScriptPanel.addChildPanel()) inside the widget of its parent:
+    a BorderPanel that replays the child's draw actions at the child's position, size,
+    colours and border, shows while the child is visible and hands a copy of each mouse and
+    file-drop event to the child's callbacks (once onInit has ended). The widgets of the
+    child's own children sit inside it, made and removed as the script adds and removes them.
+
+    Property changes of the child (which may come from the script thread) are applied on the
+    message thread. Message thread only.
+*/
+class ChildPanelWidget : public BorderPanel,
+                         public MouseCallbackComponent::Listener,
+                         public ScriptingApi::Content::ScriptComponent::SubComponentListener,
+                         private juce::ValueTree::Listener,
+                         private juce::AsyncUpdater
+{
+public:
+    using ScriptPanel = ScriptingApi::Content::ScriptPanel;
+
+    explicit ChildPanelWidget (ScriptPanel& childPanel);
+    ~ChildPanelWidget() override;
+
+    ScriptPanel* getPanel() const noexcept                          { return panel.get(); }
+
+    /** Applies the child's bounds, colours, border, visibility and callback level. */
+    void updateFromPanel();
+
+    /** The widgets of this panel's children, in creation order. */
+    const juce::OwnedArray<ChildPanelWidget>& getChildWidgets() const noexcept { return childWidgets; }
+
+    /** Makes the widgets of the children of the panel that are missing inside the parent. */
+    static void addMissingChildWidgets (ScriptPanel& parentPanel, juce::Component& parentWidget,
+                                        juce::OwnedArray<ChildPanelWidget>& widgets);
+
+    /** Removes the widgets that show the panel. */
+    static void removeChildWidgetsOf (ScriptingApi::Content::ScriptComponent* removed,
+                                      juce::OwnedArray<ChildPanelWidget>& widgets);
+
+    //==============================================================================
+    void mouseCallback (const juce::var& eventObject) override;
+    void fileDropCallback (const juce::var& eventObject) override;
+    void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;
+    void subComponentRemoved (ScriptingApi::Content::ScriptComponent* removed) override;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void handleAsyncUpdate() override                               { updateFromPanel(); }
+    bool takesEvents() const;
+
+    juce::WeakReference<ScriptPanel> panel;
+    juce::ValueTree properties;
+    juce::OwnedArray<ChildPanelWidget> childWidgets;
+
+    JUCE_DECLARE_NON_COPYABLE (ChildPanelWidget)
+};
+
+} // namespace kobu::ScriptCreatedComponentWrappers

@@ -1,0 +1,85 @@
+#include "scripting/components/ui/FloatingTileWrapper.h"
+
+#include "core/modules/Processor.h"
+#include "scripting/components/ui/ScriptContentComponent.h"
+
+namespace kobu::ScriptCreatedComponentWrappers
+{
+
+using ScriptComponent = ScriptingApi::Content::ScriptComponent;
+
+FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int index)
+    : ScriptCreatedComponentWrapper (content, index)
+{
+    auto* st = getScriptTile();
+    auto* processor = content.getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
+
+    auto tile = std::make_unique<FloatingTile> (mc, nullptr, juce::var());
+
+    if (st != nullptr)
+    {
+        tile->setComponentID (st->getName().toString());
+        tile->setName (st->getName().toString());
+    }
+
+    tile->setOpaque (false);
+    widget = std::move (tile);
+
+    // The panel is built while the tile already sits in the interface: panels that look for
+    // the interface's processor find it above them.
+    content.addChildComponent (widget.get());
+
+    applyAllProperties();
+    built = true;
+    showContentData();
+}
+
+FloatingTileWrapper::~FloatingTileWrapper() = default;
+
+bool FloatingTileWrapper::rebuildsPanel (int index) noexcept
+{
+    switch (index)
+    {
+        case ScriptComponent::bgColour:
+        case ScriptComponent::itemColour:
+        case ScriptComponent::itemColour2:
+        case ScriptComponent::textColour:
+        case ScriptFloatingTile::itemColour3:
+        case ScriptFloatingTile::ContentType:
+        case ScriptFloatingTile::Font:
+        case ScriptFloatingTile::FontSize:
+        case ScriptFloatingTile::Data:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void FloatingTileWrapper::updateWidgetProperty (int index, const juce::var& newValue)
+{
+    ScriptCreatedComponentWrapper::updateWidgetProperty (index, newValue);
+
+    if (built && rebuildsPanel (index))
+        showContentData();
+}
+
+void FloatingTileWrapper::updateWidgetValue (const juce::var&)
+{
+    if (auto* st = getScriptTile(); st != nullptr && (bool) st->getPropertyValueByIndex (ScriptFloatingTile::updateAfterInit))
+        showContentData();
+}
+
+void FloatingTileWrapper::showContentData()
+{
+    auto* st = getScriptTile();
+    auto* tile = getFloatingTile();
+
+    if (st == nullptr || tile == nullptr)
+        return;
+
+    tile->setContent (st->getContentData());
+    tile->refreshRootLayout();
+}
+
+} // namespace kobu::ScriptCreatedComponentWrappers

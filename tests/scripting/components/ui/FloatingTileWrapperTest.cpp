@@ -1,0 +1,74 @@
+// The widget of a script floating tile: a FloatingTile whose panel is built from the
+// component's description, built again when the description is set (also with the same
+// type), and whose panels find the interface's script processor above them.
+
+#include "WrapperTestHelpers.h"
+
+#include "modules/sampler/ui/SampleMapBrowser.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "scripting/components/ScriptFloatingTile.h"
+#include "scripting/components/ui/FloatingTileWrapper.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContent.h"
+
+namespace kobu::test
+{
+
+using ScriptCreatedComponentWrappers::FloatingTileWrapper;
+
+class FloatingTileWrapperTest : public WrapperTest
+{
+protected:
+    FloatingTile* tileWidget (const char* name)     { return widgetOf<FloatingTileWrapper> (name, &FloatingTileWrapper::getFloatingTile); }
+
+    juce::String panelType (const char* name)
+    {
+        auto* t = tileWidget (name);
+        auto* c = t != nullptr ? t->getCurrentContent() : nullptr;
+        return c != nullptr ? c->getTypeId().toString() : juce::String ("none");
+    }
+};
+
+TEST_F (FloatingTileWrapperTest, TheTileShowsThePanelOfTheDescriptionAndBuildsItAgainWhenItIsSet)
+{
+    build ("const var T = Content.addFloatingTile(\"T\", 10, 20);\nT.setContentData({ \"Type\": \"Note\" });");
+
+    auto* t = tileWidget ("T");
+    ASSERT_NE (t, nullptr) << "the registry makes a tile wrapper";
+    EXPECT_EQ (t->getComponentID(), "T");
+    EXPECT_FALSE (t->isOpaque());
+    EXPECT_EQ (t->getBounds(), juce::Rectangle<int> (10, 20, 200, 100));
+    EXPECT_EQ (panelType ("T"), "Note");
+
+    struct SetCase { const char* data; const char* shownType; };
+
+    const SetCase cases[] = {
+        { "{ \"Type\": \"Note\" }", "Note" },                 // the same type: a new panel
+        { "{ \"Type\": \"Spacer\" }", "Spacer" },
+        { "{ \"Type\": \"Note\" }", "Note" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* before = t->getCurrentPanelComponent();
+        ASSERT_TRUE (run ("T.setContentData(" + juce::String (c.data) + ");").wasOk());
+        deliverPropertyChanges();
+        EXPECT_NE (t->getCurrentPanelComponent(), before) << c.data;
+        EXPECT_EQ (panelType ("T"), c.shownType) << c.data;
+    }
+}
+
+TEST_F (FloatingTileWrapperTest, ASampleMapBrowserInATileFindsTheInterfacesProcessor)
+{
+    SamplerSetup::installInterfaceCreators();
+
+    build ("const var T = Content.addFloatingTile(\"T\", 0, 0);\nT.setContentData({ \"Type\": \"SampleMapBrowser\" });");
+
+    auto* t = tileWidget ("T");
+    ASSERT_NE (t, nullptr);
+    auto* browser = dynamic_cast<SampleMapBrowser*> (t->getCurrentContent());
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getScriptProcessor(), dynamic_cast<Processor*> (script));
+}
+
+} // namespace kobu::test
