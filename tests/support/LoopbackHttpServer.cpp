@@ -88,6 +88,30 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
         request += juce::String::fromUTF8 (buffer, n);
     }
 
+    // The body, as long as the head announces (a POST's data).
+    const auto head = request.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+    juce::int64 bodyLength = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (head))
+        if (line.startsWithIgnoreCase ("Content-Length:"))
+            bodyLength = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    while ((juce::int64) request.fromFirstOccurrenceOf ("\r\n\r\n", false, false).getNumBytesAsUTF8() < bodyLength
+           && client.waitUntilReady (true, 5000) == 1)
+    {
+        const auto n = client.read (buffer, (int) sizeof (buffer), false);
+
+        if (n <= 0)
+            break;
+
+        request += juce::String::fromUTF8 (buffer, n);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        received.add (request);
+    }
+
     const auto target = request.upToFirstOccurrenceOf ("\r\n", false, false)
                                .fromFirstOccurrenceOf (" ", false, false)
                                .upToFirstOccurrenceOf (" ", false, false);
@@ -134,6 +158,17 @@ void LoopbackHttpServer::sendAll (juce::StreamingSocket& s, const void* data, si
         p += n;
         size -= (size_t) n;
     }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+juce::StringArray LoopbackHttpServer::getRequests() const
+{
+    const juce::ScopedLock sl (lock);
+    return received;
 }
 
 } // namespace kobu::test

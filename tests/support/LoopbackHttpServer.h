@@ -50,6 +50,9 @@ public:
     int getRequestCount() const noexcept                  { return requests.load(); }
     int getRequestCount (const juce::String& path) const;
 
+    /** Every request received so far, in order: its head and its body as the client sent them. */
+    juce::StringArray getRequests() const;
+
 private:
     struct Answer
     {
@@ -70,6 +73,7 @@ private:
     std::map<juce::String, Answer> answers;
     std::map<juce::String, int> requestsPerPath;
     std::unique_ptr<Answer> fallback;
+    juce::StringArray received;
 
     JUCE_DECLARE_NON_COPYABLE (LoopbackHttpServer)
 };
