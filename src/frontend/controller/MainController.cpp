@@ -52,9 +52,6 @@ MainController::~MainController()
     // The global script look-and-feel object takes the script pool's drawing lock when it
     // goes: it goes while the pool is there.
     setScriptLookAndFeelObject (nullptr);
-
-    // The scripts' server thread hands its results to the script pool: it stops first.
-    globalServer = nullptr;
     masterReference.clear();
 
     stopTimer();

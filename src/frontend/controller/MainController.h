@@ -191,12 +191,6 @@ public:
     juce::ReferenceCountedObject* getNeuralNetworks() const noexcept        { return neuralNetworks.get(); }
     void setNeuralNetworks (juce::ReferenceCountedObject* networks)         { neuralNetworks = networks; }
 
-    /** The instance's HTTP client for scripts (a kobu::GlobalServer), kept here once its first
-        user made it (GlobalServer::getOrCreate); null before.
-    */
-    juce::ReferenceCountedObject* getGlobalServer() const noexcept          { return globalServer.get(); }
-    void setGlobalServer (juce::ReferenceCountedObject* server)             { globalServer = server; }
-
     /** The soft-bypass switch: on, except while a ScopedSoftBypassDisabler lives. */
     bool isSoftBypassEnabled() const noexcept                       { return softBypassEnabled.load(); }
     void setSoftBypassEnabled (bool shouldBeEnabled) noexcept       { softBypassEnabled.store (shouldBeEnabled); }
@@ -534,7 +528,6 @@ private:
     // The global routing manager (see the public section).
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> neuralNetworks;
-    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalServer;
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

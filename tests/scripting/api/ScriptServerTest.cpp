@@ -60,7 +60,7 @@ protected:
         run ("Server.setBaseURL(\"" + http.getAddress ("") + "\");");
     }
 
-    GlobalServer& server()      { return *GlobalServer::getOrCreate (mc); }
+    GlobalServer& server()      { return *GlobalServer::getIfExists (mc); }
 
     /** Waits until the script has that many results; the results as an array. */
     juce::Array<juce::var> waitForResults (int num)

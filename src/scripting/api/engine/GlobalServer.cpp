@@ -6,6 +6,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+#include <mutex>
+
 namespace kobu
 {
 
@@ -36,14 +39,41 @@ juce::var GlobalServer::PendingCallback::toDynamicObject() const
 }
 
 //==============================================================================
-GlobalServer* GlobalServer::getOrCreate (MainController& mc)
+namespace
 {
-    if (auto* existing = dynamic_cast<GlobalServer*> (mc.getGlobalServer()))
-        return existing;
+    /** The server of each main controller while one of its users holds it. */
+    struct ServerRegistry
+    {
+        std::mutex mutex;
+        std::map<MainController*, GlobalServer*> servers;
+    };
+
+    ServerRegistry& registry()
+    {
+        static ServerRegistry r;
+        return r;
+    }
+}
+
+GlobalServer::Ptr GlobalServer::getOrCreate (MainController& mc)
+{
+    auto& r = registry();
+    const std::lock_guard<std::mutex> sl (r.mutex);
+
+    if (const auto it = r.servers.find (&mc); it != r.servers.end())
+        return Ptr (it->second);
 
     auto* server = new GlobalServer (mc);
-    mc.setGlobalServer (server);
-    return server;
+    r.servers[&mc] = server;
+    return Ptr (server);
+}
+
+GlobalServer* GlobalServer::getIfExists (MainController& mc)
+{
+    auto& r = registry();
+    const std::lock_guard<std::mutex> sl (r.mutex);
+    const auto it = r.servers.find (&mc);
+    return it != r.servers.end() ? it->second : nullptr;
 }
 
 GlobalServer::GlobalServer (MainController& m)
@@ -55,6 +85,14 @@ GlobalServer::GlobalServer (MainController& m)
 
 GlobalServer::~GlobalServer()
 {
+    {
+        auto& r = registry();
+        const std::lock_guard<std::mutex> sl (r.mutex);
+
+        if (const auto it = r.servers.find (&mc); it != r.servers.end() && it->second == this)
+            r.servers.erase (it);
+    }
+
     webThread.stopThread (connectionTimeoutMs);
 }
 

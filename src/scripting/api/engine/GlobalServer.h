@@ -14,8 +14,9 @@ class MainController;
 /** The instance's HTTP client for scripts: the queue of pending calls and the thread that
     performs them.
 
-    Every "Server" object of one main controller works through the same global server, which
-    the controller keeps once its first user made it (getOrCreate()). The server keeps the base
+    Every "Server" object of one main controller works through the same global server, made by
+    its first user (getOrCreate()) and kept while a user holds it; the last one to go stops
+    its thread. The server keeps the base
     address, the extra header, the time-out message and the queue; its thread, "Server
     Thread", takes the queued calls one at a time, first in first out, opens a stream for each
     and hands the status and the response (parsed as JSON when it is JSON) to the call's
@@ -25,7 +26,8 @@ class MainController;
     is copied into a call when it is queued. Listeners hear how many calls are queued after a
     call was added and after a pass that performed calls.
 
-    The thread works only once the server is ready (setReady()): until then queued calls wait.
+    The thread works only while the server is ready (setReady(), true at first): meanwhile
+    queued calls wait.
 */
 class GlobalServer : public juce::ReferenceCountedObject
 {
@@ -80,7 +82,10 @@ public:
 
     //==============================================================================
     /** The controller's server, made at its first use. */
-    static GlobalServer* getOrCreate (MainController& mc);
+    static Ptr getOrCreate (MainController& mc);
+
+    /** The controller's server while a user holds it, else null. */
+    static GlobalServer* getIfExists (MainController& mc);
 
     explicit GlobalServer (MainController& mc);
 
@@ -88,7 +93,9 @@ public:
     ~GlobalServer() override;
 
     //==============================================================================
-    /** Lets the server thread work (the front end sets it once the module tree is restored). */
+    /** Lets the server thread work or makes it wait (a front end that restores the module tree
+        holds it back meanwhile).
+    */
     void setReady (bool isReady) noexcept                   { ready.store (isReady); webThread.notify(); }
     bool isReady() const noexcept                           { return ready.load(); }
 
@@ -162,7 +169,7 @@ private:
     void sendQueueChanged (int numPending);
 
     MainController& mc;
-    std::atomic<bool> ready { false };
+    std::atomic<bool> ready { true };
     std::atomic<bool> enforceTrailingSlash { true };
     std::atomic<juce::int64> timeSpentOnlineChecking { 0 };
 
