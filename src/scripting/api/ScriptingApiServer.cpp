@@ -2,6 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingApi
@@ -12,6 +13,13 @@ namespace
     Server& serverOf (ApiClass* o)      { return static_cast<Server&> (*o); }
 
     GlobalServer* globalOf (ApiClass* o) { return serverOf (o).getGlobalServer(); }
+
+    /** An error on the console that does not stop the script. */
+    void reportSilently (Server& s, const juce::String& text)
+    {
+        if (auto* owner = s.getScriptProcessor() != nullptr ? s.getOwnerProcessor() : nullptr)
+            owner->getMainController()->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
+    }
 
     bool hasStructuredValue (const juce::NamedValueSet& properties)
     {
@@ -69,8 +77,21 @@ Server::Server (ProcessorWithScriptingContent* processor)
         return juce::var();
     });
 
-    addMethodWithoutBody ("downloadFile", 4);
-    addMethodWithoutBody ("getPendingDownloads", 0);
+    registerMethod4 ("downloadFile", [] (ApiClass* o, V url, V parameters, V target, V callback)
+    {
+        return serverOf (o).downloadFile (url.toString(), parameters, target, callback);
+    });
+
+    registerMethod0 ("getPendingDownloads", [] (ApiClass* o)
+    {
+        juce::Array<juce::var> list;
+
+        if (auto* g = globalOf (o))
+            for (auto* d : g->getDownloads())
+                list.add (juce::var (d));
+
+        return juce::var (list);
+    });
 
     registerMethod0 ("getPendingCalls", [] (ApiClass* o)
     {
@@ -99,7 +120,13 @@ Server::Server (ProcessorWithScriptingContent* processor)
         return juce::var (g->resendLastCall());
     });
 
-    addMethodWithoutBody ("setNumAllowedDownloads", 1);
+    registerMethod1 ("setNumAllowedDownloads", [] (ApiClass* o, V num)
+    {
+        if (auto* g = globalOf (o))
+            g->setNumAllowedDownloads ((int) num);
+
+        return juce::var();
+    });
 
     registerMethod1 ("setServerCallback", [] (ApiClass* o, V callback)
     {
@@ -110,7 +137,13 @@ Server::Server (ProcessorWithScriptingContent* processor)
         return juce::var();
     });
 
-    addMethodWithoutBody ("cleanFinishedDownloads", 0);
+    registerMethod0 ("cleanFinishedDownloads", [] (ApiClass* o)
+    {
+        if (auto* g = globalOf (o))
+            g->cleanFinishedDownloads();
+
+        return juce::var();
+    });
 
     registerMethod1 ("isEmailAddress", [] (ApiClass*, V text)
     {
@@ -197,6 +230,62 @@ void Server::queueCall (bool isPost, const juce::String& subURL, const juce::var
     call->url = buildURL (path, parameters);
     call->isPost = isPost;
     globalServer->addPendingCallback (call);
+}
+
+juce::var Server::downloadFile (const juce::String& urlText, const juce::var& parameters, const juce::var& target,
+                               const juce::var& callback)
+{
+    if (globalServer == nullptr)
+        return {};
+
+    auto* file = ScriptingObjects::ScriptFile::fromVar (target);
+
+    if (file == nullptr)
+    {
+        reportSilently (*this, "target file is not a file object");
+        return {};
+    }
+
+    auto address = urlText;
+    auto params = parameters;
+
+    // A query in the address moves into the parameters when none are given.
+    if (address.containsChar ('?'))
+    {
+        auto* given = parameters.getDynamicObject();
+
+        if (given != nullptr && ! parameters.isArray() && given->getProperties().isEmpty())
+        {
+            auto* fromQuery = new juce::DynamicObject();
+
+            for (const auto& piece : juce::StringArray::fromTokens (address.fromFirstOccurrenceOf ("?", false, false), "&", ""))
+            {
+                const auto name = piece.upToFirstOccurrenceOf ("=", false, false);
+                const auto value = piece.fromFirstOccurrenceOf ("=", false, false);
+
+                if (name.isNotEmpty() && value.isNotEmpty())
+                    fromQuery->setProperty (name, value);
+            }
+
+            address = address.upToFirstOccurrenceOf ("?", false, false);
+            params = juce::var (fromQuery);
+        }
+    }
+
+    if (file->getFile().isDirectory())
+    {
+        reportSilently (*this, "target file is a directory");
+        return {};
+    }
+
+    const auto url = buildURL (address, params);
+
+    if (url.toString (true).isEmpty())
+        return {};
+
+    GlobalServer::Download::Ptr download (new GlobalServer::Download (getScriptProcessor(), url, globalServer->getExtraHeader(),
+                                                                      file->getFile(), callback));
+    return juce::var (globalServer->addDownload (download, callback).get());
 }
 
 void Server::queueChanged (int numPendingCalls)

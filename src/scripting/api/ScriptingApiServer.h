@@ -21,7 +21,8 @@ namespace kobu::ScriptingApi
     parameters, a text is the POST data. A POST to a sub-address without a point or a final
     slash gets a slash appended while the trailing slash is enforced; a GET never changes it.
 
-    The download methods have no body yet (a call is a script error that names the method).
+    Downloads (ScriptDownloadObject) are run by the same thread; a download of an address that
+    is in the list already is that download, which takes the new callback.
 */
 class Server : public PlaceholderApiObject,
                public GlobalServer::Listener
@@ -49,6 +50,9 @@ public:
 
     /** The base address with the sub-address and the parameters (see the class). */
     juce::URL buildURL (const juce::String& subURL, const juce::var& parameters);
+
+    /** Adds a download of the address to the target file object; void when it cannot be made. */
+    juce::var downloadFile (const juce::String& url, const juce::var& parameters, const juce::var& target, const juce::var& callback);
 
     void queueChanged (int numPendingCalls) override;
 

@@ -264,6 +264,113 @@ void GlobalServer::sendQueueChanged (int numPending)
             listener->queueChanged (numPending);
 }
 
+GlobalServer::Download::Ptr GlobalServer::addDownload (Download::Ptr download, const juce::var& callback)
+{
+    if (download == nullptr)
+        return nullptr;
+
+    int numDownloads = 0;
+
+    {
+        const juce::ScopedLock sl (downloadLock);
+
+        for (auto* existing : downloads)
+        {
+            if (existing->getURL() == download->getURL())
+            {
+                existing->setCallback (callback);
+                return Download::Ptr (existing);
+            }
+        }
+
+        downloads.add (download);
+        numDownloads = downloads.size();
+    }
+
+    webThread.notify();
+    sendDownloadsChanged (numDownloads);
+    return download;
+}
+
+juce::ReferenceCountedArray<GlobalServer::Download> GlobalServer::getDownloads() const
+{
+    const juce::ScopedLock sl (downloadLock);
+    return downloads;
+}
+
+void GlobalServer::sendDownloadsChanged (int numDownloads)
+{
+    juce::Array<juce::WeakReference<Listener>> copy;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        copy = listeners;
+    }
+
+    for (auto& l : copy)
+        if (auto* listener = l.get())
+            listener->downloadQueueChanged (numDownloads);
+}
+
+bool GlobalServer::handleDownloads()
+{
+    const auto list = getDownloads();
+
+    if (list.isEmpty())
+    {
+        cleanFinishedRequested.store (false);
+        return false;
+    }
+
+    auto numRunning = 0;
+    auto changed = false;
+    const auto clean = cleanFinishedRequested.load();
+
+    for (auto* d : list)
+    {
+        const auto maxRunning = numAllowedDownloads.load();
+
+        if (d->isStartRequested() && numRunning < maxRunning)
+        {
+            d->startOrResume();
+            changed = true;
+        }
+
+        if (webThread.threadShouldExit())
+            return false;
+
+        if (d->isStopRequested())
+            d->stopTransfer();
+
+        d->handleEnd();
+
+        if (d->isRunning())
+        {
+            if (numRunning < maxRunning)
+                ++numRunning;
+            else
+                d->requestStop();
+        }
+
+        if (webThread.threadShouldExit())
+            return false;
+
+        if (clean && d->isFinished())
+        {
+            const juce::ScopedLock sl (downloadLock);
+            downloads.removeObject (d);
+            changed = true;
+        }
+    }
+
+    cleanFinishedRequested.store (false);
+
+    if (changed)
+        sendDownloadsChanged (getDownloads().size());
+
+    return numRunning > 0;
+}
+
 GlobalServer::PendingCallback::Ptr GlobalServer::takeFirstCall()
 {
     const juce::ScopedLock sl (lock);
@@ -325,6 +432,9 @@ void GlobalServer::WebThread::run()
             continue;
         }
 
+        // While a transfer runs, its end is taken up soon rather than after the full wait.
+        const auto downloading = server.handleDownloads();
+
         auto numPerformed = 0;
 
         while (! threadShouldExit())
@@ -341,7 +451,7 @@ void GlobalServer::WebThread::run()
         if (numPerformed > 0)
             server.sendQueueChanged (server.getNumPendingCalls());
 
-        wait (500);
+        wait (downloading ? 20 : 500);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/objects/ScriptDownloadObject.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,6 +45,9 @@ public:
             that performed calls (on the server thread).
         */
         virtual void queueChanged (int numPendingCalls) = 0;
+
+        /** After a download was added and after a pass that started or removed downloads. */
+        virtual void downloadQueueChanged (int numDownloads)       { juce::ignoreUnused (numDownloads); }
 
     private:
         friend class GlobalServer;
@@ -124,6 +128,22 @@ public:
     */
     bool resendLastCall();
 
+    //==============================================================================
+    using Download = ScriptingObjects::ScriptDownloadObject;
+
+    /** Adds the download and wakes the thread; a download of the same address already in the
+        list takes the new callback and is returned instead.
+    */
+    Download::Ptr addDownload (Download::Ptr download, const juce::var& callback);
+
+    /** The downloads in the list, in order (finished ones until they are cleaned). */
+    juce::ReferenceCountedArray<Download> getDownloads() const;
+
+    void setNumAllowedDownloads (int num) noexcept              { numAllowedDownloads.store (num); }
+
+    /** Finished downloads leave the list in the thread's next pass. */
+    void cleanFinishedDownloads() noexcept                      { cleanFinishedRequested.store (true); webThread.notify(); }
+
     /** The calls still queued, in queue order. */
     juce::ReferenceCountedArray<PendingCallback> getPendingCalls() const;
     int getNumPendingCalls() const;
@@ -153,7 +173,9 @@ public:
     bool isThreadRunning() const                            { return webThread.isThreadRunning(); }
 
 private:
-    /** The server thread: a pass over the queued calls, then a wait of 500 ms or until woken. */
+    /** The server thread: a pass over the downloads and one over the queued calls, then a wait
+        of 500 ms or until woken.
+    */
     class WebThread : public juce::Thread
     {
     public:
@@ -167,6 +189,8 @@ private:
     bool performCall (PendingCallback& call);
     PendingCallback::Ptr takeFirstCall();
     void sendQueueChanged (int numPending);
+    void sendDownloadsChanged (int numDownloads);
+    bool handleDownloads();
 
     MainController& mc;
     std::atomic<bool> ready { true };
@@ -180,6 +204,11 @@ private:
     juce::String extraHeader;
     juce::String timeoutMessage { "{}" };
     juce::URL onlineCheckAddresses[2];
+
+    juce::CriticalSection downloadLock;
+    juce::ReferenceCountedArray<Download> downloads;
+    std::atomic<int> numAllowedDownloads { 1 };
+    std::atomic<bool> cleanFinishedRequested { false };
 
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
