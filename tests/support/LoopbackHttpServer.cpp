@@ -46,6 +46,7 @@ void LoopbackHttpServer::holdAnswers()
 void LoopbackHttpServer::releaseAnswers()
 {
     held = false;
+    holdFrom = 0;
 }
 
 juce::String LoopbackHttpServer::getAddress (const juce::String& path) const
@@ -129,15 +130,37 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
             a = *fallback;
     }
 
-    ++requests;
+    const auto index = ++requests;
+    const auto isHeld = [this, index] { return held.load() || (holdFrom.load() > 0 && index >= holdFrom.load()); };
 
-    while (held && ! threadShouldExit())
+    while (isHeld() && ! threadShouldExit())
         juce::Thread::sleep (5);
 
     if (threadShouldExit())
         return;
 
-    const auto header = "HTTP/1.1 " + juce::String (a.status) + (a.status == 200 ? " OK" : " Error")
+    // A range request gets the bytes from its first position on (the end is capped at the
+    // body's last byte), with 206, while ranges are honoured.
+    if (honourRanges && a.status == 200)
+    {
+        for (const auto& line : juce::StringArray::fromLines (head))
+        {
+            if (line.startsWithIgnoreCase ("Range: bytes="))
+            {
+                const auto from = line.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf ("-", false, false).getLargeIntValue();
+                const auto size = (juce::int64) a.body.getSize();
+
+                if (from >= 0 && from < size)
+                {
+                    juce::MemoryBlock part (static_cast<const char*> (a.body.getData()) + from, (size_t) (size - from));
+                    a.body = part;
+                    a.status = 206;
+                }
+            }
+        }
+    }
+
+    const auto header = "HTTP/1.1 " + juce::String (a.status) + (a.status == 200 ? " OK" : (a.status == 206 ? " Partial Content" : " Error"))
                       + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                       + juce::String ((juce::int64) a.body.getSize()) + "\r\nConnection: close\r\n\r\n";
     sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8());

@@ -20,7 +20,18 @@ public:
 
     ~Transfer() override
     {
+        cancel();
         stopThread (connectionTimeoutMs);
+    }
+
+    /** Ends a wait for the server or a read at once: the transfer ends without success. */
+    void cancel()
+    {
+        signalThreadShouldExit();
+        const juce::ScopedLock sl (streamLock);
+
+        if (stream != nullptr)
+            stream->cancel();
     }
 
     void run() override
@@ -40,9 +51,25 @@ private:
         if (isResume)
             headers = "Range: bytes=" + juce::String (resumeOffset) + "-" + juce::String (expectedTotal);
 
-        juce::WebInputStream stream (owner.url, false);
-        stream.withExtraHeaders (headers).withConnectionTimeout (connectionTimeoutMs);
+        {
+            const juce::ScopedLock sl (streamLock);
 
+            if (threadShouldExit())
+                return false;
+
+            stream = std::make_unique<juce::WebInputStream> (owner.url, false);
+            stream->withExtraHeaders (headers).withConnectionTimeout (connectionTimeoutMs);
+        }
+
+        const auto result = transferFrom (*stream, isResume);
+
+        const juce::ScopedLock sl (streamLock);
+        stream.reset();
+        return result;
+    }
+
+    bool transferFrom (juce::WebInputStream& stream, bool isResume)
+    {
         if (! stream.connect (nullptr) || threadShouldExit())
             return false;
 
@@ -106,6 +133,8 @@ private:
 
     ScriptDownloadObject& owner;
     const juce::int64 resumeOffset, expectedTotal;
+    juce::CriticalSection streamLock;
+    std::unique_ptr<juce::WebInputStream> stream;
 };
 
 //==============================================================================
