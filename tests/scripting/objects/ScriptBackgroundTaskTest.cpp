@@ -131,6 +131,8 @@ TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
 
 TEST_F (ScriptBackgroundTaskTest, RunningTasksStoppedOverAndOverStress)
 {
+    run ("task.setTimeOut(50);");
+
     for (int i = 0; i < 20; ++i)
     {
         run ("task.runProcess(\"/bin/sh\", [\"-c\", \"while true; do echo x; done\"], function(t, f, d) {});");
