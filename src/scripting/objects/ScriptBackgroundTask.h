@@ -33,6 +33,8 @@ class ScriptBackgroundTask : public ConstScriptingObject,
                              private juce::Thread
 {
 public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptBackgroundTask>;
+
     ScriptBackgroundTask (ProcessorWithScriptingContent* processor, const juce::String& name);
     ~ScriptBackgroundTask() override;
 

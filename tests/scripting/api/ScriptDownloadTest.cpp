@@ -187,8 +187,10 @@ TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
     EXPECT_TRUE ((bool) eval ("d.stop()"));
     ASSERT_TRUE (runMessageLoopUntil ("the download to pause", [this] { return eval ("d.getStatusText()").toString() == "Paused"; }));
     EXPECT_FALSE ((bool) eval ("d.isRunning()"));
+    EXPECT_FALSE ((bool) eval ("reports[reports.length - 1][3]"));
     http.releaseAnswers();
 
+    run ("reports = [];");
     EXPECT_TRUE ((bool) eval ("d.resume()"));
     waitForEnd();
     EXPECT_EQ (readFile (target), content);

@@ -180,10 +180,10 @@ TEST_F (ScriptServerTest, AnUnreachableServerGivesStatusZeroAndTheTimeOutMessage
 TEST_F (ScriptServerTest, TheServerCallbackHearsWhenTheQueueFillsAndWhenItIsEmptyAgain)
 {
     // Both calls are queued before the server thread takes the first.
-    http.holdAnswers();
+    server().setReady (false);
     run ("Server.callWithGET(\"a\", {}, onResult); Server.callWithGET(\"b\", {}, onResult);");
-    EXPECT_EQ (eval ("Server.getPendingCalls().length").operator int() + (http.getRequestCount() > 0 ? 1 : 0), 2);
-    http.releaseAnswers();
+    EXPECT_EQ (eval ("Server.getPendingCalls().length").operator int(), 2);
+    server().setReady (true);
 
     waitForResults (2);
     EXPECT_TRUE (runMessageLoopUntil ("the queue to be reported empty", [this]

@@ -94,13 +94,18 @@ TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
                                    "}\n");
     ASSERT_TRUE (compile().r.wasOk());
 
-    run ("task.callOnBackgroundThread(work);");
-    ASSERT_TRUE (waitFor ("task.getStatusMessage() == \"busy\""));
-    EXPECT_EQ ((double) eval ("task.getProgress()"), 1.0);
-    EXPECT_EQ ((int) eval ("task.getProperty(\"step\")"), 1);
-    EXPECT_TRUE (eval ("task.getProperty(\"missing\")").isVoid());
+    // The function holds the script lock while it runs: the test reaches the task directly.
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
 
-    run ("task.sendAbortSignal(true);");
+    run ("task.callOnBackgroundThread(work);");
+    ASSERT_TRUE (runMessageLoopUntil ("the status message", [&] { return task->getStatusMessage() == "busy"; }));
+    EXPECT_EQ (task->getProgress(), 1.0);
+    EXPECT_EQ ((int) task->getProperty ("step"), 1);
+    EXPECT_TRUE (task->getProperty ("missing").isVoid());
+
+    task->sendAbortSignal (true);
+    EXPECT_FALSE (task->isRunning());
     ASSERT_TRUE (waitFor ("finished.length == 2"));
     EXPECT_EQ (json ("seen"), "[true, \"stopped\"]");
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
