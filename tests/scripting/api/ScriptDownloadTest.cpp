@@ -199,6 +199,7 @@ TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
     http.serve ("/other.bin", content);
     http.holdAnswersFrom (http.getRequestCount() + 2);
     run ("Server.cleanFinishedDownloads(); reports = [];");
+    target.deleteFile();
     startDownload ("other.bin");
     ASSERT_TRUE (runMessageLoopUntil ("the second download to run", [this] { return (bool) eval ("d.isRunning()"); }));
 
