@@ -236,4 +236,50 @@ TEST_F (ScriptDownloadTest, TargetsThatAreNoFilesGiveNoDownload)
     EXPECT_EQ (eval ("Server.getPendingDownloads().length").operator int(), 0);
 }
 
+TEST_F (ScriptDownloadTest, DownloadsAddedPausedResumedAndAbortedWhileTheServerThreadRunsStress)
+{
+    http.setHonoursRanges (true);
+
+    for (int i = 0; i < 4; ++i)
+        http.serve ("/f" + juce::String (i), content);
+
+    run ("Server.setNumAllowedDownloads(2); var list = [];");
+
+    for (int i = 0; i < 4; ++i)
+        run ("list.push(Server.downloadFile(\"f" + juce::String (i) + "\", {}, FileSystem.fromAbsolutePath(\""
+             + folder.getChildFile ("f" + juce::String (i)).getFullPathName() + "\"), onDownload));");
+
+    juce::Random r (92);
+
+    for (int step = 0; step < 200; ++step)
+    {
+        const auto index = juce::String (r.nextInt (4));
+        const char* actions[] = { ".stop();", ".resume();", ".resume();", ".abort();" };
+        run ("list[" + index + "]" + actions[r.nextInt (step < 150 ? 3 : 4)]);
+        juce::Thread::sleep (r.nextInt (3));
+    }
+
+    // Every download ends: completed (with the whole file) or aborted (without a file).
+    ASSERT_TRUE (runMessageLoopUntil ("every download to end", [this]
+    {
+        run ("for (var k = 0; k < list.length; k++) list[k].resume();");
+        return (bool) eval ("(function() { for (var k = 0; k < list.length; k++) { var s = list[k].getStatusText(); if (s != \"Completed\" && s != \"Aborted\") return false; } return true; })()");
+    }));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto f = folder.getChildFile ("f" + juce::String (i));
+        const auto status = eval ("list[" + juce::String (i) + "].getStatusText()").toString();
+
+        if (status == "Completed" && (bool) eval ("list[" + juce::String (i) + "].data.success"))
+        {
+            EXPECT_EQ (readFile (f), content) << f.getFileName();
+        }
+        else if (status == "Aborted")
+        {
+            EXPECT_FALSE (f.existsAsFile()) << f.getFileName();
+        }
+    }
+}
+
 } // namespace kobu::test
