@@ -263,7 +263,15 @@ TEST_F (ScriptDownloadTest, DownloadsAddedPausedResumedAndAbortedWhileTheServerT
     ASSERT_TRUE (runMessageLoopUntil ("every download to end", [this]
     {
         run ("for (var k = 0; k < list.length; k++) list[k].resume();");
-        return (bool) eval ("(function() { for (var k = 0; k < list.length; k++) { var s = list[k].getStatusText(); if (s != \"Completed\" && s != \"Aborted\") return false; } return true; })()");
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto s = eval ("list[" + juce::String (i) + "].getStatusText()").toString();
+
+            if (s != "Completed" && s != "Aborted")
+                return false;
+        }
+
+        return true;
     }));
 
     for (int i = 0; i < 4; ++i)
