@@ -381,6 +381,16 @@ GlobalServer::PendingCallback::Ptr GlobalServer::takeFirstCall()
     return pendingCalls.removeAndReturn (0);
 }
 
+juce::var GlobalServer::parseResponse (const juce::String& text)
+{
+    juce::var parsed;
+
+    if (text.isNotEmpty() && juce::JSON::parse (text, parsed).wasOk())
+        return parsed;
+
+    return juce::var (text);
+}
+
 bool GlobalServer::performCall (PendingCallback& call)
 {
     if (! call.isStillValid())
@@ -408,9 +418,7 @@ bool GlobalServer::performCall (PendingCallback& call)
 
     call.responseTime.store (juce::Time::getMillisecondCounter());
 
-    juce::var parsed;
-    const auto parsedOk = text.isNotEmpty() && juce::JSON::parse (text, parsed).wasOk();
-    const auto value = parsedOk ? parsed : juce::var (text);
+    const auto value = parseResponse (text);
 
     {
         const juce::ScopedLock sl (lock);

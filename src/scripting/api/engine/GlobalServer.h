@@ -166,6 +166,11 @@ public:
     void addListener (Listener* l);
     void removeListener (Listener* l);
 
+    /** A response text as a call's function gets it: the parsed value when it is JSON (and
+        not empty), else the text itself.
+    */
+    static juce::var parseResponse (const juce::String& text);
+
     /** The connection time-out of every call, in milliseconds. */
     static constexpr int connectionTimeoutMs = 10000;
 
