@@ -46,6 +46,7 @@ void LoopbackHttpServer::holdAnswers()
 void LoopbackHttpServer::releaseAnswers()
 {
     held = false;
+    holdFrom = 0;
 }
 
 juce::String LoopbackHttpServer::getAddress (const juce::String& path) const
@@ -88,6 +89,30 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
         request += juce::String::fromUTF8 (buffer, n);
     }
 
+    // The body, as long as the head announces (a POST's data).
+    const auto head = request.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+    juce::int64 bodyLength = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (head))
+        if (line.startsWithIgnoreCase ("Content-Length:"))
+            bodyLength = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    while ((juce::int64) request.fromFirstOccurrenceOf ("\r\n\r\n", false, false).getNumBytesAsUTF8() < bodyLength
+           && client.waitUntilReady (true, 5000) == 1)
+    {
+        const auto n = client.read (buffer, (int) sizeof (buffer), false);
+
+        if (n <= 0)
+            break;
+
+        request += juce::String::fromUTF8 (buffer, n);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        received.add (request);
+    }
+
     const auto target = request.upToFirstOccurrenceOf ("\r\n", false, false)
                                .fromFirstOccurrenceOf (" ", false, false)
                                .upToFirstOccurrenceOf (" ", false, false);
@@ -105,15 +130,37 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
             a = *fallback;
     }
 
-    ++requests;
+    const auto index = ++requests;
+    const auto isHeld = [this, index] { return held.load() || (holdFrom.load() > 0 && index >= holdFrom.load()); };
 
-    while (held && ! threadShouldExit())
+    while (isHeld() && ! threadShouldExit())
         juce::Thread::sleep (5);
 
     if (threadShouldExit())
         return;
 
-    const auto header = "HTTP/1.1 " + juce::String (a.status) + (a.status == 200 ? " OK" : " Error")
+    // A range request gets the bytes from its first position on (the end is capped at the
+    // body's last byte), with 206, while ranges are honoured.
+    if (honourRanges && a.status == 200)
+    {
+        for (const auto& line : juce::StringArray::fromLines (head))
+        {
+            if (line.startsWithIgnoreCase ("Range: bytes="))
+            {
+                const auto from = line.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf ("-", false, false).getLargeIntValue();
+                const auto size = (juce::int64) a.body.getSize();
+
+                if (from >= 0 && from < size)
+                {
+                    juce::MemoryBlock part (static_cast<const char*> (a.body.getData()) + from, (size_t) (size - from));
+                    a.body = part;
+                    a.status = 206;
+                }
+            }
+        }
+    }
+
+    const auto header = "HTTP/1.1 " + juce::String (a.status) + (a.status == 200 ? " OK" : (a.status == 206 ? " Partial Content" : " Error"))
                       + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                       + juce::String ((juce::int64) a.body.getSize()) + "\r\nConnection: close\r\n\r\n";
     sendAll (client, header.toRawUTF8(), header.getNumBytesAsUTF8());
@@ -134,6 +181,17 @@ void LoopbackHttpServer::sendAll (juce::StreamingSocket& s, const void* data, si
         p += n;
         size -= (size_t) n;
     }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+juce::StringArray LoopbackHttpServer::getRequests() const
+{
+    const juce::ScopedLock sl (lock);
+    return received;
 }
 
 } // namespace kobu::test

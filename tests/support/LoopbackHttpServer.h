@@ -43,12 +43,25 @@ public:
     void holdAnswers();
     void releaseAnswers();
 
+    /** Holds the answers of the request with that number (counting from 1) and of all later
+        ones, until releaseAnswers().
+    */
+    void holdAnswersFrom (int requestNumber) noexcept      { holdFrom.store (requestNumber); }
+
+    /** While set, a request with "Range: bytes=<from>-..." gets the body from that byte on,
+        with status 206; otherwise ranges are ignored and the whole body comes with 200.
+    */
+    void setHonoursRanges (bool shouldHonour) noexcept      { honourRanges.store (shouldHonour); }
+
     /** "http://127.0.0.1:<port>" followed by the path. */
     juce::String getAddress (const juce::String& path) const;
     juce::URL getURL (const juce::String& path) const      { return juce::URL (getAddress (path)); }
 
     int getRequestCount() const noexcept                  { return requests.load(); }
     int getRequestCount (const juce::String& path) const;
+
+    /** Every request received so far, in order: its head and its body as the client sent them. */
+    juce::StringArray getRequests() const;
 
 private:
     struct Answer
@@ -65,11 +78,14 @@ private:
     bool listening = false;
     std::atomic<int> requests { 0 };
     std::atomic<bool> held { false };
+    std::atomic<bool> honourRanges { false };
+    std::atomic<int> holdFrom { 0 };
 
     juce::CriticalSection lock;
     std::map<juce::String, Answer> answers;
     std::map<juce::String, int> requestsPerPath;
     std::unique_ptr<Answer> fallback;
+    juce::StringArray received;
 
     JUCE_DECLARE_NON_COPYABLE (LoopbackHttpServer)
 };

@@ -37,6 +37,7 @@
 #include "scripting/objects/ScriptUnorderedStack.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 #include "scripting/objects/TimerObject.h"
+#include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/ScriptBaseMidiProcessor.h"
 
@@ -62,6 +63,12 @@ namespace
         // Fonts come with the product's embedded data: a script cannot load one.
         juce::var loadFont (ApiClass*, V)               { return juce::var::undefined(); }
         juce::var loadFontAs (ApiClass*, V, V)          { return juce::var::undefined(); }
+
+        /** A worker thread of the script, named by the argument. */
+        juce::var createBackgroundTask (ApiClass* o, V name)
+        {
+            return juce::var (new ScriptingObjects::ScriptBackgroundTask (engineOf (o).getScriptProcessor(), name.toString()));
+        }
 
         /** A new object of the type for the Engine's script processor. */
         template <typename ObjectType>
@@ -278,7 +285,7 @@ namespace
         engineMethod ("isMpeEnabled", &EngineUserPresets::isMpeEnabled),
         engineMethod ("createMidiList", &engineOwn::create<ScriptingObjects::MidiList>),
         engineMethod ("createUnorderedStack", &engineOwn::create<ScriptingObjects::ScriptUnorderedStack>),
-        engineLater ("createBackgroundTask", 1),
+        engineMethod ("createBackgroundTask", &engineOwn::createBackgroundTask),
         engineMethod ("createFFT", &engineOwn::create<ScriptingObjects::ScriptFFT>),
         engineMethod ("createNeuralNetwork", &engineOwn::createNeuralNetwork),
         engineMethod ("createBroadcaster", &engineOwn::createBroadcaster),

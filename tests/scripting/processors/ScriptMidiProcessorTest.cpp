@@ -126,8 +126,8 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     struct Case { const char* call; const char* named; };
 
     const Case cases[] = {
-        { "Server.setBaseURL(\"https://example.com\")", "Server.setBaseURL()" },
-        { "Server.callWithGET(\"a\", {}, 0)",           "Server.callWithGET()" },
+        { "Engine.createModulationMatrix(\"m\")",         "Engine.createModulationMatrix()" },
+        { "FileSystem.fromAbsolutePath(\"/tmp\").loadAsAudioFile()", "loadAsAudioFile()" },
         { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
         { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };

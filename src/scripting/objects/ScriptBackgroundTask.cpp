@@ -1,0 +1,459 @@
+#include "scripting/objects/ScriptBackgroundTask.h"
+
+#include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kobu::ScriptingObjects
+{
+
+/** The program of runProcess(): its argument list, the log function and, while it runs, the
+    child's id and the reading end of its output pipe.
+*/
+struct ScriptBackgroundTask::ProcessJob
+{
+    ProcessJob (ProcessorWithScriptingContent* p, ApiClass* owner, const juce::StringArray& a, const juce::var& log)
+        : arguments (a), logFunction (p, owner, log, 3)
+    {
+    }
+
+    ~ProcessJob()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    /** Starts the program with its output and errors in one pipe; false when it could not. */
+    bool start()
+    {
+        if (arguments.isEmpty())
+            return false;
+
+        int pipeEnds[2];
+
+        if (::pipe (pipeEnds) != 0)
+            return false;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 2);
+        posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addclose (&actions, pipeEnds[1]);
+
+        auto program = arguments[0].unquoted();
+        std::vector<std::string> argStrings;
+
+        for (const auto& a : arguments)
+            argStrings.push_back (a.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& s : argStrings)
+            argv.push_back (s.data());
+
+        argv.push_back (nullptr);
+
+        const auto result = ::posix_spawnp (&pid, program.toRawUTF8(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (pipeEnds[1]);
+
+        if (result != 0)
+        {
+            pid = -1;
+            ::close (pipeEnds[0]);
+            return false;
+        }
+
+        fd = pipeEnds[0];
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+
+    /** Reads what waits in the pipe, waiting up to the time for something to come. */
+    juce::MemoryBlock readWaiting (int waitMs)
+    {
+        juce::MemoryBlock m;
+
+        if (fd < 0)
+            return m;
+
+        pollfd p { fd, POLLIN, 0 };
+
+        if (::poll (&p, 1, waitMs) <= 0)
+            return m;
+
+        char buffer[4096];
+
+        for (;;)
+        {
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+
+            if (n > 0)
+            {
+                m.append (buffer, (size_t) n);
+                continue;
+            }
+
+            if (n == 0)
+            {
+                ::close (fd);
+                fd = -1;
+            }
+
+            break;
+        }
+
+        return m;
+    }
+
+    /** True once the child has ended (tested without waiting); its exit code is kept. */
+    bool hasEnded()
+    {
+        if (pid <= 0)
+            return true;
+
+        int status = 0;
+
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+        {
+            exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 0;
+            pid = -1;
+            return true;
+        }
+
+        return false;
+    }
+
+    void kill()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    const juce::StringArray arguments;
+    WeakCallbackHolder logFunction;
+    pid_t pid = -1;
+    int fd = -1;
+    int exitCode = 0;
+};
+
+//==============================================================================
+ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* processor, const juce::String& name)
+    : ConstScriptingObject (processor, 0),
+      juce::Thread (name.isNotEmpty() ? name : juce::String ("Background Task")),
+      currentFunction (processor, this, juce::var(), 1),
+      finishCallback (processor, this, juce::var(), 2)
+{
+    using V = const juce::var&;
+
+    registerMethod1 ("sendAbortSignal", [] (ApiClass* o, V blocking) { static_cast<ScriptBackgroundTask*> (o)->sendAbortSignal ((bool) blocking); return juce::var(); });
+    registerMethod0 ("shouldAbort", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->shouldAbort()); });
+    registerMethod2 ("setProperty", [] (ApiClass* o, V name, V value) { static_cast<ScriptBackgroundTask*> (o)->setProperty (name.toString(), value); return juce::var(); });
+    registerMethod1 ("getProperty", [] (ApiClass* o, V name) { return static_cast<ScriptBackgroundTask*> (o)->getProperty (name.toString()); });
+    registerMethod3 ("runProcess", [] (ApiClass* o, V program, V args, V log) { static_cast<ScriptBackgroundTask*> (o)->runProcess (program, args, log); return juce::var(); });
+    registerMethod1 ("setFinishCallback", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->setFinishCallback (f); return juce::var(); });
+    registerMethod1 ("callOnBackgroundThread", [] (ApiClass* o, V f) { static_cast<ScriptBackgroundTask*> (o)->callOnBackgroundThread (f); return juce::var(); });
+    registerMethod0 ("getProgress", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getProgress()); });
+    registerMethod1 ("setProgress", [] (ApiClass* o, V p) { static_cast<ScriptBackgroundTask*> (o)->setProgress ((double) p); return juce::var(); });
+    registerMethod1 ("setTimeOut", [] (ApiClass* o, V ms) { static_cast<ScriptBackgroundTask*> (o)->setTimeOut ((int) ms); return juce::var(); });
+    registerMethod1 ("setStatusMessage", [] (ApiClass* o, V m) { static_cast<ScriptBackgroundTask*> (o)->setStatusMessage (m.toString()); return juce::var(); });
+    registerMethod0 ("getStatusMessage", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getStatusMessage()); });
+}
+
+ScriptBackgroundTask::~ScriptBackgroundTask()
+{
+    stopAndWait();
+    processJob.reset();
+    currentFunction.clear();
+    finishCallback.clear();
+    masterReference.clear();
+}
+
+juce::Identifier ScriptBackgroundTask::getObjectName() const
+{
+    static const juce::Identifier id ("BackgroundTask");
+    return id;
+}
+
+//==============================================================================
+void ScriptBackgroundTask::stopAndWait()
+{
+    signalThreadShouldExit();
+
+    // Never killed: the running function sees the stop, or ends at the script's time limit.
+    if (juce::Thread::getCurrentThreadId() != getThreadId())
+        waitForThreadToExit (-1);
+}
+
+void ScriptBackgroundTask::sendAbortSignal (bool blocking)
+{
+    if (! isThreadRunning())
+        return;
+
+    signalThreadShouldExit();
+
+    if (blocking && juce::Thread::getCurrentThreadId() != getThreadId())
+        waitForThreadToExit (-1);
+}
+
+bool ScriptBackgroundTask::shouldAbort()
+{
+    return threadShouldExit();
+}
+
+void ScriptBackgroundTask::setFinishCallback (const juce::var& function)
+{
+    WeakCallbackHolder holder (getScriptProcessor(), this, function, 2);
+
+    if (! holder.isValid())
+        return;
+
+    holder.setThisObject (this);
+    holder.keepCallableAlive();
+    const juce::ScopedLock sl (lock);
+    finishCallback = std::move (holder);
+}
+
+void ScriptBackgroundTask::queueFinishCallback (bool finished, bool cancelled)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (finishCallback.isValid())
+    {
+        const juce::var args[2] = { finished, cancelled };
+        finishCallback.call (args, 2);
+    }
+}
+
+void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
+{
+    WeakCallbackHolder holder (getScriptProcessor(), this, function, 1);
+
+    if (! holder.isValid() || juce::Thread::getCurrentThreadId() == getThreadId())
+        return;
+
+    queueFinishCallback (false, false);
+    stopAndWait();
+    processJob.reset();
+
+    holder.keepCallableAlive();
+
+    {
+        const juce::ScopedLock sl (lock);
+        currentFunction = std::move (holder);
+    }
+
+    startThread (juce::Thread::Priority::normal);
+}
+
+void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction)
+{
+    if (juce::Thread::getCurrentThreadId() == getThreadId())
+        return;
+
+    queueFinishCallback (false, false);
+    stopAndWait();
+
+    {
+        const juce::ScopedLock sl (lock);
+        currentFunction.clear();
+    }
+
+    processJob = std::make_unique<ProcessJob> (getScriptProcessor(), this, makeArgumentList (program, arguments), logFunction);
+    processJob->logFunction.keepCallableAlive();
+    startThread (juce::Thread::Priority::normal);
+}
+
+void ScriptBackgroundTask::setStatusMessage (const juce::String& m)
+{
+    const juce::ScopedLock sl (lock);
+    statusMessage = m;
+}
+
+juce::String ScriptBackgroundTask::getStatusMessage() const
+{
+    const juce::ScopedLock sl (lock);
+    return statusMessage;
+}
+
+void ScriptBackgroundTask::setProperty (const juce::String& name, const juce::var& value)
+{
+    const juce::ScopedLock sl (lock);
+    properties.set (name, value);
+}
+
+juce::var ScriptBackgroundTask::getProperty (const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+    return properties[juce::Identifier (name)];
+}
+
+//==============================================================================
+juce::StringArray ScriptBackgroundTask::makeArgumentList (const juce::var& program, const juce::var& arguments)
+{
+    juce::StringArray list;
+    list.add (program.toString());
+
+    if (auto* a = arguments.getArray())
+        for (const auto& v : *a)
+            list.add (v.toString());
+    else if (arguments.isString())
+        list.addTokens (arguments.toString(), " ", "\"'");
+
+    for (auto& s : list)
+        s = s.trim();
+
+    list.removeEmptyStrings (true);
+    return list;
+}
+
+juce::StringArray ScriptBackgroundTask::takeLines (juce::String& pending, const char* data, int numBytes)
+{
+    juce::StringArray lines;
+    pending += juce::String::fromUTF8 (data, numBytes);
+
+    for (;;)
+    {
+        const auto end = pending.indexOfAnyOf ("\r\n");
+
+        if (end < 0)
+            break;
+
+        const auto line = pending.substring (0, end + 1);
+        pending = pending.substring (end + 1);
+
+        if (line.trim().isNotEmpty())
+            lines.add (line);
+    }
+
+    return lines;
+}
+
+bool ScriptBackgroundTask::callUnderScriptLock (WeakCallbackHolder& holder, const juce::var* args, int numArgs, bool evenWhenStopped)
+{
+    auto* owner = getOwnerProcessor();
+
+    if (owner == nullptr || getScriptProcessor() == nullptr)
+        return false;
+
+    auto& locks = owner->getMainController()->getEngineLocks();
+
+    // After a stop, the last report tries for the time-out only.
+    const auto giveUpTime = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeOut.load());
+
+    while (! threadShouldExit() || (evenWhenStopped && juce::Time::getMillisecondCounter() < giveUpTime))
+    {
+        const LockHelpers::ScopedTryLock sl (locks, LockHelpers::Type::ScriptLock);
+
+        if (sl.isLocked())
+        {
+            holder.callSync (args, numArgs);
+            return true;
+        }
+
+        wait (1);
+    }
+
+    return false;
+}
+
+void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
+{
+    const juce::var self (this);
+
+    if (! job.start())
+    {
+        const juce::var args[3] = { self, true, -1 };
+        callUnderScriptLock (job.logFunction, args, 3);
+        return;
+    }
+
+    juce::String pending;
+
+    const auto log = [&] (const juce::MemoryBlock& m)
+    {
+        for (const auto& line : takeLines (pending, static_cast<const char*> (m.getData()), (int) m.getSize()))
+        {
+            const juce::var args[3] = { self, false, line };
+            callUnderScriptLock (job.logFunction, args, 3);
+        }
+    };
+
+    for (;;)
+    {
+        const auto ended = job.hasEnded();
+
+        if (! ended && threadShouldExit())
+        {
+            job.kill();
+            break;
+        }
+
+        log (job.readWaiting (ended ? 0 : 10));
+
+        if (ended)
+            break;
+    }
+
+    // What came after the last line end, as one text.
+    log (job.readWaiting (0));
+
+    if (pending.isNotEmpty())
+    {
+        const juce::var args[3] = { self, false, pending };
+        callUnderScriptLock (job.logFunction, args, 3);
+    }
+
+    const juce::var args[3] = { self, true, job.exitCode };
+    callUnderScriptLock (job.logFunction, args, 3, true);
+}
+
+void ScriptBackgroundTask::run()
+{
+    if (processJob != nullptr)
+    {
+        runProcessJob (*processJob);
+        processJob.reset();
+    }
+    else
+    {
+        WeakCallbackHolder f (getScriptProcessor(), this, juce::var(), 1);
+
+        {
+            const juce::ScopedLock sl (lock);
+            f = std::move (currentFunction);
+        }
+
+        if (f.isValid())
+        {
+            const juce::var self (this);
+            callUnderScriptLock (f, &self, 1);
+        }
+    }
+
+    queueFinishCallback (true, threadShouldExit());
+}
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace kobu::ScriptingObjects
+{
+
+/** A worker thread of a script: it runs a script function or an external program, with a
+    progress value, a status message and a property store that both sides read and write.
+
+    Made by Engine.createBackgroundTask(name). callOnBackgroundThread(f) runs f(task) on the
+    task's thread; runProcess(program, arguments, log) starts the program without a shell and
+    hands its output, line by line as it comes, to log(task, false, line), then its exit code
+    to log(task, true, code). The finish callback hears (false, false) before a run and
+    (true, cancelled) after it, queued to the script thread.
+
+    Stopping is always cooperative: the thread is told to stop and the running function sees
+    it through shouldAbort(); a program is killed at the next pass over its output, which
+    reads all waiting output without blocking. The thread itself is never killed: a function
+    that ignores the stop ends at the script's time limit, and whoever waits for it waits
+    until then. A stop from the task's own thread only tells it to stop.
+
+    Script functions run on the task's thread under the script lock, taken by attempts that
+    give up when the task is told to stop.
+*/
+class ScriptBackgroundTask : public ConstScriptingObject,
+                             private juce::Thread
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptBackgroundTask>;
+
+    ScriptBackgroundTask (ProcessorWithScriptingContent* processor, const juce::String& name);
+    ~ScriptBackgroundTask() override;
+
+    juce::Identifier getObjectName() const override;
+
+    /** Tells the thread to stop; with waiting (from another thread), waits until it ended. */
+    void sendAbortSignal (bool blocking);
+    bool shouldAbort();
+
+    void callOnBackgroundThread (const juce::var& function);
+    void runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction);
+    void setFinishCallback (const juce::var& function);
+
+    void setProgress (double p) noexcept             { progress.store (juce::jlimit (0.0, 1.0, p)); }
+    double getProgress() const noexcept              { return progress.load(); }
+    void setTimeOut (int ms) noexcept                { timeOut.store (ms); }
+    void setStatusMessage (const juce::String& m);
+    juce::String getStatusMessage() const;
+    void setProperty (const juce::String& name, const juce::var& value);
+    juce::var getProperty (const juce::String& name) const;
+
+    bool isRunning() const                           { return isThreadRunning(); }
+
+    /** The argument list of runProcess(): the program, then the arguments (an array, or a
+        text split at spaces with quotes grouping), trimmed, empty entries removed.
+    */
+    static juce::StringArray makeArgumentList (const juce::var& program, const juce::var& arguments);
+
+    /** Splits output into lines that end at a carriage return or a line feed (kept in the
+        line); the rest stays in pending. Lines of white space only are dropped.
+    */
+    static juce::StringArray takeLines (juce::String& pending, const char* data, int numBytes);
+
+private:
+    struct ProcessJob;
+
+    void run() override;
+    void stopAndWait();
+    void runProcessJob (ProcessJob& job);
+
+    /** Calls the holder at once on this thread under the script lock; false when the task was
+        told to stop before it got the lock (or, for the last report of a program, the
+        time-out after the stop).
+    */
+    bool callUnderScriptLock (WeakCallbackHolder& holder, const juce::var* args, int numArgs, bool evenWhenStopped = false);
+
+    void queueFinishCallback (bool finished, bool cancelled);
+
+    std::atomic<double> progress { 0.0 };
+    std::atomic<int> timeOut { 500 };
+    mutable juce::CriticalSection lock;    // the status message, the properties, the functions
+    juce::String statusMessage;
+    juce::NamedValueSet properties;
+    WeakCallbackHolder currentFunction;
+    WeakCallbackHolder finishCallback;
+    std::unique_ptr<ProcessJob> processJob;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBackgroundTask)
+    JUCE_DECLARE_NON_COPYABLE (ScriptBackgroundTask)
+};
+
+} // namespace kobu::ScriptingObjects

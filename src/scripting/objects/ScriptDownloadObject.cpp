@@ -1,0 +1,447 @@
+#include "scripting/objects/ScriptDownloadObject.h"
+
+#include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+namespace kobu::ScriptingObjects
+{
+
+/** The bytes of one request, read in chunks on a thread of its own into a file. A fresh
+    transfer writes the target; a resumed one asks for the rest and writes the resumed part
+    when the server answers 206, or the whole target again when it answers 200.
+*/
+class ScriptDownloadObject::Transfer : public juce::Thread
+{
+public:
+    Transfer (ScriptDownloadObject& d, juce::int64 offset, juce::int64 total)
+        : juce::Thread ("Download"), owner (d), resumeOffset (offset), expectedTotal (total)
+    {
+    }
+
+    ~Transfer() override
+    {
+        cancel();
+        stopThread (connectionTimeoutMs);
+    }
+
+    /** Ends a wait for the server or a read at once: the transfer ends without success. */
+    void cancel()
+    {
+        signalThreadShouldExit();
+        const juce::ScopedLock sl (streamLock);
+
+        if (stream != nullptr)
+            stream->cancel();
+    }
+
+    void run() override
+    {
+        success.store (transferAll());
+        ended.store (true);
+    }
+
+    std::atomic<bool> ended { false }, success { false };
+
+private:
+    bool transferAll()
+    {
+        const auto isResume = resumeOffset > 0;
+        auto headers = owner.extraHeaders;
+
+        if (isResume)
+            headers = "Range: bytes=" + juce::String (resumeOffset) + "-" + juce::String (expectedTotal);
+
+        {
+            const juce::ScopedLock sl (streamLock);
+
+            if (threadShouldExit())
+                return false;
+
+            stream = std::make_unique<juce::WebInputStream> (owner.url, false);
+            stream->withExtraHeaders (headers).withConnectionTimeout (connectionTimeoutMs);
+        }
+
+        const auto result = transferFrom (*stream, isResume);
+
+        const juce::ScopedLock sl (streamLock);
+        stream.reset();
+        return result;
+    }
+
+    bool transferFrom (juce::WebInputStream& stream, bool isResume)
+    {
+        if (! stream.connect (nullptr) || threadShouldExit())
+            return false;
+
+        const auto status = stream.getStatusCode();
+        auto file = owner.target;
+
+        if (isResume && status == 206)
+        {
+            file = owner.resumeFile;
+        }
+        else if (status == 200)
+        {
+            // Either a fresh start or a server that ignored the range: the whole file comes.
+            owner.existingBytes.store (0);
+            owner.resumeFile.deleteFile();
+        }
+        else
+        {
+            return false;
+        }
+
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk())
+            return false;
+
+        const auto total = stream.getTotalLength();
+        juce::int64 written = 0;
+        juce::HeapBlock<char> buffer (8192);
+
+        while (! threadShouldExit() && ! stream.isExhausted())
+        {
+            const auto n = stream.read (buffer.get(), 8192);
+
+            if (n < 0)
+                return false;
+
+            if (n == 0)
+            {
+                if (stream.isExhausted() || stream.isError())
+                    break;
+
+                continue;
+            }
+
+            if (! out.write (buffer.get(), (size_t) n))
+                return false;
+
+            written += n;
+            owner.transferProgress (written, total);
+        }
+
+        out.flush();
+
+        if (threadShouldExit() || stream.isError())
+            return false;
+
+        return total < 0 || written == total;
+    }
+
+    ScriptDownloadObject& owner;
+    const juce::int64 resumeOffset, expectedTotal;
+    juce::CriticalSection streamLock;
+    std::unique_ptr<juce::WebInputStream> stream;
+};
+
+//==============================================================================
+ScriptDownloadObject::ScriptDownloadObject (ProcessorWithScriptingContent* processor, const juce::URL& u,
+                                            const juce::String& headers, const juce::File& t,
+                                            const juce::var& f)
+    : ConstScriptingObject (processor, 1),
+      url (u), extraHeaders (headers), target (t),
+      data (new juce::DynamicObject()),
+      callback (processor, this, f, 0)
+{
+    callback.setThisObject (this);
+    callback.keepCallableAlive();
+    setData (0, 0, false, false, false);
+    addConstant ("data", juce::var (data.get()));
+
+    registerMethod0 ("resume", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->resume()); });
+    registerMethod0 ("stop", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->stop()); });
+    registerMethod0 ("abort", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->abort()); });
+    registerMethod0 ("isRunning", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->isRunning()); });
+    registerMethod0 ("getProgress", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getProgress()); });
+    registerMethod0 ("getFullURL", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->url.toString (false)); });
+    registerMethod0 ("getStatusText", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getStatusText()); });
+
+    registerMethod0 ("getDownloadedTarget", [] (ApiClass* o)
+    {
+        auto* d = static_cast<ScriptDownloadObject*> (o);
+        return juce::var (new ScriptFile (d->getScriptProcessor(), d->target));
+    });
+
+    registerMethod0 ("getDownloadSpeed", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getDownloadSpeed()); });
+    registerMethod0 ("getNumBytesDownloaded", [] (ApiClass* o) { return juce::var ((double) static_cast<ScriptDownloadObject*> (o)->getNumBytesDownloaded()); });
+    registerMethod0 ("getDownloadSize", [] (ApiClass* o) { return juce::var ((double) static_cast<ScriptDownloadObject*> (o)->getDownloadSize()); });
+}
+
+ScriptDownloadObject::~ScriptDownloadObject()
+{
+    transfer.reset();
+    mergeResumedPart();
+
+    const juce::ScopedLock sl (callbackLock);
+    callback.clear();
+}
+
+juce::Identifier ScriptDownloadObject::getObjectName() const
+{
+    static const juce::Identifier id ("Download");
+    return id;
+}
+
+//==============================================================================
+bool ScriptDownloadObject::resume()
+{
+    if (running.load() || done.load() || abortRequested.load())
+        return false;
+
+    startRequested.store (true);
+    return true;
+}
+
+bool ScriptDownloadObject::stop()
+{
+    const auto wasRunning = running.load();
+
+    if (wasRunning)
+        stopRequested.store (true);
+
+    return wasRunning;
+}
+
+bool ScriptDownloadObject::abort()
+{
+    const auto wasRunning = running.load();
+    abortRequested.store (true);
+
+    if (wasRunning)
+        stopRequested.store (true);
+
+    return wasRunning;
+}
+
+double ScriptDownloadObject::getProgress() const
+{
+    const auto total = (juce::int64) data->getProperty ("numTotal");
+    const auto downloaded = (juce::int64) data->getProperty ("numDownloaded");
+    return total != 0 ? (double) downloaded / (double) total : 0.0;
+}
+
+juce::String ScriptDownloadObject::getStatusText() const
+{
+    if (running.load())
+        return "Downloading";
+
+    if (aborted.load())
+        return "Aborted";
+
+    if (done.load())
+        return "Completed";
+
+    if (! startRequested.load())
+        return "Paused";
+
+    return "Waiting";
+}
+
+int ScriptDownloadObject::getDownloadSpeed() const noexcept
+{
+    return running.load() ? speed.load() : 0;
+}
+
+void ScriptDownloadObject::setCallback (const juce::var& f)
+{
+    WeakCallbackHolder newCallback (getScriptProcessor(), this, f, 0);
+    newCallback.setThisObject (this);
+    newCallback.keepCallableAlive();
+
+    const juce::ScopedLock sl (callbackLock);
+    callback = std::move (newCallback);
+}
+
+//==============================================================================
+void ScriptDownloadObject::setData (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool wasAborted)
+{
+    data->setProperty ("numTotal", numTotal);
+    data->setProperty ("numDownloaded", numDownloaded);
+    data->setProperty ("finished", finished);
+    data->setProperty ("success", success);
+    data->setProperty ("aborted", wasAborted);
+}
+
+void ScriptDownloadObject::sendCallback()
+{
+    const juce::ScopedLock sl (callbackLock);
+
+    if (callback.isValid())
+        callback.call (nullptr, 0);
+}
+
+void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::int64 total)
+{
+    const auto before = received.exchange (bytesOfTransfer);
+    totalOfTransfer.store (total);
+    bytesThisSecond += bytesOfTransfer - before;
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastSpeedTime >= 1001)
+    {
+        speed.store ((int) bytesThisSecond);
+        bytesThisSecond = 0;
+        lastSpeedTime = now;
+    }
+
+    const auto existing = existingBytes.load();
+    data->setProperty ("numTotal", total + existing);
+    data->setProperty ("numDownloaded", bytesOfTransfer + existing);
+
+    if (now - lastCallbackTime > 100)
+    {
+        lastCallbackTime = now;
+        sendCallback();
+    }
+}
+
+void ScriptDownloadObject::mergeResumedPart()
+{
+    if (resumeFile == juce::File() || ! resumeFile.existsAsFile())
+        return;
+
+    {
+        juce::FileInputStream in (resumeFile);
+        juce::FileOutputStream out (target, 16384);
+
+        if (in.openedOk() && out.openedOk())
+        {
+            out.setPosition (target.getSize());
+            out.writeFromInputStream (in, -1);
+            out.flush();
+        }
+    }
+
+    resumeFile.deleteFile();
+    resumeFile = juce::File();
+}
+
+//==============================================================================
+void ScriptDownloadObject::startOrResume()
+{
+    startRequested.store (false);
+
+    if (running.load())
+        return;
+
+    received.store (0);
+    totalOfTransfer.store (0);
+
+    if (target.existsAsFile() && target.getSize() > 0)
+    {
+        const auto existing = target.getSize();
+        juce::int64 total = 0;
+
+        {
+            juce::WebInputStream probe (url, false);
+            probe.withExtraHeaders (extraHeaders).withConnectionTimeout (connectionTimeoutMs);
+
+            if (probe.connect (nullptr) && probe.getStatusCode() == 200)
+                total = probe.getTotalLength();
+        }
+
+        if (total > 0 && total == existing)
+        {
+            existingBytes.store (existing);
+            done.store (true);
+            setData (total, total, true, true, false);
+            sendCallback();
+            return;
+        }
+
+        if (total > existing)
+        {
+            existingBytes.store (existing);
+            resumeFile = target.getNonexistentSibling (true);
+            running.store (true);
+            stopRequested.store (false);
+            setData (total, existing, false, false, false);
+            transfer = std::make_unique<Transfer> (*this, existing, total);
+            transfer->startThread();
+            return;
+        }
+
+        // The length is unknown or smaller than the file: start from the beginning.
+    }
+
+    existingBytes.store (0);
+
+    {
+        juce::WebInputStream probe (url, false);
+        probe.withExtraHeaders (extraHeaders).withConnectionTimeout (connectionTimeoutMs);
+
+        if (! probe.connect (nullptr) || probe.getStatusCode() != 200)
+        {
+            done.store (true);
+            setData (0, 0, true, false, false);
+            sendCallback();
+            return;
+        }
+    }
+
+    running.store (true);
+    stopRequested.store (false);
+    setData (0, 0, false, false, false);
+    sendCallback();
+    transfer = std::make_unique<Transfer> (*this, 0, 0);
+    transfer->startThread();
+}
+
+void ScriptDownloadObject::stopTransfer()
+{
+    stopRequested.store (false);
+
+    if (! running.load() && ! abortRequested.load())
+        return;
+
+    transfer.reset();
+    mergeResumedPart();
+    running.store (false);
+    done.store (false);
+
+    if (abortRequested.load())
+    {
+        done.store (true);
+        aborted.store (true);
+        data->setProperty ("aborted", true);
+        target.deleteFile();
+    }
+
+    data->setProperty ("success", false);
+    data->setProperty ("finished", true);
+    sendCallback();
+}
+
+void ScriptDownloadObject::handleEnd()
+{
+    if (transfer == nullptr || ! transfer->ended.load())
+        return;
+
+    const auto success = transfer->success.load();
+    transfer.reset();
+
+    // The resumed part joins the target before anyone hears that the download is complete.
+    if (success)
+        mergeResumedPart();
+    else
+        resumeFile.deleteFile();
+
+    if (success)
+    {
+        const auto size = target.getSize();
+        data->setProperty ("numTotal", size);
+        data->setProperty ("numDownloaded", size);
+    }
+
+    data->setProperty ("success", success);
+    data->setProperty ("finished", true);
+    running.store (false);
+    done.store (true);
+    sendCallback();
+}
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "scripting/api/ConstScriptingObject.h"
+#include "scripting/api/WeakCallbackHolder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace kobu::ScriptingObjects
+{
+
+/** One file download of a script, made by Server.downloadFile() and run by the global
+    server's thread.
+
+    Script methods only set request flags (resume, stop, abort); the server thread starts,
+    stops, merges and reports in its passes (startOrResume(), stopTransfer(), handleEnd()). The
+    bytes travel on a transfer thread of the download's own, which reads the response in
+    chunks and sees a stop between two of them.
+
+    A target that already holds bytes is resumed with a "Range" request. Only an answer of 206
+    (partial content) is a resumed part: it is written to a sibling file and appended to the
+    target before the end is reported. A server that ignores the range and answers 200 sends
+    the whole file, which replaces the target from its start, so the file is right either way.
+
+    The callback gets no arguments and the object as this; "data" holds "numTotal",
+    "numDownloaded", "finished", "success" and "aborted".
+*/
+class ScriptDownloadObject : public ConstScriptingObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptDownloadObject>;
+
+    ScriptDownloadObject (ProcessorWithScriptingContent* processor, const juce::URL& url,
+                          const juce::String& extraHeaders, const juce::File& target,
+                          const juce::var& callback);
+    ~ScriptDownloadObject() override;
+
+    juce::Identifier getObjectName() const override;
+
+    //==============================================================================
+    /** Script requests: see the class. */
+    bool resume();
+    bool stop();
+    bool abort();
+
+    bool isRunning() const noexcept                 { return running.load(); }
+    bool isFinished() const noexcept                { return done.load(); }
+    bool isStartRequested() const noexcept          { return startRequested.load(); }
+    bool isStopRequested() const noexcept           { return stopRequested.load(); }
+    void requestStop() noexcept                     { stopRequested.store (true); }
+
+    double getProgress() const;
+    juce::String getStatusText() const;
+    juce::int64 getNumBytesDownloaded() const noexcept  { return existingBytes.load() + received.load(); }
+    juce::int64 getDownloadSize() const noexcept        { return existingBytes.load() + totalOfTransfer.load(); }
+    int getDownloadSpeed() const noexcept;
+
+    const juce::URL& getURL() const noexcept        { return url; }
+    const juce::File& getTargetFile() const noexcept { return target; }
+
+    /** Replaces the callback (a second downloadFile() of the same address). */
+    void setCallback (const juce::var& callback);
+
+    //==============================================================================
+    /** Server thread: starts the download afresh or resumes it (see the class). */
+    void startOrResume();
+
+    /** Server thread: ends a running transfer (or an aborted one) and reports it. */
+    void stopTransfer();
+
+    /** Server thread: once the transfer has ended, merges a resumed part into the target and
+        then reports the end. Does nothing while the transfer runs.
+    */
+    void handleEnd();
+
+    /** The connection time-out of every transfer, in milliseconds. */
+    static constexpr int connectionTimeoutMs = 10000;
+
+private:
+    class Transfer;
+
+    void setData (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool aborted);
+    void sendCallback();
+    void mergeResumedPart();
+    void transferProgress (juce::int64 bytesOfTransfer, juce::int64 total);
+
+    const juce::URL url;
+    const juce::String extraHeaders;
+    const juce::File target;
+    juce::File resumeFile;
+
+    juce::DynamicObject::Ptr data;
+    juce::CriticalSection callbackLock;
+    WeakCallbackHolder callback;
+
+    std::atomic<bool> startRequested { true }, stopRequested { false }, abortRequested { false };
+    std::atomic<bool> running { false }, done { false }, aborted { false };
+    std::atomic<juce::int64> existingBytes { 0 }, received { 0 }, totalOfTransfer { 0 };
+    std::atomic<int> speed { 0 };
+    juce::int64 bytesThisSecond = 0;
+    juce::uint32 lastSpeedTime = 0, lastCallbackTime = 0;
+
+    std::unique_ptr<Transfer> transfer;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptDownloadObject)
+};
+
+} // namespace kobu::ScriptingObjects

@@ -1,0 +1,293 @@
+// Downloads of the "Server" object: fresh and resumed transfers from loopback servers that
+// honour ranges or ignore them, the download states and the script's reports.
+
+#include "ScriptApiTestHelpers.h"
+
+#include "scripting/api/ScriptingApiServer.h"
+#include "scripting/api/engine/GlobalServer.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TemporaryFolder.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** 5000 bytes that differ from position to position. */
+    juce::MemoryBlock fileContent()
+    {
+        juce::MemoryBlock m (5000);
+
+        for (size_t i = 0; i < m.getSize(); ++i)
+            m[i] = (char) ((i * 7 + i / 251) & 0xff);
+
+        return m;
+    }
+
+    juce::MemoryBlock readFile (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    }
+
+    juce::String rangeHeaderOf (const juce::String& request)
+    {
+        for (const auto& line : juce::StringArray::fromLines (request))
+            if (line.startsWithIgnoreCase ("Range:"))
+                return line;
+
+        return {};
+    }
+}
+
+class ScriptDownloadTest : public ScriptApiObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+
+        setCallback (Callback::onInit, "var reports = [];\n"
+                                       "var d;\n"
+                                       "function onDownload() { reports.push([this.getStatusText(), this.data.numDownloaded, this.data.finished, this.data.success, this.data.aborted]); }\n");
+        ASSERT_TRUE (compile().r.wasOk());
+        ASSERT_TRUE (http.isListening());
+
+        http.serve ("/file.bin", content);
+        run ("Server.setBaseURL(\"" + http.getAddress ("") + "\");");
+    }
+
+    juce::String targetExpression() const
+    {
+        return "FileSystem.fromAbsolutePath(\"" + target.getFullPathName() + "\")";
+    }
+
+    void startDownload (const juce::String& address = "file.bin")
+    {
+        run ("d = Server.downloadFile(\"" + address + "\", {}, " + targetExpression() + ", onDownload);");
+    }
+
+    /** Waits until the script's download reports that it has finished; its last report. */
+    juce::var waitForEnd()
+    {
+        EXPECT_TRUE (runMessageLoopUntil ("the download to finish", [this]
+        {
+            waitForScriptThread();
+            const auto n = eval ("reports.length").operator int();
+            return n > 0 && (bool) eval ("reports[reports.length - 1][2]");
+        }));
+
+        return eval ("reports[reports.length - 1]");
+    }
+
+    bool requestsContain (const juce::String& line) const
+    {
+        for (const auto& r : http.getRequests())
+            if (r.startsWith (line))
+                return true;
+
+        return false;
+    }
+
+    LoopbackHttpServer http;
+    TemporaryFolder folder;
+    const juce::File target = folder.getChildFile ("file.bin");
+    const juce::MemoryBlock content = fileContent();
+};
+
+TEST_F (ScriptDownloadTest, AFreshDownloadWritesTheWholeFileAndReportsSuccessAtTheEnd)
+{
+    startDownload();
+    const auto last = waitForEnd();
+
+    EXPECT_EQ (last[0].toString(), "Completed");
+    EXPECT_EQ ((int) last[1], 5000);
+    EXPECT_TRUE ((bool) last[3]);
+    EXPECT_EQ (readFile (target), content);
+    EXPECT_EQ ((int) eval ("d.getNumBytesDownloaded()"), 5000);
+    EXPECT_EQ ((double) eval ("d.getProgress()"), 1.0);
+}
+
+TEST_F (ScriptDownloadTest, AResumeAsksForTheRestAndGivesTheRightFileWhetherTheServerHonoursTheRangeOrNot)
+{
+    for (const bool honours : { true, false })
+    {
+        SCOPED_TRACE (honours ? "range honoured" : "range ignored");
+        http.setHonoursRanges (honours);
+        target.replaceWithData (content.getData(), 1000);
+        const auto before = http.getRequests().size();
+
+        startDownload();
+        const auto last = waitForEnd();
+
+        const auto requests = http.getRequests();
+        ASSERT_GE (requests.size(), before + 2);
+        EXPECT_EQ (rangeHeaderOf (requests[requests.size() - 1]), "Range: bytes=1000-5000");
+        EXPECT_TRUE ((bool) last[3]);
+        EXPECT_EQ (readFile (target), content);
+        EXPECT_TRUE (folder.getFolder().findChildFiles (juce::File::findFiles, false).size() == 1) << "a resumed part was left";
+
+        run ("Server.cleanFinishedDownloads(); reports = [];");
+        ASSERT_TRUE (runMessageLoopUntil ("the finished download to leave the list", [this]
+        {
+            return eval ("Server.getPendingDownloads().length").operator int() == 0;
+        }));
+    }
+}
+
+TEST_F (ScriptDownloadTest, AResumedDownloadCountsTheBytesOnDiskFromItsStart)
+{
+    http.setHonoursRanges (true);
+    target.replaceWithData (content.getData(), 1000);
+
+    // The probe is answered, the transfer waits.
+    http.holdAnswersFrom (2);
+    startDownload();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the transfer to be asked for", [this] { return http.getRequestCount() >= 2; }));
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Downloading");
+    EXPECT_EQ ((int) eval ("d.data.numDownloaded"), 1000);
+    EXPECT_EQ ((int) eval ("d.data.numTotal"), 5000);
+    EXPECT_DOUBLE_EQ ((double) eval ("d.getProgress()"), 0.2);
+    EXPECT_EQ ((int) eval ("d.getNumBytesDownloaded()"), 1000);
+
+    http.releaseAnswers();
+    waitForEnd();
+    EXPECT_EQ (readFile (target), content);
+}
+
+TEST_F (ScriptDownloadTest, ATargetThatHoldsTheWholeFileCompletesWithoutATransfer)
+{
+    target.replaceWithData (content.getData(), content.getSize());
+    startDownload();
+    const auto last = waitForEnd();
+
+    EXPECT_TRUE ((bool) last[3]);
+    EXPECT_EQ (http.getRequestCount ("/file.bin"), 1);
+    EXPECT_EQ (readFile (target), content);
+}
+
+TEST_F (ScriptDownloadTest, AMissingFileEndsOnceWithoutSuccess)
+{
+    startDownload ("missing.bin");
+    const auto last = waitForEnd();
+
+    EXPECT_FALSE ((bool) last[3]);
+    EXPECT_EQ (eval ("reports.length").operator int(), 1);
+    EXPECT_FALSE (target.existsAsFile());
+}
+
+TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
+{
+    http.holdAnswersFrom (2);
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the download to run", [this] { return (bool) eval ("d.isRunning()"); }));
+
+    EXPECT_TRUE ((bool) eval ("d.stop()"));
+    ASSERT_TRUE (runMessageLoopUntil ("the download to pause", [this] { return eval ("d.getStatusText()").toString() == "Paused"; }));
+    EXPECT_FALSE ((bool) eval ("d.isRunning()"));
+    EXPECT_FALSE ((bool) eval ("reports[reports.length - 1][3]"));
+    http.releaseAnswers();
+
+    run ("reports = [];");
+    EXPECT_TRUE ((bool) eval ("d.resume()"));
+    waitForEnd();
+    EXPECT_EQ (readFile (target), content);
+
+    // A second download of another address, aborted while it runs.
+    http.serve ("/other.bin", content);
+    http.holdAnswersFrom (http.getRequestCount() + 2);
+    run ("Server.cleanFinishedDownloads(); reports = [];");
+    target.deleteFile();
+    startDownload ("other.bin");
+    ASSERT_TRUE (runMessageLoopUntil ("the second download to run", [this] { return (bool) eval ("d.isRunning()"); }));
+
+    EXPECT_TRUE ((bool) eval ("d.abort()"));
+    const auto last = waitForEnd();
+    http.releaseAnswers();
+
+    EXPECT_TRUE ((bool) last[4]);
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Aborted");
+    EXPECT_FALSE ((bool) eval ("d.resume()"));
+    EXPECT_FALSE (target.existsAsFile());
+}
+
+TEST_F (ScriptDownloadTest, TheSameAddressGivesTheSameDownloadAndAQueryBecomesItsParameters)
+{
+    http.holdAnswers();
+    run ("var a = Server.downloadFile(\"file.bin?x=1&empty=\", {}, " + targetExpression() + ", onDownload);"
+         "var b = Server.downloadFile(\"file.bin\", { x: 1 }, FileSystem.fromAbsolutePath(\"" + folder.getChildFile ("other").getFullPathName() + "\"), onDownload);");
+    EXPECT_TRUE ((bool) eval ("a == b"));
+    EXPECT_EQ (eval ("a.getFullURL()").toString(), http.getAddress ("/file.bin"));
+    EXPECT_EQ (eval ("Server.getPendingDownloads().length").operator int(), 1);
+    http.releaseAnswers();
+
+    waitForEnd();
+    EXPECT_TRUE (requestsContain ("GET /file.bin?x=1 HTTP/1.1"));
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("other").exists());
+}
+
+TEST_F (ScriptDownloadTest, TargetsThatAreNoFilesGiveNoDownload)
+{
+    EXPECT_TRUE (eval ("Server.downloadFile(\"file.bin\", {}, \"" + target.getFullPathName() + "\", onDownload)").isVoid());
+    EXPECT_TRUE (eval ("Server.downloadFile(\"file.bin\", {}, FileSystem.fromAbsolutePath(\"" + folder.getFolder().getFullPathName() + "\"), onDownload)").isVoid());
+    EXPECT_EQ (eval ("Server.getPendingDownloads().length").operator int(), 0);
+}
+
+TEST_F (ScriptDownloadTest, DownloadsAddedPausedResumedAndAbortedWhileTheServerThreadRunsStress)
+{
+    http.setHonoursRanges (true);
+
+    for (int i = 0; i < 4; ++i)
+        http.serve ("/f" + juce::String (i), content);
+
+    run ("Server.setNumAllowedDownloads(2); var list = [];");
+
+    for (int i = 0; i < 4; ++i)
+        run ("list.push(Server.downloadFile(\"f" + juce::String (i) + "\", {}, FileSystem.fromAbsolutePath(\""
+             + folder.getChildFile ("f" + juce::String (i)).getFullPathName() + "\"), onDownload));");
+
+    juce::Random r (92);
+
+    for (int step = 0; step < 200; ++step)
+    {
+        const auto index = juce::String (r.nextInt (4));
+        const char* actions[] = { ".stop();", ".resume();", ".resume();", ".abort();" };
+        run ("list[" + index + "]" + actions[r.nextInt (step < 150 ? 3 : 4)]);
+        juce::Thread::sleep (r.nextInt (3));
+    }
+
+    // Every download ends: completed (with the whole file) or aborted (without a file).
+    ASSERT_TRUE (runMessageLoopUntil ("every download to end", [this]
+    {
+        run ("for (var k = 0; k < list.length; k++) list[k].resume();");
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto s = eval ("list[" + juce::String (i) + "].getStatusText()").toString();
+
+            if (s != "Completed" && s != "Aborted")
+                return false;
+        }
+
+        return true;
+    }));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto f = folder.getChildFile ("f" + juce::String (i));
+        const auto status = eval ("list[" + juce::String (i) + "].getStatusText()").toString();
+
+        if (status == "Completed" && (bool) eval ("list[" + juce::String (i) + "].data.success"))
+        {
+            EXPECT_EQ (readFile (f), content) << f.getFileName();
+        }
+        else if (status == "Aborted")
+        {
+            EXPECT_FALSE (f.existsAsFile()) << f.getFileName();
+        }
+    }
+}
+
+} // namespace kobu::test

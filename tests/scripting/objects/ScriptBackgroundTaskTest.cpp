@@ -1,0 +1,156 @@
+// Background tasks of scripts: functions and /bin/sh programs on the task's thread, their
+// output as it comes, cooperative stops and the finish reports.
+
+#include "../api/ScriptApiTestHelpers.h"
+
+#include "scripting/objects/ScriptBackgroundTask.h"
+
+namespace kobu::test
+{
+
+using ScriptingObjects::ScriptBackgroundTask;
+
+class ScriptBackgroundTaskTest : public ScriptApiObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+
+        setCallback (Callback::onInit, "var log = [];\n"
+                                       "var finished = [];\n"
+                                       "var task = Engine.createBackgroundTask(\"worker\");\n"
+                                       "task.setFinishCallback(function(isFinished, wasCancelled) { finished.push([isFinished, wasCancelled]); });\n"
+                                       "function onLog(t, isFinished, data) { log.push([t == task, isFinished, data]); }\n");
+        ASSERT_TRUE (compile().r.wasOk());
+    }
+
+    juce::String json (const juce::String& expression)
+    {
+        return juce::JSON::toString (eval (expression), true);
+    }
+
+    bool waitFor (const juce::String& condition)
+    {
+        return runMessageLoopUntil (condition.toStdString(), [this, condition]
+        {
+            waitForScriptThread();
+            return (bool) eval (condition);
+        });
+    }
+};
+
+TEST_F (ScriptBackgroundTaskTest, AProgramsOutputIsLoggedLineByLineThenItsExitCode)
+{
+    struct Case { const char* script; const char* expectedLog; };
+
+    const Case cases[] = {
+        { "printf 'a\\r\\nb\\n'",        "[[true, false, \"a\\r\"], [true, false, \"b\\n\"], [true, true, 0]]" },
+        { "printf 'one\\ntail'; exit 3", "[[true, false, \"one\\n\"], [true, false, \"tail\"], [true, true, 3]]" },
+        { "echo err 1>&2",               "[[true, false, \"err\\n\"], [true, true, 0]]" },
+        { "true",                        "[[true, true, 0]]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        run ("log = []; finished = [];");
+
+        const juce::Array<juce::var> args { "-c", c.script };
+        run ("task.runProcess(\"/bin/sh\", " + juce::JSON::toString (juce::var (args), true) + ", onLog);");
+        ASSERT_TRUE (waitFor ("finished.length == 2"));
+        EXPECT_EQ (json ("log"), juce::String (c.expectedLog));
+        EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
+    }
+}
+
+TEST_F (ScriptBackgroundTaskTest, AStopKillsTheProgramAndTheFinishCallHearsTheCancel)
+{
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    run ("task.sendAbortSignal(false);");
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+    EXPECT_EQ (json ("finished[1]"), "[true, true]");
+    EXPECT_EQ (json ("log[0]"), "[true, false, \"started\\n\"]");
+}
+
+TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
+{
+    setCallback (Callback::onInit, "var finished = [];\n"
+                                   "var task = Engine.createBackgroundTask(\"worker\");\n"
+                                   "var seen = [];\n"
+                                   "task.setFinishCallback(function(isFinished, wasCancelled) { finished.push([isFinished, wasCancelled]); });\n"
+                                   "function work(t) {\n"
+                                   "  seen.push(t == task);\n"
+                                   "  t.setProgress(2.0);\n"
+                                   "  t.setStatusMessage(\"busy\");\n"
+                                   "  t.setProperty(\"step\", 1);\n"
+                                   "  while (!t.shouldAbort()) { Threads.getCurrentThread(); }\n"
+                                   "  seen.push(\"stopped\");\n"
+                                   "}\n");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    // The function holds the script lock while it runs: the test reaches the task directly.
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    run ("task.callOnBackgroundThread(work);");
+    ASSERT_TRUE (runMessageLoopUntil ("the status message", [&] { return task->getStatusMessage() == "busy"; }));
+    EXPECT_EQ (task->getProgress(), 1.0);
+    EXPECT_EQ ((int) task->getProperty ("step"), 1);
+    EXPECT_TRUE (task->getProperty ("missing").isVoid());
+
+    task->sendAbortSignal (true);
+    EXPECT_FALSE (task->isRunning());
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("seen"), "[true, \"stopped\"]");
+    EXPECT_EQ (json ("finished[1]"), "[true, true]");
+}
+
+TEST_F (ScriptBackgroundTaskTest, ArgumentListsAreSplitTrimmedAndFreeOfEmptyEntries)
+{
+    struct Case { juce::var arguments; juce::StringArray expected; };
+
+    const Case cases[] = {
+        { juce::var ("-c  'echo a b'  x"),                  { "prog", "-c", "'echo a b'", "x" } },
+        { juce::var (juce::Array<juce::var> { " a ", "", "  ", 5 }), { "prog", "a", "5" } },
+        { juce::var(),                                       { "prog" } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScriptBackgroundTask::makeArgumentList ("prog", c.arguments), c.expected) << c.arguments.toString();
+}
+
+TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
+{
+    juce::String pending;
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "ab", 2), juce::StringArray());
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc\r", "d\n" }));
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "tail", 4), juce::StringArray());
+    EXPECT_EQ (pending, "tail");
+}
+
+TEST_F (ScriptBackgroundTaskTest, RunningTasksStoppedOverAndOverStress)
+{
+    run ("task.setTimeOut(50);");
+
+    for (int i = 0; i < 20; ++i)
+    {
+        run ("task.runProcess(\"/bin/sh\", [\"-c\", \"while true; do echo x; done\"], function(t, f, d) {});");
+        juce::Thread::sleep (i % 5);
+        run (i % 2 == 0 ? "task.sendAbortSignal(true);" : "task.sendAbortSignal(false);");
+    }
+
+    run ("task.sendAbortSignal(true);");
+    ASSERT_TRUE (runMessageLoopUntil ("the task to end", [this]
+    {
+        waitForScriptThread();
+        return (bool) eval ("finished.length >= 40");
+    }));
+}
+
+} // namespace kobu::test
