@@ -1,11 +1,20 @@
 // The product as a host meets it, without a host.
 //
-// BM_ProductAudioCallback: one block of 512 samples at 48 kHz through the processBlock() of an
-// instance made from the product's embedded data (its module tree as the plug-in builds it),
-// playing chords that start and end inside the block. Beside it, BM_EmptyChainAudioCallback:
-// the same host block through an empty root chain. The "block_share" counter is the time a
-// block takes as a share of the block's own length (0.01 = 1% of the real time); the product's
-// share is the figure every module added to the tree is measured by.
+// BM_ProductAudioCallback: the product under full load, as a host meets it: ten seconds of
+// blocks of 512 samples at 48 kHz, one block per block's real time, through the processBlock()
+// of an instance made from the product's embedded data, with the nine networks that its
+// interface script loads into the nine effect slots all switched on, and the sampler playing
+// the demo set with 256 voices sounding (six notes a block on 16 channels, so that the voices
+// stay full). Its counters: "block_share" (the mean time of a block as a share of the block's
+// own length: 0.01 = 1% of the real time), "worst_block_share", "voices" (the fewest voices
+// sounding in a block after the first second), "lateBuffers" and "allocations" (after the
+// first second).
+//
+// BM_ProductAudioCallbackChords: one block through the same instance as it starts (the slots'
+// networks loaded, the gate's slot off, 64 voices), playing chords that start and end inside the
+// block, as fast as the blocks go. Beside it, BM_EmptyChainAudioCallback: the same host block
+// through an empty root chain. Their "block_share" is the figure every module added to the tree
+// is measured by.
 //
 // BM_InterfaceScriptCompile: one compile of the product's interface script.
 //
@@ -28,17 +37,31 @@
 #include "identifiers/StaticTypefaces.h"
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/zstd/ZCompressor.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "streaming/loader/SampleLoader.h"
+
+#include "DemoSet.h"
 
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 #if defined (__GLIBC__)
  #include <malloc.h>
 #endif
+
+// JUCE's own message pump: public inside JUCE's library but not declared in a header (the
+// modal dispatch loop that would wrap it is switched off in this build).
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace kobu::productBench
 {
@@ -110,7 +133,7 @@ void timeHostBlocks (benchmark::State& state, Callback&& callback)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ProductAudioCallback (benchmark::State& state)
+void BM_ProductAudioCallbackChords (benchmark::State& state)
 {
     std::unique_ptr<juce::AudioProcessor> instance (createPluginFromEmbeddedData());
     auto& processor = *instance;
@@ -124,6 +147,189 @@ void BM_ProductAudioCallback (benchmark::State& state)
     });
 
     processor.releaseResources();
+}
+
+//==============================================================================
+/** Delivers the messages that wait on this (the message) thread. */
+void deliverPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+constexpr int numFullVoices = 256;
+constexpr int numSlots = 9;
+constexpr int notesPerBlock = 6;        // 6 notes x 47 blocks of a demo sample: the voices stay full
+constexpr int numNoteChannels = 16;     // notes on channels of their own never stop each other
+
+/** The host MIDI of the n-th block under full load: keys over the whole set, both velocity
+    layers in turn, each note on a channel of its own among 16.
+*/
+juce::MidiBuffer makeFullLoadMidi (int block)
+{
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < notesPerBlock; ++i)
+    {
+        const int n = block * notesPerBlock + i;
+        const int key = 24 + (n * 7) % 73;
+        const auto velocity = (juce::uint8) ((n % 2) == 0 ? 50 : 110);
+        midi.addEvent (juce::MidiMessage::noteOn (1 + n % numNoteChannels, key, velocity), i * (blockSize / notesPerBlock));
+    }
+
+    return midi;
+}
+
+/** The effect slots of the product with a network loaded. */
+juce::Array<HardcodedMasterFX*> findLoadedSlots (MainController& mc)
+{
+    juce::Array<HardcodedMasterFX*> slots;
+
+    for (int slot = 1; slot <= numSlots; ++slot)
+        if (auto* fx = dynamic_cast<HardcodedMasterFX*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Effect Slot " + juce::String (slot))))
+            if (fx->hasLoadedNetwork())
+                slots.add (fx);
+
+    return slots;
+}
+
+void BM_ProductAudioCallback (benchmark::State& state)
+{
+    std::unique_ptr<juce::AudioProcessor> instance (createPluginFromEmbeddedData());
+    auto* mc = dynamic_cast<MainController*> (instance.get());
+    auto* sampler = mc != nullptr ? dynamic_cast<ModulatorSampler*> (ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), "Sampler"))
+                                  : nullptr;
+
+    if (sampler == nullptr)
+    {
+        state.SkipWithError ("the product has no sampler");
+        return;
+    }
+
+    auto& processor = *instance;
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    sampler->setAttribute (ModulatorSampler::VoiceAmount, (float) numFullVoices, dispatch::dispatchSync);
+    sampler->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
+    mc->getMainSynthChain()->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
+
+    for (auto* slot : findLoadedSlots (*mc))
+        slot->setBypassed (false, dispatch::dispatchSync);
+
+    // The voices are rebuilt, the sample map loaded and the networks prepared behind jobs and
+    // messages: silent blocks run while the message loop delivers them.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+
+    const auto isReady = [&]
+    {
+        return sampler->getNumVoices() == numFullVoices && sampler->getNumSamplerSounds() == quillmere::demo::DemoSet::numSamples
+                && findLoadedSlots (*mc).size() == numSlots && ! processor.isSuspended();
+    };
+
+    for (int attempt = 0; attempt < 1000 && ! isReady(); ++attempt)
+    {
+        deliverPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        buffer.clear();
+        midi.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    if (! isReady())
+    {
+        state.SkipWithError ("the product did not get its 256 voices, the demo set and its nine networks");
+        return;
+    }
+
+    const auto slots = findLoadedSlots (*mc);
+
+    for (auto* slot : slots)
+        if (slot->isBypassed())
+        {
+            state.SkipWithError ("an effect slot stayed off");
+            return;
+        }
+
+    const double seconds = (double) state.range (0);
+    const int numBlocks = (int) (seconds * sampleRate / blockSize);
+    const int firstCountedBlock = (int) (sampleRate / blockSize) + 1;
+
+    // The host MIDI of every block, made before the loop: making it allocates.
+    std::vector<juce::MidiBuffer> hostMidi ((size_t) numBlocks);
+
+    for (int b = 0; b < numBlocks; ++b)
+        hostMidi[(size_t) b] = makeFullLoadMidi (b);
+
+    using Clock = std::chrono::steady_clock;
+    const auto blockTime = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+    Clock::duration total {}, worst {};
+    int64_t allocations = 0, countedBlocks = 0;
+    int fewestVoices = numFullVoices;
+    bool sounded = false;
+    const auto lateBefore = SampleLoader::getNumLateBuffers();
+
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvents (hostMidi[(size_t) block], 0, -1, 0);
+
+            int count = 0;
+            Clock::duration taken {};
+
+            {
+                test::ScopedAllocationCounter counter;
+                const auto t0 = Clock::now();
+                processor.processBlock (buffer, midi);
+                taken = Clock::now() - t0;
+                count = counter.getCount();
+            }
+
+            // The first second fills the voices and may size what the blocks need.
+            if (block >= firstCountedBlock)
+            {
+                total += taken;
+                worst = juce::jmax (worst, taken);
+                allocations += count;
+                ++countedBlocks;
+                fewestVoices = juce::jmin (fewestVoices, sampler->getNumActiveVoices());
+            }
+
+            sounded = sounded || buffer.getMagnitude (0, blockSize) > 0.0f;
+            benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
+
+            // A host calls once per block's real time; the streaming thread fills the voices between.
+            deliverPendingMessages();
+            std::this_thread::sleep_until (start + blockTime * (block + 1));
+        }
+    }
+
+    processor.releaseResources();
+
+    if (! sounded)
+    {
+        state.SkipWithError ("the product stayed silent");
+        return;
+    }
+
+    const auto share = [] (Clock::duration d) { return std::chrono::duration<double> (d).count() / blockSeconds; };
+    const auto n = (double) juce::jmax ((int64_t) 1, countedBlocks);
+
+    state.counters["block_share"] = share (total) / n;
+    state.counters["worst_block_share"] = share (worst);
+    state.counters["block_us"] = std::chrono::duration<double, std::micro> (total).count() / n;
+    state.counters["voices"] = fewestVoices;
+    state.counters["slots"] = slots.size();
+    state.counters["lateBuffers"] = (double) (SampleLoader::getNumLateBuffers() - lateBefore);
+    state.counters["allocations"] = (double) allocations;
 }
 
 void BM_EmptyChainAudioCallback (benchmark::State& state)
@@ -346,6 +552,7 @@ void BM_ProductEditorBesideGenericEditor (benchmark::State& state)
 
 BENCHMARK (kobu::productBench::BM_ProductEditorBesideGenericEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (kobu::productBench::BM_InterfaceScriptCompile)->Unit (benchmark::kMillisecond);
-BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Unit (benchmark::kMicrosecond);
+BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Arg (10)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (kobu::productBench::BM_ProductAudioCallbackChords)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_ProductInstanceCreation)->Unit (benchmark::kMillisecond);

@@ -309,6 +309,11 @@ void Table::fillLookUpTable()
     std::copy (scratch.begin(), scratch.end(), getWritePointer());
 }
 
+float Table::getInterpolatedValueOfResizedTable (float normalisedPosition) const noexcept
+{
+    return interpolate (getReadPointer(), getTableSize(), normalisedPosition);
+}
+
 //==============================================================================
 SampleLookupTable::SampleLookupTable()
 {

@@ -2,6 +2,7 @@
 
 #include "complexdata/ComplexDataUIBase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -105,20 +106,10 @@ public:
     */
     float getInterpolatedValue (float normalisedPosition) const noexcept
     {
-        const int size = fixedValues != nullptr ? fixedSize : getTableSize();
-        const auto* data = fixedValues != nullptr ? fixedValues : getReadPointer();
+        if (fixedValues != nullptr)
+            return interpolateInside (fixedValues, fixedSize, normalisedPosition);
 
-        if (size <= 0 || data == nullptr)
-            return 0.0f;
-
-        // Clamped so that NaN reads the first value: the index is then always inside the table.
-        const float clamped = normalisedPosition > 0.0f ? (normalisedPosition < 1.0f ? normalisedPosition : 1.0f) : 0.0f;
-        const float pos = clamped * (float) (size - 1);
-        const int i0 = (int) pos;
-        const int i1 = juce::jmin (size - 1, i0 + 1);
-        const float alpha = pos - (float) i0;
-
-        return data[i0] + alpha * (data[i1] - data[i0]);
+        return getInterpolatedValueOfResizedTable (normalisedPosition);
     }
 
     /** The position last looked up, for the editors. Lock-free. */
@@ -137,10 +128,45 @@ protected:
     /** For a subclass whose values stay at one address with one size for its whole life: the
         look-ups read them without asking the virtual functions each time.
     */
-    void setFixedValues (const float* values, int size) noexcept    { fixedValues = values; fixedSize = size; }
+    void setFixedValues (const float* values, int size) noexcept
+    {
+        fixedValues = size > 0 ? values : nullptr;
+        fixedSize = size;
+    }
 
 private:
     struct Segment;
+
+    /** The look-up in `size` values (none: 0). Clamped so that NaN reads the first value: the
+        index is then always inside the table.
+    */
+    static float interpolate (const float* data, int size, float normalisedPosition) noexcept
+    {
+        if (size <= 0 || data == nullptr)
+            return 0.0f;
+
+        return interpolateInside (data, size, normalisedPosition);
+    }
+
+    /** interpolate() for values that are there (size > 0). Without a branch, so that a loop of
+        look-ups can be vectorised: std::max (0, NaN) is 0.
+    */
+    static float interpolateInside (const float* data, int size, float normalisedPosition) noexcept
+    {
+        const float clamped = std::min (1.0f, std::max (0.0f, normalisedPosition));
+        const float pos = clamped * (float) (size - 1);
+        const int i0 = (int) pos;
+        const int i1 = juce::jmin (size - 1, i0 + 1);
+        const float alpha = pos - (float) i0;
+
+        return data[i0] + alpha * (data[i1] - data[i0]);
+    }
+
+    /** The look-up of a table whose values may move or change size (through the virtual
+        functions). Out of line and marked as writing nothing, so that a loop of look-ups into
+        a fixed table keeps the table's fields in registers and the compiler can vectorise it.
+    */
+    [[gnu::pure]] float getInterpolatedValueOfResizedTable (float normalisedPosition) const noexcept;
 
     /** The curve as straight segments in table coordinates (y up), flattened finely enough
         that a look-up is within 0.001 of the drawn curve.

@@ -6,6 +6,7 @@
 #include "complexdata/Table.h"
 
 #include <limits>
+#include <vector>
 
 namespace kobu::complexdata_tests
 {
@@ -47,6 +48,44 @@ TEST (Table, FreshTableIsTheDiagonalAndStoresAsTheEmptyText)
     // The first point's curve is never used, so it does not count as a change.
     table.setTablePoint (0, 0.0f, 0.0f, 0.9f);
     EXPECT_TRUE (table.toBase64String().isEmpty());
+}
+
+namespace
+{
+    /** A table that keeps its values where a fixed table does not: its look-ups go through the
+        virtual functions.
+    */
+    struct OwnValuesTable : public Table
+    {
+        OwnValuesTable()                                    { fillLookUpTable(); }
+
+        int getTableSize() const override                   { return (int) values.size(); }
+        const float* getReadPointer() const noexcept override { return values.data(); }
+        float* getWritePointer() noexcept override          { return values.data(); }
+
+        std::vector<float> values = std::vector<float> (SampleLookupTable::sampleLookupTableSize);
+    };
+}
+
+TEST (Table, ATableWithItsOwnValuesLooksUpExactlyAsAFixedOne)
+{
+    SampleLookupTable fixed;
+    OwnValuesTable own;
+
+    for (auto* t : { static_cast<Table*> (&fixed), static_cast<Table*> (&own) })
+    {
+        t->setTablePoint (0, 0.0f, 0.2f, 0.5f);
+        t->addTablePoint (0.4f, 0.9f);
+        t->setTablePoint (2, 1.0f, 0.1f, 0.7f);
+    }
+
+    for (int i = -8; i <= 1032; ++i)
+    {
+        const float x = (float) i / 1024.0f;
+        ASSERT_EQ (own.getInterpolatedValue (x), fixed.getInterpolatedValue (x)) << x;
+    }
+
+    EXPECT_EQ (own.getInterpolatedValue (std::numeric_limits<float>::quiet_NaN()), fixed.getReadPointer()[0]);
 }
 
 TEST (Table, LookUpsOutsideTheRangeAndNaNReadTheEndsOfTheTable)

@@ -549,8 +549,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     wrapper.setBlockAdvance (totalAdvance);
     wrapper.setUptimeDelta (uptimeDelta);
 
-    if (! voiceBuffer.hasBeenCleared())
-        voiceBuffer.clear();
+    // Only the span is read after this, so only the span is cleared (a block cut into spans
+    // by its events would otherwise clear the whole buffer once per span).
+    voiceBuffer.clear (startSample, numSamples);
 
     const double uptimeBefore = voiceUptime;
     wrapper.renderNextBlock (voiceBuffer, startSample, numSamples);

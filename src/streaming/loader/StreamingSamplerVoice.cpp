@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace kobu
@@ -639,41 +640,58 @@ void StreamingSamplerVoice::interpolate (Source source, float* left, float* righ
         i1 = (b.getNumChannels() > 1 ? b.getChannel (1).getData() : b.getChannel (0).getData()) + offset;
     }
 
-    const auto sampleAt = [&] (const float* f, const std::int16_t* i, int index) noexcept -> float
+    // One loop per kind of data and channel count, so that no per-sample branch asks which.
+    const auto render = [&] (const auto* d0, const auto* d1, auto toFloat, auto stereo) noexcept
     {
-        return f != nullptr ? f[index] : (float) i[index] * mavo::StreamFormat::int16ToFloat;
-    };
-
-    const auto write = [&] (int i, float p) noexcept
-    {
-        const int index = (int) p;
-        const float f = p - (float) index;
-        left[i] = sampleAt (x0, i0, index) * (1.0f - f) + sampleAt (x0, i0, index + 1) * f;
-
-        if (right != nullptr)
-            right[i] = sampleAt (x1, i1, index) * (1.0f - f) + sampleAt (x1, i1, index + 1) * f;
-    };
-
-    float p = (float) frac;
-
-    if (pitch != nullptr)
-    {
-        for (int i = 0; i < numSamples && (int) p < limit; ++i)
+        const auto write = [&] (int i, float p) noexcept
         {
-            write (i, p);
-            p += pitch[i];
+            const int index = (int) p;
+            const float f = p - (float) index;
+            left[i] = toFloat (d0[index]) * (1.0f - f) + toFloat (d0[index + 1]) * f;
+
+            if constexpr (decltype (stereo)::value)
+                right[i] = toFloat (d1[index]) * (1.0f - f) + toFloat (d1[index + 1]) * f;
+        };
+
+        float p = (float) frac;
+
+        if (pitch != nullptr)
+        {
+            for (int i = 0; i < numSamples && (int) p < limit; ++i)
+            {
+                write (i, p);
+                p += pitch[i];
+            }
+
+            return;
         }
 
-        return;
-    }
+        const float step = (float) stepSize;
+        const int k = step > 0.0f ? juce::jmin (numSamples, (int) (((float) limit - (float) frac) / step) + 1) : numSamples;
 
-    const float step = (float) stepSize;
-    const int k = step > 0.0f ? juce::jmin (numSamples, (int) (((float) limit - (float) frac) / step) + 1) : numSamples;
+        for (int i = 0; i < k && (int) p < limit; ++i)
+        {
+            write (i, p);
+            p += step;
+        }
+    };
 
-    for (int i = 0; i < k && (int) p < limit; ++i)
+    const auto asFloat = [] (float v) noexcept { return v; };
+    const auto fromInt16 = [] (std::int16_t v) noexcept { return (float) v * mavo::StreamFormat::int16ToFloat; };
+
+    if (x0 != nullptr)
     {
-        write (i, p);
-        p += step;
+        if (right != nullptr)
+            render (x0, x1, asFloat, std::true_type());
+        else
+            render (x0, x1, asFloat, std::false_type());
+    }
+    else
+    {
+        if (right != nullptr)
+            render (i0, i1, fromInt16, std::true_type());
+        else
+            render (i0, i1, fromInt16, std::false_type());
     }
 }
 

@@ -1,6 +1,7 @@
-// The streaming voice: both outputs from a mono sound, interpolation at a pitch, the pitch
-// limit of streamed samples, the end of a sample, the end of a voice whose data is late and the
-// release start of a looping sample held in memory.
+// The streaming voice: both outputs from a mono sound, interpolation at a pitch (bit for bit,
+// in every layout of the data and with pitch values), the pitch limit of streamed samples, the
+// end of a sample, the end of a voice whose data is late and the release start of a looping
+// sample held in memory.
 
 #include "VoiceTestHelpers.h"
 
@@ -67,6 +68,98 @@ TEST_F (StreamingSamplerVoiceTest, AMonoSoundFeedsBothOutputsAtThePitch)
             }
 
             position += 256 * pitch;
+        }
+    }
+}
+
+TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsTheInterpolationFormula)
+{
+    // Each output sample is the straight line between the two samples around the position,
+    // the position stepped on in single precision from the block's fraction, bit for bit.
+    struct Case
+    {
+        const char* name;
+        int numChannels;
+        double pitch;
+        bool pitchData;
+    };
+
+    const Case cases[] = {
+        { "mono, unit pitch",        1, 1.0,  false },
+        { "mono, 1.75",              1, 1.75, false },
+        { "stereo, 0.5",             2, 0.5,  false },
+        { "stereo, 1.3",             2, 1.3,  false },
+        { "mono, pitch values",      1, 1.0,  true },
+        { "stereo, pitch values",    2, 1.0,  true },
+    };
+
+    constexpr int blockSize = 256;
+    constexpr int length = 8000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeSineWav (folder, "layout" + juce::String (c.numChannels) + ".wav", length, 443.0, 0.7f, c.numChannels);
+
+        // The sample as its reader gives it.
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> data (c.numChannels, length);
+        reader->read (&data, 0, length, 0, true, true);
+
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (file, &soundPool));
+        sound->setPreloadSize (-1);
+
+        VoiceRig rig (&pool, blockSize);
+        rig.start (sound.get(), c.pitch);
+        ASSERT_TRUE (rig.voice.isActive());
+
+        std::vector<float> pitchValues (blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+            pitchValues[(size_t) i] = 0.6f + 0.9f * (float) ((i * 37) % 101) / 101.0f;
+
+        double position = 0.0;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            double advance = c.pitch * blockSize;
+
+            if (c.pitchData)
+            {
+                advance = 0.0;
+
+                for (float v : pitchValues)
+                    advance += (double) v;
+
+                rig.voice.setPitchData (pitchValues.data());
+            }
+
+            rig.output.setSize (2, blockSize, false, false, true);
+            rig.output.clear();
+            rig.voice.setBlockAdvance (advance);
+            rig.voice.renderNextBlock (rig.output, 0, blockSize);
+
+            const int base = (int) std::floor (position);
+            float p = (float) (position - (double) base);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const int index = (int) p;
+                const float f = p - (float) index;
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float* x = data.getReadPointer (juce::jmin (ch, c.numChannels - 1), base);
+                    const float expected = x[index] * (1.0f - f) + x[index + 1] * f;
+                    ASSERT_EQ (rig.output.getSample (ch, i), expected) << "block " << block << ", sample " << i << ", channel " << ch;
+                }
+
+                p += c.pitchData ? pitchValues[(size_t) i] : (float) c.pitch;
+            }
+
+            position += advance;
         }
     }
 }
