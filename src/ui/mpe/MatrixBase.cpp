@@ -491,6 +491,19 @@ void MatrixBase::applySliderStyle (juce::Slider& s, int style)
     }
 }
 
+juce::Rectangle<int> MatrixBase::getAreaInsideMarginAndPadding (simple_css::CSSRootComponent& root, juce::Component& c,
+                                                                 juce::Rectangle<int> area)
+{
+    if (auto sheet = root.css.getForComponent (&c))
+    {
+        auto a = sheet->getArea (area.toFloat(), { "margin", simple_css::PseudoState (0) });
+        a = sheet->getArea (a, { "padding", simple_css::PseudoState (0) });
+        return a.toNearestInt();
+    }
+
+    return area;
+}
+
 void MatrixBase::paintStyledBackground (juce::Component& c, juce::Graphics& g, const juce::String& text)
 {
     auto* root = simple_css::CSSRootComponent::find (&c);

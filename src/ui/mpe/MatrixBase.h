@@ -206,6 +206,12 @@ public:
     /** Gives an intensity slider the style: other styles than the knob lose the text box. */
     static void applySliderStyle (juce::Slider& s, int style);
 
+    /** The area inside the margin and padding that the component's style sheet in the root
+        gives it; the whole area without a sheet.
+    */
+    static juce::Rectangle<int> getAreaInsideMarginAndPadding (simple_css::CSSRootComponent& root, juce::Component& c,
+                                                              juce::Rectangle<int> area);
+
     /** Paints the component's style-sheet background from its CSS root and, when the text is
         not empty, the text over it in the sheet's font; without a root or a sheet nothing.
     */

@@ -126,12 +126,7 @@ void MatrixContent::resized()
 
     if (auto* root = simple_css::CSSRootComponent::find (this))
     {
-        if (auto sheet = root->css.getForComponent (this))
-        {
-            auto a = sheet->getArea (area.toFloat(), { "margin", simple_css::PseudoState (0) });
-            a = sheet->getArea (a, { "padding", simple_css::PseudoState (0) });
-            area = a.toNearestInt();
-        }
+        area = getAreaInsideMarginAndPadding (*root, *this, area);
 
         header.setCSS (root->css);
     }
