@@ -1,6 +1,7 @@
 // The live table of a record stack: its size and columns, which rows are in use, how changed
 // values flash and fade, what it keeps after the stack is cleared or gone, and what it paints.
 
+#include "scripting/api/DebugInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/objects/fixobj/ui/StackViewer.h"
@@ -261,9 +262,14 @@ TEST_F (FixObjectStackViewerTest, TheWatchTablePopupOfAStackIsItsViewer)
     EXPECT_EQ (viewer->rows.size(), 3);
     EXPECT_EQ (viewer->columnNames, (juce::StringArray { "a", "b" }));
 
-    // Without a creator (an engine without interface) there is no popup.
+    // Without a creator (an engine without interface) there is no popup. The debugger's own
+    // popup creators (a JSON view of any object) are the interface's too: an earlier test of
+    // this process may have installed them.
+    const auto interfaceCreators = DebugInformation::getPopupCreators();
+    DebugInformation::setPopupCreators ({});
     Stack::setViewerCreator (nullptr);
     EXPECT_EQ (std::unique_ptr<juce::Component> (entry->createPopupComponent (click, &requester)), nullptr);
+    DebugInformation::setPopupCreators (interfaceCreators);
 }
 
 } // namespace kobu::test
