@@ -19,7 +19,8 @@ int runMPEClipboardInput (MPEModulator& m, const std::uint8_t* data, std::size_t
 namespace kobu::test
 {
 
-namespace
+// Named: the unity batches of the fuzz leg put other tests' unnamed tables beside these.
+namespace mpeClipboardFuzz
 {
     const char* const curveTexts[] = {
         "0.", "24...", "1.abc", "-1.abc", "3000000000.abc", "99999999999999999999999.....",
@@ -48,7 +49,7 @@ namespace
         "<Processor ID=\"A\" ID=\"B\"/>",
         "<Other ID=\"A\"/>",
     };
-} // namespace
+} // namespace mpeClipboardFuzz
 
 class MPEClipboardFuzzTest : public ::testing::Test
 {
@@ -64,14 +65,14 @@ protected:
 
 TEST_F (MPEClipboardFuzzTest, DamagedTextsArePastedOrRefused)
 {
-    for (auto* text : curveTexts)
+    for (auto* text : mpeClipboardFuzz::curveTexts)
         EXPECT_EQ (run (text), 0) << text;
 
-    for (auto* text : structures)
+    for (auto* text : mpeClipboardFuzz::structures)
         EXPECT_EQ (run (text), 0) << text;
 
-    for (auto* key : valueKeys)
-        for (auto* value : wrongValues)
+    for (auto* key : mpeClipboardFuzz::valueKeys)
+        for (auto* value : mpeClipboardFuzz::wrongValues)
             EXPECT_EQ (run (juce::String ("<Processor ID=\"A\" ") + key + "=\"" + value + "\"/>"), 0) << key << "=" << value;
 
     // Deep and wide documents.
