@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <mutex>
 
 namespace kobu
@@ -76,6 +77,26 @@ namespace
     private:
         MarkdownRenderer renderer;
     };
+    /** True when the drawable and every part of it lie within coordinates that JUCE's integer
+        component bounds can clip without overflowing: a damaged document can place a part at
+        the integer limit, and painting it would overflow inside JUCE's clipping.
+    */
+    bool hasDrawableExtent (const juce::Component& c)
+    {
+        constexpr juce::int64 limit = 1 << 24;
+        const auto b = c.getBounds();
+        const auto left = (juce::int64) b.getX(), top = (juce::int64) b.getY();
+
+        if (std::abs (left) > limit || std::abs (top) > limit
+            || std::abs (left + b.getWidth()) > limit || std::abs (top + b.getHeight()) > limit)
+            return false;
+
+        for (auto* child : c.getChildren())
+            if (! hasDrawableExtent (*child))
+                return false;
+
+        return true;
+    }
 } // namespace
 
 std::unique_ptr<ScriptGraphicsBackend::VectorDrawing> ScriptGraphicsToolkit::createDrawingFromSVG (const juce::String& svgText) const
@@ -87,7 +108,13 @@ std::unique_ptr<ScriptGraphicsBackend::VectorDrawing> ScriptGraphicsToolkit::cre
 
     auto drawable = juce::Drawable::createFromSVG (*xml);
 
-    if (drawable == nullptr)
+    if (drawable == nullptr || ! hasDrawableExtent (*drawable))
+        return nullptr;
+
+    const auto bounds = drawable->getDrawableBounds();
+
+    if (! std::isfinite (bounds.getX()) || ! std::isfinite (bounds.getY())
+        || ! std::isfinite (bounds.getWidth()) || ! std::isfinite (bounds.getHeight()))
         return nullptr;
 
     return std::make_unique<ToolkitSvgDrawing> (std::move (drawable));
