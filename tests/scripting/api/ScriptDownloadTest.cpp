@@ -192,7 +192,15 @@ TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
 
     run ("reports = [];");
     EXPECT_TRUE ((bool) eval ("d.resume()"));
-    waitForEnd();
+
+    // The pause's own last report may still arrive after the list was emptied: wait for the
+    // completion itself.
+    ASSERT_TRUE (runMessageLoopUntil ("the resumed download to complete", [this]
+    {
+        waitForScriptThread();
+        const auto n = eval ("reports.length").operator int();
+        return n > 0 && eval ("reports[reports.length - 1][0]").toString() == "Completed";
+    }));
     EXPECT_EQ (readFile (target), content);
 
     // A second download of another address, aborted while it runs.
