@@ -1,11 +1,13 @@
 #pragma once
 
 #include "modules/effects/BuiltInEffect.h"
+#include "nodegraph/dsp/CombAllPassReverb.h"
 
 namespace kobu
 {
 
-/** "SimpleReverb": an algorithmic stereo reverb, JUCE's juce::Reverb, whose six attributes
+/** "SimpleReverb": an algorithmic stereo reverb, JUCE's juce::Reverb as computed by
+    CombAllPassReverb (the same samples in less time), whose six attributes
     are the reverb's parameters in its own 0 ... 1 units.
 
     WetLevel also sets the dry level to 1 - WetLevel; "DryLevel" is stored and read back as
@@ -67,7 +69,7 @@ public:
 private:
     void applyChangedParameters() noexcept;
 
-    juce::Reverb reverb;
+    CombAllPassReverb reverb;
     std::atomic<bool> parametersChanged { true };
 
     JUCE_DECLARE_NON_COPYABLE (SimpleReverbEffect)

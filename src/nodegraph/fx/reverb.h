@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/KobuDspBase.h"
+#include "nodegraph/dsp/CombAllPassReverb.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/parameter/Definition.h"
@@ -10,7 +11,8 @@
 namespace vantra::fx
 {
 
-/** A node around JUCE's reverb that outputs the reverberated signal alone: the engine runs at
+/** A node around JUCE's reverb algorithm (kobu::CombAllPassReverb, which computes what
+    juce::Reverb computes, faster) that outputs the reverberated signal alone: the engine runs at
     a wet level of 0.33 with no dry signal, a width of 1 (until setWidth() changes it) and
     freeze off, and a network that wants the dry signal mixes it around the node.
 
@@ -73,12 +75,12 @@ public:
     /** The engine's settings in force. */
     const juce::Reverb::Parameters& getSettings() const noexcept   { return engine.getParameters(); }
 
-    juce::Reverb& getEngine() noexcept          { return engine; }
+    kobu::CombAllPassReverb& getEngine() noexcept          { return engine; }
 
 private:
     static float clampUnit (double v) noexcept;
 
-    juce::Reverb engine;
+    kobu::CombAllPassReverb engine;
 };
 
 } // namespace vantra::fx
