@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodegraph/dsp/DelayChorus.h"
 #include "nodegraph/jdsp/jwrapper.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -8,7 +9,8 @@
 namespace vantra::jdsp
 {
 
-/** A chorus over JUCE's chorus, for monophonic networks only (a polyphonic network gets the
+/** A chorus over JUCE's chorus algorithm (kobu::DelayChorus computes juce::dsp::Chorus's samples
+    in less time), for monophonic networks only (a polyphonic network gets the
     wrap::illegal_poly stand-in).
 
     Parameters: "CentreDelay" (ms), "Depth", "Feedback", "Rate" (Hz) and "Mix". Every value is
@@ -25,7 +27,7 @@ namespace vantra::jdsp
     than it was prepared for, and everything before its first prepare with a usable rate and
     block size.
 */
-class jchorus : public base::jwrapper<juce::dsp::Chorus<float>, 1>
+class jchorus : public base::jwrapper<kobu::DelayChorus, 1>
 {
 public:
     static constexpr double maxCentreDelay = 99.9;
