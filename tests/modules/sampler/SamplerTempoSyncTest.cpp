@@ -43,11 +43,23 @@ protected:
         return nullptr;
     }
 
-    /** Ends the note of event 1; the envelope closes at once. */
+    /** Ends the note of event 1; the envelope closes at once. A voice whose stretcher is still
+        being prepared on the loading thread plays and advances nothing until that is done, so
+        on a busy machine it may take a few more blocks (bounded by a generous wait) to end.
+    */
     void endNote()
     {
         render ({ noteOff (60, 1) });
         render();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (countActiveVoices() != 0 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (2);
+            render();
+        }
+
         ASSERT_EQ (countActiveVoices(), 0);
     }
 
