@@ -8,9 +8,13 @@
 #include "resources/pools/ScriptObjectConversion.h"
 #include "core/json/JSONReader.h"
 #include "scripting/objects/ProcessLauncher.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
+#include "scripting/processors/VariantBuffer.h"
+#include "core/midi/KobuMidiSequence.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <sys/stat.h>
@@ -130,14 +134,17 @@ ScriptFile::ScriptFile (ProcessorWithScriptingContent* processor, const juce::Fi
         return juce::var (writeTextSafely (scriptFileOf (o), encryptObject (data, key.toString())));
     });
 
-    addMethodWithoutBody ("writeAudioFile", 3);
+    registerMethod3 ("writeAudioFile", [] (ApiClass* o, V data, V sampleRate, V bitDepth)
+    {
+        return juce::var (asScriptFile (o).writeAudioFile (data, (double) sampleRate, (int) bitDepth));
+    });
 
     registerMethod0 ("loadAsString", [] (ApiClass* o) { return juce::var (scriptFileOf (o).loadFileAsString()); });
     registerMethod0 ("loadAsObject", [] (ApiClass* o) { return scriptFileParseJSON (scriptFileOf (o).loadFileAsString()); });
-    addMethodWithoutBody ("loadAsAudioFile", 0);
+    registerMethod0 ("loadAsAudioFile", [] (ApiClass* o) { return asScriptFile (o).loadAsAudioFile(); });
     registerMethod1 ("loadEncryptedObject", [] (ApiClass* o, V key) { return decryptObject (scriptFileOf (o).loadFileAsString(), key.toString()); });
-    addMethodWithoutBody ("loadMidiMetadata", 0);
-    addMethodWithoutBody ("loadAudioMetadata", 0);
+    registerMethod0 ("loadMidiMetadata", [] (ApiClass* o) { return loadMidiMetadata (scriptFileOf (o)); });
+    registerMethod0 ("loadAudioMetadata", [] (ApiClass* o) { return loadAudioMetadata (scriptFileOf (o)); });
 
     registerMethod0 ("loadAsBase64String", [] (ApiClass* o)
     {
@@ -203,7 +210,7 @@ ScriptFile::ScriptFile (ProcessorWithScriptingContent* processor, const juce::Fi
     });
 
     addMethodWithoutBody ("extractZipFile", 3);
-    addMethodWithoutBody ("getNumZippedItems", 0);
+    registerMethod0 ("getNumZippedItems", [] (ApiClass* o) { return juce::var (getNumZippedItems (scriptFileOf (o))); });
 
     registerMethod2 ("setReadOnly", [] (ApiClass* o, V readOnly, V recursively)
     {
@@ -215,8 +222,8 @@ ScriptFile::ScriptFile (ProcessorWithScriptingContent* processor, const juce::Fi
     registerMethod1 ("getRelativePathFrom", [] (ApiClass* o, V other) { return juce::var (asScriptFile (o).getRelativePathFrom (other)); });
     registerMethod0 ("loadFromXmlFile", [] (ApiClass* o) { return asScriptFile (o).loadFromXmlFile(); });
     registerMethod2 ("writeAsXmlFile", [] (ApiClass* o, V data, V tag) { return juce::var (asScriptFile (o).writeAsXmlFile (data, tag.toString())); });
-    addMethodWithoutBody ("loadAsMidiFile", 1);
-    addMethodWithoutBody ("writeMidiFile", 2);
+    registerMethod1 ("loadAsMidiFile", [] (ApiClass* o, V trackIndex) { return asScriptFile (o).loadAsMidiFile ((int) trackIndex); });
+    registerMethod2 ("writeMidiFile", [] (ApiClass* o, V events, V metadata) { return juce::var (asScriptFile (o).writeMidiFile (events, metadata)); });
     registerMethod0 ("getRedirectedFolder", [] (ApiClass* o) { return asScriptFile (o).getRedirectedFolderObject(); });
 }
 
@@ -509,6 +516,368 @@ juce::var ScriptFile::getRedirectedFolderObject() const
         return thisObject;
 
     return newFile (target);
+}
+
+//==============================================================================
+// Audio files
+
+namespace
+{
+    /** The sample frames of one read or write at most (a gigabyte of floats): a damaged header
+        that claims more gives an error instead of an allocation that cannot be made.
+    */
+    constexpr juce::int64 maxAudioFloats = (juce::int64) 1 << 28;
+
+    void registerBasicAudioFormats (juce::AudioFormatManager& manager)
+    {
+        manager.registerBasicFormats();
+    }
+
+    /** A value that is not a normal finite float (an infinity, NaN or a denormal) is 0. */
+    float toWritableSample (const juce::var& v) noexcept
+    {
+        const auto x = (float) (double) v;
+        return std::isnormal (x) ? x : 0.0f;
+    }
+} // namespace
+
+bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int bitDepth) const
+{
+    if (f.isDirectory())
+    {
+        reportScriptError ("Can't write audio data to a directory target");
+        return false;
+    }
+
+    // The shape: a Buffer, an array of numbers (one channel each), or an array of Buffers or
+    // arrays of one length (one channel per element).
+    juce::Array<juce::var> channelValues;
+
+    if (juce::VariantBuffer::isBuffer (data))
+    {
+        channelValues.add (data);
+    }
+    else if (auto* list = data.getArray(); list != nullptr && ! list->isEmpty())
+    {
+        const auto& first = list->getReference (0);
+
+        if (juce::VariantBuffer::isBuffer (first) || first.isArray())
+            channelValues = *list;
+        else
+            channelValues.add (data);
+    }
+
+    const auto lengthOf = [] (const juce::var& channel) -> int
+    {
+        if (auto* b = juce::VariantBuffer::fromVar (channel))
+            return b->size();
+
+        if (auto* a = channel.getArray())
+            return a->size();
+
+        return -1;
+    };
+
+    int numSamples = channelValues.isEmpty() ? -1 : lengthOf (channelValues.getReference (0));
+
+    for (const auto& channel : channelValues)
+        if (lengthOf (channel) != numSamples)
+            numSamples = -1;
+
+    if (numSamples < 0 || (juce::int64) numSamples * channelValues.size() > maxAudioFloats)
+    {
+        reportScriptError ("Incompatible data");
+        return false;
+    }
+
+    juce::AudioFormatManager formats;
+    registerBasicAudioFormats (formats);
+    auto* format = formats.findFormatForFileExtension (f.getFileExtension());
+
+    if (format == nullptr)
+    {
+        reportScriptError ("Can't find audio format for file extension " + f.getFileExtension());
+        return false;
+    }
+
+    // A rate the formats would store as garbage is refused before a writer is asked for.
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || sampleRate > 10000000.0)
+        return false;
+
+    const int numChannels = channelValues.size();
+    juce::HeapBlock<const float*> pointers ((size_t) numChannels);
+    juce::AudioBuffer<float> copies;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto& channel = channelValues.getReference (c);
+
+        if (auto* b = juce::VariantBuffer::fromVar (channel))
+        {
+            pointers[c] = b->getReadPointer();
+            continue;
+        }
+
+        if (copies.getNumChannels() == 0)
+            copies.setSize (numChannels, juce::jmax (1, numSamples));
+
+        auto* dest = copies.getWritePointer (c);
+        const auto* values = channel.getArray();
+
+        for (int i = 0; i < numSamples; ++i)
+            dest[i] = toWritableSample (values->getReference (i));
+
+        pointers[c] = dest;
+    }
+
+    // Everything goes into a hidden sibling that replaces the target only after a good write,
+    // so that a writer that cannot be made (or a failed write) leaves the old file as it was.
+    juce::TemporaryFile temp (f, juce::TemporaryFile::useHiddenFile);
+    bool written = false;
+
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 16384);
+
+        if (! stream->openedOk())
+            return false;
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                                                                  bitDepth, {}, 9));
+
+        if (writer == nullptr)
+            return false;
+
+        stream.release();   // the writer owns it now
+
+        // A zero-length buffer gives no pointer; the writer then writes nothing.
+        written = numSamples == 0 || writer->writeFromFloatArrays (pointers.get(), numChannels, numSamples);
+    }
+
+    return written && temp.overwriteTargetFileWithTemporary();
+}
+
+juce::var ScriptFile::loadAsAudioFile() const
+{
+    if (! f.existsAsFile())
+        throw juce::String ("File " + f.getFullPathName() + " does not exist");
+
+    juce::MemoryBlock bytes;
+
+    if (! f.loadFileAsData (bytes))
+        throw juce::String ("File " + f.getFileName() + " can not be opened");
+
+    juce::AudioFormatManager formats;
+    registerBasicAudioFormats (formats);
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, false)));
+
+    if (reader == nullptr)
+        throw juce::String ("File " + f.getFileName() + " can not be opened");
+
+    const auto numChannels = (int) reader->numChannels;
+    const auto length = reader->lengthInSamples;
+
+    // A header that claims more than can be held is damaged (or too big to load here).
+    if (numChannels > 1024 || length < 0 || length * juce::jmax (1, numChannels) > maxAudioFloats)
+        throw juce::String ("File " + f.getFileName() + " can not be opened");
+
+    if (numChannels == 0 || length == 0)
+        reportScriptError ("No valid audio file");
+
+    juce::Array<juce::var> channels;
+    juce::HeapBlock<int*> destinations ((size_t) juce::jmax (1, numChannels));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* b = new juce::VariantBuffer ((int) length);
+        channels.add (juce::var (b));
+        destinations[c] = reinterpret_cast<int*> (b->getWritePointer());
+    }
+
+    if (numChannels > 0 && length > 0)
+    {
+
+        // Reading straight into the buffers; a reader of integer samples is converted after.
+        reader->read (destinations.get(), numChannels, 0, (int) length, true);
+
+        if (! reader->usesFloatingPointData)
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::convertFixedToFloat (reinterpret_cast<float*> (destinations[c]), destinations[c],
+                                                                  1.0f / (float) 0x7fffffff, (int) length);
+
+        // Whatever the file holds, no NaN or infinity reaches the script.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* d = reinterpret_cast<float*> (destinations[c]);
+
+            for (juce::int64 i = 0; i < length; ++i)
+                if (! std::isfinite (d[i]))
+                    d[i] = 0.0f;
+        }
+    }
+
+    if (numChannels == 1)
+        return channels.getReference (0);
+
+    return juce::var (channels);
+}
+
+juce::var ScriptFile::loadAudioMetadata (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::AudioFormatManager formats;
+    registerBasicAudioFormats (formats);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    auto* o = new juce::DynamicObject();
+    juce::var result (o);
+    o->setProperty ("SampleRate", reader->sampleRate);
+    o->setProperty ("NumChannels", (juce::int64) reader->numChannels);
+    o->setProperty ("NumSamples", (juce::int64) reader->lengthInSamples);
+    o->setProperty ("BitDepth", (juce::int64) reader->bitsPerSample);
+    o->setProperty ("Format", reader->getFormatName());
+    o->setProperty ("File", file.getFullPathName());
+
+    auto* metadata = new juce::DynamicObject();
+    o->setProperty ("Metadata", juce::var (metadata));
+
+    for (const auto& key : reader->metadataValues.getAllKeys())
+        metadata->setProperty (key, reader->metadataValues[key]);
+
+    return result;
+}
+
+int ScriptFile::getNumZippedItems (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return 0;
+
+    juce::ZipFile zip (file);
+    return zip.getNumEntries();
+}
+
+//==============================================================================
+// MIDI files
+
+namespace
+{
+    /** The file as a sequence, or null when it is no MIDI file. */
+    KobuMidiSequence::Ptr readMidiSequence (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return nullptr;
+
+        juce::FileInputStream input (file);
+        juce::MidiFile midi;
+
+        if (! input.openedOk() || ! midi.readFrom (input))
+            return nullptr;
+
+        KobuMidiSequence::Ptr seq (new KobuMidiSequence());
+        seq->loadFromMidiFile (midi);
+        return seq;
+    }
+
+    juce::var timeSignatureToObject (const KobuMidiSequence::TimeSignature& signature)
+    {
+        juce::var object;
+        valueTreeToScriptObject (object, signature.storeAsValueTree(), false);
+        return object;
+    }
+} // namespace
+
+juce::var ScriptFile::loadMidiMetadata (const juce::File& file)
+{
+    auto seq = readMidiSequence (file);
+    return seq != nullptr ? timeSignatureToObject (seq->signature) : juce::var();
+}
+
+juce::var ScriptFile::loadAsMidiFile (int trackIndex) const
+{
+    // Only a ".mid" file, the extension as written.
+    if (f.getFileExtension() != ".mid")
+        return {};
+
+    auto seq = readMidiSequence (f);
+
+    if (seq == nullptr)
+        return {};
+
+    seq->timestampFormat = KobuMidiSequence::Ticks;
+
+    if (juce::isPositiveAndBelow (trackIndex, seq->getNumTracks()))
+        seq->setCurrentTrackIndex (trackIndex);
+
+    juce::Array<juce::var> events;
+
+    for (const auto& e : seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0))
+    {
+        auto* holder = new ScriptingMessageHolder (getScriptProcessor());
+        holder->setMessage (e);
+        events.add (juce::var (holder));
+    }
+
+    auto* o = new juce::DynamicObject();
+    juce::var result (o);
+    o->setProperty ("TimeSignature", timeSignatureToObject (seq->signature));
+    o->setProperty ("Events", juce::var (events));
+    return result;
+}
+
+bool ScriptFile::writeMidiFile (const juce::var& eventList, const juce::var& metadata) const
+{
+    auto* list = eventList.getArray();
+
+    if (list == nullptr || f.isDirectory())
+        return false;
+
+    juce::Array<KobuEvent> events;
+    int lastTick = 0;
+
+    for (const auto& element : *list)
+    {
+        if (auto* holder = ScriptingMessageHolder::fromVar (element))
+        {
+            events.add (holder->getMessage());
+            lastTick = juce::jmax (lastTick, holder->getMessage().getTimestamp());
+        }
+    }
+
+    KobuMidiSequence::TimeSignature signature;
+
+    if (metadata.isObject())
+        signature.restoreFromValueTree (scriptObjectToValueTree (metadata, "TimeSignature"));
+
+    // Without a bar count the events decide it: whole bars of the signature up to the latest
+    // event (a quarter is 960 ticks).
+    if (signature.numBars <= 0.0)
+    {
+        const double quartersPerBar = 4.0 * signature.nominator / signature.denominator;
+        signature.numBars = events.isEmpty() ? 0.0 : std::ceil ((double) lastTick / (KobuMidiSequence::ticksPerQuarter * quartersPerBar));
+    }
+
+    KobuMidiSequence::Ptr seq (new KobuMidiSequence());
+    seq->timestampFormat = KobuMidiSequence::Ticks;
+    seq->appendEmptyTrack();
+    seq->setSignatureWithFixedLength (signature);
+    seq->loadFromEventList (events, KobuMidiSequence::Ticks, signature.bpm, 44100.0);
+
+    const auto temp = seq->writeTemporaryMidiFile();
+
+    if (! temp.existsAsFile())
+        return false;
+
+    const bool moved = temp.moveFileTo (f);
+
+    if (! moved)
+        temp.deleteFile();
+
+    return moved;
 }
 
 } // namespace kobu::ScriptingObjects

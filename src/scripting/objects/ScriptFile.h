@@ -35,9 +35,16 @@ namespace kobu::ScriptingObjects
     - "startAsProcess" and "show" start programs without a shell, so that no parameter text
       or file name can run a command.
 
-    The audio, MIDI and archive methods ("writeAudioFile", "loadAsAudioFile",
-    "loadMidiMetadata", "loadAudioMetadata", "extractZipFile", "getNumZippedItems",
-    "loadAsMidiFile", "writeMidiFile") are in the table and not available yet.
+    - audio files through JUCE's basic formats (WAV, AIFF, FLAC, Ogg-Vorbis): "writeAudioFile"
+      writes a Buffer, an array of numbers or an array of Buffers or arrays (one channel each)
+      into a hidden sibling that replaces the target only after a good write; "loadAsAudioFile"
+      gives a Buffer per channel (one Buffer for a mono file) and throws for a file it cannot
+      read or whose header claims more than a gigabyte of samples; "loadAudioMetadata";
+    - MIDI files: "loadMidiMetadata" (the time signature), "loadAsMidiFile" (track index: the
+      time signature and the track's events as message holders, times in ticks), and
+      "writeMidiFile" (message holders and a time signature; without a bar count, whole bars
+      up to the latest event);
+    - "getNumZippedItems". "extractZipFile" is in the table and not available yet.
 
     Checks that fail go to the script's error report, which the product keeps silent; the
     method then answers as documented for the failure.
@@ -103,6 +110,17 @@ public:
     */
     static juce::File getRedirectedFolder (const juce::File& folder);
 
+    /** The audio metadata object of the file ("SampleRate", "NumChannels", "NumSamples",
+        "BitDepth", "Format", "File", "Metadata"), or an empty value when no format reads it.
+    */
+    static juce::var loadAudioMetadata (const juce::File& file);
+
+    /** The time signature of a MIDI file as an object, or an empty value. */
+    static juce::var loadMidiMetadata (const juce::File& file);
+
+    /** The number of entries of a zip file; 0 when it cannot be read. */
+    static int getNumZippedItems (const juce::File& file);
+
 private:
     juce::var newFile (const juce::File& file) const;
     MainController* getMainController() const;
@@ -116,6 +134,11 @@ private:
     juce::var loadFromXmlFile() const;
     bool writeAsXmlFile (const juce::var& data, const juce::String& tagName) const;
     juce::var getRedirectedFolderObject() const;
+
+    bool writeAudioFile (const juce::var& data, double sampleRate, int bitDepth) const;
+    juce::var loadAsAudioFile() const;
+    juce::var loadAsMidiFile (int trackIndex) const;
+    bool writeMidiFile (const juce::var& eventList, const juce::var& metadata) const;
 
     /** Script checks are silent in this product: the text is formed and dropped. */
     void reportScriptError (const juce::String&) const              {}

@@ -94,9 +94,9 @@ TEST_F (ScriptFileTest, NamesAndHashes)
     EXPECT_EQ (evaluate ("empty.loadAsBase64String()").toString(), juce::MemoryBlock ("abc", 3).toBase64Encoding());
     EXPECT_EQ (evaluate ("ab.loadAsBase64String()").toString(), "0.");
 
-    // The audio, MIDI and archive methods are in the table, without their bodies yet.
-    const auto error = errorOf ("abc.loadAsAudioFile();").toString();
-    EXPECT_TRUE (error.contains ("File.loadAsAudioFile() is not available yet")) << error;
+    // The archive extraction is in the table, without its body yet.
+    const auto error = errorOf ("abc.extractZipFile(\"/tmp\", false, undefined);").toString();
+    EXPECT_TRUE (error.contains ("File.extractZipFile() is not available yet")) << error;
 }
 
 TEST_F (ScriptFileTest, WritesGoThroughATemporaryFileAndAFailedOneLeavesTheOldFile)
