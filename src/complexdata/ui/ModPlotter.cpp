@@ -29,7 +29,7 @@ ModPlotter::~ModPlotter() = default;
 
 void ModPlotter::registerAsDefaultDisplay()
 {
-    RingBufferDisplayFactory::registerCreator (ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); });
+    RingBufferDisplayFactory::registerDefaultDisplay (ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); });
 }
 
 void ModPlotter::refreshContent()
