@@ -85,6 +85,19 @@ public:
 
     void clear();
 
+    /** Holds the readers' side of the ring while it lives, so that several reads see one
+        state: the writer's pushes meanwhile are dropped. Message thread, briefly.
+    */
+    class ScopedReader
+    {
+    public:
+        explicit ScopedReader (const Plotter& p) noexcept : sl (p.lock) {}
+
+    private:
+        ReadWriteSpinLock::ScopedReadLock sl;
+        JUCE_DECLARE_NON_COPYABLE (ScopedReader)
+    };
+
     /** The number of values the ring keeps. */
     int getNumValuesKept() const noexcept;
 
