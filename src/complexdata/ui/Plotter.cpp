@@ -53,6 +53,16 @@ void Plotter::pushValues (const float* values, int startIndex, int count) noexce
     numPushed.store (pos + count);
 }
 
+void Plotter::modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText)
+{
+    mode = modulationMode;
+
+    if (valueToText)
+        valueToTextFunction = valueToText;
+
+    repaint();
+}
+
 float Plotter::getValueBefore (int n) const noexcept
 {
     ReadWriteSpinLock::ScopedReadLock sl (lock);

@@ -72,6 +72,9 @@ public:
     */
     void pushValues (const float* values, int startIndex, int count) noexcept KOBU_NONBLOCKING override;
 
+    /** Takes the linking modulation's mode and, when it has them, its texts. */
+    void modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText) override;
+
     /** The number of values pushed since the plotter was made (or cleared). */
     int64_t getNumPushedValues() const noexcept         { return numPushed.load(); }
 

@@ -2,7 +2,6 @@
 
 #include "complexdata/ui/Plotter.h"
 #include "core/modulation/Modulation.h"
-#include "core/modulation/ModulatorChain.h"
 #include "frontend/controller/MainController.h"
 
 namespace kobu
@@ -37,13 +36,6 @@ juce::Component* PlotterPanel::createContentComponent (int)
     if (auto* modulation = dynamic_cast<Modulation*> (getConnectedProcessor()))
     {
         modulation->setPlotter (plotter.get());
-
-        // The labels and the read-out speak the modulation's mode and its chain's texts.
-        plotter->mode = (int) modulation->getMode();
-
-        if (auto* module = getConnectedProcessor(); module != nullptr)
-            if (auto* chain = dynamic_cast<ModulatorChain*> (module->getCachedParent()); chain != nullptr && chain->getTextConverter())
-                plotter->valueToTextFunction = chain->getTextConverter();
 
         using Ids = FloatingTileContent::ColourHolder;
         const std::pair<int, int> colours[] = { { 256, Ids::bgColour }, { 1, Ids::itemColour1 }, { 2, Ids::itemColour2 },
