@@ -257,6 +257,34 @@ TEST (Plotter, TheUpdatersTicksBringNewValuesUnlessFrozen)
     EXPECT_FLOAT_EQ (topOfCurve (plotter.getCurve(), 0.0f, 99.0f), 0.0f);
 }
 
+TEST (PlotterWindow, ARightClickOpensTheMenuThatDoesNothingWhenDismissedEvenAfterThePlotterWent)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: a menu needs a window";
+
+    auto plotter = std::make_unique<Plotter>();
+    plotter->addToDesktop (0);
+    plotter->setVisible (true);
+    test::EditorMouse mouse (*plotter);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    mouse.click ({ 50.0f, 50.0f }, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (test::runMessageLoopUntil ("the menu to open", [&] { return modal.getNumModalComponents() > 0; }));
+    EXPECT_FALSE (plotter->isPinned()) << "a right click does not pin";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (test::runMessageLoopUntil ("the menu to close", [&] { return modal.getNumModalComponents() == 0; }));
+    EXPECT_TRUE (plotter->isActive());
+    EXPECT_EQ (plotter->getNumValuesKept(), Plotter::defaultNumValues);
+
+    // The plotter goes while its menu is open: the menu's answer finds nothing to act on.
+    mouse.click ({ 50.0f, 50.0f }, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (test::runMessageLoopUntil ("the menu to open again", [&] { return modal.getNumModalComponents() > 0; }));
+    plotter = nullptr;
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (test::runMessageLoopUntil ("the menu to close", [&] { return modal.getNumModalComponents() == 0; }));
+}
+
 TEST (PlotterLook, APitchModulationWithItsReadOut)
 {
     Plotter plotter;
