@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace kobu
 {
 
@@ -18,6 +20,14 @@ public:
         allocates or waits.
     */
     virtual void pushValues (const float* values, int startIndex, int count) noexcept = 0;
+
+    /** Called on the message thread when a modulation links the sink: the modulation's mode
+        and the text of its values (empty when its chain has none). Does nothing by default.
+    */
+    virtual void modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText)
+    {
+        juce::ignoreUnused (modulationMode, valueToText);
+    }
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (PlotterSink)

@@ -22,6 +22,7 @@ ModPlotter::ModPlotter()
     setColour (backgroundColour, juce::Colour (0x4c000000));
     setColour (curveColour, juce::Colour (0xff999999));
     setColour (gridColour, juce::Colour (0x4c000000));
+    setInterceptsMouseClicks (false, false);
     setSize (defaultWidth, defaultHeight);
 }
 
@@ -29,7 +30,7 @@ ModPlotter::~ModPlotter() = default;
 
 void ModPlotter::registerAsDefaultDisplay()
 {
-    RingBufferDisplayFactory::registerCreator (ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); });
+    RingBufferDisplayFactory::registerDefaultDisplay (ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); });
 }
 
 void ModPlotter::refreshContent()

@@ -41,9 +41,10 @@ public:
     /** Builds the curve from values as the display does from its ring's copy. */
     void buildCurve (const float* values, int numValues, bool isClear);
 
-    /** Makes the modulation plotter the display of the plain ring kind (1000) in the
-        RingBufferDisplayFactory. The interface side calls it once at start-up; until then
-        such rings get their editor's own display.
+    /** Makes the modulation plotter the default display of the plain ring kind (1000) in the
+        RingBufferDisplayFactory: panels and tiles of such rings show it, while editors with a
+        display of their own (a node's data slot) keep theirs. The editor calls it once at
+        start-up.
     */
     static void registerAsDefaultDisplay();
 

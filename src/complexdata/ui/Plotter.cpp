@@ -1,18 +1,39 @@
 #include "complexdata/ui/Plotter.h"
 
+#include "complexdata/Table.h"
+#include "identifiers/StaticTypefaces.h"
+#include "ui/laf/PopupLookAndFeel.h"
+
+#include <cmath>
+#include <memory>
+
 namespace kobu
 {
 
-Plotter::Plotter (int numValuesToKeep)
-    : ringSize (juce::jmax (1, numValuesToKeep))
+Plotter::Plotter (int numValuesToKeep, PooledUIUpdater* updater)
+    : SimpleTimer (updater, updater != nullptr),
+      ringSize (juce::jmax (1, numValuesToKeep)),
+      labelFont (StaticTypefaces::getDefaultFont (labelFontHeight))
 {
     ring.calloc ((size_t) ringSize);
-    paintScratch.resize ((size_t) ringSize);
+    refreshScratch.resize ((size_t) ringSize);
+    valueToTextFunction = Table::defaultValueToText;
+
+    setName ("Plotter");
     setOpaque (false);
+    setColour (backgroundColour, juce::Colour (0x00000000));
+    setColour (pathColour, juce::Colour (0x88ffffff));
+    setColour (pathColour2, juce::Colour (0x44ffffff));
+    setColour (textColour, juce::Colour (0xffffffff));
+    setSize (defaultWidth, defaultHeight);
 }
 
-Plotter::~Plotter() = default;
+Plotter::~Plotter()
+{
+    stop();
+}
 
+//==============================================================================
 void Plotter::pushValues (const float* values, int startIndex, int count) noexcept
 {
     if (values == nullptr || count <= 0)
@@ -30,6 +51,16 @@ void Plotter::pushValues (const float* values, int startIndex, int count) noexce
         ring[(int) ((pos + i) % ringSize)] = values[startIndex + i];
 
     numPushed.store (pos + count);
+}
+
+void Plotter::modulationLinked (int modulationMode, const std::function<juce::String (float)>& valueToText)
+{
+    mode = modulationMode;
+
+    if (valueToText)
+        valueToTextFunction = valueToText;
+
+    repaint();
 }
 
 float Plotter::getValueBefore (int n) const noexcept
@@ -67,30 +98,228 @@ void Plotter::clear()
     numPushed.store (0);
 }
 
-void Plotter::paint (juce::Graphics& g)
+int Plotter::getNumValuesKept() const noexcept
 {
-    const auto area = getLocalBounds().toFloat();
+    ReadWriteSpinLock::ScopedReadLock sl (lock);
+    return ringSize;
+}
 
-    if (area.isEmpty())
-        return;
+void Plotter::setNumValuesKept (int numValues)
+{
+    numValues = juce::jmax (1, numValues);
 
-    const int numToDraw = copyLatestValues (paintScratch.data(), (int) area.getWidth());
-    juce::Path p;
+    // Allocated before the claim, so the writer is kept out only for the exchange.
+    juce::HeapBlock<float> newRing;
+    newRing.calloc ((size_t) numValues);
+    refreshScratch.resize ((size_t) numValues);
 
-    for (int i = 0; i < numToDraw; ++i)
     {
-        const float v = juce::jlimit (0.0f, 1.0f, paintScratch[(size_t) i]);
-        const float x = area.getX() + (float) (juce::jmin (ringSize, (int) area.getWidth()) - numToDraw + i);
-        const float y = area.getBottom() - v * area.getHeight();
-
-        if (i == 0)
-            p.startNewSubPath (x, y);
-        else
-            p.lineTo (x, y);
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        std::swap (ring, newRing);
+        ringSize = numValues;
+        numPushed.store (0);
     }
 
-    g.setColour (findColour (juce::Slider::thumbColourId));
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    numPushedAtRefresh = -1;
+    refresh();
+}
+
+//==============================================================================
+void Plotter::timerCallback()
+{
+    if (active && numPushed.load() != numPushedAtRefresh)
+        refresh();
+}
+
+void Plotter::resized()
+{
+    numPushedAtRefresh = -1;
+    refresh();
+}
+
+void Plotter::setActive (bool shouldBeActive)
+{
+    active = shouldBeActive;
+
+    if (active)
+        refresh();
+}
+
+void Plotter::refresh()
+{
+    if (! active)
+        return;
+
+    numPushedAtRefresh = numPushed.load();
+
+    // The whole ring, oldest first; values not yet pushed count as 0.
+    const int size = (int) refreshScratch.size();
+    const int num = copyLatestValues (refreshScratch.data(), size);
+
+    if (num < size)
+    {
+        std::move_backward (refreshScratch.begin(), refreshScratch.begin() + num, refreshScratch.end());
+        std::fill (refreshScratch.begin(), refreshScratch.end() - num, 0.0f);
+    }
+
+    const int w = getWidth();
+    const float h = (float) getHeight();
+
+    curve.clear();
+
+    if (w <= 0 || h <= 0.0f || size <= 0)
+    {
+        repaint();
+        return;
+    }
+
+    curve.startNewSubPath (0.0f, h);
+
+    // One point per pixel column: the largest value of the column's share of the ring.
+    for (int x = 0; x < w; ++x)
+    {
+        const int start = (int) ((int64_t) x * size / w);
+        const int end = juce::jmax (start + 1, (int) ((int64_t) (x + 1) * size / w));
+        float peak = 0.0f;
+
+        for (int i = start; i < juce::jmin (end, size); ++i)
+            peak = juce::jmax (peak, std::isfinite (refreshScratch[(size_t) i]) ? refreshScratch[(size_t) i] : 0.0f);
+
+        curve.lineTo ((float) x, h - juce::jlimit (0.0f, 1.0f, peak) * h);
+    }
+
+    curve.lineTo ((float) w, curve.getCurrentPosition().y);
+    curve.lineTo ((float) w, h);
+    curve.closeSubPath();
+    repaint();
+}
+
+//==============================================================================
+juce::String Plotter::getValueText (float value) const
+{
+    return valueToTextFunction ? valueToTextFunction (value) : Table::defaultValueToText (value);
+}
+
+float Plotter::getValueAtY (int y) const noexcept
+{
+    const float m = mode != 0 ? 2.0f : 1.0f;
+    return getHeight() > 0 ? 1.0f - m * (float) y / (float) getHeight() : 0.0f;
+}
+
+juce::String Plotter::getReadoutText() const
+{
+    return mousePos.isOrigin() ? juce::String() : getValueText (getValueAtY (mousePos.y));
+}
+
+juce::Rectangle<int> Plotter::getReadoutBounds() const
+{
+    if (mousePos.isOrigin())
+        return {};
+
+    const int bw = (int) std::ceil (labelFont.getStringWidthFloat (getReadoutText())) + 20;
+    const int bh = (int) labelFont.getHeight() + 4;
+
+    const int x = mousePos.x - bw / 2 < 0 ? 0 : juce::jmin (mousePos.x - bw / 2, getWidth() - bw);
+    const int y = mousePos.y - bh < 10 ? 0 : juce::jmin (mousePos.y - bh - 10, getHeight() - bh);
+
+    return { x, y, bw, bh };
+}
+
+void Plotter::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    if (isVisibleColour (backgroundColour))
+        g.fillAll (findColour (backgroundColour));
+
+    if (isVisibleColour (textColour))
+    {
+        g.setColour (findColour (textColour));
+        g.setFont (labelFont);
+        g.drawText (getTopLabel(), 0, 0, w, h, juce::Justification::topRight, true);
+        g.drawText (getBottomLabel(), 0, 0, w, h, juce::Justification::bottomRight, true);
+
+        if (mode != 0 && w > 0)
+            g.fillRect (0, h / 2, w, 1);
+    }
+
+    if (! curve.isEmpty())
+    {
+        g.setGradientFill (juce::ColourGradient (findColour (pathColour), 0.0f, 0.0f,
+                                                 findColour (pathColour2), 0.0f, (float) h, false));
+        g.fillPath (curve);
+    }
+
+    if (! mousePos.isOrigin() && isVisibleColour (textColour))
+    {
+        const auto box = getReadoutBounds();
+        g.setColour (findColour (pathColour));
+        g.fillRect (box);
+        g.setColour (findColour (textColour));
+        g.setFont (labelFont);
+        g.drawText (getReadoutText(), box, juce::Justification::centred, true);
+    }
+}
+
+//==============================================================================
+void Plotter::mouseMove (const juce::MouseEvent& e)
+{
+    if (! pinned)
+    {
+        mousePos = e.getPosition();
+        repaint();
+    }
+}
+
+void Plotter::mouseExit (const juce::MouseEvent&)
+{
+    if (! pinned)
+        mousePos = {};
+
+    repaint();
+}
+
+void Plotter::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+    {
+        pinned = ! pinned;
+        return;
+    }
+
+    auto laf = std::make_shared<PopupLookAndFeel>();
+    auto menu = createMenu();
+    menu.setLookAndFeel (laf.get());
+
+    juce::Component::SafePointer<Plotter> safeThis (this);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                        [safeThis, laf] (int result)
+                        {
+                            if (auto* p = safeThis.getComponent())
+                                p->performMenuAction (result);
+                        });
+}
+
+juce::PopupMenu Plotter::createMenu() const
+{
+    juce::PopupMenu m;
+    const int size = getNumValuesKept();
+
+    m.addItem (freezeId, "Freeze", true, ! active);
+    m.addItem (1, "1 Second", true, size == valuesPerSecond);
+    m.addItem (2, "2 Second", true, size == 2 * valuesPerSecond);
+    m.addItem (4, "4 Second", true, size == 4 * valuesPerSecond);
+    return m;
+}
+
+void Plotter::performMenuAction (int itemId)
+{
+    if (itemId == freezeId)
+        setActive (! active);
+    else if (itemId == 1 || itemId == 2 || itemId == 4)
+        setNumValuesKept (itemId * valuesPerSecond);
 }
 
 } // namespace kobu

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "core/modulation/ModulationIds.h"
+#include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "complexdata/PlotterSink.h"
 
@@ -98,6 +99,18 @@ float Modulation::getNeutralRawValue() const noexcept
 void Modulation::setPlotter (PlotterSink* newDisplay)
 {
     display = newDisplay;
+
+    if (newDisplay == nullptr)
+        return;
+
+    // The display speaks the mode and the texts of the chain this modulation belongs to.
+    std::function<juce::String (float)> valueToText;
+
+    if (auto* module = dynamic_cast<Processor*> (this); module != nullptr)
+        if (auto* chain = dynamic_cast<ModulatorChain*> (module->getCachedParent()); chain != nullptr)
+            valueToText = chain->getTextConverter();
+
+    newDisplay->modulationLinked ((int) getMode(), valueToText);
 }
 
 PlotterSink* Modulation::getPlotter() const noexcept

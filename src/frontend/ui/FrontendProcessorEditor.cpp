@@ -4,6 +4,7 @@
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "frontend/ui/DeactiveOverlay.h"
+#include "complexdata/ui/ModPlotter.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
 #include "networks/hosts/FrontendHostFactory.h"
@@ -89,6 +90,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The panels bound to modules: data editors and MIDI player overlays.
     ProcessorPanels::installInterfaceCreators();
+
+    // Panels and tiles of plain rings (recorded modulation) show the modulation plotter.
+    ModPlotter::registerAsDefaultDisplay();
 
     // The MPE panel and the modulation-matrix tiles.
     MPEPanel::installCreator();

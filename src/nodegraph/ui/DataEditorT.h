@@ -30,8 +30,10 @@ namespace vantra::data::ui::pimpl
 
     While the slot uses external data the display is outlined with a dashed line and labelled
     with the slot's number ("#1" for Index 0). A ring buffer's display comes from the display
-    factory for the kind of its property object (an analyser's spectrum, ...), else it is an
-    EditorType; its menu also opens the ring's property editor.
+    factory when the kind of its property object has a display of its own (an analyser's
+    spectrum, ...), else it is an EditorType: the slot keeps its own type over a kind's default
+    display (a plain ring stays an EditorType, not the modulation plotter). Its menu also
+    opens the ring's property editor.
 
     When the holder switches to another object a new display is built for it on the message
     thread; until then the previous display stays. The editor takes the display's fixed size
@@ -142,7 +144,7 @@ public:
         std::unique_ptr<juce::Component> newDisplay;
 
         if constexpr (isRingBuffer)
-            newDisplay = kobu::RingBufferDisplayFactory::createDisplay (data);
+            newDisplay = kobu::RingBufferDisplayFactory::createDisplay (data, kobu::RingBufferDisplayFactory::LookUp::kindDisplaysOnly);
 
         typedDisplay = nullptr;
 
@@ -203,7 +205,7 @@ public:
         std::unique_ptr<juce::Component> big;
 
         if constexpr (isRingBuffer)
-            big = kobu::RingBufferDisplayFactory::createDisplay (data);
+            big = kobu::RingBufferDisplayFactory::createDisplay (data, kobu::RingBufferDisplayFactory::LookUp::kindDisplaysOnly);
 
         if (big == nullptr)
             big = std::make_unique<EditorType>();

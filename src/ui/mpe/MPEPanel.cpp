@@ -387,7 +387,8 @@ void MPEPanel::selectModulator (MPEModulator* m)
         if (auto* t = m->getTable (0))
             curveEditor.setEditedTable (t);
 
-        auto newPlotter = std::make_unique<Plotter>();
+        auto* mc = getMainController();
+        auto newPlotter = std::make_unique<Plotter> (Plotter::defaultNumValues, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
         addAndMakeVisible (*newPlotter);
         m->setPlotter (newPlotter.get());
 

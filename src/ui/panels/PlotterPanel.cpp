@@ -2,6 +2,7 @@
 
 #include "complexdata/ui/Plotter.h"
 #include "core/modulation/Modulation.h"
+#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
@@ -29,7 +30,8 @@ juce::Identifier PlotterPanel::getPanelId()
 
 juce::Component* PlotterPanel::createContentComponent (int)
 {
-    auto plotter = std::make_unique<Plotter>();
+    auto* mc = getMainController();
+    auto plotter = std::make_unique<Plotter> (Plotter::defaultNumValues, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
 
     if (auto* modulation = dynamic_cast<Modulation*> (getConnectedProcessor()))
     {

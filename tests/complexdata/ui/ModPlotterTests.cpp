@@ -122,7 +122,10 @@ TEST (ModPlotter, PlainRingsShowItOnceRegisteredAndFollowTheirWrites)
 
     ModPlotter::registerAsDefaultDisplay();
     auto display = RingBufferDisplayFactory::createDisplay (ring.get());
-    RingBufferDisplayFactory::registerCreator (ModPlotterPropertyObject::propertyType, nullptr);
+    EXPECT_EQ (RingBufferDisplayFactory::createDisplay (ring.get(), RingBufferDisplayFactory::LookUp::kindDisplaysOnly), nullptr)
+        << "an editor with a display of its own keeps it";
+    RingBufferDisplayFactory::registerDefaultDisplay (ModPlotterPropertyObject::propertyType, nullptr);
+    EXPECT_EQ (RingBufferDisplayFactory::createDisplay (ring.get()), nullptr);
 
     auto* plotter = dynamic_cast<ModPlotter*> (display.get());
     ASSERT_NE (plotter, nullptr);

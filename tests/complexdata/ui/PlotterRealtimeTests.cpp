@@ -1,5 +1,5 @@
 // The plotter's audio side: pushes keep the newest values in order, wrap around the ring and
-// never touch the heap.
+// never touch the heap; a push that finds the ring being read is dropped, never waits.
 
 #include "complexdata/ui/Plotter.h"
 
@@ -44,6 +44,30 @@ TEST (PlotterRealtime, PushesKeepTheNewestValuesInOrderWithoutTouchingTheHeap)
     ASSERT_EQ (plotter.copyLatestValues (latest.data(), 200), 100);
     EXPECT_EQ (latest[0], 18.0f);
     EXPECT_EQ (latest[99], 63.0f);
+}
+
+TEST (PlotterRealtime, APushThatFindsTheRingBeingReadIsDroppedWithoutWaiting)
+{
+    Plotter plotter (16);
+    const float values[] = { 0.25f, 0.5f, 0.75f };
+
+    {
+        Plotter::ScopedReader reading (plotter);
+        ScopedRealtimeContext realtime;
+        plotter.pushValues (values, 0, 3);
+    }
+
+    EXPECT_EQ (plotter.getNumPushedValues(), 0) << "the block was dropped";
+    EXPECT_EQ (plotter.getValueBefore (0), 0.0f);
+
+    {
+        ScopedRealtimeContext realtime;
+        plotter.pushValues (values, 1, 2);
+    }
+
+    EXPECT_EQ (plotter.getNumPushedValues(), 2);
+    EXPECT_EQ (plotter.getValueBefore (0), 0.75f);
+    EXPECT_EQ (plotter.getValueBefore (1), 0.5f);
 }
 
 } // namespace kobu

@@ -1,6 +1,6 @@
-// The plotter written on one thread while the message thread paints and copies it: the writer
-// claims the ring alone, so a reader never sees a block half written. Run under
-// ThreadSanitizer in the stress leg.
+// The plotter written on one thread while the message thread refreshes, paints, copies and
+// resizes it: the writer claims the ring alone, so a reader never sees a block half written
+// and a resize never meets a write. Run under ThreadSanitizer in the stress leg.
 
 #include "complexdata/ui/Plotter.h"
 
@@ -41,6 +41,8 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
 
     while (blocksPushed.load() < numBlocks || rounds == 0)
     {
+        plotter.refresh();
+
         {
             juce::Graphics g (image);
             plotter.paint (g);
@@ -57,6 +59,38 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
     writer.join();
     EXPECT_GT (plotter.getNumPushedValues(), 0);
     EXPECT_GE (plotter.getValueBefore (0), 1.0f);
+}
+
+TEST (PlotterStress, PushesAgainstTheMenusLengths)
+{
+    Plotter plotter;
+    plotter.setSize (200, 50);
+
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        std::vector<float> block (64, 0.5f);
+
+        while (! done.load())
+            plotter.pushValues (block.data(), 0, (int) block.size());
+    });
+
+    const int lengths[] = { 2, 4, 1 };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const int seconds = lengths[round % 3];
+        plotter.performMenuAction (seconds);
+        plotter.refresh();
+
+        const auto kept = plotter.getNumValuesKept();
+        ASSERT_EQ (kept, seconds * Plotter::valuesPerSecond);
+        ASSERT_TRUE (plotter.getValueBefore (kept - 1) == 0.0f || plotter.getValueBefore (kept - 1) == 0.5f);
+    }
+
+    done.store (true);
+    writer.join();
 }
 
 } // namespace kobu

@@ -9,6 +9,10 @@
 #include "frontend/ui/FrontendProcessorEditor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
+#include "complexdata/ModPlotterPropertyObject.h"
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/ModPlotter.h"
+#include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "core/presets/UserPresetHandler.h"
 #include "ui/tiles/FloatingTileContainer.h"
 #include "ui/widgets/MessageBoxWindow.h"
@@ -186,6 +190,18 @@ TEST_F (FrontendEditor, KeepsTheProcessorsCountOfOpenEditors)
     EXPECT_EQ (fp->getNumOpenEditors(), 0);
     EXPECT_TRUE (fp->areTimersSuspended());
     EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [this] { return fp->getGlobalUIUpdater()->isSuspended(); }));
+}
+
+TEST_F (FrontendEditor, PanelsOfPlainRingsShowTheModulationPlotterOnceAnEditorOpened)
+{
+    auto editor = openEditor (*fp);
+
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ModPlotterPropertyObject::install (*ring);
+
+    EXPECT_NE (dynamic_cast<ModPlotter*> (RingBufferDisplayFactory::createDisplay (ring.get()).get()), nullptr);
+    EXPECT_EQ (RingBufferDisplayFactory::createDisplay (ring.get(), RingBufferDisplayFactory::LookUp::kindDisplaysOnly), nullptr)
+        << "node slots keep their own display";
 }
 
 TEST_F (FrontendEditor, RegisteredFontsAreFoundByNameWhileOpen)

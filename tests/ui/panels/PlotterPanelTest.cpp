@@ -56,6 +56,25 @@ TEST_F (PlotterPanelTest, LinksAPlotterToTheConnectedModulationOnly)
     EXPECT_FALSE (ids.contains ("Sine"));
 }
 
+TEST_F (PlotterPanelTest, ALinkedPlotterSpeaksTheModulationsModeAndItsChainsTexts)
+{
+    Plotter plain;
+    lfo->setPlotter (&plain);
+    EXPECT_EQ (plain.mode, 0);
+    ASSERT_TRUE (sine->getGainChain()->getTextConverter());
+    EXPECT_EQ (plain.getBottomLabel(), sine->getGainChain()->getTextConverter() (0.0f)) << "the gain chain's decibels";
+
+    sine->getGainChain()->setTextConverter ([] (float v) { return juce::String (juce::roundToInt (v * 12.0f)) + " st"; });
+    lfo->setMode (Modulation::Pitch, juce::dontSendNotification);
+
+    Plotter plotter;
+    lfo->setPlotter (&plotter);
+    EXPECT_EQ (plotter.mode, 1);
+    EXPECT_EQ (plotter.getTopLabel(), "12 st");
+    EXPECT_EQ (plotter.getBottomLabel(), "-12 st");
+    lfo->setPlotter (nullptr);
+}
+
 TEST_F (PlotterPanelTest, PlotterTakesThePanelsColours)
 {
     PlotterPanel panel (&mc, nullptr);
