@@ -13,6 +13,7 @@
 #include "nodegraph/ui/SliderWithLimit.h"
 #include "nodegraph/ui/ToggleButtonPropertyComponent.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,30 @@ TEST (PropertyEditor, NodePropertyRowsEditTheirValue)
     auto* box = rowControl<juce::ComboBox> (editor, "Callback");
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getText(), "onValue");
+}
+
+TEST (PropertyEditor, TheRowsOfARootParameterLookAsBefore)
+{
+    PropertyNetwork net;
+    auto& root = net.node ("n");
+    auto tree = root.getParameterTree (0);
+    tree.setProperty ("MinValue", -1.0, nullptr);
+    tree.setProperty ("Value", 0.5, nullptr);
+    tree.setProperty ("ModColour", 3, nullptr);
+
+    PropertyEditor editor (&root, tree);
+    kobu::test::dispatchPendingMessages();
+    editor.resized();
+
+    struct Background : public juce::Component
+    {
+        void paint (juce::Graphics& g) override    { g.fillAll (juce::Colour (0xff262626)); }
+    } view;
+
+    view.setSize (editor.getWidth(), editor.getHeight());
+    view.addAndMakeVisible (editor);
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (view, "root-parameter-properties");
 }
 
 TEST (PropertyEditor, NothingToShowGivesAnEmptyEditor)
