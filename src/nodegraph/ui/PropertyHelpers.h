@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vantra
+{
+
+/** Shared knowledge about the properties of node and parameter trees. */
+struct PropertyHelpers
+{
+    /** The value a known property takes when a tree lacks it ("Comment" "", "NodeColour" 0,
+        "SkewFactor" 1.0, "TextToValueConverter" "Undefined", ...); void for any other id.
+        Whole numbers are int vars, the reals doubles, the flags bools and the texts strings.
+    */
+    static juce::var getDefaultValue (const juce::Identifier& id);
+
+    /** The text after the last "." of an id (the whole text when it has none). */
+    static juce::String getShortId (const juce::String& id);
+};
+
+} // namespace vantra
