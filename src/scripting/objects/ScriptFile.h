@@ -44,7 +44,12 @@ namespace kobu::ScriptingObjects
       time signature and the track's events as message holders, times in ticks), and
       "writeMidiFile" (message holders and a time signature; without a bar count, whole bars
       up to the latest event);
-    - "getNumZippedItems". "extractZipFile" is in the table and not available yet.
+    - zip archives: "getNumZippedItems", and "extractZipFile" (target folder, overwrite,
+      callback), which extracts on the sample-loading thread with the voices killed and reports
+      to the callback with a progress object of its own each time ("Status", "Progress",
+      "TotalBytesWritten", "Cancel", "Target", "CurrentFile", "Error"); setting "Cancel" on a
+      received object stops after that entry. Entries outside the target folder and folders
+      behind symbolic links are refused, as JUCE's extraction refuses them.
 
     Checks that fail go to the script's error report, which the product keeps silent; the
     method then answers as documented for the failure.
@@ -139,6 +144,8 @@ private:
     juce::var loadAsAudioFile() const;
     juce::var loadAsMidiFile (int trackIndex) const;
     bool writeMidiFile (const juce::var& eventList, const juce::var& metadata) const;
+    void extractZipFile (const juce::var& target, bool overwrite, const juce::var& callback);
+    void runZipExtraction (const juce::File& target, bool overwrite, const juce::var& callback);
 
     /** Script checks are silent in this product: the text is formed and dropped. */
     void reportScriptError (const juce::String&) const              {}

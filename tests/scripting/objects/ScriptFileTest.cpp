@@ -94,9 +94,6 @@ TEST_F (ScriptFileTest, NamesAndHashes)
     EXPECT_EQ (evaluate ("empty.loadAsBase64String()").toString(), juce::MemoryBlock ("abc", 3).toBase64Encoding());
     EXPECT_EQ (evaluate ("ab.loadAsBase64String()").toString(), "0.");
 
-    // The archive extraction is in the table, without its body yet.
-    const auto error = errorOf ("abc.extractZipFile(\"/tmp\", false, undefined);").toString();
-    EXPECT_TRUE (error.contains ("File.extractZipFile() is not available yet")) << error;
 }
 
 TEST_F (ScriptFileTest, WritesGoThroughATemporaryFileAndAFailedOneLeavesTheOldFile)

@@ -127,7 +127,6 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
 
     const Case cases[] = {
         { "Engine.createModulationMatrix(\"m\")",         "Engine.createModulationMatrix()" },
-        { "FileSystem.fromAbsolutePath(\"/tmp\").extractZipFile(\"/tmp\", false, 0)", "extractZipFile()" },
         { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
         { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };
