@@ -255,7 +255,8 @@ namespace
     }
 
     /** Each byte an operation on a slider pack while a script holds up to four buffers over its
-        values: counts, the preallocated mode, writes through the buffers and Base64 restores.
+        values: counts, the preallocated mode, writes through the buffers and Base64 restores
+        of the pack and of the buffers.
         A buffer must stay valid whatever the pack did since it was taken (AddressSanitizer
         sees a stale one), and one taken last must show the pack's values.
     */
@@ -287,6 +288,16 @@ namespace
                     pack.fromBase64 (other.toBase64());
                     break;
                 }
+                case 6:
+                    // A held buffer restored from a text of its own size: the samples go into
+                    // the memory it shows, which must stay alive with it.
+                    if (auto* b = juce::VariantBuffer::fromVar (held[arg & 3]))
+                    {
+                        juce::VariantBuffer same (b->size());
+                        b->fromBase64 (same.toBase64());
+                    }
+
+                    break;
                 default:
                     // A write through every held buffer at an index within it.
                     for (auto& h : held)

@@ -120,12 +120,13 @@ TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
 
     // Slider-pack runs (an operation in the low three bits, its argument above): buffers taken,
     // then the count changed, the preallocated mode entered and left and the values restored
-    // from text under them, with writes through the buffers between.
+    // from text under them, the buffers restored from text, with writes through them between.
     const juce::MemoryBlock packRuns[] = {
-        juce::MemoryBlock ("\x02\xf8\x06\x41\x0a\x18\x2e\xa5\x01\x06", 10),
-        juce::MemoryBlock ("\x02\x0a\x12\x1a\x08\x06\x49\x06\x10\x06\x01\x06\x03\x06", 14),
-        juce::MemoryBlock ("\x41\x02\x20\x06\x09\x06\xf8\x06", 8),
-        juce::MemoryBlock ("\xfd\x02\x9d\x06", 4),
+        juce::MemoryBlock ("\x02\xf8\x07\x41\x0a\x18\x2f\xa5\x01\x07", 10),
+        juce::MemoryBlock ("\x02\x0a\x12\x1a\x08\x07\x49\x07\x10\x07\x01\x07\x03\x07", 14),
+        juce::MemoryBlock ("\x41\x02\x20\x07\x09\x07\xf8\x07", 8),
+        juce::MemoryBlock ("\xfd\x02\x9d\x07", 4),
+        juce::MemoryBlock ("\x02\x06\xf8\x07\x31\x07", 6),    // a held buffer restored, then the pack resized
     };
 
     for (const auto& run : packRuns)
