@@ -120,7 +120,7 @@ juce::Array<float> SliderPackData::getAllValues() const
     all.ensureStorageAllocated (numSliders);
 
     for (int i = 0; i < numSliders; ++i)
-        all.add (sliderPackHelpers::load (values[i]));
+        all.add (sliderPackHelpers::load (values->get()[i]));
 
     return all;
 }
@@ -132,17 +132,22 @@ void SliderPackData::swapValues (const juce::Array<float>& newValues, bool notif
         const int count = juce::jmin (newValues.size(), numPreallocated);
 
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        std::copy (newValues.begin(), newValues.begin() + count, values.get());
+        std::copy (newValues.begin(), newValues.begin() + count, values->get());
         numSliders = count;
     }
     else
     {
-        juce::HeapBlock<float> block ((size_t) juce::jmax (1, newValues.size()));
-        std::copy (newValues.begin(), newValues.end(), block.get());
+        ValueStorage::Ptr block (new ValueStorage (newValues.size()));
+        std::copy (newValues.begin(), newValues.end(), block->get());
 
-        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        values.swapWith (block);
-        numSliders = newValues.size();
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+            std::swap (values, block);
+            numSliders = newValues.size();
+        }
+
+        // The old storage goes (unless a buffer still holds it) after the lock is left.
+        block = nullptr;
     }
 
     if (notify)
@@ -194,6 +199,12 @@ bool SliderPackData::applyBase64 (const juce::String& text)
 }
 
 //==============================================================================
+SliderPackData::SharedValues SliderPackData::getSharedValues() const
+{
+    ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
+    return { values, numSliders };
+}
+
 int SliderPackData::getNumSliders() const
 {
     ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
@@ -203,7 +214,7 @@ int SliderPackData::getNumSliders() const
 float SliderPackData::getValue (int sliderIndex) const
 {
     ReadWriteSpinLock::ScopedReadLock sl (getDataLock());
-    return juce::isPositiveAndBelow (sliderIndex, numSliders) ? sliderPackHelpers::load (values[sliderIndex])
+    return juce::isPositiveAndBelow (sliderIndex, numSliders) ? sliderPackHelpers::load (values->get()[sliderIndex])
                                                               : defaultValue;
 }
 
@@ -232,7 +243,7 @@ void SliderPackData::setValueWhileReading (int sliderIndex, float value) noexcep
 void SliderPackData::storeValue (int sliderIndex, float value) noexcept
 {
     if (juce::isPositiveAndBelow (sliderIndex, numSliders))
-        sliderPackHelpers::store (values[sliderIndex], sliderPackHelpers::sanitise (value));
+        sliderPackHelpers::store (values->get()[sliderIndex], sliderPackHelpers::sanitise (value));
 }
 
 void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::NotificationType notify, bool useUndoManager)
@@ -250,7 +261,7 @@ void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::Notifica
         for (int i = 0; i < count; ++i)
         {
             newValues.set (i, sliderPackHelpers::sanitise (newValues[i]));
-            sliderPackHelpers::store (values[i], newValues[i]);
+            sliderPackHelpers::store (values->get()[i], newValues[i]);
         }
     }
 
@@ -271,7 +282,7 @@ void SliderPackData::setNumSliders (int newNumSliders)
             const int newCount = juce::jmin (numPreallocated, newNumSliders);
 
             for (int i = numSliders; i < newCount; ++i)
-                values[i] = defaultValue;
+                values->get()[i] = defaultValue;
 
             numSliders = newCount;
         }
@@ -305,16 +316,18 @@ void SliderPackData::setUsePreallocatedLength (int numMaxSliders)
         return;
     }
 
-    juce::HeapBlock<float> block ((size_t) numMaxSliders, true);
+    ValueStorage::Ptr block (new ValueStorage (numMaxSliders));
     const int count = juce::jmin (current.size(), numMaxSliders);
-    std::copy (current.begin(), current.begin() + count, block.get());
+    std::copy (current.begin(), current.begin() + count, block->get());
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        values.swapWith (block);
+        std::swap (values, block);
         numSliders = count;
         numPreallocated = numMaxSliders;
     }
+
+    block = nullptr;
 
     sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
 }

@@ -15,6 +15,10 @@ namespace kobu
     write side. In the preallocated mode the pack owns storage for a fixed maximum and a change
     of the count only changes the count, never allocating.
 
+    The storage is counted (ValueStorage): whoever holds it (a script buffer over the values)
+    keeps it alive. A resize that allocates leaves such a holder with the old storage, valid
+    but no longer the pack's.
+
     The text form is the values as little-endian floats (4 bytes a value) in MemoryBlock Base64.
 */
 class SliderPackData : public ComplexDataUIBase
@@ -53,6 +57,37 @@ public:
         juce::WeakReference<SliderPackData> data;
     };
 
+    /** The counted block of values that a pack reads and writes. A pack swaps in a new one
+        when its count changes (outside the preallocated mode); a holder of the old one keeps
+        it alive, detached from the pack.
+    */
+    class ValueStorage : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<ValueStorage>;
+
+        /** A block of that many values (at least one), zeroed. */
+        explicit ValueStorage (int numValues) : capacity (juce::jmax (1, numValues)), data ((size_t) capacity, true) {}
+
+        float* get() const noexcept                     { return data.get(); }
+        int getCapacity() const noexcept                { return capacity; }
+
+    private:
+        const int capacity;
+        juce::HeapBlock<float> data;
+
+        JUCE_DECLARE_NON_COPYABLE (ValueStorage)
+    };
+
+    /** The current storage and the number of sliders in it, taken together under the data
+        lock: what a script buffer shares with the pack.
+    */
+    struct SharedValues
+    {
+        ValueStorage::Ptr storage;
+        int numSliders = 0;
+    };
+
     SliderPackData();
     ~SliderPackData() override;
 
@@ -76,7 +111,10 @@ public:
         data lock; values change while readers are inside, so read them atomically
         (std::atomic_ref) or through getValue().
     */
-    float* getValuePointer() const noexcept             { return values.get(); }
+    float* getValuePointer() const noexcept             { return values != nullptr ? values->get() : nullptr; }
+
+    /** The storage with the current count, for a buffer that shows the values in place. */
+    SharedValues getSharedValues() const;
 
     /** One slider's value, or the default value outside the pack. */
     float getValue (int sliderIndex) const;
@@ -142,7 +180,7 @@ private:
     void storeValue (int sliderIndex, float value) noexcept;
     juce::Array<float> getAllValues() const;
 
-    juce::HeapBlock<float> values;
+    ValueStorage::Ptr values;
     int numSliders = 0;
     int numPreallocated = 0;
 

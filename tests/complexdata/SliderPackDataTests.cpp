@@ -5,6 +5,8 @@
 
 #include "complexdata/SliderPackData.h"
 
+#include <functional>
+
 namespace kobu::complexdata_tests
 {
 
@@ -120,6 +122,47 @@ TEST (SliderPackData, PreallocatedModeLimitsTheCountAndLeavesWithTheValues)
     data.setUsePreallocatedLength (0);
     EXPECT_EQ (valuesOf (data), kept);
     EXPECT_EQ (data.getPreallocatedLength(), 0);
+}
+
+TEST (SliderPackData, SharedStorageStaysWithItsHolderAcrossAResize)
+{
+    SliderPackData data;
+    auto held = data.getSharedValues();
+    ASSERT_EQ (held.numSliders, 16);
+
+    // The held storage is the pack's: writes into it are the pack's values.
+    held.storage->get()[3] = 0.5f;
+    EXPECT_EQ (data.getValue (3), 0.5f);
+
+    // Every change that allocates leaves the holder with the old block, detached.
+    struct Case { const char* change; std::function<void (SliderPackData&)> apply; bool keepsStorage; };
+
+    const Case cases[] = {
+        { "a larger count",           [] (SliderPackData& d) { d.setNumSliders (d.getNumSliders() + 4); }, false },
+        { "a smaller count",          [] (SliderPackData& d) { d.setNumSliders (2); }, false },
+        { "a restore from text",      [] (SliderPackData& d) { SliderPackData o; d.fromBase64 (o.toBase64()); }, false },
+        { "the preallocated mode",    [] (SliderPackData& d) { d.setUsePreallocatedLength (32); }, false },
+        { "a preallocated count",     [] (SliderPackData& d) { d.setNumSliders (5); d.setNumSliders (20); }, true },
+        { "a preallocated restore",   [] (SliderPackData& d) { SliderPackData o; d.fromBase64 (o.toBase64()); }, true },
+        { "leaving the mode",         [] (SliderPackData& d) { d.setUsePreallocatedLength (0); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        held = data.getSharedValues();
+        data.setValue (0, 0.25f, juce::dontSendNotification);
+        c.apply (data);
+
+        const auto now = data.getSharedValues();
+        EXPECT_EQ (now.storage == held.storage, c.keepsStorage);
+        EXPECT_EQ (now.storage->get(), data.getValuePointer());
+        EXPECT_LE (now.numSliders, now.storage->getCapacity());
+
+        // The held block is still there to read and write (AddressSanitizer sees it if not).
+        held.storage->get()[0] = 0.75f;
+        EXPECT_EQ (data.getValue (0) == 0.75f, c.keepsStorage);
+    }
 }
 
 TEST (SliderPackData, TextFormRoundTrips)

@@ -98,6 +98,14 @@ namespace
             return juce::var (new ScriptingObjects::ScriptNeuralNetwork (engineOf (o).getScriptProcessor(), id.toString()));
         }
 
+        /** A display buffer of the script processor itself at the index (made when the
+            processor has none there yet), as the script's reference to it.
+        */
+        juce::var createAndRegisterRingBuffer (ApiClass* o, V index)
+        {
+            return juce::var (new ScriptingObjects::ScriptRingBuffer (engineOf (o).getScriptProcessor(), (int) index));
+        }
+
         juce::var createDspNetwork (ApiClass* o, V id)
         {
             return engineOf (o).createDspNetwork (id.toString());
@@ -324,7 +332,7 @@ namespace
         engineLater ("createAndRegisterSliderPackData", 1),
         engineLater ("createAndRegisterTableData", 1),
         engineLater ("createAndRegisterAudioFile", 1),
-        engineLater ("createAndRegisterRingBuffer", 1),
+        engineMethod ("createAndRegisterRingBuffer", &engineOwn::createAndRegisterRingBuffer),
         engineLater ("getGlobalRoutingManager", 0),
         engineLater ("getLorisManager", 0),
         engineMethod ("loadFont", &engineOwn::loadFont),

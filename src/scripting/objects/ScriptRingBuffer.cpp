@@ -1,5 +1,9 @@
 #include "scripting/objects/ScriptRingBuffer.h"
 
+#include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -58,11 +62,69 @@ ScriptRingBuffer::ScriptRingBuffer (ProcessorWithScriptingContent* processor, in
         return r != nullptr ? r->toBase64() : juce::String();
     });
 
-    registerMethod2 ("fromBase64", [] (ApiClass*, const juce::var&, const juce::var&) -> juce::var
+    registerMethod2 ("fromBase64", [] (ApiClass* o, const juce::var& text, const juce::var& useUndo) -> juce::var
     {
-        // None of this build's display kinds has a state to restore.
+        if (auto* r = asRing (o)) r->fromBase64 (text.toString(), (bool) useUndo);
         return juce::var::undefined();
     });
+}
+
+//==============================================================================
+/** The undoable restore of a property object's state: it keeps the object alive while the
+    undo manager holds the action.
+*/
+struct ScriptRingBuffer::B64Action : public juce::UndoableAction
+{
+    B64Action (SimpleRingBuffer::PropertyObject* object, const juce::String& newText)
+        : properties (object),
+          oldState (object != nullptr ? object->toBase64() : juce::String()),
+          newState (newText)
+    {
+    }
+
+    bool perform() override     { return restore (newState); }
+    bool undo() override        { return restore (oldState); }
+
+    bool restore (const juce::String& text)
+    {
+        if (properties == nullptr)
+            return false;
+
+        properties->fromBase64 (text);
+        return true;
+    }
+
+    SimpleRingBuffer::PropertyObject::Ptr properties;
+    const juce::String oldState, newState;
+};
+
+juce::String ScriptRingBuffer::toBase64() const
+{
+    auto* ring = getRingBuffer();
+    auto* properties = ring != nullptr ? ring->getPropertyObject() : nullptr;
+    return properties != nullptr ? properties->toBase64() : juce::String();
+}
+
+void ScriptRingBuffer::fromBase64 (const juce::String& text, bool useUndoManager)
+{
+    auto* ring = getRingBuffer();
+    SimpleRingBuffer::PropertyObject::Ptr properties (ring != nullptr ? ring->getPropertyObject() : nullptr);
+
+    if (properties == nullptr)
+        return;
+
+    auto* module = dynamic_cast<Processor*> (getScriptProcessor());
+    auto* mc = module != nullptr ? module->getMainController() : nullptr;
+    auto* undoManager = useUndoManager && mc != nullptr ? mc->getControlUndoManager() : nullptr;
+
+    if (undoManager == nullptr)
+    {
+        properties->fromBase64 (text);
+        return;
+    }
+
+    undoManager->beginNewTransaction();
+    undoManager->perform (new B64Action (properties.get(), text));
 }
 
 juce::var ScriptRingBuffer::getReadBuffer() const

@@ -8,7 +8,7 @@ namespace kobu::ScriptingObjects
 
 /** The script reference "DisplayBuffer" to a display buffer (kobu::SimpleRingBuffer) of a
     holder: reads its data into script buffers, draws it as a path, changes its properties and
-    switches it on and off.
+    switches it on and off, and stores or restores the state of its property object.
 
     The buffers it hands out are copies of the ring taken under its data lock: the audio
     thread writes the ring and a resize reallocates it, so a script buffer never points into
@@ -47,8 +47,19 @@ public:
 
     void setActive (bool shouldBeActive);
 
-    /** The property object's stored state: none of this build's display kinds stores one. */
-    juce::String toBase64() const                       { return {}; }
+    /** The state of the ring's property object as text (empty for the display kinds that keep
+        none, or without a ring).
+    */
+    juce::String toBase64() const;
+
+    /** Restores the property object's state from a text, as one transaction of the main
+        controller's undo manager when asked (undo restores the state the object had before).
+        Kinds that keep no state ignore the text.
+    */
+    void fromBase64 (const juce::String& text, bool useUndoManager);
+
+private:
+    struct B64Action;
 };
 
 } // namespace kobu::ScriptingObjects

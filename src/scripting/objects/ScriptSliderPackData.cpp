@@ -75,6 +75,12 @@ ScriptSliderPackData::ScriptSliderPackData (ProcessorWithScriptingContent* proce
         return juce::var::undefined();
     });
 
+    registerMethod0 ("getDataAsBuffer", [] (ApiClass* o) -> juce::var
+    {
+        auto* r = asSliderPackReference (o);
+        return r != nullptr ? r->getDataAsBuffer() : juce::var();
+    });
+
     registerMethod1 ("setAssignIsUndoable", [] (ApiClass* o, const juce::var& v) -> juce::var
     {
         if (auto* r = asSliderPackReference (o)) r->assignIsUndoable = (bool) v;
@@ -158,6 +164,17 @@ void ScriptSliderPackData::setAllValues (const juce::var& v, bool useUndo)
 
     auto values = valuesFromVar (v, d->getNumSliders());
     d->setAllValues (values, juce::sendNotificationAsync, useUndo);
+}
+
+juce::var ScriptSliderPackData::getDataAsBuffer() const
+{
+    auto* d = getSliderPack();
+
+    if (d == nullptr)
+        return {};
+
+    auto shared = d->getSharedValues();
+    return juce::var (new juce::VariantBuffer (shared.storage->get(), shared.numSliders, shared.storage.get()));
 }
 
 void ScriptSliderPackData::assign (int sliderIndex, juce::var newValue)

@@ -34,6 +34,13 @@ public:
     /** Every value from a number, an array or a buffer (undoable when asked). */
     void setAllValues (const juce::var& values, bool useUndo);
 
+    /** A buffer over the pack's own values (not a copy): script writes change the pack at
+        once, without an event. The buffer keeps the storage it shows alive, so once the pack
+        reallocates (a new count) the buffer stays valid but no longer shows the pack. Void
+        without a pack.
+    */
+    juce::var getDataAsBuffer() const;
+
     void assign (int index, juce::var newValue) override;
     juce::var getAssignedValue (int index) const override;
     int getCachedIndex (const juce::var& indexExpression) const override   { return (int) indexExpression; }

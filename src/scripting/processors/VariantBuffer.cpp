@@ -320,7 +320,7 @@ namespace
 
         b->isClear = false;
         VariantBuffer::Ptr slice (new VariantBuffer (numSamples > 0 ? b->getWritePointer() + offset : nullptr, numSamples));
-        slice->referencedBuffer = b;
+        slice->sampleOwner = b;
         return var (slice.get());
     }
 
@@ -453,8 +453,13 @@ bool VariantBuffer::fromBase64 (const String& text)
         throw String ("Too big");
 
     const auto numSamples = (int) (block.getSize() / sizeof (float));
-    buffer.setSize (1, numSamples);
-    referencedBuffer = nullptr;
+
+    // At the same size the samples go into the memory the buffer shows (whose owner stays).
+    if (numSamples != size())
+    {
+        buffer.setSize (1, numSamples);
+        sampleOwner = nullptr;
+    }
 
     if (numSamples > 0)
     {

@@ -46,6 +46,18 @@ public:
         referToData (externalData, numSamples);
     }
 
+    /** A buffer over memory that a counted object owns: the buffer keeps the owner alive as
+        long as it shows the samples, so that they stay valid whatever the owner's previous
+        holder does with it.
+    */
+    VariantBuffer (float* externalData, int numSamples, ReferenceCountedObject* owner)
+    {
+        referToData (externalData, numSamples);
+
+        if (size() > 0)
+            sampleOwner = owner;
+    }
+
     ~VariantBuffer() override = default;
 
     //==============================================================================
@@ -62,16 +74,30 @@ public:
     int getNumSamples() const noexcept override     { return size(); }
     void markAsNotClear() noexcept override         { isClear = false; }
 
-    /** Resizes the buffer (cleared); it owns its samples afterwards. */
+    /** Resizes the buffer (cleared). At another size it owns its samples afterwards; at its
+        own size it keeps the memory it has (and the owner of that memory).
+    */
     void setSize (int numSamples)
     {
-        buffer.setSize (1, jmax (0, numSamples));
+        numSamples = jmax (0, numSamples);
+
+        if (numSamples != size())
+        {
+            buffer.setSize (1, numSamples);
+            sampleOwner = nullptr;
+        }
+
         buffer.clear();
     }
 
-    /** Points the buffer at outside memory of one channel, or empties it for a null pointer. */
+    /** Points the buffer at outside memory of one channel, or empties it for a null pointer.
+        The owner of samples shown before is let go; set sampleOwner after this call to keep
+        the new memory's owner alive.
+    */
     void referToData (float* externalData, int numSamples)
     {
+        sampleOwner = nullptr;
+
         if (externalData == nullptr || numSamples <= 0)
         {
             buffer.setSize (1, 0);
@@ -226,8 +252,11 @@ public:
     /** The silence mark: set by code that knows the buffer is silent, cleared by writes. */
     bool isClear = false;
 
-    /** The buffer whose samples this one shows (kept alive while it does), or null. */
-    Ptr referencedBuffer;
+    /** The object that owns the samples this buffer shows (another buffer, a slider pack's
+        storage), kept alive while the buffer shows them; null while the buffer owns its samples
+        or shows memory that someone else keeps valid.
+    */
+    ReferenceCountedObjectPtr<ReferenceCountedObject> sampleOwner;
 
 private:
     AudioBuffer<float> buffer;

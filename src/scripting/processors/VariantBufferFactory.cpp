@@ -62,7 +62,7 @@ var VariantBuffer::Factory::referTo (const var& source, int offset, int numSampl
         if (b->getReferenceCount() == 1)
         {
             b->referToData (numSamples > 0 ? sourceBuffer->getWritePointer() + offset : nullptr, numSamples);
-            b->referencedBuffer = sourceBuffer;
+            b->sampleOwner = sourceBuffer;
             return var (b);
         }
     }

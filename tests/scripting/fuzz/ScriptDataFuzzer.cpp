@@ -1,7 +1,8 @@
 // The fuzz target of the data that scripts read back from texts and streams: a buffer's
 // Base64 text and binary form, a record array's Base64 text, the settings of the spectral
-// decomposition, the running median over arbitrary floats, and model documents handed to the
-// script neural-network object.
+// decomposition, the running median over arbitrary floats, model documents handed to the
+// script neural-network object, display-buffer states restored through a script reference,
+// and runs of slider-pack resizes while scripts hold buffers over the pack's values.
 //
 // runScriptDataInput() takes the first byte as the kind of input and the rest as its text or
 // bytes. A refused input must leave what it would have replaced exactly as it was; an accepted
@@ -10,9 +11,16 @@
 // calls it over a corpus (ScriptDataFuzzTest.cpp); compiled with KOBU_SCRIPT_DATA_FUZZER, this
 // file also provides the entry point of a libFuzzer binary.
 
+#include "complexdata/ExternalDataHolder.h"
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/SliderPackData.h"
+#include "nodegraph/data/FlexAhdsrBase.h"
 #include "nodegraph/dsp/FallbackMedianFilter.h"
 #include "nodegraph/dsp/SpectralTransientDecomposer.h"
+#include "nodegraph/envelope/flex_ahdsr_properties.h"
 #include "scripting/objects/ScriptNeuralNetwork.h"
+#include "scripting/objects/ScriptRingBuffer.h"
+#include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -185,6 +193,138 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    /** One slider pack and one display buffer, as a module would hold them. */
+    struct FuzzDataHolder : public brel::ExternalDataHolder
+    {
+        int getNumDataObjects (DataType t) const override
+        {
+            return t == DataType::SliderPack || t == DataType::DisplayBuffer ? 1 : 0;
+        }
+
+        Table* getTable (int) override                          { return nullptr; }
+        SliderPackData* getSliderPack (int i) override          { return i == 0 ? pack.get() : nullptr; }
+        MultiChannelAudioBuffer* getAudioFile (int) override    { return nullptr; }
+        FilterDataObject* getFilterData (int) override          { return nullptr; }
+        SimpleRingBuffer* getDisplayBuffer (int i) override     { return i == 0 ? ring.get() : nullptr; }
+        bool isDataHolderActive() const override                { return true; }
+
+        SliderPackData::Ptr pack { new SliderPackData() };
+        SimpleRingBuffer::Ptr ring { new SimpleRingBuffer() };
+    };
+
+    /** An envelope whose ten display values are plain fields. */
+    struct FuzzEnvelope : public flex_ahdsr_base
+    {
+        void getDisplayState (float* v) const override                      { std::memcpy (v, values, sizeof (values)); }
+        void setParameterFromDisplay (int index, double value) override    { values[index] = (float) value; }
+
+        float values[numDisplayValues] = { 10.0f, 20.0f, 30.0f, 0.5f, 40.0f, 1.0f, 0.9f, 0.1f, 0.2f, 0.3f };
+    };
+
+    /** The text restored into a flexible envelope's display buffer through a script
+        reference: a refused text keeps the state, an accepted one reads back as stored.
+    */
+    int displayBufferState (const juce::String& text)
+    {
+        FuzzDataHolder holder;
+        FuzzEnvelope envelope;
+        vantra::envelope::pimpl::flex_ahdsr_properties::installFor (*holder.ring, &envelope);
+
+        const juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptRingBuffer> rb (
+            new ScriptingObjects::ScriptRingBuffer (nullptr, 0, &holder));
+
+        float stored[vantra::envelope::pimpl::flex_ahdsr_properties::numStoredParameters];
+        const bool isState = vantra::envelope::pimpl::flex_ahdsr_properties::decodeState (text, stored);
+
+        const auto before = rb->toBase64();
+        rb->fromBase64 (text, true);
+        const auto after = rb->toBase64();
+
+        if (! isState)
+            return after == before ? 0 : 60;
+
+        for (auto v : envelope.values)
+            if (v != 0.0f && ! std::isnormal (v))
+                return 61;
+
+        // What is stored is what a second restore of it gives.
+        rb->fromBase64 (after, false);
+        return rb->toBase64() == after ? 0 : 62;
+    }
+
+    /** Each byte an operation on a slider pack while a script holds up to four buffers over its
+        values: counts, the preallocated mode, writes through the buffers and Base64 restores
+        of the pack and of the buffers.
+        A buffer must stay valid whatever the pack did since it was taken (AddressSanitizer
+        sees a stale one), and one taken last must show the pack's values.
+    */
+    int sliderPackBuffers (const std::uint8_t* data, std::size_t size)
+    {
+        FuzzDataHolder holder;
+        const juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptSliderPackData> ref (
+            new ScriptingObjects::ScriptSliderPackData (nullptr, 0, &holder));
+
+        juce::var held[4];
+        auto& pack = *holder.pack;
+
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            const auto op = data[i] & 7;
+            const auto arg = (int) (data[i] >> 3);
+
+            switch (op)
+            {
+                case 0:  pack.setNumSliders (arg); break;
+                case 1:  pack.setUsePreallocatedLength (arg & 15); break;
+                case 2:  held[arg & 3] = ref->getDataAsBuffer(); break;
+                case 3:  held[arg & 3] = juce::var(); break;
+                case 4:  pack.setValue (arg, 0.5f, juce::dontSendNotification); break;
+                case 5:
+                {
+                    SliderPackData other;
+                    other.setNumSliders (arg);
+                    pack.fromBase64 (other.toBase64());
+                    break;
+                }
+                case 6:
+                    // A held buffer restored from a text of its own size: the samples go into
+                    // the memory it shows, which must stay alive with it.
+                    if (auto* b = juce::VariantBuffer::fromVar (held[arg & 3]))
+                    {
+                        juce::VariantBuffer same (b->size());
+                        b->fromBase64 (same.toBase64());
+                    }
+
+                    break;
+                default:
+                    // A write through every held buffer at an index within it.
+                    for (auto& h : held)
+                        if (auto* b = juce::VariantBuffer::fromVar (h); b != nullptr && b->size() > 0)
+                            b->setSample (arg % b->size(), (float) arg);
+
+                    break;
+            }
+        }
+
+        for (auto& h : held)
+            if (auto* b = juce::VariantBuffer::fromVar (h))
+                for (int s = 0; s < b->size(); ++s)
+                    if (! std::isfinite ((float) (double) b->getSample (s)))
+                        return 70;
+
+        juce::var fresh = ref->getDataAsBuffer();
+        auto* b = juce::VariantBuffer::fromVar (fresh);
+
+        if (b == nullptr || b->size() != pack.getNumSliders())
+            return 71;
+
+        b->setSample (0, 0.75f);
+        return pack.getValue (0) == 0.75f ? 0 : 72;
+    }
+} // namespace
+
 int runScriptDataInput (const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -194,14 +334,16 @@ int runScriptDataInput (const std::uint8_t* data, std::size_t size)
     const auto restSize = size - 1;
     const auto text = juce::String::createStringFromData (rest, (int) restSize);
 
-    switch (data[0] % 6)
+    switch (data[0] % 8)
     {
         case 0:  return bufferText (text);
         case 1:  return bufferStream (rest, restSize);
         case 2:  return recordArrayText (text);
         case 3:  return decompositionSettings (text);
         case 4:  return median (rest, restSize);
-        default: return modelDocument (text);
+        case 5:  return modelDocument (text);
+        case 6:  return displayBufferState (text);
+        default: return sliderPackBuffers (rest, restSize);
     }
 }
 

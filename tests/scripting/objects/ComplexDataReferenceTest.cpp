@@ -1,15 +1,20 @@
 // Script references to the complex data of modules: Engine.getComplexDataReference and its
-// silent refusals, the table and slider-pack methods, the two event callbacks and the
-// slider-pack index syntax with and without undo.
+// silent refusals, the table and slider-pack methods, the two event callbacks, the
+// slider-pack index syntax with and without undo, the buffer over a pack's own values, an
+// envelope display's state restored undoably, and the display buffers that
+// Engine.createAndRegisterRingBuffer makes for the script itself.
 
 #include "../api/ScriptApiTestHelpers.h"
 
 #include "modules/modulators/ArrayModulator.h"
+#include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "modules/modulators/KeyModulator.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "scripting/objects/ScriptAudioFile.h"
+#include "scripting/objects/ScriptRingBuffer.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/ScriptTableData.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "support/MessageLoop.h"
 
 namespace kobu::test
@@ -163,6 +168,121 @@ TEST_F (ComplexDataReferenceTest, AfterARecompileEventsAreDroppedUntilACallbackI
 
     ASSERT_TRUE (runMessageLoopUntil ("the event after the new callback", [&] { return (int) eval ("contents.length") > 0; }));
     EXPECT_EQ (juce::JSON::toString (eval ("contents"), true), "[2]");
+}
+
+TEST_F (ComplexDataReferenceTest, ThePacksBufferSharesItsValuesUntilTheCountChanges)
+{
+    struct CountingListener : public SliderPackData::Listener
+    {
+        void sliderValuesChanged (SliderPackData*, int) override    { ++changes; }
+        int changes = 0;
+    };
+
+    auto* pack = array->getSliderPack (0);
+    ASSERT_NE (pack, nullptr);
+    CountingListener listener;
+    listener.setSliderPack (pack);
+
+    run ("var s = Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0); s.setNumSliders(4);"
+         "var b = s.getDataAsBuffer(); b[1] = 0.5; var n = b.length;");
+
+    // Writes reach the pack without an event; the pack's writes show in the buffer.
+    EXPECT_EQ ((int) eval ("n"), 4);
+    EXPECT_EQ (pack->getValue (1), 0.5f);
+    EXPECT_EQ (listener.changes, 0);
+    pack->setValue (2, 0.75f, juce::dontSendNotification);
+    EXPECT_EQ ((double) eval ("b[2]"), 0.75);
+
+    // A new count gives the pack new storage: the old buffer keeps its own, detached.
+    run ("s.setNumSliders(8); b[1] = 0.125; var old = [b.length, b[1], b[2]];"
+         "var c = s.getDataAsBuffer(); c[7] = 0.25;");
+    EXPECT_EQ (juce::JSON::toString (eval ("old"), true), "[4, 0.125, 0.75]");
+    EXPECT_EQ (pack->getValue (1), 0.5f);
+    EXPECT_EQ (pack->getValue (7), 0.25f);
+    EXPECT_EQ ((int) eval ("c.length"), 8);
+
+    // In the preallocated mode a count change keeps the storage, and the buffer shows the pack.
+    run ("s.setUsePreallocatedLength(16); var p = s.getDataAsBuffer(); s.setNumSliders(3); p[0] = 0.375;");
+    EXPECT_EQ (pack->getValue (0), 0.375f);
+
+    // Once the pack is gone the buffers still hold their values; a new one is void.
+    listener.setSliderPack (nullptr);
+    sine->getGainChain()->getHandler()->remove (array);
+    array = nullptr;
+    EXPECT_EQ ((double) eval ("c[7]"), 0.25);
+    EXPECT_EQ ((double) eval ("p[0]"), 0.375);
+    EXPECT_TRUE (eval ("s.getDataAsBuffer()").isVoid());
+}
+
+TEST_F (ComplexDataReferenceTest, AnEnvelopeDisplayStateIsRestoredUndoably)
+{
+    auto* flex = new FlexAhdsrEnvelope (&mc, "Flex", 8, Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (flex, nullptr);
+    flex->prepareToPlay (48000.0, 512);
+
+    auto* undo = mc.getControlUndoManager();
+    undo->clearUndoHistory();
+    const auto original = flex->getAttribute (FlexAhdsrEnvelope::Attack);
+
+    // The state of another attack time, taken from the module itself.
+    flex->setAttribute (FlexAhdsrEnvelope::Attack, 250.0f, dispatch::dontDispatch);
+    run ("var rb = Engine.getComplexDataReference(\"DisplayBuffer\", \"Flex\", 0); var changed = rb.toBase64();");
+    flex->setAttribute (FlexAhdsrEnvelope::Attack, original, dispatch::dontDispatch);
+
+    EXPECT_TRUE (eval ("changed").toString().startsWith ("36."));
+    EXPECT_NE (eval ("rb.toBase64()").toString(), eval ("changed").toString());
+
+    run ("rb.fromBase64(changed, true);");
+    EXPECT_EQ (flex->getAttribute (FlexAhdsrEnvelope::Attack), 250.0f);
+    EXPECT_EQ (eval ("rb.toBase64()").toString(), eval ("changed").toString());
+
+    ASSERT_TRUE (undo->canUndo());
+    undo->undo();
+    EXPECT_EQ (flex->getAttribute (FlexAhdsrEnvelope::Attack), original);
+    undo->redo();
+    EXPECT_EQ (flex->getAttribute (FlexAhdsrEnvelope::Attack), 250.0f);
+
+    // Without the undo manager the text goes in directly; one that holds no state changes nothing.
+    run ("rb.fromBase64(\"8.AAAAAAAAAAA\", false); rb.fromBase64(\"\", false);");
+    EXPECT_EQ (flex->getAttribute (FlexAhdsrEnvelope::Attack), 250.0f);
+    flex->setAttribute (FlexAhdsrEnvelope::Attack, original, dispatch::dontDispatch);
+    undo->clearUndoHistory();
+    run ("rb.fromBase64(changed, false);");
+    EXPECT_EQ (flex->getAttribute (FlexAhdsrEnvelope::Attack), 250.0f);
+    EXPECT_FALSE (undo->canUndo());
+}
+
+TEST_F (ComplexDataReferenceTest, TheEngineMakesDisplayBuffersOfTheScriptItself)
+{
+    run ("var a = Engine.createAndRegisterRingBuffer(0); var again = Engine.createAndRegisterRingBuffer(0);"
+         "var other = Engine.createAndRegisterRingBuffer(1);"
+         "a.setRingBufferProperties({ BufferLength: 1024, NumChannels: 2 }); other.setActive(false);");
+
+    auto* rb = dynamic_cast<ScriptingObjects::ScriptRingBuffer*> (eval ("a").getObject());
+    ASSERT_NE (rb, nullptr);
+    EXPECT_EQ (rb->getObjectName().toString(), "DisplayBuffer");
+
+    auto* holder = dynamic_cast<ProcessorWithDynamicExternalData*> (script);
+    ASSERT_NE (holder, nullptr);
+    auto* first = holder->getDisplayBuffer (0);
+    auto* second = holder->getDisplayBuffer (1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (first, second);
+
+    // Two references to one slot share its ring.
+    auto* again = dynamic_cast<ScriptingObjects::ScriptRingBuffer*> (eval ("again").getObject());
+    ASSERT_NE (again, nullptr);
+    EXPECT_NE (again, rb);
+    EXPECT_EQ (rb->getRingBuffer(), first);
+    EXPECT_EQ (again->getRingBuffer(), first);
+    EXPECT_EQ (first->getRingBufferSize(), 1024);
+    EXPECT_EQ (first->getNumChannels(), 2);
+    EXPECT_TRUE (first->isActive());
+    EXPECT_FALSE (second->isActive());
+
+    // The plain display keeps no state.
+    EXPECT_EQ (eval ("a.toBase64()").toString(), "");
 }
 
 TEST_F (ComplexDataReferenceTest, AudioFilesTakeScriptBuffersAndKeepTheirRangesInside)

@@ -1,8 +1,11 @@
 // The script-data fuzz target run over a corpus: buffer texts and streams that claim more
 // than they hold, negative and huge counts, record-array texts of the wrong size, decomposition
-// settings of every wrong type, and floats of every kind under the median. Each must keep its
-// rules without a crash (and, in the sanitizer build, without touching memory past the data).
+// settings of every wrong type, floats of every kind under the median, envelope states of the
+// wrong size, and slider packs resized under buffers that scripts hold. Each must keep its
+// rules without a crash (and, in the sanitizer build, without touching memory past the data
+// or memory that was freed).
 
+#include "nodegraph/envelope/flex_ahdsr_properties.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +105,52 @@ TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
     for (const auto& m : models)
         EXPECT_EQ (runText (5, m), 0) << m.substring (0, 60);
 
+    // Envelope states of a display buffer: a whole one, short and damaged ones, non-numbers.
+    const float display[10] = { 5.0f, 6.0f, 7.0f, 0.25f, 8.0f, 0.0f, 0.5f, 0.1f, 0.2f, 0.3f };
+    const float eight[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const float odd[9] = { std::numeric_limits<float>::infinity(), 1e-40f, -0.0f, 3, 4, 5, nan, 7, 8 };
+    const auto whole = vantra::envelope::pimpl::flex_ahdsr_properties::encodeState (display);
+
+    const juce::StringArray states { whole, "", "36.", "-36.abc", "3000000000.abc", whole.dropLastCharacters (4),
+                                     juce::MemoryBlock (eight, sizeof (eight)).toBase64Encoding(),
+                                     juce::MemoryBlock (odd, sizeof (odd)).toBase64Encoding() };
+
+    for (const auto& t : states)
+        EXPECT_EQ (runText (6, t), 0) << t;
+
+    // Slider-pack runs (an operation in the low three bits, its argument above): buffers taken,
+    // then the count changed, the preallocated mode entered and left and the values restored
+    // from text under them, the buffers restored from text, with writes through them between.
+    const juce::MemoryBlock packRuns[] = {
+        juce::MemoryBlock ("\x02\xf8\x07\x41\x0a\x18\x2f\xa5\x01\x07", 10),
+        juce::MemoryBlock ("\x02\x0a\x12\x1a\x08\x07\x49\x07\x10\x07\x01\x07\x03\x07", 14),
+        juce::MemoryBlock ("\x41\x02\x20\x07\x09\x07\xf8\x07", 8),
+        juce::MemoryBlock ("\xfd\x02\x9d\x07", 4),
+        juce::MemoryBlock ("\x02\x06\xf8\x07\x31\x07", 6),    // a held buffer restored, then the pack resized
+    };
+
+    for (const auto& run : packRuns)
+        EXPECT_EQ (runBytes (7, run), 0);
+
     // Random changes of every seed.
     juce::Random random (91);
 
     for (int round = 0; round < 2000; ++round)
     {
-        const auto kind = (std::uint8_t) random.nextInt (6);
+        const auto kind = (std::uint8_t) random.nextInt (8);
         juce::MemoryBlock bytes;
 
-        if (kind == 5)
+        if (kind == 7)
+        {
+            bytes.setSize ((size_t) random.nextInt (40));
+            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        }
+        else if (kind == 6)
+        {
+            const auto& t = states[random.nextInt (states.size())];
+            bytes = juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8());
+        }
+        else if (kind == 5)
         {
             const auto& t = models[random.nextInt (models.size())];
             bytes = juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8());
