@@ -11,6 +11,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -71,6 +72,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The spectrogram window that the script watch table shows for an FFT object.
     ScriptingObjects::ScriptFFT::installDebugComponentCreator();
+
+    // The progress window with its "Cancel" button that it shows for a background task.
+    ScriptingObjects::ScriptBackgroundTask::installViewerCreator();
 
     // The editor that the script watch table shows for a slider-pack reference.
     ScriptingObjects::ScriptSliderPackData::installPopupCreator();

@@ -3,6 +3,8 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
 
 namespace kobu::test
@@ -132,6 +134,79 @@ TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc\r", "d\n" }));
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "tail", 4), juce::StringArray());
     EXPECT_EQ (pending, "tail");
+}
+
+TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefusesNonFunctions)
+{
+    // No audio runs here: no voice to stop, so the function runs at once on this thread.
+    run ("var ran = [];");
+    EXPECT_TRUE ((bool) eval ("task.killVoicesAndCall(function() { ran.push(this == task); })"));
+    EXPECT_EQ (json ("ran"), "[true]");
+
+    EXPECT_FALSE ((bool) eval ("task.killVoicesAndCall(5)"));
+    EXPECT_EQ (json ("finished"), "[]") << "neither the thread nor the finish call are involved";
+}
+
+TEST_F (ScriptBackgroundTaskTest, ForwardedStatusReachesThePreloadDisplayWhileTheTaskRuns)
+{
+    auto& sm = mc.getSampleManager();
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    // Not forwarded until asked.
+    run ("task.setProgress(0.25); task.setStatusMessage(\"quiet\");");
+    EXPECT_NE (sm.getPreloadMessage(), "quiet");
+
+    run ("task.setForwardStatusToLoadingThread(true);\n"
+         "task.setProgress(1.5);\n"
+         "task.setStatusMessage(\"unpacking\");");
+    EXPECT_EQ ((double) eval ("task.getProgress()"), 1.0);
+    EXPECT_EQ (sm.getPreloadProgress(), 1.5) << "forwarded as it is";
+    EXPECT_EQ (sm.getPreloadMessage(), "unpacking");
+
+    // While a program runs the display shows the loading state; afterwards it is over.
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+    EXPECT_TRUE (sm.isPreloading());
+
+    run ("task.sendAbortSignal(true);");
+    EXPECT_FALSE (task->isRunning());
+    EXPECT_FALSE (sm.isPreloading());
+    EXPECT_EQ (sm.getPreloadProgress(), 0.0);
+}
+
+TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn)
+{
+    auto* root = script->getScriptEngine()->getRootObject();
+    ASSERT_NE (root, nullptr);
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    // The holder of the script lock moves the limit, as a running function does.
+    const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    for (int ms : { 500, 40 })
+    {
+        task->setTimeOut (ms);
+        root->setTimeLimit (1000);
+        EXPECT_FALSE (task->shouldAbort());
+        EXPECT_EQ (root->getTimeLimit(), 1000 + ms + 10);
+    }
+}
+
+TEST_F (ScriptBackgroundTaskTest, ARecompileStopsTheRunningTask)
+{
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+    ASSERT_TRUE (task->isRunning());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the old task to stop", [&] { return ! task->isRunning(); }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << "not the program's 30 s";
 }
 
 TEST_F (ScriptBackgroundTaskTest, RunningTasksStoppedOverAndOverStress)
