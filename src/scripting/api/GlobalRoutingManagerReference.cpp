@@ -7,6 +7,7 @@
 #include "scripting/api/ScriptRoutingCallback.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <atomic>
 #include <optional>
 
 namespace kobu::ScriptingObjects
@@ -19,6 +20,12 @@ namespace
     using V = const juce::var&;
 
     GlobalRoutingManagerReference& routingOf (ApiClass* o) noexcept    { return static_cast<GlobalRoutingManagerReference&> (*o); }
+
+    std::atomic<GlobalRoutingManagerReference::ViewerCreator>& viewerCreator() noexcept
+    {
+        static std::atomic<GlobalRoutingManagerReference::ViewerCreator> creator { nullptr };
+        return creator;
+    }
 
     /** A failed result becomes a script error. */
     void throwIfFailed (const juce::Result& r)
@@ -47,6 +54,19 @@ juce::var GlobalRoutingManagerReference::create (ProcessorWithScriptingContent* 
 
     auto* module = dynamic_cast<Processor*> (processor);
     return juce::var (new GlobalRoutingManagerReference (*m, module != nullptr ? module->getId() : juce::String(), processor));
+}
+
+void GlobalRoutingManagerReference::setViewerCreator (ViewerCreator newCreator) noexcept
+{
+    viewerCreator().store (newCreator);
+}
+
+juce::Component* GlobalRoutingManagerReference::createPopupComponent (const juce::MouseEvent&, juce::Component*)
+{
+    if (auto creator = viewerCreator().load())
+        return creator (*this);
+
+    return nullptr;
 }
 
 juce::Identifier GlobalRoutingManagerReference::getObjectName() const

@@ -71,6 +71,16 @@ public:
     void handleErrorMessage (const juce::String& message) override;
 
     vantra::routing::GlobalRoutingManager& getManager() noexcept { return *manager; }
+    MainController& getMainController() const noexcept      { return mc; }
+
+    /** The debugger window of the manager (a component of the interface side, ui/). */
+    using ViewerCreator = juce::Component* (*) (GlobalRoutingManagerReference&);
+
+    /** Installs the creator of the debugger window (ui/GlobalRoutingManagerReferencePopup.cpp). */
+    static void installViewerCreator();
+    static void setViewerCreator (ViewerCreator newCreator) noexcept;
+
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     /** The value a received OSC argument gives a script (text, integer, number or void). */
     static juce::var toScriptValue (const juce::OSCArgument& a);

@@ -95,7 +95,8 @@ namespace
 
         /** The modulation matrix of the global modulator container with that id. A missing
             container (or a module of another kind) goes to the console; the matrix object
-            itself is not part of this build yet, so nothing is made for a container either.
+            itself is not part of this build yet: for a container the call is the error of a
+            method without a body.
         */
         juce::var createModulationMatrix (ApiClass* o, V containerId)
         {
@@ -120,9 +121,12 @@ namespace
             }
 
             if (! isContainer)
+            {
                 e.reportSilently (id + " is not a global modulation container");
+                return {};
+            }
 
-            return {};
+            throw PlaceholderApiObject::getMissingBodyMessage (e.getObjectName(), "createModulationMatrix");
         }
 
         // This build has no partial-analysis manager.

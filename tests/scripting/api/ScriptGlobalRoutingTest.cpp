@@ -5,6 +5,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
+#include "modules/generators/GlobalModulatorContainer.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
 
@@ -204,6 +205,13 @@ TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)
         EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"" + juce::String (id) + "\")").isVoid());
         EXPECT_TRUE (takeConsole().contains (juce::String (id) + " is not a global modulation container")) << id;
     }
+
+    // For a container the matrix object is not part of this build: a clear script error.
+    root->getHandler()->add (new GlobalModulatorContainer (&mc, "Globals", 8), nullptr);
+    juce::String error;
+    eval ("Engine.createModulationMatrix(\"Globals\")", &error);
+    EXPECT_TRUE (error.contains ("Engine.createModulationMatrix() is not available")) << error;
+    EXPECT_FALSE (takeConsole().contains ("Globals is not a global modulation container"));
 
     for (const char* id : { "Table", "AudioFile" })
         EXPECT_EQ (eval ("Engine.createAndRegister" + juce::String (id) + (juce::String (id) == "Table" ? "Data" : "") + "(0)").isObject(), true) << id;

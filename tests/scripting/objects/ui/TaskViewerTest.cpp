@@ -1,9 +1,11 @@
 // The debugger window of a background task: its look with a progress and a status message,
 // and its "Cancel" button, which stops a running program so that the finish call hears the
-// cancel.
+// cancel; and the popups that the debugger asks a task and a routing manager for.
 
 #include "../../api/ScriptApiTestHelpers.h"
 
+#include "nodegraph/routing/ui/GlobalRoutingViewer.h"
+#include "scripting/api/GlobalRoutingManagerReference.h"
 #include "scripting/objects/ui/TaskViewer.h"
 #include "support/ReferenceImage.h"
 
@@ -70,6 +72,34 @@ TEST_F (TaskViewerTest, CancelStopsTheRunningProgramAndTheFinishCallHearsIt)
 
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << "not the program's 30 s";
     EXPECT_EQ (juce::JSON::toString (eval ("finished"), true), "[[false, false], [true, true]]");
+}
+
+TEST_F (TaskViewerTest, TheDebuggerGetsTheViewersOnceTheirCreatorsAreInstalled)
+{
+    juce::Component requester;
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    using ScriptingObjects::GlobalRoutingManagerReference;
+    juce::ReferenceCountedObjectPtr<GlobalRoutingManagerReference> routing (
+        dynamic_cast<GlobalRoutingManagerReference*> (eval ("Engine.getGlobalRoutingManager()").getObject()));
+    ASSERT_NE (routing, nullptr);
+
+    ScriptBackgroundTask::setViewerCreator (nullptr);
+    GlobalRoutingManagerReference::setViewerCreator (nullptr);
+    EXPECT_EQ (task->createPopupComponent (click, &requester), nullptr);
+    EXPECT_EQ (routing->createPopupComponent (click, &requester), nullptr);
+
+    ScriptBackgroundTask::installViewerCreator();
+    GlobalRoutingManagerReference::installViewerCreator();
+    std::unique_ptr<juce::Component> taskPopup (task->createPopupComponent (click, &requester));
+    std::unique_ptr<juce::Component> routingPopup (routing->createPopupComponent (click, &requester));
+    EXPECT_NE (dynamic_cast<ScriptBackgroundTask::TaskViewer*> (taskPopup.get()), nullptr);
+    EXPECT_NE (dynamic_cast<vantra::routing::GlobalRoutingViewer*> (routingPopup.get()), nullptr);
+
+    // Other tests of the process see no creators.
+    ScriptBackgroundTask::setViewerCreator (nullptr);
+    GlobalRoutingManagerReference::setViewerCreator (nullptr);
 }
 
 } // namespace kobu::test
