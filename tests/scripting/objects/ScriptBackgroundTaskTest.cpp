@@ -136,6 +136,15 @@ TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
     EXPECT_EQ (pending, "tail");
 }
 
+TEST_F (ScriptBackgroundTaskTest, AProgramThatCannotStartEndsWithoutOutputAndNoSuccessCode)
+{
+    // An exit code of 0 would tell the script that the program ran and succeeded.
+    run ("task.runProcess(\"/nonexistent/program\", [], onLog);");
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("log"), "[[true, true, -1]]");
+    EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
+}
+
 TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefusesNonFunctions)
 {
     // No audio runs here: no voice to stop, so the function runs at once on this thread.
