@@ -3,6 +3,7 @@
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -308,61 +309,37 @@ void ScriptBackgroundTask::setProgress (double p)
             mc->getSampleManager().getPreloadProgress() = p;
 }
 
-void ScriptBackgroundTask::setLoadingState (bool isLoading)
+bool ScriptBackgroundTask::setLoadingState (bool isLoading)
 {
     auto* mc = getMainController();
 
     if (mc == nullptr)
-        return;
+        return false;
 
     auto& sm = mc->getSampleManager();
 
     if (isLoading)
     {
-        if (! sm.isPreloading())
-            sm.setCurrentlyLoading (true);
+        if (sm.isPreloading())
+            return false;
+
+        sm.setCurrentlyLoading (true);
+        return true;
     }
-    else
-    {
-        sm.getPreloadProgress() = 0.0;
-        sm.setCurrentlyLoading (false);
-    }
+
+    sm.getPreloadProgress() = 0.0;
+    sm.setCurrentlyLoading (false);
+    return true;
 }
 
 bool ScriptBackgroundTask::killVoicesAndCall (const juce::var& function)
 {
-    auto* p = getScriptProcessor();
-    auto* mc = getMainController();
-    auto holder = std::make_shared<WeakCallbackHolder> (p, this, function, 0);
-
-    if (mc == nullptr || ! holder->isValid())
+    // A non-function leaves a running task alone.
+    if (! WeakCallbackHolder (getScriptProcessor(), this, function, 0).isValid())
         return false;
 
     stopAndWait();
-    holder->setThisObject (this);
-    holder->keepCallableAlive();
-
-    auto task = [holder, mc] (Processor*) -> SafeFunctionCall::Status
-    {
-        // A function whose script has gone (or a task deleted meanwhile) is not called.
-        if (holder->getEngine() == nullptr || ! holder->isValid())
-            return SafeFunctionCall::skipped;
-
-        try
-        {
-            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-            holder->callSync (nullptr, 0);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            return SafeFunctionCall::aborted;
-        }
-
-        holder->clear();
-        return SafeFunctionCall::succeeded;
-    };
-
-    return mc->getKillStateHandler().deferToThread (getOwnerProcessor(), task, TargetThread::SampleLoadingThread);
+    return ScriptingApi::Threads::killVoicesAndCall (getScriptProcessor(), this, function);
 }
 
 void ScriptBackgroundTask::setFinishCallback (const juce::var& function)
@@ -580,10 +557,8 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
 
 void ScriptBackgroundTask::run()
 {
-    const bool forwarding = forwardStatus.load();
-
-    if (forwarding)
-        setLoadingState (true);
+    // The loading state ends with the run only when the run raised it.
+    const bool raisedLoadingState = forwardStatus.load() && setLoadingState (true);
 
     if (processJob != nullptr)
     {
@@ -606,7 +581,7 @@ void ScriptBackgroundTask::run()
         }
     }
 
-    if (forwarding)
+    if (raisedLoadingState)
         setLoadingState (false);
 
     queueFinishCallback (true, threadShouldExit());

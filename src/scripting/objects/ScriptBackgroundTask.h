@@ -123,8 +123,10 @@ private:
     */
     bool extendScriptTimeLimit();
 
-    /** Shows (or ends) the loading state of the engine's preload display. */
-    void setLoadingState (bool isLoading);
+    /** Shows (or ends) the loading state of the engine's preload display; false when it did
+        nothing (no controller, or the state was raised already).
+    */
+    bool setLoadingState (bool isLoading);
     MainController* getMainController() const;
 
     std::atomic<double> progress { 0.0 };

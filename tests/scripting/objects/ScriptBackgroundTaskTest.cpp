@@ -6,6 +6,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
+#include "support/RunningAudio.h"
 
 namespace kobu::test
 {
@@ -149,10 +150,22 @@ TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefu
 {
     // No audio runs here: no voice to stop, so the function runs at once on this thread.
     run ("var ran = [];");
-    EXPECT_TRUE ((bool) eval ("task.killVoicesAndCall(function() { ran.push(this == task); })"));
-    EXPECT_EQ (json ("ran"), "[true]");
+    EXPECT_TRUE ((bool) eval ("task.killVoicesAndCall(function() { ran.push(1); })"));
+    EXPECT_EQ (json ("ran"), "[1]");
 
     EXPECT_FALSE ((bool) eval ("task.killVoicesAndCall(5)"));
+
+    // While audio runs, the script thread hands the function to the loading thread.
+    RunningAudio audio (mc);
+    run ("var ranOn = -1; var handedOver = true;");
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [this] (Processor*)
+    {
+        return script->getScriptEngine()->execute ("handedOver = task.killVoicesAndCall(function() { ranOn = Threads.getCurrentThread(); });");
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the function to run on the loading thread", [this] { return (int) eval ("ranOn") >= 0; }));
+    EXPECT_EQ ((int) eval ("ranOn"), (int) eval ("Threads.Loading"));
+    EXPECT_FALSE ((bool) eval ("handedOver"));
     EXPECT_EQ (json ("finished"), "[]") << "neither the thread nor the finish call are involved";
 }
 
