@@ -12,6 +12,8 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/ScriptFFT.h"
+#include "scripting/api/GlobalRoutingManagerReference.h"
+#include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -72,6 +74,12 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The spectrogram window that the script watch table shows for an FFT object.
     ScriptingObjects::ScriptFFT::installDebugComponentCreator();
+
+    // The progress window with its "Cancel" button that it shows for a background task.
+    ScriptingObjects::ScriptBackgroundTask::installViewerCreator();
+
+    // The list of cables and signal slots that it shows for the routing manager.
+    ScriptingObjects::GlobalRoutingManagerReference::installViewerCreator();
 
     // The editor that the script watch table shows for a slider-pack reference.
     ScriptingObjects::ScriptSliderPackData::installPopupCreator();

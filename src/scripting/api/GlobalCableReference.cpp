@@ -9,6 +9,8 @@
 #include "nodegraph/routing/CableRange.h"
 #include "scripting/api/MacroCableTarget.h"
 #include "scripting/api/ProcessorParameterTarget.h"
+#include "scripting/api/ScriptRoutingCallback.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
 
@@ -124,8 +126,31 @@ public:
 };
 
 //==============================================================================
-GlobalCableReference::GlobalCableReference (Manager& manager, const juce::String& cableId, MainController* m, const juce::String& moduleId)
-    : cable (dynamic_cast<Manager::Cable*> (manager.getSlotBase (cableId, Manager::SlotType::Cable).get())),
+namespace
+{
+    using V = const juce::var&;
+
+    GlobalCableReference& cableOf (ApiClass* o) noexcept     { return static_cast<GlobalCableReference&> (*o); }
+
+    /** A refused value or range becomes a script error. */
+    juce::var doneOrThrow (const juce::Result& r)
+    {
+        if (r.failed())
+            throw r.getErrorMessage();
+
+        return juce::var::undefined();
+    }
+
+    std::unique_ptr<RoutingScriptCallback> scriptFunction (GlobalCableReference& c, V function)
+    {
+        return ScriptRoutingCallback::make (c.getScriptProcessor(), &c, function, 1);
+    }
+} // namespace
+
+GlobalCableReference::GlobalCableReference (Manager& manager, const juce::String& cableId, MainController* m, const juce::String& moduleId,
+                                            ProcessorWithScriptingContent* processor)
+    : ConstScriptingObject (processor, 0),
+      cable (dynamic_cast<Manager::Cable*> (manager.getSlotBase (cableId, Manager::SlotType::Cable).get())),
       mc (m),
       scriptModuleId (moduleId)
 {
@@ -133,6 +158,80 @@ GlobalCableReference::GlobalCableReference (Manager& manager, const juce::String
 
     if (cable != nullptr)
         cable->addTarget (dummyTarget.get());
+
+    registerScriptMethods();
+}
+
+juce::Identifier GlobalCableReference::getObjectName() const
+{
+    static const juce::Identifier id ("GlobalCable");
+    return id;
+}
+
+void GlobalCableReference::registerScriptMethods()
+{
+    registerMethod0 ("getValue", [] (ApiClass* o) { return juce::var (cableOf (o).getValue()); });
+    registerMethod0 ("getValueNormalised", [] (ApiClass* o) { return juce::var (cableOf (o).getValueNormalised()); });
+    registerMethod1 ("setValue", [] (ApiClass* o, V value) { return doneOrThrow (cableOf (o).setValue ((double) value)); });
+    registerMethod1 ("setValueNormalised", [] (ApiClass* o, V value) { return doneOrThrow (cableOf (o).setValueNormalised ((double) value)); });
+    registerMethod1 ("sendData", [] (ApiClass* o, V value) { return doneOrThrow (cableOf (o).sendData (value)); });
+    registerMethod2 ("setRange", [] (ApiClass* o, V min, V max) { return doneOrThrow (cableOf (o).setRange ((double) min, (double) max)); });
+
+    registerMethod3 ("setRangeWithSkew", [] (ApiClass* o, V min, V max, V middle)
+    {
+        return doneOrThrow (cableOf (o).setRangeWithSkew ((double) min, (double) max, (double) middle));
+    });
+
+    registerMethod3 ("setRangeWithStep", [] (ApiClass* o, V min, V max, V step)
+    {
+        return doneOrThrow (cableOf (o).setRangeWithStep ((double) min, (double) max, (double) step));
+    });
+
+    // A value that is no function adds nothing.
+    registerMethod2 ("registerCallback", [] (ApiClass* o, V function, V mode)
+    {
+        auto& c = cableOf (o);
+
+        if (auto f = scriptFunction (c, function))
+            c.registerCallback (std::move (f), mode);
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("registerDataCallback", [] (ApiClass* o, V function)
+    {
+        auto& c = cableOf (o);
+
+        if (auto f = scriptFunction (c, function))
+            c.registerDataCallback (std::move (f));
+
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("deregisterCallback", [] (ApiClass* o, V function) { return juce::var (cableOf (o).deregisterCallback (function)); });
+
+    registerMethod3 ("connectToMacroControl", [] (ApiClass* o, V macroIndex, V macroIsTarget, V filterRepetitions)
+    {
+        cableOf (o).connectToMacroControl ((int) macroIndex, (bool) macroIsTarget, (bool) filterRepetitions);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("connectToGlobalModulator", [] (ApiClass* o, V modulatorId, V shouldAdd)
+    {
+        cableOf (o).connectToGlobalModulator (modulatorId.toString(), (bool) shouldAdd);
+        return juce::var::undefined();
+    });
+
+    // An unknown module or parameter goes to the console; the script goes on.
+    registerMethod3 ("connectToModuleParameter", [] (ApiClass* o, V moduleId, V parameter, V targetObject)
+    {
+        auto& c = cableOf (o);
+
+        if (auto r = c.connectToModuleParameter (moduleId.toString(), parameter, targetObject); r.failed() && c.mc != nullptr)
+            c.mc->getConsoleHandler().addConsoleMessage (r.getErrorMessage(), MainController::CodeHandler::Error, c.getOwnerProcessor());
+
+        return juce::var::undefined();
+    });
 }
 
 GlobalCableReference::~GlobalCableReference()

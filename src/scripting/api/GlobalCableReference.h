@@ -2,6 +2,7 @@
 
 #include "nodegraph/ranges/ParameterRange.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
+#include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/RoutingScriptCallback.h"
 #include "update/PooledUIUpdater.h"
 
@@ -25,13 +26,14 @@ namespace kobu::ScriptingObjects
     the reference is gone, until a disconnecting call or a new connection for the same
     parameter or macro replaces them).
 
-    The script object's method table (the script API) calls these operations; the functions
-    it registers come as RoutingScriptCallback objects.
+    Scripts get one from the routing manager's "getCable"; its fourteen script methods call
+    these operations, and the functions a script hands in become ScriptRoutingCallback
+    objects. Native code and tests make one without a script processor.
 
     Threads: the operations run on the script thread; targets are called on whatever thread
     sends the cable value (audio, OSC, script or message thread).
 */
-class GlobalCableReference
+class GlobalCableReference : public ConstScriptingObject
 {
 public:
     static constexpr int SyncNotification = 911;
@@ -40,10 +42,11 @@ public:
 
     /** The reference to the cable with the id (made when there is none). */
     GlobalCableReference (vantra::routing::GlobalRoutingManager& manager, const juce::String& cableId,
-                          MainController* mc = nullptr, const juce::String& scriptModuleId = {});
-    ~GlobalCableReference();
+                          MainController* mc = nullptr, const juce::String& scriptModuleId = {},
+                          ProcessorWithScriptingContent* processor = nullptr);
+    ~GlobalCableReference() override;
 
-    static juce::String getObjectName()                     { return "GlobalCable"; }
+    juce::Identifier getObjectName() const override;
 
     //==============================================================================
     double getValue() const;
@@ -106,6 +109,7 @@ private:
     class DataCallback;
 
     juce::Result applyRange (const vantra::ParameterRange& newRange);
+    void registerScriptMethods();
 
     vantra::routing::GlobalRoutingManager::Cable::Ptr cable;
     std::unique_ptr<DummyTarget> dummyTarget;

@@ -1,19 +1,123 @@
 #include "scripting/api/GlobalRoutingManagerReference.h"
 
+#include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/routing/KobuOSCSender.h"
 #include "nodegraph/routing/OSCConnectionData.h"
+#include "scripting/api/ScriptRoutingCallback.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <atomic>
+#include <optional>
 
 namespace kobu::ScriptingObjects
 {
 
 using Manager = vantra::routing::GlobalRoutingManager;
 
-GlobalRoutingManagerReference::GlobalRoutingManagerReference (MainController& m, const juce::String& moduleId)
-    : mc (m),
+namespace
+{
+    using V = const juce::var&;
+
+    GlobalRoutingManagerReference& routingOf (ApiClass* o) noexcept    { return static_cast<GlobalRoutingManagerReference&> (*o); }
+
+    std::atomic<GlobalRoutingManagerReference::ViewerCreator>& viewerCreator() noexcept
+    {
+        static std::atomic<GlobalRoutingManagerReference::ViewerCreator> creator { nullptr };
+        return creator;
+    }
+
+    /** A failed result becomes a script error. */
+    void throwIfFailed (const juce::Result& r)
+    {
+        if (r.failed())
+            throw r.getErrorMessage();
+    }
+} // namespace
+
+GlobalRoutingManagerReference::GlobalRoutingManagerReference (MainController& m, const juce::String& moduleId,
+                                                              ProcessorWithScriptingContent* processor)
+    : ConstScriptingObject (processor, 0),
+      mc (m),
       scriptModuleId (moduleId),
       manager (Manager::getOrCreate (m))
 {
+    registerScriptMethods();
+}
+
+juce::var GlobalRoutingManagerReference::create (ProcessorWithScriptingContent* processor)
+{
+    auto* m = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+
+    if (m == nullptr)
+        return {};
+
+    auto* module = dynamic_cast<Processor*> (processor);
+    return juce::var (new GlobalRoutingManagerReference (*m, module != nullptr ? module->getId() : juce::String(), processor));
+}
+
+void GlobalRoutingManagerReference::setViewerCreator (ViewerCreator newCreator) noexcept
+{
+    viewerCreator().store (newCreator);
+}
+
+juce::Component* GlobalRoutingManagerReference::createPopupComponent (const juce::MouseEvent&, juce::Component*)
+{
+    if (auto creator = viewerCreator().load())
+        return creator (*this);
+
+    return nullptr;
+}
+
+juce::Identifier GlobalRoutingManagerReference::getObjectName() const
+{
+    static const juce::Identifier id ("GlobalRoutingManager");
+    return id;
+}
+
+void GlobalRoutingManagerReference::registerScriptMethods()
+{
+    registerMethod1 ("getCable", [] (ApiClass* o, V cableId)
+    {
+        return juce::var (routingOf (o).getCable (cableId.toString()).release());
+    });
+
+    registerMethod2 ("connectToOSC", [] (ApiClass* o, V connection, V errorFunction)
+    {
+        auto& r = routingOf (o);
+        return juce::var (r.connectToOSC (connection, ScriptRoutingCallback::make (r.getScriptProcessor(), &r, errorFunction, 1)));
+    });
+
+    registerMethod2 ("sendOSCMessage", [] (ApiClass* o, V subAddress, V value)
+    {
+        bool sent = false;
+        throwIfFailed (routingOf (o).sendOSCMessage (subAddress.toString(), value, sent));
+        return juce::var (sent);
+    });
+
+    registerMethod2 ("addOSCCallback", [] (ApiClass* o, V subAddress, V function)
+    {
+        // A value that is no function gives a callback that is never called.
+        auto& r = routingOf (o);
+        throwIfFailed (r.addOSCCallback (subAddress.toString(), ScriptRoutingCallback::make (r.getScriptProcessor(), &r, function, 2)));
+        return juce::var::undefined();
+    });
+
+    registerMethod1 ("removeOSCCallback", [] (ApiClass* o, V subAddress)
+    {
+        return juce::var (routingOf (o).removeOSCCallback (subAddress.toString()));
+    });
+
+    registerMethod3 ("setEventData", [] (ApiClass* o, V eventId, V slot, V value)
+    {
+        routingOf (o).setEventData ((int) eventId, (int) slot, (double) value);
+        return juce::var::undefined();
+    });
+
+    registerMethod2 ("getEventData", [] (ApiClass* o, V eventId, V slot)
+    {
+        return routingOf (o).getEventData ((int) eventId, (int) slot);
+    });
 }
 
 GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
@@ -32,7 +136,7 @@ GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 
 std::unique_ptr<GlobalCableReference> GlobalRoutingManagerReference::getCable (const juce::String& cableId)
 {
-    return std::make_unique<GlobalCableReference> (*manager, cableId, &mc, scriptModuleId);
+    return std::make_unique<GlobalCableReference> (*manager, cableId, &mc, scriptModuleId, getScriptProcessor());
 }
 
 bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionObject, std::unique_ptr<RoutingScriptCallback> newErrorFunction)
@@ -204,7 +308,8 @@ juce::var GlobalRoutingManagerReference::toScriptValue (const juce::OSCArgument&
 
 void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& message)
 {
-    if (message.isEmpty())
+    // Patterns with wildcards match addresses, they are none themselves.
+    if (message.isEmpty() || message.getAddressPattern().containsWildcards())
         return;
 
     juce::var value;
@@ -223,12 +328,22 @@ void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& 
         value = list;
     }
 
-    const juce::OSCAddress address (message.getAddressPattern().toString());
+    std::optional<juce::OSCAddress> address;
+
+    try
+    {
+        address.emplace (message.getAddressPattern().toString());
+    }
+    catch (const juce::OSCFormatError&)
+    {
+        return;
+    }
+
     const juce::ScopedLock sl (callbackLock);
 
     for (auto* c : oscCallbacks)
     {
-        if (c->function == nullptr || ! c->fullAddress.matches (address))
+        if (c->function == nullptr || ! c->fullAddress.matches (*address))
             continue;
 
         const juce::var args[] = { c->subAddress, value };

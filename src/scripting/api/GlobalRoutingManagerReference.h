@@ -2,6 +2,7 @@
 
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
+#include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/GlobalCableReference.h"
 #include "scripting/api/RoutingScriptCallback.h"
 
@@ -17,20 +18,30 @@ namespace kobu::ScriptingObjects
     connection with an error function, and its OSC callbacks are called once it has opened
     (or kept) the connection itself.
 
-    The script object's method table (the script API) calls these operations; the functions
-    it registers come as RoutingScriptCallback objects.
+    Scripts get one from "Engine.getGlobalRoutingManager()" (every call a new reference to the
+    one manager of the instance); its seven script methods call these operations, and the
+    functions a script hands in become ScriptRoutingCallback objects. Native code and tests
+    make one without a script processor and hand in their own RoutingScriptCallback objects.
+
+    A message whose address holds OSC wildcards reaches no callback; a message without
+    arguments calls nothing.
 
     Threads: the operations run on the script thread; messages arrive on the OSC receiver's
     thread, which reads the callback list under the same lock that guards its changes.
 */
-class GlobalRoutingManagerReference : public WeakErrorHandler,
+class GlobalRoutingManagerReference : public ConstScriptingObject,
+                                      public WeakErrorHandler,
                                       private vantra::routing::KobuOSCReceiver::MessageListener
 {
 public:
-    explicit GlobalRoutingManagerReference (MainController& mc, const juce::String& scriptModuleId = {});
+    explicit GlobalRoutingManagerReference (MainController& mc, const juce::String& scriptModuleId = {},
+                                            ProcessorWithScriptingContent* processor = nullptr);
     ~GlobalRoutingManagerReference() override;
 
-    static juce::String getObjectName()                     { return "GlobalRoutingManager"; }
+    /** The reference for the script processor's main controller, named after its module. */
+    static juce::var create (ProcessorWithScriptingContent* processor);
+
+    juce::Identifier getObjectName() const override;
 
     /** A new reference to the cable with the id. */
     std::unique_ptr<GlobalCableReference> getCable (const juce::String& cableId);
@@ -60,6 +71,16 @@ public:
     void handleErrorMessage (const juce::String& message) override;
 
     vantra::routing::GlobalRoutingManager& getManager() noexcept { return *manager; }
+    MainController& getMainController() const noexcept      { return mc; }
+
+    /** The debugger window of the manager (a component of the interface side, ui/). */
+    using ViewerCreator = juce::Component* (*) (GlobalRoutingManagerReference&);
+
+    /** Installs the creator of the debugger window (ui/GlobalRoutingManagerReferencePopup.cpp). */
+    static void installViewerCreator();
+    static void setViewerCreator (ViewerCreator newCreator) noexcept;
+
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     /** The value a received OSC argument gives a script (text, integer, number or void). */
     static juce::var toScriptValue (const juce::OSCArgument& a);
@@ -74,6 +95,7 @@ private:
 
     void oscMessageReceived (const juce::OSCMessage& message) override;
     void registerForMessages();
+    void registerScriptMethods();
 
     MainController& mc;
     const juce::String scriptModuleId;

@@ -4,6 +4,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/api/GlobalRoutingManagerReference.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "core/presets/PresetHandler.h"
@@ -76,6 +77,60 @@ namespace
         {
             return juce::var (new ObjectType (engineOf (o).getScriptProcessor()));
         }
+
+        /** A reference to the complex data of the Engine's script processor at the index
+            (the processor holds the data and makes it on first use).
+        */
+        template <typename ReferenceType>
+        juce::var createDataReference (ApiClass* o, V index)
+        {
+            return juce::var (new ReferenceType (engineOf (o).getScriptProcessor(), (int) index));
+        }
+
+        /** A new reference to the instance's one routing manager. */
+        juce::var getGlobalRoutingManager (ApiClass* o)
+        {
+            return ScriptingObjects::GlobalRoutingManagerReference::create (engineOf (o).getScriptProcessor());
+        }
+
+        /** The modulation matrix of the global modulator container with that id. A missing
+            container (or a module of another kind) goes to the console; the matrix object
+            itself is not part of this build yet: for a container the call is the error of a
+            method without a body.
+        */
+        juce::var createModulationMatrix (ApiClass* o, V containerId)
+        {
+            auto& e = engineOf (o);
+            auto* mc = e.getMainController();
+            const auto id = containerId.toString();
+            bool isContainer = false;
+
+            if (mc != nullptr)
+            {
+                static const juce::Identifier containerType ("GlobalModulatorContainer");
+
+                // The modules are collected under the iterator lock and looked at after it.
+                for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
+                {
+                    if (auto* module = p.get(); module != nullptr && module->getId() == id)
+                    {
+                        isContainer = module->getType() == containerType;
+                        break;
+                    }
+                }
+            }
+
+            if (! isContainer)
+            {
+                e.reportSilently (id + " is not a global modulation container");
+                return {};
+            }
+
+            throw PlaceholderApiObject::getMissingBodyMessage (e.getObjectName(), "createModulationMatrix");
+        }
+
+        // This build has no partial-analysis manager.
+        juce::var getLorisManager (ApiClass*)           { return juce::var(); }
 
         /** The main controller's global look-and-feel object; the first call makes it. */
         juce::var createGlobalScriptLookAndFeel (ApiClass* o)
@@ -329,12 +384,12 @@ namespace
         engineMethod ("getValueForText", &EngineTextHelpers::getValueForText),
         engineMethod ("createTimerObject", &engineOwn::create<ScriptingObjects::TimerObject>),
         engineMethod ("createMessageHolder", &engineOwn::create<ScriptingObjects::ScriptingMessageHolder>),
-        engineLater ("createAndRegisterSliderPackData", 1),
-        engineLater ("createAndRegisterTableData", 1),
-        engineLater ("createAndRegisterAudioFile", 1),
+        engineMethod ("createAndRegisterSliderPackData", &engineOwn::createDataReference<ScriptingObjects::ScriptSliderPackData>),
+        engineMethod ("createAndRegisterTableData", &engineOwn::createDataReference<ScriptingObjects::ScriptTableData>),
+        engineMethod ("createAndRegisterAudioFile", &engineOwn::createDataReference<ScriptingObjects::ScriptAudioFile>),
         engineMethod ("createAndRegisterRingBuffer", &engineOwn::createAndRegisterRingBuffer),
-        engineLater ("getGlobalRoutingManager", 0),
-        engineLater ("getLorisManager", 0),
+        engineMethod ("getGlobalRoutingManager", &engineOwn::getGlobalRoutingManager),
+        engineMethod ("getLorisManager", &engineOwn::getLorisManager),
         engineMethod ("loadFont", &engineOwn::loadFont),
         engineMethod ("loadFontAs", &engineOwn::loadFontAs),
         engineMethod ("loadAudioFileIntoBufferArray", &EngineAudioFiles::loadAudioFileIntoBufferArray),
@@ -361,7 +416,7 @@ namespace
         engineMethod ("getLatencySamples", &engineOwn::getLatencySamples),
         engineMethod ("getDspNetworkReference", &engineOwn::getDspNetworkReference),
         engineMethod ("createExpansionHandler", &EngineUserPresets::createExpansionHandler),
-        engineLater ("createModulationMatrix", 1),
+        engineMethod ("createModulationMatrix", &engineOwn::createModulationMatrix),
         engineMethod ("showYesNoWindow", &engineOwn::showYesNoWindow),
         engineMethod ("showMessageBox", &engineOwn::showMessageBox),
         engineMethod ("getSystemTime", &engineOwn::getSystemTime),

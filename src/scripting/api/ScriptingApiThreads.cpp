@@ -141,13 +141,18 @@ juce::String Threads::toString (int thread)
 //==============================================================================
 bool Threads::killVoicesAndCall (const juce::var& function)
 {
-    auto* p = getScriptProcessor();
-    auto* mc = getMainController();
+    return killVoicesAndCall (getScriptProcessor(), this, function);
+}
 
-    if (p == nullptr || mc == nullptr)
+bool Threads::killVoicesAndCall (ProcessorWithScriptingContent* p, ApiClass* thisObject, const juce::var& function)
+{
+    auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    auto holder = std::make_shared<WeakCallbackHolder> (p, thisObject, function, 0);
+
+    if (mc == nullptr || ! holder->isValid())
         return false;
 
-    auto holder = std::make_shared<WeakCallbackHolder> (p, this, function, 0);
+    holder->keepCallableAlive();
 
     auto task = [holder, mc] (Processor*) -> SafeFunctionCall::Status
     {
@@ -165,10 +170,11 @@ bool Threads::killVoicesAndCall (const juce::var& function)
             return SafeFunctionCall::aborted;
         }
 
+        holder->clear();
         return SafeFunctionCall::succeeded;
     };
 
-    return mc->getKillStateHandler().deferToThread (getOwnerProcessor(), task, TargetThread::SampleLoadingThread);
+    return mc->getKillStateHandler().deferToThread (dynamic_cast<Processor*> (p), task, TargetThread::SampleLoadingThread);
 }
 
 } // namespace kobu::ScriptingApi

@@ -62,6 +62,13 @@ public:
     bool isLockedByCurrentThread (int lockType) const;
     bool killVoicesAndCall (const juce::var& function);
 
+    /** Runs the script function (no arguments; the object lists it as its callback) under the
+        script lock on the sample-loading thread with the voices killed, or at once when the
+        calling thread may do so. True when it ran at once, false when it was handed on (or
+        there is no function, processor or controller).
+    */
+    static bool killVoicesAndCall (ProcessorWithScriptingContent* processor, ApiClass* thisObject, const juce::var& function);
+
     /** The value itself for the constants 0, 1, 2, 4, 5 and 6, else 5 ("Unknown"). */
     static int getLockerThread (int thread) noexcept;
 

@@ -3,6 +3,10 @@
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/api/ScriptingApiThreads.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cerrno>
@@ -17,6 +21,15 @@ extern char** environ;
 
 namespace kobu::ScriptingObjects
 {
+
+namespace
+{
+    std::atomic<ScriptBackgroundTask::ViewerCreator>& viewerCreator() noexcept
+    {
+        static std::atomic<ScriptBackgroundTask::ViewerCreator> creator { nullptr };
+        return creator;
+    }
+} // namespace
 
 /** The program of runProcess(): its argument list, the log function and, while it runs, the
     child's id and the reading end of its output pipe.
@@ -180,15 +193,50 @@ ScriptBackgroundTask::ScriptBackgroundTask (ProcessorWithScriptingContent* proce
     registerMethod1 ("setTimeOut", [] (ApiClass* o, V ms) { static_cast<ScriptBackgroundTask*> (o)->setTimeOut ((int) ms); return juce::var(); });
     registerMethod1 ("setStatusMessage", [] (ApiClass* o, V m) { static_cast<ScriptBackgroundTask*> (o)->setStatusMessage (m.toString()); return juce::var(); });
     registerMethod0 ("getStatusMessage", [] (ApiClass* o) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->getStatusMessage()); });
+    registerMethod1 ("killVoicesAndCall", [] (ApiClass* o, V f) { return juce::var (static_cast<ScriptBackgroundTask*> (o)->killVoicesAndCall (f)); });
+    registerMethod1 ("setForwardStatusToLoadingThread", [] (ApiClass* o, V b)
+    {
+        static_cast<ScriptBackgroundTask*> (o)->setForwardStatusToLoadingThread ((bool) b);
+        return juce::var();
+    });
+
+    // A recompile or the end of the processor ends the engine: the task stops with it.
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (processor))
+    {
+        if (auto* engine = jp->getScriptEngine())
+        {
+            engineToFollow = engine;
+            engine->getShutdownBroadcaster().addListener (*this, [] (ScriptBackgroundTask& t, bool)
+            {
+                t.sendAbortSignal (true);
+            }, false);
+        }
+    }
 }
 
 ScriptBackgroundTask::~ScriptBackgroundTask()
 {
+    if (auto* engine = engineToFollow.get())
+        engine->getShutdownBroadcaster().removeListener (*this);
+
     stopAndWait();
     processJob.reset();
     currentFunction.clear();
     finishCallback.clear();
     masterReference.clear();
+}
+
+void ScriptBackgroundTask::setViewerCreator (ViewerCreator newCreator) noexcept
+{
+    viewerCreator().store (newCreator);
+}
+
+juce::Component* ScriptBackgroundTask::createPopupComponent (const juce::MouseEvent&, juce::Component*)
+{
+    if (auto creator = viewerCreator().load())
+        return creator (*this);
+
+    return nullptr;
 }
 
 juce::Identifier ScriptBackgroundTask::getObjectName() const
@@ -215,12 +263,83 @@ void ScriptBackgroundTask::sendAbortSignal (bool blocking)
     signalThreadShouldExit();
 
     if (blocking && juce::Thread::getCurrentThreadId() != getThreadId())
+    {
+        extendScriptTimeLimit();
         waitForThreadToExit (-1);
+    }
 }
 
 bool ScriptBackgroundTask::shouldAbort()
 {
+    if (! extendScriptTimeLimit())
+        signalThreadShouldExit();
+
     return threadShouldExit();
+}
+
+bool ScriptBackgroundTask::extendScriptTimeLimit()
+{
+    auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
+    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
+    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
+
+    if (root == nullptr)
+        return false;
+
+    // The limit belongs to the thread that runs the script: only the holder of the script
+    // lock moves it.
+    if (auto* mc = getMainController(); mc != nullptr && mc->getKillStateHandler().currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
+        root->setTimeLimit (root->getTimeLimit() + timeOut.load() + 10);
+
+    return true;
+}
+
+MainController* ScriptBackgroundTask::getMainController() const
+{
+    auto* p = getScriptProcessor();
+    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+}
+
+void ScriptBackgroundTask::setProgress (double p)
+{
+    progress.store (juce::jlimit (0.0, 1.0, p));
+
+    if (forwardStatus.load())
+        if (auto* mc = getMainController())
+            mc->getSampleManager().getPreloadProgress() = p;
+}
+
+bool ScriptBackgroundTask::setLoadingState (bool isLoading)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr)
+        return false;
+
+    auto& sm = mc->getSampleManager();
+
+    if (isLoading)
+    {
+        if (sm.isPreloading())
+            return false;
+
+        sm.setCurrentlyLoading (true);
+        return true;
+    }
+
+    sm.getPreloadProgress() = 0.0;
+    sm.setCurrentlyLoading (false);
+    return true;
+}
+
+bool ScriptBackgroundTask::killVoicesAndCall (const juce::var& function)
+{
+    // A non-function leaves a running task alone.
+    if (! WeakCallbackHolder (getScriptProcessor(), this, function, 0).isValid())
+        return false;
+
+    stopAndWait();
+    return ScriptingApi::Threads::killVoicesAndCall (getScriptProcessor(), this, function);
 }
 
 void ScriptBackgroundTask::setFinishCallback (const juce::var& function)
@@ -288,8 +407,14 @@ void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var
 
 void ScriptBackgroundTask::setStatusMessage (const juce::String& m)
 {
-    const juce::ScopedLock sl (lock);
-    statusMessage = m;
+    {
+        const juce::ScopedLock sl (lock);
+        statusMessage = m;
+    }
+
+    if (forwardStatus.load())
+        if (auto* mc = getMainController())
+            mc->getSampleManager().setPreloadMessage (m);
 }
 
 juce::String ScriptBackgroundTask::getStatusMessage() const
@@ -432,6 +557,9 @@ void ScriptBackgroundTask::runProcessJob (ProcessJob& job)
 
 void ScriptBackgroundTask::run()
 {
+    // The loading state ends with the run only when the run raised it.
+    const bool raisedLoadingState = forwardStatus.load() && setLoadingState (true);
+
     if (processJob != nullptr)
     {
         runProcessJob (*processJob);
@@ -452,6 +580,9 @@ void ScriptBackgroundTask::run()
             callUnderScriptLock (f, &self, 1);
         }
     }
+
+    if (raisedLoadingState)
+        setLoadingState (false);
 
     queueFinishCallback (true, threadShouldExit());
 }

@@ -8,6 +8,12 @@
 #include <atomic>
 #include <memory>
 
+namespace kobu
+{
+class KobuJavascriptEngine;
+class MainController;
+}
+
 namespace kobu::ScriptingObjects
 {
 
@@ -27,7 +33,16 @@ namespace kobu::ScriptingObjects
     until then. A stop from the task's own thread only tells it to stop.
 
     Script functions run on the task's thread under the script lock, taken by attempts that
-    give up when the task is told to stop.
+    give up when the task is told to stop. Every shouldAbort() moves the script's time limit
+    on by the task's time-out (plus 10 ms), so a function that keeps asking may run long.
+
+    killVoicesAndCall(f) runs f with the voices stopped on the sample-loading thread (at once
+    when that is possible on the calling thread). With setForwardStatusToLoadingThread(true)
+    the progress and the status message also go to the engine's preload display, which shows
+    the loading state while the task runs.
+
+    The task stops (and waits) when the script engine that made it ends: a recompile or the
+    end of its script processor.
 */
 class ScriptBackgroundTask : public ConstScriptingObject,
                              private juce::Thread
@@ -48,7 +63,14 @@ public:
     void runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction);
     void setFinishCallback (const juce::var& function);
 
-    void setProgress (double p) noexcept             { progress.store (juce::jlimit (0.0, 1.0, p)); }
+    /** Runs the function (no arguments) with the voices stopped on the sample-loading thread;
+        true when it ran at once on the calling thread, false when it was handed on.
+    */
+    bool killVoicesAndCall (const juce::var& function);
+
+    /** Stores the value clamped to 0 ... 1 (forwarded as it is). */
+    void setProgress (double p);
+    void setForwardStatusToLoadingThread (bool shouldForward) noexcept  { forwardStatus.store (shouldForward); }
     double getProgress() const noexcept              { return progress.load(); }
     void setTimeOut (int ms) noexcept                { timeOut.store (ms); }
     void setStatusMessage (const juce::String& m);
@@ -57,6 +79,19 @@ public:
     juce::var getProperty (const juce::String& name) const;
 
     bool isRunning() const                           { return isThreadRunning(); }
+    juce::String getTaskName() const                 { return getThreadName(); }
+
+    //==============================================================================
+    /** The debugger window of a task (a component of the interface side, ui/). */
+    class TaskViewer;
+
+    using ViewerCreator = juce::Component* (*) (ScriptBackgroundTask&);
+
+    /** Installs the creator of the debugger window (ui/TaskViewer.cpp). */
+    static void installViewerCreator();
+    static void setViewerCreator (ViewerCreator newCreator) noexcept;
+
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
 
     /** The argument list of runProcess(): the program, then the arguments (an array, or a
         text split at spaces with quotes grouping), trimmed, empty entries removed.
@@ -83,7 +118,19 @@ private:
 
     void queueFinishCallback (bool finished, bool cancelled);
 
+    /** Moves the time limit of the script's engine on by the time-out and 10 ms; false when
+        the processor has no engine. Only on a thread that runs the script (holding its lock).
+    */
+    bool extendScriptTimeLimit();
+
+    /** Shows (or ends) the loading state of the engine's preload display; false when it did
+        nothing (no controller, or the state was raised already).
+    */
+    bool setLoadingState (bool isLoading);
+    MainController* getMainController() const;
+
     std::atomic<double> progress { 0.0 };
+    std::atomic<bool> forwardStatus { false };
     std::atomic<int> timeOut { 500 };
     mutable juce::CriticalSection lock;    // the status message, the properties, the functions
     juce::String statusMessage;
@@ -91,6 +138,7 @@ private:
     WeakCallbackHolder currentFunction;
     WeakCallbackHolder finishCallback;
     std::unique_ptr<ProcessJob> processJob;
+    juce::WeakReference<KobuJavascriptEngine> engineToFollow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBackgroundTask)
     JUCE_DECLARE_NON_COPYABLE (ScriptBackgroundTask)

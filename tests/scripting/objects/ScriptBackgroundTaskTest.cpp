@@ -3,7 +3,10 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
+#include "support/RunningAudio.h"
 
 namespace kobu::test
 {
@@ -132,6 +135,100 @@ TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc\r", "d\n" }));
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "tail", 4), juce::StringArray());
     EXPECT_EQ (pending, "tail");
+}
+
+TEST_F (ScriptBackgroundTaskTest, AProgramThatCannotStartEndsWithoutOutputAndNoSuccessCode)
+{
+    // An exit code of 0 would tell the script that the program ran and succeeded.
+    run ("task.runProcess(\"/nonexistent/program\", [], onLog);");
+    ASSERT_TRUE (waitFor ("finished.length == 2"));
+    EXPECT_EQ (json ("log"), "[[true, true, -1]]");
+    EXPECT_EQ (json ("finished"), "[[false, false], [true, false]]");
+}
+
+TEST_F (ScriptBackgroundTaskTest, KillVoicesAndCallRunsAtOnceWithoutAudioAndRefusesNonFunctions)
+{
+    // No audio runs here: no voice to stop, so the function runs at once on this thread.
+    run ("var ran = [];");
+    EXPECT_TRUE ((bool) eval ("task.killVoicesAndCall(function() { ran.push(1); })"));
+    EXPECT_EQ (json ("ran"), "[1]");
+
+    EXPECT_FALSE ((bool) eval ("task.killVoicesAndCall(5)"));
+
+    // While audio runs, the script thread hands the function to the loading thread.
+    RunningAudio audio (mc);
+    run ("var ranOn = -1; var handedOver = true;");
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [this] (Processor*)
+    {
+        return script->getScriptEngine()->execute ("handedOver = task.killVoicesAndCall(function() { ranOn = Threads.getCurrentThread(); });");
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the function to run on the loading thread", [this] { return (int) eval ("ranOn") >= 0; }));
+    EXPECT_EQ ((int) eval ("ranOn"), (int) eval ("Threads.Loading"));
+    EXPECT_FALSE ((bool) eval ("handedOver"));
+    EXPECT_EQ (json ("finished"), "[]") << "neither the thread nor the finish call are involved";
+}
+
+TEST_F (ScriptBackgroundTaskTest, ForwardedStatusReachesThePreloadDisplayWhileTheTaskRuns)
+{
+    auto& sm = mc.getSampleManager();
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    // Not forwarded until asked.
+    run ("task.setProgress(0.25); task.setStatusMessage(\"quiet\");");
+    EXPECT_NE (sm.getPreloadMessage(), "quiet");
+
+    run ("task.setForwardStatusToLoadingThread(true);\n"
+         "task.setProgress(1.5);\n"
+         "task.setStatusMessage(\"unpacking\");");
+    EXPECT_EQ ((double) eval ("task.getProgress()"), 1.0);
+    EXPECT_EQ (sm.getPreloadProgress(), 1.5) << "forwarded as it is";
+    EXPECT_EQ (sm.getPreloadMessage(), "unpacking");
+
+    // While a program runs the display shows the loading state; afterwards it is over.
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+    EXPECT_TRUE (sm.isPreloading());
+
+    run ("task.sendAbortSignal(true);");
+    EXPECT_FALSE (task->isRunning());
+    EXPECT_FALSE (sm.isPreloading());
+    EXPECT_EQ (sm.getPreloadProgress(), 0.0);
+}
+
+TEST_F (ScriptBackgroundTaskTest, AskingWhetherToAbortMovesTheScriptsTimeLimitOn)
+{
+    auto* root = script->getScriptEngine()->getRootObject();
+    ASSERT_NE (root, nullptr);
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    // The holder of the script lock moves the limit, as a running function does.
+    const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    for (int ms : { 500, 40 })
+    {
+        task->setTimeOut (ms);
+        root->setTimeLimit (1000);
+        EXPECT_FALSE (task->shouldAbort());
+        EXPECT_EQ (root->getTimeLimit(), 1000 + ms + 10);
+    }
+}
+
+TEST_F (ScriptBackgroundTaskTest, ARecompileStopsTheRunningTask)
+{
+    ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptBackgroundTask*> (eval ("task").getObject()));
+    ASSERT_NE (task, nullptr);
+
+    run ("task.runProcess(\"/bin/sh\", [\"-c\", \"echo started; sleep 30\"], onLog);");
+    ASSERT_TRUE (waitFor ("log.length >= 1"));
+    ASSERT_TRUE (task->isRunning());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the old task to stop", [&] { return ! task->isRunning(); }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << "not the program's 30 s";
 }
 
 TEST_F (ScriptBackgroundTaskTest, RunningTasksStoppedOverAndOverStress)

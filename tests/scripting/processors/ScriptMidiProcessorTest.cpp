@@ -126,7 +126,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     struct Case { const char* call; const char* named; };
 
     const Case cases[] = {
-        { "Engine.createModulationMatrix(\"m\")",         "Engine.createModulationMatrix()" },
+        { "Synth.getWavetableController(\"Sine\")",      "Synth.getWavetableController()" },
         { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
         { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };

@@ -1,0 +1,220 @@
+// The routing objects as scripts see them: "Engine.getGlobalRoutingManager()" with its OSC
+// callbacks (messages handed to the instance's receiver as if they came over the socket),
+// script errors of bad addresses and values, and cables reached by id; and the other objects
+// the Engine creates for a script.
+
+#include "ScriptApiTestHelpers.h"
+
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+#include "nodegraph/routing/KobuOSCReceiver.h"
+
+#include <juce_osc/juce_osc.h>
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** A loopback port nobody holds at the moment (0 when the loopback cannot be bound). */
+    int freeLoopbackPort()
+    {
+        juce::DatagramSocket s (false);
+
+        if (! s.bindToPort (0, "127.0.0.1"))
+            return 0;
+
+        return s.getBoundPort();
+    }
+
+    juce::OSCMessage message (const char* address)
+    {
+        return juce::OSCMessage (juce::OSCAddressPattern (address));
+    }
+} // namespace
+
+class ScriptGlobalRoutingTest : public ScriptApiObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProcessorTest::SetUp();
+        port = freeLoopbackPort();
+
+        if (port == 0)
+            GTEST_SKIP() << "the loopback address cannot be bound here";
+
+        // Every call is noted as "name|sub-address|value as JSON" (read back without blanks).
+        setCallback (Callback::onInit, "var calls = [];\n"
+                                       "inline function note(name, sub, v) { calls.push(name + \"|\" + sub + \"|\" + trace(v)); }\n"
+                                       "const var rm = Engine.getGlobalRoutingManager();\n"
+                                       "rm.addOSCCallback(\"/fader\", function(sub, v) { note(\"a\", sub, v); });\n"
+                                       "rm.addOSCCallback(\"/fader\", function(sub, v) { note(\"b\", sub, v); });\n"
+                                       "rm.addOSCCallback(\"/knob\", function(sub, v) { note(\"k\", sub, v); });\n"
+                                       "const var stands = rm.connectToOSC({ \"Domain\": \"/q\", \"SourcePort\": "
+                                           + juce::String (port) + ", \"TargetPort\": -1 }, 0);\n");
+        ASSERT_TRUE (compile().r.wasOk());
+    }
+
+    vantra::routing::KobuOSCReceiver* receiver()
+    {
+        auto* m = dynamic_cast<vantra::routing::GlobalRoutingManager*> (mc.getGlobalRoutingManager());
+        return m != nullptr ? m->getOSCReceiver() : nullptr;
+    }
+
+    juce::String takeCalls()
+    {
+        waitForScriptThread();
+        juce::StringArray lines;
+
+        if (auto* a = eval ("calls").getArray())
+            for (const auto& v : *a)
+                lines.add (v.toString().removeCharacters (" \t\r\n"));
+
+        run ("calls = [];");
+        return lines.joinIntoString (" ; ");
+    }
+
+    int port = 0;
+};
+
+TEST_F (ScriptGlobalRoutingTest, MessagesReachEveryMatchingCallbackWithTheSubAddressAndTheirValues)
+{
+    ASSERT_TRUE ((bool) eval ("stands"));
+    auto* r = receiver();
+    ASSERT_NE (r, nullptr);
+
+    juce::MemoryBlock blob ("xyz", 3);
+
+    struct Case { juce::OSCMessage m; juce::String expected; const char* what; };
+    const Case cases[] = {
+        { juce::OSCMessage (juce::OSCAddressPattern ("/q/fader"), 0.5f), "a|/fader|0.5 ; b|/fader|0.5", "one float" },
+        { juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), (juce::int32) 1, juce::String ("a")), "k|/knob|[1,\"a\"]", "two arguments" },
+        { juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), juce::String ("text")), "k|/knob|\"text\"", "a string" },
+        { juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), blob), "k|/knob|null", "a blob" },
+        { message ("/q/fader"), {}, "no arguments" },
+        { juce::OSCMessage (juce::OSCAddressPattern ("/q/*"), 0.5f), {}, "a wildcard pattern" },
+        { juce::OSCMessage (juce::OSCAddressPattern ("/other/fader"), 0.5f), {}, "another domain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        r->handleMessage (c.m);
+        EXPECT_EQ (takeCalls(), c.expected) << c.what;
+    }
+
+    // Bundles are flattened depth first, in order.
+    juce::OSCBundle inner;
+    inner.addElement (juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), 2.0f));
+    inner.addElement (juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), 3.0f));
+    juce::OSCBundle outer;
+    outer.addElement (juce::OSCMessage (juce::OSCAddressPattern ("/q/knob"), 1.0f));
+    outer.addElement (inner);
+    r->handleBundle (outer);
+    EXPECT_EQ (takeCalls(), "k|/knob|1.0 ; k|/knob|2.0 ; k|/knob|3.0");
+
+    // The first callback of the sub-address goes; the other stays.
+    EXPECT_TRUE ((bool) eval ("rm.removeOSCCallback(\"/fader\")"));
+    r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/fader"), 0.5f));
+    EXPECT_EQ (takeCalls(), "b|/fader|0.5");
+    EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/nothing\")"));
+}
+
+TEST_F (ScriptGlobalRoutingTest, BadAddressesAndValuesAreScriptErrors)
+{
+    struct Case { const char* code; const char* error; };
+    const Case cases[] = {
+        { "rm.addOSCCallback(\"/a b\", function(a, b) {})", "OSC format error" },
+        { "rm.sendOSCMessage(\"/x\", 1)", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        eval (c.code, &error);
+        EXPECT_TRUE (juce::String (c.error).isEmpty() ? error.isEmpty() : error.contains (c.error)) << c.code << ": " << error;
+    }
+
+    // A receive-only connection has no sender: nothing is sent.
+    EXPECT_FALSE ((bool) eval ("rm.sendOSCMessage(\"/x\", 1)"));
+}
+
+TEST_F (ScriptGlobalRoutingTest, CablesAreSharedByEveryReferenceAndTakeScriptCallbacks)
+{
+    run ("var seen = [];\n"
+         "const var c = rm.getCable(\"gain\");\n"
+         "c.setRange(20.0, 20000.0);\n"
+         "c.setValue(10010.0);\n"
+         "const var other = Engine.getGlobalRoutingManager().getCable(\"gain\");\n"
+         "inline function onValue(v) { seen.push(v); }\n"
+         "function plain(v) { seen.push(-1); }\n"
+         "other.registerCallback(onValue, SyncNotification);\n"
+         "other.registerCallback(plain, SyncNotification);\n"
+         "other.registerCallback(42, SyncNotification);\n");
+
+    EXPECT_DOUBLE_EQ ((double) eval ("other.getValueNormalised()"), 0.5);
+    EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 10010.0);
+
+    // The inline function is called at once and on every value; the plain one never is.
+    run ("c.setValueNormalised(0.25);");
+    EXPECT_EQ (juce::JSON::toString (eval ("seen"), true), "[0.5, 0.25]");
+
+    EXPECT_TRUE ((bool) eval ("other.deregisterCallback(onValue)"));
+    EXPECT_FALSE ((bool) eval ("other.deregisterCallback(onValue)"));
+    run ("c.setValueNormalised(0.75);");
+    EXPECT_EQ (juce::JSON::toString (eval ("seen"), true), "[0.5, 0.25]");
+
+    juce::String error;
+    eval ("c.setRange(5.0, 5.0)", &error);
+    EXPECT_FALSE (error.isEmpty()) << "a range without extent is refused";
+    EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 20.0 + 19980.0 * 0.75);
+}
+
+TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)
+{
+    struct Case { const char* expression; juce::var expected; };
+    const Case cases[] = {
+        { "Engine.getLorisManager() == undefined", true },
+        { "Engine.createMidiList().isEmpty()", true },
+        { "Engine.createMidiList().getNumSetValues()", 0 },
+        { "Engine.createMidiList().getValue(64)", -1 },
+        { "Engine.createUnorderedStack().size()", 0 },
+        { "Engine.createUnorderedStack().EqualData", 4 },
+        { "Engine.createFFT().Kaiser", 5 },
+        { "Engine.createAndRegisterSliderPackData(0) != Engine.createAndRegisterSliderPackData(0)", true },
+        { "Engine.getGlobalRoutingManager() != rm", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (eval (c.expression), c.expected) << c.expression;
+
+    // The script processor holds the data at the index: a second reference sees the first's edit.
+    run ("const var packA = Engine.createAndRegisterSliderPackData(2);\n"
+         "packA.setNumSliders(4);\n"
+         "packA.setValue(3, 0.75);\n");
+    EXPECT_DOUBLE_EQ ((double) eval ("Engine.createAndRegisterSliderPackData(2).getValue(3)"), 0.75);
+
+    auto* holder = dynamic_cast<brel::ExternalDataHolder*> (script);
+    ASSERT_NE (holder, nullptr);
+    EXPECT_GE (holder->getNumDataObjects (brel::ExternalData::DataType::SliderPack), 3);
+
+    // A module that is no global modulator container (or none at all) is reported.
+    for (const char* id : { "Sine", "Nothing" })
+    {
+        takeConsole();
+        EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"" + juce::String (id) + "\")").isVoid());
+        EXPECT_TRUE (takeConsole().contains (juce::String (id) + " is not a global modulation container")) << id;
+    }
+
+    // For a container the matrix object is not part of this build: a clear script error.
+    root->getHandler()->add (new GlobalModulatorContainer (&mc, "Globals", 8), nullptr);
+    juce::String error;
+    eval ("Engine.createModulationMatrix(\"Globals\")", &error);
+    EXPECT_TRUE (error.contains ("Engine.createModulationMatrix() is not available")) << error;
+    EXPECT_FALSE (takeConsole().contains ("Globals is not a global modulation container"));
+
+    for (const char* id : { "Table", "AudioFile" })
+        EXPECT_EQ (eval ("Engine.createAndRegister" + juce::String (id) + (juce::String (id) == "Table" ? "Data" : "") + "(0)").isObject(), true) << id;
+}
+
+} // namespace kobu::test
