@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "complexdata/Spectrum2D.h"
+#include "complexdata/ThumbnailSink.h"
 
 #include <atomic>
 #include <functional>
@@ -51,6 +52,7 @@ namespace kobu
 */
 class KobuAudioThumbnail : public juce::Component,
                            public Spectrum2D::Holder,
+                           public ThumbnailSink,
                            private juce::AsyncUpdater
 {
 public:
@@ -155,7 +157,7 @@ public:
         material. actualNumSamples (when not -1) is the length to read instead of the reader's
         own (at most it). Null clears the thumbnail.
     */
-    void setReader (juce::AudioFormatReader* newReader, juce::int64 actualNumSamples = -1);
+    void setReader (juce::AudioFormatReader* newReader, juce::int64 actualNumSamples = -1) override;
 
     /** Called with the samples read from a reader, on the thread that read them (the worker,
         or the caller of a short file's computation), before the result is installed.
