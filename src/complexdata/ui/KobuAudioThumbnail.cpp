@@ -292,6 +292,44 @@ juce::Path KobuAudioThumbnail::getWaveform (int channel) const
     return juce::isPositiveAndBelow (channel, 2) ? result.waveforms[channel] : juce::Path();
 }
 
+int KobuAudioThumbnail::getNextZero (int samplePos) const
+{
+    auto m = getMaterial();
+
+    if (m == nullptr || m->buffer.getNumChannels() == 0)
+        return samplePos;
+
+    return findNextZero (m->buffer.getReadPointer (0), m->buffer.getNumSamples(), samplePos);
+}
+
+int KobuAudioThumbnail::findNextZero (const float* d, int n, int pos)
+{
+    if (d == nullptr || ! juce::isPositiveAndBelow (pos, n))
+        return pos;
+
+    const bool positive = d[pos] > 0.0f;
+    const auto isOtherSign = [positive] (float x) { return x != 0.0f && (x > 0.0f) != positive; };
+
+    // Of the two samples around a crossing, the one nearer to zero.
+    int forward = -1;
+
+    for (int i = pos; i < n; ++i)
+        if (isOtherSign (d[i]))
+        {
+            forward = (i > 0 && std::abs (d[i]) > std::abs (d[i - 1])) ? i - 1 : i;
+            break;
+        }
+
+    for (int j = pos; j >= 0; --j)
+        if (isOtherSign (d[j]))
+        {
+            const int back = (j + 1 < n && std::abs (d[j]) > std::abs (d[j + 1])) ? j + 1 : j;
+            return (forward == -1 || std::abs (back - pos) < std::abs (forward - pos)) ? back : forward;
+        }
+
+    return forward == -1 ? pos : forward;
+}
+
 juce::Rectangle<int> KobuAudioThumbnail::getLaneBounds (juce::Rectangle<int> area, int numChannels, int channel)
 {
     if (numChannels < 2)

@@ -209,6 +209,15 @@ public:
     /** The outline of a channel, in the component's pixels; empty when there is none. */
     juce::Path getWaveform (int channel) const;
 
+    /** The zero crossing of the left channel nearest to the sample: the sample of the
+        crossing with the smaller magnitude, the forward one when both are as near; the sample
+        itself when there is no material, it lies outside, or there is no crossing.
+    */
+    int getNextZero (int samplePos) const;
+
+    /** The same over samples (a sample of exactly 0 counts as not positive). */
+    static int findNextZero (const float* data, int numSamples, int samplePos);
+
     /** The lanes of the channels in a thumbnail of the size. */
     static juce::Rectangle<int> getLaneBounds (juce::Rectangle<int> area, int numChannels, int channel);
 

@@ -480,6 +480,28 @@ TEST (KobuAudioThumbnail, TheCurveModeKeepsOneValueAStepAndDrawsTheVisiblePart)
     EXPECT_EQ (half.getBounds(), juce::Rectangle<float> (100.0f, 0.0f, 200.0f, 100.0f));
 }
 
+TEST (KobuAudioThumbnail, TheNextZeroIsTheNearerCrossingsSampleNearerToZero)
+{
+    struct Case { std::vector<float> samples; int pos; int expected; };
+    const Case cases[] = {
+        { { 0.5f, 0.4f, 0.1f, -0.3f, -0.6f }, 0, 2 },           // forward: 0.1 is nearer zero than -0.3
+        { { 0.5f, 0.4f, 0.3f, -0.1f, -0.6f }, 1, 3 },           // ... -0.1 than 0.3
+        { { -0.5f, 0.2f, 0.6f, 0.7f, 0.8f }, 3, 1 },            // backward only
+        { { 0.0f, 0.0f, -0.2f, 0.3f, 0.5f }, 0, 2 },            // 0 is not positive: the crossing to the first positive
+        { { -0.4f, 0.2f, 0.5f, 0.2f, -0.4f }, 2, 3 },           // as near on both sides: forward wins
+        { { -0.4f, 0.3f, 0.5f, 0.9f, 0.9f, 0.9f, -0.4f }, 3, 1 }, // the nearer one backward
+        { { 0.3f, 0.3f, 0.3f }, 1, 1 },                         // no crossing
+        { { 0.3f, -0.3f }, 2, 2 }, { { 0.3f, -0.3f }, -1, -1 }, // outside
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (KobuAudioThumbnail::findNextZero (c.samples.data(), (int) c.samples.size(), c.pos), c.expected)
+            << "from " << c.pos << " of " << c.samples.size();
+
+    KobuAudioThumbnail thumbnail;
+    EXPECT_EQ (thumbnail.getNextZero (10), 10) << "without material";
+}
+
 TEST (KobuAudioThumbnail, OutsideTheHighlightedRangeTheDrawingIsAtAThirdOfItsAlpha)
 {
     KobuAudioThumbnail thumbnail;
