@@ -573,9 +573,14 @@ void KobuAudioThumbnail::fitOutlineToArea (juce::Path& p, const float* data, int
 
     if (data != nullptr && numSamples > 0)
     {
-        const auto r = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
+        // Constant unless a sample differs from the first, which most material shows at once.
+        const float first = data[0];
+        bool constant = true;
 
-        if (r.getStart() == r.getEnd())
+        for (int i = 1; i < numSamples && constant; ++i)
+            constant = data[i] == first;
+
+        if (constant)
         {
             // A constant signal: a flat line through the middle.
             p.clear();
