@@ -292,6 +292,25 @@ juce::Path KobuAudioThumbnail::getWaveform (int channel) const
     return juce::isPositiveAndBelow (channel, 2) ? result.waveforms[channel] : juce::Path();
 }
 
+juce::Image KobuAudioThumbnail::createPreview (const juce::AudioSampleBuffer* buffer, int width)
+{
+    constexpr int previewHeight = 150;
+
+    if (buffer == nullptr || width <= 0)
+        return {};
+
+    // Computed at once on this thread, whatever its length.
+    KobuAudioThumbnail preview;
+    preview.setBounds (0, 0, width, previewHeight);
+    auto o = preview.getRenderOptions();
+    o.drawHorizontalLines = true;
+    o.multithreadThreshold = std::numeric_limits<int>::max();
+    preview.setRenderOptions (o);
+    preview.setBuffer (*buffer);
+
+    return preview.createComponentSnapshot (preview.getLocalBounds(), true, 1.0f);
+}
+
 int KobuAudioThumbnail::getNextZero (int samplePos) const
 {
     auto m = getMaterial();
@@ -936,6 +955,14 @@ void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Grap
     const auto c = th.findColour (bgColour);
     g.setColour (th.isPaintingEnabledSection() ? c : c.withMultipliedAlpha (0.3f));
     g.fillRect (lane);
+
+    // Guide lines at a quarter and three quarters of the lane, faint in the fill colour.
+    if (th.getRenderOptions().drawHorizontalLines && th.getWidth() > 0)
+    {
+        g.setColour (th.findColour (fillColour).withAlpha (th.waveformAlpha * th.waveformAlpha * 0.15f));
+        g.fillRect (0, lane.getY() + lane.getHeight() / 4, th.getWidth(), 1);
+        g.fillRect (0, lane.getY() + (3 * lane.getHeight()) / 4, th.getWidth(), 1);
+    }
 }
 
 void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail&, juce::Rectangle<float> area,

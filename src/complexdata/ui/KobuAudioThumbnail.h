@@ -209,6 +209,11 @@ public:
     /** The outline of a channel, in the component's pixels; empty when there is none. */
     juce::Path getWaveform (int channel) const;
 
+    /** A waveform image of the buffer (its first two channels), width x 150 pixels, with the
+        guide lines; computed at once on the calling thread. Null without a buffer or width.
+    */
+    static juce::Image createPreview (const juce::AudioSampleBuffer* buffer, int width);
+
     /** The zero crossing of the left channel nearest to the sample: the sample of the
         crossing with the smaller magnitude, the forward one when both are as near; the sample
         itself when there is no material, it lies outside, or there is no crossing.

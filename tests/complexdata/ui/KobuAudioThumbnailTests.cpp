@@ -502,6 +502,31 @@ TEST (KobuAudioThumbnail, TheNextZeroIsTheNearerCrossingsSampleNearerToZero)
     EXPECT_EQ (thumbnail.getNextZero (10), 10) << "without material";
 }
 
+TEST (KobuAudioThumbnail, APreviewIsAnImage150HighWithGuideLinesInEachLane)
+{
+    // A tone in the first half, silence in the second, where only the guide lines are drawn:
+    // at a quarter and three quarters of each 75-pixel lane.
+    juce::AudioSampleBuffer b (2, 20000);
+    b.clear();
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 10000; ++i)
+            b.setSample (ch, i, 0.5f * std::sin ((float) i * 0.05f));
+
+    const auto image = KobuAudioThumbnail::createPreview (&b, 200);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 200, 150));
+
+    for (int y : { 18, 56, 93, 131 })
+        EXPECT_NEAR ((int) image.getPixelAt (190, y).getAlpha(), 38, 2) << y;
+
+    for (int y : { 10, 30, 100 })
+        EXPECT_EQ ((int) image.getPixelAt (190, y).getAlpha(), 0) << y;
+
+    EXPECT_GT ((int) image.getPixelAt (50, 37).getAlpha(), 38) << "the tone";
+    EXPECT_FALSE (KobuAudioThumbnail::createPreview (nullptr, 200).isValid());
+}
+
 TEST (KobuAudioThumbnail, OutsideTheHighlightedRangeTheDrawingIsAtAThirdOfItsAlpha)
 {
     KobuAudioThumbnail thumbnail;
