@@ -1,8 +1,8 @@
 // The complex-data editors beside JUCE doing the same drawing work, in one run:
 //
 // - BM_ThumbnailWaveform_BesideJuceAudioThumbnail: the outline of 10 minutes of stereo at
-//   44.1 kHz for 1,000 pixels (KobuAudioThumbnail::createOutline of both channels, fitted and
-//   filled into an image) beside juce::AudioThumbnail given the same buffer (reset, addBlock,
+//   44.1 kHz for 1,000 pixels (KobuAudioThumbnail::createOutline of both channels with the
+//   default options, fitted and filled into an image) beside juce::AudioThumbnail given the same buffer (reset, addBlock,
 //   drawChannels into the same image);
 // - BM_ThumbnailSpectrogram: the spectrogram of the same material, ours alone (JUCE has none);
 // - BM_FilterCurve_BesideJuceMagnitudes: the curve of four bands at 1,000 pixels
@@ -85,10 +85,10 @@ static void BM_ThumbnailWaveform_BesideJuceAudioThumbnail (benchmark::State& sta
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            auto p = KobuAudioThumbnail::createOutline (material.getReadPointer (ch), n, width);
+            // The default options: 26,460 samples a step, the mirrored shape.
+            auto p = KobuAudioThumbnail::createOutline (material.getReadPointer (ch), n, (float) width);
             const auto lane = KobuAudioThumbnail::getLaneBounds ({ 0, 0, width, height }, 2, ch).toFloat();
-            p.applyTransform (juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                                  .getTransformToFit ({ 0.0f, -1.0f, (float) n, 2.0f }, lane));
+            KobuAudioThumbnail::fitOutlineToArea (p, material.getReadPointer (ch), n, lane);
             g.fillPath (p);
         }
 

@@ -327,6 +327,10 @@ void AudioDisplayComponent::refreshSampleAreaBounds (SampleArea* areaToSkip)
         // An area inside another is placed relative to it (its parent comes first in the list).
         const int offset = a->parentArea != nullptr ? a->parentArea->getXInDisplay() : 0;
         a->setBounds (xs - offset, 0, juce::jmax (0, xe - xs), getHeight());
+
+        // The first area is the range the thumbnail highlights.
+        if (a == areas.getFirst())
+            thumbnail.setRange (xs, xe);
     }
 
     repaint();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "complexdata/Spectrum2D.h"
+#include "complexdata/ThumbnailSink.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace kobu
 {
@@ -15,13 +19,29 @@ namespace kobu
     The material is held by a counted reference: the computation (outline paths and the
     spectrogram) reads the material it was started with, which stays alive until the
     thumbnail has installed the result of newer material, whatever the owner loads or frees
-    meanwhile. Material of at least multithreadThreshold samples is computed on the worker
-    thread "Thumbnail Generator", shorter material at once on the calling thread; results are
-    exchanged under the thumbnail's lock and paint() only draws what is stored. A result of
-    material that was replaced before it was ready is dropped.
+    meanwhile. The material may also come from a file: the thumbnail owns the reader it is
+    given and reads the whole file (its first two channels) in the computation, after which
+    the read samples are its material (and onFileRead hears of them). Material of at least
+    multithreadThreshold samples is computed on the worker thread "Thumbnail Generator",
+    shorter material at once on the calling thread; results are exchanged under the
+    thumbnail's lock and paint() only draws what is stored. A result of material that was
+    replaced before it was ready is dropped.
 
     The outline has one vertex per sample while there is at most one sample per pixel, else
-    one per step of samples (the peaks above, the troughs below). Drawing goes through
+    one per step of samples: the peaks above and the troughs below, or, above 60 samples a
+    step (or always, with forceSymmetry 2), a shape mirrored around the middle whose heights
+    are ten times the block peaks, so that it fills its lane from a peak of 0.1 on. The step
+    grows with the width (twice from 1,500 pixels, three times from 2,500) counted in physical
+    pixels. The outline is fitted to full scale, or to the peak of the channel with
+    scaleVertically; a constant channel is a flat line through the middle of its lane.
+
+    In the curve mode (displayMode 1) the computation keeps one value per step of samples
+    and each paint draws, of the part of the thumbnail that a viewport shows, a line through
+    them or, above 20 samples a pixel, a bar per value.
+
+    A highlighted range (setRange()) draws what lies outside it as disabled: the default
+    drawing lowers the alphas to 0.3 there (isPaintingEnabledSection() tells a look-and-feel
+    which part it draws). Drawing goes through
     KobuAudioThumbnail::LookAndFeelMethods: those of the thumbnail's own look-and-feel, or,
     while it has only its default one, those of the component it sits in (a display with a
     look-and-feel of its own hands it to its thumbnail that way).
@@ -32,6 +52,7 @@ namespace kobu
 */
 class KobuAudioThumbnail : public juce::Component,
                            public Spectrum2D::Holder,
+                           public ThumbnailSink,
                            private juce::AsyncUpdater
 {
 public:
@@ -78,6 +99,10 @@ public:
         virtual void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p);
         virtual void drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail& th, const juce::Image& image, juce::Rectangle<int> area);
 
+        /** The bars of the curve mode above 20 samples a pixel, in the outline colour. */
+        virtual void drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
+                                            const juce::RectangleList<int>& bars);
+
         /** A sample range over the waveform (the displays built on the thumbnail draw their
             ranges through this): a faint fill in the range's colour with its two edges as
             lines, both brighter while the range is enabled.
@@ -110,6 +135,12 @@ public:
         outlineColour
     };
 
+    enum DisplayMode
+    {
+        Outline = 0,
+        ViewCurve = 1
+    };
+
     KobuAudioThumbnail();
     ~KobuAudioThumbnail() override;
 
@@ -121,8 +152,53 @@ public:
 
     Material::Ptr getMaterial() const;
 
+    /** Shows the file of the reader, which the thumbnail owns from here on (a previous one is
+        deleted); its first two channels are read by the next computation, which makes them the
+        material. actualNumSamples (when not -1) is the length to read instead of the reader's
+        own (at most it). Null clears the thumbnail.
+    */
+    void setReader (juce::AudioFormatReader* newReader, juce::int64 actualNumSamples = -1) override;
+
+    /** Called with the samples read from a reader, on the thread that read them (the worker,
+        or the caller of a short file's computation), before the result is installed.
+    */
+    std::function<void (Material::Ptr)> onFileRead;
+
     /** Nothing is drawn until new material is given. */
     void clear();
+
+    /** Highlights the pixels from left to right: what lies outside is drawn disabled. The
+        thumbnail keeps the distance of the right end from its right border; a range that
+        starts at 0 and ends at the right border (or -1, -1) is no range.
+    */
+    void setRange (int left, int right);
+
+    /** The highlighted range's distances from the left and the right border (-1 for none). */
+    int getLeftBound() const noexcept                          { return leftBound; }
+    int getRightBound() const noexcept                         { return rightBound; }
+
+    /** While paint() draws: whether it draws the part inside the highlighted range. */
+    bool isPaintingEnabledSection() const noexcept             { return paintingEnabled; }
+
+    /** The length of the shown material (or of the reader given last) in seconds, at the
+        sample rate set.
+    */
+    double getLengthInSeconds() const;
+
+    /** The sample rate the length is counted at (44,100 at first; values of 0 or less are
+        not taken).
+    */
+    void setSampleRate (double newSampleRate);
+    double getSampleRate() const noexcept                      { return sampleRate; }
+
+    /** The values of the curve mode (one channel a lane; empty in the outline mode). */
+    juce::AudioSampleBuffer getCurveValues() const;
+
+    /** Whether the curve mode draws bars (more than 20 samples a pixel). */
+    bool isCurveDrawnAsBars() const;
+
+    /** The curve mode's line (or bars) of a channel for the visible part of the lane. */
+    juce::Path createCurvePath (int channel, juce::Rectangle<int> lane, juce::RectangleList<int>* bars = nullptr) const;
 
     /** True when the result of the material last given is installed. */
     bool isUpToDate() const;
@@ -133,18 +209,59 @@ public:
     /** The outline of a channel, in the component's pixels; empty when there is none. */
     juce::Path getWaveform (int channel) const;
 
+    /** A waveform image of the buffer (its first two channels), width x 150 pixels, with the
+        guide lines; computed at once on the calling thread. Null without a buffer or width.
+    */
+    static juce::Image createPreview (const juce::AudioSampleBuffer* buffer, int width);
+
+    /** The zero crossing of the left channel nearest to the sample: the sample of the
+        crossing with the smaller magnitude, the forward one when both are as near; the sample
+        itself when there is no material, it lies outside, or there is no crossing.
+    */
+    int getNextZero (int samplePos) const;
+
+    /** The same over samples (a sample of exactly 0 counts as not positive). */
+    static int findNextZero (const float* data, int numSamples, int samplePos);
+
     /** The lanes of the channels in a thumbnail of the size. */
     static juce::Rectangle<int> getLaneBounds (juce::Rectangle<int> area, int numChannels, int channel);
 
-    /** The outline of the samples in sample coordinates (x a sample index, y the negated value,
-        with lone points at y -1 and 1 that fix its vertical bounds), for a width in pixels.
+    /** The outline of the samples in sample coordinates (x a sample index, or a step index
+        for the mirrored shape, y the negated value, with lone points that fix its vertical
+        bounds: -1 and 1, or the channel's peak with scaleVertically), for a width in pixels.
     */
-    static juce::Path createOutline (const float* data, int numSamples, int width,
+    static juce::Path createOutline (const float* data, int numSamples, float width,
                                      const std::function<bool()>& shouldStop = {});
 
-    /** The same, with the options' step factor and display gain. */
-    static juce::Path createOutline (const float* data, int numSamples, int width,
+    /** The same, with the options' step factor, display gain, symmetry and scaling. */
+    static juce::Path createOutline (const float* data, int numSamples, float width,
                                      const std::function<bool()>& shouldStop, const RenderOptions& options);
+
+    /** The step of samples an outline takes one vertex for (1 while there is at most one
+        sample per pixel).
+    */
+    static int getOutlineStep (int numSamples, float width, const RenderOptions& options);
+
+    /** Maps an outline's bounds onto the area; a constant signal becomes a flat line through
+        the middle of the area, an outline without lines or height stays as it is.
+    */
+    static void fitOutlineToArea (juce::Path& p, const float* data, int numSamples, juce::Rectangle<float> area);
+
+    /** The step of samples the curve mode keeps one value for: the samples a pixel, halved
+        when there are more than 20 (then bars is set and each value spans two steps).
+    */
+    static int getCurveStep (int numSamples, float width, bool& bars);
+
+    /** The values of the curve mode for one channel, written into curve's channel (which
+        holds numSamples / getCurveStep() values); bars as getCurveStep() sets it.
+    */
+    static void createCurve (const float* data, int numSamples, float width, const RenderOptions& options,
+                             juce::AudioSampleBuffer& curve, int channel, bool& bars);
+
+    /** The width the outline is computed for: the thumbnail's width in physical pixels (its
+        own and its parents' transforms scale it).
+    */
+    float getComputationWidth() const;
 
     /** The drawing methods in use (see the class description). */
     LookAndFeelMethods& getMethods();
@@ -172,7 +289,10 @@ private:
     struct Job
     {
         Material::Ptr material;
+        std::shared_ptr<juce::AudioFormatReader> reader;
+        juce::int64 readerLength = 0, materialSerial = 0;
         int width = 0, height = 0;
+        float computationWidth = 0.0f;
         bool withSpectrum = false;
         RenderOptions options;
         juce::int64 generation = 0;
@@ -181,18 +301,27 @@ private:
     struct Result
     {
         juce::Path waveforms[2];
+        juce::AudioSampleBuffer curve;
+        bool curveBars = false;
         juce::Image spectrum;
         int numChannels = 0;
         juce::String threadName;
     };
 
     void rebuild();
-    void compute (const Job& job, const std::function<bool()>& shouldStop);
+    void compute (Job job, const std::function<bool()>& shouldStop);
     void handleAsyncUpdate() override;
     void askForOptions (bool rebuildWhenChanged);
+    Material::Ptr readFile (const Job& job, const std::function<bool()>& shouldStop);
+    void drawSection (juce::Graphics& g, bool enabled);
 
-    juce::CriticalSection lock;
+    juce::CriticalSection lock, readLock;
     Material::Ptr material;
+    std::shared_ptr<juce::AudioFormatReader> currentReader;
+    juce::int64 readerLength = 0, materialSerial = 0;
+    double sampleRate = 44100.0;
+    int leftBound = -1, rightBound = -1;
+    bool paintingEnabled = true;
     Job pendingJob;
     bool jobPending = false;
     juce::int64 requestedGeneration = 0, installedGeneration = -1;

@@ -212,6 +212,9 @@ void MultiChannelAudioBufferDisplay::refreshContent()
             }
         }
 
+        // The thumbnail counts the material's length at the buffer's rate (0: it keeps its own).
+        getThumbnail().setSampleRate (audio->getSampleRate());
+
         if (copy != nullptr)
             getThumbnail().setMaterial (copy);
         else

@@ -2,6 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "modules/sampler/SamplerSoundReader.h"
 
 #include <cmath>
 
@@ -40,6 +41,39 @@ ModulatorSamplerSound::EnvelopeTable::~EnvelopeTable()
     ReadWriteSpinLock::ScopedWriteLock sl (lock);
     table->removeEventListener (this);
     values.clear();
+    thumbnail = nullptr;
+}
+
+void ModulatorSamplerSound::EnvelopeTable::setThumbnail (ThumbnailSink* newThumbnail)
+{
+    thumbnail = newThumbnail;
+    updateThumbnail();
+}
+
+void ModulatorSamplerSound::EnvelopeTable::updateThumbnail()
+{
+    if (thumbnail == nullptr)
+        return;
+
+    // A reader of its own for the thumbnail, which keeps the sound it reads alive. Held in a
+    // shared box, so that a call posted to the message thread can hand it over (or free it
+    // when the call never runs).
+    auto reader = std::make_shared<std::unique_ptr<SamplerSoundReader>> (SamplerSoundReader::create (sound.getReferenceToSound (0)));
+    juce::WeakReference<ThumbnailSink> target (thumbnail.get());
+
+    auto give = [target, reader]
+    {
+        if (auto* t = target.get())
+        {
+            const auto length = *reader != nullptr ? (*reader)->lengthInSamples : (juce::int64) -1;
+            t->setReader (reader->release(), length);
+        }
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        give();
+    else
+        juce::MessageManager::callAsync (std::move (give));
 }
 
 juce::Identifier ModulatorSamplerSound::EnvelopeTable::getPropertyId (Type t)
@@ -126,6 +160,7 @@ void ModulatorSamplerSound::EnvelopeTable::rebuildLookupValues()
     }
 
     ++numRebuilds;
+    updateThumbnail();
 }
 
 std::vector<float> ModulatorSamplerSound::EnvelopeTable::getValues() const

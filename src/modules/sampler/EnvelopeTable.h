@@ -4,6 +4,7 @@
 #include "frontend/controller/threading/RealtimeContext.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "complexdata/Table.h"
+#include "complexdata/ThumbnailSink.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,6 +25,10 @@ namespace kobu
 
     Editing the table writes its text into the sound's property (with undo) and rebuilds the
     values 200 ms after the last edit, so a drag of a point rebuilds once.
+
+    An editor of the table may attach the thumbnail that shows the sample under the curve:
+    at every rebuild it is handed a new reader of the first microphone's sample (or cleared
+    when there is none), on the message thread. The table refers to it weakly.
 
     Threads: edits, rebuilds and destruction on the message thread (or wherever the sound's
     property is written); getValueAt() on the audio thread, which gives up (answering 1) while
@@ -82,6 +87,10 @@ public:
     /** How often the values were built (the construction counts). */
     int getNumRebuilds() const noexcept                 { return numRebuilds; }
 
+    /** Attaches the thumbnail of the sample (null detaches it) and hands it the sample now. */
+    void setThumbnail (ThumbnailSink* newThumbnail);
+    ThumbnailSink* getThumbnail() const noexcept        { return thumbnail.get(); }
+
     /** A copy of the values (message thread; for editors and checks). */
     std::vector<float> getValues() const;
 
@@ -89,6 +98,7 @@ public:
 
 private:
     void timerCallback() override;
+    void updateThumbnail();
 
     ModulatorSamplerSound& sound;
     const Type type;
@@ -99,6 +109,7 @@ private:
     juce::Range<int> sampleRange;
     mutable ReadWriteSpinLock lock;
     int numRebuilds = 0;
+    juce::WeakReference<ThumbnailSink> thumbnail;
 
     JUCE_DECLARE_NON_COPYABLE (EnvelopeTable)
 };

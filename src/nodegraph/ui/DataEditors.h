@@ -1,7 +1,9 @@
 #pragma once
 
 // The editors of the five kinds of node data, each the slot editor over the kind's holder
-// with the kind's widget; the audio file's editor carries the modulation drag handle. The
+// with the kind's widget; the audio file's editor carries the modulation drag handle. An
+// audio file is shown by the multi-sample editor: the single-file display below a row of
+// mode buttons, or the editor of the multi-sample provider the buffer uses. The
 // control nodes that look up or change a table or a slider pack (cable table, cable pack,
 // pack resizer, clone pack, slider bank) show the table and slider-pack forms with the drag
 // handle of their output.
@@ -19,6 +21,7 @@
 #include "complexdata/ui/FilterGraph.h"
 #include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
 #include "complexdata/ui/RingBufferDisplay.h"
+#include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 
@@ -32,7 +35,7 @@ using sliderpack_editor = pimpl::editorT<vantra::data::dynamic::sliderpack,
                                          kobu::SliderPackData, kobu::SliderPack, false>;
 
 using audiofile_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::MultiChannelAudioBuffer>,
-                                        kobu::MultiChannelAudioBuffer, kobu::MultiChannelAudioBufferDisplay, true>;
+                                        kobu::MultiChannelAudioBuffer, kobu::XYZMultiChannelAudioBufferEditor, true>;
 
 using filter_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::FilterDataObject>,
                                      kobu::FilterDataObject, kobu::FilterGraph, false>;
@@ -54,7 +57,7 @@ using displaybuffer_dragger_editor = pimpl::editorT<vantra::data::dynamic::displ
                                                     kobu::SimpleRingBuffer, kobu::RingBufferDisplay, true>;
 
 using audiofile_plain_editor = pimpl::editorT<vantra::data::pimpl::dynamicT<kobu::MultiChannelAudioBuffer>,
-                                              kobu::MultiChannelAudioBuffer, kobu::MultiChannelAudioBufferDisplay, false>;
+                                              kobu::MultiChannelAudioBuffer, kobu::XYZMultiChannelAudioBufferEditor, false>;
 
 /** An editor creator (WrapperNode::ExtraComponentFunction) for a node whose editor pointer is
     its data holder, of the class HolderType (the holder's own class: the pointer is cast to

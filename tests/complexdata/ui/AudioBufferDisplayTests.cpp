@@ -33,7 +33,7 @@ TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfTheBuffer)
     juce::AudioSampleBuffer second (1, 1000);
     second.clear();
     second.setSample (0, 500, 0.5f);
-    audio->setFromAudioBuffer (second, 44100.0, {});
+    audio->setFromAudioBuffer (second, 22050.0, {});
     first.setSize (0, 0);
     updater.timerCallback();
 
@@ -46,6 +46,7 @@ TEST (AudioBufferDisplay, EachLoadGivesTheThumbnailACopyOfTheBuffer)
 
     EXPECT_EQ (thumbnail.getMaterial()->buffer.getNumSamples(), 1000);
     EXPECT_EQ (thumbnail.getMaterial()->buffer.getSample (0, 500), 0.5f);
+    EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), 1000.0 / 22050.0) << "counted at the buffer's rate";
     EXPECT_EQ (thumbnail.getBounds(), juce::Rectangle<int> (1, 1, 400, 100));
 
     // A display position moves no waveform: the material stays the same object.

@@ -61,6 +61,10 @@ TEST (AudioDisplayComponent, SamplesAndPixelsConvertBothWaysAndAreasFollowTheirR
     EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (250, 0, 500, 80));
     EXPECT_EQ (area->getRightEdge().getTooltip(), "132300");
 
+    // The first area is the range the thumbnail highlights: 250 from the left, 250 from the right.
+    EXPECT_EQ (display.getThumbnail().getLeftBound(), 250);
+    EXPECT_EQ (display.getThumbnail().getRightBound(), 250);
+
     // The right edge dragged to 900, then released: the range ends at the sample there.
     RangeListener listener;
     display.addAreaListener (&listener);

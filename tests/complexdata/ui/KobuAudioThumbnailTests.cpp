@@ -1,6 +1,7 @@
 // The audio thumbnail: its lanes, one vertex per sample for short material, the worker thread
-// from the threshold on, material that stays alive for the computation it started, and its
-// look over a spectrogram.
+// from the threshold on, material that stays alive for the computation it started, files read
+// by the thumbnail, the mirrored shape and the vertical scale, the curve mode, the highlighted
+// range, and its look over a spectrogram.
 
 #include "complexdata/ui/KobuAudioThumbnail.h"
 
@@ -9,6 +10,8 @@
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <limits>
@@ -41,6 +44,38 @@ namespace thumbnailtest
                 ++n;
 
         return n;
+    }
+
+    /** The y extent of an outline's lines (its lone bounds points left out). */
+    juce::Range<float> lineExtent (const juce::Path& p)
+    {
+        float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+
+        for (juce::Path::Iterator it (p); it.next();)
+            if (it.elementType == juce::Path::Iterator::lineTo)
+            {
+                lo = juce::jmin (lo, it.y1);
+                hi = juce::jmax (hi, it.y1);
+            }
+
+        return { lo, hi };
+    }
+
+    /** A 32-bit float WAV of the buffer, in memory. */
+    juce::MemoryBlock wavOf (const juce::AudioSampleBuffer& b)
+    {
+        juce::MemoryBlock block;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (block, false), 44100.0,
+                                                                              (unsigned int) b.getNumChannels(), 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+        writer.reset();
+        return block;
+    }
+
+    juce::AudioFormatReader* readerOf (const juce::MemoryBlock& block)
+    {
+        return juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (block, false), true);
     }
 
     /** A look-and-feel that answers with fixed options and counts the questions. */
@@ -149,6 +184,7 @@ TEST (KobuAudioThumbnail, AManualDownSamplingFactorBelowOneLetsTheThumbnailChoos
     {
         KobuAudioThumbnail::RenderOptions o;
         o.manualDownSampleFactor = factor;
+        o.forceSymmetry = 1;     // the peaks and troughs, whatever the step
         return countLines (KobuAudioThumbnail::createOutline (samples.data(), 4000, 100, {}, o));
     };
 
@@ -211,24 +247,385 @@ TEST (KobuAudioThumbnail, TheLookAndFeelsOptionsAreAskedAtAChangeAndBeforeEveryR
     thumbnail.setLookAndFeel (nullptr);
 }
 
+TEST (KobuAudioThumbnail, TheStepGrowsWithTheWidthAndAManualFactorReplacesItsFactor)
+{
+    // A million samples: the samples a pixel, times 2 from 1,500 pixels and 3 above 2,500.
+    struct Case { float width; float manual; int step; };
+    const Case cases[] = { { 1000.0f, -1.0f, 1000 }, { 1499.0f, -1.0f, 667 }, { 1500.0f, -1.0f, 1334 },
+                           { 2500.0f, -1.0f, 800 }, { 2600.0f, -1.0f, 1155 }, { 5000.0f, -1.0f, 600 },
+                           { 1000.0f, 2.7f, 2000 }, { 2600.0f, 1.0f, 385 }, { 400.0f, -1.0f, 2500 } };
+
+    for (const auto& c : cases)
+    {
+        KobuAudioThumbnail::RenderOptions o;
+        o.manualDownSampleFactor = c.manual;
+        EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (1000000, c.width, o), c.step) << c.width << " " << c.manual;
+    }
+
+    // At most one sample a pixel: a step of one.
+    EXPECT_EQ (KobuAudioThumbnail::getOutlineStep (100, 400.0f, {}), 1);
+
+    // The width counts physical pixels: a parent scaled by 2 doubles it.
+    juce::Component parent;
+    KobuAudioThumbnail thumbnail;
+    parent.addAndMakeVisible (thumbnail);
+    thumbnail.setSize (300, 50);
+    EXPECT_FLOAT_EQ (thumbnail.getComputationWidth(), 300.0f);
+    parent.setTransform (juce::AffineTransform::scale (2.0f));
+    EXPECT_FLOAT_EQ (thumbnail.getComputationWidth(), 600.0f);
+}
+
+TEST (KobuAudioThumbnail, AboveSixtySamplesAStepTheOutlineIsMirroredTenTimesAsHigh)
+{
+    // 100 pixels: 6,000 samples make a step of 60, 6,100 one of 61. The mirrored shape has one
+    // point a block (x up to the last block), the peaks and troughs one a step of samples.
+    struct Case { int numSamples; int forceSymmetry; bool mirrored; };
+    const Case cases[] = { { 6000, 0, false }, { 6100, 0, true }, { 6000, 2, true }, { 6100, 1, false }, { 50, 2, true } };
+
+    for (const auto& c : cases)
+    {
+        auto b = sine (1, c.numSamples, 20.0f);
+        KobuAudioThumbnail::RenderOptions o;
+        o.forceSymmetry = c.forceSymmetry;
+        const auto outline = KobuAudioThumbnail::createOutline (b.getReadPointer (0), c.numSamples, 100.0f, {}, o);
+        const auto extent = lineExtent (outline);
+
+        if (c.mirrored)
+        {
+            const int step = KobuAudioThumbnail::getOutlineStep (c.numSamples, 100.0f, o);
+            EXPECT_FLOAT_EQ (outline.getBounds().getRight(), (float) ((c.numSamples - 1) / step)) << c.numSamples;
+            EXPECT_FLOAT_EQ (extent.getStart(), -extent.getEnd()) << c.numSamples;
+            EXPECT_GT (extent.getEnd(), 1.0f) << "ten times a peak of 0.8, limited to 10";
+        }
+        else
+        {
+            EXPECT_GE (outline.getBounds().getRight(), (float) (c.numSamples - 100)) << c.numSamples;
+            EXPECT_LE (extent.getEnd(), 1.0f) << c.numSamples;
+        }
+    }
+}
+
+TEST (KobuAudioThumbnail, TheOutlineFillsItsLaneByFullScaleOrByThePeakWithVerticalScaling)
+{
+    // Fitted into a lane 100 high: the share of the lane that the lines cover.
+    struct Case { float peak; int forceSymmetry; bool scaleVertically; float share; };
+    const Case cases[] = {
+        { 0.05f, 2, false, 0.5f },      // quiet mirrored shape: ten times 0.05 of full scale
+        { 0.5f, 2, false, 1.0f },       // from a block peak of 0.1 on it fills the lane
+        { 0.25f, 1, false, 0.25f },     // peaks and troughs at a quarter of full scale
+        { 0.25f, 1, true, 1.0f },       // ... or of the channel's peak
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioSampleBuffer b (1, 8000);
+
+        for (int i = 0; i < 8000; ++i)
+            b.setSample (0, i, (i % 2) == 0 ? c.peak : -c.peak);
+
+        KobuAudioThumbnail::RenderOptions o;
+        o.forceSymmetry = c.forceSymmetry;
+        o.scaleVertically = c.scaleVertically;
+        auto outline = KobuAudioThumbnail::createOutline (b.getReadPointer (0), 8000, 100.0f, {}, o);
+        KobuAudioThumbnail::fitOutlineToArea (outline, b.getReadPointer (0), 8000, { 0.0f, 0.0f, 200.0f, 100.0f });
+
+        EXPECT_NEAR (lineExtent (outline).getLength(), 100.0f * c.share, 0.01f) << c.peak << " " << c.scaleVertically;
+    }
+
+    // A constant signal is a flat line through the middle of its lane.
+    std::vector<float> constant (8000, 0.3f);
+    auto flat = KobuAudioThumbnail::createOutline (constant.data(), 8000, 100.0f);
+    KobuAudioThumbnail::fitOutlineToArea (flat, constant.data(), 8000, { 0.0f, 20.0f, 200.0f, 60.0f });
+    EXPECT_EQ (flat.getBounds(), juce::Rectangle<float> (0.0f, 50.0f, 200.0f, 0.0f));
+}
+
+TEST (KobuAudioThumbnail, AFileIsReadByTheThumbnailAndBecomesItsMaterial)
+{
+    // Three channels: the first two are read. Short files are read at once, long ones on the
+    // worker; a length shorter than the file reads only that much.
+    struct Case { int numSamples; juce::int64 actual; bool onWorker; };
+    const Case cases[] = { { 1000, -1, false }, { 1000, 400, false }, { 50000, -1, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioSampleBuffer source (3, c.numSamples);
+
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < c.numSamples; ++i)
+                source.setSample (ch, i, (float) (ch + 1) * 0.1f * ((i % 7) == 0 ? 1.0f : -0.5f));
+
+        const auto wav = wavOf (source);
+        KobuAudioThumbnail thumbnail;
+        thumbnail.setSize (200, 100);
+
+        std::atomic<int> reads { 0 };
+        std::atomic<int> readChannels { 0 };
+        thumbnail.onFileRead = [&] (KobuAudioThumbnail::Material::Ptr m)
+        {
+            readChannels = m->buffer.getNumChannels();
+            ++reads;
+        };
+
+        thumbnail.setReader (readerOf (wav), c.actual);
+        const int expected = c.actual == -1 ? c.numSamples : (int) c.actual;
+        EXPECT_DOUBLE_EQ (thumbnail.getLengthInSeconds(), (double) expected / 44100.0) << c.numSamples;
+
+        ASSERT_TRUE (test::runMessageLoopUntil ("the file's result", [&] { return thumbnail.isUpToDate(); }));
+        EXPECT_EQ (thumbnail.getLastComputingThreadName() == "Thumbnail Generator", c.onWorker) << c.numSamples;
+
+        auto m = thumbnail.getMaterial();
+        ASSERT_NE (m, nullptr);
+        EXPECT_EQ (m->buffer.getNumChannels(), 2);
+        EXPECT_EQ (m->buffer.getNumSamples(), expected);
+        EXPECT_FLOAT_EQ (m->buffer.getSample (1, 7), 0.2f);
+        EXPECT_FLOAT_EQ (m->buffer.getSample (1, 8), -0.1f);
+        EXPECT_EQ (reads.load(), 1);
+        EXPECT_EQ (readChannels.load(), 2);
+        EXPECT_FALSE (thumbnail.getWaveform (1).isEmpty());
+    }
+
+    // Material given after a reader replaces it; no reader clears the thumbnail.
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (200, 100);
+    thumbnail.setMultithreadThreshold (1 << 30);
+    juce::AudioSampleBuffer mono (1, 300);
+    mono.clear();
+    const auto wav = wavOf (mono);
+    thumbnail.setReader (readerOf (wav));
+    thumbnail.setBuffer (sine (2, 100, 2.0f));
+    EXPECT_EQ (thumbnail.getMaterial()->buffer.getNumSamples(), 100);
+
+    thumbnail.setReader (readerOf (wav));
+    ASSERT_NE (thumbnail.getMaterial(), nullptr);
+    EXPECT_EQ (thumbnail.getMaterial()->buffer.getNumChannels(), 1);
+    thumbnail.setReader (nullptr);
+    EXPECT_EQ (thumbnail.getMaterial(), nullptr);
+    EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty());
+}
+
+TEST (KobuAudioThumbnail, TheCurveModeKeepsOneValueAStepAndDrawsTheVisiblePart)
+{
+    // Blocks of 20 samples alternate between 0.5 / -0.1 and -0.25 / 0.1 (each block's first
+    // sample and the rest).
+    const auto blocks = [] (int numSamples, int blockSize)
+    {
+        juce::AudioSampleBuffer b (1, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const bool even = ((i / blockSize) % 2) == 0;
+            b.setSample (0, i, (i % blockSize) == 0 ? (even ? 0.5f : -0.25f) : (even ? -0.1f : 0.1f));
+        }
+
+        return b;
+    };
+
+    struct Case { int numSamples; int blockSize; int expectedStep; bool bars; float first; float second; };
+    const Case cases[] = {
+        { 8000, 20, 20, false, 0.5f, -0.25f },   // 20 a pixel: the maximum of even, the minimum of odd blocks
+        { 2000, 5, 5, false, 0.5f, -0.25f },     // 5 a pixel: the value of the larger magnitude
+        { 16000, 20, 20, true, 0.5f, -0.25f },   // 40 a pixel: bars, half the step, two steps each
+    };
+
+    for (const auto& c : cases)
+    {
+        bool bars = false;
+        EXPECT_EQ (KobuAudioThumbnail::getCurveStep (c.numSamples, 400.0f, bars), c.expectedStep);
+        EXPECT_EQ (bars, c.bars);
+
+        KobuAudioThumbnail thumbnail;
+        thumbnail.setSize (400, 100);
+        KobuAudioThumbnail::RenderOptions o;
+        o.displayMode = KobuAudioThumbnail::ViewCurve;
+        thumbnail.setRenderOptions (o);
+        thumbnail.setBuffer (blocks (c.numSamples, c.blockSize));
+        ASSERT_TRUE (thumbnail.isUpToDate());
+
+        const auto curve = thumbnail.getCurveValues();
+        ASSERT_EQ (curve.getNumSamples(), c.numSamples / c.expectedStep);
+        EXPECT_FLOAT_EQ (curve.getSample (0, 0), c.first) << c.numSamples;
+        EXPECT_FLOAT_EQ (curve.getSample (0, 1), c.second) << c.numSamples;
+        EXPECT_EQ (thumbnail.isCurveDrawnAsBars(), c.bars);
+        EXPECT_TRUE (thumbnail.getWaveform (0).isEmpty()) << "no outline in the curve mode";
+
+        juce::RectangleList<int> rects;
+        const auto line = thumbnail.createCurvePath (0, thumbnail.getLocalBounds(), &rects);
+
+        if (c.bars)
+        {
+            EXPECT_TRUE (line.isEmpty());
+            EXPECT_FALSE (rects.isEmpty());
+            EXPECT_TRUE (thumbnail.getLocalBounds().contains (rects.getBounds()));
+        }
+        else
+        {
+            EXPECT_EQ (line.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 400.0f, 100.0f));
+        }
+    }
+
+    // Inside a viewport that shows its middle half, the line spans only that half.
+    juce::Viewport viewport;
+    auto* thumbnail = new KobuAudioThumbnail();
+    thumbnail->setSize (400, 100);
+    viewport.setViewedComponent (thumbnail, true);
+    viewport.setScrollBarsShown (false, false);
+    viewport.setSize (200, 100);
+    viewport.setViewPosition (100, 0);
+
+    KobuAudioThumbnail::RenderOptions o;
+    o.displayMode = KobuAudioThumbnail::ViewCurve;
+    thumbnail->setRenderOptions (o);
+    thumbnail->setBuffer (blocks (8000, 20));
+    const auto half = thumbnail->createCurvePath (0, thumbnail->getLocalBounds());
+    EXPECT_EQ (half.getBounds(), juce::Rectangle<float> (100.0f, 0.0f, 200.0f, 100.0f));
+}
+
+TEST (KobuAudioThumbnail, TheNextZeroIsTheNearerCrossingsSampleNearerToZero)
+{
+    struct Case { std::vector<float> samples; int pos; int expected; };
+    const Case cases[] = {
+        { { 0.5f, 0.4f, 0.1f, -0.3f, -0.6f }, 0, 2 },           // forward: 0.1 is nearer zero than -0.3
+        { { 0.5f, 0.4f, 0.3f, -0.1f, -0.6f }, 1, 3 },           // ... -0.1 than 0.3
+        { { -0.5f, 0.2f, 0.6f, 0.7f, 0.8f }, 3, 1 },            // backward only
+        { { 0.0f, 0.0f, -0.2f, 0.3f, 0.5f }, 0, 2 },            // 0 is not positive: the crossing to the first positive
+        { { -0.4f, 0.2f, 0.5f, 0.2f, -0.4f }, 2, 3 },           // as near on both sides: forward wins
+        { { -0.4f, 0.3f, 0.5f, 0.9f, 0.9f, 0.9f, -0.4f }, 3, 1 }, // the nearer one backward
+        { { 0.3f, 0.3f, 0.3f }, 1, 1 },                         // no crossing
+        { { 0.3f, -0.3f }, 2, 2 }, { { 0.3f, -0.3f }, -1, -1 }, // outside
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (KobuAudioThumbnail::findNextZero (c.samples.data(), (int) c.samples.size(), c.pos), c.expected)
+            << "from " << c.pos << " of " << c.samples.size();
+
+    KobuAudioThumbnail thumbnail;
+    EXPECT_EQ (thumbnail.getNextZero (10), 10) << "without material";
+}
+
+TEST (KobuAudioThumbnail, APreviewIsAnImage150HighWithGuideLinesInEachLane)
+{
+    // A tone in the first half, silence in the second, where only the guide lines are drawn:
+    // at a quarter and three quarters of each 75-pixel lane.
+    juce::AudioSampleBuffer b (2, 20000);
+    b.clear();
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 10000; ++i)
+            b.setSample (ch, i, 0.5f * std::sin ((float) i * 0.05f));
+
+    const auto image = KobuAudioThumbnail::createPreview (&b, 200);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 200, 150));
+
+    for (int y : { 18, 56, 93, 131 })
+        EXPECT_NEAR ((int) image.getPixelAt (190, y).getAlpha(), 38, 2) << y;
+
+    for (int y : { 10, 30, 100 })
+        EXPECT_EQ ((int) image.getPixelAt (190, y).getAlpha(), 0) << y;
+
+    EXPECT_GT ((int) image.getPixelAt (50, 37).getAlpha(), 38) << "the tone";
+    EXPECT_FALSE (KobuAudioThumbnail::createPreview (nullptr, 200).isValid());
+}
+
+TEST (KobuAudioThumbnail, OutsideTheHighlightedRangeTheDrawingIsAtAThirdOfItsAlpha)
+{
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (200, 40);
+    thumbnail.setColour (KobuAudioThumbnail::bgColour, juce::Colours::white);
+    thumbnail.setBuffer (sine (1, 100, 1.0f));
+
+    // The alpha of the background at x (the waveform is drawn transparent).
+    thumbnail.setColour (KobuAudioThumbnail::fillColour, juce::Colours::transparentBlack);
+    thumbnail.setColour (KobuAudioThumbnail::outlineColour, juce::Colours::transparentBlack);
+
+    struct Case { int left; int right; int x; int alpha; };
+    const Case cases[] = {
+        { -1, -1, 0, 255 }, { 0, 200, 199, 255 },                         // no range
+        { 30, 180, 29, 77 }, { 30, 180, 30, 255 }, { 30, 180, 179, 255 }, { 30, 180, 180, 77 },
+        { 0, 100, 100, 77 }, { 0, 100, 99, 255 },
+    };
+
+    for (const auto& c : cases)
+    {
+        thumbnail.setRange (c.left, c.right);
+        juce::Image image (juce::Image::ARGB, 200, 40, true);
+        juce::Graphics g (image);
+        thumbnail.paintEntireComponent (g, true);
+        EXPECT_NEAR ((int) image.getPixelAt (c.x, 20).getAlpha(), c.alpha, 1) << c.left << " " << c.right << " at " << c.x;
+    }
+
+    thumbnail.setRange (30, 180);
+    EXPECT_EQ (thumbnail.getLeftBound(), 30);
+    EXPECT_EQ (thumbnail.getRightBound(), 20);
+}
+
 TEST (KobuAudioThumbnailLook, AStereoThumbnailOverItsSpectrogram)
 {
     KobuAudioThumbnail thumbnail;
     thumbnail.spectrumAlpha = 0.6f;
     thumbnail.setSize (300, 120);
-    // A rising tone over a little noise, which the spectrogram shows as a line over a floor.
-    auto material = sine (2, 22050, 6.0f);
-    juce::Random random (7);
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < material.getNumSamples(); ++i)
-            material.setSample (ch, i, material.getSample (ch, i) * 0.7f + 0.1f * (random.nextFloat() - 0.5f));
+    // The peaks and troughs, which leave the spectrogram visible between them (74 samples a
+    // step would otherwise give the mirrored shape, which fills the lanes).
+    auto options = thumbnail.getRenderOptions();
+    options.forceSymmetry = 1;
+    thumbnail.setRenderOptions (options);
+    // A tone rising from 400 Hz to 6 kHz that fades out, over a little noise: the spectrogram
+    // shows it as a rising line over a floor, above and below the shrinking waveform.
+    juce::AudioSampleBuffer material (2, 22050);
+    juce::Random random (7);
+    double phase = 0.0;
+
+    for (int i = 0; i < material.getNumSamples(); ++i)
+    {
+        const double t = (double) i / (double) material.getNumSamples();
+        phase += juce::MathConstants<double>::twoPi * (400.0 + 5600.0 * t) / 44100.0;
+        const float tone = (float) (std::exp (-3.0 * t) * std::sin (phase));
+
+        for (int ch = 0; ch < 2; ++ch)
+            material.setSample (ch, i, (ch == 0 ? 0.8f : 0.4f) * tone + 0.05f * (random.nextFloat() - 0.5f));
+    }
 
     thumbnail.setBuffer (material);
     ASSERT_TRUE (thumbnail.isUpToDate());
 
     test::DarkBackdrop backdrop (thumbnail);
     EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "thumbnail-stereo-spectrogram");
+}
+
+} // namespace kobu
+
+namespace kobu
+{
+
+TEST (KobuAudioThumbnailLook, AMirroredStereoOutlineWithAHighlightedRange)
+{
+    // 120,000 samples on 300 pixels: 400 a step, the mirrored shape; a fading tone on the left,
+    // a short burst after silence on the right. Outside pixels 60 ... 240 it is dimmed.
+    KobuAudioThumbnail thumbnail;
+    thumbnail.setSize (300, 100);
+    thumbnail.setMultithreadThreshold (1 << 30);
+
+    juce::AudioSampleBuffer material (2, 120000);
+    material.clear();
+
+    for (int i = 0; i < 60000; ++i)
+    {
+        const float fade = 1.0f - (float) i / 60000.0f;
+        material.setSample (0, i, 0.09f * fade * std::sin ((float) i * 0.01f));
+        material.setSample (1, i, 0.9f * fade * std::sin ((float) i * 0.013f));
+    }
+
+    for (int i = 90000; i < 100000; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            material.setSample (ch, i, 0.5f * std::sin ((float) i * 0.02f));
+
+    thumbnail.setBuffer (material);
+    thumbnail.setRange (60, 240);
+    ASSERT_TRUE (thumbnail.isUpToDate());
+
+    test::DarkBackdrop backdrop (thumbnail);
+    EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "thumbnail-mirrored-range");
 }
 
 } // namespace kobu

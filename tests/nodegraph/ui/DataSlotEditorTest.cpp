@@ -200,12 +200,22 @@ TEST (DataSlotEditors, TheConvolutionEditorShowsItsAudioFileAndMarksAnExternalSl
     auto* editor = dynamic_cast<data::ui::audiofile_plain_editor*> (component.get());
     ASSERT_NE (editor, nullptr);
 
-    // Its display is the audio-file display over the node's own buffer.
+    // Its display is the multi-sample editor over the node's own buffer: the mode buttons,
+    // "Single Sample" on, above the audio-file display of that buffer.
     auto* holder = editor->getObject();
     ASSERT_NE (holder, nullptr);
-    ASSERT_NE (editor->getDataEditor(), nullptr);
-    EXPECT_EQ (editor->getDataEditor()->getComplexData(), holder->getCurrentData());
+    auto* multiSample = editor->getDataEditor();
+    ASSERT_NE (multiSample, nullptr);
+    EXPECT_EQ (multiSample->getComplexData(), holder->getCurrentData());
     EXPECT_EQ (editor->getDisplayBounds(), juce::Rectangle<int> (28, 3, 456, 127));
+
+    ASSERT_GE (multiSample->getNumButtons(), 1);
+    EXPECT_EQ (multiSample->getButton (0)->getButtonText(), juce::String ("Single Sample"));
+    EXPECT_TRUE (multiSample->getButton (0)->getToggleState());
+    auto* single = dynamic_cast<kobu::MultiChannelAudioBufferDisplay*> (multiSample->getContentEditor());
+    ASSERT_NE (single, nullptr);
+    EXPECT_EQ (single->getComplexData(), holder->getCurrentData());
+    EXPECT_EQ (single->getBounds(), juce::Rectangle<int> (0, 24, 456, 103));
 
     // Embedded: no label. Slot 0 of the network: "#1" and the dashed outline, drawn.
     const auto labelArea = editor->getLabelArea().withSize (30, 16);

@@ -25,7 +25,7 @@ class dynamic::editor : public VantraExtraComponent<dynamic>
 public:
     using WrapperType = wrap::data<control::file_analyser<parameter::dynamic_base_holder, dynamic>, data::dynamic::audiofile>;
     using AudioFileEditor = data::ui::pimpl::editorT<data::dynamic::audiofile, kobu::MultiChannelAudioBuffer,
-                                                     kobu::MultiChannelAudioBufferDisplay, true>;
+                                                     kobu::XYZMultiChannelAudioBufferEditor, true>;
 
     editor (WrapperType* wrapper, kobu::PooledUIUpdater* updater);
     ~editor() override;
