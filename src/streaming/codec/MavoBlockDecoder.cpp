@@ -256,56 +256,52 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             if (! readBytes (input, byteBuffer.get(), anchorCompressor.getPackedSize (m + 1)))
                 return fail (Error::truncated);
 
+            // The anchors first, the errors after them (n values in all, the buffer's size).
             auto* anchors = deltaBuffer.getData();
+            auto* errors = anchors + m + 1;
             auto* cycle = cycleBuffer.getData();
+            const int numErrors = n - m - 1;
 
             if (anchorWidth == 0)
                 std::fill (anchors, anchors + m + 1, (std::int16_t) 0);
             else
                 anchorCompressor.unpack (anchors, byteBuffer.get(), m + 1);
 
+            if (errorWidth == 0)
+            {
+                std::fill (errors, errors + numErrors, (std::int16_t) 0);
+            }
+            else
+            {
+                const auto& errorCompressor = compressors.getCompressor (errorWidth);
+
+                if (! readBytes (input, byteBuffer.get(), errorCompressor.getPackedSize (numErrors)))
+                    return fail (Error::truncated);
+
+                errorCompressor.unpack (errors, byteBuffer.get(), numErrors);
+            }
+
+            // Each group of four interpolates between its anchor and the next, less its three
+            // errors (16-bit arithmetic wraps as the stored values do).
             for (int g = 0; g < m - 1; ++g)
             {
                 const int x = anchors[g];
                 const int y = anchors[g + 1];
+                const auto* e = errors + 3 * g;
                 cycle[4 * g] = (std::int16_t) x;
-                cycle[4 * g + 1] = (std::int16_t) ((3 * x + y) / 4);
-                cycle[4 * g + 2] = (std::int16_t) ((x + y) / 2);
-                cycle[4 * g + 3] = (std::int16_t) ((x + 3 * y) / 4);
+                cycle[4 * g + 1] = (std::int16_t) ((3 * x + y) / 4 - e[0]);
+                cycle[4 * g + 2] = (std::int16_t) ((x + y) / 2 - e[1]);
+                cycle[4 * g + 3] = (std::int16_t) ((x + 3 * y) / 4 - e[2]);
             }
 
             {
                 const int x = anchors[m - 1];
                 const int y = anchors[m];
+                const auto* e = errors + 3 * (m - 1);
                 cycle[n - 4] = (std::int16_t) x;
-                cycle[n - 3] = (std::int16_t) ((y + 2 * x) / 3);
-                cycle[n - 2] = (std::int16_t) ((x + 2 * y) / 3);
+                cycle[n - 3] = (std::int16_t) ((y + 2 * x) / 3 - e[0]);
+                cycle[n - 2] = (std::int16_t) ((x + 2 * y) / 3 - e[1]);
                 cycle[n - 1] = (std::int16_t) y;
-            }
-
-            if (errorWidth != 0)
-            {
-                const auto& errorCompressor = compressors.getCompressor (errorWidth);
-                const int numErrors = n - m - 1;
-
-                if (! readBytes (input, byteBuffer.get(), errorCompressor.getPackedSize (numErrors)))
-                    return fail (Error::truncated);
-
-                auto* errors = deltaBuffer.getData();
-                errorCompressor.unpack (errors, byteBuffer.get(), numErrors);
-
-                int k = 0;
-
-                for (int g = 0; g < m - 1; ++g)
-                {
-                    cycle[4 * g + 1] = (std::int16_t) (cycle[4 * g + 1] - errors[k]);
-                    cycle[4 * g + 2] = (std::int16_t) (cycle[4 * g + 2] - errors[k + 1]);
-                    cycle[4 * g + 3] = (std::int16_t) (cycle[4 * g + 3] - errors[k + 2]);
-                    k += 3;
-                }
-
-                cycle[n - 3] = (std::int16_t) (cycle[n - 3] - errors[k]);
-                cycle[n - 2] = (std::int16_t) (cycle[n - 2] - errors[k + 1]);
             }
 
             writeToDestination (true, false, dest, channel, n);
