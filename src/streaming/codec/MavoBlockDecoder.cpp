@@ -52,9 +52,26 @@ bool MavoBlockDecoder::fail (Error e) noexcept
     return false;
 }
 
-bool MavoBlockDecoder::readBytes (juce::InputStream& input, void* dest, int numBytes)
+const std::uint8_t* MavoBlockDecoder::take (juce::InputStream& input, int numBytes, std::uint8_t* buffer)
 {
-    return numBytes <= 0 || input.read (dest, numBytes) == numBytes;
+    if (numBytes <= 0)
+        return buffer;
+
+    if (memoryData != nullptr)
+    {
+        // A memory stream's bytes are used where they lie.
+        if (memorySize - memoryPosition < (size_t) numBytes)
+        {
+            memoryPosition = memorySize;
+            return nullptr;
+        }
+
+        const auto* bytes = memoryData + memoryPosition;
+        memoryPosition += (size_t) numBytes;
+        return bytes;
+    }
+
+    return input.read (buffer, numBytes) == numBytes ? buffer : nullptr;
 }
 
 //==============================================================================
@@ -64,6 +81,31 @@ bool MavoBlockDecoder::decode (MavoSampleBuffer& dest, bool stereo, juce::InputS
     error = Error::none;
     errorBlock = -1;
 
+    // A memory stream (the memory-mapped readers' blocks) is read where its bytes lie; its
+    // position follows when the decode returns.
+    struct MemoryCursor
+    {
+        MemoryCursor (MavoBlockDecoder& d, juce::InputStream& in)
+            : decoder (d), memory (dynamic_cast<juce::MemoryInputStream*> (&in))
+        {
+            decoder.memoryData = memory != nullptr ? static_cast<const std::uint8_t*> (memory->getData()) : nullptr;
+            decoder.memorySize = memory != nullptr ? memory->getDataSize() : 0;
+            decoder.memoryPosition = memory != nullptr ? (size_t) memory->getPosition() : 0;
+        }
+
+        ~MemoryCursor()
+        {
+            if (memory != nullptr)
+                memory->setPosition ((juce::int64) decoder.memoryPosition);
+
+            decoder.memoryData = nullptr;
+        }
+
+        MavoBlockDecoder& decoder;
+        juce::MemoryInputStream* memory;
+    };
+
+    const MemoryCursor cursor (*this, input);
     const int room = dest.getWritableSize();
 
     if (version >= firstNormalisedVersion)
@@ -103,7 +145,7 @@ bool MavoBlockDecoder::decode (MavoSampleBuffer& dest, bool stereo, juce::InputS
             if (block >= blockLimit)
                 break;
 
-            if (input.isExhausted())
+            if (memoryData != nullptr ? memoryPosition >= memorySize : input.isExhausted())
             {
                 ok = fail (Error::truncated);
                 break;
@@ -155,9 +197,10 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 {
     if (version >= firstNormalisedVersion)
     {
-        std::uint8_t word[segmentsPerBlock];
+        std::uint8_t wordBytes[segmentsPerBlock];
+        const auto* word = take (input, segmentsPerBlock, wordBytes);
 
-        if (! readBytes (input, word, segmentsPerBlock))
+        if (word == nullptr)
             return fail (Error::truncated);
 
         auto& target = dest.getChannel (channel);
@@ -174,7 +217,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
     std::uint8_t checkValue[4];
 
-    if (! readBytes (input, checkValue, 4))
+    if (take (input, 4, checkValue) == nullptr)
         return fail (Error::truncated);
 
     decodedInBlock = 0;
@@ -182,9 +225,10 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
     while (decodedInBlock < samplesPerBlock)
     {
-        std::uint8_t subBlockHeader[3];
+        std::uint8_t headerBytes[3];
+        const auto* subBlockHeader = take (input, 3, headerBytes);
 
-        if (! readBytes (input, subBlockHeader, 3))
+        if (subBlockHeader == nullptr)
             return fail (Error::truncated);
 
         const int h = subBlockHeader[0];
@@ -206,7 +250,9 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
             const auto& compressor = compressors.getCompressor (width);
 
-            if (! readBytes (input, byteBuffer.get(), compressor.getPackedSize (n)))
+            const auto* packed = take (input, compressor.getPackedSize (n), byteBuffer.get());
+
+            if (packed == nullptr)
                 return fail (Error::truncated);
 
             const bool plain = (h & plainSubBlockFlag) != 0;
@@ -217,14 +263,14 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             }
             else if (plain)
             {
-                compressor.unpack (cycleBuffer.getData(), byteBuffer.get(), n);
+                compressor.unpack (cycleBuffer.getData(), packed, n);
                 writeToDestination (true, false, dest, channel, n);
             }
             else
             {
                 auto* delta = deltaBuffer.getData();
                 const auto* cycle = cycleBuffer.getData();
-                compressor.unpack (delta, byteBuffer.get(), n);
+                compressor.unpack (delta, packed, n);
 
                 for (int i = 0; i < n; ++i)
                     delta[i] = (std::int16_t) (delta[i] + cycle[i]);
@@ -253,7 +299,9 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             const int m = n / 4;
             const auto& anchorCompressor = compressors.getCompressor (anchorWidth);
 
-            if (! readBytes (input, byteBuffer.get(), anchorCompressor.getPackedSize (m + 1)))
+            const auto* packedAnchors = take (input, anchorCompressor.getPackedSize (m + 1), byteBuffer.get());
+
+            if (packedAnchors == nullptr)
                 return fail (Error::truncated);
 
             // The anchors first, the errors after them (n values in all, the buffer's size).
@@ -265,7 +313,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             if (anchorWidth == 0)
                 std::fill (anchors, anchors + m + 1, (std::int16_t) 0);
             else
-                anchorCompressor.unpack (anchors, byteBuffer.get(), m + 1);
+                anchorCompressor.unpack (anchors, packedAnchors, m + 1);
 
             if (errorWidth == 0)
             {
@@ -275,10 +323,12 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             {
                 const auto& errorCompressor = compressors.getCompressor (errorWidth);
 
-                if (! readBytes (input, byteBuffer.get(), errorCompressor.getPackedSize (numErrors)))
+                const auto* packedErrors = take (input, errorCompressor.getPackedSize (numErrors), byteBuffer.get());
+
+                if (packedErrors == nullptr)
                     return fail (Error::truncated);
 
-                errorCompressor.unpack (errors, byteBuffer.get(), numErrors);
+                errorCompressor.unpack (errors, packedErrors, numErrors);
             }
 
             // Each group of four interpolates between its anchor and the next, less its three
