@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace mavo
 {
 
@@ -333,7 +337,13 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
             // Each group of four interpolates between its anchor and the next, less its three
             // errors (16-bit arithmetic wraps as the stored values do).
-            for (int g = 0; g < m - 1; ++g)
+            int g = 0;
+
+           #if defined (__SSE2__)
+            g = rebuildDiffGroups (cycle, anchors, errors, m);
+           #endif
+
+            for (; g < m - 1; ++g)
             {
                 const int x = anchors[g];
                 const int y = anchors[g + 1];
@@ -365,6 +375,64 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
     return dest.getWritableSize() != w0;
 }
+
+#if defined (__SSE2__)
+namespace
+{
+    /** Signed division by 4 (or 2, with shift 1) that rounds towards zero, as C++ does. */
+    template <int shift>
+    inline __m128i divideTowardsZero (__m128i v) noexcept
+    {
+        const auto roundUp = _mm_srli_epi32 (_mm_srai_epi32 (v, 31), 32 - shift);
+        return _mm_srai_epi32 (_mm_add_epi32 (v, roundUp), shift);
+    }
+
+    /** Four 16-bit values, sign-extended to 32 bits. */
+    inline __m128i loadFour (const std::int16_t* p) noexcept
+    {
+        const auto v = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p));
+        return _mm_srai_epi32 (_mm_unpacklo_epi16 (v, v), 16);
+    }
+
+    /** Errors 3k .. 3k + 5 of two groups, spread over their groups: 0, e0, e1, e2, 0, e3, e4, e5. */
+    inline __m128i spreadErrors (const std::int16_t* e) noexcept
+    {
+        const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e));
+        const auto first = _mm_slli_epi64 (v, 16);
+        const auto second = _mm_slli_epi64 (_mm_srli_si128 (v, 6), 16);
+        return _mm_unpacklo_epi64 (first, second);
+    }
+} // namespace
+
+int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
+{
+    // Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes; the values are
+    // put together as 16-bit pairs, so that they wrap as the scalar casts do.
+    const auto lowHalf = _mm_set1_epi32 (0xFFFF);
+    int g = 0;
+
+    for (; g + 5 <= m; g += 4)
+    {
+        const auto x = loadFour (anchors + g);
+        const auto y = loadFour (anchors + g + 1);
+        const auto a = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (x, x), _mm_add_epi32 (x, y)));
+        const auto b = divideTowardsZero<1> (_mm_add_epi32 (x, y));
+        const auto c = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (y, y), _mm_add_epi32 (x, y)));
+
+        const auto xa = _mm_or_si128 (_mm_and_si128 (x, lowHalf), _mm_slli_epi32 (a, 16));
+        const auto bc = _mm_or_si128 (_mm_and_si128 (b, lowHalf), _mm_slli_epi32 (c, 16));
+
+        const auto* e = errors + 3 * g;
+        const auto first = _mm_sub_epi16 (_mm_unpacklo_epi32 (xa, bc), spreadErrors (e));
+        const auto second = _mm_sub_epi16 (_mm_unpackhi_epi32 (xa, bc), spreadErrors (e + 6));
+
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g), first);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g + 8), second);
+    }
+
+    return g;
+}
+#endif
 
 //==============================================================================
 void MavoBlockDecoder::writeToDestination (bool copy, bool fromDelta, MavoSampleBuffer& dest, int channel, int count)

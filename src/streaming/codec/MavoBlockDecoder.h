@@ -74,6 +74,11 @@ private:
         the buffer given. Null when the input ends first.
     */
     const std::uint8_t* take (juce::InputStream& input, int numBytes, std::uint8_t* buffer);
+
+    /** Rebuilds the first groups of four of a diff sub-block with vector arithmetic and returns
+        how many it did; the rest follow one by one.
+    */
+    static int rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept;
     bool fail (Error e) noexcept;
 
     BitCompressorSet compressors;
