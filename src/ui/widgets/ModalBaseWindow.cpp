@@ -2,6 +2,8 @@
 
 #include "ui/widgets/QuasiModalComponent.h"
 
+#include <algorithm>
+
 namespace kobu
 {
 
@@ -137,6 +139,55 @@ void ModalBaseWindow::closeModalComponent (juce::Component* c)
 
     // Deleted last, once the window is consistent again: its destructor may show a box.
     closing.reset();
+}
+
+bool ModalBaseWindow::placeUnderShownBoxes (juce::Component* dialog)
+{
+    // Boxes are only ever put on top, and a dialog under them: with a box shown, the dialogs
+    // are at the bottom of the covered ones.
+    auto* shown = dynamic_cast<QuasiModalComponent*> (modalComponent.get());
+    auto* parent = getModalParent();
+
+    if (shown == nullptr || ! shown->coversShownDialog || parent == nullptr)
+        return false;
+
+    std::vector<std::unique_ptr<juce::Component>> replaced;
+
+    for (auto it = coveredComponents.begin(); it != coveredComponents.end();)
+    {
+        auto* covered = dynamic_cast<QuasiModalComponent*> (it->get());
+
+        if (covered == nullptr || ! covered->coversShownDialog)
+        {
+            if (backdropOwner == it->get())
+                backdropOwner = dialog;
+
+            replaced.push_back (std::move (*it));
+            it = coveredComponents.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    coveredComponents.emplace_back (dialog);
+    std::rotate (coveredComponents.begin(), coveredComponents.end() - 1, coveredComponents.end());
+
+    juce::Component* lowest = coveredComponents.size() > 1 ? coveredComponents[1].get() : modalComponent.get();
+
+    if (backdrop != nullptr && backdrop->getParentComponent() == parent)
+        lowest = backdrop.get();
+
+    parent->addAndMakeVisible (dialog);
+    dialog->centreWithSize (dialog->getWidth(), dialog->getHeight());
+    dialog->toBehind (lowest);
+
+    // The dialogs it replaced go last: their destructors may answer callbacks.
+    while (! replaced.empty())
+        replaced.pop_back();
+
+    return true;
 }
 
 void ModalBaseWindow::coverModalComponent()

@@ -21,7 +21,8 @@ class QuasiModalComponent;
     A box that a dialog raises (a message, a question, a name entry: panels that cover the
     shown dialog, see QuasiModalComponent::coversShownDialog) lies above that dialog, which
     stays alive underneath and becomes the shown dialog again when the box closes. Any other
-    dialog replaces the shown one and everything it covered.
+    dialog replaces the shown one and everything it covered; shown while boxes wait for their
+    answers, it replaces the dialog under them and comes up once they have closed.
 */
 class ModalBaseWindow
 {
@@ -99,6 +100,11 @@ private:
 
     /** Closes that dialog, shown or covered. */
     void closeModalComponent (juce::Component* c);
+
+    /** With a box shown, puts the dialog under the boxes (replacing the dialog that lay there)
+        and returns true; false without a box.
+    */
+    bool placeUnderShownBoxes (juce::Component* dialog);
 
     /** The shown dialog goes under the next one (which covers it). */
     void coverModalComponent();

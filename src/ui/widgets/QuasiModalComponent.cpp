@@ -41,6 +41,13 @@ void QuasiModalComponent::showOnModalBaseWindow (juce::Component* componentInWin
         if (window->backdrop != nullptr && useDarkBackdrop)
             window->backdrop->toFront (false);
     }
+    else if (window->placeUnderShownBoxes (self))
+    {
+        // Boxes wait for their answers: the dialog comes under them (and replaces the dialog
+        // that lay there), and is shown once they have closed.
+        isShownQuasiModal = true;
+        return;
+    }
     else if (window->modalComponent != nullptr || ! window->coveredComponents.empty())
     {
         // Replaced, with whatever it covered; an existing backdrop stays for this one.

@@ -191,7 +191,7 @@ TEST (QuasiModal, ADialogNeverShownIsRemovedFromTheDesktopAndDeleted)
 TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
 {
     // What happens while the box covers the dialog, and after the box is answered.
-    enum class Then { boxAnswered, dialogClosesUnderTheBox, anotherDialogReplacesBoth, windowCloses };
+    enum class Then { boxAnswered, dialogClosesUnderTheBox, anotherDialogReplacesItUnderTheBox, windowCloses };
 
     struct Case
     {
@@ -206,7 +206,7 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
         { Then::boxAnswered,                true,  true,  true },    // the dialog's own backdrop stays
         { Then::dialogClosesUnderTheBox,    false, false, false },
         { Then::dialogClosesUnderTheBox,    true,  false, false },   // the box kept the backdrop until it went
-        { Then::anotherDialogReplacesBoth,  false, false, true },    // the box's backdrop stays for the new one
+        { Then::anotherDialogReplacesItUnderTheBox, false, false, false },
         { Then::windowCloses,               false, false, false },
     };
 
@@ -242,17 +242,17 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
         {
             case Then::boxAnswered:                 box->answer (true); break;
             case Then::dialogClosesUnderTheBox:     dialog->closeQuasiModal(); break;
-            case Then::anotherDialogReplacesBoth:   (new Dialog())->showOnModalBaseWindow (window.get()); break;
+            case Then::anotherDialogReplacesItUnderTheBox: (new Dialog())->showOnModalBaseWindow (window.get()); break;
             case Then::windowCloses:                window.reset(); break;
         }
 
-        if (c.then == Then::dialogClosesUnderTheBox)
+        if (c.then == Then::dialogClosesUnderTheBox || c.then == Then::anotherDialogReplacesItUnderTheBox)
         {
             // The box stays shown, over its backdrop, until it is answered.
             EXPECT_TRUE (dialogDeleted);
             EXPECT_FALSE (boxAnswered);
             EXPECT_EQ (window->getModalComponent(), box);
-            EXPECT_EQ (window->getNumCoveredComponents(), 0);
+            EXPECT_EQ (window->getNumCoveredComponents(), c.then == Then::dialogClosesUnderTheBox ? 0 : 1);
             EXPECT_NE (window->getBackdrop(), nullptr);
             box->answer (false);
         }
@@ -263,6 +263,7 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
         if (window != nullptr)
         {
             EXPECT_EQ (window->getNumCoveredComponents(), 0);
+            EXPECT_EQ (window->getModalComponent() != nullptr, c.then != Then::dialogClosesUnderTheBox);
             EXPECT_EQ (window->getBackdrop() != nullptr, c.backdropAfterwards);
 
             if (c.dialogSurvives)
@@ -286,6 +287,40 @@ TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
         PresetHandler::setDialogHandler (nullptr);
         dispatchPendingMessages();
     }
+}
+
+TEST (QuasiModal, ADialogShownWhileABoxWaitsComesUpUnderItAndReplacesTheDialogThere)
+{
+    // The sample installer asks for its first box while it is made, before it is shown.
+    ModalWindow window;
+    QuasiModalDialogHandler handler (window);
+    PresetHandler::setDialogHandler (&handler);
+
+    bool oldDeleted = false, newDeleted = false, answered = false;
+    (new Dialog (&oldDeleted))->showOnModalBaseWindow (&window);
+    PresetHandler::showYesNoWindowAsync ("Choose the Sample Archive", "", PresetHandler::Info, [&] (bool) { answered = true; });
+    auto* box = handler.getCurrentBox();
+    ASSERT_NE (box, nullptr);
+
+    auto* dialog = new Dialog (&newDeleted);
+    dialog->showOnModalBaseWindow (&window);
+
+    EXPECT_TRUE (oldDeleted);
+    EXPECT_FALSE (answered);
+    EXPECT_EQ (window.getModalComponent(), box);
+    EXPECT_EQ (window.getNumCoveredComponents(), 1);
+    ASSERT_NE (window.getBackdrop(), nullptr);
+    EXPECT_LT (window.getIndexOfChildComponent (dialog), window.getIndexOfChildComponent (window.getBackdrop()));
+    EXPECT_TRUE (dialog->isShownQuasiModal);
+
+    dynamic_cast<MessageBoxWindow*> (box)->answer (true);
+    EXPECT_TRUE (answered);
+    EXPECT_FALSE (newDeleted);
+    EXPECT_EQ (window.getModalComponent(), dialog);
+    EXPECT_EQ (window.getBackdrop(), nullptr);
+
+    PresetHandler::setDialogHandler (nullptr);
+    dispatchPendingMessages();
 }
 
 } // namespace kobu::test
