@@ -20,8 +20,9 @@ public:
         centred at its own size, with a new shadow, over a dark backdrop when asked for one
         (an existing backdrop stays and is reused). A dialog the window showed before is
         deleted, unless this component covers it (coversShownDialog): then that dialog stays
-        underneath until this one closes. The window owns this component from now on. Without a window nothing
-        happens and the caller keeps the component. Message thread.
+        underneath until this one closes. A dialog shown while boxes wait for their answers
+        comes up under them. The window owns this component from now on. Without a window
+        nothing happens and the caller keeps the component. Message thread.
     */
     void showOnModalBaseWindow (juce::Component* componentInWindow);
 
