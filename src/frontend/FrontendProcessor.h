@@ -113,6 +113,12 @@ public:
     /** The number of editors that are open now. */
     int getNumOpenEditors() const noexcept              { return editorCount; }
 
+    /** Whether the product's samples are installed: true from the start, and set again by the
+        sample installer once it has extracted the sample archive. Message thread.
+    */
+    bool areSamplesInstalled() const noexcept           { return samplesInstalled; }
+    void setSamplesInstalled (bool areInstalled) noexcept { samplesInstalled = areInstalled; }
+
     //==============================================================================
     // The interface size
 
@@ -225,6 +231,7 @@ private:
     SuspendUpdater suspendUpdater { *this };
     HostGestureForwarder hostGestureForwarder { *this };
     bool timersSuspended = false;
+    bool samplesInstalled = true;
     std::unique_ptr<ModulatorSynthChain> rootChain;
     int editorCount = 0;
     LambdaBroadcaster<int, int> interfaceSizeBroadcaster;

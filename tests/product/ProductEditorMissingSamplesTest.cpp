@@ -14,6 +14,7 @@
 #include "ProductHomeTest.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/ui/SampleDataImporter.h"
+#include "streaming/codec/ArchiveTestHelpers.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
@@ -362,6 +363,79 @@ TEST_F (ProductEditorWithoutSamples, AFailedInstallInTheEditorEndsTheInstallerAn
         auto* box = editor->getDialogHandler().getCurrentBox();
         EXPECT_TRUE (box->getName().contains ("Error during sample installation")) << box->getName();
         EXPECT_TRUE (choosers.archive.existsAsFile());
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+// A successful install tells the processor that its samples are installed; the box that says so
+// comes once the installer has gone.
+TEST_F (ProductEditorWithoutSamples, ASuccessfulInstallInTheEditorMarksTheSamplesInstalled)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    missingSamplesImporter::ChosenFiles choosers;
+    choosers.archive = home.getFolder().getChildFile ("Quillmere Resources.kr1");
+    choosers.folder = home.getFolder().getChildFile ("Chosen Samples");
+    ASSERT_TRUE (choosers.folder.createDirectory());
+
+    {
+        mavo::test::ArchiveBuilder builder (choosers.archive);
+        builder.metadata().monolith ("Piano.ch1", mavo::test::PcmSignal::make (2, 4000, 5).toFlac()).end();
+        builder.write();
+    }
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+    fp->setSamplesInstalled (false);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (showWithOverlay (*editor));
+
+        auto* overlay = editor->getDeactiveOverlay();
+        overlay->setState (DeactiveOverlay::SampleArchiveNeeded, true);
+        overlay->getInstallSamplesButton().triggerClick();
+
+        SampleDataImporter* importer = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ("the installer with its boxes answered", [&]
+        {
+            importer = missingSamplesImporter::findImporter (*editor);
+
+            if (auto* box = editor->getDialogHandler().getCurrentBox())
+            {
+                if (auto* ok = missingSamplesImporter::findButton (*box, "OK"))
+                    ok->triggerClick();
+
+                return false;
+            }
+
+            return importer != nullptr && importer->isShowing();
+        }));
+
+        juce::Component::SafePointer<SampleDataImporter> shown (importer);
+        EXPECT_EQ (editor->getModalComponent(), importer);
+        EXPECT_FALSE (fp->areSamplesInstalled());
+
+        auto* ok = missingSamplesImporter::findButton (*importer, "OK");
+        ASSERT_NE (ok, nullptr);
+        importer->buttonClicked (ok);
+
+        ASSERT_TRUE (runMessageLoopUntil ("the result box", [&]
+        {
+            auto* box = editor->getDialogHandler().getCurrentBox();
+            return shown == nullptr && box != nullptr && box->getName().isNotEmpty();
+        }));
+
+        EXPECT_TRUE (editor->getDialogHandler().getCurrentBox()->getName().contains ("Samples imported"));
+        EXPECT_TRUE (fp->areSamplesInstalled());
+        EXPECT_TRUE (choosers.folder.getChildFile ("Piano.ch1").existsAsFile());
 
         editor->removeFromDesktop();
     }

@@ -91,9 +91,6 @@ DeactiveOverlay::DeactiveOverlay (MainController* mc)
 
 DeactiveOverlay::~DeactiveOverlay()
 {
-    // An installer still open goes with the editor.
-    delete sampleInstaller.getComponent();
-
     if (auto* b = deactiveOverlayHelpers::getBroadcaster (getMainController()))
         b->removeOverlayListener (this);
 
@@ -437,18 +434,13 @@ void DeactiveOverlay::openSampleInstaller()
     }
 
     auto* editor = findParentComponentOfClass<FrontendProcessorEditor>();
-    auto* parent = getParentComponent();
 
-    if (editor == nullptr || parent == nullptr)
+    if (editor == nullptr)
         return;
 
-    // The installer asks for its boxes (the choosers' instructions, a missing folder) while it
-    // is open, and the editor shows a box in its one quasi-modal place: shown there itself, the
-    // installer would be deleted by its first box. It lies just above this overlay instead,
-    // below the editor's boxes, and deletes itself when it closes.
+    // The editor owns the installer once it is shown; the boxes it raises lie above it.
     auto* importer = new SampleDataImporter (editor);
-    parent->addAndMakeVisible (importer, parent->getIndexOfChildComponent (this) + 1);
-    importer->centreWithSize (importer->getWidth(), importer->getHeight());
+    importer->showOnModalBaseWindow (editor);
     sampleInstaller = importer;
 }
 

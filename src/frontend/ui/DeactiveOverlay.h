@@ -104,7 +104,7 @@ private:
 
     juce::String customMessage;
 
-    // The sample installer opened from here (it deletes itself when it closes).
+    // The sample installer opened from here (the editor owns it; it deletes itself when it closes).
     juce::Component::SafePointer<juce::Component> sampleInstaller;
     int fadeCounter = 0;
 

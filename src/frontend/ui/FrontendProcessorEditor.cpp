@@ -161,8 +161,9 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
 {
     PresetHandler::removeDialogHandler (&dialogHandler);
 
-    // The shown dialog goes first (a question it asked is answered with Cancel).
-    closeModalComponent();
+    // The dialogs go first, the shown one before those it covers (a question asked is answered
+    // with Cancel).
+    closeAllModalComponents();
     progressWindows.cancelAll();
     progressWindows.setOverlay (nullptr);
 

@@ -1,6 +1,7 @@
 #include "resources/ui/SampleDataImporter.h"
 
 #include "core/presets/PresetHandler.h"
+#include "frontend/FrontendProcessor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -269,8 +270,7 @@ void SampleDataImporter::run()
 
 void SampleDataImporter::onWorkerFinished()
 {
-    // The boxes come after the dialog has closed: an editor shows a box in the place of the
-    // dialog, which would delete the dialog while it still finishes.
+    // The result comes in a box once the dialog has closed and gone.
     const auto showBoxLater = [] (const juce::String& title, const juce::String& text)
     {
         juce::MessageManager::callAsync ([title, text] { PresetHandler::showMessageWindow (title, text, PresetHandler::Info); });
@@ -295,6 +295,10 @@ void SampleDataImporter::onWorkerFinished()
             if (auto* project = mc->getSampleManager().getProjectHandler())
             {
                 project->setSamplesFound (true);
+
+                if (auto* fp = dynamic_cast<FrontendProcessor*> (editor->getAudioProcessor()))
+                    fp->setSamplesInstalled (true);
+
                 project->applySamplesFoundState();
             }
         }

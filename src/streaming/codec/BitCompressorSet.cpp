@@ -22,16 +22,22 @@ std::uint8_t getBitDepth (const std::int16_t* values, int count) noexcept
     if (count <= 0)
         return 0;
 
-    // Two reductions the compiler vectorises; the depth follows from the extremes.
-    int lowest = values[0];
-    int highest = values[0];
+    // Two reductions the compiler vectorises (in 16-bit lanes); the depth follows from the
+    // extremes.
+    std::int16_t lowest = values[0];
+    std::int16_t highest = values[0];
 
     for (int i = 1; i < count; ++i)
     {
-        lowest = std::min (lowest, (int) values[i]);
-        highest = std::max (highest, (int) values[i]);
+        lowest = std::min (lowest, values[i]);
+        highest = std::max (highest, values[i]);
     }
 
+    return getBitDepthOfRange (lowest, highest);
+}
+
+std::uint8_t getBitDepthOfRange (int lowest, int highest) noexcept
+{
     if (lowest == 0 && highest == 0)
         return 0;
 

@@ -15,6 +15,9 @@ namespace mavo
 */
 std::uint8_t getBitDepth (const std::int16_t* values, int count) noexcept;
 
+/** The bit depth of values whose smallest is lowest and largest is highest (as getBitDepth). */
+std::uint8_t getBitDepthOfRange (int lowest, int highest) noexcept;
+
 /** The bit compressors indexed by bit depth (0 to 16).
 
     Depth d maps to the packer of the smallest width that holds it (3 and 4 to the 4-bit packer,

@@ -15,7 +15,6 @@ BlockEncoder::BlockEncoder()
     : subBlocks ((size_t) maxBlockBytes + 1)
 {
     packBuffer.calloc ((size_t) maxBlockBytes + 16);
-    scratch.calloc ((size_t) samplesPerBlock);
     anchors.calloc ((size_t) samplesPerBlock);
     errors.calloc ((size_t) samplesPerBlock);
     random.setSeedRandomly();
@@ -137,30 +136,35 @@ bool BlockEncoder::writePlainSubBlock (const Int16ChannelBuffer& buffer, juce::O
 bool BlockEncoder::diffIsWorthEstimating (const std::int16_t* x, int n, int pieceDepth)
 {
     // The estimate interpolates each value on its own (and so differs slightly from the real
-    // rebuild); only its bit depth matters.
-    auto* z = scratch.get();
-    std::copy (x, x + n, z);
+    // rebuild); only the bit depth of its errors matters, so only their extremes are kept. The
+    // anchors' own errors are 0.
+    int lowest = 0;
+    int highest = 0;
+
+    const auto note = [&] (int estimate, int value) noexcept
+    {
+        const auto e = (int) (std::int16_t) (estimate - value);
+        lowest = std::min (lowest, e);
+        highest = std::max (highest, e);
+    };
 
     for (int i = 0; i < n - 4; i += 4)
     {
         const int l = x[i];
         const int m = x[i + 4];
-        z[i + 1] = (std::int16_t) ((3 * l) / 4 + m / 4);
-        z[i + 2] = (std::int16_t) (l / 2 + m / 2);
-        z[i + 3] = (std::int16_t) (l / 4 + (3 * m) / 4);
+        note ((3 * l) / 4 + m / 4, x[i + 1]);
+        note (l / 2 + m / 2, x[i + 2]);
+        note (l / 4 + (3 * m) / 4, x[i + 3]);
     }
 
     {
         const int l = x[n - 4];
         const int r = x[n - 1];
-        z[n - 3] = (std::int16_t) ((2 * l) / 3 + r / 3);
-        z[n - 2] = (std::int16_t) (l / 3 + (2 * r) / 3);
+        note ((2 * l) / 3 + r / 3, x[n - 3]);
+        note (l / 3 + (2 * r) / 3, x[n - 2]);
     }
 
-    for (int i = 0; i < n; ++i)
-        z[i] = (std::int16_t) (z[i] - x[i]);
-
-    const int errorDepth = getBitDepth (z, n);
+    const int errorDepth = getBitDepthOfRange (lowest, highest);
     const auto& pieceCompressor = compressors.getCompressor (pieceDepth);
     const auto& errorCompressor = compressors.getCompressor (errorDepth);
 
@@ -176,51 +180,30 @@ bool BlockEncoder::writeDiffSubBlock (const std::int16_t* x, int n, juce::Output
     const int numAnchors = n / 4 + 1;
     const int numErrors = n - numAnchors;
     auto* a = anchors.get();
-    auto* rebuilt = scratch.get();
     auto* e = errors.get();
 
-    int k = 0;
+    // Every fourth value is an anchor, and the last one; the decoder rebuilds the values
+    // between two anchors from them, and the errors are what it must take away again.
+    for (int g = 0; g < n / 4; ++g)
+        a[g] = x[4 * g];
 
-    for (int i = 0; i < n - 4; i += 4)
-        a[k++] = x[i];
-
-    a[k++] = x[n - 4];
-    a[k++] = x[n - 1];
+    a[n / 4] = x[n - 1];
 
     for (int g = 0; g < n / 4 - 1; ++g)
     {
         const int p = a[g];
         const int q = a[g + 1];
-        rebuilt[4 * g] = (std::int16_t) p;
-        rebuilt[4 * g + 1] = (std::int16_t) ((3 * p + q) / 4);
-        rebuilt[4 * g + 2] = (std::int16_t) ((p + q) / 2);
-        rebuilt[4 * g + 3] = (std::int16_t) ((p + 3 * q) / 4);
+        e[3 * g] = (std::int16_t) ((3 * p + q) / 4 - x[4 * g + 1]);
+        e[3 * g + 1] = (std::int16_t) ((p + q) / 2 - x[4 * g + 2]);
+        e[3 * g + 2] = (std::int16_t) ((p + 3 * q) / 4 - x[4 * g + 3]);
     }
 
     {
         const int p = a[n / 4 - 1];
         const int q = a[n / 4];
-        rebuilt[n - 4] = (std::int16_t) p;
-        rebuilt[n - 3] = (std::int16_t) ((q + 2 * p) / 3);
-        rebuilt[n - 2] = (std::int16_t) ((p + 2 * q) / 3);
-        rebuilt[n - 1] = (std::int16_t) q;
+        e[numErrors - 2] = (std::int16_t) ((q + 2 * p) / 3 - x[n - 3]);
+        e[numErrors - 1] = (std::int16_t) ((p + 2 * q) / 3 - x[n - 2]);
     }
-
-    for (int i = 0; i < n; ++i)
-        rebuilt[i] = (std::int16_t) (rebuilt[i] - x[i]);
-
-    k = 0;
-
-    for (int g = 0; 4 * g < n - 4; ++g)
-    {
-        e[k++] = rebuilt[4 * g + 1];
-        e[k++] = rebuilt[4 * g + 2];
-        e[k++] = rebuilt[4 * g + 3];
-    }
-
-    e[k++] = rebuilt[n - 3];
-    e[k++] = rebuilt[n - 2];
-    jassert (k == numErrors);
 
     const auto& anchorCompressor = compressors.getCompressor (getBitDepth (a, numAnchors));
     const auto& errorCompressor = compressors.getCompressor (getBitDepth (e, numErrors));

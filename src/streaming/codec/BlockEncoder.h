@@ -73,7 +73,7 @@ private:
 
     juce::MemoryOutputStream subBlocks;
     juce::HeapBlock<std::uint8_t> packBuffer;
-    juce::HeapBlock<std::int16_t> scratch, anchors, errors;
+    juce::HeapBlock<std::int16_t> anchors, errors;
     juce::Random random;
     bool failed = false;
 };

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace mavo
 {
 
@@ -16,18 +20,16 @@ namespace
     */
     inline std::int16_t convertSampleToInt16 (float x) noexcept
     {
-        const double y = (double) x * 32767.0;
+        double y = (double) x * 32767.0;
+        y = y == y ? y : 0.0;
+        y = y < -32767.0 ? -32767.0 : y;
+        y = y > 32767.0 ? 32767.0 : y;
 
-        if (y <= -32767.0)
-            return -32767;
-
-        if (y >= 32767.0)
-            return 32767;
-
-        if (! (y == y))
-            return 0;
-
-        return (std::int16_t) std::nearbyint (y);
+        // The nearest integer in the current rounding mode (ties to even), as std::nearbyint
+        // gives it, but without a library call, so that the loop vectorises: adding 1.5 * 2^52
+        // leaves no fraction bits, and taking it away again leaves the rounded value.
+        constexpr double roundingOffset = 6755399441055744.0;
+        return (std::int16_t) (int) ((y + roundingOffset) - roundingOffset);
     }
 } // namespace
 
@@ -136,7 +138,39 @@ void Int16ChannelBuffer::clearAmounts() noexcept
 
 void Int16ChannelBuffer::convert (const float* source, std::int16_t* dest, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+
+   #if defined (__SSE2__)
+    // Eight samples at a time, exactly as convertSampleToInt16: in double precision, not a
+    // number to 0, clamped, then rounded in the current rounding mode (cvtpd2dq, as nearbyint).
+    const auto scale = _mm_set1_pd (32767.0);
+    const auto lowest = _mm_set1_pd (-32767.0);
+    const auto highest = _mm_set1_pd (32767.0);
+
+    const auto convertTwo = [&] (__m128d y) noexcept
+    {
+        y = _mm_mul_pd (y, scale);
+        y = _mm_and_pd (y, _mm_cmpord_pd (y, y));
+        y = _mm_min_pd (_mm_max_pd (y, lowest), highest);
+        return _mm_cvtpd_epi32 (y);
+    };
+
+    const auto convertFour = [&] (const float* x) noexcept
+    {
+        const auto f = _mm_loadu_ps (x);
+        const auto low = convertTwo (_mm_cvtps_pd (f));
+        const auto high = convertTwo (_mm_cvtps_pd (_mm_movehl_ps (f, f)));
+        return _mm_unpacklo_epi64 (low, high);
+    };
+
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto packed = _mm_packs_epi32 (convertFour (source + i), convertFour (source + i + 4));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), packed);
+    }
+   #endif
+
+    for (; i < count; ++i)
         dest[i] = convertSampleToInt16 (source[i]);
 }
 

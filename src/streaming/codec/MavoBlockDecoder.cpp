@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace mavo
 {
 
@@ -52,9 +56,26 @@ bool MavoBlockDecoder::fail (Error e) noexcept
     return false;
 }
 
-bool MavoBlockDecoder::readBytes (juce::InputStream& input, void* dest, int numBytes)
+const std::uint8_t* MavoBlockDecoder::take (juce::InputStream& input, int numBytes, std::uint8_t* buffer)
 {
-    return numBytes <= 0 || input.read (dest, numBytes) == numBytes;
+    if (numBytes <= 0)
+        return buffer;
+
+    if (memoryData != nullptr)
+    {
+        // A memory stream's bytes are used where they lie.
+        if (memorySize - memoryPosition < (size_t) numBytes)
+        {
+            memoryPosition = memorySize;
+            return nullptr;
+        }
+
+        const auto* bytes = memoryData + memoryPosition;
+        memoryPosition += (size_t) numBytes;
+        return bytes;
+    }
+
+    return input.read (buffer, numBytes) == numBytes ? buffer : nullptr;
 }
 
 //==============================================================================
@@ -64,6 +85,31 @@ bool MavoBlockDecoder::decode (MavoSampleBuffer& dest, bool stereo, juce::InputS
     error = Error::none;
     errorBlock = -1;
 
+    // A memory stream (the memory-mapped readers' blocks) is read where its bytes lie; its
+    // position follows when the decode returns.
+    struct MemoryCursor
+    {
+        MemoryCursor (MavoBlockDecoder& d, juce::InputStream& in)
+            : decoder (d), memory (dynamic_cast<juce::MemoryInputStream*> (&in))
+        {
+            decoder.memoryData = memory != nullptr ? static_cast<const std::uint8_t*> (memory->getData()) : nullptr;
+            decoder.memorySize = memory != nullptr ? memory->getDataSize() : 0;
+            decoder.memoryPosition = memory != nullptr ? (size_t) memory->getPosition() : 0;
+        }
+
+        ~MemoryCursor()
+        {
+            if (memory != nullptr)
+                memory->setPosition ((juce::int64) decoder.memoryPosition);
+
+            decoder.memoryData = nullptr;
+        }
+
+        MavoBlockDecoder& decoder;
+        juce::MemoryInputStream* memory;
+    };
+
+    const MemoryCursor cursor (*this, input);
     const int room = dest.getWritableSize();
 
     if (version >= firstNormalisedVersion)
@@ -103,7 +149,7 @@ bool MavoBlockDecoder::decode (MavoSampleBuffer& dest, bool stereo, juce::InputS
             if (block >= blockLimit)
                 break;
 
-            if (input.isExhausted())
+            if (memoryData != nullptr ? memoryPosition >= memorySize : input.isExhausted())
             {
                 ok = fail (Error::truncated);
                 break;
@@ -155,9 +201,10 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 {
     if (version >= firstNormalisedVersion)
     {
-        std::uint8_t word[segmentsPerBlock];
+        std::uint8_t wordBytes[segmentsPerBlock];
+        const auto* word = take (input, segmentsPerBlock, wordBytes);
 
-        if (! readBytes (input, word, segmentsPerBlock))
+        if (word == nullptr)
             return fail (Error::truncated);
 
         auto& target = dest.getChannel (channel);
@@ -174,7 +221,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
     std::uint8_t checkValue[4];
 
-    if (! readBytes (input, checkValue, 4))
+    if (take (input, 4, checkValue) == nullptr)
         return fail (Error::truncated);
 
     decodedInBlock = 0;
@@ -182,9 +229,10 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
     while (decodedInBlock < samplesPerBlock)
     {
-        std::uint8_t subBlockHeader[3];
+        std::uint8_t headerBytes[3];
+        const auto* subBlockHeader = take (input, 3, headerBytes);
 
-        if (! readBytes (input, subBlockHeader, 3))
+        if (subBlockHeader == nullptr)
             return fail (Error::truncated);
 
         const int h = subBlockHeader[0];
@@ -206,7 +254,9 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
             const auto& compressor = compressors.getCompressor (width);
 
-            if (! readBytes (input, byteBuffer.get(), compressor.getPackedSize (n)))
+            const auto* packed = take (input, compressor.getPackedSize (n), byteBuffer.get());
+
+            if (packed == nullptr)
                 return fail (Error::truncated);
 
             const bool plain = (h & plainSubBlockFlag) != 0;
@@ -217,14 +267,14 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             }
             else if (plain)
             {
-                compressor.unpack (cycleBuffer.getData(), byteBuffer.get(), n);
+                compressor.unpack (cycleBuffer.getData(), packed, n);
                 writeToDestination (true, false, dest, channel, n);
             }
             else
             {
                 auto* delta = deltaBuffer.getData();
                 const auto* cycle = cycleBuffer.getData();
-                compressor.unpack (delta, byteBuffer.get(), n);
+                compressor.unpack (delta, packed, n);
 
                 for (int i = 0; i < n; ++i)
                     delta[i] = (std::int16_t) (delta[i] + cycle[i]);
@@ -253,59 +303,65 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             const int m = n / 4;
             const auto& anchorCompressor = compressors.getCompressor (anchorWidth);
 
-            if (! readBytes (input, byteBuffer.get(), anchorCompressor.getPackedSize (m + 1)))
+            const auto* packedAnchors = take (input, anchorCompressor.getPackedSize (m + 1), byteBuffer.get());
+
+            if (packedAnchors == nullptr)
                 return fail (Error::truncated);
 
+            // The anchors first, the errors after them (n values in all, the buffer's size).
             auto* anchors = deltaBuffer.getData();
+            auto* errors = anchors + m + 1;
             auto* cycle = cycleBuffer.getData();
+            const int numErrors = n - m - 1;
 
             if (anchorWidth == 0)
                 std::fill (anchors, anchors + m + 1, (std::int16_t) 0);
             else
-                anchorCompressor.unpack (anchors, byteBuffer.get(), m + 1);
+                anchorCompressor.unpack (anchors, packedAnchors, m + 1);
 
-            for (int g = 0; g < m - 1; ++g)
+            if (errorWidth == 0)
+            {
+                std::fill (errors, errors + numErrors, (std::int16_t) 0);
+            }
+            else
+            {
+                const auto& errorCompressor = compressors.getCompressor (errorWidth);
+
+                const auto* packedErrors = take (input, errorCompressor.getPackedSize (numErrors), byteBuffer.get());
+
+                if (packedErrors == nullptr)
+                    return fail (Error::truncated);
+
+                errorCompressor.unpack (errors, packedErrors, numErrors);
+            }
+
+            // Each group of four interpolates between its anchor and the next, less its three
+            // errors (16-bit arithmetic wraps as the stored values do).
+            int g = 0;
+
+           #if defined (__SSE2__)
+            g = rebuildDiffGroups (cycle, anchors, errors, m);
+           #endif
+
+            for (; g < m - 1; ++g)
             {
                 const int x = anchors[g];
                 const int y = anchors[g + 1];
+                const auto* e = errors + 3 * g;
                 cycle[4 * g] = (std::int16_t) x;
-                cycle[4 * g + 1] = (std::int16_t) ((3 * x + y) / 4);
-                cycle[4 * g + 2] = (std::int16_t) ((x + y) / 2);
-                cycle[4 * g + 3] = (std::int16_t) ((x + 3 * y) / 4);
+                cycle[4 * g + 1] = (std::int16_t) ((3 * x + y) / 4 - e[0]);
+                cycle[4 * g + 2] = (std::int16_t) ((x + y) / 2 - e[1]);
+                cycle[4 * g + 3] = (std::int16_t) ((x + 3 * y) / 4 - e[2]);
             }
 
             {
                 const int x = anchors[m - 1];
                 const int y = anchors[m];
+                const auto* e = errors + 3 * (m - 1);
                 cycle[n - 4] = (std::int16_t) x;
-                cycle[n - 3] = (std::int16_t) ((y + 2 * x) / 3);
-                cycle[n - 2] = (std::int16_t) ((x + 2 * y) / 3);
+                cycle[n - 3] = (std::int16_t) ((y + 2 * x) / 3 - e[0]);
+                cycle[n - 2] = (std::int16_t) ((x + 2 * y) / 3 - e[1]);
                 cycle[n - 1] = (std::int16_t) y;
-            }
-
-            if (errorWidth != 0)
-            {
-                const auto& errorCompressor = compressors.getCompressor (errorWidth);
-                const int numErrors = n - m - 1;
-
-                if (! readBytes (input, byteBuffer.get(), errorCompressor.getPackedSize (numErrors)))
-                    return fail (Error::truncated);
-
-                auto* errors = deltaBuffer.getData();
-                errorCompressor.unpack (errors, byteBuffer.get(), numErrors);
-
-                int k = 0;
-
-                for (int g = 0; g < m - 1; ++g)
-                {
-                    cycle[4 * g + 1] = (std::int16_t) (cycle[4 * g + 1] - errors[k]);
-                    cycle[4 * g + 2] = (std::int16_t) (cycle[4 * g + 2] - errors[k + 1]);
-                    cycle[4 * g + 3] = (std::int16_t) (cycle[4 * g + 3] - errors[k + 2]);
-                    k += 3;
-                }
-
-                cycle[n - 3] = (std::int16_t) (cycle[n - 3] - errors[k]);
-                cycle[n - 2] = (std::int16_t) (cycle[n - 2] - errors[k + 1]);
             }
 
             writeToDestination (true, false, dest, channel, n);
@@ -319,6 +375,64 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
     return dest.getWritableSize() != w0;
 }
+
+#if defined (__SSE2__)
+namespace
+{
+    /** Signed division by 4 (or 2, with shift 1) that rounds towards zero, as C++ does. */
+    template <int shift>
+    inline __m128i divideTowardsZero (__m128i v) noexcept
+    {
+        const auto roundUp = _mm_srli_epi32 (_mm_srai_epi32 (v, 31), 32 - shift);
+        return _mm_srai_epi32 (_mm_add_epi32 (v, roundUp), shift);
+    }
+
+    /** Four 16-bit values, sign-extended to 32 bits. */
+    inline __m128i loadFour (const std::int16_t* p) noexcept
+    {
+        const auto v = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p));
+        return _mm_srai_epi32 (_mm_unpacklo_epi16 (v, v), 16);
+    }
+
+    /** Errors 3k .. 3k + 5 of two groups, spread over their groups: 0, e0, e1, e2, 0, e3, e4, e5. */
+    inline __m128i spreadErrors (const std::int16_t* e) noexcept
+    {
+        const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e));
+        const auto first = _mm_slli_epi64 (v, 16);
+        const auto second = _mm_slli_epi64 (_mm_srli_si128 (v, 6), 16);
+        return _mm_unpacklo_epi64 (first, second);
+    }
+} // namespace
+
+int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
+{
+    // Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes; the values are
+    // put together as 16-bit pairs, so that they wrap as the scalar casts do.
+    const auto lowHalf = _mm_set1_epi32 (0xFFFF);
+    int g = 0;
+
+    for (; g + 5 <= m; g += 4)
+    {
+        const auto x = loadFour (anchors + g);
+        const auto y = loadFour (anchors + g + 1);
+        const auto a = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (x, x), _mm_add_epi32 (x, y)));
+        const auto b = divideTowardsZero<1> (_mm_add_epi32 (x, y));
+        const auto c = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (y, y), _mm_add_epi32 (x, y)));
+
+        const auto xa = _mm_or_si128 (_mm_and_si128 (x, lowHalf), _mm_slli_epi32 (a, 16));
+        const auto bc = _mm_or_si128 (_mm_and_si128 (b, lowHalf), _mm_slli_epi32 (c, 16));
+
+        const auto* e = errors + 3 * g;
+        const auto first = _mm_sub_epi16 (_mm_unpacklo_epi32 (xa, bc), spreadErrors (e));
+        const auto second = _mm_sub_epi16 (_mm_unpackhi_epi32 (xa, bc), spreadErrors (e + 6));
+
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g), first);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g + 8), second);
+    }
+
+    return g;
+}
+#endif
 
 //==============================================================================
 void MavoBlockDecoder::writeToDestination (bool copy, bool fromDelta, MavoSampleBuffer& dest, int channel, int count)

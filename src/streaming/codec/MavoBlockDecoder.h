@@ -70,7 +70,15 @@ public:
 private:
     void writeToDestination (bool copy, bool fromDelta, MavoSampleBuffer& dest, int channel, int count);
     void writeSamples (MavoSampleBuffer& dest, int channel, int destIndex, const std::int16_t* source, int count, bool copy);
-    bool readBytes (juce::InputStream& input, void* dest, int numBytes);
+    /** The next numBytes bytes of the input: where they lie in a memory stream, else read into
+        the buffer given. Null when the input ends first.
+    */
+    const std::uint8_t* take (juce::InputStream& input, int numBytes, std::uint8_t* buffer);
+
+    /** Rebuilds the first groups of four of a diff sub-block with vector arithmetic and returns
+        how many it did; the rest follow one by one.
+    */
+    static int rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept;
     bool fail (Error e) noexcept;
 
     BitCompressorSet compressors;
@@ -79,6 +87,8 @@ private:
     int writeIndex[2] = {};
     int skip[2] = {};
     juce::HeapBlock<std::uint8_t> byteBuffer;
+    const std::uint8_t* memoryData = nullptr;
+    size_t memorySize = 0, memoryPosition = 0;
     int decodedInRead = 0;
     juce::int64 blockLimit = 0;
     Error error = Error::none;

@@ -26,6 +26,7 @@ MessageBoxWindow::MessageBoxWindow (const juce::String& title, const juce::Strin
             b->addListener (this);
 
     useDarkBackdrop = true;
+    coversShownDialog = true;
 }
 
 MessageBoxWindow::~MessageBoxWindow()

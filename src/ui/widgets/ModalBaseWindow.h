@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace kobu
 {
@@ -16,6 +17,12 @@ class QuasiModalComponent;
 
     Mixed into the top-level component (the plug-in editor); the dialogs are children of
     getModalParent(). The window owns the dialog from the moment it is shown.
+
+    A box that a dialog raises (a message, a question, a name entry: panels that cover the
+    shown dialog, see QuasiModalComponent::coversShownDialog) lies above that dialog, which
+    stays alive underneath and becomes the shown dialog again when the box closes. Any other
+    dialog replaces the shown one and everything it covered; shown while boxes wait for their
+    answers, it replaces the dialog under them and comes up once they have closed.
 */
 class ModalBaseWindow
 {
@@ -62,14 +69,22 @@ public:
     */
     virtual juce::Component* getModalParent() = 0;
 
-    /** The dialog that is shown, or null. */
+    /** The dialog that is shown (the topmost one), or null. */
     juce::Component* getModalComponent() const noexcept            { return modalComponent.get(); }
+
+    /** The dialogs that lie under the shown one, waiting for the boxes above them to close. */
+    int getNumCoveredComponents() const noexcept                   { return (int) coveredComponents.size(); }
 
     DarkBackdrop* getBackdrop() const noexcept                      { return backdrop.get(); }
     juce::DropShadower* getShadower() const noexcept                { return shadower.get(); }
 
-    /** Deletes the backdrop, then the shadow, then the dialog. */
+    /** Closes the shown dialog: deletes the backdrop (unless it was made for a dialog lying
+        underneath), then the shadow, then the dialog. A dialog it covered is shown again.
+    */
     void closeModalComponent();
+
+    /** Deletes the shadow, the backdrop and every dialog, the shown one first. */
+    void closeAllModalComponents();
 
     /** The window that the component is, or the nearest ancestor that is one. */
     static ModalBaseWindow* findFor (juce::Component* c);
@@ -81,9 +96,26 @@ private:
     friend class QuasiModalComponent;
 
     void centreModalComponent();
+    bool holdsModalComponent (const juce::Component* c) const noexcept;
+
+    /** Closes that dialog, shown or covered. */
+    void closeModalComponent (juce::Component* c);
+
+    /** With a box shown, puts the dialog under the boxes (replacing the dialog that lay there)
+        and returns true; false without a box.
+    */
+    bool placeUnderShownBoxes (juce::Component* dialog);
+
+    /** The shown dialog goes under the next one (which covers it). */
+    void coverModalComponent();
+
+    /** A new shadow for the shown dialog. */
+    void attachShadow();
 
     std::unique_ptr<juce::Component> modalComponent;
+    std::vector<std::unique_ptr<juce::Component>> coveredComponents;   // the lowest first
     std::unique_ptr<DarkBackdrop> backdrop;
+    juce::Component* backdropOwner = nullptr;                           // the dialog it was made for
     std::unique_ptr<juce::DropShadower> shadower;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModalBaseWindow)

@@ -46,6 +46,7 @@ NameEntryWindow::NameEntryWindow (const juce::String& typeName, const juce::Stri
     }
 
     useDarkBackdrop = true;
+    coversShownDialog = true;
 }
 
 NameEntryWindow::~NameEntryWindow()

@@ -24,7 +24,7 @@ void QuasiModalComponent::showOnModalBaseWindow (juce::Component* componentInWin
         return;
 
     // Already shown there: only centred again.
-    if (window->modalComponent.get() == self)
+    if (window->holdsModalComponent (self))
     {
         window->centreModalComponent();
         return;
@@ -32,10 +32,29 @@ void QuasiModalComponent::showOnModalBaseWindow (juce::Component* componentInWin
 
     self->setWantsKeyboardFocus (true);
 
-    if (window->modalComponent != nullptr)
+    if (coversShownDialog)
     {
-        window->shadower.reset();
-        window->modalComponent.reset();
+        // The dialog that raised this box stays underneath, darkened by the backdrop when the
+        // box asks for one.
+        window->coverModalComponent();
+
+        if (window->backdrop != nullptr && useDarkBackdrop)
+            window->backdrop->toFront (false);
+    }
+    else if (window->placeUnderShownBoxes (self))
+    {
+        // Boxes wait for their answers: the dialog comes under them (and replaces the dialog
+        // that lay there), and is shown once they have closed.
+        isShownQuasiModal = true;
+        return;
+    }
+    else if (window->modalComponent != nullptr || ! window->coveredComponents.empty())
+    {
+        // Replaced, with whatever it covered; an existing backdrop stays for this one.
+        auto backdrop = std::move (window->backdrop);
+        window->closeAllModalComponents();
+        window->backdrop = std::move (backdrop);
+        window->backdropOwner = window->backdrop != nullptr ? self : nullptr;
     }
 
     window->shadower = std::make_unique<juce::DropShadower> (window->shadow);
@@ -49,6 +68,7 @@ void QuasiModalComponent::showOnModalBaseWindow (juce::Component* componentInWin
         backdrop->setBounds (backdrop->getX(), backdrop->getY(), parent->getWidth(), parent->getHeight());
         backdrop->toFront (false);
         window->backdrop = std::move (backdrop);
+        window->backdropOwner = self;
     }
 
     parent->addAndMakeVisible (self);
@@ -66,8 +86,8 @@ void QuasiModalComponent::closeQuasiModal()
     if (isShownQuasiModal)
     {
         if (auto* window = ModalBaseWindow::findFor (self != nullptr ? self->getParentComponent() : nullptr))
-            if (window->getModalComponent() == self)
-                window->closeModalComponent();
+            if (window->holdsModalComponent (self))
+                window->closeModalComponent (self);
 
         return;
     }

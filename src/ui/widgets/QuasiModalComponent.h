@@ -19,14 +19,17 @@ public:
     /** Shows this component on the ModalBaseWindow that the given component is or lies in:
         centred at its own size, with a new shadow, over a dark backdrop when asked for one
         (an existing backdrop stays and is reused). A dialog the window showed before is
-        deleted. The window owns this component from now on. Without a window nothing
-        happens and the caller keeps the component. Message thread.
+        deleted, unless this component covers it (coversShownDialog): then that dialog stays
+        underneath until this one closes. A dialog shown while boxes wait for their answers
+        comes up under them. The window owns this component from now on. Without a window
+        nothing happens and the caller keeps the component. Message thread.
     */
     void showOnModalBaseWindow (juce::Component* componentInWindow);
 
     /** Closes and deletes this component: shown quasi-modally, the window deletes its
         backdrop, its shadow and this component; otherwise it is removed from the desktop and
-        deleted. The caller must not touch it afterwards.
+        deleted. Closed while a box covers it, it goes from under the box. The caller must not
+        touch it afterwards.
     */
     void closeQuasiModal();
 
@@ -38,6 +41,12 @@ public:
 
     /** Shown on a window without a backdrop, a backdrop is created. */
     bool useDarkBackdrop = false;
+
+    /** Shown while the window shows a dialog, this component lies above that dialog instead
+        of replacing it (the boxes and name entries that dialogs raise): the dialog stays
+        alive and is shown again when this one closes.
+    */
+    bool coversShownDialog = false;
 
     /** Set once the component was put on a window. */
     bool isShownQuasiModal = false;

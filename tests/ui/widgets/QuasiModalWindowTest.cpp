@@ -1,8 +1,11 @@
 // Quasi-modal dialogs: shown inside a window, centred, with a shadow, over the dark backdrop
-// when asked; one at a time; closed by themselves, by a backdrop click or with the window.
+// when asked; one at a time; closed by themselves, by a backdrop click or with the window; the
+// boxes a dialog raises lie above it while it stays alive underneath.
 
+#include "ui/widgets/MessageBoxWindow.h"
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/QuasiModalComponent.h"
+#include "ui/widgets/QuasiModalDialogHandler.h"
 
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
@@ -183,6 +186,141 @@ TEST (QuasiModal, ADialogNeverShownIsRemovedFromTheDesktopAndDeleted)
     auto* dialog = new Dialog (&deleted);
     dialog->closeQuasiModal();
     EXPECT_TRUE (deleted);
+}
+
+TEST (QuasiModal, ABoxADialogRaisesCoversItAndTheDialogSurvives)
+{
+    // What happens while the box covers the dialog, and after the box is answered.
+    enum class Then { boxAnswered, dialogClosesUnderTheBox, anotherDialogReplacesItUnderTheBox, windowCloses };
+
+    struct Case
+    {
+        Then then;
+        bool dialogHasBackdrop;
+        bool dialogSurvives;         // after the box has gone
+        bool backdropAfterwards;
+    };
+
+    const Case cases[] = {
+        { Then::boxAnswered,                false, true,  false },
+        { Then::boxAnswered,                true,  true,  true },    // the dialog's own backdrop stays
+        { Then::dialogClosesUnderTheBox,    false, false, false },
+        { Then::dialogClosesUnderTheBox,    true,  false, false },   // the box kept the backdrop until it went
+        { Then::anotherDialogReplacesItUnderTheBox, false, false, false },
+        { Then::windowCloses,               false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.then * 2 + (c.dialogHasBackdrop ? 1 : 0));
+
+        auto window = std::make_unique<ModalWindow>();
+        QuasiModalDialogHandler handler (*window);
+        PresetHandler::setDialogHandler (&handler);
+
+        bool dialogDeleted = false, boxAnswered = false;
+        auto* dialog = new Dialog (&dialogDeleted, c.dialogHasBackdrop);
+        dialog->showOnModalBaseWindow (window.get());
+
+        // The dialog raises a box, as the installer does when its sample folder is missing.
+        PresetHandler::showYesNoWindowAsync ("No Sample Location selected", "Choose a folder", PresetHandler::Warning,
+                                             [&] (bool) { boxAnswered = true; });
+
+        auto* box = dynamic_cast<MessageBoxWindow*> (handler.getCurrentBox());
+        ASSERT_NE (box, nullptr);
+        ASSERT_FALSE (dialogDeleted);
+        EXPECT_EQ (window->getModalComponent(), box);
+        EXPECT_EQ (window->getNumCoveredComponents(), 1);
+        EXPECT_EQ (dialog->getParentComponent(), window.get());
+
+        // The box and its backdrop lie above the dialog, which is darkened underneath.
+        ASSERT_NE (window->getBackdrop(), nullptr);
+        EXPECT_GT (window->getIndexOfChildComponent (window->getBackdrop()), window->getIndexOfChildComponent (dialog));
+        EXPECT_GT (window->getIndexOfChildComponent (box), window->getIndexOfChildComponent (window->getBackdrop()));
+
+        switch (c.then)
+        {
+            case Then::boxAnswered:                 box->answer (true); break;
+            case Then::dialogClosesUnderTheBox:     dialog->closeQuasiModal(); break;
+            case Then::anotherDialogReplacesItUnderTheBox: (new Dialog())->showOnModalBaseWindow (window.get()); break;
+            case Then::windowCloses:                window.reset(); break;
+        }
+
+        if (c.then == Then::dialogClosesUnderTheBox || c.then == Then::anotherDialogReplacesItUnderTheBox)
+        {
+            // The box stays shown, over its backdrop, until it is answered.
+            EXPECT_TRUE (dialogDeleted);
+            EXPECT_FALSE (boxAnswered);
+            EXPECT_EQ (window->getModalComponent(), box);
+            EXPECT_EQ (window->getNumCoveredComponents(), c.then == Then::dialogClosesUnderTheBox ? 0 : 1);
+            EXPECT_NE (window->getBackdrop(), nullptr);
+            box->answer (false);
+        }
+
+        EXPECT_TRUE (boxAnswered);
+        EXPECT_EQ (dialogDeleted, ! c.dialogSurvives);
+
+        if (window != nullptr)
+        {
+            EXPECT_EQ (window->getNumCoveredComponents(), 0);
+            EXPECT_EQ (window->getModalComponent() != nullptr, c.then != Then::dialogClosesUnderTheBox);
+            EXPECT_EQ (window->getBackdrop() != nullptr, c.backdropAfterwards);
+
+            if (c.dialogSurvives)
+            {
+                // Shown again: the window's dialog, with a shadow.
+                EXPECT_EQ (window->getModalComponent(), dialog);
+                EXPECT_NE (window->getShadower(), nullptr);
+
+                if (c.backdropAfterwards)
+                {
+                    EXPECT_LT (window->getIndexOfChildComponent (window->getBackdrop()), window->getIndexOfChildComponent (dialog));
+                }
+
+                dialog->closeQuasiModal();
+                EXPECT_TRUE (dialogDeleted);
+                EXPECT_EQ (window->getModalComponent(), nullptr);
+                EXPECT_EQ (window->getBackdrop(), nullptr);
+            }
+        }
+
+        PresetHandler::setDialogHandler (nullptr);
+        dispatchPendingMessages();
+    }
+}
+
+TEST (QuasiModal, ADialogShownWhileABoxWaitsComesUpUnderItAndReplacesTheDialogThere)
+{
+    // The sample installer asks for its first box while it is made, before it is shown.
+    ModalWindow window;
+    QuasiModalDialogHandler handler (window);
+    PresetHandler::setDialogHandler (&handler);
+
+    bool oldDeleted = false, newDeleted = false, answered = false;
+    (new Dialog (&oldDeleted))->showOnModalBaseWindow (&window);
+    PresetHandler::showYesNoWindowAsync ("Choose the Sample Archive", "", PresetHandler::Info, [&] (bool) { answered = true; });
+    auto* box = handler.getCurrentBox();
+    ASSERT_NE (box, nullptr);
+
+    auto* dialog = new Dialog (&newDeleted);
+    dialog->showOnModalBaseWindow (&window);
+
+    EXPECT_TRUE (oldDeleted);
+    EXPECT_FALSE (answered);
+    EXPECT_EQ (window.getModalComponent(), box);
+    EXPECT_EQ (window.getNumCoveredComponents(), 1);
+    ASSERT_NE (window.getBackdrop(), nullptr);
+    EXPECT_LT (window.getIndexOfChildComponent (dialog), window.getIndexOfChildComponent (window.getBackdrop()));
+    EXPECT_TRUE (dialog->isShownQuasiModal);
+
+    dynamic_cast<MessageBoxWindow*> (box)->answer (true);
+    EXPECT_TRUE (answered);
+    EXPECT_FALSE (newDeleted);
+    EXPECT_EQ (window.getModalComponent(), dialog);
+    EXPECT_EQ (window.getBackdrop(), nullptr);
+
+    PresetHandler::setDialogHandler (nullptr);
+    dispatchPendingMessages();
 }
 
 } // namespace kobu::test

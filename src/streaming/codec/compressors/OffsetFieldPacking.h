@@ -28,24 +28,26 @@ struct OffsetFieldPacking
         {
             const auto* in = source + g * GroupSize;
             auto* out = dest + g * wordsPerGroup * 2;
-            std::uint32_t accumulator = 0;
-            int bits = 0;
-            int word = 0;
+
+            // Value i takes the Width bits that start Width * i bits below the group's top; it
+            // lies within the 32-bit window of the word it starts in and the next one. The loop
+            // has a fixed count, so every position and shift is a constant.
+            std::uint16_t words[wordsPerGroup + 1] {};
 
             for (int i = 0; i < GroupSize; ++i)
             {
-                accumulator = (accumulator << Width) | ((std::uint32_t) (in[i] + offset) & mask);
-                bits += Width;
+                const int position = Width * i;
+                const int word = position / 16;
+                const int shift = 32 - position % 16 - Width;
+                const auto window = ((std::uint32_t) (in[i] + offset) & mask) << shift;
+                words[word] = (std::uint16_t) (words[word] | (window >> 16));
+                words[word + 1] = (std::uint16_t) (words[word + 1] | (window & 0xFFFFu));
+            }
 
-                if (bits >= 16)
-                {
-                    bits -= 16;
-                    const auto w = (std::uint16_t) (accumulator >> bits);
-                    out[word * 2] = (std::uint8_t) (w & 0xFF);
-                    out[word * 2 + 1] = (std::uint8_t) (w >> 8);
-                    ++word;
-                    accumulator &= (1u << bits) - 1u;
-                }
+            for (int w = 0; w < wordsPerGroup; ++w)
+            {
+                out[w * 2] = (std::uint8_t) (words[w] & 0xFF);
+                out[w * 2 + 1] = (std::uint8_t) (words[w] >> 8);
             }
         }
 
@@ -60,22 +62,22 @@ struct OffsetFieldPacking
         {
             const auto* in = source + g * wordsPerGroup * 2;
             auto* out = dest + g * GroupSize;
-            std::uint32_t accumulator = 0;
-            int bits = 0;
-            int value = 0;
+
+            // The reverse of pack(): each value from the 32-bit window of its first word.
+            std::uint32_t words[wordsPerGroup + 1];
 
             for (int w = 0; w < wordsPerGroup; ++w)
+                words[w] = (std::uint32_t) (in[w * 2] | (in[w * 2 + 1] << 8));
+
+            words[wordsPerGroup] = 0;
+
+            for (int i = 0; i < GroupSize; ++i)
             {
-                accumulator = (accumulator << 16) | (std::uint32_t) (in[w * 2] | (in[w * 2 + 1] << 8));
-                bits += 16;
-
-                while (bits >= Width)
-                {
-                    bits -= Width;
-                    out[value++] = (std::int16_t) ((int) ((accumulator >> bits) & mask) - offset);
-                }
-
-                accumulator &= (1u << bits) - 1u;
+                const int position = Width * i;
+                const int word = position / 16;
+                const int shift = 32 - position % 16 - Width;
+                const auto window = (words[word] << 16) | words[word + 1];
+                out[i] = (std::int16_t) ((int) ((window >> shift) & mask) - offset);
             }
         }
 
