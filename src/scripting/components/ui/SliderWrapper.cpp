@@ -129,7 +129,9 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     updateModulationQuery();
 
     textBoxStyleChosen = false;
+    settingUpFromProperties = ss != nullptr && ! ss->getFilmstripImage();
     applyAllProperties();
+    settingUpFromProperties = false;
     updateWidget();
 
     if (! textBoxStyleChosen)
@@ -253,6 +255,38 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
     if (s == nullptr)
         return;
+
+    // While a knob without a filmstrip is set up from all its properties, its range and style
+    // are left to the updateWidget() that follows, which sets both from the whole set of
+    // properties at once: set here, property by property, each would make JUCE build the knob's
+    // text box again, several times per knob. (The colours are set here: the knob has no text
+    // box yet, which updateWidget() makes, so that the colours no longer change it then.)
+    if (settingUpFromProperties)
+    {
+        switch (index)
+        {
+            case ScriptComponent::min:
+            case ScriptComponent::max:
+            case ScriptComponent::defaultValue:
+            case ScriptSlider::mode:
+            case ScriptSlider::stepSize:
+            case ScriptSlider::middlePosition:
+            case ScriptSlider::suffix:
+            case ScriptSlider::style:
+                return;
+
+            case ScriptSlider::dragDirection:
+            case ScriptSlider::showTextBox:
+            case ScriptSlider::scrollWheel:
+                if (auto* ss = getScriptSlider())
+                    s->setScrollWheelEnabled ((bool) ss->getPropertyValueByIndex (ScriptSlider::scrollWheel));
+
+                return;
+
+            default:
+                break;
+        }
+    }
 
     switch (index)
     {
