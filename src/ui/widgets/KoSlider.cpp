@@ -86,7 +86,7 @@ void KoSlider::ModUpdater::timerCallback()
 }
 
 //==============================================================================
-KoSlider::KoSlider (const juce::String& name)
+KoSlider::KoSlider (const juce::String& name, bool withDefaultTextBox)
     : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox),
       defaultPopupLookAndFeel (std::make_unique<HoverPopupLookandFeel>())
 {
@@ -103,7 +103,9 @@ KoSlider::KoSlider (const juce::String& name)
     colours.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
     colours.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     colours.copyAllExplicitColoursTo (*this);
-    setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+
+    if (withDefaultTextBox)
+        setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
 
     getProperties().set ("modulationDragState", 0);
 }

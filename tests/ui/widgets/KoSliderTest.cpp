@@ -145,6 +145,19 @@ TEST (KoSliderTextBox, ANewSliderMakesJucesDefaultTextBoxOnceAndInItsColours)
     ASSERT_NE (textBox, nullptr);
     EXPECT_EQ (textBox->getText(), s.getTextFromValue (s.getValue()));
     EXPECT_EQ (textBox->findColour (juce::Label::textColourId), s.findColour (juce::Slider::textBoxTextColourId));
+
+    // Without the default box none is made until a style chooses one; the box's settings are
+    // JUCE's defaults meanwhile.
+    laf.made = 0;
+    KoSlider bare ("Bare", false);
+    EXPECT_EQ (laf.made, 0);
+    EXPECT_EQ (bare.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_TRUE (bare.isTextBoxEditable());
+    EXPECT_EQ (bare.getTextBoxWidth(), 80);
+    EXPECT_EQ (bare.getTextBoxHeight(), 20);
+
+    bare.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 60, 30);
+    EXPECT_EQ (laf.made, 1);
 }
 
 TEST (KoSliderModes, ARangeWithoutIntervalShowsDecimalsByItsSize)

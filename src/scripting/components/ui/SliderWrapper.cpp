@@ -105,22 +105,20 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     auto* ss = getScriptSlider();
     const auto name = ss != nullptr ? ss->getName().toString() : juce::String();
 
-    auto s = std::make_unique<KoSlider> (name);
+    // JUCE's slider makes its text box again on each colour, style or look-and-feel change, and
+    // the build below makes many of them: the knob of a script component is made without a text
+    // box, and the box is made once, when the style properties choose it (or, when none does,
+    // as JUCE's default box: left, editable, 80 x 20).
+    auto s = std::make_unique<KoSlider> (name, ss == nullptr);
     s->addListener (this);
 
     if (ss != nullptr)
         s->setValue ((double) ss->getValue(), juce::dontSendNotification);
 
-    // JUCE's slider makes its text box again on each colour, style or look-and-feel change, and
-    // the build below makes many of them: it runs without a text box, and the box is made once,
-    // when the style properties choose it (or, when none does, as the slider had it).
-    const auto initialTextBox = s->getTextBoxPosition();
-    const auto initialTextBoxReadOnly = ! s->isTextBoxEditable();
-    const auto initialTextBoxWidth = s->getTextBoxWidth();
-    const auto initialTextBoxHeight = s->getTextBoxHeight();
-
-    if (ss != nullptr)
-        s->setTextBoxStyle (juce::Slider::NoTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+    const auto initialTextBox = juce::Slider::TextBoxLeft;
+    const auto initialTextBoxReadOnly = false;
+    const auto initialTextBoxWidth = 80;
+    const auto initialTextBoxHeight = 20;
 
     s->setup (getProcessor(), index, name);
 

@@ -234,7 +234,7 @@ TEST_F (SliderWrapperTest, AKnobsBuildMakesItsTextBoxOnceWhateverItsPropertiesSe
 {
     // Each range and style property set while the knob was built made JUCE's slider build its
     // text box again; the build sets them once, from all its properties, so a knob with many
-    // of them makes as many text boxes as a knob with none. Made before the content holds it,
+    // of them makes one text box, as a knob with none does. Made before the content holds it,
     // the knob has the default look-and-feel, which counts them.
     const auto textBoxesMadeByABuild = [this] (const juce::String& statements)
     {
@@ -255,7 +255,7 @@ TEST_F (SliderWrapperTest, AKnobsBuildMakesItsTextBoxOnceWhateverItsPropertiesSe
                                                  "k.set(\"mode\", \"Linear\"); k.set(\"suffix\", \" dB\");\n"
                                                  "k.set(\"bgColour\", 0xFF102030); k.set(\"itemColour\", 0xFF405060); k.set(\"textColour\", 0xFF00FF00);\n"
                                                  "k.set(\"dragDirection\", \"Vertical\"); k.set(\"showTextBox\", true); k.set(\"scrollWheel\", false);");
-    EXPECT_GT (withNone, 0);
+    EXPECT_EQ (withNone, 1) << "the knob is made without JUCE's default box, which the build replaced";
     EXPECT_EQ (withMany, withNone);
 
     auto* s = slider();
