@@ -256,6 +256,30 @@ TEST (ZCompressor, FramesNeedTheirOwnDictionary)
     EXPECT_TRUE (withA.expand (frame, text).wasOk());
 }
 
+TEST (ZCompressor, ACompressorThatOnlyExpandedSoFarCompressesWithItsDictionary)
+{
+    // The compressing side is made by the first compression: after expansions it must still
+    // use the dictionary, and write the frame a fresh compressor writes.
+    const juce::String text ("word1_3 word1_4 word1_5 word1_3 word1_4");
+
+    zstd::ZCompressor<DictionaryA> fresh;
+    juce::MemoryBlock freshFrame;
+    ASSERT_TRUE (fresh.compress (text, freshFrame).wasOk());
+
+    zstd::ZCompressor<DictionaryA> expandedFirst;
+    juce::String expanded;
+    ASSERT_TRUE (expandedFirst.expand (freshFrame, expanded).wasOk());
+    ASSERT_TRUE (expandedFirst.expand (freshFrame, expanded).wasOk());
+    EXPECT_EQ (expanded, text);
+
+    juce::MemoryBlock laterFrame;
+    ASSERT_TRUE (expandedFirst.compress (text, laterFrame).wasOk());
+    EXPECT_EQ (laterFrame, freshFrame);
+
+    zstd::ZCompressor<NoDictionary> without;
+    EXPECT_EQ (without.expand (laterFrame, expanded).getErrorMessage(), "Dictionary mismatch");
+}
+
 TEST (ZCompressor, ScratchSpaceNeverLeaksIntoResults)
 {
     zstd::ZCompressor<NoDictionary> compressor;

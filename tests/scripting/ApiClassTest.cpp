@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kobu::test
 {
 
@@ -117,6 +119,38 @@ TEST (ApiClassTest, MethodLookupPrefersTheLowestSlotThenTheFewestArguments)
     const juce::var args[2] = { 1, 2 };
     EXPECT_EQ ((int) o.callFunction (3, args, 2), 2);
     EXPECT_EQ ((int) o.callFunction (4, args, 1), 1);
+}
+
+TEST (ApiClassTest, NamesInCharacterArraysAreTheirTextsEvenWhenTheArrayIsWrittenAgain)
+{
+    // Literal names are found again by their address; an array whose text changed in between
+    // (a buffer, not a literal) must still register the text it holds now.
+    char name[16] = "first";
+    char constantName[16] = "alpha";
+
+    TableObject a (1, 0);
+    a.registerMethod1 (name, returnOne);
+    a.addConstant (constantName, 1);
+
+    std::strcpy (name, "second");
+    std::strcpy (constantName, "beta");
+
+    TableObject b (1, 0);
+    b.registerMethod1 (name, returnOne);
+    b.addConstant (constantName, 2);
+
+    EXPECT_TRUE (a.findMethod ("first").exists());
+    EXPECT_FALSE (a.findMethod ("second").exists());
+    EXPECT_TRUE (b.findMethod ("second").exists());
+    EXPECT_FALSE (b.findMethod ("first").exists());
+    EXPECT_EQ (a.findConstant ("alpha"), 0);
+    EXPECT_EQ (b.findConstant ("beta"), 0);
+    EXPECT_EQ (b.findConstant ("alpha"), -1);
+
+    // The same literal gives the pool's identifier, the one every other use of the name has.
+    EXPECT_EQ (ApiClass::getLiteralIdentifier ("first"), juce::Identifier ("first"));
+    EXPECT_TRUE (ApiClass::getLiteralIdentifier ("").isNull());
+    EXPECT_TRUE (ApiClass::getLiteralIdentifier (nullptr).isNull());
 }
 
 TEST (ApiClassTest, AFullTableDropsFurtherMethodsOfItsCountOnly)

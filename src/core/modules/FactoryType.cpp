@@ -12,6 +12,11 @@ FactoryType::FactoryType (Processor* ownerProcessor)
 
 FactoryType::~FactoryType() = default;
 
+Processor* FactoryType::createProcessorForState (int typeIndex, const juce::String& id, const juce::ValueTree&)
+{
+    return createProcessor (typeIndex, id);
+}
+
 int FactoryType::getProcessorTypeIndex (const juce::Identifier& typeId) const
 {
     const auto& types = getTypeNames();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -73,6 +74,13 @@ public:
         getProcessorTypeIndex()), or returns null. The caller owns the result.
     */
     virtual Processor* createProcessor (int typeIndex, const juce::String& id) = 0;
+
+    /** Creates a module of the type, as createProcessor() does, for a stored state that is
+        restored into it right after. A family may build it in the shape that the state asks
+        for, so that parts the restore would replace at once are not made first; the module
+        it returns ends up the same once the state is restored. The caller owns the result.
+    */
+    virtual Processor* createProcessorForState (int typeIndex, const juce::String& id, const juce::ValueTree& state);
 
     /** The index of the type in the full list (getTypeNames()), -1 when absent. */
     virtual int getProcessorTypeIndex (const juce::Identifier& typeId) const;

@@ -456,7 +456,7 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
             const int typeIndex = factory->getProcessorTypeIndex (juce::Identifier (typeText));
 
             if (typeIndex >= 0)
-                newChild = factory->createProcessor (typeIndex, id);
+                newChild = factory->createProcessorForState (typeIndex, id, node);
         }
 
         if (newChild != nullptr)

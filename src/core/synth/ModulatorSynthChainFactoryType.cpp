@@ -30,6 +30,16 @@ ModulatorSynthChainFactoryType::~ModulatorSynthChainFactoryType() = default;
 
 Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const juce::String& id)
 {
+    return create (typeIndex, id, nullptr);
+}
+
+Processor* ModulatorSynthChainFactoryType::createProcessorForState (int typeIndex, const juce::String& id, const juce::ValueTree& state)
+{
+    return create (typeIndex, id, &state);
+}
+
+Processor* ModulatorSynthChainFactoryType::create (int typeIndex, const juce::String& id, const juce::ValueTree* state)
+{
     if ((unsigned int) typeIndex >= (unsigned int) numSynthTypes)
         return nullptr;
 
@@ -40,7 +50,7 @@ Processor* ModulatorSynthChainFactoryType::createProcessor (int typeIndex, const
 
     auto* mc = ownerProcessor->getMainController();
 
-    if (auto* created = SoundGeneratorTypes::create ((SynthType) typeIndex, mc, id, numVoices))
+    if (auto* created = SoundGeneratorTypes::create ((SynthType) typeIndex, mc, id, numVoices, state))
         return created;
 
     mc->getConsoleHandler().addConsoleMessage ("The sound generator " + id + " can't be created: the type "

@@ -66,11 +66,16 @@ public:
     */
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
 
+    /** As createProcessor(); a sampler is made with the voice amount that the state stores. */
+    Processor* createProcessorForState (int typeIndex, const juce::String& id, const juce::ValueTree& state) override;
+
     const juce::Array<ProcessorEntry>& getTypeNames() const override     { return typeNames; }
 
     int getNumVoices() const noexcept                                   { return numVoices; }
 
 private:
+    Processor* create (int typeIndex, const juce::String& id, const juce::ValueTree* state);
+
     juce::Array<ProcessorEntry> typeNames;
     const int numVoices;
 
@@ -85,10 +90,12 @@ private:
 namespace SoundGeneratorTypes
 {
     /** Creates the generator of the list position with numVoices voices, or returns null
-        for a type that this build does not contain. The caller owns the result.
+        for a type that this build does not contain. The caller owns the result. With a
+        state (which is restored into the generator right after), a generator that makes
+        voices of its own makes as many as the state stores rather than numVoices of them.
     */
     Processor* create (ModulatorSynthChainFactoryType::SynthType type, MainController* mc,
-                       const juce::String& id, int numVoices);
+                       const juce::String& id, int numVoices, const juce::ValueTree* state = nullptr);
 }
 
 } // namespace kobu

@@ -19,13 +19,14 @@ namespace kobu
 {
 
 Processor* SoundGeneratorTypes::create (ModulatorSynthChainFactoryType::SynthType type, MainController* mc,
-                                        const juce::String& id, int numVoices)
+                                        const juce::String& id, int numVoices, const juce::ValueTree* state)
 {
     using Type = ModulatorSynthChainFactoryType;
 
     switch (type)
     {
-        case Type::StreamingSampler: return new kobu::ModulatorSampler (mc, id, numVoices);
+        case Type::StreamingSampler: return new kobu::ModulatorSampler (mc, id, numVoices,
+                                                                        state != nullptr ? ModulatorSampler::getStoredVoiceAmount (*state) : -1);
         case Type::SineSynth:       return new kobu::SineSynth (mc, id, numVoices);
         case Type::SynthChain:      return new ModulatorSynthChain (mc, id, numVoices);
         case Type::SynthGroup:      return new ModulatorSynthGroup (mc, id, numVoices);

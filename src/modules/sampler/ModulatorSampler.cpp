@@ -212,7 +212,7 @@ ModulatorSampler::Documentation::Documentation()
 }
 
 //==============================================================================
-ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, int numVoices)
+ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, int numVoices, int initialVoiceAmount)
     : ModulatorSynth (mc, id, numVoices),
       LookupTableProcessor (mc, numCrossfadeTables),
       SampleManager::PreloadTarget (mc->getSampleManager())
@@ -252,7 +252,10 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
     setEditorState (juce::Identifier ("BigSampleMap"), true);
 
     std::fill (std::begin (noteVelocities), std::end (noteVelocities), (uint8_t) 0);
-    setVoiceAmount (numVoices);
+
+    // A state's restore sets its voice amount again (the same amount keeps the voices), so a
+    // sampler made for it starts with that many rather than making the chain's count first.
+    setVoiceAmount (initialVoiceAmount > 0 ? initialVoiceAmount : numVoices);
 
     for (int i = 0; i < numCrossfadeTables; ++i)
         if (auto* t = getTable (i))
@@ -1345,6 +1348,12 @@ juce::ValueTree ModulatorSampler::storeAsValueTree() const
         v.appendChild (manager->getLayersTree().createCopy(), nullptr);
 
     return v;
+}
+
+int ModulatorSampler::getStoredVoiceAmount (const juce::ValueTree& state)
+{
+    const auto& id = samplerIds::attributeIds[VoiceAmount - PreloadSize];
+    return state.hasProperty (id) ? (int) state.getProperty (id) : -1;
 }
 
 void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)

@@ -209,7 +209,14 @@ public:
     };
 
     //==============================================================================
-    ModulatorSampler (MainController* mc, const juce::String& id, int numVoices);
+    /** A sampler for up to numVoices voices of its chain. It makes initialVoiceAmount voices
+        when that is above 0 (a sampler about to be restored from a state makes the amount the
+        state stores, see getStoredVoiceAmount()), numVoices otherwise.
+    */
+    ModulatorSampler (MainController* mc, const juce::String& id, int numVoices, int initialVoiceAmount = -1);
+
+    /** The voice amount that a stored state of a sampler restores, or -1 when it stores none. */
+    static int getStoredVoiceAmount (const juce::ValueTree& state);
     ~ModulatorSampler() override;
 
     juce::Identifier getType() const override                   { return "StreamingSampler"; }

@@ -151,15 +151,13 @@ class ZCompressor : public ZCompressorBase
 public:
     using Dictionary = ZDictionary<juce::MemoryBlock>;
 
+    /** Prepares the expanding side at once; the compressing side (a context and, with a
+        dictionary, its prepared form for level 19, which costs far more to make than the
+        expanding one) is made by the first compression, since most compressors only expand.
+    */
     ZCompressor()
     {
-        auto dictionaryBytes = DictionaryProvider::getDictionary();
-
-        compressionContext = ZSTD_createCCtx();
-
-        if (! dictionaryBytes.isEmpty())
-            compressionDictionary = new Dictionary (dictionaryBytes, Dictionary::Direction::compression, level);
-
+        dictionaryBytes = DictionaryProvider::getDictionary();
         decompressionContext = ZSTD_createDCtx();
 
         if (! dictionaryBytes.isEmpty())
@@ -213,6 +211,8 @@ public:
     /** Returns the source compressed into one frame. Throws the error text on failure. */
     juce::MemoryBlock compressBlock (const juce::MemoryBlock& source)
     {
+        prepareCompression();
+
         if (scratch.getSize() < source.getSize())
             scratch.setSize (source.getSize());
 
@@ -238,7 +238,22 @@ public:
     }
 
 private:
+    void prepareCompression()
+    {
+        if (compressionContext != nullptr)
+            return;
+
+        compressionContext = ZSTD_createCCtx();
+
+        if (compressionContext == nullptr)
+            throw juce::String ("Allocation error");
+
+        if (! dictionaryBytes.isEmpty())
+            compressionDictionary = new Dictionary (dictionaryBytes, Dictionary::Direction::compression, level);
+    }
+
     const int level = 19;
+    juce::MemoryBlock dictionaryBytes;
     juce::MemoryBlock scratch;
     ZSTD_CCtx* compressionContext = nullptr;
     ZSTD_DCtx* decompressionContext = nullptr;

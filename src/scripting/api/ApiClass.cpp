@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace kobu
 {
@@ -31,6 +33,23 @@ ApiClass::~ApiClass()
 
     constants = nullptr;
     heapConstants.clear();
+}
+
+juce::Identifier ApiClass::getLiteralIdentifier (const char* name)
+{
+    if (name == nullptr || *name == 0)
+        return {};
+
+    static std::mutex lock;
+    static std::unordered_map<const char*, juce::Identifier> known;
+
+    const std::lock_guard<std::mutex> sl (lock);
+    auto& id = known[name];
+
+    if (id.isNull() || std::strcmp (id.getCharPointer().getAddress(), name) != 0)
+        id = juce::Identifier (name);
+
+    return id;
 }
 
 void ApiClass::registerFunction (int numArgs, const juce::Identifier& id, GenericFunction f)

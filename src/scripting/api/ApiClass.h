@@ -75,6 +75,17 @@ public:
     void registerMethod4 (const juce::Identifier& id, Function4 f)  { registerFunction (4, id, reinterpret_cast<GenericFunction> (f)); }
     void registerMethod5 (const juce::Identifier& id, Function5 f)  { registerFunction (5, id, reinterpret_cast<GenericFunction> (f)); }
 
+    /** The same for a name written as a string literal. Classes register dozens of methods per
+        object and some make an object for every call or paint: each literal is looked up in
+        JUCE's identifier pool once per process (see getLiteralIdentifier()).
+    */
+    template <size_t N> void registerMethod0 (const char (&name)[N], Function0 f) { registerFunction (0, getLiteralIdentifier (name), reinterpret_cast<GenericFunction> (f)); }
+    template <size_t N> void registerMethod1 (const char (&name)[N], Function1 f) { registerFunction (1, getLiteralIdentifier (name), reinterpret_cast<GenericFunction> (f)); }
+    template <size_t N> void registerMethod2 (const char (&name)[N], Function2 f) { registerFunction (2, getLiteralIdentifier (name), reinterpret_cast<GenericFunction> (f)); }
+    template <size_t N> void registerMethod3 (const char (&name)[N], Function3 f) { registerFunction (3, getLiteralIdentifier (name), reinterpret_cast<GenericFunction> (f)); }
+    template <size_t N> void registerMethod4 (const char (&name)[N], Function4 f) { registerFunction (4, getLiteralIdentifier (name), reinterpret_cast<GenericFunction> (f)); }
+    template <size_t N> void registerMethod5 (const char (&name)[N], Function5 f) { registerFunction (5, getLiteralIdentifier (name), reinterpret_cast<GenericFunction> (f)); }
+
     /** Marks the registered method of this name as pure: its result depends on its arguments
         alone, so a call whose arguments are all constant is a constant expression. A name that
         no registered method has is ignored.
@@ -86,6 +97,15 @@ public:
 
     /** Stores a constant in the first free record; beyond the declared count it is dropped. */
     void addConstant (const juce::Identifier& id, const juce::var& value);
+
+    /** The same for a name written as a string literal (see registerMethod0()). */
+    template <size_t N> void addConstant (const char (&name)[N], const juce::var& value) { addConstant (getLiteralIdentifier (name), value); }
+
+    /** The identifier of a name that is usually a string literal: the first call for an
+        address looks the text up in JUCE's identifier pool, later calls find it by the address
+        and only compare the text (a buffer that holds another name now gets that name's).
+    */
+    static juce::Identifier getLiteralIdentifier (const char* name);
 
     //==============================================================================
     /** The slot of the method of this name. The lowest slot index wins, and at the same index

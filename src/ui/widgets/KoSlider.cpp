@@ -86,20 +86,26 @@ void KoSlider::ModUpdater::timerCallback()
 }
 
 //==============================================================================
-KoSlider::KoSlider (const juce::String& name)
-    : juce::Slider (name),
+KoSlider::KoSlider (const juce::String& name, bool withDefaultTextBox)
+    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox),
       defaultPopupLookAndFeel (std::make_unique<HoverPopupLookandFeel>())
 {
+    juce::Component::setName (name);
     addChildComponent (getNumberTag());
     addListener (this);
     setWantsKeyboardFocus (false);
 
     // One colour change for all of them: each one makes the slider build its text box again.
+    // The slider starts without one, and gets JUCE's default box (left, editable, 80 x 20)
+    // once the colours are there: one box instead of one before and one after them.
     juce::Component colours;
     setDefaultWidgetColours (colours, false);
     colours.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
     colours.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     colours.copyAllExplicitColoursTo (*this);
+
+    if (withDefaultTextBox)
+        setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
 
     getProperties().set ("modulationDragState", 0);
 }

@@ -83,7 +83,11 @@ public:
     class HoverPopup;
 
     //==============================================================================
-    explicit KoSlider (const juce::String& name = {});
+    /** A slider with JUCE's default text box (left, editable, 80 x 20), or with none until
+        setTextBoxStyle() chooses one: an owner that sets the style at once spares the box that
+        it would throw away.
+    */
+    explicit KoSlider (const juce::String& name = {}, bool withDefaultTextBox = true);
     ~KoSlider() override;
 
     /** Switches the display mode: the mode's range, suffix and remembered value. Nothing

@@ -57,6 +57,64 @@ TEST_F (ModulatorSamplerTest, TheFactoryCreatesTheSampler)
     EXPECT_EQ (created->getChildProcessor (6), nullptr);
 }
 
+TEST_F (ModulatorSamplerTest, ASamplerMadeForAStateStartsWithItsVoicesAndRestoresAsOneMadeWithTheChainsCount)
+{
+    ModulatorSynthChainFactoryType factory (16, sampler.get());
+
+    const auto voicesOf = [] (ModulatorSampler& s)
+    {
+        std::vector<ModulatorSamplerVoice*> v;
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+            v.push_back (s.getSamplerVoice (i));
+
+        return v;
+    };
+
+    // The voice amount a state stores (-1: none), the microphones, the voices made before the
+    // restore, and whether the restore keeps those voices.
+    struct Case { int storedAmount; int channels; int voicesMade; bool restoreKeepsThem; };
+    const Case cases[] = { { 4, 1, 4, true }, { 16, 1, 16, true }, { 1000, 1, 256, false }, { 0, 1, 16, false },
+                           { -1, 1, 16, true }, { 4, 3, 4, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.storedAmount) + " voices, " + juce::String (c.channels) + " channels");
+
+        sampler->setNumChannels (c.channels);
+        auto state = stateWith ({ "VoiceAmount" });
+
+        if (c.storedAmount >= 0)
+            state.setProperty ("VoiceAmount", c.storedAmount, nullptr);
+
+        std::unique_ptr<Processor> made (factory.createProcessorForState (ModulatorSynthChainFactoryType::StreamingSampler, "Made", state));
+        std::unique_ptr<Processor> reference (factory.createProcessor (ModulatorSynthChainFactoryType::StreamingSampler, "Reference"));
+        auto* m = dynamic_cast<ModulatorSampler*> (made.get());
+        auto* r = dynamic_cast<ModulatorSampler*> (reference.get());
+        ASSERT_NE (m, nullptr);
+        ASSERT_NE (r, nullptr);
+
+        EXPECT_EQ (m->getNumVoices(), c.voicesMade);
+        const auto before = voicesOf (*m);
+
+        m->restoreFromValueTree (state);
+        r->restoreFromValueTree (state);
+
+        EXPECT_EQ (voicesOf (*m) == before, c.restoreKeepsThem);
+        EXPECT_EQ (m->getNumVoices(), r->getNumVoices());
+        EXPECT_EQ (m->getNumMicPositions(), r->getNumMicPositions());
+
+        for (int index : { (int) ModulatorSampler::VoiceAmount, (int) ModulatorSampler::VoiceLimit, (int) ModulatorSampler::KillFadeTime })
+            EXPECT_EQ (m->getAttribute (index), r->getAttribute (index)) << index;
+
+        for (auto* v : voicesOf (*m))
+        {
+            auto* multi = dynamic_cast<MultiMicModulatorSamplerVoice*> (v);
+            EXPECT_EQ (multi != nullptr ? multi->getNumMicPositions() : 1, c.channels);
+        }
+    }
+}
+
 TEST_F (ModulatorSamplerTest, AttributesReadBackAsStored)
 {
     struct Case { int index; float written; float expected; };

@@ -110,6 +110,56 @@ TEST (KoSliderModes, SwitchingModesBringsBackTheValueOfEachMode)
     EXPECT_DOUBLE_EQ (s.getMaximum(), 5.0);
 }
 
+TEST (KoSliderTextBox, ANewSliderMakesJucesDefaultTextBoxOnceAndInItsColours)
+{
+    // Made before its colours, JUCE's box was made again by them: two boxes for every knob.
+    struct Counting : public juce::LookAndFeel_V4
+    {
+        juce::Label* createSliderTextBox (juce::Slider& s) override
+        {
+            ++made;
+            return juce::LookAndFeel_V4::createSliderTextBox (s);
+        }
+
+        int made = 0;
+    } laf;
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+    struct Restorer { ~Restorer() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } } restorer;
+
+    KoSlider s ("Cutoff");
+    EXPECT_EQ (laf.made, 1);
+    EXPECT_EQ (s.juce::Component::getName(), "Cutoff");
+    EXPECT_EQ (s.getTextBoxPosition(), juce::Slider::TextBoxLeft);
+    EXPECT_TRUE (s.isTextBoxEditable());
+    EXPECT_EQ (s.getTextBoxWidth(), 80);
+    EXPECT_EQ (s.getTextBoxHeight(), 20);
+    EXPECT_EQ (s.getSliderStyle(), juce::Slider::LinearHorizontal);
+
+    juce::Label* textBox = nullptr;
+
+    for (auto* c : s.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            textBox = l;
+
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->getText(), s.getTextFromValue (s.getValue()));
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), s.findColour (juce::Slider::textBoxTextColourId));
+
+    // Without the default box none is made until a style chooses one; the box's settings are
+    // JUCE's defaults meanwhile.
+    laf.made = 0;
+    KoSlider bare ("Bare", false);
+    EXPECT_EQ (laf.made, 0);
+    EXPECT_EQ (bare.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_TRUE (bare.isTextBoxEditable());
+    EXPECT_EQ (bare.getTextBoxWidth(), 80);
+    EXPECT_EQ (bare.getTextBoxHeight(), 20);
+
+    bare.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 60, 30);
+    EXPECT_EQ (laf.made, 1);
+}
+
 TEST (KoSliderModes, ARangeWithoutIntervalShowsDecimalsByItsSize)
 {
     KoSlider s;

@@ -105,22 +105,20 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     auto* ss = getScriptSlider();
     const auto name = ss != nullptr ? ss->getName().toString() : juce::String();
 
-    auto s = std::make_unique<KoSlider> (name);
+    // JUCE's slider makes its text box again on each colour, style or look-and-feel change, and
+    // the build below makes many of them: the knob of a script component is made without a text
+    // box, and the box is made once, when the style properties choose it (or, when none does,
+    // as JUCE's default box: left, editable, 80 x 20).
+    auto s = std::make_unique<KoSlider> (name, ss == nullptr);
     s->addListener (this);
 
     if (ss != nullptr)
         s->setValue ((double) ss->getValue(), juce::dontSendNotification);
 
-    // JUCE's slider makes its text box again on each colour, style or look-and-feel change, and
-    // the build below makes many of them: it runs without a text box, and the box is made once,
-    // when the style properties choose it (or, when none does, as the slider had it).
-    const auto initialTextBox = s->getTextBoxPosition();
-    const auto initialTextBoxReadOnly = ! s->isTextBoxEditable();
-    const auto initialTextBoxWidth = s->getTextBoxWidth();
-    const auto initialTextBoxHeight = s->getTextBoxHeight();
-
-    if (ss != nullptr)
-        s->setTextBoxStyle (juce::Slider::NoTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+    const auto initialTextBox = juce::Slider::TextBoxLeft;
+    const auto initialTextBoxReadOnly = false;
+    const auto initialTextBoxWidth = 80;
+    const auto initialTextBoxHeight = 20;
 
     s->setup (getProcessor(), index, name);
 
@@ -129,7 +127,9 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     updateModulationQuery();
 
     textBoxStyleChosen = false;
+    settingUpFromProperties = ss != nullptr && ! ss->getFilmstripImage();
     applyAllProperties();
+    settingUpFromProperties = false;
     updateWidget();
 
     if (! textBoxStyleChosen)
@@ -253,6 +253,38 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
     if (s == nullptr)
         return;
+
+    // While a knob without a filmstrip is set up from all its properties, its range and style
+    // are left to the updateWidget() that follows, which sets both from the whole set of
+    // properties at once: set here, property by property, each would make JUCE build the knob's
+    // text box again, several times per knob. (The colours are set here: the knob has no text
+    // box yet, which updateWidget() makes, so that the colours no longer change it then.)
+    if (settingUpFromProperties)
+    {
+        switch (index)
+        {
+            case ScriptComponent::min:
+            case ScriptComponent::max:
+            case ScriptComponent::defaultValue:
+            case ScriptSlider::mode:
+            case ScriptSlider::stepSize:
+            case ScriptSlider::middlePosition:
+            case ScriptSlider::suffix:
+            case ScriptSlider::style:
+                return;
+
+            case ScriptSlider::dragDirection:
+            case ScriptSlider::showTextBox:
+            case ScriptSlider::scrollWheel:
+                if (auto* ss = getScriptSlider())
+                    s->setScrollWheelEnabled ((bool) ss->getPropertyValueByIndex (ScriptSlider::scrollWheel));
+
+                return;
+
+            default:
+                break;
+        }
+    }
 
     switch (index)
     {

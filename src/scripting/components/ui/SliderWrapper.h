@@ -69,6 +69,7 @@ private:
     mutable juce::String lastFunctionText;   // the popup function's last answer
     int cachedNumStrips = 0;
     bool textBoxStyleChosen = false;   // set by the style and filmstrip updates
+    bool settingUpFromProperties = false;   // see updateWidgetProperty()
     double cachedScaleFactor = 1.0;
     std::unique_ptr<juce::LookAndFeel> filmstripLookAndFeel;
 

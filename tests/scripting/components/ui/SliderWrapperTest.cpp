@@ -230,6 +230,65 @@ TEST_F (SliderWrapperTest, NewColoursRebuildTheTextBoxOnceAndUnchangedOnesNotAtA
     s->setLookAndFeel (nullptr);
 }
 
+TEST_F (SliderWrapperTest, AKnobsBuildMakesItsTextBoxOnceWhateverItsPropertiesSet)
+{
+    // Each range and style property set while the knob was built made JUCE's slider build its
+    // text box again; the build sets them once, from all its properties, so a knob with many
+    // of them makes one text box, as a knob with none does. Made before the content holds it,
+    // the knob has the default look-and-feel, which counts them.
+    const auto textBoxesMadeByABuild = [this] (const juce::String& statements)
+    {
+        shown.reset();
+        runInit ("const var k = Content.addKnob(\"Knob\", 0, 0);\n" + statements);
+        dispatchPendingMessages();
+
+        TextBoxCountingLookAndFeel laf;
+        juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+        shown = std::make_unique<ScriptContentComponent> (script);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        return laf.textBoxesMade;
+    };
+
+    const auto withNone = textBoxesMadeByABuild ("");
+    const auto withMany = textBoxesMadeByABuild ("k.set(\"width\", 90); k.set(\"height\", 70);\n"
+                                                 "k.setRange(-12, 12, 0.5); k.set(\"middlePosition\", 2); k.set(\"defaultValue\", 3);\n"
+                                                 "k.set(\"mode\", \"Linear\"); k.set(\"suffix\", \" dB\");\n"
+                                                 "k.set(\"bgColour\", 0xFF102030); k.set(\"itemColour\", 0xFF405060); k.set(\"textColour\", 0xFF00FF00);\n"
+                                                 "k.set(\"dragDirection\", \"Vertical\"); k.set(\"showTextBox\", true); k.set(\"scrollWheel\", false);");
+    EXPECT_EQ (withNone, 1) << "the knob is made without JUCE's default box, which the build replaced";
+    EXPECT_EQ (withMany, withNone);
+
+    auto* s = slider();
+    ASSERT_NE (s, nullptr);
+
+    // Built once, it is the knob that the properties one by one made.
+    EXPECT_EQ (s->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (s->getMinimum(), -12.0);
+    EXPECT_EQ (s->getMaximum(), 12.0);
+    EXPECT_DOUBLE_EQ (s->getInterval(), 0.5);
+    EXPECT_NEAR (s->valueToProportionOfLength (2.0), 0.5, 1.0e-9);
+    EXPECT_EQ (s->getDoubleClickReturnValue(), 3.0);
+    EXPECT_FALSE (s->isScrollWheelEnabled());
+    EXPECT_EQ (s->getTextBoxPosition(), juce::Slider::TextBoxAbove);
+    EXPECT_EQ (s->getTextBoxWidth(), 90);
+    EXPECT_EQ (s->getTextBoxHeight(), 70);
+    EXPECT_EQ (s->findColour (juce::Slider::backgroundColourId), juce::Colour (0xff102030));
+    EXPECT_EQ (s->findColour (juce::Slider::thumbColourId), juce::Colour (0xff405060));
+
+    juce::Label* textBox = nullptr;
+
+    for (auto* c : s->getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            textBox = l;
+
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->getText(), s->getTextFromValue (s->getValue()));
+    EXPECT_TRUE (textBox->getText().endsWith ("dB")) << textBox->getText();
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), juce::Colour (0xff00ff00));
+
+    shown.reset();
+}
+
 struct PopupPlaceCase { const char* where; juce::Point<int> expected; };
 
 const PopupPlaceCase popupPlaceCases[] = { { "Above", { 30, 15 } }, { "Below", { 30, 90 } }, { "Left", { -60, 55 } },
