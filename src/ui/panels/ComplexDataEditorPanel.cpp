@@ -5,6 +5,8 @@
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/modulation/ExternalDataOwners.h"
 
 namespace kobu
@@ -29,7 +31,19 @@ std::unique_ptr<juce::Component> ComplexDataEditorPanel::createDefaultEditor (Da
     {
         case DataType::Table:                 editor = std::make_unique<TableEditor>(); break;
         case DataType::SliderPack:            editor = std::make_unique<SliderPack>(); break;
-        case DataType::AudioFile:             editor = std::make_unique<MultiChannelAudioBufferDisplay>(); break;
+        case DataType::AudioFile:
+        {
+            // A buffer that may also play multi-sample sets gets the editor with a button per
+            // mode; one that plays single files only, the file's display.
+            auto* audio = dynamic_cast<MultiChannelAudioBuffer*> (object);
+
+            if (audio != nullptr && ! XYZMultiChannelAudioBufferEditor::getAvailableProviderIds (*audio).isEmpty())
+                editor = std::make_unique<XYZMultiChannelAudioBufferEditor>();
+            else
+                editor = std::make_unique<MultiChannelAudioBufferDisplay>();
+
+            break;
+        }
         case DataType::FilterCoefficients:    editor = std::make_unique<FilterGraph>(); break;
         case DataType::DisplayBuffer:         return RingBufferDisplayFactory::createDisplay (dynamic_cast<SimpleRingBuffer*> (object));
         default:                              return {};

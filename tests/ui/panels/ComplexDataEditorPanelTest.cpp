@@ -5,6 +5,9 @@
 
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
+#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "complexdata/ui/XYZMultiChannelAudioBufferEditor.h"
+#include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/midi/MidiProcessorChain.h"
 #include "modules/modulators/LfoModulator.h"
 #include "scripting/hardcoded/HardcodedScriptProcessor.h"
@@ -111,6 +114,43 @@ TEST_F (ComplexDataEditorPanelTest, IndexOutsideTheObjectsShowsAnEmptyPanel)
         panel.fromDynamicObject (connection (c.module, c.index));
         EXPECT_NE (panel.getConnectedProcessor(), nullptr) << c.module;
         EXPECT_EQ (panel.getContentComponent(), nullptr) << c.module << " " << c.index;
+    }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST (ComplexDataDefaultEditor, AnAudioFileGetsTheModeEditorOnlyWhenAMultiSampleProviderIsUsable)
+{
+    struct Case { const char* what; bool withProvider; bool excluded; bool expectModeEditor; };
+
+    const Case cases[] = {
+        { "no registry: single files only",       false, false, false },
+        { "a provider it may use",                 true,  false, true },
+        { "the only provider is excluded",         true,  true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+        MultiChannelAudioBuffer::MultiSampleRegistry::Ptr registry (new MultiChannelAudioBuffer::MultiSampleRegistry());
+
+        if (c.withProvider)
+        {
+            registry->registerXYZProvider ("SampleMap", [] { return static_cast<MultiChannelAudioBuffer::XYZProviderBase*> (nullptr); });
+            buffer->setMultiSampleRegistry (registry.get());
+        }
+
+        if (c.excluded)
+            buffer->setExcludedProviderIds ({ juce::Identifier ("SampleMap") });
+
+        auto editor = ComplexDataEditorPanel::createDefaultEditor (ComplexDataEditorPanel::DataType::AudioFile, buffer.get());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (dynamic_cast<XYZMultiChannelAudioBufferEditor*> (editor.get()) != nullptr, c.expectModeEditor);
+        EXPECT_EQ (dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get()) != nullptr, ! c.expectModeEditor);
     }
 }
 
