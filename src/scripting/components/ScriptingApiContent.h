@@ -78,6 +78,8 @@ public:
     class ScriptAudioWaveform;
     class ScriptDynamicContainer;
     class ScriptFloatingTile;
+    class ScriptWebView;
+    class ScriptMultipageDialog;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
