@@ -2,7 +2,6 @@
 
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
-#include "multipage/DialogMonolith.h"
 #include "scripting/objects/ScriptFile.h"
 
 #include <juce_events/juce_events.h>
@@ -120,6 +119,8 @@ ScriptMultipageDialog::ScriptMultipageDialog (ProcessorWithScriptingContent* pro
 
     deactivateDefaultProperties();
 
+    values = juce::var (new juce::DynamicObject());
+
     using D = ScriptMultipageDialog;
 
     registerMethod0 ("resetDialog", [] (ApiClass* o) { if (auto* d = dynamic_cast<D*> (o)) d->resetDialog(); return juce::var(); });
@@ -191,10 +192,6 @@ ScriptMultipageDialog::~ScriptMultipageDialog()
 {
     messageBroadcaster.removeAllListeners();
     resetDialog();
-
-    if (state != nullptr)
-        state->stopJobs();
-
     masterReference.clear();
 }
 
@@ -209,55 +206,40 @@ const juce::StringArray& ScriptMultipageDialog::getElementTypeNames()
     return names;
 }
 
-multipage::State::Ptr ScriptMultipageDialog::getOrCreateState()
+void ScriptMultipageDialog::setStateLink (StateLink::Ptr link)
 {
     const juce::ScopedLock sl (dataLock);
+    stateLink = link;
 
-    if (state == nullptr)
+    if (stateLink != nullptr)
     {
-        state = new multipage::State (juce::var());
-        state->reset (stateValue);
+        stateLink->setValues (values);
+        stateLink->setCurrentPageIndex (currentPageIndex.load());
     }
+}
 
-    return state;
+ScriptMultipageDialog::StateLink::Ptr ScriptMultipageDialog::getStateLink() const
+{
+    const juce::ScopedLock sl (dataLock);
+    return stateLink;
 }
 
 void ScriptMultipageDialog::resetDialog()
 {
-    auto s = getOrCreateState();
-
-    if (dialogHelpers::isMessageThread())
-    {
-        s->reset (juce::var());
-    }
-    else
-    {
-        // The state talks to its dialogs on the message thread only: the jobs stop and the
-        // values are emptied here, the shutdown follows there.
-        s->stopJobs();
-
-        {
-            const juce::ScopedLock sl (s->getStateLock());
-            s->globalState = juce::var (new juce::DynamicObject());
-        }
-
-        juce::WeakReference<multipage::State> weakState (s.get());
-
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        {
-            juce::MessageManager::callAsync ([weakState]
-            {
-                if (auto* st = weakState.get())
-                    st->shutDown();
-            });
-        }
-    }
+    const juce::var fresh (new juce::DynamicObject());
 
     {
         const juce::ScopedLock sl (dataLock);
+        values = fresh;
         boundCallbacks.clear();
         pages.clear();
         elements.clear();
+    }
+
+    if (auto link = getStateLink())
+    {
+        link->reset();
+        link->setValues (fresh);
     }
 
     messageBroadcaster.sendMessage (juce::dontSendNotification, BackdropMessage::close);
@@ -380,9 +362,15 @@ void ScriptMultipageDialog::show (bool clearState)
 {
     if (clearState)
     {
-        auto s = getOrCreateState();
-        const juce::ScopedLock sl (s->getStateLock());
-        s->globalState = juce::var (new juce::DynamicObject());
+        const juce::var fresh (new juce::DynamicObject());
+
+        {
+            const juce::ScopedLock sl (dataLock);
+            values = fresh;
+        }
+
+        if (auto link = getStateLink())
+            link->setValues (fresh);
     }
 
     sendBackdropMessage (BackdropMessage::show);
@@ -443,7 +431,10 @@ void ScriptMultipageDialog::callModalFinish (int elementIndex, const juce::var& 
 
 bool ScriptMultipageDialog::navigate (int pageIndex, bool submit)
 {
-    getOrCreateState()->currentPageIndex = pageIndex;
+    currentPageIndex.store (pageIndex);
+
+    if (auto link = getStateLink())
+        link->setCurrentPageIndex (pageIndex);
 
     bool first = true;
     juce::Array<juce::WeakReference<DialogHost>> targets;
@@ -508,16 +499,34 @@ void ScriptMultipageDialog::setElementValue (int elementIndex, const juce::var& 
     const auto id = element[dialogLiterals::ID].toString();
 
     if (id.isNotEmpty())
-        getOrCreateState()->setGlobalProperty (id, value);
+    {
+        if (auto link = getStateLink())
+        {
+            link->setValue (id, value);
+        }
+        else
+        {
+            const juce::ScopedLock sl (dataLock);
+
+            if (auto* o = values.getDynamicObject())
+                o->setProperty (id, value);
+        }
+    }
 
     forEachHost ([element] (DialogHost& h) { h.elementValueChanged (element); });
 }
 
 juce::var ScriptMultipageDialog::getState()
 {
-    auto s = getOrCreateState();
-    const juce::ScopedLock sl (s->getStateLock());
-    return s->globalState;
+    if (auto link = getStateLink())
+        return link->getValues();
+
+    const juce::ScopedLock sl (dataLock);
+
+    if (values.getDynamicObject() == nullptr)
+        values = juce::var (new juce::DynamicObject());
+
+    return values;
 }
 
 void ScriptMultipageDialog::loadFromDataFile (const juce::var& file)
@@ -531,12 +540,12 @@ void ScriptMultipageDialog::loadFromDataFile (const juce::var& file)
 
 juce::var ScriptMultipageDialog::exportAsMonolith (const juce::var& target)
 {
-    auto s = getOrCreateState();
+    auto link = getStateLink();
 
     // The monolith holds the description of an open dialog, which lives on the message thread.
     std::unique_ptr<juce::MessageManagerLock> mml;
 
-    if (! dialogHelpers::isMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (link != nullptr && ! dialogHelpers::isMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
         mml = std::make_unique<juce::MessageManagerLock> (juce::Thread::getCurrentThread());
 
@@ -547,7 +556,7 @@ juce::var ScriptMultipageDialog::exportAsMonolith (const juce::var& target)
     if (auto* sf = ScriptingObjects::ScriptFile::fromVar (target))
     {
         // Written through a temporary file: a failed export keeps the file that was there.
-        const auto r = multipage::DialogMonolith::write (*s, sf->getFile());
+        const auto r = link != nullptr ? link->writeMonolith (sf->getFile()) : juce::Result::fail ("No dialog is open");
 
         if (r.failed())
             reportSilently (r.getErrorMessage());
@@ -556,7 +565,7 @@ juce::var ScriptMultipageDialog::exportAsMonolith (const juce::var& target)
     }
 
     juce::MemoryOutputStream out (256);
-    const auto r = multipage::exportMonolith (*s, out);
+    const auto r = link != nullptr ? link->writeMonolith (out) : juce::Result::fail ("No dialog is open");
 
     if (r.failed())
         reportSilently (r.getErrorMessage());
@@ -587,8 +596,9 @@ void ScriptMultipageDialog::onBackdropMessage (BackdropMessage message)
     setScriptObjectPropertyWithChangeMessage (dialogLiterals::visible, shouldShow, juce::sendNotification);
     settingVisibilityFromMessage = false;
 
-    if (! shouldShow && state != nullptr)
-        state->shutDown();
+    if (! shouldShow)
+        if (auto link = getStateLink())
+            link->shutDown();
 
     setScriptChangedPropertyRecording (true);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "multipage/State.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,34 @@ public:
         void call (const juce::var* arguments, int numArguments) const;
     };
 
+    /** The dialog state as the component uses it: the engine's multi-page state (its values,
+        assets and "Tasks" job thread) lives on the interface side, which attaches it with
+        setStateLink() when it first needs it. Until then the component keeps the values
+        object itself, and the state adopts that very object.
+    */
+    class StateLink : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<StateLink>;
+
+        ~StateLink() override = default;
+
+        /** Stops the jobs and empties the values; the shutdown follows on the message thread. */
+        virtual void reset() = 0;
+
+        /** Stops the jobs, fires "onFinish" and tells the dialogs (message thread). */
+        virtual void shutDown() = 0;
+
+        virtual juce::var getValues() const = 0;
+        virtual void setValues (const juce::var& newValues) = 0;
+        virtual void setValue (const juce::Identifier& id, const juce::var& newValue) = 0;
+        virtual void setCurrentPageIndex (int newIndex) = 0;
+
+        /** Writes the dialog as a monolith (of the first open dialog of the state). */
+        virtual juce::Result writeMonolith (juce::OutputStream& out) = 0;
+        virtual juce::Result writeMonolith (const juce::File& target) = 0;
+    };
+
     /** The interface side of an open dialog (a backdrop): what posted calls ask of it. The
         host registers itself with addDialogHost(); every call comes on the message thread.
     */
@@ -147,8 +176,14 @@ public:
     juce::var exportAsMonolith (const juce::var& target);
 
     //==============================================================================
-    /** The dialog state, made (and reset with the stored state value) on the first call. */
-    multipage::State::Ptr getOrCreateState();
+    /** Attaches the dialog state (see StateLink); it takes over the values object and the
+        page index. Message thread.
+    */
+    void setStateLink (StateLink::Ptr link);
+    StateLink::Ptr getStateLink() const;
+
+    /** The page that a dialog shows first (navigate() sets it). */
+    int getCurrentPageIndex() const noexcept                { return currentPageIndex.load(); }
 
     void sendClose()                                        { sendBackdropMessage (BackdropMessage::close); }
     void sendBackdropMessage (BackdropMessage message);
@@ -201,8 +236,9 @@ private:
     std::vector<CallbackEntry> boundCallbacks;
     juce::Array<juce::var> modalPages, pages, elements;
     LambdaBroadcaster<BackdropMessage> messageBroadcaster;
-    juce::var stateValue;
-    multipage::State::Ptr state;
+    juce::var values;
+    std::atomic<int> currentPageIndex { 0 };
+    StateLink::Ptr stateLink;
 
     mutable juce::CriticalSection dataLock;
     juce::Array<juce::WeakReference<DialogHost>> hosts;

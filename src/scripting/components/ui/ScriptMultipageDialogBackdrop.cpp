@@ -6,6 +6,7 @@
 #include "multipage/ui/Factory.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/MultipageDialogDataFile.h"
+#include "scripting/components/ui/MultipageDialogStateLink.h"
 #include "scripting/components/ui/ScriptDialogStyleSheets.h"
 
 namespace kobu::ScriptingApi
@@ -169,7 +170,7 @@ void Backdrop::showDialog()
     if (sc == nullptr)
         return;
 
-    auto state = sc->getOrCreateState();
+    auto state = MultipageDialogStateLink::getOrCreateState (*sc);
 
     for (const auto& entry : sc->getBoundCallbacks())
     {
@@ -262,7 +263,7 @@ void Backdrop::navigateTo (int pageIndex, bool submit)
     if (dialog == nullptr || sc == nullptr)
         return;
 
-    auto state = sc->getOrCreateState();
+    auto state = MultipageDialogStateLink::getOrCreateState (*sc);
 
     if (submit)
     {
