@@ -142,10 +142,8 @@ ScriptWebView::ScriptWebView (ProcessorWithScriptingContent* processor, const ju
 
 ScriptWebView::~ScriptWebView()
 {
-    if (data != nullptr)
-        if (auto* server = data->getServer())
-            server->setMessageCallback ({});
-
+    // The server's message function stays: it holds the script function weakly, and a web
+    // view of the same name made by a recompiled script may have set its own already.
     masterReference.clear();
 }
 

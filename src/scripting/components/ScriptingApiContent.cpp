@@ -1137,4 +1137,29 @@ void Content::registerMethods()
     });
 }
 
+//==============================================================================
+juce::Array<juce::var> Content::addPopupPanel (const juce::var& panel, bool closeOtherPopups)
+{
+    const juce::ScopedLock sl (popupLock);
+    juce::Array<juce::var> others;
+
+    if (closeOtherPopups)
+    {
+        for (const auto& p : popupPanels)
+            if (p.getObject() != panel.getObject())
+                others.addIfNotAlreadyThere (p);
+
+        popupPanels.clearQuick();
+    }
+
+    popupPanels.add (panel);
+    return others;
+}
+
+juce::Array<juce::var> Content::getPopupPanels() const
+{
+    const juce::ScopedLock sl (popupLock);
+    return popupPanels;
+}
+
 } // namespace kobu::ScriptingApi

@@ -121,10 +121,12 @@ TEST_F (MultipageDialogWrapperTest, TheBackdropHostsTheDialogWhileItIsShown)
     ASSERT_NE (b->getDialog(), nullptr);
     EXPECT_EQ (b->getDialog()->getWidth(), 300);
 
+    auto* d = dialog();
+    ASSERT_NE (d, nullptr);
     ASSERT_TRUE (run ("D.cancel();").wasOk());
     dispatchPendingMessages();
     EXPECT_EQ (b->getDialog(), nullptr);
-    EXPECT_FALSE ((bool) dialog()->getPropertyValue ("visible"));
+    EXPECT_FALSE ((bool) d->getPropertyValue ("visible"));
 }
 
 TEST_F (MultipageDialogWrapperTest, AClickOnTheDarkenedAreaClosesUnlessClosingIsConfirmed)
@@ -142,11 +144,14 @@ TEST_F (MultipageDialogWrapperTest, AClickOnTheDarkenedAreaClosesUnlessClosingIs
         ASSERT_NE (b, nullptr);
         ASSERT_NE (b->getDialog(), nullptr);
 
+        auto* d = dialog();
+        ASSERT_NE (d, nullptr);
+
         b->mouseDown (mouseEventOn (*b, { 5.0f, 5.0f }));
         dispatchPendingMessages();
 
         EXPECT_EQ (b->getDialog() == nullptr, c.closes) << c.confirmClose;
-        EXPECT_EQ (dialog()->getLastMessage() == ScriptMultipageDialog::BackdropMessage::close, c.closes) << c.confirmClose;
+        EXPECT_EQ (d->getLastMessage() == ScriptMultipageDialog::BackdropMessage::close, c.closes) << c.confirmClose;
         shown.reset();
     }
 }
@@ -170,17 +175,19 @@ TEST_F (MultipageDialogWrapperTest, ADataFileReplacesThePagesAndADamagedOneShows
     buildDialog();
     auto* b = backdrop();
     ASSERT_NE (b, nullptr);
+    auto* d = dialog();
+    ASSERT_NE (d, nullptr);
 
-    dialog()->loadFromDataFile (ScriptingObjects::ScriptFile::create (script, good));
-    dialog()->show (false);
+    d->loadFromDataFile (ScriptingObjects::ScriptFile::create (script, good));
+    d->show (false);
     dispatchPendingMessages();
 
     ASSERT_NE (b->getDialog(), nullptr);
     EXPECT_EQ (b->getDialog()->getPageInfos().size(), 1);
     EXPECT_EQ (b->getDialog()->getProperties()["Header"].toString(), "Setup") << "the component's text is the header";
 
-    dialog()->loadFromDataFile (ScriptingObjects::ScriptFile::create (script, bad));
-    dialog()->show (false);
+    d->loadFromDataFile (ScriptingObjects::ScriptFile::create (script, bad));
+    d->show (false);
     dispatchPendingMessages();
 
     EXPECT_EQ (b->getDialog(), nullptr);
