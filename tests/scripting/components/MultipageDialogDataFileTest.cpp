@@ -55,7 +55,7 @@ TEST (MultipageDialogDataFile, DamagedFilesGiveAMessage)
 
     juce::MemoryOutputStream notJson;
     {
-        const auto inner = MultipageDialogDataFile::createFileData (juce::var ("x"));
+        const auto inner = MultipageDialogDataFile::createFileData (juce::Array<juce::var> { 1, 2 });
         notJson.write (inner.getData(), inner.getSize());
     }
 
@@ -68,7 +68,7 @@ TEST (MultipageDialogDataFile, DamagedFilesGiveAMessage)
         { "a huge length", T::withHeader (good, 9124, (juce::int64) 1 << 62), "Failed to read" },
         { "a negative length", T::withHeader (good, 9124, -5), "Failed to read" },
         { "a cut frame", T::withHeader (good, 9124, payload - 3), "expanded" },
-        { "a string, no object", notJson.getMemoryBlock(), "no JSON object" },
+        { "an array, no object", notJson.getMemoryBlock(), "no JSON object" },
     };
 
     for (const auto& c : cases)

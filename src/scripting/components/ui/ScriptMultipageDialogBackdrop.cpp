@@ -19,7 +19,7 @@ namespace backdropHelpers
 {
     juce::var colourText (const juce::var& v)
     {
-        return "0x" + juce::String::toHexString ((juce::int64) v).paddedLeft ('0', 8).toUpperCase();
+        return "0x" + juce::String::toHexString ((juce::int64) v & 0xffffffff).paddedLeft ('0', 8).toUpperCase();
     }
 
     juce::DynamicObject& objectMember (juce::DynamicObject& parent, const juce::Identifier& key)
@@ -214,6 +214,11 @@ void Backdrop::showDialog()
     {
         dialog->applyStyleSheets ({});
     }
+
+    // The style variables as CSS reads them: colours as 0xAARRGGBB, the font size in pixels.
+    dialog->css.setPropertyVariable ("textColour", backdropHelpers::colourText (sc->getPropertyValue ("textColour")));
+    dialog->css.setPropertyVariable ("headlineColour", backdropHelpers::colourText (sc->getPropertyValue ("itemColour")));
+    dialog->css.setPropertyVariable ("FontSize", juce::String ((double) sc->getPropertyValue ("FontSize")) + "px");
 
     dialog->refreshCurrentPage();
     closeOnBackgroundClick = ! (bool) sc->getPropertyValue ("ConfirmClose");

@@ -77,10 +77,11 @@ TEST_F (FloatingTileWrapperTest, ThePanelIsDrawnByTheScriptsLookAndFeelDownToIts
     struct Case { const char* setUp; bool local; bool global; };
 
     // The component's own look-and-feel first, else the interface's global one, else none.
+    // A global one stays registered with the controller: the case without one comes first.
     const Case cases[] = {
+        { "", false, false },
         { "const var laf = Content.createLocalLookAndFeel();\nT.setLocalLookAndFeel(laf);\n", true, false },
         { "const var g = Engine.createGlobalScriptLookAndFeel();\n", false, true },
-        { "", false, false },
     };
 
     for (const auto& c : cases)

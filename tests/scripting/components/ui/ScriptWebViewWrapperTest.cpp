@@ -90,13 +90,14 @@ TEST_F (ScriptWebViewWrapperTest, ThePageIsMadeForTheBuiltInterfaceAndGoesWithAR
     EXPECT_EQ (sw->getWebViewData()->getNumRegisteredWrappers(), 1);
     EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (10, 20, 300, 100));
 
-    w->onInterfaceRebuilt();
     dispatchPendingMessages();
 
-    // The page replays the call made before it existed, then gets the later ones at once.
+    // The built interface made one page, which replays the call made before it existed (once
+    // its document is loaded) and then gets the later ones at once.
     const auto events = log->joined();
     EXPECT_TRUE (events.startsWith ("create|")) << events;
-    EXPECT_TRUE (events.contains ("init update(\"early\");")) << events;
+    EXPECT_EQ (events.indexOf ("create"), events.lastIndexOf ("create")) << events;
+    EXPECT_TRUE (events.contains ("{update(\"early\"); }")) << events;
     EXPECT_TRUE (events.contains ("navigate")) << events;
 
     ASSERT_TRUE (run ("W.callFunction(\"update\", \"later\");").wasOk());
