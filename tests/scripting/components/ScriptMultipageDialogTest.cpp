@@ -187,4 +187,41 @@ TEST_F (ScriptMultipageDialogTest, ShowAndCancelSetVisibleThroughTheMessageThrea
     EXPECT_EQ (eval ("D.exportAsMonolith(0)").toString(), "0.");
 }
 
+TEST_F (ScriptMultipageDialogTest, ABoundFunctionCalledFromTheTasksThreadRunsOnTheScriptsThread)
+{
+    ThreadRecorder threads (mc);
+    auto* d = makeDialog ("var calls = 0;\n"
+                          "D.bindCallback(\"sync\", function(id, value) { calls++; Globals.recordThread(); }, 911);\n"
+                          "D.bindCallback(\"queued\", function(id, value) { calls++; Globals.recordThread(); }, 912);");
+    ASSERT_NE (d, nullptr);
+
+    const auto entries = d->getBoundCallbacks();
+    ASSERT_EQ (entries.size(), 2u);
+    const juce::var args[] = { "id", 1 };
+
+    // On the message thread a synchronous binding runs at once; a queued one goes to the
+    // script thread pool (which may run it at once by its own rules).
+    entries[0].call (args, 2);
+    EXPECT_EQ ((int) eval ("calls"), 1);
+    entries[1].call (args, 2);
+    ASSERT_TRUE (runMessageLoopUntil ("the queued call", [this] { return (int) eval ("calls") == 2; }));
+
+    // A job of the dialog's thread never runs the script itself, not even a synchronous one.
+    threads.clear();
+
+    struct TasksThread : public juce::Thread
+    {
+        explicit TasksThread (const ScriptMultipageDialog::CallbackEntry& e) : juce::Thread ("Tasks"), entry (e) {}
+        void run() override     { const juce::var a[] = { "id", 2 }; entry.call (a, 2); }
+        ScriptMultipageDialog::CallbackEntry entry;
+    };
+
+    TasksThread tasks (entries[0]);
+    tasks.startThread();
+    ASSERT_TRUE (tasks.waitForThreadToExit (defaultTimeoutMilliseconds));
+
+    ASSERT_TRUE (runMessageLoopUntil ("the call from the Tasks thread", [this] { return (int) eval ("calls") == 3; }));
+    EXPECT_FALSE (threads.getNames().contains ("Tasks")) << threads.getNames().joinIntoString (",");
+}
+
 } // namespace kobu::test
