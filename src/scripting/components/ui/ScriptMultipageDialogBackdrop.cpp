@@ -3,6 +3,7 @@
 #include "multipage/Asset.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/DialogPageInfo.h"
+#include "multipage/factory/ui/Container.h"
 #include "multipage/ui/Factory.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/MultipageDialogDataFile.h"
@@ -289,15 +290,50 @@ void Backdrop::elementPropertyChanged (const juce::var& element, const juce::Ide
 
     auto* page = dialog->findPageBaseForInfoObject (element);
 
-    if (page != nullptr && (property == juce::Identifier ("Style") || property == juce::Identifier ("Class")))
+    if (page == nullptr)
+        return;
+
+    auto is = [&property] (std::initializer_list<const char*> names)
+    {
+        for (auto* n : names)
+            if (property == juce::Identifier (n))
+                return true;
+
+        return false;
+    };
+
+    // As little as the property needs is built again, so that what the user typed elsewhere
+    // on the page stays.
+    if (is ({ "Style", "Class" }))
     {
         page->updateStyleSheetInfo (true);
+        dialog->css.clearCache (page);
         page->repaint();
-        return;
     }
-
-    // Any other change builds the current page again from the (shared) element objects.
-    dialog->refreshCurrentPage();
+    else if (is ({ "Visibility" }))
+    {
+        if (auto* container = page->findParentComponentOfClass<multipage::factory::Container>())
+            container->rebuildChildren();
+        else
+            dialog->refreshCurrentPage();
+    }
+    else if (is ({ "NoLabel", "Folded", "Height" }))
+    {
+        if (auto* parent = page->findParentComponentOfClass<multipage::Dialog::PageBase>())
+            parent->postInit();
+        else
+            dialog->refreshCurrentPage();
+    }
+    else if (is ({ "Items", "EmptyText", "Help", "Multiline", "Text", "Tooltip", "Source", "Target", "Enabled", "Autofocus" }))
+    {
+        page->postInit();
+        page->resized();
+        page->repaint();
+    }
+    else
+    {
+        dialog->refreshCurrentPage();
+    }
 }
 
 void Backdrop::elementValueChanged (const juce::var& element)

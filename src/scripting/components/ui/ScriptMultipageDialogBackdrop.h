@@ -18,7 +18,8 @@ namespace kobu::ScriptingApi
 
     It listens to the component's messages (show builds the dialog anew, close deletes it,
     refresh rebuilds the current page) and carries out the calls that the script posts to an
-    open dialog. The dialog is built from the pages the script collected, or from the data
+    open dialog (a changed element property builds again only what it needs: the element,
+    its container or its page). The dialog is built from the pages the script collected, or from the data
     file given to loadFromDataFile(); a data file that can't be read shows its error in the
     backdrop instead of a dialog.
 

@@ -5,6 +5,7 @@
 #include "WrapperTestHelpers.h"
 
 #include "multipage/Asset.h"
+#include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/Factory.h"
 #include "scripting/components/MultipageDialogDataFile.h"
 #include "scripting/components/ScriptMultipageDialog.h"
@@ -192,6 +193,45 @@ TEST_F (MultipageDialogWrapperTest, ADataFileReplacesThePagesAndADamagedOneShows
 
     EXPECT_EQ (b->getDialog(), nullptr);
     EXPECT_TRUE (b->getErrorMessage().contains ("Failed to read")) << b->getErrorMessage();
+}
+
+TEST_F (MultipageDialogWrapperTest, AChangedElementPropertyBuildsAgainOnlyWhatItNeeds)
+{
+    buildDialog ("D.show(false);");
+    dispatchPendingMessages();
+
+    auto* b = backdrop();
+    ASSERT_NE (b, nullptr);
+    ASSERT_NE (b->getDialog(), nullptr);
+    auto* d = dialog();
+    ASSERT_NE (d, nullptr);
+
+    struct Case { const char* property; juce::var value; bool elementKept; bool pageKept; };
+
+    // The input is element 2 (after the page and the text).
+    const Case cases[] = {
+        { "Text", "Your name", true, true },
+        { "Style", "color: red;", true, true },
+        { "Visibility", "Default", false, true },
+        { "Required", true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* dialogComponent = b->getDialog();
+        const auto element = d->getElements()[2];
+        auto* before = dialogComponent->findPageBaseForInfoObject (element);
+        auto* pageBefore = dialogComponent->currentPage.get();
+        ASSERT_NE (before, nullptr) << c.property;
+
+        const juce::WeakReference<multipage::Dialog::PageBase> weakBefore (before);
+        d->setElementProperty (2, c.property, c.value);
+        dispatchPendingMessages();
+
+        EXPECT_EQ (d->getElements()[2][juce::Identifier (c.property)].toString(), c.value.toString()) << c.property;
+        EXPECT_EQ (weakBefore.get() != nullptr && dialogComponent->findPageBaseForInfoObject (element) == before, c.elementKept) << c.property;
+        EXPECT_EQ (dialogComponent->currentPage.get() == pageBefore, c.pageKept) << c.property;
+    }
 }
 
 } // namespace kobu::test
