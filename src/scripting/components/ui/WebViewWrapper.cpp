@@ -1,5 +1,7 @@
 #include "scripting/components/ui/WebViewWrapper.h"
 
+#include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 
 #include <mutex>
@@ -44,12 +46,45 @@ WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
 
     widget->addComponentListener (this);
     applyAllProperties();
+
+    auto* processor = content.getScriptProcessor();
+
+    if (auto* mc = processor != nullptr ? processor->getMainController() : nullptr)
+    {
+        settings = dynamic_cast<GlobalSettingManager*> (mc);
+
+        if (settings != nullptr)
+            settings->addScaleFactorListener (this);
+    }
+
+    if (auto* parent = content.getParentComponent())
+    {
+        viewport = dynamic_cast<ZoomableViewport*> (parent);
+
+        if (viewport == nullptr)
+            viewport = parent->findParentComponentOfClass<ZoomableViewport>();
+
+        if (viewport != nullptr)
+            viewport->addZoomListener (this);
+    }
 }
 
 WebViewWrapper::~WebViewWrapper()
 {
+    if (viewport != nullptr)
+        viewport->removeZoomListener (this);
+
+    if (settings != nullptr)
+        settings->removeScaleFactorListener (this);
+
     if (widget != nullptr)
         widget->removeComponentListener (this);
+}
+
+void WebViewWrapper::scaleFactorChanged (float newScaleFactor)
+{
+    if (auto* w = getWebView())
+        w->refreshBounds (newScaleFactor);
 }
 
 void WebViewWrapper::onInterfaceRebuilt()

@@ -1,6 +1,7 @@
 // The widget of a script web view: a web-view wrapper of the component's data, registered
 // with the data while it lives, whose native page is made once the interface is built, gets
-// the calls that the script made before and after, and goes when the script is recompiled.
+// the calls that the script made before and after and the global scale, and goes when the
+// script is recompiled.
 
 #include "WrapperTestHelpers.h"
 
@@ -103,6 +104,11 @@ TEST_F (ScriptWebViewWrapperTest, ThePageIsMadeForTheBuiltInterfaceAndGoesWithAR
     ASSERT_TRUE (run ("W.callFunction(\"update\", \"later\");").wasOk());
     dispatchPendingMessages();
     EXPECT_TRUE (log->joined().contains ("run update(\"later\");")) << log->joined();
+
+    // The global scale reaches the page as its zoom.
+    mc.setGlobalScaleFactor (1.5, juce::sendNotificationSync);
+    dispatchPendingMessages();
+    EXPECT_TRUE (log->joined().contains ("run document.body.style.zoom = 1.5;")) << log->joined();
 
     sw->preRecompileCallback();
     EXPECT_TRUE (log->joined().endsWith ("destroy")) << log->joined();
