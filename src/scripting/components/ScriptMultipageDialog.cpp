@@ -175,7 +175,11 @@ ScriptMultipageDialog::ScriptMultipageDialog (ProcessorWithScriptingContent* pro
         return juce::var();
     });
 
-    registerMethod2 ("getElementProperty", [] (ApiClass*, const juce::var&, const juce::var&) { return juce::var(); });
+    registerMethod2 ("getElementProperty", [] (ApiClass* o, const juce::var& index, const juce::var& name)
+    {
+        auto* d = dynamic_cast<D*> (o);
+        return d != nullptr ? d->getElementProperty ((int) index, name.toString()) : juce::var();
+    });
     registerMethod0 ("getState", [] (ApiClass* o) { auto* d = dynamic_cast<D*> (o); return d != nullptr ? d->getState() : juce::var(); });
     registerMethod1 ("loadFromDataFile", [] (ApiClass* o, const juce::var& f) { if (auto* d = dynamic_cast<D*> (o)) d->loadFromDataFile (f); return juce::var(); });
     registerMethod1 ("exportAsMonolith", [] (ApiClass* o, const juce::var& target) { auto* d = dynamic_cast<D*> (o); return d != nullptr ? d->exportAsMonolith (target) : juce::var(); });
@@ -514,6 +518,16 @@ void ScriptMultipageDialog::setElementValue (int elementIndex, const juce::var& 
     }
 
     forEachHost ([element] (DialogHost& h) { h.elementValueChanged (element); });
+}
+
+juce::var ScriptMultipageDialog::getElementProperty (int elementIndex, const juce::String& propertyName) const
+{
+    const juce::ScopedLock sl (dataLock);
+
+    if (! isValidIndex (elementIndex) || propertyName.isEmpty())
+        return {};
+
+    return elements.getReference (elementIndex).getProperty (juce::Identifier (propertyName), juce::var());
 }
 
 juce::var ScriptMultipageDialog::getState()

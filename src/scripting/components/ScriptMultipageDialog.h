@@ -171,6 +171,9 @@ public:
     void cancel()                                           { sendClose(); }
     void setElementProperty (int elementIndex, const juce::String& propertyName, const juce::var& value);
     void setElementValue (int elementIndex, const juce::var& value);
+
+    /** A property of the element object (as the script set it), or void for an invalid index. */
+    juce::var getElementProperty (int elementIndex, const juce::String& propertyName) const;
     juce::var getState();
     void loadFromDataFile (const juce::var& file);
     juce::var exportAsMonolith (const juce::var& target);

@@ -142,6 +142,8 @@ TEST_F (ScriptMultipageDialogTest, CallsOnAnOpenDialogArePostedToItsHosts)
     EXPECT_EQ (d->getCurrentPageIndex(), 1) << "the page index is set at once";
     EXPECT_EQ (eval ("D.getState().name").toString(), "Ann") << "the value is written at once";
     EXPECT_EQ (d->getPages()[0]["Children"][0]["Text"].toString(), "Name");
+    EXPECT_EQ (eval ("D.getElementProperty(input, \"Text\")").toString(), "Name") << "the property reads back";
+    EXPECT_TRUE (eval ("D.getElementProperty(9, \"Text\")").isVoid());
 
     dispatchPendingMessages();
 
