@@ -551,7 +551,14 @@ void ScriptPanel::setPanelValueWithUndo (const juce::var& oldValue, const juce::
 //==============================================================================
 void ScriptPanel::showAsPopup (bool closeOtherPopups)
 {
-    juce::ignoreUnused (closeOtherPopups);
+    if (auto* content = getContent())
+    {
+        // The panels that were shown before close, as closeAsPopup() closes them.
+        for (const auto& other : content->addPopupPanel (juce::var (this), closeOtherPopups))
+            if (auto* p = dynamic_cast<ScriptPanel*> (other.getObject()))
+                p->closeAsPopup();
+    }
+
     shownAsPopup = true;
     repaintWithChildPanels();
     sendChangeMessage (juce::sendNotificationAsync);

@@ -9,6 +9,8 @@
 #include "scripting/components/ScriptComboBox.h"
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptFloatingTile.h"
+#include "scripting/components/ScriptMultipageDialog.h"
+#include "frontend/controller/ScriptWebView.h"
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
@@ -881,7 +883,6 @@ void Content::registerMethods()
     };
 
     // The kinds whose classes are not built yet make nothing.
-    const auto makesNothing = [] (Content&, Args) { return noObject(); };
     const auto returnsNothing = [] (Content&, Args) { return juce::var(); };
 
     add ("addButton", [] (Content& c, Args a)
@@ -956,8 +957,17 @@ void Content::registerMethods()
         return t != nullptr ? juce::var (t) : noObject();
     });
 
-    for (auto* unbuilt : { "addMultipageDialog", "addWebView" })
-        add (unbuilt, makesNothing);
+    add ("addWebView", [] (Content& c, Args a)
+    {
+        auto* w = c.addComponentFromScript<ScriptWebView> (a, false);
+        return w != nullptr ? juce::var (w) : noObject();
+    });
+
+    add ("addMultipageDialog", [] (Content& c, Args a)
+    {
+        auto* d = c.addComponentFromScript<ScriptMultipageDialog> (a, false);
+        return d != nullptr ? juce::var (d) : noObject();
+    });
 
     add ("setContentTooltip",   [] (Content& c, Args a) { c.tooltip = argument (a, 0).toString(); return juce::var(); });
     add ("setToolbarProperties", returnsNothing);
@@ -1125,6 +1135,31 @@ void Content::registerMethods()
         juce::var result;
         return c.sendDragAction (RebuildListener::Repaint, nullptr, result);
     });
+}
+
+//==============================================================================
+juce::Array<juce::var> Content::addPopupPanel (const juce::var& panel, bool closeOtherPopups)
+{
+    const juce::ScopedLock sl (popupLock);
+    juce::Array<juce::var> others;
+
+    if (closeOtherPopups)
+    {
+        for (const auto& p : popupPanels)
+            if (p.getObject() != panel.getObject())
+                others.addIfNotAlreadyThere (p);
+
+        popupPanels.clearQuick();
+    }
+
+    popupPanels.add (panel);
+    return others;
+}
+
+juce::Array<juce::var> Content::getPopupPanels() const
+{
+    const juce::ScopedLock sl (popupLock);
+    return popupPanels;
 }
 
 } // namespace kobu::ScriptingApi

@@ -78,6 +78,8 @@ public:
     class ScriptAudioWaveform;
     class ScriptDynamicContainer;
     class ScriptFloatingTile;
+    class ScriptWebView;
+    class ScriptMultipageDialog;
 
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
     using ComponentPtr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
@@ -335,6 +337,15 @@ public:
     const juce::String& getContentName() const noexcept             { return name; }
     const juce::String& getContentTooltip() const noexcept          { return tooltip; }
     juce::var getValuePopupData() const                             { return valuePopupData; }
+
+    /** Adds a panel to the panels shown as popups (in the order of showing; a panel shown
+        twice is listed twice). With closeOtherPopups the list is emptied first, and the
+        panels that it held besides this one are returned, for the caller to close.
+    */
+    juce::Array<juce::var> addPopupPanel (const juce::var& panel, bool closeOtherPopups);
+
+    /** The panels shown as popups (counted references, in the order of showing). */
+    juce::Array<juce::var> getPopupPanels() const;
     bool usesHighResolutionForPanels() const noexcept               { return highResolutionPanels; }
 
     const juce::Array<VisualGuide>& getVisualGuides() const noexcept { return visualGuides; }
@@ -400,6 +411,8 @@ private:
     std::atomic<bool> initialised { false };
     juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;
     juce::var valuePopupData;
+    juce::Array<juce::var> popupPanels;
+    mutable juce::CriticalSection popupLock;
     bool highResolutionPanels = false;
     juce::ValueTree propertyTree;
     std::atomic<bool> allowedToAdd { true };

@@ -30,9 +30,9 @@ TEST_F (ContentTest, TheAddMethodsMakeMoveOrRefuse)
         { "a position is read from the second and third arguments",
           "Content.addButton(\"B\", 5, 6);\nContent.addKnob(\"K\", 7, 8);",
           "B:ScriptButton:5:6 K:ScriptSlider:7:8", "0", 0 },
-        { "labels, combo boxes and panels are made, kinds that are not built make nothing",
+        { "labels, combo boxes, panels and web views are made",
           "var l = Content.addLabel(\"L\", 1, 2);\nvar c = Content.addComboBox(\"C\");\nvar p = Content.addPanel(\"P\", 0, 0);\nvar t = Content.addWebView(\"T\", 0, 0);",
-          "L:ScriptLabel:1:2 C:ScriptComboBox:0:0 P:ScriptPanel:0:0", "(l ? 1 : 0) + (c ? 2 : 0) + (p ? 4 : 0) + (t ? 8 : 0)", 7 },
+          "L:ScriptLabel:1:2 C:ScriptComboBox:0:0 P:ScriptPanel:0:0 T:ScriptWebView:0:0", "(l ? 1 : 0) + (c ? 2 : 0) + (p ? 4 : 0) + (t ? 8 : 0)", 15 },
     };
 
     for (const auto& c : cases)

@@ -783,4 +783,39 @@ TEST_F (ScriptPanelTest, AnExternalDragTakesTextsAndFilesAndQueuesItsFinishFunct
     EXPECT_FALSE ((bool) get ("P.startExternalFileDrag(\"/x.wav\", false, done)"));
 }
 
+TEST_F (ScriptPanelTest, ShowingAPopupThatClosesTheOthersLeavesItAloneInTheList)
+{
+    runInit ("const var A = Content.addPanel(\"A\", 0, 0);\nconst var B = Content.addPanel(\"B\", 0, 0);");
+
+    struct Case { const char* calls; const char* shown; const char* listed; };
+
+    // Each case starts with both closed and A alone in the list (only a true call empties it;
+    // closing leaves a panel listed).
+    const Case cases[] = {
+        { "A.showAsPopup(false); A.showAsPopup(false);", "A", "A A A" },
+        { "A.showAsPopup(true); A.showAsPopup(true);", "A", "A" },
+        { "A.showAsPopup(false); B.showAsPopup(false);", "A B", "A A B" },
+        { "A.showAsPopup(false); B.showAsPopup(true);", "B", "B" },
+        { "A.showAsPopup(true); A.closeAsPopup();", "", "A" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run ("B.closeAsPopup(); A.showAsPopup(true); A.closeAsPopup();\n" + juce::String (c.calls)).wasOk()) << c.calls;
+
+        juce::StringArray shown, listed;
+
+        for (auto* name : { "A", "B" })
+            if ((bool) eval (juce::String (name) + ".isVisibleAsPopup()"))
+                shown.add (name);
+
+        for (const auto& p : content().getPopupPanels())
+            if (auto* sp = dynamic_cast<ScriptPanel*> (p.getObject()))
+                listed.add (sp->getName().toString());
+
+        EXPECT_EQ (shown.joinIntoString (" "), c.shown) << c.calls;
+        EXPECT_EQ (listed.joinIntoString (" "), c.listed) << c.calls;
+    }
+}
+
 } // namespace kobu::test

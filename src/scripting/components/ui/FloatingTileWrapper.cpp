@@ -1,6 +1,9 @@
 #include "scripting/components/ui/FloatingTileWrapper.h"
 
+#include "complexdata/ComplexDataUIBase.h"
 #include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
@@ -35,7 +38,54 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
     showContentData();
 }
 
-FloatingTileWrapper::~FloatingTileWrapper() = default;
+FloatingTileWrapper::~FloatingTileWrapper()
+{
+    // No component below the tile keeps a look-and-feel that goes with this wrapper.
+    if (auto* tile = getFloatingTile(); tile != nullptr && tileLookAndFeel != nullptr)
+        applyLookAndFeel (*tile, nullptr);
+}
+
+void FloatingTileWrapper::applyLookAndFeel (juce::Component& c, juce::LookAndFeel* laf)
+{
+    c.setLookAndFeel (laf);
+
+    if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&c))
+        editor->setEditorLookAndFeel (laf, false);
+
+    for (auto* child : c.getChildren())
+        applyLookAndFeel (*child, laf);
+}
+
+void FloatingTileWrapper::updateLookAndFeel()
+{
+    auto* tile = getFloatingTile();
+
+    if (tile == nullptr)
+        return;
+
+    juce::LookAndFeel* laf = getLocalLookAndFeel();
+
+    if (laf == nullptr)
+    {
+        auto* processor = getProcessor();
+        auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
+
+        if (mc != nullptr && mc->getScriptLookAndFeelObject() != nullptr)
+        {
+            if (globalLookAndFeel == nullptr)
+                globalLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
+            laf = globalLookAndFeel.get();
+        }
+    }
+
+    // Only a script look-and-feel is handed down.
+    if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf) == nullptr)
+        return;
+
+    tileLookAndFeel = laf;
+    applyLookAndFeel (*tile, laf);
+}
 
 bool FloatingTileWrapper::rebuildsPanel (int index) noexcept
 {
@@ -80,6 +130,7 @@ void FloatingTileWrapper::showContentData()
 
     tile->setContent (st->getContentData());
     tile->refreshRootLayout();
+    updateLookAndFeel();
 }
 
 } // namespace kobu::ScriptCreatedComponentWrappers

@@ -34,11 +34,18 @@ public:
     /** Whether a change of the property builds the shown panel again. */
     static bool rebuildsPanel (int propertyIndex) noexcept;
 
+    /** The script look-and-feel that the panel is drawn with, or null. */
+    juce::LookAndFeel* getTileLookAndFeel() const noexcept          { return tileLookAndFeel; }
+
 private:
     ScriptFloatingTile* getScriptTile() const noexcept              { return dynamic_cast<ScriptFloatingTile*> (getScriptComponent()); }
     void showContentData();
+    void updateLookAndFeel();
+    static void applyLookAndFeel (juce::Component& c, juce::LookAndFeel* laf);
 
     bool built = false;
+    std::unique_ptr<juce::LookAndFeel> globalLookAndFeel;
+    juce::LookAndFeel* tileLookAndFeel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (FloatingTileWrapper)
 };

@@ -7,6 +7,8 @@
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/ImageWrapper.h"
 #include "scripting/components/ui/FloatingTileWrapper.h"
+#include "scripting/components/ui/MultipageDialogWrapper.h"
+#include "scripting/components/ui/WebViewWrapper.h"
 #include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
 #include "scripting/components/ui/ButtonWrapper.h"
@@ -109,6 +111,10 @@ void ScriptCreatedComponentWrapper::installBuiltInCreators()
                          { return std::make_unique<ScriptCreatedComponentWrappers::ImageWrapper> (c, index); });
         registerCreator ("ScriptFloatingTile", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::FloatingTileWrapper> (c, index); });
+        registerCreator ("ScriptWebView", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::WebViewWrapper> (c, index); });
+        registerCreator ("ScriptMultipageDialog", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
+                         { return std::make_unique<ScriptCreatedComponentWrappers::MultipageDialogWrapper> (c, index); });
         registerCreator ("ScriptDynamicContainer", [] (ScriptContentComponent& c, int index) -> std::unique_ptr<ScriptCreatedComponentWrapper>
                          { return std::make_unique<ScriptCreatedComponentWrappers::DynamicComponentWrapper> (c, index); });
     });

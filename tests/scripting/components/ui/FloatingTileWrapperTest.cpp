@@ -10,6 +10,7 @@
 #include "scripting/components/ui/FloatingTileWrapper.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContent.h"
+#include "ui/tiles/panels/Note.h"
 
 namespace kobu::test
 {
@@ -69,6 +70,57 @@ TEST_F (FloatingTileWrapperTest, ASampleMapBrowserInATileFindsTheInterfacesProce
     auto* browser = dynamic_cast<SampleMapBrowser*> (t->getCurrentContent());
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getScriptProcessor(), dynamic_cast<Processor*> (script));
+}
+
+TEST_F (FloatingTileWrapperTest, ThePanelIsDrawnByTheScriptsLookAndFeelDownToItsOwnChildren)
+{
+    struct Case { const char* setUp; bool local; bool global; };
+
+    // The component's own look-and-feel first, else the interface's global one, else none.
+    // A global one stays registered with the controller: the case without one comes first.
+    const Case cases[] = {
+        { "", false, false },
+        { "const var laf = Content.createLocalLookAndFeel();\nT.setLocalLookAndFeel(laf);\n", true, false },
+        { "const var g = Engine.createGlobalScriptLookAndFeel();\n", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        build ("const var T = Content.addFloatingTile(\"T\", 0, 0);\n" + juce::String (c.setUp)
+               + "T.setContentData({ \"Type\": \"Note\" });");
+
+        auto* w = wrapperOf<FloatingTileWrapper> ("T");
+        ASSERT_NE (w, nullptr) << c.setUp;
+        auto* note = dynamic_cast<Note*> (w->getFloatingTile()->getCurrentContent());
+        ASSERT_NE (note, nullptr) << c.setUp;
+
+        auto* laf = w->getTileLookAndFeel();
+        EXPECT_EQ (laf != nullptr, c.local || c.global) << c.setUp;
+
+        if (c.local)
+        {
+            EXPECT_EQ (laf, w->getLocalLookAndFeel());
+        }
+
+        if (laf == nullptr)
+        {
+            EXPECT_NE (&note->getEditor().getLookAndFeel(), w->getLocalLookAndFeel()) << "the note keeps its own drawing";
+            shown.reset();
+            continue;
+        }
+
+        // The note's editor had a look-and-feel of its own: the script's replaces it.
+        EXPECT_EQ (&note->getEditor().getLookAndFeel(), laf) << c.setUp;
+
+        // A rebuilt panel is a new component, drawn the same way.
+        ASSERT_TRUE (run ("T.setContentData({ \"Type\": \"Note\" });").wasOk());
+        deliverPropertyChanges();
+        auto* rebuilt = dynamic_cast<Note*> (w->getFloatingTile()->getCurrentContent());
+        ASSERT_NE (rebuilt, nullptr);
+        EXPECT_EQ (&rebuilt->getEditor().getLookAndFeel(), laf) << c.setUp;
+
+        shown.reset();
+    }
 }
 
 } // namespace kobu::test

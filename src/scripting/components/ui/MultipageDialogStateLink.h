@@ -1,0 +1,44 @@
+#pragma once
+
+#include "multipage/State.h"
+#include "scripting/components/ScriptMultipageDialog.h"
+
+namespace kobu
+{
+
+/** The dialog state of a script multi-page dialog: a multipage::State that the interface
+    makes when the component first needs one (getOrCreateState()) and attaches to it, so that
+    the script's calls reach the same values, page index and jobs that the dialogs show.
+
+    The state's calls to its dialogs belong on the message thread: a reset from the script
+    thread stops the jobs and empties the values there and posts the shutdown.
+*/
+class MultipageDialogStateLink : public ScriptingApi::Content::ScriptMultipageDialog::StateLink
+{
+public:
+    using ScriptMultipageDialog = ScriptingApi::Content::ScriptMultipageDialog;
+
+    explicit MultipageDialogStateLink (multipage::State::Ptr stateToUse);
+    ~MultipageDialogStateLink() override;
+
+    /** The state attached to the component, made and attached when it has none (message thread). */
+    static multipage::State::Ptr getOrCreateState (ScriptMultipageDialog& component);
+
+    multipage::State& getState() const noexcept             { return *state; }
+
+    void reset() override;
+    void shutDown() override;
+    juce::var getValues() const override;
+    void setValues (const juce::var& newValues) override;
+    void setValue (const juce::Identifier& id, const juce::var& newValue) override;
+    void setCurrentPageIndex (int newIndex) override;
+    juce::Result writeMonolith (juce::OutputStream& out) override;
+    juce::Result writeMonolith (const juce::File& target) override;
+
+private:
+    multipage::State::Ptr state;
+
+    JUCE_DECLARE_NON_COPYABLE (MultipageDialogStateLink)
+};
+
+} // namespace kobu

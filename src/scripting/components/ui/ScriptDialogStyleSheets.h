@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kobu
+{
+
+/** The built-in style sheets of a script's multi-page dialog, chosen by its "StyleSheet"
+    property.
+
+    Every choice starts with the base sheet (fonts, text colour and headline colour from the
+    dialog's style variables). "None" adds only the dialog's own "Style" text; the themes
+    "Property Editor", "RawHTML", "Dark", "Bright" (the dark sheet recoloured) and "ModalPopup"
+    add their theme and the sheets of the popup menu, tables, errors and help, progress bars,
+    fold bars and tag buttons. The "Style" text always comes last, so that it wins.
+*/
+struct ScriptDialogStyleSheets
+{
+    /** The six names that "StyleSheet" offers. */
+    static const juce::StringArray& getNames();
+
+    /** The CSS text of the named choice followed by the style text, or an empty text for a
+        name that is none of the six (the dialog then has no style sheet at all).
+    */
+    static juce::String getCode (const juce::String& name, const juce::String& style);
+
+    static const char* getBaseSheet();
+};
+
+} // namespace kobu
