@@ -407,7 +407,7 @@ juce::String NodeBase::Path::toString() const
 
 NodeBase::Path NodeBase::getPath() const
 {
-    const auto text = nodeTree.getProperty ("FactoryPath").toString().replace (".", "::");
+    const auto text = getValueTree().getProperty ("FactoryPath").toString().replace (".", "::");
     juce::StringArray tokens;
 
     for (auto rest = text;;)

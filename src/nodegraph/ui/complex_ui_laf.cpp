@@ -163,7 +163,8 @@ void complex_ui_laf::drawLinearSlider (juce::Graphics& g, int, int, int width, i
     const float proportion = (float) std::pow (normalised, s.getSkewFactor());
     const float t = 6.0f * getOnePixel (g);
     const float w = (float) width, h = (float) height, fullHeight = (float) s.getHeight();
-    const float y = juce::jmin (h - (h - t) * proportion, fullHeight - t);
+    // The handle's top runs from h - t at the minimum to 0 at the maximum.
+    const float y = juce::jmin ((h - t) * (1.0f - proportion), fullHeight - t);
     const auto colour = getBrightNodeColour (s).withAlpha (1.0f);
 
     g.setColour (colour);

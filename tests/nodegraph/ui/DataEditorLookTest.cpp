@@ -67,13 +67,13 @@ namespace
 
     int channelMax (juce::Colour c)                 { return juce::jmax ((int) c.getRed(), (int) c.getGreen(), (int) c.getBlue()); }
 
-    /** The brightest pixel of the image (by its largest channel). */
-    juce::Colour brightestPixel (const juce::Image& image)
+    /** The brightest pixel of the image's columns from x0 to x1 (by its largest channel). */
+    juce::Colour brightestPixel (const juce::Image& image, int x0, int x1)
     {
         juce::Colour best;
 
         for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
+            for (int x = x0; x < x1; ++x)
                 if (const auto p = image.getPixelAt (x, y); channelMax (p) > channelMax (best))
                     best = p;
 
@@ -104,22 +104,26 @@ namespace
 //==============================================================================
 TEST (DataEditorLook, ATablesPanelOutlineAndCurveFollowTheNodeColour)
 {
-    struct Case { const char* name; std::optional<juce::uint32> nodeColour; juce::uint32 expectedCurve; };
+    struct Case { const char* name; std::optional<juce::uint32> nodeColour; double ruler; juce::uint32 expectedCurve; };
 
     // The curve is the node colour at full brightness with alpha 0.8 over the panel: without a
-    // colour (or with a transparent one) 0xFFDADADA brightened to white.
-    const auto overPanel = [] (juce::uint32 c) { return juce::Colour (0xff262626).interpolatedWith (juce::Colour (c), 0.8f).getARGB(); };
+    // colour (or with a transparent one) 0xFFDADADA brightened to white. The part left of the
+    // playback ruler is stroked again, thicker, at alpha 0xE6.
+    const auto overPanel = [] (juce::uint32 c) { return juce::Colour (0xff262626).interpolatedWith (juce::Colour (c), 0.8f); };
+    const auto played = overPanel (0xffffffff).interpolatedWith (juce::Colours::white, 0xe6 / 255.0f);
 
     const Case cases[] = {
-        { "no colour", std::nullopt, overPanel (0xffffffff) },
-        { "transparent colour", 0x00ff0000u, overPanel (0xffffffff) },
-        { "a dark blue node", 0xff102040u, overPanel (complex_ui_laf::withBrightness (juce::Colour (0xff102040), 1.0f).getARGB()) },
+        { "no colour", std::nullopt, 0.0, overPanel (0xffffffff).getARGB() },
+        { "transparent colour", 0x00ff0000u, 0.0, overPanel (0xffffffff).getARGB() },
+        { "a dark blue node", 0xff102040u, 0.0, overPanel (complex_ui_laf::withBrightness (juce::Colour (0xff102040), 1.0f).getARGB()).getARGB() },
+        { "played through", std::nullopt, 1.0, played.getARGB() },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         TableSlot slot;
+        slot.getTable()->setDisplayIndex (c.ruler);
         NodeStandIn node (c.nodeColour);
         data::ui::table_editor editor (&slot.updater, &slot.holder);
         node.setSize (editor.getWidth(), editor.getHeight());
@@ -132,12 +136,13 @@ TEST (DataEditorLook, ATablesPanelOutlineAndCurveFollowTheNodeColour)
         const auto image = kobu::test::paintIntoImage (*table);
         const int w = image.getWidth(), h = image.getHeight();
 
-        // Inside a grid cell, away from the rising curve: the panel; on the edge: the outline.
+        // Inside a grid cell, away from the rising curve: the panel; on the bottom edge: the
+        // outline.
         EXPECT_EQ (image.getPixelAt (w / 8, h / 8).getARGB(), 0xff262626u);
-        EXPECT_EQ (image.getPixelAt (0, h / 3).getARGB(), 0xff060609u);
+        EXPECT_EQ (image.getPixelAt (w / 2, h - 1).getARGB(), 0xff060609u);
 
-        // The brightest pixels are the inside of the curve's dashes.
-        const auto curve = brightestPixel (image);
+        // Away from the ruler, the brightest pixels are the inside of the curve's dashes.
+        const auto curve = brightestPixel (image, 20, w - 20);
         const auto expected = juce::Colour (c.expectedCurve);
         EXPECT_NEAR (curve.getRed(), expected.getRed(), 4);
         EXPECT_NEAR (curve.getGreen(), expected.getGreen(), 4);
@@ -174,10 +179,10 @@ TEST (DataEditorLook, SliderBarsAreDrawnOnlyInTheVerticalBarStyle)
 {
     struct Case { juce::Slider::SliderStyle style; double value; int handleTop; };
 
-    // A 20 x 100 slider of 0 ... 1: the handle (6 pixels) sits at 100 - 94 * value, at most at 94.
+    // A 20 x 100 slider of 0 ... 1: the handle (6 pixels) sits at 94 * (1 - value).
     const Case cases[] = {
         { juce::Slider::LinearBarVertical, 0.0, 94 },
-        { juce::Slider::LinearBarVertical, 0.5, 53 },
+        { juce::Slider::LinearBarVertical, 0.5, 47 },
         { juce::Slider::LinearBarVertical, 1.0, 0 },
         { juce::Slider::LinearVertical, 0.5, -1 },
         { juce::Slider::LinearBar, 0.5, -1 },
