@@ -8,6 +8,7 @@
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/SliderPackData.h"
 #include "complexdata/Table.h"
+#include "complexdata/ui/KobuAudioThumbnail.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "nodegraph/analyse/FFT.h"
@@ -258,6 +259,39 @@ TEST (DataEditorLook, AToggledButtonsTextContrastsWithItsFill)
             EXPECT_LT (darkest, 0.2f);
         else
             EXPECT_GT (brightest, 0.9f);
+    }
+}
+
+TEST (DataEditorLook, AThumbnailsDropHintIsCentredAndOtherTextsSitTopRight)
+{
+    struct Case { const char* text; juce::Point<int> inside, outside; };
+
+    // In a 300 x 100 thumbnail, the text of the area (100, 10, 60, 20) gets a 60 x 25 box:
+    // centred on the area for the drop hint, else 10 pixels from the right edge at the top.
+    const Case cases[] = {
+        { "Drop a file here", { 106, 20 }, { 240, 22 } },
+        { "sample.wav", { 240, 22 }, { 106, 20 } },
+    };
+
+    complex_ui_laf laf;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        NodeStandIn node;
+        kobu::KobuAudioThumbnail thumbnail;
+        thumbnail.setBounds (0, 0, 300, 100);
+        node.addAndMakeVisible (thumbnail);
+
+        juce::Image image (juce::Image::ARGB, 300, 100, true);
+
+        {
+            juce::Graphics g (image);
+            laf.drawThumbnailText (g, thumbnail, c.text, { 100, 10, 60, 20 }, juce::Colours::white);
+        }
+
+        EXPECT_GT (image.getPixelAt (c.inside.x, c.inside.y).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (c.outside.x, c.outside.y).getAlpha(), 0);
     }
 }
 
