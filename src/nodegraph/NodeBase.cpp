@@ -395,6 +395,47 @@ kobu::MainController* NodeBase::getMainController() const
     return nullptr;
 }
 
+juce::String NodeBase::Path::toString() const
+{
+    auto tokens = namespaces;
+
+    if (id.isNotEmpty())
+        tokens.add (id);
+
+    return tokens.joinIntoString ("::");
+}
+
+NodeBase::Path NodeBase::getPath() const
+{
+    const auto text = getValueTree().getProperty ("FactoryPath").toString().replace (".", "::");
+    juce::StringArray tokens;
+
+    for (auto rest = text;;)
+    {
+        const int split = rest.indexOf ("::");
+        tokens.add (split < 0 ? rest : rest.substring (0, split));
+
+        if (split < 0)
+            break;
+
+        rest = rest.substring (split + 2);
+    }
+
+    Path path;
+
+    for (const auto& t : tokens)
+        if (t.trim().isNotEmpty())
+            path.namespaces.add (t);
+
+    if (! path.namespaces.isEmpty())
+    {
+        path.id = path.namespaces[path.namespaces.size() - 1];
+        path.namespaces.remove (path.namespaces.size() - 1);
+    }
+
+    return path;
+}
+
 DspNetwork* NodeBase::getRootNetwork() const
 {
     return network.get();

@@ -224,6 +224,22 @@ public:
         return name.isNotEmpty() ? name : getId();
     }
 
+    /** A node's factory path split into its namespaces and its id. */
+    struct Path
+    {
+        juce::StringArray namespaces;
+        juce::String id;
+
+        /** The namespaces and the id joined by "::" ("container::chain"). */
+        juce::String toString() const;
+    };
+
+    /** The "FactoryPath" with "." read as "::", split at "::"; tokens that are empty or only
+        whitespace are dropped, the last one is the id ("container.chain": namespace
+        "container", id "chain"). Empty for a node without a path.
+    */
+    Path getPath() const;
+
     /** The "ID" as it was when the node was made (the node's name in error texts). */
     const juce::String& getConstructionId() const noexcept  { return constructionId; }
 

@@ -1,6 +1,8 @@
 #include "nodegraph/ui/DataEditorBase.h"
 
 #include "complexdata/SimpleRingBuffer.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/widgets/JSONEditor.h"
 
 namespace vantra::data::ui::pimpl
 {
@@ -75,14 +77,46 @@ std::unique_ptr<juce::Component> editor_base::createPropertyEditor (kobu::Simple
     return panel;
 }
 
+std::unique_ptr<kobu::JSONEditor> editor_base::createPropertiesJSONEditor (kobu::SimpleRingBuffer* ring)
+{
+    if (ring == nullptr || ring->getPropertyObject() == nullptr)
+        return nullptr;
+
+    kobu::SimpleRingBuffer::PropertyObject::Ptr properties (ring->getPropertyObject());
+    auto* copy = new juce::DynamicObject();
+
+    for (const auto& id : properties->getPropertyList())
+        copy->setProperty (id, properties->getProperty (id));
+
+    auto editor = std::make_unique<kobu::JSONEditor> (juce::var (copy));
+    editor->setSize (propertiesEditorWidth, propertiesEditorHeight);
+    editor->closeAfterApply = false;
+
+    // The callback keeps the property object alive; a result that is no object is ignored.
+    editor->applyCallback = [properties] (const juce::var& value)
+    {
+        if (auto* obj = value.getDynamicObject())
+            for (const auto& nv : obj->getProperties())
+                properties->setProperty (nv.name, nv.value);
+    };
+
+    return editor;
+}
+
 void editor_base::showProperties (kobu::SimpleRingBuffer* ring, juce::Component* anchor)
 {
-    auto content = createPropertyEditor (ring);
-
-    if (content == nullptr || anchor == nullptr)
+    if (anchor == nullptr)
         return;
 
-    juce::CallOutBox::launchAsynchronously (std::move (content), anchor->getScreenBounds(), nullptr);
+    auto editor = createPropertiesJSONEditor (ring);
+
+    if (editor == nullptr)
+        return;
+
+    if (auto* tile = anchor->findParentComponentOfClass<kobu::FloatingTile>())
+        tile->showComponentInPopup (std::move (editor), anchor, anchor->getLocalBounds().getCentre());
+    else
+        juce::CallOutBox::launchAsynchronously (std::move (editor), anchor->getScreenBounds(), nullptr);
 }
 
 } // namespace vantra::data::ui::pimpl

@@ -5,8 +5,10 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/DataEditorBase.h"
+#include "nodegraph/ui/DataTypeIconFactory.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/complex_ui_laf.h"
 #include "complexdata/FilterDataObject.h"
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "complexdata/SimpleRingBuffer.h"
@@ -15,6 +17,8 @@
 #include "complexdata/ui/ComponentWithDefinedSize.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "complexdata/ui/TableEditor.h"
+#include "ui/laf/KobuShapeButton.h"
+#include "ui/laf/PopupLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <memory>
@@ -35,8 +39,9 @@ namespace vantra::data::ui::pimpl
     display (a plain ring stays an EditorType, not the modulation plotter). Its menu also
     opens the ring's property editor.
 
-    When the holder switches to another object a new display is built for it on the message
-    thread; until then the previous display stays. The editor takes the display's fixed size
+    The display is drawn by a complex_ui_laf of its own (dark panels, the curves in the node's
+    colour). When the holder switches to another object a new display is built for it on the
+    message thread; until then the previous display stays. The editor takes the display's fixed size
     when it declares one, else defaultWidth x defaultHeight.
 */
 template <class HolderType, class DataObjectType, class EditorType, bool WithDragHandle>
@@ -67,15 +72,11 @@ public:
 
     editorT (kobu::PooledUIUpdater* updaterToUse, HolderType* holder)
         : editor_base (holder, updaterToUse),
-          menuButton (*this, getTypeName(), juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
+          menuButton (*this, getTypeName().toLowerCase(), iconFactory),
           updater (updaterToUse)
     {
-        menuButton.setShape (createIcon(), false, true, false);
-        menuButton.setOnColours (juce::Colour (0xff90ffb1), juce::Colour (0xffb0ffc8), juce::Colours::white);
-        menuButton.shouldUseOnColours (true);
-        menuButton.addListener (this);
         addAndMakeVisible (menuButton);
-        menuButton.setToggleState (getSlotIndex() != -1, juce::dontSendNotification);
+        menuButton.setToggleStateAndRefreshShape (getSlotIndex() != -1);
 
         if (holder != nullptr)
             shownData = holder->getCurrentData();
@@ -162,13 +163,16 @@ public:
         display = std::move (newDisplay);
 
         if (auto* e = dynamic_cast<kobu::ComplexDataUIBase::EditorBase*> (display.get()))
+        {
             e->setComplexDataUIBase (data);
+            e->setEditorLookAndFeel (new complex_ui_laf(), true);
+        }
 
         if (updater != nullptr)
             data->setGlobalUIUpdater (updater);
 
         addAndMakeVisible (*display);
-        menuButton.setToggleState (getSlotIndex() != -1, juce::dontSendNotification);
+        menuButton.setToggleStateAndRefreshShape (getSlotIndex() != -1);
 
         // Bending the curve with the wheel needs Shift and Command: the plain wheel is the
         // graph's.
@@ -211,7 +215,10 @@ public:
             big = std::make_unique<EditorType>();
 
         if (auto* e = dynamic_cast<kobu::ComplexDataUIBase::EditorBase*> (big.get()))
+        {
             e->setComplexDataUIBase (data);
+            e->setEditorLookAndFeel (new complex_ui_laf(), true);
+        }
 
         big->setSize (bigPopupWidth, bigPopupHeight);
         tile->showComponentInPopup (std::move (big), &menuButton, menuButton.getLocalBounds().getCentre());
@@ -445,7 +452,7 @@ public:
 
     void buttonClicked (juce::Button*) override
     {
-        auto laf = std::make_shared<juce::LookAndFeel_V4>();
+        auto laf = std::make_shared<kobu::PopupLookAndFeel>();
         auto menu = createMenu();
         menu.setLookAndFeel (laf.get());
 
@@ -482,7 +489,7 @@ public:
     EditorType* getDataEditor() const noexcept                          { return typedDisplay; }
     juce::Component* getDisplay() const noexcept                        { return display.get(); }
     juce::Rectangle<int> getDisplayBounds() const noexcept              { return displayBounds; }
-    juce::ShapeButton& getMenuButton() noexcept                         { return menuButton; }
+    kobu::KobuShapeButton& getMenuButton() noexcept                         { return menuButton; }
     const juce::Path& getOutline() const noexcept                       { return outline; }
     ModulationSourceBaseComponent* getDragHandle() const noexcept       { return sourceDragHandle.get(); }
     kobu::ComplexDataUIBase* getShownData() const noexcept              { return shownData.get(); }
@@ -498,35 +505,26 @@ private:
         return nullptr;
     }
 
-    /** Two stacked slots with a link: the icon of a choice of data slot. */
-    static juce::Path createIcon()
-    {
-        juce::Path p;
-        p.addRoundedRectangle (0.0f, 0.0f, 10.0f, 7.0f, 1.5f);
-        p.addRoundedRectangle (0.0f, 9.0f, 10.0f, 7.0f, 1.5f);
-        p.addTriangle (12.0f, 4.0f, 16.0f, 8.0f, 12.0f, 12.0f);
-        return p;
-    }
-
     /** The slot button; drawn only while the editor's holder exists (an editor that outlives
         its node shows nothing).
     */
-    struct SlotButton : public juce::ShapeButton
+    struct SlotButton : public kobu::KobuShapeButton
     {
-        SlotButton (editorT& e, const juce::String& name, juce::Colour normal, juce::Colour over, juce::Colour down)
-            : juce::ShapeButton (name, normal, over, down), owner (e)
+        SlotButton (editorT& e, const juce::String& name, const kobu::PathFactory& icons)
+            : kobu::KobuShapeButton (name, &e, icons), owner (e)
         {
         }
 
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override
         {
             if (owner.getObject() != nullptr)
-                juce::ShapeButton::paintButton (g, highlighted, down);
+                kobu::KobuShapeButton::paintButton (g, highlighted, down);
         }
 
         editorT& owner;
     };
 
+    DataTypeIconFactory iconFactory;
     SlotButton menuButton;
     juce::Path outline;
     kobu::PooledUIUpdater* updater;

@@ -54,12 +54,16 @@ namespace
         return found;
     }
 
-    /** The kind a slot editor shows: its slot button is named after it. */
+    /** The kind a slot editor shows: its slot button is named after it, in lower case. */
     juce::String kindShownBy (data::ui::pimpl::editor_base& e)
     {
+        const juce::StringArray kinds { "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" };
+
         for (auto* child : e.getChildren())
             if (dynamic_cast<juce::ShapeButton*> (child) != nullptr)
-                return child->getName();
+                for (const auto& k : kinds)
+                    if (k.toLowerCase() == child->getName())
+                        return k;
 
         return {};
     }

@@ -1,0 +1,411 @@
+// The data editors in the graph's look: the widgets of a node's data slots are dark panels
+// with a near-black outline and draw their curves, bars and dots in the node's colour (a pale
+// grey in a node without one); the slot editor gives each widget that look, names its slot
+// button after the kind and opens a ring's properties as JSON in the tile's popup.
+
+#include "../data/SlotTestNode.h"
+
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/SliderPackData.h"
+#include "complexdata/Table.h"
+#include "complexdata/ui/KobuAudioThumbnail.h"
+#include "complexdata/ui/SliderPack.h"
+#include "complexdata/ui/TableEditor.h"
+#include "nodegraph/analyse/FFT.h"
+#include "nodegraph/analyse/analyse_base.h"
+#include "nodegraph/analyse/ui/AnalyserEditors.h"
+#include "nodegraph/data/DynamicDisplayBuffer.h"
+#include "nodegraph/data/DynamicSliderPack.h"
+#include "nodegraph/data/DynamicT.h"
+#include "nodegraph/ui/DataEditors.h"
+#include "nodegraph/ui/VantraExtraComponentBase.h"
+#include "nodegraph/ui/complex_ui_laf.h"
+#include "support/ComponentImage.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
+#include "ui/widgets/JSONEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace vantra::data_look_tests
+{
+
+namespace
+{
+    using TableHolder = data::pimpl::dynamicT<kobu::SampleLookupTable>;
+
+    struct Receiver : public data::base {};
+
+    /** What the node's component is to its editors: the parent that sets the node colour. */
+    struct NodeStandIn : public juce::Component
+    {
+        explicit NodeStandIn (std::optional<juce::uint32> colour = {})
+        {
+            if (colour.has_value())
+                setColour (VantraExtraComponentBase::nodeColourId, juce::Colour (*colour));
+        }
+
+        void paint (juce::Graphics& g) override    { g.fillAll (juce::Colour (0xff1d1d1d)); }
+    };
+
+    /** A table slot of a bare node, with the editor the graph shows for it. */
+    struct TableSlot
+    {
+        TableSlot()                                 { holder.initialise (&node); }
+
+        kobu::SampleLookupTable* getTable()         { return dynamic_cast<kobu::SampleLookupTable*> (holder.getCurrentData()); }
+
+        data_tests::SlotTestNode node;
+        Receiver receiver;
+        TableHolder holder { receiver, 0 };
+        kobu::PooledUIUpdater updater;
+    };
+
+    int channelMax (juce::Colour c)                 { return juce::jmax ((int) c.getRed(), (int) c.getGreen(), (int) c.getBlue()); }
+
+    /** The brightest pixel of the image's columns from x0 to x1 (by its largest channel). */
+    juce::Colour brightestPixel (const juce::Image& image, int x0, int x1)
+    {
+        juce::Colour best;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (const auto p = image.getPixelAt (x, y); channelMax (p) > channelMax (best))
+                    best = p;
+
+        return best;
+    }
+
+    /** The first row whose pixel in the column is mostly opaque, or -1. */
+    int firstOpaqueRow (const juce::Image& image, int x)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 0x80)
+                return y;
+
+        return -1;
+    }
+
+    bool isEmptyImage (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() != 0)
+                    return false;
+
+        return true;
+    }
+} // namespace
+
+//==============================================================================
+TEST (DataEditorLook, ATablesPanelOutlineAndCurveFollowTheNodeColour)
+{
+    struct Case { const char* name; std::optional<juce::uint32> nodeColour; double ruler; juce::uint32 expectedCurve; };
+
+    // The curve is the node colour at full brightness with alpha 0.8 over the panel: without a
+    // colour (or with a transparent one) 0xFFDADADA brightened to white. The part left of the
+    // playback ruler is stroked again, thicker, at alpha 0xE6.
+    const auto overPanel = [] (juce::uint32 c) { return juce::Colour (0xff262626).interpolatedWith (juce::Colour (c), 0.8f); };
+    const auto played = overPanel (0xffffffff).interpolatedWith (juce::Colours::white, 0xe6 / 255.0f);
+
+    const Case cases[] = {
+        { "no colour", std::nullopt, 0.0, overPanel (0xffffffff).getARGB() },
+        { "transparent colour", 0x00ff0000u, 0.0, overPanel (0xffffffff).getARGB() },
+        { "a dark blue node", 0xff102040u, 0.0, overPanel (complex_ui_laf::withBrightness (juce::Colour (0xff102040), 1.0f).getARGB()).getARGB() },
+        { "played through", std::nullopt, 1.0, played.getARGB() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TableSlot slot;
+        slot.getTable()->setDisplayIndex (c.ruler);
+        NodeStandIn node (c.nodeColour);
+        data::ui::table_editor editor (&slot.updater, &slot.holder);
+        node.setSize (editor.getWidth(), editor.getHeight());
+        node.addAndMakeVisible (editor);
+
+        auto* table = editor.getDataEditor();
+        ASSERT_NE (table, nullptr);
+        ASSERT_NE (dynamic_cast<complex_ui_laf*> (table->getEditorLookAndFeel()), nullptr);
+
+        const auto image = kobu::test::paintIntoImage (*table);
+        const int w = image.getWidth(), h = image.getHeight();
+
+        // Inside a grid cell, away from the rising curve: the panel; on the bottom edge: the
+        // outline.
+        EXPECT_EQ (image.getPixelAt (w / 8, h / 8).getARGB(), 0xff262626u);
+        EXPECT_EQ (image.getPixelAt (w / 2, h - 1).getARGB(), 0xff060609u);
+
+        // Away from the ruler, the brightest pixels are the inside of the curve's dashes.
+        const auto curve = brightestPixel (image, 20, w - 20);
+        const auto expected = juce::Colour (c.expectedCurve);
+        EXPECT_NEAR (curve.getRed(), expected.getRed(), 4);
+        EXPECT_NEAR (curve.getGreen(), expected.getGreen(), 4);
+        EXPECT_NEAR (curve.getBlue(), expected.getBlue(), 4);
+    }
+}
+
+TEST (DataEditorLook, DisplayLayersFillAtTheirAlpha)
+{
+    struct Case { int layer; int alpha; };
+    const Case cases[] = { { 0, 255 }, { 1, 128 }, { 2, 64 }, { 3, 32 }, { 5, 8 }, { 9, 8 } };
+
+    complex_ui_laf laf;
+    NodeStandIn node (0xffffffffu);
+    node.setSize (8, 8);
+    juce::RectangleList<float> dots;
+    dots.add ({ 0.0f, 0.0f, 8.0f, 8.0f });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layer);
+        juce::Image image (juce::Image::ARGB, 8, 8, true);
+
+        {
+            juce::Graphics g (image);
+            laf.drawGonioMeterDots (g, node, dots, c.layer, {});
+        }
+
+        EXPECT_NEAR (image.getPixelAt (4, 4).getAlpha(), c.alpha, 1);
+    }
+}
+
+TEST (DataEditorLook, SliderBarsAreDrawnOnlyInTheVerticalBarStyle)
+{
+    struct Case { juce::Slider::SliderStyle style; double value; int handleTop; };
+
+    // A 20 x 100 slider of 0 ... 1: the handle (6 pixels) sits at 94 * (1 - value).
+    const Case cases[] = {
+        { juce::Slider::LinearBarVertical, 0.0, 94 },
+        { juce::Slider::LinearBarVertical, 0.5, 47 },
+        { juce::Slider::LinearBarVertical, 1.0, 0 },
+        { juce::Slider::LinearVertical, 0.5, -1 },
+        { juce::Slider::LinearBar, 0.5, -1 },
+        { juce::Slider::RotaryHorizontalVerticalDrag, 0.5, -1 },
+    };
+
+    complex_ui_laf laf;
+    NodeStandIn node;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        juce::Slider s (c.style, juce::Slider::NoTextBox);
+        s.setRange (0.0, 1.0);
+        s.setValue (c.value, juce::dontSendNotification);
+        s.setBounds (0, 0, 20, 100);
+        node.addAndMakeVisible (s);
+
+        juce::Image image (juce::Image::ARGB, 20, 100, true);
+
+        {
+            juce::Graphics g (image);
+            laf.drawLinearSlider (g, 0, 0, 20, 100, 0.0f, 0.0f, 0.0f, c.style, s);
+        }
+
+        if (c.handleTop < 0)
+            EXPECT_TRUE (isEmptyImage (image));
+        else
+            EXPECT_EQ (firstOpaqueRow (image, 10), c.handleTop);
+
+        node.removeChildComponent (&s);
+    }
+}
+
+TEST (DataEditorLook, AToggledButtonsTextContrastsWithItsFill)
+{
+    struct Case { const char* name; juce::uint32 nodeColour; bool expectDarkText; };
+    const Case cases[] = {
+        { "light node", 0xffffffc0u, true },
+        { "dark node", 0xff2020ffu, false },
+    };
+
+    complex_ui_laf laf;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NodeStandIn node (c.nodeColour);
+        juce::TextButton button ("WWWWWW");
+        button.setToggleState (true, juce::dontSendNotification);
+        button.setBounds (0, 0, 120, 40);
+        node.addAndMakeVisible (button);
+
+        juce::Image image (juce::Image::ARGB, 120, 40, true);
+
+        {
+            juce::Graphics g (image);
+            laf.drawButtonBackground (g, button, {}, false, false);
+        }
+
+        // The fill is the node colour at brightness 0.6; the text is black on a light fill and
+        // white on a dark one.
+        float darkest = 1.0f, brightest = 0.0f;
+
+        for (int x = 30; x < 90; ++x)
+        {
+            const auto p = image.getPixelAt (x, 20);
+            darkest = juce::jmin (darkest, p.getBrightness());
+            brightest = juce::jmax (brightest, p.getBrightness());
+        }
+
+        if (c.expectDarkText)
+            EXPECT_LT (darkest, 0.2f);
+        else
+            EXPECT_GT (brightest, 0.9f);
+    }
+}
+
+TEST (DataEditorLook, AThumbnailsDropHintIsCentredAndOtherTextsSitTopRight)
+{
+    struct Case { const char* text; juce::Point<int> inside, outside; };
+
+    // In a 300 x 100 thumbnail, the text of the area (100, 10, 60, 20) gets a 60 x 25 box:
+    // centred on the area for the drop hint, else 10 pixels from the right edge at the top.
+    const Case cases[] = {
+        { "Drop a file here", { 106, 20 }, { 240, 22 } },
+        { "sample.wav", { 240, 22 }, { 106, 20 } },
+    };
+
+    complex_ui_laf laf;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        NodeStandIn node;
+        kobu::KobuAudioThumbnail thumbnail;
+        thumbnail.setBounds (0, 0, 300, 100);
+        node.addAndMakeVisible (thumbnail);
+
+        juce::Image image (juce::Image::ARGB, 300, 100, true);
+
+        {
+            juce::Graphics g (image);
+            laf.drawThumbnailText (g, thumbnail, c.text, { 100, 10, 60, 20 }, juce::Colours::white);
+        }
+
+        EXPECT_GT (image.getPixelAt (c.inside.x, c.inside.y).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (c.outside.x, c.outside.y).getAlpha(), 0);
+    }
+}
+
+//==============================================================================
+TEST (DataEditorLook, TheSlotButtonIsNamedAfterTheKindAndShowsItsIcon)
+{
+    TableSlot slot;
+    data::ui::table_editor editor (&slot.updater, &slot.holder);
+
+    auto& button = editor.getMenuButton();
+    EXPECT_EQ (button.getName(), "table");
+    EXPECT_FALSE (button.onShape.isEmpty());
+    EXPECT_FALSE (button.getToggleState()) << "embedded";
+
+    // A rebuilt display gets a look-and-feel of its own again.
+    auto* before = editor.getDataEditor();
+    editor.sourceHasChanged (nullptr, slot.getTable());
+    kobu::test::dispatchPendingMessages();
+    ASSERT_NE (editor.getDataEditor(), nullptr);
+    EXPECT_NE (editor.getDataEditor(), before);
+    EXPECT_NE (dynamic_cast<complex_ui_laf*> (editor.getDataEditor()->getEditorLookAndFeel()), nullptr);
+}
+
+TEST (DataEditorLook, ARingsPropertiesOpenAsEditableJSONInTheTilesPopup)
+{
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    auto* properties = ring->getPropertyObject();
+    ASSERT_NE (properties, nullptr);
+    properties->setProperty ("Mode", "Peak");
+    properties->setProperty ("Decay", 0.5);
+
+    kobu::FloatingTile tile (nullptr);
+    tile.setSize (1200, 800);
+    juce::Component anchor;
+    anchor.setBounds (100, 100, 20, 20);
+    tile.addAndMakeVisible (anchor);
+
+    data::ui::pimpl::editor_base::showProperties (ring.get(), &anchor);
+
+    auto* popup = tile.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getAttachedComponent(), &anchor);
+    auto* json = dynamic_cast<kobu::JSONEditor*> (popup->getContent());
+    ASSERT_NE (json, nullptr);
+    EXPECT_EQ (json->getWidth(), 500);
+    EXPECT_EQ (json->getHeight(), 400);
+    EXPECT_TRUE (json->getText().contains ("\"Mode\"")) << json->getText();
+    EXPECT_TRUE (json->getText().contains ("\"Decay\""));
+    EXPECT_FALSE (json->closeAfterApply);
+
+    struct Case { const char* text; juce::var mode; juce::var decay; };
+    const Case cases[] = {
+        { R"({ "Mode": "Average", "Decay": 0.25 })", "Average", 0.25 },
+        { R"([ 1, 2 ])", "Average", 0.25 },             // no object: nothing written
+        { R"({ "Decay": 0.75 })", "Average", 0.75 },     // only what the edit names
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        json->getDocument().replaceAllContent (c.text);
+        json->executeCallback();
+        EXPECT_EQ (properties->getProperty ("Mode"), c.mode);
+        EXPECT_EQ (properties->getProperty ("Decay"), c.decay);
+    }
+
+    // Without a ring nothing opens.
+    tile.showComponentInPopup (nullptr, nullptr, {});
+    data::ui::pimpl::editor_base::showProperties (nullptr, &anchor);
+    EXPECT_EQ (tile.getCurrentPopup(), nullptr);
+}
+
+//==============================================================================
+TEST (DataEditorLook, ATableSliderPackAndAnalyserInANodeLookAsBefore)
+{
+    TableSlot tableSlot;
+    const kobu::Table::GraphPoint points[] = { { 0.0f, 0.1f, 0.5f }, { 0.4f, 0.9f, 0.3f }, { 1.0f, 0.3f, 0.7f } };
+    tableSlot.getTable()->setGraphPoints (points, 3, juce::dontSendNotification);
+
+    data_tests::SlotTestNode packNode;
+    Receiver packReceiver;
+    data::dynamic::sliderpack packHolder (packReceiver, 0);
+    packHolder.initialise (&packNode);
+    auto* pack = dynamic_cast<kobu::SliderPackData*> (packHolder.getCurrentData());
+    ASSERT_NE (pack, nullptr);
+    pack->setNumSliders (8);
+
+    for (int i = 0; i < 8; ++i)
+        pack->setValue (i, (float) ((i * 3) % 8) / 7.0f, juce::dontSendNotification);
+
+    data_tests::SlotTestNode fftNode;
+    analyse::analyse_base<analyse::Helpers::FFT> fft;
+    data::dynamic::displaybuffer fftHolder (fft, 0);
+    fftHolder.initialise (&fftNode);
+
+    kobu::PooledUIUpdater updater;
+    NodeStandIn node (0xff4a9fdfu);
+
+    data::ui::table_editor tableEditor (&updater, &tableSlot.holder);
+    data::ui::sliderpack_editor packEditor (&updater, &packHolder);
+    analyse::ui::fft_editor fftEditor (&updater, &fftHolder);
+
+    node.setSize (512, 3 * 130);
+    int y = 0;
+
+    for (auto* e : { (juce::Component*) &tableEditor, (juce::Component*) &packEditor, (juce::Component*) &fftEditor })
+    {
+        node.addAndMakeVisible (*e);
+        e->setBounds (0, y, 512, 130);
+        y += 130;
+    }
+
+    kobu::test::dispatchPendingMessages();
+    EXPECT_MATCHES_REFERENCE_IMAGES (node, "data-editors-in-node-look");
+}
+
+} // namespace vantra::data_look_tests
