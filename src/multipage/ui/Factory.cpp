@@ -10,9 +10,15 @@
 #include "multipage/factory/ui/Column.h"
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/DummyWait.h"
+#include "multipage/factory/ui/DownloadTask.h"
+#include "multipage/factory/ui/FileAction.h"
+#include "multipage/factory/ui/HttpRequest.h"
+#include "multipage/factory/ui/CommandLineTask.h"
 #include "multipage/factory/ui/FileSelector.h"
+#include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/factory/ui/Image.h"
 #include "multipage/factory/ui/List.h"
+#include "multipage/factory/ui/MavoDecoder.h"
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/factory/ui/SimpleText.h"
@@ -46,6 +52,12 @@ Factory::Factory()
     registerPage<ColourChooser> ("UI Elements");
     registerPage<CodeEditor> ("UI Elements");
     registerPage<Image> ("Layout");
+    registerPage<FileAction> ("Actions");
+    registerPage<UnzipTask> ("Actions");
+    registerPage<CommandLineTask> ("Actions");
+    registerPage<HttpRequest> ("Actions");
+    registerPage<DownloadTask> ("Actions");
+    registerPage<MavoDecoder> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const
