@@ -8,6 +8,8 @@
 #include "multipage/factory/ui/CoallascatedTask.h"
 #include "multipage/factory/ui/ColourChooser.h"
 #include "multipage/factory/ui/Column.h"
+#include "multipage/factory/ui/CopyAsset.h"
+#include "multipage/factory/ui/CopySiblingFile.h"
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/DummyWait.h"
 #include "multipage/factory/ui/DownloadTask.h"
@@ -58,6 +60,8 @@ Factory::Factory()
     registerPage<HttpRequest> ("Actions");
     registerPage<DownloadTask> ("Actions");
     registerPage<MavoDecoder> ("Actions");
+    registerPage<CopySiblingFile> ("Actions");
+    registerPage<CopyAsset> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -3,6 +3,8 @@
 // protected folders are never deleted, and a command is judged by its real exit code.
 
 #include "multipage/factory/ui/CommandLineTask.h"
+#include "multipage/factory/ui/CopyAsset.h"
+#include "multipage/factory/ui/CopySiblingFile.h"
 #include "multipage/factory/ui/FileAction.h"
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/factory/ui/UnzipTask.h"
@@ -246,6 +248,82 @@ TEST (MultipageUnzipTask, MissingPiecesAndAStopFailWithTheirTexts)
     EXPECT_EQ (r.getErrorMessage(), "Aborted");
     EXPECT_FALSE (stopTarget.getChildFile ("5.txt").exists());
     EXPECT_TRUE (five.existsAsFile()) << "an interrupted extraction keeps its archive";
+}
+
+//==============================================================================================
+TEST (MultipageCopySiblingFile, AFolderIsCopiedFileByFileAndAStopEndsItBetweenFiles)
+{
+    JobFixture f;
+    const auto docs = f.folder.getFile().getChildFile ("Docs");
+    for (auto* name : { "a", "s/b" })
+    {
+        docs.getChildFile (name).create();
+        docs.getChildFile (name).replaceWithText (name);
+    }
+
+    const auto target = f.folder.getFile().getChildFile ("target");
+    target.createDirectory();
+
+    const auto copied = f.run (factory::CopySiblingFile::performTaskStatic,
+                               makeObject ({ { "Source", docs.getFullPathName() }, { "Target", target.getFullPathName() } }));
+    ASSERT_TRUE (copied.wasOk()) << copied.getErrorMessage();
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "Docs", "Docs/a", "Docs/s", "Docs/s/b" }));
+
+    EXPECT_EQ (f.run (factory::CopySiblingFile::performTaskStatic,
+                      makeObject ({ { "Source", docs.getFullPathName() }, { "Target", docs.getChildFile ("a").getFullPathName() } }))
+                   .getErrorMessage(),
+               "Target is not a directory");
+    EXPECT_EQ (f.run (factory::CopySiblingFile::performTaskStatic, makeObject ({ { "Source", "Docs" }, { "Target", target.getFullPathName() } }))
+                   .getErrorMessage(),
+               "Can't find source file ");
+
+    // Many files: the stop comes long before the last one.
+    const auto many = f.folder.getFile().getChildFile ("Many");
+    many.createDirectory();
+
+    for (int i = 0; i < 3000; ++i)
+        many.getChildFile ("f" + juce::String (i)).replaceWithText ("x");
+
+    const auto stopTarget = f.folder.getFile().getChildFile ("stopTarget");
+    stopTarget.createDirectory();
+    std::thread stopper ([&f] { juce::Thread::sleep (30); f.state->signalThreadShouldExit(); });
+    const auto r = f.run (factory::CopySiblingFile::performTaskStatic,
+                          makeObject ({ { "Source", many.getFullPathName() }, { "Target", stopTarget.getFullPathName() } }));
+    stopper.join();
+
+    EXPECT_EQ (r.getErrorMessage(), "Aborted");
+    EXPECT_LT (stopTarget.getChildFile ("Many").getNumberOfChildFiles (juce::File::findFiles), 3000);
+}
+
+TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
+{
+    JobFixture f;
+    Asset::Ptr logo (new Asset (Asset::Type::File));
+    logo->id = "logo";
+    logo->filename = "/somewhere/else/../logo.png";
+    logo->data = juce::MemoryBlock (20000, true);
+    f.state->assets.add (logo);
+
+    Asset::Ptr other (new Asset (Asset::Type::File));
+    other->id = "other";
+    other->filename = "other.bin";
+    other->targetOS = 1;
+    f.state->assets.add (other);
+
+    const auto target = f.folder.getFile().getChildFile ("assets");
+    const auto written = f.run (factory::CopyAsset::performTaskStatic,
+                                makeObject ({ { "Source", "  ${logo} " }, { "Target", target.getFullPathName() } }));
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "logo.png" }));
+    EXPECT_EQ (target.getChildFile ("logo.png").getSize(), 20000);
+
+    struct Case { const char* source; const char* message; };
+
+    for (const auto& c : { Case { "logo", "Can't find asset" },
+                           Case { "${other}", "Trying to access an asset that isn't included in the current OS" } })
+        EXPECT_EQ (f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", c.source }, { "Target", target.getFullPathName() } }))
+                       .getErrorMessage(),
+                   juce::String (c.message));
 }
 
 //==============================================================================================

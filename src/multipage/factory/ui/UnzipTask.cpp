@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/UnzipTask.h"
 
+#include "multipage/factory/ui/CopyAsset.h"
 #include "multipage/factory/ui/TaskPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,20 +12,6 @@ namespace kobu::multipage::factory
 
 namespace unzipHelpers
 {
-    Asset::Ptr findAsset (const State& state, const juce::String& reference)
-    {
-        if (! reference.startsWith ("${") || ! reference.endsWithChar ('}'))
-            return nullptr;
-
-        const auto id = reference.substring (2, reference.length() - 1);
-
-        for (auto* a : state.assets)
-            if (a->id == id)
-                return a;
-
-        return nullptr;
-    }
-
     void broadcast (State& state, const juce::String& text)
     {
         state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::FileOperation, text);
@@ -155,7 +142,7 @@ juce::Result UnzipTask::performTaskStatic (WaitJob& job)
     }
     else
     {
-        asset = unzipHelpers::findAsset (state, info["Source"].toString());
+        asset = CopyAsset::getAsset (state, info);
 
         if (asset == nullptr || asset->type != Asset::Type::Archive)
         {
