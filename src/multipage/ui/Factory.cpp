@@ -19,11 +19,14 @@
 #include "multipage/factory/ui/FileSelector.h"
 #include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/factory/ui/Image.h"
+#include "multipage/factory/ui/LambdaTask.h"
+#include "multipage/factory/ui/Launch.h"
 #include "multipage/factory/ui/List.h"
 #include "multipage/factory/ui/MavoDecoder.h"
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/factory/ui/SimpleText.h"
+#include "multipage/factory/ui/Skip.h"
 #include "multipage/factory/ui/Spacer.h"
 #include "multipage/factory/ui/Table.h"
 #include "multipage/factory/ui/TagList.h"
@@ -62,6 +65,9 @@ Factory::Factory()
     registerPage<MavoDecoder> ("Actions");
     registerPage<CopySiblingFile> ("Actions");
     registerPage<CopyAsset> ("Actions");
+    registerPage<LambdaTask> ("Actions");
+    registerPage<Launch> ("Actions");
+    registerPage<Skip> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const
