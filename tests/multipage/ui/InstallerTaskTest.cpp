@@ -12,7 +12,13 @@
 #include "support/MessageLoop.h"
 #include "TaskJobRunner.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <unistd.h>
 
 #include <memory>
 #include <thread>
@@ -173,6 +179,52 @@ TEST (MultipageUnzipTask, SkipFirstFolderPutsTheTopFolderContentIntoTheTarget)
     EXPECT_EQ (listFiles (target), juce::StringArray ({ "one.txt", "sub", "sub/two.txt" }));
     EXPECT_EQ (target.getChildFile ("sub/two.txt").loadFileAsString(), "22");
     EXPECT_FALSE (archive.exists()) << "Cleanup deletes the archive after a complete extraction";
+}
+
+TEST (MultipageUnzipTask, FlacEntriesBecomeWavFilesAndBundleExecutablesRunnable)
+{
+    JobFixture f;
+
+    juce::MemoryBlock flacData;
+
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::MemoryOutputStream (flacData, false), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> buffer (2, 1000);
+
+        for (int i = 0; i < 1000; ++i)
+            buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f)), buffer.setSample (1, i, 0.0f);
+
+        writer->writeFromAudioSampleBuffer (buffer, 0, 1000);
+    }
+
+    const auto archive = f.folder.getFile().getChildFile ("flac.zip");
+
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (flacData, true), 0, "Samples/tone.flac", juce::Time());
+        builder.addEntry (new juce::MemoryInputStream ("not flac", 8, true), 0, "Samples/broken.flac", juce::Time());
+        builder.addEntry (new juce::MemoryInputStream ("#!/bin/sh", 9, true), 0, "App/Contents/MacOS/app", juce::Time());
+        juce::FileOutputStream out (archive);
+        builder.writeToStream (out, nullptr);
+    }
+
+    const auto target = f.folder.getFile().getChildFile ("out");
+    const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                          makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() }, { "DecodeFlac", true } }));
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "App", "App/Contents", "App/Contents/MacOS", "App/Contents/MacOS/app",
+                                                        "Samples", "Samples/broken.flac", "Samples/tone.wav" }));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.getChildFile ("Samples/tone.wav").createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    EXPECT_EQ (access (target.getChildFile ("App/Contents/MacOS/app").getFullPathName().toRawUTF8(), X_OK), 0);
 }
 
 TEST (MultipageUnzipTask, EntriesThatLeaveTheTargetChangeNothing)
