@@ -31,15 +31,17 @@ namespace unzipHelpers
         juce::TemporaryFile temp (file);
 
         {
-            juce::FileOutputStream out (temp.getFile());
+            // Unbuffered, so that every write reports its failure; flush() would also sync
+            // each file to the disk, which makes a large archive many times slower.
+            juce::FileOutputStream out (temp.getFile(), 0);
 
             if (! out.openedOk())
                 return juce::Result::fail ("Can't write " + file.getFullPathName());
 
-            out.writeFromInputStream (*in, -1);
-            out.flush();
+            const auto expected = zip.getEntry (index)->uncompressedSize;
+            const auto written = out.writeFromInputStream (*in, -1);
 
-            if (out.getStatus().failed())
+            if (out.getStatus().failed() || written != expected)
                 return juce::Result::fail ("Can't write " + file.getFullPathName());
         }
 
