@@ -24,6 +24,10 @@
 #include "multipage/factory/ui/List.h"
 #include "multipage/factory/ui/MavoDecoder.h"
 #include "multipage/factory/ui/MarkdownText.h"
+#include "multipage/factory/ui/OperatingSystem.h"
+#include "multipage/factory/ui/PersistentSettings.h"
+#include "multipage/factory/ui/PluginDirectories.h"
+#include "multipage/factory/ui/ProjectInfo.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/factory/ui/SimpleText.h"
 #include "multipage/factory/ui/Skip.h"
@@ -68,6 +72,10 @@ Factory::Factory()
     registerPage<LambdaTask> ("Actions");
     registerPage<Launch> ("Actions");
     registerPage<Skip> ("Actions");
+    registerPage<OperatingSystem> ("Constants");
+    registerPage<PluginDirectories> ("Constants");
+    registerPage<ProjectInfo> ("Constants");
+    registerPage<PersistentSettings> ("Constants");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

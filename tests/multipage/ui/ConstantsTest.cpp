@@ -1,0 +1,99 @@
+// Constant elements write this system's values into the state; saved settings come back with
+// their types, and a settings write that fails keeps the user on the page.
+
+#include "multipage/factory/ui/PersistentSettings.h"
+#include "multipage/ui/Dialog.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kobu::multipage::test
+{
+
+namespace
+{
+    struct ConstantsFixture
+    {
+        explicit ConstantsFixture (const juce::String& children)
+            : description (juce::JSON::parse (R"({"Properties": {"Company": "SettingsCo", "ProjectName": "Proj", "Version": "2.1"},
+                                                  "Children": [{"Type": "List", "Children": [)" + children + R"(]}]})")),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            dialog->refreshCurrentPage();
+        }
+
+        ~ConstantsFixture()
+        {
+            dialog.reset();
+            state->shutDown();
+        }
+
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+    };
+}
+
+TEST (MultipageConstants, TheSystemAndProjectValuesOfThisMachine)
+{
+    ConstantsFixture f (R"({"Type": "OperatingSystem"}, {"Type": "ProjectInfo"}, {"Type": "PluginDirectories"})");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    struct Case { const char* name; juce::var value; };
+
+    for (const auto& c : { Case { "LINUX", true }, Case { "MAC_OS", false }, Case { "WINDOWS", false }, Case { "NOT_LINUX", false },
+                           Case { "NOT_MAC_OS", true }, Case { "OS", 3 }, Case { "OS_String", "LINUX" }, Case { "LINK_FILENAME", "LinkOSX" },
+                           Case { "company", "SettingsCo" }, Case { "product", "Proj" }, Case { "version", "2.1" },
+                           Case { "vst3Directory", home.getChildFile (".vst3").getFullPathName() },
+                           Case { "lv2Directory", home.getChildFile (".lv2").getFullPathName() } })
+        EXPECT_EQ (f.state->getGlobalProperty (c.name), c.value) << c.name;
+
+    EXPECT_TRUE (home.getChildFile (".vst3").isDirectory());
+}
+
+TEST (MultipagePersistentSettings, ValuesComeBackWithTheirTypesAndAFailedWriteFailsTheCheck)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("SettingsCo");
+    const auto file = folder.getChildFile ("prefs.json");
+    folder.deleteRecursively();
+
+    const juce::String element = R"({"Type": "PersistentSettings", "ID": "prefs", "Filename": "prefs", "ParseJSON": true,
+                                     "Items": "path: \"/some/folder\"\nvolume: 0.5"})";
+
+    {
+        ConstantsFixture f (element);
+        EXPECT_EQ (f.state->getGlobalProperty ("path"), juce::var ("/some/folder"));
+        EXPECT_EQ (f.state->getGlobalProperty ("volume"), juce::var ("0.5"));
+
+        f.state->setGlobalProperty ("volume", 0.75);
+        auto* settings = dynamic_cast<factory::PersistentSettings*> (f.dialog->findPageBaseForID ("prefs"));
+        ASSERT_NE (settings, nullptr);
+        ASSERT_TRUE (settings->checkGlobalState ({}).wasOk());
+        EXPECT_EQ (file.loadFileAsString(), R"({"path": "/some/folder", "volume": 0.75})");
+    }
+
+    {
+        ConstantsFixture f (element);
+        EXPECT_EQ (f.state->getGlobalProperty ("volume"), juce::var (0.75)) << "read back as a number";
+    }
+
+    // The settings file cannot be written (a folder holds its name): the old state stays and the check fails.
+    file.deleteFile();
+    file.getChildFile ("inside").create();
+
+    {
+        ConstantsFixture f (element);
+        auto* settings = dynamic_cast<factory::PersistentSettings*> (f.dialog->findPageBaseForID ("prefs"));
+        ASSERT_NE (settings, nullptr);
+        const auto r = settings->checkGlobalState ({});
+        EXPECT_TRUE (r.failed());
+        EXPECT_TRUE (r.getErrorMessage().startsWith ("Can't write setting file")) << r.getErrorMessage();
+    }
+
+    folder.deleteRecursively();
+}
+
+} // namespace kobu::multipage::test
