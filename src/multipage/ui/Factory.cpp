@@ -4,6 +4,7 @@
 #include "multipage/factory/ui/Branch.h"
 #include "multipage/factory/ui/Button.h"
 #include "multipage/factory/ui/Choice.h"
+#include "multipage/factory/ui/ClipboardLoader.h"
 #include "multipage/factory/ui/CodeEditor.h"
 #include "multipage/factory/ui/CoallascatedTask.h"
 #include "multipage/factory/ui/ColourChooser.h"
@@ -12,6 +13,7 @@
 #include "multipage/factory/ui/CopySiblingFile.h"
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/DummyWait.h"
+#include "multipage/factory/ui/DirectoryScanner.h"
 #include "multipage/factory/ui/DownloadTask.h"
 #include "multipage/factory/ui/FileAction.h"
 #include "multipage/factory/ui/HttpRequest.h"
@@ -76,6 +78,8 @@ Factory::Factory()
     registerPage<PluginDirectories> ("Constants");
     registerPage<ProjectInfo> ("Constants");
     registerPage<PersistentSettings> ("Constants");
+    registerPage<DirectoryScanner> ("Constants");
+    registerPage<ClipboardLoader> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -1,6 +1,7 @@
 // Constant elements write this system's values into the state; saved settings come back with
 // their types, and a settings write that fails keeps the user on the page.
 
+#include "multipage/factory/ui/DirectoryScanner.h"
 #include "multipage/factory/ui/PersistentSettings.h"
 #include "multipage/ui/Dialog.h"
 #include "support/MessageLoop.h"
@@ -52,6 +53,49 @@ TEST (MultipageConstants, TheSystemAndProjectValuesOfThisMachine)
         EXPECT_EQ (f.state->getGlobalProperty (c.name), c.value) << c.name;
 
     EXPECT_TRUE (home.getChildFile (".vst3").isDirectory());
+}
+
+TEST (MultipageDirectoryScanner, ListsSortedVisibleEntriesOfOneKind)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("scan");
+    folder.deleteRecursively();
+
+    for (auto* name : { "b.wav", "A.wav", "c.txt", ".hidden.wav" })
+        folder.getChildFile (name).create();
+
+    for (auto* name : { "Zeta", "alpha", ".git" })
+        folder.getChildFile (name).createDirectory();
+
+    struct Case { const char* keys; juce::StringArray expected; };
+
+    for (const auto& c : { Case { R"("Source": "~/scan", "Wildcard": "*.wav", "RelativePath": true)", { "A.wav", "b.wav" } },
+                           Case { R"("Source": "$home/scan", "Wildcard": "", "RelativePath": true)", { "A.wav", "b.wav", "c.txt" } },
+                           Case { R"("Source": "~/scan", "Directory": true, "RelativePath": true)", { "alpha", "Zeta" } },
+                           Case { R"("Source": "~/scan", "Wildcard": "c.*")", { folder.getChildFile ("c.txt").getFullPathName() } },
+                           Case { R"("Source": "scan", "RelativePath": true)", {} },
+                           Case { R"("Source": "$nothing/scan", "RelativePath": true)", {} } })
+    {
+        const auto description = juce::JSON::parse (R"({"GlobalState": {"home": "~"}, "Children": [{"Type": "List", "Children": [{"Type": "DirectoryScanner", "ID": "list", )"
+                                                     + juce::String (c.keys) + "}]}]}");
+        State::Ptr state (new State (description));
+
+        {
+            Dialog dialog (description, *state);
+            dialog.refreshCurrentPage();
+
+            juce::StringArray listed;
+
+            if (auto* a = state->getGlobalProperty ("list").getArray())
+                for (auto& v : *a)
+                    listed.add (v.toString());
+
+            EXPECT_EQ (listed, c.expected) << c.keys;
+        }
+
+        state->shutDown();
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (MultipagePersistentSettings, ValuesComeBackWithTheirTypesAndAFailedWriteFailsTheCheck)

@@ -17,9 +17,13 @@ void Constants::paint (juce::Graphics& g)
     if (getHeight() <= 0)
         return;
 
-    g.setColour (juce::Colours::white.withAlpha (0.5f));
-    g.setFont (juce::Font (13.0f));
-    g.drawText ("Constants: " + getDescription(), getLocalBounds(), juce::Justification::centredLeft, true);
+    const auto area = getLocalBounds().reduced (juce::jmin (3, getWidth() / 2), juce::jmin (3, getHeight() / 2)).toFloat();
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+    g.fillRoundedRectangle (area, 5.0f);
+
+    g.setColour (Dialog::getDefaultFont (*this).second.withAlpha ((juce::uint8) 0x80));
+    g.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
+    g.drawText ("Constants: " + getDescription(), getLocalBounds(), juce::Justification::centred, true);
 }
 
 void Constants::setConstant (const juce::Identifier& name, const juce::var& value)

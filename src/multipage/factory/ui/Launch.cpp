@@ -64,6 +64,10 @@ juce::Result Launch::onAction()
 
     const auto arguments = expandStateVariables (args, &state).trim();
 
+    // A sandboxed state opens nothing on this machine.
+    if (state.isSandboxed())
+        return juce::Result::ok();
+
     if (juce::URL::isProbablyAWebsiteURL (target))
     {
         getLauncher().openInBrowser (juce::URL (target));
