@@ -348,7 +348,7 @@ void State::setLogFile (const juce::File& f)
     eventBroadcaster.addListener (*this, [] (State& s, MessageType type, const juce::String& text)
     {
         if (s.logFile != juce::File() && type != MessageType::Clear)
-            s.logFile.appendText (text + "\n");
+            s.logFile.appendText (text + "\n", false, false, "\n");
     }, false);
 }
 

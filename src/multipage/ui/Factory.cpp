@@ -16,6 +16,7 @@
 #include "multipage/factory/ui/DirectoryScanner.h"
 #include "multipage/factory/ui/DownloadTask.h"
 #include "multipage/factory/ui/FileAction.h"
+#include "multipage/factory/ui/FileLogger.h"
 #include "multipage/factory/ui/HttpRequest.h"
 #include "multipage/factory/ui/CommandLineTask.h"
 #include "multipage/factory/ui/FileSelector.h"
@@ -79,6 +80,7 @@ Factory::Factory()
     registerPage<ProjectInfo> ("Constants");
     registerPage<PersistentSettings> ("Constants");
     registerPage<DirectoryScanner> ("Constants");
+    registerPage<FileLogger> ("Constants");
     registerPage<ClipboardLoader> ("Actions");
 }
 

@@ -98,6 +98,27 @@ TEST (MultipageDirectoryScanner, ListsSortedVisibleEntriesOfOneKind)
     folder.deleteRecursively();
 }
 
+TEST (MultipageFileLogger, TheFirstLoggerOfAStateGetsTheLog)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("logs");
+    folder.deleteRecursively();
+
+    {
+        ConstantsFixture f (R"({"Type": "FileLogger", "Filename": "~/logs/first.txt"}, {"Type": "FileLogger", "Filename": "~/logs/second.txt"},
+                               {"Type": "FileLogger", "Filename": "$missing/third.txt"})");
+        f.state->log (MessageType::ActionEvent, "a line of the log");
+        kobu::test::dispatchPendingMessages();
+    }
+
+    const auto text = folder.getChildFile ("first.txt").loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("Logfile ")) << text;
+    EXPECT_TRUE (text.contains ("\n\nAdded file logger " + folder.getChildFile ("first.txt").getFullPathName() + "\n")) << text;
+    EXPECT_TRUE (text.contains ("a line of the log\n")) << text;
+    EXPECT_FALSE (folder.getChildFile ("second.txt").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    folder.deleteRecursively();
+}
+
 TEST (MultipagePersistentSettings, ValuesComeBackWithTheirTypesAndAFailedWriteFailsTheCheck)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("SettingsCo");

@@ -148,7 +148,7 @@ juce::Result FileAction::onAction()
             {
                 const auto text = type == WriteString ? source : juce::JSON::toString (juce::var (source), false, 15);
 
-                if (targetFile == juce::File() || ! targetFile.replaceWithText (text))
+                if (targetFile == juce::File() || ! targetFile.replaceWithText (text, false, false, "\n"))
                     return juce::Result::fail ("Couldn't write file");
             }
             break;
