@@ -3,6 +3,8 @@
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/ui/Dialog.h"
 
+#include <algorithm>
+
 namespace kobu::multipage::factory
 {
 
@@ -30,15 +32,10 @@ void DirectoryScanner::loadConstants()
             auto entries = folder.findChildFiles ((bool) infoObject["Directory"] ? juce::File::findDirectories : juce::File::findFiles,
                                                   false, wildcard);
 
-            struct ByPath
+            std::sort (entries.begin(), entries.end(), [] (const juce::File& a, const juce::File& b)
             {
-                static int compareElements (const juce::File& a, const juce::File& b)
-                {
-                    return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-                }
-            } byPath;
-
-            entries.sort (byPath);
+                return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+            });
             const auto namesOnly = (bool) infoObject["RelativePath"];
 
             for (auto& f : entries)
