@@ -1,6 +1,7 @@
 #include "multipage/ui/Factory.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "multipage/factory/ui/AppDataFileWriter.h"
 #include "multipage/factory/ui/Branch.h"
 #include "multipage/factory/ui/Button.h"
 #include "multipage/factory/ui/Choice.h"
@@ -30,6 +31,7 @@
 #include "multipage/factory/ui/OperatingSystem.h"
 #include "multipage/factory/ui/PersistentSettings.h"
 #include "multipage/factory/ui/PluginDirectories.h"
+#include "multipage/factory/ui/RelativeFileLoader.h"
 #include "multipage/factory/ui/ProjectInfo.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/factory/ui/SimpleText.h"
@@ -82,6 +84,8 @@ Factory::Factory()
     registerPage<DirectoryScanner> ("Constants");
     registerPage<FileLogger> ("Constants");
     registerPage<ClipboardLoader> ("Actions");
+    registerPage<AppDataFileWriter> ("Actions");
+    registerPage<RelativeFileLoader> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -2,10 +2,12 @@
 // that would leave the target change nothing, unknown "$" names are refused rather than dropped,
 // protected folders are never deleted, and a command is judged by its real exit code.
 
+#include "multipage/factory/ui/AppDataFileWriter.h"
 #include "multipage/factory/ui/CommandLineTask.h"
 #include "multipage/factory/ui/CopyAsset.h"
 #include "multipage/factory/ui/CopySiblingFile.h"
 #include "multipage/factory/ui/FileAction.h"
+#include "multipage/factory/ui/RelativeFileLoader.h"
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/ui/Dialog.h"
@@ -514,6 +516,68 @@ TEST (MultipageFileAction, DeleteFileKeepsProtectedFoldersAndRefusesUnknownNames
     // An ordinary folder goes with everything in it.
     EXPECT_TRUE (f.perform (makeObject ({ { "ActionType", "DeleteFile" }, { "Target", "$dir/" + folder.getFileName() } })).wasOk());
     EXPECT_FALSE (folder.exists());
+}
+
+TEST (MultipageAppDataFileWriter, TheLinkFileHoldsExactlyTheValue)
+{
+    ActionFixture f (R"({"samples": "/data/Samples", "none": "None", "empty": ""})");
+    const auto link = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("TestCompany/TestProject/LinkOSX");
+    link.getParentDirectory().deleteRecursively();
+
+    const auto write = [&f] (const char* id)
+    {
+        factory::AppDataFileWriter writer (*f.dialog, 300, juce::JSON::parse (juce::String (R"({"ID": ")") + id + R"(", "Target": "LinkFile"})"));
+        return writer.onAction();
+    };
+
+    ASSERT_TRUE (write ("samples").wasOk());
+    EXPECT_EQ (link.loadFileAsString(), "/data/Samples");
+
+    ASSERT_TRUE (write ("none").wasOk());
+    EXPECT_TRUE (link.existsAsFile());
+    EXPECT_EQ (link.getSize(), 0);
+
+    EXPECT_EQ (write ("empty").getErrorMessage(), "No link file target");
+    link.getParentDirectory().deleteRecursively();
+}
+
+TEST (MultipageRelativeFileLoader, APathBelowALocationUnlessTheElementHasOne)
+{
+    ActionFixture f (R"({"product": "MyProduct"})");
+    const auto docs = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    struct Case { const char* keys; bool ok; juce::String valueOrError; };
+
+    for (const auto& c : { Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "$product")", true, docs.getChildFile ("MyProduct").getFullPathName() },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "")", true, docs.getFullPathName() },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "missing", "Required": true)", false, "Can't find " + docs.getChildFile ("missing").getFullPathName() },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "../outside")", false, "is not below" },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "$nothing/x")", false, "names an unknown value: $nothing" },
+                           Case { R"("SpecialLocation": "nowhere")", false, "Can't parse location type" } })
+    {
+        f.state->setGlobalProperty ("where", juce::var());
+        factory::RelativeFileLoader loader (*f.dialog, 300, juce::JSON::parse (R"({"ID": "where", )" + juce::String (c.keys) + "}"));
+        loader.setStateObject (f.state->globalState);
+        const auto r = loader.onAction();
+
+        EXPECT_EQ (r.wasOk(), c.ok) << c.keys << ": " << r.getErrorMessage();
+
+        if (c.ok)
+        {
+            EXPECT_EQ (f.state->getGlobalProperty ("where").toString(), c.valueOrError) << c.keys;
+        }
+        else
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains (c.valueOrError)) << r.getErrorMessage();
+        }
+    }
+
+    // A value that the user chose stays.
+    f.state->setGlobalProperty ("where", "/chosen/by/user");
+    factory::RelativeFileLoader again (*f.dialog, 300, juce::JSON::parse (R"({"ID": "where", "SpecialLocation": "userHomeDirectory"})"));
+    again.setStateObject (f.state->globalState);
+    EXPECT_TRUE (again.onAction().wasOk());
+    EXPECT_EQ (f.state->getGlobalProperty ("where").toString(), "/chosen/by/user");
 }
 
 } // namespace kobu::multipage::test

@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/FileAction.h"
 
+#include "multipage/factory/ui/AppDataFileWriter.h"
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/ui/Dialog.h"
 
@@ -19,16 +20,7 @@ juce::StringArray FileAction::getActionTypes()
 
 juce::File FileAction::getProjectAppDataFolder() const
 {
-    const auto props = rootDialog.getProperties();
-    const auto base = juce::File::getSpecialLocation ((bool) props["UseGlobalAppData"] ? juce::File::commonApplicationDataDirectory
-                                                                                      : juce::File::userApplicationDataDirectory);
-    const auto company = props["Company"].toString();
-    const auto project = props["ProjectName"].toString();
-
-    if (company.isEmpty() || project.isEmpty())
-        return {};
-
-    return base.getChildFile (juce::File::createLegalFileName (company)).getChildFile (juce::File::createLegalFileName (project));
+    return AppDataFileWriter::getProjectAppDataFolder (rootDialog.getProperties());
 }
 
 juce::Result FileAction::onAction()
