@@ -23,6 +23,7 @@
 #include "multipage/factory/ui/FileSelector.h"
 #include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/factory/ui/Image.h"
+#include "multipage/factory/ui/JavascriptFunction.h"
 #include "multipage/factory/ui/LambdaTask.h"
 #include "multipage/factory/ui/Launch.h"
 #include "multipage/factory/ui/List.h"
@@ -86,6 +87,7 @@ Factory::Factory()
     registerPage<ClipboardLoader> ("Actions");
     registerPage<AppDataFileWriter> ("Actions");
     registerPage<RelativeFileLoader> ("Actions");
+    registerPage<JavascriptFunction> ("Actions");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -1,6 +1,7 @@
 // Launches reach the system only through their launcher and refuse paths with unknown names;
 // Skip moves the dialog after it returned; a lambda task stores its callback's result.
 
+#include "multipage/factory/ui/JavascriptFunction.h"
 #include "multipage/factory/ui/LambdaTask.h"
 #include "multipage/factory/ui/Launch.h"
 #include "multipage/factory/ui/Skip.h"
@@ -113,6 +114,38 @@ TEST (MultipageLambdaTask, TheCallbacksResultGoesIntoTheGlobalState)
 
     EXPECT_TRUE (runTaskJob (*f.state, factory::LambdaTask::performTaskStatic, juce::JSON::parse (R"({"Function": "unbound", "ID": "other"})")).wasOk());
     EXPECT_TRUE (f.state->getGlobalProperty ("other").isVoid()) << "an unbound name gives nothing to store";
+}
+
+TEST (MultipageJavascriptFunction, CodeRunsInTheSharedEngineAndBindCallsTheCallback)
+{
+    LaunchFixture f;
+    juce::StringArray received;
+
+    f.state->bindCallback ("onSave", [&received] (const juce::var::NativeFunctionArgs& a)
+    {
+        received.add (a.arguments[0].toString());
+        received.add (a.arguments[1].getDynamicObject() != nullptr ? "object" : "no object");
+        return juce::var();
+    });
+
+    struct Case { const char* info; bool ok; const char* received; };
+
+    for (const auto& c : { Case { R"({"ID": "save", "Code": "{BIND::onSave}"})", true, "save,object" },
+                           Case { R"({"ID": "open", "Code": "{BIND::onSave"})", true, "open,object" },
+                           Case { R"({"ID": "x", "Code": "{BIND::unbound}"})", true, "" },
+                           Case { R"({"ID": "js"})", true, "" },
+                           Case { R"({"Code": "var fromAction = 41 + 1;"})", true, "" },
+                           Case { R"({"Code": "this is no script"})", false, "" } })
+    {
+        received.clear();
+        factory::JavascriptFunction action (*f.dialog, 300, juce::JSON::parse (c.info));
+        const auto r = action.onAction();
+        EXPECT_EQ (r.wasOk(), c.ok) << c.info << ": " << r.getErrorMessage();
+        EXPECT_EQ (received.joinIntoString (","), juce::String (c.received)) << c.info;
+    }
+
+    const juce::ScopedLock sl (f.state->getJavascriptLock());
+    EXPECT_EQ ((int) f.state->createJavascriptEngine().evaluate ("fromAction"), 42) << "the state's one engine ran the code";
 }
 
 } // namespace kobu::multipage::test
