@@ -1,6 +1,6 @@
-// The installer-archive fuzz target over a corpus of archives: well-formed ones with hostile
-// entry names, every prefix of a valid archive, archives with flipped bytes and archives whose
-// FLAC entries hold no FLAC data. Each must end without a crash and without a file outside the
+// The installer fuzz target over a corpus of archives (well-formed ones with hostile entry names,
+// every prefix of a valid archive, archives with flipped bytes, FLAC entries that hold no FLAC
+// data) and of damaged settings files in both forms. Each must end without a crash and without a file outside the
 // target folder (and, in the sanitizer build, without a memory error).
 
 #include <juce_core/juce_core.h>
@@ -86,6 +86,24 @@ TEST (MultipageInstallerArchiveFuzz, DamagedArchivesEndWithoutACrash)
             bytes[1 + random.nextInt ((int) damaged.getSize() - 1)] ^= (std::uint8_t) (1 + random.nextInt (255));
 
         EXPECT_EQ (run (damaged), 0) << i;
+    }
+}
+
+TEST (MultipageInstallerSettingsFuzz, DamagedSettingsFilesAreReadAndWrittenWithoutACrash)
+{
+    const char* const files[] = { R"({"a": 2, "b": "x"})", R"({"a": [1, {"deep": null}], "": 1})", "[1, 2]", "{\"a\": ", "\"just text\"",
+                                  R"(<?xml version="1.0"?><Settings a="1" b="two"/>)", R"(<Settings><a value="1"/><b/><c value="x">t</c></Settings>)",
+                                  "<Settings a=\"1\"", "<a><b><c></c></b>", "<!DOCTYPE x [<!ENTITY e \"&e;\">]><x>&e;</x>", "", "\xff\xfe\x00" };
+
+    for (std::uint8_t switches = 8; switches < 12; ++switches)
+    {
+        for (const auto* text : files)
+        {
+            juce::MemoryOutputStream out;
+            out.writeByte ((char) switches);
+            out.write (text, strlen (text));
+            EXPECT_EQ (installerArchiveFuzzTests::run (out.getMemoryBlock()), 0) << text;
+        }
     }
 }
 
