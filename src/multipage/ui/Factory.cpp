@@ -16,6 +16,7 @@
 #include "multipage/factory/ui/DummyWait.h"
 #include "multipage/factory/ui/DirectoryScanner.h"
 #include "multipage/factory/ui/DownloadTask.h"
+#include "multipage/factory/ui/EventLogger.h"
 #include "multipage/factory/ui/FileAction.h"
 #include "multipage/factory/ui/FileLogger.h"
 #include "multipage/factory/ui/HttpRequest.h"
@@ -88,6 +89,7 @@ Factory::Factory()
     registerPage<AppDataFileWriter> ("Actions");
     registerPage<RelativeFileLoader> ("Actions");
     registerPage<JavascriptFunction> ("Actions");
+    registerPage<EventLogger> ("Layout");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const
