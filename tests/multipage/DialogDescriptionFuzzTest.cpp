@@ -166,6 +166,12 @@ TEST (MultipageDescriptionFuzz, InstallerActionsAndConstantsWithEveryWrongKindOf
                                                  dialogDescriptionFuzzTests::installerKeys);
 }
 
+TEST (MultipageDescriptionFuzz, LoggersLinksAndScriptActionsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "EventLogger", "FileLogger", "JavascriptFunction", "AppDataFileWriter", "RelativeFileLoader" },
+                                                 { "Filename", "SpecialLocation", "RelativePath", "Required", "Target", "Code" });
+}
+
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)
 {
     const char* const blocks[] = { "-1.abc", "3000000000.abc", "99999999999999999999.x", "4.", ".", "5.AAAA", "0.", "1.A" };
