@@ -22,7 +22,7 @@ namespace stateHelpers
         return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_';
     }
 
-    juce::String expand (const juce::String& text, const State* state, int depth)
+    juce::String expand (const juce::String& text, const State* state, int depth, juce::StringArray* unknownNames)
     {
         if (! text.containsChar ('$') || state == nullptr)
             return text;
@@ -64,7 +64,9 @@ namespace stateHelpers
                 // Deeper references are left as they are written: a value that refers back
                 // to its own name would otherwise never end.
                 if (value.isNotEmpty())
-                    result << (depth < State::maxExpansionDepth ? expand (value, state, depth + 1) : value);
+                    result << (depth < State::maxExpansionDepth ? expand (value, state, depth + 1, unknownNames) : value);
+                else if (unknownNames != nullptr)
+                    unknownNames->addIfNotAlreadyThere (juce::String (nameStart, nameEnd));
             }
 
             p = nameEnd;
@@ -346,7 +348,7 @@ void State::setLogFile (const juce::File& f)
     eventBroadcaster.addListener (*this, [] (State& s, MessageType type, const juce::String& text)
     {
         if (s.logFile != juce::File() && type != MessageType::Clear)
-            s.logFile.appendText (text + "\n");
+            s.logFile.appendText (text + "\n", false, false, "\n");
     }, false);
 }
 
@@ -542,9 +544,31 @@ juce::String State::loadText (const juce::String& url, bool reloadFromDisk) cons
 }
 
 //==============================================================================================
+juce::JavascriptEngine& State::createJavascriptEngine()
+{
+    const juce::ScopedLock sl (javascriptLock);
+
+    if (javascriptEngine == nullptr)
+        javascriptEngine = std::make_unique<juce::JavascriptEngine>();
+
+    return *javascriptEngine;
+}
+
 juce::String factory::expandStateVariables (const juce::String& text, const State* state)
 {
-    return stateHelpers::expand (text, state, 0);
+    return stateHelpers::expand (text, state, 0, nullptr);
+}
+
+juce::Result factory::expandStatePath (const juce::String& text, const State* state, juce::String& expanded)
+{
+    juce::StringArray unknownNames;
+    expanded = stateHelpers::expand (text, state, 0, &unknownNames);
+
+    if (unknownNames.isEmpty())
+        return juce::Result::ok();
+
+    expanded = {};
+    return juce::Result::fail ("The path " + text.quoted() + " names an unknown value: $" + unknownNames.joinIntoString (", $"));
 }
 
 } // namespace kobu::multipage

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace juce
 {
@@ -196,6 +197,15 @@ public:
     int getNumPendingJobs() const;
     bool isFinished (const Job* job) const;
 
+    /** The dialog's script engine, made on first use and kept until the state is destroyed.
+        The message thread and the jobs share it: hold getJavascriptLock() for every use of it,
+        the call of this function included.
+    */
+    juce::JavascriptEngine& createJavascriptEngine();
+
+    /** Serialises the use of the script engine between the message thread and the jobs. */
+    juce::CriticalSection& getJavascriptLock() const noexcept  { return javascriptLock; }
+
     /** Sends a line to the event log, from any thread (asynchronous off the message thread). */
     void log (MessageType type, const juce::String& text);
 
@@ -230,6 +240,8 @@ private:
     void stopJobThread();
 
     mutable juce::CriticalSection stateLock;
+    mutable juce::CriticalSection javascriptLock;
+    std::unique_ptr<juce::JavascriptEngine> javascriptEngine;
     juce::CriticalSection jobLock;
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;
     Job::Ptr currentJob;
@@ -252,6 +264,12 @@ namespace factory
     State::maxExpansionDepth levels (deeper references stay as they are written).
 */
 juce::String expandStateVariables (const juce::String& text, const State* state);
+
+/** Expands a path as expandStateVariables() does, but refuses a path that names a value the
+    state does not hold (or holds empty): such a name would vanish and turn "$dir/Samples" into
+    "/Samples". On failure, expanded is left empty and the result names the unknown values.
+*/
+juce::Result expandStatePath (const juce::String& text, const State* state, juce::String& expanded);
 } // namespace factory
 
 } // namespace kobu::multipage

@@ -143,6 +143,35 @@ TEST (MultipageDescriptionFuzz, CoalescedTasksWithEveryWrongKindOfValue)
     dialogDescriptionFuzzTests::runEveryPageKey ({ "CoallascatedTask" });
 }
 
+namespace dialogDescriptionFuzzTests
+{
+    // The state is sandboxed: these elements only say what they would do.
+    const std::initializer_list<const char*> installerKeys { "Source", "Target", "ActionType", "SimulateFileAction", "Args", "Function",
+                                                             "Filename", "Items", "ParseJSON", "UseProject", "UseChildState",
+                                                             "SkipFirstFolder", "DecodeFlac", "Cleanup", "Parameters", "ExtraHeaders",
+                                                             "UsePost", "CheckSubmit", "Wildcard", "RelativePath" };
+}
+
+TEST (MultipageDescriptionFuzz, InstallerTasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "UnzipTask", "MavoDecoder", "CommandLineTask", "HttpRequest", "DownloadTask",
+                                                   "CopySiblingFile", "CopyAsset", "LambdaTask" },
+                                                 dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, InstallerActionsAndConstantsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "FileAction", "Launch", "Skip", "OperatingSystem", "PluginDirectories", "ProjectInfo",
+                                                   "PersistentSettings", "DirectoryScanner", "ClipboardLoader" },
+                                                 dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, LoggersLinksAndScriptActionsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "EventLogger", "FileLogger", "JavascriptFunction", "AppDataFileWriter", "RelativeFileLoader" },
+                                                 { "Filename", "SpecialLocation", "RelativePath", "Required", "Target", "Code" });
+}
+
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)
 {
     const char* const blocks[] = { "-1.abc", "3000000000.abc", "99999999999999999999.x", "4.", ".", "5.AAAA", "0.", "1.A" };

@@ -1,21 +1,43 @@
 #include "multipage/ui/Factory.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "multipage/factory/ui/AppDataFileWriter.h"
 #include "multipage/factory/ui/Branch.h"
 #include "multipage/factory/ui/Button.h"
 #include "multipage/factory/ui/Choice.h"
+#include "multipage/factory/ui/ClipboardLoader.h"
 #include "multipage/factory/ui/CodeEditor.h"
 #include "multipage/factory/ui/CoallascatedTask.h"
 #include "multipage/factory/ui/ColourChooser.h"
 #include "multipage/factory/ui/Column.h"
+#include "multipage/factory/ui/CopyAsset.h"
+#include "multipage/factory/ui/CopySiblingFile.h"
 #include "multipage/factory/ui/DummyContent.h"
 #include "multipage/factory/ui/DummyWait.h"
+#include "multipage/factory/ui/DirectoryScanner.h"
+#include "multipage/factory/ui/DownloadTask.h"
+#include "multipage/factory/ui/EventLogger.h"
+#include "multipage/factory/ui/FileAction.h"
+#include "multipage/factory/ui/FileLogger.h"
+#include "multipage/factory/ui/HttpRequest.h"
+#include "multipage/factory/ui/CommandLineTask.h"
 #include "multipage/factory/ui/FileSelector.h"
+#include "multipage/factory/ui/UnzipTask.h"
 #include "multipage/factory/ui/Image.h"
+#include "multipage/factory/ui/JavascriptFunction.h"
+#include "multipage/factory/ui/LambdaTask.h"
+#include "multipage/factory/ui/Launch.h"
 #include "multipage/factory/ui/List.h"
+#include "multipage/factory/ui/MavoDecoder.h"
 #include "multipage/factory/ui/MarkdownText.h"
+#include "multipage/factory/ui/OperatingSystem.h"
+#include "multipage/factory/ui/PersistentSettings.h"
+#include "multipage/factory/ui/PluginDirectories.h"
+#include "multipage/factory/ui/RelativeFileLoader.h"
+#include "multipage/factory/ui/ProjectInfo.h"
 #include "multipage/factory/ui/Placeholder.h"
 #include "multipage/factory/ui/SimpleText.h"
+#include "multipage/factory/ui/Skip.h"
 #include "multipage/factory/ui/Spacer.h"
 #include "multipage/factory/ui/Table.h"
 #include "multipage/factory/ui/TagList.h"
@@ -46,6 +68,28 @@ Factory::Factory()
     registerPage<ColourChooser> ("UI Elements");
     registerPage<CodeEditor> ("UI Elements");
     registerPage<Image> ("Layout");
+    registerPage<FileAction> ("Actions");
+    registerPage<UnzipTask> ("Actions");
+    registerPage<CommandLineTask> ("Actions");
+    registerPage<HttpRequest> ("Actions");
+    registerPage<DownloadTask> ("Actions");
+    registerPage<MavoDecoder> ("Actions");
+    registerPage<CopySiblingFile> ("Actions");
+    registerPage<CopyAsset> ("Actions");
+    registerPage<LambdaTask> ("Actions");
+    registerPage<Launch> ("Actions");
+    registerPage<Skip> ("Actions");
+    registerPage<OperatingSystem> ("Constants");
+    registerPage<PluginDirectories> ("Constants");
+    registerPage<ProjectInfo> ("Constants");
+    registerPage<PersistentSettings> ("Constants");
+    registerPage<DirectoryScanner> ("Constants");
+    registerPage<FileLogger> ("Constants");
+    registerPage<ClipboardLoader> ("Actions");
+    registerPage<AppDataFileWriter> ("Actions");
+    registerPage<RelativeFileLoader> ("Actions");
+    registerPage<JavascriptFunction> ("Actions");
+    registerPage<EventLogger> ("Layout");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -1,0 +1,583 @@
+// The installer's tasks keep what they write inside the folders they are given: archive entries
+// that would leave the target change nothing, unknown "$" names are refused rather than dropped,
+// protected folders are never deleted, and a command is judged by its real exit code.
+
+#include "multipage/factory/ui/AppDataFileWriter.h"
+#include "multipage/factory/ui/CommandLineTask.h"
+#include "multipage/factory/ui/CopyAsset.h"
+#include "multipage/factory/ui/CopySiblingFile.h"
+#include "multipage/factory/ui/FileAction.h"
+#include "multipage/factory/ui/RelativeFileLoader.h"
+#include "multipage/factory/ui/TaskPaths.h"
+#include "multipage/factory/ui/UnzipTask.h"
+#include "multipage/ui/Dialog.h"
+#include "support/MessageLoop.h"
+#include "TaskJobRunner.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kobu::multipage::test
+{
+
+namespace
+{
+    using Entries = std::vector<std::pair<juce::String, juce::String>>;
+
+    /** A zip archive holding the entries (name, content) in that order, written by JUCE's builder. */
+    juce::File writeArchive (const juce::File& file, const Entries& entries)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (auto& [name, content] : entries)
+            builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true),
+                              0, name, juce::Time::getCurrentTime());
+
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        builder.writeToStream (out, nullptr);
+        return file;
+    }
+
+    juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> properties)
+    {
+        auto* o = new juce::DynamicObject();
+
+        for (auto& [k, v] : properties)
+            o->setProperty (k, v);
+
+        return juce::var (o);
+    }
+
+    struct JobFixture
+    {
+        JobFixture()
+            : state (new State (juce::JSON::parse (R"({"Children": [{"Type": "List"}]})")))
+        {
+            folder.getFile().createDirectory();
+        }
+
+        ~JobFixture()
+        {
+            state->shutDown();
+            folder.getFile().deleteRecursively();
+        }
+
+        juce::Result run (factory::BackgroundTask::WaitJob::JobFunction f, const juce::var& info)
+        {
+            folder.getFile().createDirectory();
+            return runTaskJob (*state, f, info);
+        }
+
+        juce::TemporaryFile folder { juce::String(), juce::TemporaryFile::useHiddenFile };
+        State::Ptr state;
+    };
+
+    juce::StringArray listFiles (const juce::File& root)
+    {
+        juce::StringArray names;
+
+        for (auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
+            names.add (f.getRelativePathFrom (root));
+
+        names.sort (false);
+        return names;
+    }
+}
+
+//==============================================================================================
+TEST (MultipageTaskPaths, NamesThatLeaveTheRootAreRefused)
+{
+    const juce::File root ("/tmp/root/target");
+
+    struct Case { const char* name; const char* expected; };
+
+    for (const auto& c : { Case { "a.txt", "/tmp/root/target/a.txt" },
+                           Case { "sub/b.wav", "/tmp/root/target/sub/b.wav" },
+                           Case { "sub\\c.wav", "/tmp/root/target/sub/c.wav" },
+                           Case { "dir/", "/tmp/root/target/dir" },
+                           Case { "../evil", "" },
+                           Case { "sub/../../evil", "" },
+                           Case { "..\\evil", "" },
+                           Case { "/tmp/evil", "" },
+                           Case { "~/evil", "" },
+                           Case { "C:/evil", "" },
+                           Case { "./a", "" },
+                           Case { "", "" },
+                           Case { "/", "" } })
+    {
+        const auto f = factory::TaskPaths::resolveInside (root, c.name);
+        EXPECT_EQ (f == juce::File() ? juce::String() : f.getFullPathName(), juce::String (c.expected)) << c.name;
+    }
+}
+
+TEST (MultipageTaskPaths, ProtectedFoldersAreTheRootsHomeAndApplicationData)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto product = appData.getChildFile ("Company/Product");
+    const juce::TemporaryFile scratch (juce::String(), juce::TemporaryFile::useHiddenFile);
+
+    EXPECT_TRUE (factory::TaskPaths::isProtectedFolder (juce::File ("/")));
+    EXPECT_TRUE (factory::TaskPaths::isProtectedFolder (home));
+    EXPECT_TRUE (factory::TaskPaths::isProtectedFolder (home.getParentDirectory())) << "it holds the home folder";
+    EXPECT_TRUE (factory::TaskPaths::isProtectedFolder (appData));
+    EXPECT_TRUE (factory::TaskPaths::isProtectedFolder (product, { product }));
+    EXPECT_FALSE (factory::TaskPaths::isProtectedFolder (product));
+    EXPECT_FALSE (factory::TaskPaths::isProtectedFolder (product.getChildFile ("Samples"), { product }));
+    EXPECT_FALSE (factory::TaskPaths::isProtectedFolder (scratch.getFile()));
+}
+
+TEST (MultipageTaskPaths, AnUnknownNameRefusesThePathInsteadOfDroppingAFolder)
+{
+    State::Ptr state (new State (juce::JSON::parse (R"({"GlobalState": {"dir": "/opt/lib", "empty": ""}})")));
+    juce::File f;
+
+    struct Case { const char* text; bool ok; const char* expected; };
+
+    for (const auto& c : { Case { "$dir/Samples", true, "/opt/lib/Samples" },
+                           Case { "$missing/Samples", false, "" },
+                           Case { "$empty/Samples", false, "" },
+                           Case { "/opt/$missing", false, "" },
+                           Case { "relative/path", true, "" },
+                           Case { "", true, "" } })
+    {
+        const auto r = factory::TaskPaths::getFileFromJob (*state, makeObject ({ { "P", c.text } }), "P", f);
+        EXPECT_EQ (r.wasOk(), c.ok) << c.text;
+        EXPECT_EQ (f == juce::File() ? juce::String() : f.getFullPathName(), juce::String (c.expected)) << c.text;
+
+        if (! c.ok)
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains ("unknown value")) << r.getErrorMessage();
+        }
+    }
+
+    state->shutDown();
+}
+
+//==============================================================================================
+TEST (MultipageUnzipTask, SkipFirstFolderPutsTheTopFolderContentIntoTheTarget)
+{
+    JobFixture f;
+    const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"),
+                                       { { "Top/", "" }, { "Top/one.txt", "1" }, { "Top/sub/two.txt", "22" } });
+    const auto target = f.folder.getFile().getChildFile ("out");
+
+    const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                          makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() },
+                                        { "SkipFirstFolder", true }, { "Cleanup", true } }));
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "one.txt", "sub", "sub/two.txt" }));
+    EXPECT_EQ (target.getChildFile ("sub/two.txt").loadFileAsString(), "22");
+    EXPECT_FALSE (archive.exists()) << "Cleanup deletes the archive after a complete extraction";
+}
+
+TEST (MultipageUnzipTask, FlacEntriesBecomeWavFilesAndBundleExecutablesRunnable)
+{
+    JobFixture f;
+
+    juce::MemoryBlock flacData;
+
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::MemoryOutputStream (flacData, false), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> buffer (2, 1000);
+
+        for (int i = 0; i < 1000; ++i)
+            buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f)), buffer.setSample (1, i, 0.0f);
+
+        writer->writeFromAudioSampleBuffer (buffer, 0, 1000);
+    }
+
+    const auto archive = f.folder.getFile().getChildFile ("flac.zip");
+
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (flacData, true), 0, "Samples/tone.flac", juce::Time());
+        builder.addEntry (new juce::MemoryInputStream ("not flac", 8, true), 0, "Samples/broken.flac", juce::Time());
+        builder.addEntry (new juce::MemoryInputStream ("#!/bin/sh", 9, true), 0, "App/Contents/MacOS/app", juce::Time());
+        juce::FileOutputStream out (archive);
+        builder.writeToStream (out, nullptr);
+    }
+
+    const auto target = f.folder.getFile().getChildFile ("out");
+    const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                          makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() }, { "DecodeFlac", true } }));
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "App", "App/Contents", "App/Contents/MacOS", "App/Contents/MacOS/app",
+                                                        "Samples", "Samples/broken.flac", "Samples/tone.wav" }));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.getChildFile ("Samples/tone.wav").createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    EXPECT_EQ (access (target.getChildFile ("App/Contents/MacOS/app").getFullPathName().toRawUTF8(), X_OK), 0);
+}
+
+TEST (MultipageUnzipTask, EntriesThatLeaveTheTargetChangeNothing)
+{
+    struct Case { Entries entries; bool skipFirst; const char* named; };
+
+    const std::vector<Case> cases {
+        { { { "good.txt", "ok" }, { "../evil", "x" } }, false, "../evil" },
+        { { { "good.txt", "ok" }, { "sub/../../evil", "x" } }, false, "sub/../../evil" },
+        { { { "good.txt", "ok" }, { "..\\evil", "x" } }, false, "..\\evil" },
+        { { { "Top/good.txt", "ok" }, { "Top/../evil", "x" } }, true, "Top/../evil" },
+        { { { "Top/good.txt", "ok" }, { "x//tmp/evil", "x" } }, true, "x//tmp/evil" },
+    };
+
+    for (auto& c : cases)
+    {
+        JobFixture f;
+        const auto archive = writeArchive (f.folder.getFile().getChildFile ("hostile.zip"), c.entries);
+        const auto target = f.folder.getFile().getChildFile ("box/target");
+
+        const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                              makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() },
+                                            { "SkipFirstFolder", c.skipFirst }, { "Cleanup", true } }));
+
+        EXPECT_TRUE (r.failed()) << c.named;
+        EXPECT_TRUE (r.getErrorMessage().contains (c.named)) << r.getErrorMessage();
+        EXPECT_EQ (listFiles (target), juce::StringArray()) << c.named << ": nothing is written, not even the good entry";
+        EXPECT_EQ (listFiles (f.folder.getFile()), juce::StringArray ({ "box", "box/target", "hostile.zip" })) << c.named;
+    }
+}
+
+TEST (MultipageUnzipTask, AnAbsoluteEntryNameIsRefused)
+{
+    JobFixture f;
+    const auto outside = f.folder.getFile().getChildFile ("outside.txt");
+    const auto archive = writeArchive (f.folder.getFile().getChildFile ("abs.zip"), { { outside.getFullPathName(), "x" } });
+    const auto target = f.folder.getFile().getChildFile ("target");
+
+    const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                          makeObject ({ { "Source", archive.getFullPathName() }, { "Target", target.getFullPathName() } }));
+
+    EXPECT_TRUE (r.failed());
+    EXPECT_FALSE (outside.exists());
+}
+
+TEST (MultipageUnzipTask, MissingPiecesAndAStopFailWithTheirTexts)
+{
+    JobFixture f;
+    const auto archive = writeArchive (f.folder.getFile().getChildFile ("a.zip"), { { "one.txt", "1" } });
+    const auto target = f.folder.getFile().getChildFile ("t").getFullPathName();
+
+    struct Case { juce::var info; bool ok; const char* message; };
+
+    for (auto& c : std::vector<Case> {
+             { makeObject ({ { "Source", archive.getFullPathName() } }), false, "No target directory specified" },
+             { makeObject ({ { "Target", target } }), false, "No source archive specified" },
+             { makeObject ({ { "Target", target }, { "SkipIfNoSource", true } }), true, "" },
+             { makeObject ({ { "Source", "$nowhere/a.zip" }, { "Target", target } }), false, "The path \"$nowhere/a.zip\" names an unknown value: $nowhere" } })
+    {
+        const auto r = f.run (factory::UnzipTask::performTaskStatic, c.info);
+        EXPECT_EQ (r.wasOk(), c.ok) << c.message;
+        EXPECT_EQ (r.getErrorMessage(), juce::String (c.message));
+    }
+
+    // A short archive shows each entry for 100 ms: the stop lands in the middle.
+    const auto five = writeArchive (f.folder.getFile().getChildFile ("five.zip"),
+                                    { { "1.txt", "1" }, { "2.txt", "2" }, { "3.txt", "3" }, { "4.txt", "4" }, { "5.txt", "5" } });
+    const auto stopTarget = f.folder.getFile().getChildFile ("stopped");
+    std::thread stopper ([&f] { juce::Thread::sleep (150); f.state->signalThreadShouldExit(); });
+    const auto r = f.run (factory::UnzipTask::performTaskStatic,
+                          makeObject ({ { "Source", five.getFullPathName() }, { "Target", stopTarget.getFullPathName() }, { "Cleanup", true } }));
+    stopper.join();
+    EXPECT_EQ (r.getErrorMessage(), "Aborted");
+    EXPECT_FALSE (stopTarget.getChildFile ("5.txt").exists());
+    EXPECT_TRUE (five.existsAsFile()) << "an interrupted extraction keeps its archive";
+}
+
+//==============================================================================================
+TEST (MultipageCopySiblingFile, AFolderIsCopiedFileByFileAndAStopEndsItBetweenFiles)
+{
+    JobFixture f;
+    const auto docs = f.folder.getFile().getChildFile ("Docs");
+    for (auto* name : { "a", "s/b" })
+    {
+        docs.getChildFile (name).create();
+        docs.getChildFile (name).replaceWithText (name);
+    }
+
+    const auto target = f.folder.getFile().getChildFile ("target");
+    target.createDirectory();
+
+    const auto copied = f.run (factory::CopySiblingFile::performTaskStatic,
+                               makeObject ({ { "Source", docs.getFullPathName() }, { "Target", target.getFullPathName() } }));
+    ASSERT_TRUE (copied.wasOk()) << copied.getErrorMessage();
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "Docs", "Docs/a", "Docs/s", "Docs/s/b" }));
+
+    EXPECT_EQ (f.run (factory::CopySiblingFile::performTaskStatic,
+                      makeObject ({ { "Source", docs.getFullPathName() }, { "Target", docs.getChildFile ("a").getFullPathName() } }))
+                   .getErrorMessage(),
+               "Target is not a directory");
+    EXPECT_EQ (f.run (factory::CopySiblingFile::performTaskStatic, makeObject ({ { "Source", "Docs" }, { "Target", target.getFullPathName() } }))
+                   .getErrorMessage(),
+               "Can't find source file ");
+
+    // Many files: the stop comes long before the last one.
+    const auto many = f.folder.getFile().getChildFile ("Many");
+    many.createDirectory();
+
+    for (int i = 0; i < 3000; ++i)
+        many.getChildFile ("f" + juce::String (i)).replaceWithText ("x");
+
+    const auto stopTarget = f.folder.getFile().getChildFile ("stopTarget");
+    stopTarget.createDirectory();
+    std::thread stopper ([&f] { juce::Thread::sleep (30); f.state->signalThreadShouldExit(); });
+    const auto r = f.run (factory::CopySiblingFile::performTaskStatic,
+                          makeObject ({ { "Source", many.getFullPathName() }, { "Target", stopTarget.getFullPathName() } }));
+    stopper.join();
+
+    EXPECT_EQ (r.getErrorMessage(), "Aborted");
+    EXPECT_LT (stopTarget.getChildFile ("Many").getNumberOfChildFiles (juce::File::findFiles), 3000);
+}
+
+TEST (MultipageCopyAsset, OnlyTheAssetsFileNameChoosesTheDestination)
+{
+    JobFixture f;
+    Asset::Ptr logo (new Asset (Asset::Type::File));
+    logo->id = "logo";
+    logo->filename = "/somewhere/else/../logo.png";
+    logo->data = juce::MemoryBlock (20000, true);
+    f.state->assets.add (logo);
+
+    Asset::Ptr other (new Asset (Asset::Type::File));
+    other->id = "other";
+    other->filename = "other.bin";
+    other->targetOS = 1;
+    f.state->assets.add (other);
+
+    const auto target = f.folder.getFile().getChildFile ("assets");
+    const auto written = f.run (factory::CopyAsset::performTaskStatic,
+                                makeObject ({ { "Source", "  ${logo} " }, { "Target", target.getFullPathName() } }));
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+    EXPECT_EQ (listFiles (target), juce::StringArray ({ "logo.png" }));
+    EXPECT_EQ (target.getChildFile ("logo.png").getSize(), 20000);
+
+    struct Case { const char* source; const char* message; };
+
+    for (const auto& c : { Case { "logo", "Can't find asset" },
+                           Case { "${other}", "Trying to access an asset that isn't included in the current OS" } })
+        EXPECT_EQ (f.run (factory::CopyAsset::performTaskStatic, makeObject ({ { "Source", c.source }, { "Target", target.getFullPathName() } }))
+                       .getErrorMessage(),
+                   juce::String (c.message));
+}
+
+//==============================================================================================
+TEST (MultipageCommandLineTask, TheExitCodeIsReadAfterTheProgramEnds)
+{
+    JobFixture f;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto failing = f.run (factory::CommandLineTask::performTaskStatic,
+                                makeObject ({ { "Code", "/bin/sh -c \"sleep 1; echo went wrong; exit 1\"" } }));
+    EXPECT_TRUE (failing.failed());
+    EXPECT_EQ (failing.getErrorMessage().trim(), "went wrong");
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 900u);
+
+    const auto passing = f.run (factory::CommandLineTask::performTaskStatic, makeObject ({ { "Code", "/bin/sh -c \"exit 0\"" } }));
+    EXPECT_TRUE (passing.wasOk()) << passing.getErrorMessage();
+
+    EXPECT_EQ (f.run (factory::CommandLineTask::performTaskStatic, makeObject ({ { "Code", "  " } })).getErrorMessage(), "Command is empty");
+    for (auto* missing : { "/no/such/program", "no-such-program-anywhere --flag" })
+        EXPECT_EQ (f.run (factory::CommandLineTask::performTaskStatic, makeObject ({ { "Code", missing } })).getErrorMessage(),
+                   "command wasn't found") << missing;
+
+    const auto byName = f.run (factory::CommandLineTask::performTaskStatic, makeObject ({ { "Code", "sh -c \"exit 0\"" } }));
+    EXPECT_TRUE (byName.wasOk()) << "a program is looked up in PATH: " << byName.getErrorMessage();
+
+    // A program that writes more than a pipe holds still ends.
+    const auto talkative = f.run (factory::CommandLineTask::performTaskStatic,
+                                  makeObject ({ { "Code", "/bin/sh -c \"head -c 300000 /dev/zero | tr '\\\\0' x\"" } }));
+    EXPECT_TRUE (talkative.wasOk()) << talkative.getErrorMessage().substring (0, 80);
+}
+
+TEST (MultipageCommandLineTask, AStopKillsTheProgram)
+{
+    JobFixture f;
+    std::thread stopper ([&f] { juce::Thread::sleep (200); f.state->signalThreadShouldExit(); });
+
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto r = f.run (factory::CommandLineTask::performTaskStatic, makeObject ({ { "Code", "/bin/sleep 30" } }));
+    stopper.join();
+
+    EXPECT_EQ (r.getErrorMessage(), "Aborted");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
+}
+
+//==============================================================================================
+namespace
+{
+    struct ActionFixture
+    {
+        explicit ActionFixture (const juce::String& globalState = "{}")
+            : description (juce::JSON::parse (R"({"Properties": {"Company": "TestCompany", "ProjectName": "TestProject"}, "GlobalState": )"
+                                              + globalState + R"(, "Children": [{"Type": "List"}]})")),
+              state (new State (description)),
+              dialog (std::make_unique<Dialog> (description, *state))
+        {
+            state->eventBroadcaster.addListener (*this, [] (ActionFixture& f, MessageType t, const juce::String& text)
+            {
+                if (t == MessageType::ActionEvent)
+                    f.log.add (text);
+            }, false);
+        }
+
+        ~ActionFixture()
+        {
+            dialog.reset();
+            state->shutDown();
+            folder.getFile().deleteRecursively();
+        }
+
+        juce::Result perform (const juce::var& info)
+        {
+            factory::FileAction action (*dialog, 300, info);
+            auto r = action.onAction();
+            kobu::test::dispatchPendingMessages();
+            return r;
+        }
+
+        juce::TemporaryFile folder { juce::String(), juce::TemporaryFile::useHiddenFile };
+        juce::var description;
+        State::Ptr state;
+        std::unique_ptr<Dialog> dialog;
+        juce::StringArray log;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ActionFixture)
+    };
+}
+
+TEST (MultipageFileAction, ASimulatedCopyLogsAndCopiesNothing)
+{
+    ActionFixture f;
+    f.folder.getFile().createDirectory();
+    const auto source = f.folder.getFile().getChildFile ("a.txt");
+    const auto target = f.folder.getFile().getChildFile ("b.txt");
+    source.replaceWithText ("data");
+
+    auto info = makeObject ({ { "ActionType", "CopyFile" }, { "Source", source.getFullPathName() },
+                              { "Target", target.getFullPathName() }, { "SimulateFileAction", true } });
+
+    EXPECT_TRUE (f.perform (info).wasOk());
+    EXPECT_TRUE (f.log.contains ("SIMULATE File Action: CopyFile, Source: " + source.getFullPathName() + ", Target: " + target.getFullPathName()));
+    EXPECT_FALSE (target.exists());
+
+    info.getDynamicObject()->setProperty ("SimulateFileAction", false);
+    EXPECT_TRUE (f.perform (info).wasOk());
+    EXPECT_TRUE (f.log[f.log.size() - 1].startsWith ("PERFORM File Action: CopyFile"));
+    EXPECT_EQ (target.loadFileAsString(), "data");
+}
+
+TEST (MultipageFileAction, DeleteFileKeepsProtectedFoldersAndRefusesUnknownNames)
+{
+    ActionFixture f (R"({"dir": ")" + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + R"("})");
+    const auto folder = f.folder.getFile();
+    folder.getChildFile ("inner/file.txt").create();
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto product = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("TestCompany/TestProject");
+    product.getChildFile ("keep.txt").create();
+
+    struct Case { juce::String target; const char* error; };
+
+    for (const auto& c : { Case { folder.getFullPathName() + "/$missing", "names an unknown value: $missing" },
+                           Case { "$missing/" + folder.getFileName(), "names an unknown value: $missing" },
+                           Case { home.getFullPathName(), "Refusing to delete the folder" },
+                           Case { "~", "Refusing to delete the folder" },
+                           Case { "/", "Refusing to delete the folder" },
+                           Case { product.getFullPathName(), "Refusing to delete the folder" },
+                           Case { "$dir", "Refusing to delete the folder" } })
+    {
+        const auto r = f.perform (makeObject ({ { "ActionType", "DeleteFile" }, { "Target", c.target } }));
+        EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << c.target << ": " << r.getErrorMessage();
+    }
+
+    EXPECT_TRUE (folder.getChildFile ("inner/file.txt").existsAsFile());
+    EXPECT_TRUE (product.getChildFile ("keep.txt").existsAsFile());
+
+    // An ordinary folder goes with everything in it.
+    EXPECT_TRUE (f.perform (makeObject ({ { "ActionType", "DeleteFile" }, { "Target", "$dir/" + folder.getFileName() } })).wasOk());
+    EXPECT_FALSE (folder.exists());
+}
+
+TEST (MultipageAppDataFileWriter, TheLinkFileHoldsExactlyTheValue)
+{
+    ActionFixture f (R"({"samples": "/data/Samples", "none": "None", "empty": ""})");
+    const auto link = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("TestCompany/TestProject/LinkOSX");
+    link.getParentDirectory().deleteRecursively();
+
+    const auto write = [&f] (const char* id)
+    {
+        factory::AppDataFileWriter writer (*f.dialog, 300, juce::JSON::parse (juce::String (R"({"ID": ")") + id + R"(", "Target": "LinkFile"})"));
+        return writer.onAction();
+    };
+
+    ASSERT_TRUE (write ("samples").wasOk());
+    EXPECT_EQ (link.loadFileAsString(), "/data/Samples");
+
+    ASSERT_TRUE (write ("none").wasOk());
+    EXPECT_TRUE (link.existsAsFile());
+    EXPECT_EQ (link.getSize(), 0);
+
+    EXPECT_EQ (write ("empty").getErrorMessage(), "No link file target");
+    link.getParentDirectory().deleteRecursively();
+}
+
+TEST (MultipageRelativeFileLoader, APathBelowALocationUnlessTheElementHasOne)
+{
+    ActionFixture f (R"({"product": "MyProduct"})");
+    const auto docs = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    struct Case { const char* keys; bool ok; juce::String valueOrError; };
+
+    for (const auto& c : { Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "$product")", true, docs.getChildFile ("MyProduct").getFullPathName() },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "")", true, docs.getFullPathName() },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "missing", "Required": true)", false, "Can't find " + docs.getChildFile ("missing").getFullPathName() },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "../outside")", false, "is not below" },
+                           Case { R"("SpecialLocation": "userDocumentsDirectory", "RelativePath": "$nothing/x")", false, "names an unknown value: $nothing" },
+                           Case { R"("SpecialLocation": "nowhere")", false, "Can't parse location type" } })
+    {
+        f.state->setGlobalProperty ("where", juce::var());
+        factory::RelativeFileLoader loader (*f.dialog, 300, juce::JSON::parse (R"({"ID": "where", )" + juce::String (c.keys) + "}"));
+        loader.setStateObject (f.state->globalState);
+        const auto r = loader.onAction();
+
+        EXPECT_EQ (r.wasOk(), c.ok) << c.keys << ": " << r.getErrorMessage();
+
+        if (c.ok)
+        {
+            EXPECT_EQ (f.state->getGlobalProperty ("where").toString(), c.valueOrError) << c.keys;
+        }
+        else
+        {
+            EXPECT_TRUE (r.getErrorMessage().contains (c.valueOrError)) << r.getErrorMessage();
+        }
+    }
+
+    // A value that the user chose stays.
+    f.state->setGlobalProperty ("where", "/chosen/by/user");
+    factory::RelativeFileLoader again (*f.dialog, 300, juce::JSON::parse (R"({"ID": "where", "SpecialLocation": "userHomeDirectory"})"));
+    again.setStateObject (f.state->globalState);
+    EXPECT_TRUE (again.onAction().wasOk());
+    EXPECT_EQ (f.state->getGlobalProperty ("where").toString(), "/chosen/by/user");
+}
+
+} // namespace kobu::multipage::test
