@@ -19,6 +19,10 @@ GlobalScriptCompileBroadcaster::~GlobalScriptCompileBroadcaster()
 
 juce::ReferenceCountedObjectPtr<WebViewData> GlobalScriptCompileBroadcaster::findOrAddWebViewData (const juce::Identifier& id)
 {
+    // Script components ask for their data while the script compiles, which may be on a
+    // script thread while an interface on the message thread looks its data up.
+    const juce::ScopedLock sl (webViewLock);
+
     for (const auto& entry : webViews)
         if (entry.first == id)
             return entry.second;
@@ -38,9 +42,15 @@ juce::ReferenceCountedObjectPtr<WebViewData> GlobalScriptCompileBroadcaster::fin
 
 void GlobalScriptCompileBroadcaster::clearWebViewData()
 {
-    // Released outside the list, which a destructor's log function might look at.
-    auto old = std::move (webViews);
-    webViews.clear();
+    // Released outside the list and its lock: a destructor's log function might look at it.
+    std::vector<std::pair<juce::Identifier, juce::ReferenceCountedObjectPtr<WebViewData>>> old;
+
+    {
+        const juce::ScopedLock sl (webViewLock);
+        old = std::move (webViews);
+        webViews.clear();
+    }
+
     old.clear();
 }
 

@@ -121,14 +121,15 @@ public:
     //==============================================================================
     /** The web-view data registered under the identifier. The first request of an identifier
         makes one (serving "/favicon.ico" as an empty "image", with a resource provider for the
-        pooled images, see KobuWebResourceProvider) and registers it. Message thread.
+        pooled images, see KobuWebResourceProvider) and registers it. Any thread (the list is
+        guarded; the data objects themselves are used as their class says).
     */
     juce::ReferenceCountedObjectPtr<WebViewData> findOrAddWebViewData (const juce::Identifier& id);
 
     /** Releases every registered web-view data object (the reset does it). */
     void clearWebViewData();
 
-    int getNumWebViewData() const noexcept                          { return (int) webViews.size(); }
+    int getNumWebViewData() const                                   { const juce::ScopedLock sl (webViewLock); return (int) webViews.size(); }
 
     /** The folder that stored relative web-view folders resolve against (empty at first);
         each web-view data made afterwards gets it.
@@ -157,6 +158,7 @@ private:
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> deferredRelease;
 
     std::vector<std::pair<juce::Identifier, juce::ReferenceCountedObjectPtr<WebViewData>>> webViews;
+    juce::CriticalSection webViewLock;
     juce::String webViewBaseFolder;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalScriptCompileBroadcaster)
