@@ -206,7 +206,13 @@ const juce::StringArray& ScriptMultipageDialog::getElementTypeNames()
     static const juce::StringArray names { "Branch", "FileSelector", "Column", "Spacer", "Placeholder", "List",
                                            "SimpleText", "MarkdownText", "TextInput", "DummyWait",
                                            "CoallascatedTask", "Table", "TagList", "Button", "Choice",
-                                           "ColourChooser", "CodeEditor", "Image" };
+                                           "ColourChooser", "CodeEditor", "Image", "FileAction", "UnzipTask",
+                                           "CommandLineTask", "HttpRequest", "DownloadTask", "MavoDecoder",
+                                           "CopySiblingFile", "CopyAsset", "LambdaTask", "Launch", "Skip",
+                                           "OperatingSystem", "PluginDirectories", "ProjectInfo",
+                                           "PersistentSettings", "DirectoryScanner", "FileLogger",
+                                           "ClipboardLoader", "AppDataFileWriter", "RelativeFileLoader",
+                                           "JavascriptFunction", "EventLogger" };
     return names;
 }
 
