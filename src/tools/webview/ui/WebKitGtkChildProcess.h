@@ -6,7 +6,7 @@ namespace kobu
 /** The process that runs one WebKitGTK web view for a web-view wrapper.
 
     GTK wants its main loop on the main thread of its process, which a plug-in host owns; so
-    the native side forks, and the child runs the web view in a GTK plug (an XEmbed client
+    the native side starts a program of its own ("kobu-webview-child") that runs the web view in a GTK plug (an XEmbed client
     window that the interface embeds) and talks to its parent over a stream socket
     (kobu::WebViewChildChannel): it announces its window, loads pages of the web view's own
     scheme with resources that the parent serves, adds init scripts, evaluates code, passes

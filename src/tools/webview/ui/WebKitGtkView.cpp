@@ -1,14 +1,15 @@
 #include "tools/webview/ui/WebKitGtkView.h"
 
-#include "tools/webview/ui/WebKitGtkChildProcess.h"
-
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <utility>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,33 @@ bool webKitGtkWaitForChild (pid_t child, int timeoutMilliseconds)
     }
 }
 
+/** The web-view program: "KOBU_WEBVIEW_CHILD" when set, else "kobu-webview-child" beside the
+    binary this code lives in (the plug-in's library or the program), else the one of the build
+    tree; empty when none exists.
+*/
+std::string findChildProgram()
+{
+    if (const auto* fromEnvironment = std::getenv ("KOBU_WEBVIEW_CHILD"); fromEnvironment != nullptr && *fromEnvironment != 0)
+        return fromEnvironment;
+
+    Dl_info info {};
+
+    if (::dladdr (reinterpret_cast<void*> (&findChildProgram), &info) != 0 && info.dli_fname != nullptr)
+    {
+        const auto beside = juce::File (juce::String::fromUTF8 (info.dli_fname)).getSiblingFile ("kobu-webview-child");
+
+        if (beside.existsAsFile())
+            return beside.getFullPathName().toStdString();
+    }
+
+   #ifdef KOBU_WEBVIEW_CHILD_BUILD_PATH
+    if (juce::File (KOBU_WEBVIEW_CHILD_BUILD_PATH).existsAsFile())
+        return KOBU_WEBVIEW_CHILD_BUILD_PATH;
+   #endif
+
+    return {};
+}
+
 } // namespace
 
 //==============================================================================
@@ -54,6 +82,23 @@ WebKitGtkView::WebKitGtkView (const Options& o)
 
     if (display == nullptr || *display == 0)
         return;
+
+    // Everything the child needs is made before the fork: after it, the child only execs.
+    const auto childProgram = findChildProgram();
+
+    if (childProgram.empty())
+        return;
+
+    std::string debugFlag ("--debug"), transparentFlag ("--transparent");
+    std::vector<char*> childArguments { const_cast<char*> (childProgram.c_str()) };
+
+    if (options.debugMode)
+        childArguments.push_back (debugFlag.data());
+
+    if (options.transparentBackground)
+        childArguments.push_back (transparentFlag.data());
+
+    childArguments.push_back (nullptr);
 
     int fds[2];
 
@@ -86,7 +131,12 @@ WebKitGtkView::WebKitGtkView (const Options& o)
                 ::close (fd);
 
         ::signal (SIGPIPE, SIG_IGN);
-        ::_exit (WebKitGtkChildProcess::run (childSocket, options.debugMode, options.transparentBackground));
+
+        // Only exec is safe in the child of a process with other threads: a lock another
+        // thread held at the fork (GLib's, the allocator's, the host's) stays locked here.
+        // Without the program the channel closes at once and the view goes without a window.
+        ::execv (childProgram.c_str(), childArguments.data());
+        ::_exit (127);
     }
 
     ::close (fds[1]);

@@ -16,7 +16,8 @@ namespace kobu
 /** A WebKitGTK web view, run by a child process of its own and embedded through XEmbed.
 
     GTK's main loop can't share the host's main thread, so, as JUCE's Linux browser does, the
-    view forks a process (kobu::WebKitGtkChildProcess) that shows the page in a GTK plug window;
+    view starts a program ("kobu-webview-child", which runs kobu::WebKitGtkChildProcess: forked and
+    at once exec'd) that shows the page in a GTK plug window;
     the holder component is a juce::XEmbedComponent of that window. A thread of the view reads
     what the child sends and hands it to the message thread, where resource requests are
     answered through the resource function and posted page messages reach the message function.

@@ -155,6 +155,27 @@ TEST (WebViewWrapperDisplayTest, WhenGtkCannotOpenTheDisplayTheWrapperShowsAnEmp
     EXPECT_EQ (wrapper.getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
 }
 
+TEST (WebViewWrapperDisplayTest, WithoutTheWebViewProgramTheViewGoesWithoutAWindowAtOnce)
+{
+    // The view execs its program in the child; when that program is missing the channel
+    // closes at once (no waiting for a window that never comes).
+    ::setenv ("KOBU_WEBVIEW_CHILD", "/nonexistent/kobu-webview-child", 1);
+
+    WebViewData::Ptr data = new WebViewData (nullptr, {});
+    data->setHtmlContent ("<p>unseen</p>");
+    WebViewWrapper wrapper (data);
+    wrapper.setSize (100, 100);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    wrapper.refresh();
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    ::unsetenv ("KOBU_WEBVIEW_CHILD");
+
+    ASSERT_NE (wrapper.getWebView(), nullptr);
+    EXPECT_FALSE (wrapper.getWebView()->hasNativeView());
+    EXPECT_LT (elapsed, 10000u);
+}
+
 TEST (WebViewWrapperDisplayTest, APageTalksToTheLocalWebSocketServer)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
