@@ -81,6 +81,26 @@ void BackgroundTask::WaitJob::showFailure (const juce::String& message)
     });
 }
 
+juce::Result BackgroundTask::WaitJob::simulateProgress (const juce::String& message)
+{
+    setStatusMessage (message);
+
+    for (int step = 0; step < 30; ++step)
+    {
+        progressSlot() = step / 30.0;
+        state.wait (50);
+    }
+
+    progressSlot() = 1.0;
+    setStatusMessage ("Done");
+    return juce::Result::ok();
+}
+
+void BackgroundTask::WaitJob::logNetwork (const juce::String& text)
+{
+    state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::Network, text);
+}
+
 //==============================================================================================
 BackgroundTask::BackgroundTask (Dialog& d, int width, const juce::var& info)
     : Action (d, width, info),

@@ -42,6 +42,14 @@ public:
         */
         void showFailure (const juce::String& message);
 
+        /** What a task without work does: shows the message, moves the progress from 0 to 1
+            in 30 steps of 50 ms and succeeds.
+        */
+        juce::Result simulateProgress (const juce::String& message);
+
+        /** Sends a line to the state's network log (asynchronously). */
+        void logNetwork (const juce::String& text);
+
         std::atomic<bool> failed { false };
         JobFunction jobFunction;
 

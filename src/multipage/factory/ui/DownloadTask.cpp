@@ -28,10 +28,7 @@ juce::Result DownloadTask::performTaskStatic (WaitJob& job)
     if (state.isSandboxed())
         return juce::Result::ok();
 
-    const auto network = [&state] (const juce::String& text)
-    {
-        state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::Network, text);
-    };
+    const auto network = [&job] (const juce::String& text) { job.logNetwork (text); };
 
     const auto id = info["ID"].toString();
     juce::File target;
@@ -47,17 +44,7 @@ juce::Result DownloadTask::performTaskStatic (WaitJob& job)
 
     if (url.isEmpty())
     {
-        job.setStatusMessage ("Empty download, simulating...");
-
-        for (int step = 0; step < 30; ++step)
-        {
-            job.progressSlot() = step / 30.0;
-            state.wait (50);
-        }
-
-        job.progressSlot() = 1.0;
-        job.setStatusMessage ("Done");
-        return juce::Result::ok();
+        return job.simulateProgress ("Empty download, simulating...");
     }
 
     // Without a target, the file itself is temporary: kept by the state after success.

@@ -55,10 +55,7 @@ juce::Result HttpRequest::performTaskStatic (WaitJob& job)
     if (state.isSandboxed())
         return juce::Result::ok();
 
-    const auto network = [&state] (const juce::String& text)
-    {
-        state.eventBroadcaster.sendMessage (juce::sendNotificationAsync, MessageType::Network, text);
-    };
+    const auto network = [&job] (const juce::String& text) { job.logNetwork (text); };
 
     {
         const juce::ScopedLock sl (state.getJavascriptLock());

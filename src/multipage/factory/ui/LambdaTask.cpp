@@ -22,17 +22,7 @@ juce::Result LambdaTask::performTaskStatic (WaitJob& job)
 
         if (! function)
         {
-            job.setStatusMessage ("Empty lambda, simulating...");
-
-            for (int step = 0; step < 30; ++step)
-            {
-                job.progressSlot() = step / 30.0;
-                state.wait (50);
-            }
-
-            job.progressSlot() = 1.0;
-            job.setStatusMessage ("Done");
-            return juce::Result::ok();
+            return job.simulateProgress ("Empty lambda, simulating...");
         }
     }
     else
