@@ -39,6 +39,11 @@ namespace
 
 TEST (FloatingTileLayout, WritingReadingAndWritingAgainGivesTheSameText)
 {
+    // The MPE panel's creator comes from its own folder's interface side; a test of the same
+    // process may have installed it already, and then the real panel is made instead of the
+    // placeholder that keeps the keys it was read with.
+    const bool mpePlaceholder = ! FloatingTileContent::Factory::isRegistered ("MPEPanel");
+
     auto first = makeTree (nestedLayout, 900, 600);
     const auto written = writeTree (*first);
 
@@ -71,7 +76,10 @@ TEST (FloatingTileLayout, WritingReadingAndWritingAgainGivesTheSameText)
     const auto again = json (written);
     EXPECT_EQ (keysOf (again), "Type,Title,StyleData,Font,FontSize,LayoutData,ColourData,Dynamic,Content");
     EXPECT_EQ (keysOf (again["Content"][1]), "Type,StyleData,Font,FontSize,LayoutData,ColourData,Content,CurrentTab,CycleKeyPress");
-    EXPECT_EQ (again["Content"][1]["Content"][0]["KeyWidth"], juce::var (14)) << "a placeholder keeps its own keys";
+    if (mpePlaceholder)
+    {
+        EXPECT_EQ (again["Content"][1]["Content"][0]["KeyWidth"], juce::var (14)) << "a placeholder keeps its own keys";
+    }
 }
 
 TEST (FloatingTileLayout, ContainerKeys)
