@@ -153,15 +153,16 @@ TEST (PanelRegistry, CreatorsSetTheirPanelsDefaultColours)
 
 TEST (PanelRegistry, APlaceholderKeepsItsTypeAndKeysUntilACreatorIsInstalled)
 {
-    // A type of the registry that nothing in the tree builds yet: the creator installed here
-    // stays for the rest of the test program.
-    const auto description = R"({"Type": "ModulationMatrixController", "Title": "CPU", "StyleData": {}, "Font": "Lato", "FontSize": 12.0,)"
+    // A type of the registry whose creator this test program never installs otherwise (the
+    // envelope graphs come with the modulators' interface, which only the editor sets up): the
+    // creator installed here stays for the rest of the test program.
+    const auto description = R"({"Type": "AHDSRGraph", "Title": "CPU", "StyleData": {}, "Font": "Lato", "FontSize": 12.0,)"
                              R"( "LayoutData": {"Size": 30.0}, "ColourData": {"textColour": "ffff0000"}, "Zeta": 1, "Alpha": [1, "two"]})";
 
     auto tile = makeTree (description);
     auto* placeholder = panelOf<PlaceholderPanel> (tile.get());
     ASSERT_NE (placeholder, nullptr);
-    EXPECT_EQ (placeholder->getTypeId().toString(), "ModulationMatrixController");
+    EXPECT_EQ (placeholder->getTypeId().toString(), "AHDSRGraph");
     EXPECT_EQ (writeTree (*tile), juce::JSON::toString (json (description), true)) << "written back unchanged";
 
     // Installing: only types that are built elsewhere, the first creator wins; later tiles use it.
@@ -171,7 +172,7 @@ TEST (PanelRegistry, APlaceholderKeepsItsTypeAndKeysUntilACreatorIsInstalled)
     struct Installed : public juce::Component, public FloatingTileContent
     {
         explicit Installed (FloatingTile* t) : FloatingTileContent (t) {}
-        juce::Identifier getTypeId() const override { return "ModulationMatrixController"; }
+        juce::Identifier getTypeId() const override { return "AHDSRGraph"; }
     };
 
     const auto creator = [] (FloatingTile* t) -> std::unique_ptr<juce::Component>
@@ -182,10 +183,10 @@ TEST (PanelRegistry, APlaceholderKeepsItsTypeAndKeysUntilACreatorIsInstalled)
 
     EXPECT_FALSE (Factory::registerContentType ("Tabs", creator)) << "a type built here keeps its panel";
     EXPECT_FALSE (Factory::registerContentType ("NoSuchPanel", creator)) << "only the registry's types";
-    EXPECT_FALSE (Factory::isRegistered ("ModulationMatrixController"));
-    EXPECT_TRUE (Factory::registerContentType ("ModulationMatrixController", creator));
-    EXPECT_FALSE (Factory::registerContentType ("ModulationMatrixController", creator)) << "the first creator wins";
-    EXPECT_TRUE (Factory::isRegistered ("ModulationMatrixController"));
+    EXPECT_FALSE (Factory::isRegistered ("AHDSRGraph"));
+    EXPECT_TRUE (Factory::registerContentType ("AHDSRGraph", creator));
+    EXPECT_FALSE (Factory::registerContentType ("AHDSRGraph", creator)) << "the first creator wins";
+    EXPECT_TRUE (Factory::isRegistered ("AHDSRGraph"));
 
     const auto before = made;
     auto second = makeTree (description);
