@@ -12,6 +12,8 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/SnippetDocument.h"
 
+#include "CompiledScriptProcessor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,43 +22,27 @@
 namespace kobu::backgroundTaskBench
 {
 
+using kobu::bench::CompiledScriptProcessor;
+
 static const char* const program = "head -c 100000 /dev/zero | tr '\\0' 'x' | fold -w 99";
 
 void BM_RunProcessBesideChildProcess (benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
 
-    MainController mc;
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
+    CompiledScriptProcessor fixture ("var task = Engine.createBackgroundTask(\"bench\");\n"
+                                     "var received = 0;\n"
+                                     "function onLog(t, isFinished, data) { if (!isFinished) received += data.length; }\n");
+    auto* script = fixture.script;
 
-    auto* script = new JavascriptMidiProcessor (&mc, "Script");
-    script->setOwnerSynth (root.get());
-    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
-
-    auto finish = [&] (const char* error)
+    auto finish = [&state] (const char* error)
     {
         if (error != nullptr)
             state.SkipWithError (error);
-
-        mc.getJavascriptThreadPool().shutdown();
-        mc.setMainSynthChain (nullptr);
     };
 
-    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
-
-    if (onInit == nullptr)
-        return finish ("the script processor has no init callback");
-
-    onInit->replaceContentWithoutUndo ("var task = Engine.createBackgroundTask(\"bench\");\n"
-                                       "var received = 0;\n"
-                                       "function onLog(t, isFinished, data) { if (!isFinished) received += data.length; }\n");
-
-    bool compiled = false;
-    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
-
-    if (! compiled || script->getScriptEngine() == nullptr)
-        return finish ("the script did not compile");
+    if (fixture.error != nullptr)
+        return finish (fixture.error);
 
     {
         ScriptingObjects::ScriptBackgroundTask::Ptr task (dynamic_cast<ScriptingObjects::ScriptBackgroundTask*> (script->getScriptEngine()->evaluate ("task").getObject()));

@@ -19,6 +19,8 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/SnippetDocument.h"
 
+#include "CompiledScriptProcessor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +29,8 @@
 
 namespace kobu::cssLookAndFeelBench
 {
+
+using kobu::bench::CompiledScriptProcessor;
 
 constexpr int numColumns = 10, numRows = 20, sliderWidth = 120, sliderHeight = 40;
 
@@ -50,39 +54,21 @@ void BM_CssSlidersBesideLookAndFeelV4 (benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 
-    MainController mc;
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
-
-    auto* script = new JavascriptMidiProcessor (&mc, "Script");
-    script->setOwnerSynth (root.get());
-    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
-
-    auto finish = [&] (const char* error)
-    {
-        if (error != nullptr)
-            state.SkipWithError (error);
-
-        mc.getJavascriptThreadPool().shutdown();
-        mc.setMainSynthChain (nullptr);
-    };
-
-    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
-
-    if (onInit == nullptr)
-        return finish ("the script processor has no init callback");
-
-    onInit->replaceContentWithoutUndo (
+    CompiledScriptProcessor fixture (
         "const var laf = Content.createLocalLookAndFeel();\n"
         "laf.setInlineStyleSheet(\".slider { background-color: #222222; border: 1px solid #888888;"
         " border-radius: 4px; color: #dddddd; font-size: 13px; }"
         " .slider::before { content: ' '; background-color: #cc8833; width: calc(100% * var(--value)); }\");\n");
+    auto* script = fixture.script;
 
-    bool compiled = false;
-    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
+    auto finish = [&state] (const char* error)
+    {
+        if (error != nullptr)
+            state.SkipWithError (error);
+    };
 
-    if (! compiled || script->getScriptEngine() == nullptr)
-        return finish ("the script did not compile");
+    if (fixture.error != nullptr)
+        return finish (fixture.error);
 
     {
         const auto lafValue = script->getScriptEngine()->evaluate ("laf");

@@ -32,6 +32,8 @@
 
 #include "support/AllocationCounter.h"
 
+#include "CompiledScriptProcessor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,6 +42,8 @@
 
 namespace kobu::scriptedLookAndFeelBench
 {
+
+using kobu::bench::CompiledScriptProcessor;
 
 constexpr int numColumns = 20, numRows = 10, knobWidth = 60, knobHeight = 80;
 
@@ -63,44 +67,26 @@ void BM_ScriptedKnobsBesideLookAndFeelV4 (benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 
-    MainController mc;
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
+    CompiledScriptProcessor fixture ("const var laf = Content.createLocalLookAndFeel();\n"
+                                     "laf.registerFunction(\"drawRotarySlider\", function(g, obj)\n"
+                                     "{\n"
+                                     "    var a = obj.area;\n"
+                                     "    g.setColour(0xff202830);\n"
+                                     "    g.fillEllipse([4, 4, a[2] - 8, a[2] - 8]);\n"
+                                     "    g.setColour(0xff50c8f0);\n"
+                                     "    g.drawEllipse([6, 6, a[2] - 12, a[2] - 12], 3);\n"
+                                     "    g.fillRect([a[2] / 2 - 1, 8, 2, (a[2] - 16) * obj.valueNormalized]);\n"
+                                     "});\n");
+    auto* script = fixture.script;
 
-    auto* script = new JavascriptMidiProcessor (&mc, "Script");
-    script->setOwnerSynth (root.get());
-    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
-
-    auto finish = [&] (const char* error)
+    auto finish = [&state] (const char* error)
     {
         if (error != nullptr)
             state.SkipWithError (error);
-
-        mc.getJavascriptThreadPool().shutdown();
-        mc.setMainSynthChain (nullptr);
     };
 
-    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
-
-    if (onInit == nullptr)
-        return finish ("the script processor has no init callback");
-
-    onInit->replaceContentWithoutUndo ("const var laf = Content.createLocalLookAndFeel();\n"
-                                       "laf.registerFunction(\"drawRotarySlider\", function(g, obj)\n"
-                                       "{\n"
-                                       "    var a = obj.area;\n"
-                                       "    g.setColour(0xff202830);\n"
-                                       "    g.fillEllipse([4, 4, a[2] - 8, a[2] - 8]);\n"
-                                       "    g.setColour(0xff50c8f0);\n"
-                                       "    g.drawEllipse([6, 6, a[2] - 12, a[2] - 12], 3);\n"
-                                       "    g.fillRect([a[2] / 2 - 1, 8, 2, (a[2] - 16) * obj.valueNormalized]);\n"
-                                       "});\n");
-
-    bool compiled = false;
-    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
-
-    if (! compiled || script->getScriptEngine() == nullptr)
-        return finish ("the script did not compile");
+    if (fixture.error != nullptr)
+        return finish (fixture.error);
 
     {
         const auto lafValue = script->getScriptEngine()->evaluate ("laf");
@@ -208,47 +194,29 @@ void BM_ScriptedKeyboardBesideFramework (benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 
-    MainController mc;
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
+    CompiledScriptProcessor fixture ("const var laf = Content.createLocalLookAndFeel();\n"
+                                     "laf.registerFunction(\"drawWhiteNote\", function(g, obj)\n"
+                                     "{\n"
+                                     "    g.setColour(obj.down ? 0xffc0c0c0 : 0xfff0f0f0);\n"
+                                     "    g.fillRect(obj.area);\n"
+                                     "    g.setColour(0xff202020);\n"
+                                     "    g.drawRect(obj.area, 1);\n"
+                                     "});\n"
+                                     "laf.registerFunction(\"drawBlackNote\", function(g, obj)\n"
+                                     "{\n"
+                                     "    g.setColour(obj.down ? 0xff404040 : 0xff101010);\n"
+                                     "    g.fillRect(obj.area);\n"
+                                     "});\n");
+    auto* script = fixture.script;
 
-    auto* script = new JavascriptMidiProcessor (&mc, "Script");
-    script->setOwnerSynth (root.get());
-    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
-
-    auto finish = [&] (const char* error)
+    auto finish = [&state] (const char* error)
     {
         if (error != nullptr)
             state.SkipWithError (error);
-
-        mc.getJavascriptThreadPool().shutdown();
-        mc.setMainSynthChain (nullptr);
     };
 
-    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
-
-    if (onInit == nullptr)
-        return finish ("the script processor has no init callback");
-
-    onInit->replaceContentWithoutUndo ("const var laf = Content.createLocalLookAndFeel();\n"
-                                       "laf.registerFunction(\"drawWhiteNote\", function(g, obj)\n"
-                                       "{\n"
-                                       "    g.setColour(obj.down ? 0xffc0c0c0 : 0xfff0f0f0);\n"
-                                       "    g.fillRect(obj.area);\n"
-                                       "    g.setColour(0xff202020);\n"
-                                       "    g.drawRect(obj.area, 1);\n"
-                                       "});\n"
-                                       "laf.registerFunction(\"drawBlackNote\", function(g, obj)\n"
-                                       "{\n"
-                                       "    g.setColour(obj.down ? 0xff404040 : 0xff101010);\n"
-                                       "    g.fillRect(obj.area);\n"
-                                       "});\n");
-
-    bool compiled = false;
-    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
-
-    if (! compiled || script->getScriptEngine() == nullptr)
-        return finish ("the script did not compile");
+    if (fixture.error != nullptr)
+        return finish (fixture.error);
 
     {
         const auto lafValue = script->getScriptEngine()->evaluate ("laf");
@@ -338,45 +306,27 @@ void BM_ScriptedTableRowsBesideFramework (benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     using ScriptedLookAndFeel = ScriptingObjects::ScriptedLookAndFeel;
 
-    MainController mc;
-    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
-    mc.setMainSynthChain (root.get());
+    CompiledScriptProcessor fixture ("const var laf = Content.createLocalLookAndFeel();\n"
+                                     "laf.registerFunction(\"drawTableRowBackground\", function(g, obj)\n"
+                                     "{\n"
+                                     "    g.setColour(obj.selected ? 0xff303848 : (obj.rowIndex % 2 ? 0xff202020 : 0xff262626));\n"
+                                     "    g.fillRect(obj.area);\n"
+                                     "});\n"
+                                     "laf.registerFunction(\"drawTableCell\", function(g, obj)\n"
+                                     "{\n"
+                                     "    g.setColour(obj.textColour);\n"
+                                     "    g.drawAlignedText(obj.text, [3, 3, obj.area[2] - 6, obj.area[3] - 6], \"left\");\n"
+                                     "});\n");
+    auto* script = fixture.script;
 
-    auto* script = new JavascriptMidiProcessor (&mc, "Script");
-    script->setOwnerSynth (root.get());
-    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
-
-    auto finish = [&] (const char* error)
+    auto finish = [&state] (const char* error)
     {
         if (error != nullptr)
             state.SkipWithError (error);
-
-        mc.getJavascriptThreadPool().shutdown();
-        mc.setMainSynthChain (nullptr);
     };
 
-    auto* onInit = script->getSnippet (JavascriptMidiProcessor::onInit);
-
-    if (onInit == nullptr)
-        return finish ("the script processor has no init callback");
-
-    onInit->replaceContentWithoutUndo ("const var laf = Content.createLocalLookAndFeel();\n"
-                                       "laf.registerFunction(\"drawTableRowBackground\", function(g, obj)\n"
-                                       "{\n"
-                                       "    g.setColour(obj.selected ? 0xff303848 : (obj.rowIndex % 2 ? 0xff202020 : 0xff262626));\n"
-                                       "    g.fillRect(obj.area);\n"
-                                       "});\n"
-                                       "laf.registerFunction(\"drawTableCell\", function(g, obj)\n"
-                                       "{\n"
-                                       "    g.setColour(obj.textColour);\n"
-                                       "    g.drawAlignedText(obj.text, [3, 3, obj.area[2] - 6, obj.area[3] - 6], \"left\");\n"
-                                       "});\n");
-
-    bool compiled = false;
-    script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
-
-    if (! compiled || script->getScriptEngine() == nullptr)
-        return finish ("the script did not compile");
+    if (fixture.error != nullptr)
+        return finish (fixture.error);
 
     {
         const auto lafValue = script->getScriptEngine()->evaluate ("laf");
