@@ -2,14 +2,18 @@
 // as a host does that scans plug-ins and then opens one: both loads give the same library (it
 // stays mapped once loaded) whose entry point answers, and nothing of the first load is freed
 // or run again under the second. Built with AddressSanitizer (KOBU_ENABLE_ASAN) the plug-in and
-// this test report any use of freed or unmapped memory that such a reload makes.
+// this test report any use of freed or unmapped memory that such a reload makes (the
+// AddressSanitizer leg builds both and runs this test).
 
-#include "PluginHostTestHelpers.h"
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace quillmere::test
 {
