@@ -541,6 +541,16 @@ namespace
         manager.registerBasicFormats();
     }
 
+    /** Whether what a reader's header claims can be true: JUCE's readers take a damaged
+        header's channel count and length as they come (an AIFF count of 65535 reads as
+        4294967295 channels, a length can be negative).
+    */
+    bool hasPlausibleShape (const juce::AudioFormatReader& reader) noexcept
+    {
+        return reader.numChannels >= 1 && reader.numChannels <= 1024 && reader.lengthInSamples >= 0
+                 && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0;
+    }
+
     /** A value that is not a normal finite float (an infinity, NaN or a denormal) is 0. */
     float toWritableSample (const juce::var& v) noexcept
     {
@@ -682,14 +692,15 @@ juce::var ScriptFile::loadAsAudioFile() const
     if (reader == nullptr)
         throw juce::String ("File " + f.getFileName() + " can not be opened");
 
+    // A header that claims what cannot be, or more than can be held, is damaged (or too big
+    // to load here).
+    if (! hasPlausibleShape (*reader) || reader->lengthInSamples * (juce::int64) reader->numChannels > maxAudioFloats)
+        throw juce::String ("File " + f.getFileName() + " can not be opened");
+
     const auto numChannels = (int) reader->numChannels;
     const auto length = reader->lengthInSamples;
 
-    // A header that claims more than can be held is damaged (or too big to load here).
-    if (numChannels > 1024 || length < 0 || length * juce::jmax (1, numChannels) > maxAudioFloats)
-        throw juce::String ("File " + f.getFileName() + " can not be opened");
-
-    if (numChannels == 0 || length == 0)
+    if (length == 0)
         reportScriptError ("No valid audio file");
 
     juce::Array<juce::var> channels;
@@ -739,7 +750,7 @@ juce::var ScriptFile::loadAudioMetadata (const juce::File& file)
     registerBasicAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr)
+    if (reader == nullptr || ! hasPlausibleShape (*reader))
         return {};
 
     auto* o = new juce::DynamicObject();

@@ -250,6 +250,28 @@ TEST_F (ScriptFileMediaTest, MissingUnreadableAndDamagedAudioFiles)
     {
         EXPECT_TRUE (e.toString().contains ("huge.wav can not be opened")) << e.toString();
     }
+
+    // An AIFF header whose channel count reads as 65535 and length as negative: JUCE's reader
+    // takes both (4294967295 channels); neither the metadata nor the samples come from it.
+    juce::MemoryOutputStream aiff;
+    aiff.write ("FORM", 4);
+    aiff.writeIntBigEndian (46);
+    aiff.write ("AIFFCOMM", 8);
+    aiff.writeIntBigEndian (18);
+    aiff.writeShortBigEndian (-1);
+    aiff.writeIntBigEndian (-65236);
+    aiff.writeShortBigEndian (16);
+    const std::uint8_t rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    aiff.write (rate44100, sizeof (rate44100));
+    aiff.write ("SSND", 4);
+    aiff.writeIntBigEndian (8);
+    aiff.writeIntBigEndian (0);
+    aiff.writeIntBigEndian (0);
+    folder.getChildFile ("channels.aif").replaceWithData (aiff.getData(), aiff.getDataSize());
+
+    root()->setProperty ("channels", file ("channels.aif"));
+    EXPECT_TRUE (evaluate ("channels.loadAudioMetadata()").isVoid()) << juce::JSON::toString (evaluate ("channels.loadAudioMetadata()"));
+    EXPECT_TRUE (errorOf ("channels.loadAsAudioFile();").toString().contains ("channels.aif can not be opened")) << errorOf ("channels.loadAsAudioFile();").toString();
 }
 
 TEST_F (ScriptFileMediaTest, MidiFilesKeepTheirEventsAndBars)
