@@ -654,7 +654,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
     bool written = false;
 
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 16384);
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 65536);
 
         if (! stream->openedOk())
             return false;
