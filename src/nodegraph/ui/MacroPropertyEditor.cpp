@@ -190,7 +190,8 @@ void MacroPropertyEditor::connectionAddedOrRemoved (const juce::ValueTree& child
 {
     if (wasAdded)
     {
-        connections.add (child);
+        // The listener reports the children already there as added when it is attached.
+        connections.addIfNotAlreadyThere (child);
     }
     else
     {

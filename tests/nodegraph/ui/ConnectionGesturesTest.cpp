@@ -269,22 +269,10 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
 
     // A bar in lfo1's box drags lfo1; the layer is on while it drags and off after.
-    auto* lfoBox = [&]() -> NodeComponent*
-    {
-        NodeComponent* found = nullptr;
-        DspNetworkGraph::forEachNodeComponent (&graph, [&] (NodeComponent& nc)
-        {
-            if (nc.getNode() == &net.node ("lfo1"))
-                found = &nc;
-
-            return found != nullptr;
-        });
-        return found;
-    }();
-
-    ASSERT_NE (lfoBox, nullptr);
+    DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
+    graph.addAndMakeVisible (lfoBox);
     ModulationSourceBaseComponent bar (&net.updater);
-    lfoBox->addAndMakeVisible (bar);
+    lfoBox.addAndMakeVisible (bar);
     ASSERT_EQ (bar.getSourceNode(), &net.node ("lfo1"));
     EXPECT_FALSE (bar.showsUnscaledIcon()) << "the peak sends normalised values";
 

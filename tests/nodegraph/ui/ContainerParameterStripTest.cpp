@@ -357,7 +357,7 @@ TEST (MacroParameterSlider, WarnsWhileAConnectedTargetHasAnotherRange)
     } cases[] = {
         { "the same range", {}, false },
         { "another end", { { "MaxValue", 2.0 } }, true },
-        { "the same numbers inverted", { { "Inverted", true } }, true },
+        { "the same numbers inverted", { { "MinValue", 1.0 }, { "MaxValue", 0.0 } }, true },
     };
 
     for (const auto& c : cases)
@@ -423,13 +423,19 @@ TEST (MacroParameterSlider, DeleteRemovesTheParameterLaterAndTheLayoutKeepsTheHa
     EXPECT_EQ (description["ParameterId"].toString(), "Gain");
 
     EXPECT_FALSE (slider->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE (slider->keyPressed (juce::KeyPress (juce::KeyPress::F11Key, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE (slider->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_EQ (net.parameters ("chain1").getNumChildren(), 4) << "posted, not at once";
 
-    // The knob may go before the posted removal runs.
-    slider = nullptr;
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the removal", [&] { return net.parameters ("chain1").getNumChildren() == 3; }));
     EXPECT_FALSE (net.parameters ("chain1").getChildWithProperty ("ID", "Gain").isValid());
+
+    // The posted removal may outlive the knob.
+    slider = std::make_unique<MacroParameterSlider> (&net.node ("chain1"), 1);
+    slider->removeParameter();
+    slider = nullptr;
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the second removal", [&] { return net.parameters ("chain1").getNumChildren() == 2; }));
+    EXPECT_FALSE (net.parameters ("chain1").getChildWithProperty ("ID", "Pan").isValid());
 }
 
 } // namespace vantra

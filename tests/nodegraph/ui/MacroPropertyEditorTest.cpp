@@ -168,9 +168,10 @@ TEST (MacroPropertyEditor, TheSearchFiltersInLowerCaseAndTheSourceViewFollowsIts
     MacroPropertyEditor editor (&net.node ("inner"), net.parameter ("inner", 1), "Connections");
 
     editor.getContent().searchField.setText ("B.VAL", true);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the filter", [&] { return editor.getNumRows() == 1; }));
     EXPECT_EQ (rowTexts (editor), juce::StringArray ({ "b.Value" }));
     editor.getContent().searchField.setText ({}, true);
-    EXPECT_EQ (editor.getNumRows(), 2);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("no filter", [&] { return editor.getNumRows() == 2; }));
 
     auto connections = net.parameter ("inner", 1).getChildWithName ("Connections");
     connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", "free" }, { "ParameterId", "Value" } }), nullptr);
@@ -242,10 +243,10 @@ TEST (MacroPropertyEditorRow, DeleteIsPostedAndUndoable)
     net.network.setUndoEnabled (true);
     auto connections = net.parameter ("inner", 1).getChildWithName ("Connections");
 
-    {
-        MacroPropertyEditor::ConnectionEditor row (&net.node ("inner"), connections.getChild (0), false);
-        row.getDeleteButton().triggerClick();
-    }
+    auto row = std::make_unique<MacroPropertyEditor::ConnectionEditor> (&net.node ("inner"), connections.getChild (0), false);
+    row->buttonClicked (&row->getDeleteButton());
+    EXPECT_EQ (connections.getNumChildren(), 2) << "posted";
+    row = nullptr;
 
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the removal", [&] { return connections.getNumChildren() == 1; }));
     net.network.getUndoManager()->beginNewTransaction();
