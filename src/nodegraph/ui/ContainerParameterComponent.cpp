@@ -238,7 +238,7 @@ void ContainerParameterComponent::paint (juce::Graphics& g)
     }
 }
 
-void ContainerParameterComponent::childrenChanged (const juce::ValueTree& parent)
+void ContainerParameterComponent::parametersTreeChanged (const juce::ValueTree& parent)
 {
     if (! hasTypeDefinedParameters() && ! parent.hasType ("Connections"))
         triggerAsyncUpdate();
@@ -251,17 +251,17 @@ void ContainerParameterComponent::handleAsyncUpdate()
 
 void ContainerParameterComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
-    childrenChanged (parent);
+    parametersTreeChanged (parent);
 }
 
 void ContainerParameterComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
 {
-    childrenChanged (parent);
+    parametersTreeChanged (parent);
 }
 
 void ContainerParameterComponent::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
 {
-    childrenChanged (parent);
+    parametersTreeChanged (parent);
 }
 
 void ContainerParameterComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id)

@@ -96,7 +96,7 @@ public:
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
 private:
-    void childrenChanged (const juce::ValueTree& parent);
+    void parametersTreeChanged (const juce::ValueTree& parent);
     int getPageIndex() const;
     bool hasTypeDefinedParameters() const;
 

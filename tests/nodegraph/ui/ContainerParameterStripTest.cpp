@@ -15,6 +15,7 @@
 #include "nodegraph/ui/MacroToolbar.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -436,6 +437,36 @@ TEST (MacroParameterSlider, DeleteRemovesTheParameterLaterAndTheLayoutKeepsTheHa
     slider = nullptr;
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the second removal", [&] { return net.parameters ("chain1").getNumChildren() == 2; }));
     EXPECT_FALSE (net.parameters ("chain1").getChildWithProperty ("ID", "Pan").isValid());
+}
+
+//==============================================================================
+TEST (ContainerParameterStrip, LooksAsBeforeWithAWarningInEditMode)
+{
+    StripNetwork net;
+    net.node ("filter1").getParameterTree (0).setProperty ("MaxValue", 2.0, nullptr);
+
+    struct Background : public juce::Component
+    {
+        void paint (juce::Graphics& g) override    { g.fillAll (juce::Colour (0xff353535)); }
+    } view;
+
+    ContainerParameterComponent strip (net.node ("chain1"));
+    view.setSize (500, strip.getHeight());
+    view.addAndMakeVisible (strip);
+    strip.setBounds (view.getLocalBounds());
+
+    auto* first = dynamic_cast<MacroParameterSlider*> (strip.getSliders().getFirst());
+    ASSERT_NE (first, nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the warning", [&] { return first->getWarningButton().isVisible(); }));
+    first->setConnectionEditMode (true);
+    first->setConnectionEditMode (false);
+
+    auto* second = dynamic_cast<MacroParameterSlider*> (strip.getSliders()[1]);
+    ASSERT_NE (second, nullptr);
+    second->setConnectionEditMode (true);
+    kobu::test::dispatchPendingMessages();
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (view, "container-parameter-strip");
 }
 
 } // namespace vantra

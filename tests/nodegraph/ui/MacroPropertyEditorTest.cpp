@@ -8,9 +8,13 @@
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/ConnectionEditor.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/ParameterSlider.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/MacroPropertyEditor.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 #include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
 
@@ -294,6 +298,66 @@ TEST (MacroPropertyEditorRow, GotoUnfoldsTheWayAndChangesTheRootOnlyWhenItMust)
         ASSERT_EQ (net.network.getSelection().size(), 1);
         EXPECT_EQ (net.network.getSelection()[0].get(), &net.node (c.target));
     }
+}
+
+TEST (MacroPropertyEditor, LooksAsBeforeWithTwoConnections)
+{
+    EditorNetwork net;
+    net.node ("a").getValueTree().setProperty ("NodeColour", (juce::int64) 0xFF3A6FA0, nullptr);
+
+    MacroPropertyEditor editor (&net.node ("inner"), net.parameter ("inner", 1), "Connections");
+    kobu::test::dispatchPendingMessages();
+
+    struct Background : public juce::Component
+    {
+        void paint (juce::Graphics& g) override    { g.fillAll (juce::Colour (0xff262626)); }
+    } view;
+
+    view.setSize (editor.getWidth(), editor.getHeight());
+    view.addAndMakeVisible (editor);
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (view, "macro-property-editor");
+}
+
+TEST (MacroPropertyEditor, TheKnobAndTheModulationBarOpenItOnARightClick)
+{
+    EditorNetwork net;
+    kobu::ZoomableViewport viewport;
+    viewport.setSize (800, 600);
+    viewport.setContent (std::make_unique<DspNetworkGraph> (net.network, &net.updater));
+    auto* graph = viewport.getContentComponent();
+    ASSERT_NE (graph, nullptr);
+
+    DefaultParameterNodeComponent box (&net.node ("free"), &net.updater);
+    graph->addAndMakeVisible (box);
+    box.setBounds (0, 0, 200, 200);
+    auto* knob = dynamic_cast<ParameterSlider*> (box.getSlider (0));
+    ASSERT_NE (knob, nullptr);
+
+    knob->mouseDown (gesturetest::mouseEventOn (*knob, juce::ModifierKeys::rightButtonModifier));
+    auto* window = viewport.getCurrentModalWindow();
+    ASSERT_NE (window, nullptr);
+    auto* content = window->getContent();
+    ASSERT_NE (dynamic_cast<MacroPropertyEditor*> (content), nullptr);
+    EXPECT_EQ (content->getName(), "Edit Parameter");
+
+    DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
+    graph->addAndMakeVisible (lfoBox);
+    ModulationSourceBaseComponent bar (&net.updater);
+    lfoBox.addAndMakeVisible (bar);
+
+    bar.mouseDown (gesturetest::mouseEventOn (bar, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (viewport.getCurrentModalWindow(), window) << "a left click does nothing";
+
+    bar.mouseDown (gesturetest::mouseEventOn (bar, juce::ModifierKeys::rightButtonModifier));
+    auto* second = viewport.getCurrentModalWindow();
+    ASSERT_NE (second, nullptr);
+    auto* editor = dynamic_cast<MacroPropertyEditor*> (second->getContent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Edit Modulation Targets");
+    EXPECT_EQ (editor->getConnections().size(), 2);
+
+    viewport.showModalComponent (nullptr, {});
 }
 
 } // namespace vantra
