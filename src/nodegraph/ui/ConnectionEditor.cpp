@@ -168,14 +168,15 @@ void MacroPropertyEditor::ConnectionEditor::buttonClicked (juce::Button* b)
 {
     if (b == &deleteButton)
     {
-        auto* um = node != nullptr ? node->getUndoManager() : nullptr;
-
-        juce::MessageManager::callAsync ([c = connection, um]() mutable
+        // The posted call may outlive the popup, the graph and the network: it holds the node
+        // weakly and asks it for its undo manager only when it runs.
+        juce::MessageManager::callAsync ([c = connection, safeNode = node]() mutable
         {
+            auto* n = safeNode.get();
             auto parent = c.getParent();
 
-            if (parent.isValid())
-                parent.removeChild (c, um);
+            if (n != nullptr && parent.isValid())
+                parent.removeChild (c, n->getUndoManager());
         });
     }
     else if (b == &gotoButton)

@@ -314,16 +314,15 @@ void MacroParameterSlider::resolveRangeMismatch()
 
 void MacroParameterSlider::removeParameter()
 {
-    auto tree = slider.getParameterTree();
-    auto* n = slider.getNode();
-    auto* um = n != nullptr ? n->getUndoManager() : nullptr;
-
-    juce::MessageManager::callAsync ([tree, um]() mutable
+    // The posted call may run after the strip, the graph or the whole network went away: it
+    // holds the node weakly and asks it for its undo manager only then.
+    juce::MessageManager::callAsync ([tree = slider.getParameterTree(), safeNode = juce::WeakReference<NodeBase> (slider.getNode())]() mutable
     {
+        auto* n = safeNode.get();
         auto parent = tree.getParent();
 
-        if (parent.isValid())
-            parent.removeChild (tree, um);
+        if (n != nullptr && parent.isValid())
+            parent.removeChild (tree, n->getUndoManager());
     });
 }
 

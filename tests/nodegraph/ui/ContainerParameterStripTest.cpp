@@ -9,6 +9,7 @@
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/ConnectionEditor.h"
 #include "nodegraph/ui/ContainerParameterComponent.h"
 #include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/MacroParameterSlider.h"
@@ -437,6 +438,28 @@ TEST (MacroParameterSlider, DeleteRemovesTheParameterLaterAndTheLayoutKeepsTheHa
     slider = nullptr;
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the second removal", [&] { return net.parameters ("chain1").getNumChildren() == 2; }));
     EXPECT_FALSE (net.parameters ("chain1").getChildWithProperty ("ID", "Pan").isValid());
+}
+
+TEST (MacroParameterSlider, PostedRemovalsThatOutliveTheNetworkDoNothing)
+{
+    auto net = std::make_unique<StripNetwork>();
+    auto parameters = net->parameters ("chain1");
+    auto connections = parameters.getChild (0).getChildWithName ("Connections");
+
+    {
+        MacroParameterSlider slider (&net->node ("chain1"), 1);
+        slider.removeParameter();
+
+        MacroPropertyEditor::ConnectionEditor row (&net->node ("chain1"), connections.getChild (0), false);
+        row.buttonClicked (&row.getDeleteButton());
+    }
+
+    // The graph and the network close before the posted calls run.
+    net = nullptr;
+    kobu::test::runMessageLoopFor (50);
+
+    EXPECT_EQ (parameters.getNumChildren(), 4);
+    EXPECT_EQ (connections.getNumChildren(), 1);
 }
 
 //==============================================================================

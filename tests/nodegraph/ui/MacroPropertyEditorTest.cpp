@@ -7,6 +7,7 @@
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/routing/LocalCableHelpers.h"
 #include "nodegraph/ui/ConnectionEditor.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
@@ -239,6 +240,31 @@ TEST (MacroPropertyEditorRow, ShowsTheOtherEndInTheTargetsColourWithItsButtons)
                                                    juce::ValueTree ("Connection", { { "NodeId", "nowhere" }, { "ParameterId", "Value" } }), false);
     EXPECT_EQ (missing.getColour().getAlpha(), 0);
     EXPECT_TRUE (missing.getLeftBarArea().isEmpty());
+}
+
+TEST (MacroPropertyEditorRow, TheLocalButtonReplacesTheConnectionByALocalCable)
+{
+    EditorNetwork net;
+    gesturetest::ScriptedTextAnswers answers ({ "spreadCable" });
+    auto connections = net.parameter ("inner", 1).getChildWithName ("Connections");
+
+    MacroPropertyEditor::ConnectionEditor row (&net.node ("inner"), connections.getChild (0), false);
+    ASSERT_TRUE (row.getLocalButton().isVisible());
+    row.getLocalButton().triggerClick();
+
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the cable", [&]
+    {
+        return ! routing::LocalCableHelpers::getListOfConnectedNodeTrees (net.network.getValueTree(), "spreadCable").isEmpty();
+    }));
+
+    ASSERT_EQ (answers.asked.size(), 1u);
+    EXPECT_EQ (answers.asked[0].proposal, routing::LocalCableHelpers::getProposedName (connections.getChild (0)));
+
+    // A row whose target is a local cable offers no second replacement.
+    const auto cables = routing::LocalCableHelpers::getListOfConnectedNodeTrees (net.network.getValueTree(), "spreadCable");
+    const auto cableConnection = juce::ValueTree ("Connection", { { "NodeId", cables.getFirst()["ID"] }, { "ParameterId", "Value" } });
+    MacroPropertyEditor::ConnectionEditor toCable (&net.node ("inner"), cableConnection, false);
+    EXPECT_FALSE (toCable.getLocalButton().isVisible());
 }
 
 TEST (MacroPropertyEditorRow, DeleteIsPostedAndUndoable)
