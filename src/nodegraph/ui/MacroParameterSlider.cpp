@@ -2,6 +2,10 @@
 
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "identifiers/StaticTypefaces.h"
+#include "nodegraph/modulation/ParameterProperties.h"
+#include "nodegraph/ui/KobuModulationColours.h"
+#include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/ui/DragHelpers.h"
@@ -96,6 +100,176 @@ void MacroParameterSlider::Dragger::resized()
 }
 
 //==============================================================================
+MacroParameterSlider::ExternalModulationSticker::ExternalModulationSticker (DspNetwork* n, int index, juce::Component& owner)
+    : parent (owner),
+      parameterIndex (index),
+      network (n)
+{
+    auto* root = n != nullptr ? n->getRootNode() : nullptr;
+
+    if (root == nullptr)
+        return;
+
+    auto rootTree = root->getValueTree();
+    auto parameters = rootTree.getChildWithName ("Parameters");
+
+    if (! parameters.isValid())
+    {
+        parameters = juce::ValueTree ("Parameters");
+        rootTree.appendChild (parameters, root->getUndoManager());
+    }
+
+    const auto watched = parameters.getChild (parameterIndex);
+
+    propertyWatcher.setCallback (watched, { "ExternalModulation", "ModColour" }, kobu::valuetree::Asynchronously,
+                                 [this] (const juce::Identifier&, const juce::var&) { update(); });
+    connectionWatcher.setCallback (watched.getChildWithName ("Connections"), kobu::valuetree::Asynchronously,
+                                   [this] (juce::ValueTree&, bool) { update(); });
+}
+
+MacroParameterSlider::ExternalModulationSticker::~ExternalModulationSticker()
+{
+    propertyWatcher.cancel();
+    connectionWatcher.cancel();
+}
+
+juce::String MacroParameterSlider::ExternalModulationSticker::getModeName (int m)
+{
+    static const char* names[] = { "Disabled", "Combined", "Gain", "Offset", "Pan", "Disabled" };
+    return juce::isPositiveAndBelow (m, 6) ? juce::String (names[m]) : juce::String();
+}
+
+int MacroParameterSlider::ExternalModulationSticker::update()
+{
+    auto* n = network.get();
+
+    if (n == nullptr)
+        return slot;
+
+    modulation::ParameterProperties t;
+    t.fromNetworkTree (n->getValueTree());
+
+    const auto i = parameterIndex;
+    slot = (i < modulation::ParameterProperties::numStreamedParameters && t.numSlots > 0) ? t.getSlot (i) : -1;
+    mode = juce::isPositiveAndBelow (i, modulation::ParameterProperties::maxNumParameters) ? t.modes[i] : (juce::uint8) 0;
+
+    // The record holds the modes of the first sixteen parameters only; a later one reads its own.
+    if (i >= modulation::ParameterProperties::numStreamedParameters && i < modulation::ParameterProperties::maxNumParameters)
+    {
+        const auto rootParameters = n->getRootNode() != nullptr ? n->getRootNode()->getValueTree().getChildWithName ("Parameters") : juce::ValueTree();
+        const auto name = rootParameters.getChild (i)["ExternalModulation"].toString();
+        mode = (juce::uint8) juce::jmax (0, modulation::ParameterProperties::getTargetModeNames().indexOf (name));
+    }
+    icon = createPath (getModeName (mode));
+
+    colour = (i < modulation::ParameterProperties::numStreamedParameters && t.numSlots > 0 && slot != -1)
+                 ? kobu::KobuModulationColours::getColour (t.slotColour[slot])
+                 : juce::Colour (0xFF808080);
+
+    // A "core.extra_mod" node whose "Index" is the slot takes it over, in its own colour.
+    juce::ValueTree extraMod;
+
+    kobu::valuetree::Helpers::forEach (n->getValueTree(), [this, &extraMod] (juce::ValueTree& v)
+    {
+        if (v["FactoryPath"].toString() != "core.extra_mod")
+            return false;
+
+        const auto index = v.getChildWithName ("Parameters").getChildWithProperty ("ID", "Index");
+
+        if (index.isValid() && (int) index["Value"] == slot)
+        {
+            extraMod = v;
+            return true;
+        }
+
+        return false;
+    });
+
+    const auto extraModFound = extraMod.isValid();
+
+    if (extraModFound)
+        if (const auto c = NodeComponent::parseColour (extraMod["NodeColour"]); (c >> 24) != 0)
+            colour = juce::Colour (c);
+
+    if (juce::isPositiveAndBelow (slot, (int) t.numSlots) && t.slotConnected[slot])
+    {
+        const auto target = (int) t.getParameter (slot);
+
+        if (target != -1 && ! extraModFound)
+        {
+            const auto rootParameters = n->getRootNode() != nullptr ? n->getRootNode()->getValueTree().getChildWithName ("Parameters") : juce::ValueTree();
+            const auto first = rootParameters.getChild (parameterIndex).getChildWithName ("Connections").getChild (0);
+            juce::ValueTree targetNode;
+
+            kobu::valuetree::Helpers::forEach (n->getValueTree(), [&] (juce::ValueTree& v)
+            {
+                if (v.hasType ("Node") && first.isValid() && v["ID"].toString() == first["NodeId"].toString())
+                {
+                    targetNode = v;
+                    return true;
+                }
+
+                return false;
+            });
+
+            if (targetNode.isValid())
+                if (const auto c = NodeComponent::parseColour (targetNode["NodeColour"]); (c >> 24) != 0)
+                    colour = juce::Colour (c);
+        }
+
+        warning = (target == -1) != extraModFound;
+    }
+    else
+    {
+        warning = ! extraModFound;
+    }
+
+    if (warning)
+    {
+        icon = createPath ("warning");
+        colour = juce::Colour (0xFFBB3434);
+    }
+
+    parent.repaint();
+    return slot;
+}
+
+juce::Path MacroParameterSlider::ExternalModulationSticker::createPath (const juce::String& name) const
+{
+    juce::Path p;
+
+    if (name == "Combined" || name == "Offset")
+    {
+        // A plus in a ring: the source is added to the value.
+        p.addEllipse (0.0f, 0.0f, 10.0f, 10.0f);
+        p.setUsingNonZeroWinding (false);
+        p.addEllipse (1.2f, 1.2f, 7.6f, 7.6f);
+        p.addRectangle (4.4f, 2.5f, 1.2f, 5.0f);
+        p.addRectangle (2.5f, 4.4f, 5.0f, 1.2f);
+    }
+    else if (name == "Gain")
+    {
+        // A rising wedge: the source scales the value.
+        p.addTriangle (0.0f, 10.0f, 10.0f, 10.0f, 10.0f, 0.0f);
+    }
+    else if (name == "Pan")
+    {
+        // Two arrows apart: the source moves the value both ways.
+        p.addArrow ({ 5.0f, 5.0f, 0.0f, 5.0f }, 1.2f, 4.0f, 3.0f);
+        p.addArrow ({ 5.0f, 5.0f, 10.0f, 5.0f }, 1.2f, 4.0f, 3.0f);
+    }
+    else if (name == "warning")
+    {
+        p.addTriangle (5.0f, 0.0f, 10.0f, 9.0f, 0.0f, 9.0f);
+        p.setUsingNonZeroWinding (false);
+        p.addRectangle (4.5f, 3.0f, 1.0f, 3.5f);
+        p.addRectangle (4.5f, 7.0f, 1.0f, 1.0f);
+    }
+
+    return p;
+}
+
+//==============================================================================
 juce::Array<juce::WeakReference<Parameter>>& MacroParameterSlider::getParametersInEditMode()
 {
     static juce::Array<juce::WeakReference<Parameter>> list;
@@ -118,7 +292,8 @@ MacroParameterSlider::MacroParameterSlider (NodeBase* node, int index)
     : slider (node, index),
       warningButton ("warning", nullptr, *this),
       deleteButton ("delete", nullptr, *this),
-      dragger (*this)
+      dragger (*this),
+      sticker (node != nullptr ? node->getRootNetwork() : nullptr, index, *this)
 {
     warningButton.setTooltip ("Range mismatch. Click to resolve");
     deleteButton.setTooltip ("Remove this parameter");
@@ -141,6 +316,10 @@ MacroParameterSlider::MacroParameterSlider (NodeBase* node, int index)
     connectionWatcher.setCallback (getConnections(), kobu::valuetree::Asynchronously,
                                    [this] (juce::ValueTree&, bool) { checkAllParametersForWarning(); });
 
+    externalModWatcher.setCallback (parameterTree.getParent(), { "ExternalModulation" }, kobu::valuetree::Asynchronously,
+                                    [this] (juce::ValueTree&, const juce::Identifier&) { sticker.update(); repaint(); });
+    sticker.update();
+
     deleteButton.onClick = [this] { removeParameter(); };
     warningButton.onClick = [this] { resolveRangeMismatch(); };
     warningButton.setTooltip ("Source / Target range mismatch. Click to copy the first target range");
@@ -154,6 +333,7 @@ MacroParameterSlider::~MacroParameterSlider()
     rangeWatcher.cancel();
     sourceRangeWatcher.cancel();
     connectionWatcher.cancel();
+    externalModWatcher.cancel();
 }
 
 juce::ValueTree MacroParameterSlider::getConnections() const
@@ -334,6 +514,9 @@ void MacroParameterSlider::repaintGraph()
 
 void MacroParameterSlider::mouseEnter (const juce::MouseEvent&)
 {
+    if (sticker.mode != 0)
+        sticker.update();
+
     repaintGraph();
 }
 
@@ -344,19 +527,36 @@ void MacroParameterSlider::mouseExit (const juce::MouseEvent&)
 
 void MacroParameterSlider::paintOverChildren (juce::Graphics& g)
 {
-    if (! connectionEditMode)
-        return;
-
-    auto r = getLocalBounds().reduced (2).toFloat();
-    r.setSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
-
-    g.setColour (juce::Colour (0x0D90FFB1));
-    g.fillRoundedRectangle (r, 3.0f);
-
-    if (hasKeyboardFocus (true))
+    if (connectionEditMode)
     {
-        g.setColour (juce::Colour (0xFF90FFB1));
-        g.drawRoundedRectangle (r, 3.0f, 1.0f);
+        auto r = getLocalBounds().reduced (2).toFloat();
+        r.setSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
+
+        g.setColour (juce::Colour (0x0D90FFB1));
+        g.fillRoundedRectangle (r, 3.0f);
+
+        if (hasKeyboardFocus (true))
+        {
+            g.setColour (juce::Colour (0xFF90FFB1));
+            g.drawRoundedRectangle (r, 3.0f, 1.0f);
+        }
+    }
+
+    if (sticker.mode != 0)
+    {
+        const auto a = getLocalBounds().reduced (7);
+        const auto s = juce::jmin (a.getHeight(), 10);
+        const juce::Rectangle<int> iconArea (7, 7 + a.getHeight() - s, juce::jmin (a.getWidth(), 10), s);
+
+        auto icon = sticker.icon;
+        kobu::PathFactory::scalePath (icon, iconArea.toFloat());
+        g.setColour (sticker.colour);
+        g.fillPath (icon);
+
+        g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+        g.drawText (juce::String (sticker.slot + 1), juce::Rectangle<int> (7 + iconArea.getWidth(), iconArea.getY(),
+                                                                             juce::jmin (a.getWidth() - iconArea.getWidth(), 20), s),
+                    juce::Justification::centredLeft, true);
     }
 }
 

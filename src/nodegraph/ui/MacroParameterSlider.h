@@ -11,6 +11,7 @@
 namespace vantra
 {
 
+class DspNetwork;
 class NodeBase;
 
 /** The knob of one container parameter in the container's parameter strip: a
@@ -56,6 +57,41 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Dragger)
     };
 
+    /** What the sticker in the knob's lower left corner shows: the external-modulation mode
+        and slot of the network root's parameter with the knob's index (also for a knob of a
+        nested container). A red warning icon shows when the slot and the network's
+        "core.extra_mod" nodes disagree. It is drawn by its owner.
+    */
+    class ExternalModulationSticker : public kobu::PathFactory
+    {
+    public:
+        ExternalModulationSticker (DspNetwork* network, int parameterIndex, juce::Component& parent);
+        ~ExternalModulationSticker() override;
+
+        /** Reads the network's modulation record again and repaints the owner; the slot. */
+        int update();
+
+        juce::Path createPath (const juce::String& name) const override;
+
+        /** The name of a mode's icon ("Combined", "Gain" ...; empty from 6 on). */
+        static juce::String getModeName (int mode);
+
+        juce::Path icon;
+        juce::Colour colour;
+        juce::uint8 mode = 0;
+        int slot = -1;
+        bool warning = false;
+
+    private:
+        juce::Component& parent;
+        int parameterIndex;
+        juce::WeakReference<DspNetwork> network;
+        kobu::valuetree::ChildListener connectionWatcher;
+        kobu::valuetree::PropertyListener propertyWatcher;
+
+        JUCE_DECLARE_NON_COPYABLE (ExternalModulationSticker)
+    };
+
     MacroParameterSlider (NodeBase* node, int index);
     ~MacroParameterSlider() override;
 
@@ -89,6 +125,7 @@ public:
     kobu::KobuShapeButton& getWarningButton() noexcept      { return warningButton; }
     kobu::KobuShapeButton& getDeleteButton() noexcept       { return deleteButton; }
     Dragger& getDragger() noexcept                          { return dragger; }
+    ExternalModulationSticker& getSticker() noexcept        { return sticker; }
 
     juce::Path createPath (const juce::String& name) const override;
 
@@ -113,6 +150,8 @@ private:
     kobu::valuetree::RecursivePropertyListener rangeWatcher;
     kobu::valuetree::PropertyListener sourceRangeWatcher;
     kobu::valuetree::ChildListener connectionWatcher;
+    kobu::valuetree::RecursivePropertyListener externalModWatcher;
+    ExternalModulationSticker sticker;
 
     JUCE_DECLARE_NON_COPYABLE (MacroParameterSlider)
 };

@@ -440,6 +440,66 @@ TEST (MacroParameterSlider, DeleteRemovesTheParameterLaterAndTheLayoutKeepsTheHa
     EXPECT_FALSE (net.parameters ("chain1").getChildWithProperty ("ID", "Pan").isValid());
 }
 
+TEST (MacroParameterSlider, TheStickerShowsTheRootParametersExternalModulation)
+{
+    const struct
+    {
+        const char* name;
+        const char* mode;
+        bool connected;
+        int parameterIndex;
+        juce::uint8 expectedMode;
+        bool warning;
+        int slot;
+        juce::uint32 colour;
+    } cases[] = {
+        { "disabled: nothing", "Disabled", false, 0, 0, false, -1, 0xFF808080 },
+        { "a mode without a connection: the warning", "Gain", false, 0, 2, true, 0, 0xFFBB3434 },
+        { "a connected mode: the target's colour", "Combined", true, 0, 1, false, 0, 0xFF2266AA },
+        { "beyond the sixteen slots: the warning with no slot", "Gain", true, 16, 2, true, -1, 0xFFBB3434 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The root has seventeen parameters; the container's knob of the same index shows the
+        // root parameter's state.
+        juce::String xml ("<Network ID=\"n\"><Node ID=\"n\" FactoryPath=\"container.chain\"><Parameters>");
+
+        for (int i = 0; i < 17; ++i)
+        {
+            xml << "<Parameter ID=\"R" << i << "\" MinValue=\"0.0\" MaxValue=\"1.0\" Value=\"0.0\"";
+            xml << (i == c.parameterIndex ? juce::String (" ExternalModulation=\"") + c.mode + "\"" : juce::String());
+            xml << (i == c.parameterIndex && c.connected ? "><Connections><Connection NodeId=\"target\" ParameterId=\"Value\"/></Connections></Parameter>" : "/>");
+        }
+
+        xml << "</Parameters><Nodes><Node ID=\"target\" FactoryPath=\"math.mul\" NodeColour=\"0xFF2266AA\"/>"
+               "<Node ID=\"box\" FactoryPath=\"container.chain\"><Parameters>";
+
+        for (int i = 0; i < 17; ++i)
+            xml << "<Parameter ID=\"B" << i << "\" MinValue=\"0.0\" MaxValue=\"1.0\" Value=\"0.0\"/>";
+
+        xml << "</Parameters></Node></Nodes></Node></Network>";
+
+        NodePropertyRegistry::ScopedReference registry;
+        DspNetwork network (parseNetwork (xml.toRawUTF8()), nullptr);
+        auto* box = network.getNodeWithId ("box");
+        ASSERT_NE (box, nullptr);
+
+        MacroParameterSlider slider (box, c.parameterIndex);
+        auto& sticker = slider.getSticker();
+        EXPECT_EQ (sticker.mode, c.expectedMode);
+
+        if (c.expectedMode != 0)
+        {
+            EXPECT_EQ (sticker.warning, c.warning);
+            EXPECT_EQ (sticker.slot, c.slot);
+            EXPECT_EQ (sticker.colour.getARGB(), c.colour);
+        }
+    }
+}
+
 TEST (MacroParameterSlider, PostedRemovalsThatOutliveTheNetworkDoNothing)
 {
     auto net = std::make_unique<StripNetwork>();
