@@ -276,8 +276,27 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     ASSERT_EQ (bar.getSourceNode(), &net.node ("lfo1"));
     EXPECT_FALSE (bar.showsUnscaledIcon()) << "the peak sends normalised values";
 
+    // While the drag runs, the layer outlines the knobs a drop may go to: the free one, not
+    // the driven one.
+    DefaultParameterNodeComponent freeBox (&net.node ("target"), &net.updater);
+    DefaultParameterNodeComponent drivenBox (&net.node ("filter1"), &net.updater);
+    graph.addAndMakeVisible (freeBox);
+    graph.addAndMakeVisible (drivenBox);
+    graph.setSize (800, 600);
+    freeBox.setBounds (0, 100, 200, 150);
+    drivenBox.setBounds (300, 100, 200, 150);
+    graph.getModulationDragOverlay().toFront (false);
+
     bar.mouseDrag (mouseEventOn (bar, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (graph.getModulationDragOverlay().isActive());
+
+    auto* freeKnob = freeBox.getSlider (0);
+    ASSERT_NE (freeKnob, nullptr);
+    const auto areas = graph.getModulationDragOverlay().getTargetAreas();
+    EXPECT_TRUE (areas.contains (graph.getLocalArea (freeKnob, freeKnob->getLocalBounds())));
+
+    for (const auto& a : areas)
+        EXPECT_FALSE (a.intersects (drivenBox.getBounds())) << "a driven knob takes no drop";
     bar.mouseUp (mouseEventOn (bar, {}));
     EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
 
