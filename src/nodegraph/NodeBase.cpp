@@ -6,6 +6,9 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include <cmath>
+#include <optional>
+
 namespace vantra
 {
 
@@ -74,6 +77,73 @@ namespace NodeBaseHelpers
         return o != nullptr ? juce::var (o) : juce::var();
     }
 
+    /** The body of the script method "getOrCreateParameter": the parameter that the data
+        names; for a container a new one when there is none: "ID", the range of the data's
+        range properties, "ModColour" 0, "ExternalModulation" "Disabled", empty "Page" and
+        "SubGroup", and, only when the data gives "DefaultValue" (or "defaultValue"), that
+        default (0 for NaN, infinite and subnormal values) clamped into the range and snapped
+        to its step as "DefaultValue" and "Value". Appended with the node's undo manager.
+    */
+    juce::var getOrCreateParameter (NodeBase& node, const juce::var& data)
+    {
+        auto existing = node.getScriptMethods().call ("getParameter", { data });
+
+        if (existing.isObject() || dynamic_cast<NodeContainer*> (&node) == nullptr)
+            return existing;
+
+        const auto id = data.isObject() ? data.getProperty ("ID", {}).toString() : data.toString();
+
+        if (id.isEmpty() || ! juce::Identifier::isValidIdentifier (id))
+            return {};
+
+        auto range = data.isObject() ? RangeHelpers::getDoubleRangeFromObject (data, RangeHelpers::getIdSetOf (data))
+                                     : ParameterRange();
+
+        juce::ValueTree p ("Parameter");
+        p.setProperty ("ID", id, nullptr);
+
+        std::optional<double> defaultValue;
+
+        if (auto* obj = data.getDynamicObject())
+        {
+            if (obj->hasProperty ("DefaultValue"))
+                defaultValue = (double) obj->getProperty ("DefaultValue");
+            else if (obj->hasProperty ("defaultValue"))
+                defaultValue = (double) obj->getProperty ("defaultValue");
+        }
+
+        if (defaultValue.has_value())
+        {
+            auto d = *defaultValue;
+
+            // NaN, infinities, zero and subnormal values all become 0.
+            if (! std::isfinite (d) || std::fpclassify (d) == FP_SUBNORMAL)
+                d = 0.0;
+
+            const auto lo = juce::jmin (range.range.start, range.range.end), hi = juce::jmax (range.range.start, range.range.end);
+            defaultValue = range.range.snapToLegalValue (juce::jlimit (lo, hi, d));
+        }
+
+        RangeHelpers::storeDoubleRange (p, range, nullptr);
+
+        if (data.isObject() && data.hasProperty ("mode"))
+            p.setProperty ("TextToValueConverter", data["mode"], nullptr);
+
+        p.setProperty ("ModColour", 0, nullptr);
+        p.setProperty ("ExternalModulation", "Disabled", nullptr);
+        p.setProperty ("Page", juce::String(), nullptr);
+        p.setProperty ("SubGroup", juce::String(), nullptr);
+
+        if (defaultValue.has_value())
+        {
+            p.setProperty ("DefaultValue", *defaultValue, nullptr);
+            p.setProperty ("Value", *defaultValue, nullptr);
+        }
+
+        auto* um = node.getUndoManager();
+        node.getValueTree().getOrCreateChildWithName ("Parameters", um).appendChild (p, um);
+        return toVar (node.getParameter (id));
+    }
 } // namespace NodeBaseHelpers
 
 //==============================================================================
@@ -733,35 +803,7 @@ void NodeBase::registerScriptMethods()
 
     m.addMethod ("setParent", 2, [this] (const juce::var* a) { setParent (a[0], (int) a[1]); return juce::var::undefined(); });
 
-    m.addMethod ("getOrCreateParameter", 1, [this] (const juce::var* a) -> juce::var
-    {
-        auto existing = scriptMethods.call ("getParameter", { a[0] });
-
-        if (existing.isObject() || dynamic_cast<NodeContainer*> (this) == nullptr)
-            return existing;
-
-        const auto id = a[0].isObject() ? a[0].getProperty ("ID", {}).toString() : a[0].toString();
-
-        if (id.isEmpty())
-            return {};
-
-        juce::ValueTree p ("Parameter");
-        p.setProperty ("ID", id, nullptr);
-
-        if (a[0].isObject())
-        {
-            RangeHelpers::storeDoubleRange (p, RangeHelpers::getDoubleRangeFromObject (a[0]), nullptr);
-            p.setProperty ("Value", a[0].getProperty ("Value", a[0].getProperty ("DefaultValue", 0.0)), nullptr);
-        }
-        else
-        {
-            RangeHelpers::storeDoubleRange (p, {}, nullptr);
-            p.setProperty ("Value", 0.0, nullptr);
-        }
-
-        nodeTree.getOrCreateChildWithName ("Parameters", getUndoManager()).appendChild (p, getUndoManager());
-        return NodeBaseHelpers::toVar (getParameter (id));
-    });
+    m.addMethod ("getOrCreateParameter", 1, [this] (const juce::var* a) { return NodeBaseHelpers::getOrCreateParameter (*this, a[0]); });
 
     m.addMethod ("getParameter", 1, [this] (const juce::var* a) -> juce::var
     {

@@ -98,6 +98,8 @@ juce::Component* NodeContainer::createMacroToolbar()
 
         if (auto it = list.creators.find (path); it != list.creators.end())
             creator = it->second;
+        else if (auto fallback = list.creators.find (juce::String()); fallback != list.creators.end())
+            creator = fallback->second;
     }
 
     return creator ? creator (node) : nullptr;

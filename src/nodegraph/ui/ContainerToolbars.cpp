@@ -3,6 +3,7 @@
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/ui/CloneOptionComponent.h"
 #include "nodegraph/ui/FixBlockXComponent.h"
+#include "nodegraph/ui/MacroToolbar.h"
 
 namespace vantra
 {
@@ -17,6 +18,9 @@ void ContainerToolbars::registerCreators()
     for (const auto* path : { "container.oversample2x", "container.oversample4x", "container.oversample8x",
                               "container.oversample16x", "container.oversample" })
         creators[path] = [] (NodeBase&) -> juce::Component* { return new juce::Component(); };
+
+    // Every other container gets the toolbar of its own parameters.
+    creators[juce::String()] = [] (NodeBase& n) -> juce::Component* { return new MacroToolbar (n); };
 
     NodeContainer::setToolbarCreators (std::move (creators));
 }

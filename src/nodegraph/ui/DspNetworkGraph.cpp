@@ -22,6 +22,7 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork& n, kobu::PooledUIUpdater* u)
     : network (n),
       updater (u)
 {
+    addAndMakeVisible (modulationDragOverlay);
     rebuild();
 }
 
@@ -182,6 +183,7 @@ void DspNetworkGraph::rebuild()
         addAndMakeVisible (*rootComponent);
     }
 
+    modulationDragOverlay.toFront (false);
     resized();
 }
 
@@ -248,6 +250,33 @@ void DspNetworkGraph::resized()
     {
         const auto top = breadcrumbs.isEmpty() ? 0 : breadcrumbHeight;
         rootComponent->setBounds (rootBounds.translated (0, top));
+    }
+
+    modulationDragOverlay.setBounds (getLocalBounds());
+}
+
+void DspNetworkGraph::collectShowingNodeComponents (juce::Array<NodeComponent*>& list, juce::Component* parent)
+{
+    if (parent == nullptr)
+        return;
+
+    for (auto* c : parent->getChildren())
+    {
+        if (auto* nc = dynamic_cast<NodeComponent*> (c))
+        {
+            if (! nc->isVisible())
+                continue;
+
+            bool visible = true;
+
+            for (auto* p = nc->getParentComponent(); p != nullptr && p != parent; p = p->getParentComponent())
+                visible = visible && p->isVisible();
+
+            if (visible)
+                list.add (nc);
+        }
+
+        collectShowingNodeComponents (list, c);
     }
 }
 

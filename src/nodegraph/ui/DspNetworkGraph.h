@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/ModulationDragOverlay.h"
 #include "nodegraph/ui/NodeComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,7 +94,15 @@ public:
     */
     static bool forEachNodeComponent (juce::Component* c, const std::function<bool (NodeComponent&)>& f);
 
+    /** Appends the node components below the parent, in child order, that show: a hidden
+        one is left out together with everything inside it.
+    */
+    static void collectShowingNodeComponents (juce::Array<NodeComponent*>& list, juce::Component* parent);
+
     static constexpr int breadcrumbHeight = 60;
+
+    /** The layer that shows a running modulation drag (switched by the drag bars). */
+    ModulationDragOverlay& getModulationDragOverlay() noexcept { return modulationDragOverlay; }
 
 private:
     void rebuild();
@@ -109,6 +118,7 @@ private:
     juce::Rectangle<int> rootBounds;
     juce::SharedResourcePointer<HelpManager::Registry> helps;
     bool resizing = false;
+    ModulationDragOverlay modulationDragOverlay;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
     JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)

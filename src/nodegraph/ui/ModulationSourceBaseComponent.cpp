@@ -3,7 +3,10 @@
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/interpreted/ModulationSourceNode.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/MacroPropertyEditor.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra
 {
@@ -76,20 +79,114 @@ juce::var ModulationSourceBaseComponent::getDragDescription() const
     return juce::var (d);
 }
 
+void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+        return;
+
+    auto* source = getSourceNode();
+
+    if (source == nullptr)
+        return;
+
+    auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>();
+
+    if (viewport == nullptr)
+        return;
+
+    auto editor = std::make_unique<MacroPropertyEditor> (source, source->getValueTree(), "ModulationTargets");
+    editor->setName ("Edit Modulation Targets");
+    viewport->showModalComponent (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
+}
+
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mods.isLeftButtonDown())
+    if (! e.mods.isLeftButtonDown() || getSourceNode() == nullptr)
         return;
 
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
 
-    if (container == nullptr || container->isDragAndDropActive())
-        return;
+    if (container != nullptr && ! container->isDragAndDropActive())
+    {
+        const auto description = getDragDescription();
 
-    const auto description = getDragDescription();
+        if (! description.isVoid())
+        {
+            container->startDragging (description, this, createDragImage(), false);
+        }
+    }
 
-    if (! description.isVoid())
-        container->startDragging (description, this);
+    kobu::ZoomableViewport::checkDragScroll (e, false);
+    setGraphDragState (true);
+}
+
+juce::ScaledImage ModulationSourceBaseComponent::createDragImage()
+{
+    auto scale = 1.0;
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        scale = display->scale;
+
+    const auto side = juce::jmax (1, juce::roundToInt (28.0 * scale));
+    return juce::ScaledImage (juce::Image (juce::Image::ARGB, side, side, true), 1.0);
+}
+
+void ModulationSourceBaseComponent::mouseUp (const juce::MouseEvent& e)
+{
+    kobu::ZoomableViewport::checkDragScroll (e, true);
+    setGraphDragState (false);
+}
+
+void ModulationSourceBaseComponent::setGraphDragState (bool dragging)
+{
+    if (auto* graph = findParentComponentOfClass<DspNetworkGraph>())
+        graph->getModulationDragOverlay().setActive (dragging);
+}
+
+bool ModulationSourceBaseComponent::showsUnscaledIcon() const
+{
+    auto* source = dynamic_cast<ModulationSourceNode*> (getSourceNode());
+    return source != nullptr && ! source->isNormalisedModulation();
+}
+
+void ModulationSourceBaseComponent::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = juce::jmin (w, h);
+    const auto r = juce::jmin (w - s, h);
+
+    dragIconArea = juce::Rectangle<int> (4, 4, juce::jmax (s - 8, 0), juce::jmax (h - 8, 0)).toFloat();
+    unscaledIconArea = juce::Rectangle<int> (w - r + 4, 4, juce::jmax (r - 8, 0), juce::jmax (h - 8, 0)).toFloat();
+
+    getProperties().set ("circleOffsetX", (double) juce::jmax (s - 8, 0) * 0.5 + 4.0 - (double) (w / 2));
+    getProperties().set ("circleOffsetY", (double) h * -0.5 - 3.0);
+}
+
+juce::Path ModulationSourceBaseComponent::createUnscaledIcon (juce::Rectangle<float> area)
+{
+    juce::Path p;
+    const float s = juce::jmin (area.getWidth(), area.getHeight());
+
+    if (s <= 0.0f)
+        return p;
+
+    // A U inside a rounded square, cut out of it.
+    p.addRoundedRectangle (0.0f, 0.0f, 10.0f, 10.0f, 2.0f);
+    p.setUsingNonZeroWinding (false);
+    p.startNewSubPath (3.0f, 2.0f);
+    p.lineTo (3.0f, 6.0f);
+    p.quadraticTo (3.0f, 8.0f, 5.0f, 8.0f);
+    p.quadraticTo (7.0f, 8.0f, 7.0f, 6.0f);
+    p.lineTo (7.0f, 2.0f);
+    p.lineTo (6.0f, 2.0f);
+    p.lineTo (6.0f, 6.0f);
+    p.quadraticTo (6.0f, 7.0f, 5.0f, 7.0f);
+    p.quadraticTo (4.0f, 7.0f, 4.0f, 6.0f);
+    p.lineTo (4.0f, 2.0f);
+    p.closeSubPath();
+
+    p.applyTransform (p.getTransformToScaleToFit (area.withSizeKeepingCentre (s, s), true));
+    return p;
 }
 
 juce::Path ModulationSourceBaseComponent::createDragIcon (juce::Rectangle<float> area)
@@ -132,6 +229,14 @@ void ModulationSourceBaseComponent::paint (juce::Graphics& g)
 
     g.setColour (findColour (iconColourId).withMultipliedAlpha (active ? 1.0f : 0.8f));
     g.fillPath (createDragIcon (iconArea.removeFromLeft (iconSize)));
+
+    const bool unscaled = showsUnscaledIcon();
+
+    if (unscaled)
+        g.fillPath (createUnscaledIcon (unscaledIconArea));
+
+    if (unscaled)
+        iconArea.removeFromRight (unscaledIconArea.getWidth());
 
     if (iconArea.getWidth() > 20.0f)
     {

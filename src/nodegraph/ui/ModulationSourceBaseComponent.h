@@ -19,6 +19,13 @@ class NodeBase;
     for a container, its first child whose "FactoryPath" contains "locked_mod" and that is a
     modulation source.
 
+    A right click opens the editor of the source's modulation targets ("Edit Modulation
+    Targets") over the enclosing zoomable viewport. While the handle is dragged the viewport
+    scrolls near its edges and the graph's modulation-drag layer is on. The handle publishes
+    where a cable ends on it as the component properties "circleOffsetX" and "circleOffsetY"
+    (from its centre: the middle of the icon column, 3 px above the top edge). A source that
+    does not send normalised values gets the "unscaled" icon at the right end.
+
     Its pooled timer runs from construction on and does nothing here; displays built on the
     handle tick through it.
 */
@@ -41,7 +48,10 @@ public:
     static juce::Component* createExtraComponent (void* object, kobu::PooledUIUpdater* updater);
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void timerCallback() override {}
 
     /** The node whose output this handle drags, or null (see the class comment). */
@@ -64,7 +74,27 @@ public:
     /** The drag-source icon fitted into the area (centred, square). */
     static juce::Path createDragIcon (juce::Rectangle<float> area);
 
+    /** The icon of a source whose values are not normalised (a U in a square), fitted into
+        the area.
+    */
+    static juce::Path createUnscaledIcon (juce::Rectangle<float> area);
+
+    /** The picture dragged by the graph's connection drags: an empty (transparent) square of
+        28 pixels times the main display's scale; the target under the mouse shows the drop.
+    */
+    static juce::ScaledImage createDragImage();
+
+    /** True when there is a source and it sends values that are not normalised. */
+    bool showsUnscaledIcon() const;
+
+    /** Where the icons go since the last resized(). */
+    juce::Rectangle<float> getDragIconArea() const noexcept     { return dragIconArea; }
+    juce::Rectangle<float> getUnscaledIconArea() const noexcept { return unscaledIconArea; }
+
 private:
+    void setGraphDragState (bool dragging);
+
+    juce::Rectangle<float> dragIconArea, unscaledIconArea;
     mutable juce::WeakReference<NodeBase> sourceNode;
 
     JUCE_DECLARE_NON_COPYABLE (ModulationSourceBaseComponent)

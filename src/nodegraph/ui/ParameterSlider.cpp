@@ -1,10 +1,15 @@
 #include "nodegraph/ui/ParameterSlider.h"
 
 #include "frontend/controller/MainController.h"
+#include "core/presets/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/container/CloneNode.h"
+#include "nodegraph/network/CloneTreeSearch.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/MacroPropertyEditor.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "nodegraph/ui/RangeComponent.h"
 
 #include <cmath>
@@ -442,7 +447,18 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
     }
 
     if (e.mods.isRightButtonDown())
+    {
+        auto* viewport = findParentComponentOfClass<kobu::ZoomableViewport>();
+
+        if (viewport != nullptr && node != nullptr)
+        {
+            auto editor = std::make_unique<MacroPropertyEditor> (node.get(), parameterTree, "Connections");
+            editor->setName ("Edit Parameter");
+            viewport->showModalComponent (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
+        }
+
         return;
+    }
 
     juce::Slider::mouseDown (e);
 }
@@ -504,6 +520,122 @@ void ParameterSlider::sliderDragEnded (juce::Slider*)
 {
     if (auto* l = getValueLabel())
         l->setText (getName(), juce::dontSendNotification);
+}
+
+//==============================================================================
+bool ParameterSlider::isInsideLaterClone (NodeBase* n, const juce::ValueTree& tree)
+{
+    for (auto* p = n != nullptr ? n->getParentNode() : nullptr; p != nullptr; p = p->getParentNode())
+    {
+        if (dynamic_cast<CloneNode*> (p) != nullptr)
+        {
+            const auto path = CloneTreeSearch::getPath (p, tree);
+            return ! path.isEmpty() && path.getFirst() != 0;
+        }
+    }
+
+    return false;
+}
+
+void ParameterSlider::itemDropped (const SourceDetails& details)
+{
+    dragOverState = -1;
+    dropNotAllowed = false;
+    repaint();
+
+    auto* n = node.get();
+
+    if (n == nullptr)
+        return;
+
+    if (isInsideLaterClone (n, n->getValueTree()))
+    {
+        kobu::PresetHandler::showMessageWindow ("Must connect to first clone", "You need to connect the first clone",
+                                                kobu::PresetHandler::Error);
+        return;
+    }
+
+    auto* sourceBox = NodeComponent::findEnclosing (details.sourceComponent.get());
+
+    if (sourceBox != nullptr && sourceBox == NodeComponent::findEnclosing (this))
+    {
+        kobu::PresetHandler::showMessageWindow ("Can't assign to itself", "You cannot modulate the node with itself",
+                                                kobu::PresetHandler::Error);
+        return;
+    }
+
+    if (auto* p = parameter.get())
+        connectionResult = p->addConnectionFrom (details.description);
+}
+
+void ParameterSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (isEnabledWithParents())
+    {
+        juce::Slider::mouseDoubleClick (e);
+        return;
+    }
+
+    auto* n = node.get();
+    auto* p = parameter.get();
+
+    if (n == nullptr || p == nullptr)
+        return;
+
+    if (isInsideLaterClone (n, parameterTree))
+    {
+        kobu::PresetHandler::showMessageWindow ("Use the first clone", "Double click on the first clone parameter to remove the connection",
+                                                kobu::PresetHandler::Info);
+        return;
+    }
+
+    const auto c = p->getConnectionSourceTree();
+
+    if (! c.isValid())
+        return;
+
+    bool visible = true;
+    juce::ValueTree sourceNode;
+
+    for (auto t = c; t.isValid(); t = t.getParent())
+    {
+        if (t.hasType ("Node"))
+        {
+            visible = visible && ! (bool) t.getProperty ("Folded", false);
+
+            if (! sourceNode.isValid())
+                sourceNode = t;
+        }
+    }
+
+    auto* network = n->getRootNetwork();
+    auto* um = network != nullptr && network->isUndoEnabled() ? network->getUndoManager() : nullptr;
+
+    const auto removeConnection = [&]
+    {
+        p->addConnectionFrom (juce::var());
+        setValue (p->getValue(), juce::dontSendNotification);
+    };
+
+    if (sourceNode.isValid() && parameterTree.isAChildOf (sourceNode))
+    {
+        if ((bool) sourceNode.getProperty ("ShowParameters", false))
+            removeConnection();
+        else
+            sourceNode.setProperty ("ShowParameters", true, um);
+
+        return;
+    }
+
+    if (visible)
+    {
+        removeConnection();
+        return;
+    }
+
+    for (auto t = c; t.isValid(); t = t.getParent())
+        if (t.hasType ("Node"))
+            t.setProperty ("Folded", false, um);
 }
 
 void ParameterSlider::itemDragEnter (const SourceDetails&)

@@ -125,7 +125,25 @@ public:
     bool isInterestedInDragSource (const SourceDetails&) override   { return false; }
     void itemDragEnter (const SourceDetails&) override;
     void itemDragExit (const SourceDetails&) override;
-    void itemDropped (const SourceDetails&) override {}
+    /** Connects the parameter to the dragged source (see Parameter::addConnectionFrom()):
+        refused with a message for a node inside a clone other than the first ("Must connect
+        to first clone") and for a source inside the slider's own node box ("Can't assign to
+        itself").
+    */
+    void itemDropped (const SourceDetails& details) override;
+
+    /** On an enabled slider the value reset; on a driven one it first reveals the source
+        (unfolding the nodes around it, or showing the parameters of the container that drives
+        it) and, once the source is in sight, removes the connection. Inside a clone other than
+        the first only a message tells to use the first clone.
+    */
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    /** What the last drop's connection gave (void when it made none). */
+    const juce::var& getConnectionResult() const noexcept { return connectionResult; }
+
+    /** True when the tree lies inside a clone container's second or later clone. */
+    static bool isInsideLaterClone (NodeBase* n, const juce::ValueTree& tree);
 
 private:
     void updateRange();
@@ -151,6 +169,7 @@ private:
     juce::WeakReference<NodeBase> node;
     std::unique_ptr<RangeComponent> currentRangeComponent;
 
+    juce::var connectionResult;
     double lastValue = -1.0;
     bool dropNotAllowed = false;
     bool openingLabelEditor = false;

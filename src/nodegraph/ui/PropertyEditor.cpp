@@ -70,8 +70,18 @@ PropertyEditor::PropertyEditor (NodeBase* node, juce::ValueTree data, const juce
             nodeTree.addChild (properties, -1, node->getUndoManager());
         }
 
+        const auto isHidden = [&hiddenIds] (const juce::ValueTree& p)
+        {
+            for (const auto& id : hiddenIds)
+                if (id.toString() == p["ID"].toString())
+                    return true;
+
+            return false;
+        };
+
         for (auto p : properties)
-            newRows.add (new NodePropertyComponent (node, p));
+            if (! isHidden (p))
+                newRows.add (new NodePropertyComponent (node, p));
     }
 
     for (auto* r : newRows)

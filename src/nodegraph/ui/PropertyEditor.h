@@ -21,6 +21,9 @@ class NodeBase;
     parameter of the network's root node "ExternalModulation", "ModColour", "Page" and
     "SubGroup").
 
+    A property whose id is among the hidden ids gets no row, neither from the tree nor from
+    the node's "Properties".
+
     The editor is 400 pixels wide and as high as its rows.
 
     @code

@@ -9,6 +9,7 @@
 #include "nodegraph/ui/CloneOptionComponent.h"
 #include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/FixBlockXComponent.h"
+#include "nodegraph/ui/MacroToolbar.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 
@@ -281,7 +282,7 @@ TEST (ContainerToolbars, EachContainerTypeGetsItsToolbar)
     EXPECT_NE (dynamic_cast<FixBlockXComponent*> (fx.get()), nullptr);
     ASSERT_NE (os, nullptr);
     EXPECT_EQ (os->getNumChildComponents(), 0) << "an empty area";
-    EXPECT_EQ (chain, nullptr);
+    EXPECT_NE (dynamic_cast<MacroToolbar*> (chain.get()), nullptr) << "every other container: its parameter toolbar";
 
     NodeContainer::setToolbarCreators (registered);
 }

@@ -1,0 +1,308 @@
+// What a knob does with the gestures that change what drives its parameter: a dropped source
+// connects it (never from inside the knob's own box, never inside a later clone), a double
+// click on a driven knob first reveals the source and then removes the connection; and the
+// modulation drag bar's icons, cable anchor and drag state.
+
+#include "../network/NetworkModelHelpers.h"
+#include "GraphGestureTestHelpers.h"
+
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/ui/DragHelpers.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/ParameterSlider.h"
+#include "support/MessageLoop.h"
+#include "update/PooledUIUpdater.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace modeltest;
+using namespace gesturetest;
+
+namespace
+{
+    // lfo1 is a modulation source beside "target"; chain1's parameter Mix drives filter1;
+    // folded holds a second modulation source, lfo2, that drives "hidden".
+    const char* gestureNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="lfo1" FactoryPath="core.peak"/>
+      <Node ID="target" FactoryPath="math.mul"/>
+      <Node ID="chain1" FactoryPath="container.chain" ShowParameters="0">
+        <Parameters>
+          <Parameter ID="Mix" MinValue="0.0" MaxValue="1.0" Value="0.25">
+            <Connections>
+              <Connection NodeId="filter1" ParameterId="Value"/>
+            </Connections>
+          </Parameter>
+        </Parameters>
+        <Nodes>
+          <Node ID="filter1" FactoryPath="math.mul">
+            <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5" Automated="1"/></Parameters>
+          </Node>
+        </Nodes>
+      </Node>
+      <Node ID="folded" FactoryPath="container.chain" Folded="1">
+        <Nodes>
+          <Node ID="lfo2" FactoryPath="core.peak">
+            <ModulationTargets><Connection NodeId="hidden" ParameterId="Value"/></ModulationTargets>
+          </Node>
+        </Nodes>
+      </Node>
+      <Node ID="hidden" FactoryPath="math.mul">
+        <Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5" Automated="1"/></Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    // Two clones of a chain with one multiplier each, and a modulation source outside.
+    const char* cloneNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="lfo1" FactoryPath="core.peak"/>
+      <Node ID="clone" FactoryPath="container.clone">
+        <Parameters>
+          <Parameter ID="NumClones" MinValue="1.0" MaxValue="2.0" StepSize="1.0" Value="2.0"/>
+          <Parameter ID="SplitSignal" MinValue="0.0" MaxValue="2.0" StepSize="1.0" Value="0.0"/>
+        </Parameters>
+        <Nodes>
+          <Node ID="c0" FactoryPath="container.chain"><Nodes><Node ID="m0" FactoryPath="math.mul"/></Nodes></Node>
+          <Node ID="c1" FactoryPath="container.chain"><Nodes><Node ID="m1" FactoryPath="math.mul"/></Nodes></Node>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    struct GestureNetwork
+    {
+        explicit GestureNetwork (const char* xml = gestureNetwork) : network (parseNetwork (xml), nullptr) {}
+
+        NodeBase& node (const char* id)
+        {
+            auto* n = network.getNodeWithId (id);
+
+            if (n == nullptr)
+                throw std::runtime_error (juce::String ("no node " + juce::String (id)).toStdString());
+
+            return *n;
+        }
+
+        juce::ValueTree parameterTree (const char* id)  { return node (id).getParameterTree (0); }
+
+        NodePropertyRegistry::ScopedReference registry;
+        DspNetwork network;
+        kobu::PooledUIUpdater updater;
+    };
+
+    juce::DragAndDropTarget::SourceDetails dropFrom (juce::Component& source, const juce::var& description)
+    {
+        return juce::DragAndDropTarget::SourceDetails (description, &source, {});
+    }
+} // namespace
+
+TEST (ParameterSliderGestures, ADropConnectsExceptFromTheKnobsOwnBoxOrALaterClone)
+{
+    const struct
+    {
+        const char* name;
+        const char* xml;
+        const char* targetNode;
+        bool sourceInOwnBox;
+        const char* expectedMessage;
+    } cases[] = {
+        { "from the source's own box", gestureNetwork, "target", false, nullptr },
+        { "from a handle inside the knob's box", gestureNetwork, "target", true, "Can't assign to itself" },
+        { "onto the first clone", cloneNetwork, "m0", false, nullptr },
+        { "onto the second clone", cloneNetwork, "m1", false, "Must connect to first clone" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GestureNetwork net (c.xml);
+        RecordedMessages messages;
+
+        DefaultParameterNodeComponent targetBox (&net.node (c.targetNode), &net.updater);
+        DefaultParameterNodeComponent sourceBox (&net.node ("lfo1"), &net.updater);
+        auto* slider = dynamic_cast<ParameterSlider*> (targetBox.getSlider (0));
+        ASSERT_NE (slider, nullptr);
+
+        auto& source = c.sourceInOwnBox ? static_cast<juce::Component&> (targetBox.getHeader())
+                                         : static_cast<juce::Component&> (sourceBox.getHeader());
+        slider->itemDropped (dropFrom (source, DragHelpers::createDescription ("lfo1", {}, true)));
+
+        const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+
+        if (c.expectedMessage != nullptr)
+        {
+            ASSERT_EQ (messages.messages.size(), 1u);
+            EXPECT_EQ (messages.messages[0].title, c.expectedMessage);
+            EXPECT_EQ (targets.getNumChildren(), 0) << "nothing connected";
+            EXPECT_FALSE ((bool) net.parameterTree (c.targetNode).getProperty ("Automated", false));
+        }
+        else
+        {
+            EXPECT_TRUE (messages.messages.empty());
+            ASSERT_EQ (targets.getNumChildren(), 1);
+            EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), c.targetNode);
+            EXPECT_TRUE ((bool) net.parameterTree (c.targetNode).getProperty ("Automated", false));
+        }
+    }
+}
+
+TEST (ParameterSliderGestures, ADoubleClickFirstRevealsAHiddenSourceAndThenDisconnects)
+{
+    const struct
+    {
+        const char* name;
+        const char* driven;
+        const char* revealedNode;
+        const char* revealedProperty;
+        juce::var revealedValue;
+    } cases[] = {
+        { "a visible source: the first click disconnects", "target", nullptr, nullptr, {} },
+        { "a source in a folded container: unfold first", "hidden", "folded", "Folded", false },
+        { "the enclosing container: show its parameters first", "filter1", "chain1", "ShowParameters", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GestureNetwork net;
+        RecordedMessages messages;
+
+        if (juce::String (c.driven) == "target")
+            net.node ("target").getParameter (0)->addConnectionFrom (DragHelpers::createDescription ("lfo1", {}, true));
+
+        auto tree = net.parameterTree (c.driven);
+        ASSERT_TRUE ((bool) tree["Automated"]);
+
+        DefaultParameterNodeComponent box (&net.node (c.driven), &net.updater);
+        auto* slider = dynamic_cast<ParameterSlider*> (box.getSlider (0));
+        ASSERT_NE (slider, nullptr);
+        ASSERT_FALSE (slider->isEnabled()) << "a driven knob";
+
+        slider->mouseDoubleClick (mouseEventOn (*slider, juce::ModifierKeys::leftButtonModifier, 2));
+
+        if (c.revealedNode != nullptr)
+        {
+            EXPECT_EQ (net.node (c.revealedNode).getValueTree()[c.revealedProperty], c.revealedValue) << "revealed";
+            EXPECT_TRUE ((bool) tree["Automated"]) << "still connected after the first double click";
+            slider->mouseDoubleClick (mouseEventOn (*slider, juce::ModifierKeys::leftButtonModifier, 2));
+        }
+
+        EXPECT_FALSE ((bool) tree.getProperty ("Automated", false)) << "disconnected";
+        EXPECT_FALSE (net.node (c.driven).getParameter (0)->getConnectionSourceTree().isValid());
+        EXPECT_TRUE (messages.messages.empty());
+    }
+}
+
+TEST (ParameterSliderGestures, ADoubleClickInsideALaterCloneOnlyTellsToUseTheFirst)
+{
+    GestureNetwork net (cloneNetwork);
+    RecordedMessages messages;
+
+    auto* m1 = net.node ("m1").getParameter (0);
+    m1->addConnectionFrom (DragHelpers::createDescription ("lfo1", {}, true));
+    ASSERT_TRUE ((bool) m1->getTreeWithValue()["Automated"]);
+
+    DefaultParameterNodeComponent box (&net.node ("m1"), &net.updater);
+    auto* slider = dynamic_cast<ParameterSlider*> (box.getSlider (0));
+    ASSERT_NE (slider, nullptr);
+
+    slider->mouseDoubleClick (mouseEventOn (*slider, juce::ModifierKeys::leftButtonModifier, 2));
+
+    ASSERT_EQ (messages.messages.size(), 1u);
+    EXPECT_EQ (messages.messages[0].title, "Use the first clone");
+    EXPECT_EQ (messages.messages[0].iconType, kobu::PresetHandler::Info);
+    EXPECT_TRUE ((bool) m1->getTreeWithValue()["Automated"]) << "the connection stays";
+}
+
+TEST (ModulationSourceBar, PublishesItsCableAnchorAndPlacesItsIcons)
+{
+    const struct
+    {
+        int width, height;
+        double offsetX, offsetY;
+        juce::Rectangle<float> dragIcon, unscaledIcon;
+    } cases[] = {
+        { 256, 28, -114.0, -17.0, { 4, 4, 20, 20 }, { 232, 4, 20, 20 } },
+        { 100, 28, -36.0, -17.0, { 4, 4, 20, 20 }, { 76, 4, 20, 20 } },
+        { 20, 28, 0.0, -17.0, { 4, 4, 12, 20 }, { 24, 4, 0, 20 } },
+    };
+
+    kobu::PooledUIUpdater updater;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        ModulationSourceBaseComponent bar (&updater);
+        bar.setSize (c.width, c.height);
+
+        EXPECT_DOUBLE_EQ ((double) bar.getProperties()["circleOffsetX"], c.offsetX);
+        EXPECT_DOUBLE_EQ ((double) bar.getProperties()["circleOffsetY"], c.offsetY);
+        EXPECT_EQ (bar.getDragIconArea(), c.dragIcon);
+        EXPECT_EQ (bar.getUnscaledIconArea(), c.unscaledIcon);
+    }
+}
+
+TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsDragLayer)
+{
+    GestureNetwork net;
+    DspNetworkGraph graph (net.network, &net.updater);
+
+    // A bar outside any node box has no source: no editor, no drag, no drag layer.
+    ModulationSourceBaseComponent lonely (&net.updater);
+    graph.addAndMakeVisible (lonely);
+    EXPECT_EQ (lonely.getSourceNode(), nullptr);
+    lonely.mouseDown (mouseEventOn (lonely, juce::ModifierKeys::rightButtonModifier));
+    lonely.mouseDrag (mouseEventOn (lonely, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
+
+    // A bar in lfo1's box drags lfo1; the layer is on while it drags and off after.
+    DefaultParameterNodeComponent lfoBox (&net.node ("lfo1"), &net.updater);
+    graph.addAndMakeVisible (lfoBox);
+    ModulationSourceBaseComponent bar (&net.updater);
+    lfoBox.addAndMakeVisible (bar);
+    ASSERT_EQ (bar.getSourceNode(), &net.node ("lfo1"));
+    EXPECT_FALSE (bar.showsUnscaledIcon()) << "the peak sends normalised values";
+
+    // While the drag runs, the layer outlines the knobs a drop may go to: the free one, not
+    // the driven one.
+    DefaultParameterNodeComponent freeBox (&net.node ("target"), &net.updater);
+    DefaultParameterNodeComponent drivenBox (&net.node ("filter1"), &net.updater);
+    graph.addAndMakeVisible (freeBox);
+    graph.addAndMakeVisible (drivenBox);
+    graph.setSize (800, 600);
+    freeBox.setBounds (0, 100, 200, 150);
+    drivenBox.setBounds (300, 100, 200, 150);
+    graph.getModulationDragOverlay().toFront (false);
+
+    bar.mouseDrag (mouseEventOn (bar, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (graph.getModulationDragOverlay().isActive());
+
+    auto* freeKnob = freeBox.getSlider (0);
+    ASSERT_NE (freeKnob, nullptr);
+    const auto areas = graph.getModulationDragOverlay().getTargetAreas();
+    EXPECT_TRUE (areas.contains (graph.getLocalArea (freeKnob, freeKnob->getLocalBounds())));
+
+    for (const auto& a : areas)
+        EXPECT_FALSE (a.intersects (drivenBox.getBounds())) << "a driven knob takes no drop";
+    bar.mouseUp (mouseEventOn (bar, {}));
+    EXPECT_FALSE (graph.getModulationDragOverlay().isActive());
+
+    const auto description = bar.getDragDescription();
+    EXPECT_EQ (description["ID"].toString(), "lfo1");
+    EXPECT_TRUE ((bool) description["Automated"]);
+}
+
+} // namespace vantra
