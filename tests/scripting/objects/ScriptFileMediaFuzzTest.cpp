@@ -91,9 +91,11 @@ namespace scriptFileMediaFuzz
         juce::ZipFile::Builder builder;
 
         for (int i = 0; i < 3; ++i)
-            builder.addEntry (new juce::MemoryInputStream (juce::String::repeatedString ("entry " + juce::String (i), 40).toRawUTF8(),
-                                                           (size_t) (240 + i * 40), true),
+        {
+            const auto text = juce::String::repeatedString ("entry " + juce::String (i), 40 + 10 * i);
+            builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), true),
                               9, "folder/file" + juce::String (i) + ".txt", juce::Time());
+        }
 
         juce::MemoryOutputStream stream;
         builder.writeToStream (stream, nullptr);
