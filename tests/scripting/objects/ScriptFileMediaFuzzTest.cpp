@@ -32,7 +32,8 @@ namespace scriptFileMediaFuzz
     {
         std::vector<std::uint8_t> input (1 + file.getSize());
         input[0] = kind;
-        std::memcpy (input.data() + 1, file.getData(), file.getSize());
+        if (! file.isEmpty())
+            std::memcpy (input.data() + 1, file.getData(), file.getSize());
         return fuzz::runScriptFileMediaInput (input.data(), input.size());
     }
 
