@@ -267,6 +267,28 @@ TEST (ContainerComponent, TreeChangesRepaintRemakeOrRebuild)
     EXPECT_EQ (f.root().getNumChildComponents(), 5);
 }
 
+TEST (ContainerComponent, AClickInsertsAfterTheSelectedNode)
+{
+    GraphFixture f (threeNodeChain);
+    int index = -2;
+
+    EXPECT_EQ (f.root().findInsertTarget (index), nullptr) << "no selection, no insert position";
+
+    // A selected node: its container, right after it.
+    f.network.addToSelection (f.network.getNodeWithId ("b"), {});
+    EXPECT_EQ (f.root().findInsertTarget (index), &f.root());
+    EXPECT_EQ (index, 2);
+
+    f.network.addToSelection (f.network.getNodeWithId ("s2"), {});
+    EXPECT_EQ (f.root().findInsertTarget (index), f.containerOf ("side"));
+    EXPECT_EQ (index, 2);
+
+    // A selected container with a parent: that container, at its insert position.
+    f.network.addToSelection (f.network.getNodeWithId ("side"), {});
+    EXPECT_EQ (f.root().findInsertTarget (index), f.containerOf ("side"));
+    EXPECT_EQ (index, -1);
+}
+
 //==============================================================================
 TEST (ContainerDragAndDrop, MovingTheSecondBelowTheThirdPutsItLastAndUndoes)
 {
@@ -426,7 +448,7 @@ TEST (CloneRangeDisplay, HiddenClonesAreCountedAndTheRangeIsAsked)
     {
         ScopedAnswer answer (true, "2-4");
         f.network.getUndoManager()->beginNewTransaction();
-        DuplicateComponent::applyRange (node, true, "2-4");
+        clones.getCloneDisplay()->askForRange();
         EXPECT_EQ (node->getValueTree()["DisplayedClones"].toString(), "2-4");
         clones.refreshChildComponents();
         EXPECT_EQ (clones.getNumChildComponents(), 3);
