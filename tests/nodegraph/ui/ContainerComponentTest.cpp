@@ -102,6 +102,15 @@ namespace
         std::unique_ptr<DspNetworkGraph> graph;
     };
 
+    /** A mouse event on a component at a point, pressed at another, with modifiers. */
+    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, juce::Point<int> downPosition, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods.withFlags (juce::ModifierKeys::leftButtonModifier),
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downPosition.toFloat(), now, 1,
+                 position != downPosition };
+    }
+
     /** Answers every text question at once (or cancels it). */
     struct ScopedAnswer
     {
@@ -315,6 +324,52 @@ TEST (ContainerDragAndDrop, MovingTheSecondBelowTheThirdPutsItLastAndUndoes)
 
     EXPECT_TRUE (f.network.undo());
     EXPECT_EQ (f.childIds ("n"), before);
+}
+
+TEST (ContainerDragAndDrop, AHeaderDragCarriesTheBoxAndDropsIt)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    auto& header = root.getChildComponent (0)->getHeader();
+    const juce::Point<int> down (40, 10);
+
+    // Short of the threshold the box stays in its container.
+    header.mouseDrag (mouseAt (header, down.translated (0, 20), down));
+    EXPECT_EQ (f.graph->getDraggedComponent(), nullptr);
+
+    // Beyond it, the graph carries the box; the drop goes below the third node, with Alt.
+    const auto target = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
+    header.mouseDrag (mouseAt (header, down.translated (0, 40), down));
+    ASSERT_NE (f.graph->getDraggedComponent(), nullptr);
+    header.mouseDrag (mouseAt (header, header.getLocalPoint (&root, target), down, juce::ModifierKeys::altModifier));
+    EXPECT_EQ (root.getDropIndex(), 3);
+
+    header.mouseUp (mouseAt (header, header.getLocalPoint (&root, target), down, juce::ModifierKeys::altModifier));
+    kobu::test::dispatchPendingMessages();
+
+    const auto ids = f.childIds ("n");
+    ASSERT_EQ (ids.size(), 5) << "a copy joined";
+    EXPECT_EQ (ids[0], "a");
+    EXPECT_EQ (f.network.getNodeWithId (ids[3])->getValueTree()["FactoryPath"].toString(), "math.add");
+    EXPECT_EQ (ids[4], "side");
+}
+
+TEST (ContainerComponent, TheRootButtonAndF3ShowTheContainerAsRoot)
+{
+    GraphFixture f (threeNodeChain);
+
+    f.containerOf ("side")->getRootButton().triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getNodeWithId ("side"));
+
+    EXPECT_TRUE (f.graph->getRootUndoManager().undo());
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getRootNode());
+
+    EXPECT_TRUE (f.containerOf ("side")->keyPressed (juce::KeyPress (juce::KeyPress::F3Key)));
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getNodeWithId ("side"));
+    EXPECT_FALSE (f.root().keyPressed (juce::KeyPress (juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0)));
 }
 
 TEST (ContainerDragAndDrop, DroppingWhereItWasOrNowhereChangesNothing)
