@@ -452,6 +452,30 @@ TEST (ContainerDragAndDrop, ALassoSelectsOnlyTheOutermostNodes)
     items.clear();
     root.findLassoItemsInArea (items, f.graph->getLocalBounds());
     EXPECT_EQ (items.size(), 4);
+
+    // The gesture inside the split: shift down starts it, the drag selects what it covers.
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const juce::Point<int> start (2, 30);
+    side.mouseDown (mouseAt (side, start, start, shift));
+    ASSERT_TRUE (side.isLassoActive());
+
+    const auto end = side.getLocalBounds().getBottomRight().translated (-2, -2);
+    side.mouseDrag (mouseAt (side, end, start));
+    ASSERT_EQ (f.network.getSelection().size(), 2);
+    EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("s1")));
+    EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("s2")));
+
+    side.mouseUp (mouseAt (side, end, start));
+    EXPECT_FALSE (side.isLassoActive());
+
+    // With command held at the start the earlier selection stays; shift during the drag adds.
+    const auto firstBox = root.getChildComponent (0)->getBounds();
+    root.mouseDown (mouseAt (root, firstBox.getTopLeft().translated (1, 1), firstBox.getTopLeft().translated (1, 1),
+                             juce::ModifierKeys (shift | juce::ModifierKeys::commandModifier)));
+    root.mouseDrag (mouseAt (root, firstBox.getBottomRight().translated (-1, -1), firstBox.getTopLeft().translated (1, 1), shift));
+    EXPECT_EQ (f.network.getSelection().size(), 3);
+    EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("a")));
+    root.mouseUp (mouseAt (root, firstBox.getBottomRight(), firstBox.getTopLeft()));
 }
 
 //==============================================================================
