@@ -240,6 +240,36 @@ TEST (ContainerComponent, CablesRunPerChannelThroughTheChildren)
     side.paintEntireComponent (g, false);
 }
 
+TEST (ContainerComponent, SideBySideCablesFollowTheKindOfContainer)
+{
+    // path, children, cable segments of channel 0
+    struct Case { const char* path; int numChildren; int segments; };
+
+    for (auto c : { Case { "container.split", 0, 0 }, Case { "container.split", 3, 6 }, Case { "container.split", 8, 5 },
+                    Case { "container.branch", 3, 2 }, Case { "container.chain", 3, 4 } })
+    {
+        juce::String xml;
+        xml << "<Network ID=\"n\"><Node ID=\"n\" FactoryPath=\"container.chain\"><Nodes>"
+            << "<Node ID=\"box\" FactoryPath=\"" << c.path << "\"><Properties><Property ID=\"IsVertical\" Value=\"0\"/></Properties><Nodes>";
+
+        for (int i = 0; i < c.numChildren; ++i)
+            xml << "<Node ID=\"x" << i << "\" FactoryPath=\"math.add\"/>";
+
+        xml << "</Nodes></Node></Nodes></Node></Network>";
+
+        GraphFixture f (xml.toRawUTF8());
+        auto* box = dynamic_cast<ParallelNodeComponent*> (f.containerOf ("box"));
+        ASSERT_NE (box, nullptr) << c.path;
+        ASSERT_EQ (box->getNumChildComponents(), c.numChildren) << c.path;
+        EXPECT_EQ (box->getCableSegments (0).size(), c.segments) << c.path << " with " << c.numChildren;
+
+        if (c.numChildren == 0)
+        {
+            EXPECT_EQ (box->getInsertMarkerArea (0).getX(), (float) (box->getWidth() / 2 - 2));
+        }
+    }
+}
+
 TEST (ContainerComponent, TreeChangesRepaintRemakeOrRebuild)
 {
     GraphFixture f (threeNodeChain);
