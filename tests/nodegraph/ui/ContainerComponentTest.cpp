@@ -11,6 +11,7 @@
 #include "nodegraph/ui/DeactivatedComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
+#include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParallelNodeComponent.h"
@@ -268,6 +269,30 @@ TEST (ContainerComponent, SideBySideCablesFollowTheKindOfContainer)
             EXPECT_EQ (box->getInsertMarkerArea (0).getX(), (float) (box->getWidth() / 2 - 2));
         }
     }
+}
+
+TEST (ContainerComponent, AChildAndItsCommentAreCentredTogether)
+{
+    GraphFixture f (threeNodeChain);
+    auto* b = f.network.getNodeWithId ("b");
+    b->getValueTree().setProperty ("Comment", "A comment beside the node", nullptr);
+    kobu::test::dispatchPendingMessages();
+
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    ASSERT_TRUE (helps->getFor (*b).getComment().isNotEmpty());
+    const auto area = ContainerComponent::getCommentArea (*b);
+    ASSERT_GT (area.x, 30);
+    ASSERT_GT (area.y, 20);
+
+    f.graph->rebuildNodes();
+    auto& root = f.root();
+    auto* box = root.getChildComponent (1);
+    EXPECT_EQ (box->getX(), (root.getWidth() - (area.x + box->getWidth())) / 2);
+    EXPECT_EQ (root.getChildComponent (2)->getY(), box->getY() + juce::jmax (area.y, box->getHeight()) + 10);
+
+    // Collapsed, the comment takes a 30 x 30 button's room.
+    helps->getFor (*b).setCommentCollapsed (true);
+    EXPECT_EQ (ContainerComponent::getCommentArea (*b), juce::Point<int> (30, 30));
 }
 
 TEST (ContainerComponent, TreeChangesRepaintRemakeOrRebuild)
