@@ -31,8 +31,13 @@ class NodeContainer;
     selected node) through the insert handler that the browser installs.
 
     Structural changes of the tree (children added, removed or moved, "IsVertical" of a
-    chain, which makes it the other kind of box) post a rebuild of the whole graph; "Folded" and "ShowParameters" make the children again, "Bypassed" repaints.
-    The component repaints on every tick of the pooled updater, so that the cables animate.
+    chain, which makes it the other kind of box) post a rebuild of the whole graph; "Folded"
+    and "ShowParameters" make the children again, "Bypassed" repaints. The component
+    repaints on every tick of the pooled updater, so that the cables animate.
+
+    The parameter strip comes from the strip creator that the parameter editors install
+    (setParameterStripCreator()); without one the box keeps a blank strip of the height that
+    the box layout reserves.
 
     Message thread only; tree changes from other threads are coalesced onto it.
 */
