@@ -1,11 +1,18 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 
+#include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/ParameterSlider.h"
+#include "nodegraph/ui/dynamic_list_editor.h"
 #include "ui/widgets/ZoomableViewport.h"
 
+#include <cmath>
 #include <functional>
+#include <memory>
 
 namespace vantra
 {
@@ -28,6 +35,8 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork& n, kobu::PooledUIUpdater* u)
 
 DspNetworkGraph::~DspNetworkGraph()
 {
+    cancelPendingUpdate();
+    draggedComponent = nullptr;
     rootComponent = nullptr;
     breadcrumbs.clear();
 }
@@ -210,7 +219,8 @@ void DspNetworkGraph::resizeNodes()
         return false;
     });
 
-    rootBounds = NodeBoxLayout::getGraphBounds (*root, { 10, 10 }, updater);
+    // The view makes room for the network root's comment itself; a sub-root shows none.
+    rootBounds = helps->getFor (*root).getBoundsWithoutHelp (NodeBoxLayout::getGraphBounds (*root, { 10, 10 }, updater));
     auto w = rootBounds.getWidth(), h = rootBounds.getHeight();
     const auto showsNetworkRoot = root == network.getRootNode();
 
@@ -277,6 +287,272 @@ void DspNetworkGraph::collectShowingNodeComponents (juce::Array<NodeComponent*>&
         }
 
         collectShowingNodeComponents (list, c);
+    }
+}
+
+//==============================================================================
+DspNetworkGraph* DspNetworkGraph::findDraggingGraph (NodeComponent& box)
+{
+    if (auto* graph = dynamic_cast<DspNetworkGraph*> (box.getParentComponent()))
+        if (graph->draggedComponent.get() == &box)
+            return graph;
+
+    return nullptr;
+}
+
+bool DspNetworkGraph::startNodeDrag (NodeComponent& box, const juce::MouseEvent& e)
+{
+    return startNodeDrag (box, e.getEventRelativeTo (&box).getMouseDownPosition(), e.mods.isAltDown());
+}
+
+bool DspNetworkGraph::startNodeDrag (NodeComponent& box, juce::Point<int> grabPosition, bool copyNode)
+{
+    auto* parentComponent = box.getParentComponent();
+    auto* source = dynamic_cast<NodeDropTarget*> (parentComponent);
+
+    if (source == nullptr || draggedComponent != nullptr || ! isParentOf (&box))
+        return false;
+
+    const auto boundsInGraph = getLocalArea (parentComponent, box.getBounds());
+    dragOffset = grabPosition;
+
+    source->removeDraggedNode (&box);
+
+    // Only a box that its container gave up is carried (and owned) by the view.
+    if (box.getParentComponent() == parentComponent)
+        return false;
+
+    // The source gave the box up: the view owns it while it is carried.
+    draggedComponent.reset (&box);
+    addAndMakeVisible (box);
+    box.setBounds (boundsInGraph);
+    box.setInterceptsMouseClicks (false, false);
+    box.toFront (false);
+    copyDrag = copyNode;
+    return true;
+}
+
+void DspNetworkGraph::dragNode (const juce::MouseEvent& e)
+{
+    dragNodeTo (e.getEventRelativeTo (this).getPosition(), e.mods.isAltDown());
+}
+
+void DspNetworkGraph::dragNodeTo (juce::Point<int> position, bool copyNode)
+{
+    if (draggedComponent == nullptr)
+        return;
+
+    copyDrag = copyNode;
+    draggedComponent->setTopLeftPosition (position - dragOffset);
+
+    if (auto* root = dynamic_cast<NodeDropTarget*> (rootComponent.get()))
+        root->setDropTarget ({});
+
+    NodeDropTarget* target = nullptr;
+
+    for (auto* c = findComponentAt (position); c != nullptr && c != this; c = c->getParentComponent())
+        if ((target = dynamic_cast<NodeDropTarget*> (c)) != nullptr)
+            break;
+
+    if (auto* old = currentDropTarget.get(); old != nullptr && old != target)
+        old->setDropTarget ({ -1, -1 });
+
+    currentDropTarget = target;
+
+    if (target != nullptr)
+        if (auto* c = dynamic_cast<juce::Component*> (target))
+            target->setDropTarget (c->getLocalPoint (this, position));
+
+    repaint();
+}
+
+juce::Component* DspNetworkGraph::findComponentAt (juce::Point<int> position) const
+{
+    // The deepest visible box under the point, leaving out the carried one (front first).
+    const std::function<juce::Component* (juce::Component&, juce::Point<int>)> find = [&] (juce::Component& c, juce::Point<int> p) -> juce::Component*
+    {
+        for (int i = c.getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = c.getChildComponent (i);
+
+            if (child == draggedComponent.get() || ! child->isVisible() || ! child->getBounds().contains (p))
+                continue;
+
+            if (auto* found = find (*child, p - child->getPosition()))
+                return found;
+
+            return child;
+        }
+
+        return nullptr;
+    };
+
+    return find (const_cast<DspNetworkGraph&> (*this), position);
+}
+
+bool DspNetworkGraph::isShownInGraph (const juce::Component& c)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (dynamic_cast<const DspNetworkGraph*> (p) != nullptr)
+            return true;
+
+        if (! p->isVisible())
+            return false;
+    }
+
+    return false;
+}
+
+void DspNetworkGraph::endNodeDrag (bool copyNode)
+{
+    if (draggedComponent == nullptr)
+        return;
+
+    if (auto* target = currentDropTarget.get())
+        target->insertDraggedNode (draggedComponent.get(), copyNode || copyDrag);
+
+    currentDropTarget = nullptr;
+    copyDrag = false;
+
+    // The carried box may be running its own mouse handler: it goes later.
+    removeChildComponent (draggedComponent.get());
+    std::shared_ptr<NodeComponent> carried (draggedComponent.release());
+    juce::MessageManager::callAsync ([carried] {});
+
+    rebuildNodes();
+}
+
+//==============================================================================
+juce::Point<float> DspNetworkGraph::getCableAnchor (const juce::Component& source)
+{
+    const auto& p = source.getProperties();
+    const auto b = source.getLocalBounds().toFloat();
+    auto anchor = juce::Point<float> (b.getCentreX(), b.getBottom());
+
+    if (p.contains ("circleOffsetX") && p.contains ("circleOffsetY"))
+        anchor += { (float) (double) p["circleOffsetX"], (float) (double) p["circleOffsetY"] };
+
+    return anchor;
+}
+
+namespace graphCableHelpers
+{
+    /** The connection trees a source component stands for, with the colour of its cables. */
+    struct SourceConnections
+    {
+        juce::Array<juce::ValueTree> lists;
+        juce::Colour colour { 0xffaaaaaa };
+    };
+
+    SourceConnections getConnections (juce::Component& c)
+    {
+        SourceConnections result;
+
+        if (auto* handle = dynamic_cast<parameter::ui::dynamic_list_editor::DragComponent*> (&c))
+        {
+            if (auto* list = handle->getList())
+                if (auto* node = list->getParentNode())
+                {
+                    const auto outputs = node->getValueTree().getChildWithName ("SwitchTargets");
+                    const auto index = handle->getOutputIndex();
+                    result.lists.add (outputs.getChild (index).getChildWithName ("Connections"));
+                    result.colour = parameter::ui::dynamic_list_editor::getOutputColour (index, outputs.getNumChildren());
+                }
+        }
+        else if (auto* source = dynamic_cast<ModulationSourceBaseComponent*> (&c))
+        {
+            if (auto* node = source->getSourceNode())
+            {
+                result.lists.add (node->getValueTree().getChildWithName ("ModulationTargets"));
+
+                if (const juce::Colour nc (NodeComponent::parseColour (node->getValueTree()["NodeColour"])); nc.getAlpha() != 0)
+                    result.colour = nc;
+            }
+        }
+        else if (auto* slider = dynamic_cast<ParameterSlider*> (&c))
+        {
+            // A container's own parameter sends its value to the knobs in its "Connections".
+            if (dynamic_cast<NodeContainer*> (slider->getNode()) != nullptr)
+                result.lists.add (slider->getParameterTree().getChildWithName ("Connections"));
+        }
+
+        return result;
+    }
+
+    void collectSources (juce::Component& c, juce::Array<juce::Component*>& sources, juce::Array<ParameterSlider*>& targets)
+    {
+        if (! DspNetworkGraph::isShownInGraph (c))
+            return;
+
+        if (auto* slider = dynamic_cast<ParameterSlider*> (&c))
+            targets.add (slider);
+
+        if (dynamic_cast<ModulationSourceBaseComponent*> (&c) != nullptr || c.getProperties().contains ("circleOffsetX"))
+            sources.add (&c);
+        else if (auto* slider = dynamic_cast<ParameterSlider*> (&c); slider != nullptr && dynamic_cast<NodeContainer*> (slider->getNode()) != nullptr)
+            sources.add (&c);
+
+        for (auto* child : c.getChildren())
+            collectSources (*child, sources, targets);
+    }
+} // namespace graphCableHelpers
+
+juce::Array<DspNetworkGraph::Cable> DspNetworkGraph::getCables() const
+{
+    juce::Array<Cable> cables;
+    juce::Array<juce::Component*> sources;
+    juce::Array<ParameterSlider*> targets;
+
+    for (auto* child : getChildren())
+        if (child != draggedComponent.get())
+            graphCableHelpers::collectSources (*child, sources, targets);
+
+    for (auto* source : sources)
+    {
+        const auto connections = graphCableHelpers::getConnections (*source);
+        const auto start = getLocalPoint (source, getCableAnchor (*source));
+
+        for (const auto& list : connections.lists)
+            for (const auto& connection : list)
+            {
+                const auto nodeId = connection["NodeId"].toString();
+                const auto parameterId = connection["ParameterId"].toString();
+
+                for (auto* t : targets)
+                {
+                    auto* node = t->getNode();
+
+                    if (t == source || node == nullptr || node->getId() != nodeId
+                        || t->getParameterTree()["ID"].toString() != parameterId)
+                        continue;
+
+                    const auto end = getLocalPoint (t, juce::Point<float> ((float) t->getWidth() / 2.0f, 0.0f));
+                    cables.add ({ start, end, connections.colour, source, t });
+                }
+            }
+    }
+
+    return cables;
+}
+
+void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
+{
+    for (const auto& cable : getCables())
+    {
+        juce::Path p;
+        p.startNewSubPath (cable.start);
+
+        const auto bend = juce::jmax (20.0f, std::abs (cable.end.y - cable.start.y) * 0.5f);
+        p.cubicTo (cable.start.translated (0.0f, bend), cable.end.translated (0.0f, -bend), cable.end);
+
+        g.setColour (juce::Colour (0xff262626));
+        g.strokePath (p, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (cable.colour);
+        g.strokePath (p, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (cable.start));
+        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (cable.end));
     }
 }
 

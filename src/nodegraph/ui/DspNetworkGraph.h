@@ -3,6 +3,7 @@
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/ModulationDragOverlay.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/NodeDropTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,11 +25,31 @@ class DspNetwork;
     measures its extra editor again, the displayed root gives its box, and the view takes the
     size that fits the box, the network root's comment and the breadcrumb bar.
 
+    A node box dragged out of a container is carried by the view (startNodeDrag(), dragNode(),
+    endNodeDrag()): the container under the mouse shows where it would go, and on release the
+    node moves there (or a copy with new ids goes there when Alt was held).
+
+    Over the boxes the view draws the cables from every modulation source and container
+    parameter shown to the knobs of their targets. A source marks where its cable starts with
+    the component properties "circleOffsetX" (from its horizontal centre) and
+    "circleOffsetY" (from its bottom edge); without them the cable starts at the middle of its
+    bottom edge.
+
     Message thread only.
 */
-class DspNetworkGraph : public juce::Component
+class DspNetworkGraph : public juce::Component,
+                        private juce::AsyncUpdater
 {
 public:
+    /** A cable drawn over the boxes, in the view's coordinates. */
+    struct Cable
+    {
+        juce::Point<float> start, end;
+        juce::Colour colour;
+        juce::Component* source = nullptr;
+        juce::Component* target = nullptr;
+    };
+
     /** A button of the breadcrumb bar, one per container on the way to the current root. */
     class BreadcrumbButton : public juce::TextButton
     {
@@ -104,7 +125,60 @@ public:
     /** The layer that shows a running modulation drag (switched by the drag bars). */
     ModulationDragOverlay& getModulationDragOverlay() noexcept { return modulationDragOverlay; }
 
+    /** Rebuilds the boxes on the message loop, once for any number of requests. */
+    void triggerAsyncRebuild()                              { triggerAsyncUpdate(); }
+
+    /** Runs a pending rebuild now. */
+    void flushPendingRebuild()                              { handleUpdateNowIfNeeded(); }
+
+    //==============================================================================
+    /** Takes a box out of its container (which shows a placeholder) and carries it with the
+        mouse. False when the box's parent is no drop target.
+    */
+    bool startNodeDrag (NodeComponent& box, const juce::MouseEvent& e);
+
+    /** The same with the point of the box where it was grabbed and the copy flag. */
+    bool startNodeDrag (NodeComponent& box, juce::Point<int> grabPosition, bool copyNode);
+
+    /** Moves the carried box and shows the drop position in the container under the mouse. */
+    void dragNode (const juce::MouseEvent& e);
+
+    /** Moves the carried box to the position in the graph and shows the drop position there
+        (the point in the view's coordinates; the copy flag is what Alt says).
+    */
+    void dragNodeTo (juce::Point<int> positionInGraph, bool copyNode);
+
+    /** Drops the carried node into the current target (a copy with copyNode or when Alt was
+        held during the drag), rebuilds the boxes and deletes the carried box later.
+    */
+    void endNodeDrag (bool copyNode);
+
+    /** The box carried by a drag, or null. */
+    NodeComponent* getDraggedComponent() const noexcept     { return draggedComponent.get(); }
+
+    /** The container that shows the drop position, or null. */
+    NodeDropTarget* getCurrentDropTarget() const noexcept   { return currentDropTarget.get(); }
+
+    /** The deepest visible component at a point of the view, leaving out a carried box. */
+    juce::Component* findComponentAt (juce::Point<int> positionInGraph) const;
+
+    /** True when the component and its parents up to a graph view are visible. */
+    static bool isShownInGraph (const juce::Component& c);
+
+    /** The graph that carries this box, or null. */
+    static DspNetworkGraph* findDraggingGraph (NodeComponent& box);
+
+    //==============================================================================
+    /** The cables from the shown sources to the shown target knobs. */
+    juce::Array<Cable> getCables() const;
+
+    /** Where a cable starts on a source component, in its own coordinates. */
+    static juce::Point<float> getCableAnchor (const juce::Component& source);
+
+    void paintOverChildren (juce::Graphics& g) override;
+
 private:
+    void handleAsyncUpdate() override                       { rebuildNodes(); }
     void rebuild();
 
     void finishRootChange();
@@ -119,6 +193,11 @@ private:
     juce::SharedResourcePointer<HelpManager::Registry> helps;
     bool resizing = false;
     ModulationDragOverlay modulationDragOverlay;
+
+    std::unique_ptr<NodeComponent> draggedComponent;
+    juce::WeakReference<NodeDropTarget> currentDropTarget;
+    juce::Point<int> dragOffset;
+    bool copyDrag = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
     JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)

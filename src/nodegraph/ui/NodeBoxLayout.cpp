@@ -1,6 +1,10 @@
 #include "nodegraph/ui/NodeBoxLayout.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "nodegraph/container/CloneNode.h"
+#include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/container/ParallelNode.h"
+#include "nodegraph/container/SerialNode.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
@@ -8,6 +12,7 @@
 #include "nodegraph/ui/ParameterGrouping.h"
 
 #include <cmath>
+#include <memory>
 
 namespace vantra
 {
@@ -146,12 +151,191 @@ juce::Point<int> NodeBoxLayout::getBoundsToDisplay (NodeBase& node, juce::Point<
 
 juce::Rectangle<int> NodeBoxLayout::getGraphBounds (NodeBase& node, juce::Point<int> topLeft, kobu::PooledUIUpdater* updater)
 {
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+
+    if (showsChildBoxes (node))
+    {
+        auto& container = *dynamic_cast<NodeContainer*> (&node);
+        const auto box = getContainerBounds (container, isVerticalContainer (node), topLeft, updater);
+        const auto size = getBoundsToDisplay (node, { box.getWidth(), box.getHeight() }, &helps->getFor (node));
+        return { topLeft.x, topLeft.y, size.x, size.y };
+    }
+
     if (dynamic_cast<WrapperNode*> (&node) == nullptr)
         return { topLeft.x + 10, topLeft.y + 10, 108, 28 };
 
-    juce::SharedResourcePointer<HelpManager::Registry> helps;
     const auto size = getBoundsToDisplay (node, getParameterAreaSize (node, updater), &helps->getFor (node));
     return { topLeft.x, topLeft.y, size.x, size.y };
+}
+
+bool NodeBoxLayout::showsChildBoxes (const NodeBase& node)
+{
+    if ((bool) node.getValueTree().getProperty ("Locked"))
+        return false;
+
+    return dynamic_cast<const SerialNode*> (&node) != nullptr || dynamic_cast<const ParallelNode*> (&node) != nullptr;
+}
+
+bool NodeBoxLayout::isVerticalContainer (const NodeBase& node)
+{
+    if (auto* serial = dynamic_cast<const SerialNode*> (&node))
+        return const_cast<SerialNode*> (serial)->getIsVerticalProperty().getValue();
+
+    return false;
+}
+
+int NodeBoxLayout::getParameterStripHeight (const NodeBase& container)
+{
+    const auto tree = container.getValueTree();
+    const auto grouping = ParameterGrouping::build (tree.getChildWithName ("Parameters"));
+    const auto pageIndex = (int) tree.getProperty ("CurrentPageIndex", 0);
+
+    auto height = defaultStripHeight;
+
+    if (grouping->isGrouped && pageIndex != -1)
+    {
+        if (grouping->pages.size() >= 2)
+            height += stripTabHeight;
+
+        if (grouping->hasSubGroups)
+            height += stripTabHeight;
+    }
+
+    return height;
+}
+
+int NodeBoxLayout::getToolbarWidth (NodeContainer& container)
+{
+    if (std::unique_ptr<juce::Component> toolbar { container.createMacroToolbar() })
+        return toolbar->getWidth();
+
+    return standardToolbarWidth;
+}
+
+bool NodeBoxLayout::isChildShown (const NodeBase& container, int childIndex)
+{
+    auto* clone = dynamic_cast<const CloneNode*> (&container);
+
+    if (clone == nullptr)
+        return true;
+
+    // Read from the tree: the clone container updates its own set later.
+    const auto tree = container.getValueTree();
+
+    if ((bool) tree.getProperty ("ShowClones"))
+        return true;
+
+    const auto displayed = CloneNode::parseDisplayedClones (tree.getProperty ("DisplayedClones").toString(),
+                                                            clone->getNodeList().size());
+
+    if (displayed.isZero())
+        return childIndex == 0;
+
+    return displayed[childIndex];
+}
+
+bool NodeBoxLayout::showsCloneDisplay (const NodeBase& container)
+{
+    auto* clone = dynamic_cast<const CloneNode*> (&container);
+
+    if (clone == nullptr || (bool) container.getValueTree().getProperty ("ShowClones"))
+        return false;
+
+    const auto& children = clone->getNodeList();
+
+    for (int i = 0; i < children.size(); ++i)
+        if (! isChildShown (container, i))
+            return true;
+
+    return container.getValueTree().hasProperty ("DisplayedClones");
+}
+
+juce::Rectangle<int> NodeBoxLayout::getContainerBounds (NodeContainer& container, bool vertical, juce::Point<int> topLeft,
+                                                        kobu::PooledUIUpdater* updater)
+{
+    auto& node = container.getContainerNode();
+    const auto tree = node.getValueTree();
+    const auto pageIndex = (int) tree.getProperty ("CurrentPageIndex", 0);
+    const auto grouping = ParameterGrouping::build (tree.getChildWithName ("Parameters"));
+
+    int columns = 0;
+
+    if (pageIndex == -1)
+        columns = node.getNumParameters();
+    else if (! grouping->isGrouped)
+        columns = grouping->allParameters.size();
+    else
+        for (auto& page : grouping->pages)
+        {
+            int n = 0;
+
+            for (auto& subGroup : page.subGroups)
+                n += subGroup.parameters.size();
+
+            columns = juce::jmax (columns, n);
+        }
+
+    const auto minimumWidth = juce::jmax ((int) (getTitleWidth (node) + 96.0f),
+                                          getToolbarWidth (container) + 100 * columns,
+                                          minimumTitleWidth);
+
+    auto top = containerTop;
+
+    if ((bool) tree.getProperty ("ShowParameters"))
+        top += getParameterStripHeight (node);
+
+    const auto& children = container.getNodeList();
+    const auto withCloneDisplay = showsCloneDisplay (node);
+    int width = minimumWidth, height = 0;
+
+    if (vertical)
+    {
+        height = top;
+        int y = 10;
+
+        for (int i = 0; i < children.size(); ++i)
+        {
+            auto* child = children[i].get();
+
+            if (child == nullptr || ! isChildShown (node, i))
+                continue;
+
+            const auto box = getGraphBounds (*child, { 10, y }, updater);
+            y += box.getHeight();
+            width = juce::jmax (width, box.getWidth());
+            height += box.getHeight() + 10;
+        }
+
+        if (withCloneDisplay)
+            height += cloneDisplaySize;
+
+        height += 24;
+        width += 20;
+    }
+    else
+    {
+        int x = 10, bottom = top;
+
+        for (int i = 0; i < children.size(); ++i)
+        {
+            auto* child = children[i].get();
+
+            if (child == nullptr || ! isChildShown (node, i))
+                continue;
+
+            const auto box = getGraphBounds (*child, { x, top }, updater);
+            bottom = juce::jmax (bottom, box.getBottom());
+            x += box.getWidth() + 10;
+            width = juce::jmax (width, x);
+        }
+
+        if (withCloneDisplay)
+            width += cloneDisplaySize;
+
+        height = bottom + 34;
+    }
+
+    return { topLeft.x, topLeft.y, width, height };
 }
 
 juce::Rectangle<int> NodeBoxLayout::getExtraComponentBounds (WrapperNode& node, kobu::PooledUIUpdater* updater)

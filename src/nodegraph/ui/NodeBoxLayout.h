@@ -9,6 +9,7 @@ namespace vantra
 
 class HelpManager;
 class NodeBase;
+class NodeContainer;
 class WrapperNode;
 
 /** The size of a node's box in the graph, as the graph lays its nodes out.
@@ -41,6 +42,52 @@ struct NodeBoxLayout
         shared help registry, for any other node the node base's plain box.
     */
     static juce::Rectangle<int> getGraphBounds (NodeBase& node, juce::Point<int> topLeft, kobu::PooledUIUpdater* updater);
+
+    /** The box of a container at the point, before folding, help and error state: its shown
+        children top to bottom (vertical) or side by side, under the header (58 high, plus the
+        parameter strip while "ShowParameters" is set) and never narrower than its title or
+        its toolbar and one column of 100 per parameter; a clone container that hides clones
+        makes room for its clone display (128 below or beside the children).
+    */
+    static juce::Rectangle<int> getContainerBounds (NodeContainer& container, bool vertical, juce::Point<int> topLeft,
+                                                    kobu::PooledUIUpdater* updater);
+
+    /** True for the containers whose box holds their children: serial and parallel ones that
+        are not locked.
+    */
+    static bool showsChildBoxes (const NodeBase& node);
+
+    /** True when a container lays its children out top to bottom ("IsVertical" of a serial
+        container); parallel containers lay them out side by side.
+    */
+    static bool isVerticalContainer (const NodeBase& node);
+
+    /** The height of a container's parameter strip: 106; 126 with page tabs (two or more
+        pages and a page index other than -1); 20 more for sub-group titles unless the
+        index is -1.
+    */
+    static int getParameterStripHeight (const NodeBase& container);
+
+    /** The width of the container's parameter toolbar: the width of the toolbar its type
+        makes, or the standard toolbar's 32.
+    */
+    static int getToolbarWidth (NodeContainer& container);
+
+    /** Whether a container shows child i (all of them, except in a clone container that
+        hides its clones: those named by its displayed-clone set, else the first).
+    */
+    static bool isChildShown (const NodeBase& container, int childIndex);
+
+    /** Whether a container shows its clone display: when a child is hidden, or when it hides
+        clones and has a "DisplayedClones" property.
+    */
+    static bool showsCloneDisplay (const NodeBase& container);
+
+    static constexpr int containerTop = 58;
+    static constexpr int defaultStripHeight = 106;
+    static constexpr int stripTabHeight = 20;
+    static constexpr int standardToolbarWidth = 32;
+    static constexpr int cloneDisplaySize = 128;
 
     /** (0, 0, editor width, editor height + 10), measured on the first request; empty for a
         node without an extra editor.

@@ -7,6 +7,7 @@
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
+#include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
@@ -98,6 +99,9 @@ NodeComponent::~NodeComponent()
 std::unique_ptr<NodeComponent> NodeComponent::createFor (NodeBase* n, kobu::PooledUIUpdater* updater)
 {
     if (auto c = analyse::SpecNodeComponent::createFor (n, updater))
+        return c;
+
+    if (auto c = ContainerComponent::createFor (n, updater))
         return c;
 
     return std::make_unique<NodeComponent> (n, updater);
@@ -474,8 +478,21 @@ void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)
             return;
 
         isDragging = true;
+
+        // A box inside a container is carried by the graph and dropped into a container.
+        if (auto* graph = parent.findParentComponentOfClass<DspNetworkGraph>())
+            if (dynamic_cast<NodeDropTarget*> (parent.getParentComponent()) != nullptr)
+                if (graph->startNodeDrag (parent, e))
+                    return;
+
         dragger.startDraggingComponent (&parent, e.getEventRelativeTo (&parent).withNewPosition (e.getMouseDownPosition()));
         repaint();
+        return;
+    }
+
+    if (auto* graph = DspNetworkGraph::findDraggingGraph (parent))
+    {
+        graph->dragNode (e);
         return;
     }
 
@@ -503,6 +520,13 @@ void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
     }
 
     isDragging = false;
+
+    if (auto* graph = DspNetworkGraph::findDraggingGraph (parent))
+    {
+        // The graph drops the node, rebuilds its boxes and deletes this one later.
+        graph->endNodeDrag (e.mods.isAltDown());
+        return;
+    }
 
     // The graph lays its boxes out again; the node stays where it is in the tree.
     if (auto* graph = parent.findParentComponentOfClass<DspNetworkGraph>())

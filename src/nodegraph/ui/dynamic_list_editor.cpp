@@ -1,6 +1,10 @@
 #include "nodegraph/ui/dynamic_list_editor.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/routing/ui/local_cable_editor.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra::parameter::ui
 {
@@ -22,19 +26,52 @@ namespace
         p.addRectangle (0.0f, 0.0f, 0.0f, 10.0f);   // the plus sign's bounds, so both icons scale alike
         return p;
     }
+
+    juce::Path createEdit()
+    {
+        juce::Path p;
+        p.addLineSegment ({ 1.5f, 8.5f, 8.0f, 2.0f }, 2.0f);
+        p.addTriangle (0.0f, 10.0f, 0.5f, 7.5f, 2.5f, 9.5f);
+        p.addRectangle (0.0f, 0.0f, 0.0f, 10.0f);
+        return p;
+    }
+
+    juce::Path createCross()
+    {
+        juce::Path p;
+        p.addLineSegment ({ 1.0f, 1.0f, 9.0f, 9.0f }, 1.6f);
+        p.addLineSegment ({ 9.0f, 1.0f, 1.0f, 9.0f }, 1.6f);
+        return p;
+    }
+
+    juce::Path createLocal()
+    {
+        juce::Path p;
+        p.addEllipse (0.0f, 3.0f, 4.0f, 4.0f);
+        p.addEllipse (6.0f, 3.0f, 4.0f, 4.0f);
+        p.addRectangle (3.0f, 4.5f, 4.0f, 1.0f);
+        return p;
+    }
+
+    void setButtonColours (juce::ShapeButton& b)
+    {
+        b.setColours (juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white);
+    }
 } // namespace
 
 dynamic_list_editor::dynamic_list_editor (dynamic_list* l, kobu::PooledUIUpdater* updater)
     : VantraExtraComponent<dynamic_list> (l, updater),
       addButton ("add", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
-      deleteButton ("delete", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white)
+      deleteButton ("delete", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white),
+      editButton ("edit", juce::Colours::white.withAlpha (0.5f), juce::Colours::white.withAlpha (0.8f), juce::Colours::white)
 {
     addButton.setShape (createPlus(), false, true, false);
     deleteButton.setShape (createMinus(), false, true, false);
+    editButton.setShape (createEdit(), false, true, false);
     addButton.setTooltip ("Add a connection output");
     deleteButton.setTooltip ("Remove the last connection output");
 
-    for (auto* b : { &addButton, &deleteButton })
+    for (auto* b : { &addButton, &deleteButton, &editButton })
     {
         b->addListener (this);
         addAndMakeVisible (*b);
@@ -93,7 +130,7 @@ void dynamic_list_editor::resized()
 
         int x = 0;
 
-        for (auto* b : { &addButton, &deleteButton })
+        for (auto* b : { &addButton, &deleteButton, &editButton })
         {
             const int cell = juce::jmin (juce::jmax (0, w - x), 22);
             b->setBounds (x + 2, top + 2, juce::jmax (0, cell - 4), juce::jmax (0, row - 4));
@@ -132,6 +169,223 @@ void dynamic_list_editor::buttonClicked (juce::Button* b)
         setNumOutputs (juce::jmin (n + 1, maxNumOutputs));
     else if (b == &deleteButton)
         setNumOutputs (juce::jmax (n - 1, 0));
+    else if (b == &editButton)
+        showConnectionEditor();
+}
+
+juce::Colour dynamic_list_editor::getOutputColour (int outputIndex, int numOutputs)
+{
+    if (numOutputs <= 0)
+        return juce::Colours::transparentBlack;
+
+    return juce::Colour::fromHSV (0.2f + 0.6f * (float) outputIndex / (float) numOutputs, 0.3f, 1.0f, 1.0f);
+}
+
+bool dynamic_list_editor::showPopup (juce::Component& over, juce::Rectangle<int> area, std::unique_ptr<juce::Component> popup)
+{
+    auto* viewport = over.findParentComponentOfClass<kobu::ZoomableViewport>();
+
+    if (viewport == nullptr || popup == nullptr)
+        return false;
+
+    viewport->showModalComponent (popup.release(), viewport->getLocalArea (&over, area));
+    return true;
+}
+
+void dynamic_list_editor::showConnectionEditor()
+{
+    auto* list = getObject();
+    auto* node = list != nullptr ? list->getParentNode() : nullptr;
+
+    if (node == nullptr)
+        return;
+
+    showPopup (*this, getLocalBounds(), std::make_unique<MultiConnectionEditor> (node));
+}
+
+//==============================================================================
+dynamic_list_editor::MultiConnectionEditor::MultiConnectionEditor (NodeBase* node)
+{
+    setName ("Edit Connections");
+
+    int largest = 0;
+
+    if (node != nullptr)
+        for (const auto& switchTarget : node->getValueTree().getChildWithName ("SwitchTargets"))
+        {
+            auto wrapped = std::make_unique<WrappedOutputEditor> (node, switchTarget);
+
+            if (! wrapped->hasConnections())
+                continue;
+
+            largest = juce::jmax (largest, wrapped->getHeight());
+            addAndMakeVisible (*wrapped);
+            editors.add (wrapped.release());
+        }
+
+    setSize (editors.size() * WrappedOutputEditor::width, juce::jmin (largest, WrappedOutputEditor::maxHeight));
+}
+
+dynamic_list_editor::MultiConnectionEditor::WrappedOutputEditor* dynamic_list_editor::MultiConnectionEditor::getList (int index) const
+{
+    return editors[index];
+}
+
+dynamic_list_editor::MultiConnectionEditor::OutputEditor* dynamic_list_editor::MultiConnectionEditor::WrappedOutputEditor::getOutputEditor() const
+{
+    return dynamic_cast<OutputEditor*> (viewport.getViewedComponent());
+}
+
+dynamic_list_editor::MultiConnectionEditor::ConnectionEditor* dynamic_list_editor::MultiConnectionEditor::OutputEditor::getRow (int index) const
+{
+    return rows[index];
+}
+
+void dynamic_list_editor::MultiConnectionEditor::resized()
+{
+    int x = 0;
+
+    for (auto* e : editors)
+    {
+        const auto w = juce::jmin (juce::jmax (0, getWidth() - x), (int) WrappedOutputEditor::width);
+        e->setBounds (x, 0, w, getHeight());
+        x += w;
+    }
+}
+
+dynamic_list_editor::MultiConnectionEditor::WrappedOutputEditor::WrappedOutputEditor (NodeBase* node, const juce::ValueTree& switchTarget)
+{
+    const auto parent = switchTarget.getParent();
+    outputIndex = parent.isValid() ? parent.indexOf (switchTarget) : -1;
+    setName ("Output " + juce::String (outputIndex + 1));
+
+    auto* editor = new OutputEditor (outputIndex, parent.isValid() ? parent.getNumChildren() : 0, node, switchTarget);
+    viewport.setViewedComponent (editor, true);
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+
+    connected = editor->getNumRows() > 0;
+    setSize (width, juce::jmin (editor->getHeight(), (int) maxHeight));
+}
+
+dynamic_list_editor::MultiConnectionEditor::OutputEditor::OutputEditor (int index, int n, NodeBase* owner, const juce::ValueTree& target)
+    : outputIndex (index),
+      numOutputs (n),
+      node (owner),
+      switchTarget (target)
+{
+    rebuildConnectionEditors();
+    connections.addListener (this);
+}
+
+dynamic_list_editor::MultiConnectionEditor::OutputEditor::~OutputEditor()
+{
+    connections.removeListener (this);
+    cancelPendingUpdate();
+}
+
+void dynamic_list_editor::MultiConnectionEditor::OutputEditor::rebuildConnectionEditors()
+{
+    rows.clear();
+
+    auto* n = node.get();
+    auto* um = n != nullptr ? n->getUndoManager() : nullptr;
+
+    if (! connections.isValid())
+        connections = switchTarget.getOrCreateChildWithName ("Connections", um);
+
+    int y = 0;
+
+    for (const auto& c : connections)
+    {
+        auto* row = rows.add (new ConnectionEditor (outputIndex, numOutputs, n, c));
+        row->setBounds (0, y, ConnectionEditor::width, ConnectionEditor::height);
+        addAndMakeVisible (row);
+        y += ConnectionEditor::height;
+    }
+
+    setSize (ConnectionEditor::width, y);
+}
+
+dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::ConnectionEditor (int index, int n, NodeBase* owner, const juce::ValueTree& c)
+    : outputIndex (index),
+      numOutputs (n),
+      node (owner),
+      connection (c),
+      deleteButton ("delete", {}, {}, {}),
+      localButton ("local", {}, {}, {})
+{
+    deleteButton.setShape (createCross(), false, true, false);
+    localButton.setShape (createLocal(), false, true, false);
+    deleteButton.setTooltip ("Remove connection");
+    localButton.setTooltip ("Replace connection with local cable node");
+
+    for (auto* b : { &deleteButton, &localButton })
+    {
+        setButtonColours (*b);
+        b->addListener (this);
+        addAndMakeVisible (*b);
+    }
+
+    // A connection that already ends at a local cable needs no second one.
+    if (auto* network = owner != nullptr ? owner->getRootNetwork() : nullptr)
+        if (auto* target = network->getNodeWithId (connection["NodeId"].toString()))
+            localButton.setVisible (! target->getPath().toString().contains ("local_cable"));
+}
+
+dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::~ConnectionEditor() = default;
+
+juce::String dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::getText() const
+{
+    return connection["NodeId"].toString() + "." + connection["ParameterId"].toString();
+}
+
+void dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = juce::jmin (h, 24);
+    const auto square = juce::jmin (w, s);
+    const auto rest = w - square;
+    const auto b = juce::jmin (rest, 24);
+    const auto b2 = juce::jmin (rest - b, 24);
+
+    deleteButton.setBounds (w - b + 2, 2, juce::jmax (0, b - 4), juce::jmax (0, s - 4));
+    localButton.setBounds (square + 2, 2, juce::jmax (0, b2 - 4), juce::jmax (0, s - 4));
+}
+
+void dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = juce::jmin (h, 24);
+    const auto square = juce::jmin (w, s);
+
+    g.setColour (numOutputs == 0 ? juce::Colours::transparentBlack : getOutputColour (outputIndex, numOutputs).withAlpha ((juce::uint8) 0x66));
+    g.fillRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, (float) juce::jmax (0, square - 2), (float) juce::jmax (0, s - 2)), 2.0f);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+    g.drawText (getText(), juce::Rectangle<int> (square, 0, w - square, s), juce::Justification::centred, true);
+}
+
+void dynamic_list_editor::MultiConnectionEditor::ConnectionEditor::buttonClicked (juce::Button* b)
+{
+    auto* n = node.get();
+
+    if (n == nullptr)
+        return;
+
+    if (b == &deleteButton)
+    {
+        auto parent = connection.getParent();
+
+        if (parent.isValid())
+            parent.removeChild (connection, n->getUndoManager());
+    }
+    else if (b == &localButton)
+    {
+        if (auto* network = n->getRootNetwork())
+            routing::local_cable_base::editor::replaceWithLocalCable (*network, connection);
+    }
 }
 
 void dynamic_list_editor::setNumOutputs (int numOutputs)
@@ -157,6 +411,39 @@ dynamic_list_editor::DragComponent::DragComponent (dynamic_list* l, int outputIn
 }
 
 dynamic_list_editor::DragComponent::~DragComponent() = default;
+
+void dynamic_list_editor::DragComponent::resized()
+{
+    ModulationSourceBaseComponent::resized();
+
+    const auto w = getWidth(), h = getHeight();
+    const auto m = juce::jmax (w, 40);
+    const auto x = (w - m + 20) / 2;
+    const auto y = (h - 20) / 2;
+
+    getProperties().set ("circleOffsetX", (double) (x + 10) - (double) w / 2.0);
+    getProperties().set ("circleOffsetY", (double) (y + 10 - h - 3));
+}
+
+void dynamic_list_editor::DragComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+    {
+        ModulationSourceBaseComponent::mouseDown (e);
+        return;
+    }
+
+    auto* l = list.get();
+    auto* node = l != nullptr ? l->getParentNode() : nullptr;
+
+    if (node == nullptr || ! juce::isPositiveAndBelow (index, l->getNumOutputs()))
+        return;
+
+    const auto switchTarget = node->getValueTree().getChildWithName ("SwitchTargets").getChild (index);
+
+    if (switchTarget.isValid())
+        showPopup (*this, getLocalBounds(), std::make_unique<MultiConnectionEditor::WrappedOutputEditor> (node, switchTarget));
+}
 
 juce::String dynamic_list_editor::DragComponent::getText() const
 {

@@ -5,6 +5,7 @@
 #include "nodegraph/ui/VantraExtraComponent.h"
 
 #include <functional>
+#include <memory>
 
 namespace vantra::parameter::ui
 {
@@ -16,8 +17,9 @@ namespace vantra::parameter::ui
     "add" sets the node's "NumParameters" to the number of outputs + 1 (at most 8), "delete"
     to the number - 1 (at least 0), through the node's undo manager; the list adds or removes
     its outputs and the next tick of the pooled updater builds the handles again. The handles
-    are made at the first tick, not in the constructor. Editing the connections of all outputs
-    in one popup is not part of this strip.
+    are made at the first tick, not in the constructor. "edit" shows the connections of every
+    output that has any side by side in one popup (MultiConnectionEditor); a right click on a
+    handle shows its output's connections alone.
 
     The nested DragComponent is also usable on its own (the XY pad places two of them).
 
@@ -32,6 +34,11 @@ public:
 
     dynamic_list_editor (dynamic_list* list, kobu::PooledUIUpdater* updater);
     ~dynamic_list_editor() override;
+
+    /** The colour of output i of n: hue 0.2 + 0.6 i / n, saturation 0.3, brightness 1
+        (transparent black for n = 0).
+    */
+    static juce::Colour getOutputColour (int outputIndex, int numOutputs);
 
     /** The drag handle of output `index` of a list: dragging it onto a parameter connects
         that output (the drag carries { "ID": node id, "ParameterId": index as text,
@@ -55,6 +62,14 @@ public:
         /** The list, or null once it is gone. */
         dynamic_list* getList() const noexcept              { return list.get(); }
 
+        /** Publishes where a cable starts on the handle ("circleOffsetX" from its centre,
+            "circleOffsetY" from its bottom edge: the middle of its drag icon).
+        */
+        void resized() override;
+
+        /** A right click shows the connections of the handle's output. */
+        void mouseDown (const juce::MouseEvent& e) override;
+
     private:
         juce::WeakReference<dynamic_list> list;
         const int index;
@@ -72,6 +87,114 @@ public:
     */
     void setTextFunction (int outputIndex, DragComponent::TextFunction f);
 
+    /** The popup of the connections of a list's outputs: one scrolling list per output,
+        side by side, each row showing a target ("node.parameter") with a button that
+        removes the connection and one that replaces it with a pair of local cables.
+    */
+    class MultiConnectionEditor : public juce::Component
+    {
+    public:
+        /** One row: a connection of an output. */
+        class ConnectionEditor : public juce::Component,
+                                 private juce::Button::Listener
+        {
+        public:
+            ConnectionEditor (int outputIndex, int numOutputs, NodeBase* node, const juce::ValueTree& connection);
+            ~ConnectionEditor() override;
+
+            void paint (juce::Graphics& g) override;
+            void resized() override;
+
+            juce::Button& getDeleteButton() noexcept        { return deleteButton; }
+            juce::Button& getLocalButton() noexcept         { return localButton; }
+            juce::String getText() const;
+
+            static constexpr int width = 400, height = 24;
+
+        private:
+            void buttonClicked (juce::Button* b) override;
+
+            const int outputIndex, numOutputs;
+            juce::WeakReference<NodeBase> node;
+            juce::ValueTree connection;
+            juce::ShapeButton deleteButton, localButton;
+
+            JUCE_DECLARE_NON_COPYABLE (ConnectionEditor)
+        };
+
+        /** The rows of an output, following its "Connections" (rebuilt after each change). */
+        class OutputEditor : public juce::Component,
+                             private juce::ValueTree::Listener,
+                             private juce::AsyncUpdater
+        {
+        public:
+            OutputEditor (int outputIndex, int numOutputs, NodeBase* node, const juce::ValueTree& switchTarget);
+            ~OutputEditor() override;
+
+            void rebuildConnectionEditors();
+
+            int getNumRows() const noexcept                 { return rows.size(); }
+            ConnectionEditor* getRow (int index) const;
+
+        private:
+            void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override       { triggerAsyncUpdate(); }
+            void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { triggerAsyncUpdate(); }
+            void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override       { triggerAsyncUpdate(); }
+            void handleAsyncUpdate() override               { rebuildConnectionEditors(); }
+
+            const int outputIndex, numOutputs;
+            juce::WeakReference<NodeBase> node;
+            juce::ValueTree switchTarget, connections;
+            juce::OwnedArray<ConnectionEditor> rows;
+
+            JUCE_DECLARE_NON_COPYABLE (OutputEditor)
+        };
+
+        /** The rows of an output in a view that scrolls past 500 pixels; named "Output n". */
+        class WrappedOutputEditor : public juce::Component
+        {
+        public:
+            WrappedOutputEditor (NodeBase* node, const juce::ValueTree& switchTarget);
+
+            void resized() override                         { viewport.setBounds (getLocalBounds()); }
+
+            bool hasConnections() const noexcept            { return connected; }
+            OutputEditor* getOutputEditor() const;
+
+            static constexpr int width = 416, maxHeight = 500;
+
+        private:
+            bool connected = false;
+            int outputIndex = -1;
+            juce::Viewport viewport;
+
+            JUCE_DECLARE_NON_COPYABLE (WrappedOutputEditor)
+        };
+
+        /** The lists of every output of the node that has connections. */
+        explicit MultiConnectionEditor (NodeBase* node);
+
+        void resized() override;
+
+        int getNumLists() const noexcept                    { return editors.size(); }
+        WrappedOutputEditor* getList (int index) const;
+
+    private:
+        juce::OwnedArray<WrappedOutputEditor> editors;
+
+        JUCE_DECLARE_NON_COPYABLE (MultiConnectionEditor)
+    };
+
+    /** Shows a popup over an area of a component in the enclosing zoomable view (which owns
+        it); without one the popup is deleted. True when shown.
+    */
+    static bool showPopup (juce::Component& over, juce::Rectangle<int> area, std::unique_ptr<juce::Component> popup);
+
+    /** Opens the connections of every output (the "edit" button). */
+    void showConnectionEditor();
+
+    juce::Button& getEditButton() noexcept                  { return editButton; }
+
     int getNumDragComponents() const noexcept               { return dragComponents.size(); }
     DragComponent* getDragComponent (int index) const noexcept { return dragComponents[index]; }
     juce::Button& getAddButton() noexcept                   { return addButton; }
@@ -84,7 +207,7 @@ private:
     void setNumOutputs (int numOutputs);
 
     juce::Array<DragComponent::TextFunction> textFunctions;
-    juce::ShapeButton addButton, deleteButton;
+    juce::ShapeButton addButton, deleteButton, editButton;
     juce::OwnedArray<DragComponent> dragComponents;
 
     JUCE_DECLARE_NON_COPYABLE (dynamic_list_editor)

@@ -19,7 +19,6 @@ TEST (DspNetworkGraph, TheViewFitsTheRootBoxAndItsComment)
     kobu::PooledUIUpdater updater;
     DspNetworkGraph graph (net.network, &updater);
 
-    // The chain has the plain box (20, 20, 108, 28) for now.
     const auto root = NodeBoxLayout::getGraphBounds (net.getChain(), { 10, 10 }, &updater);
     graph.resizeNodes();
     EXPECT_EQ (graph.getWidth(), juce::jmax (root.getWidth() + 20, 60));
@@ -58,7 +57,9 @@ TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)
     helps->getFor (*container).setHelpSize (100.0f, 40.0f);
 
     graph.resizeNodes();
-    EXPECT_EQ (graph.getHeight(), rootHeight + 60) << "the same box, 60 taller";
+    const auto box = NodeBoxLayout::getGraphBounds (*container, {}, &updater);
+    EXPECT_LT (box.getHeight(), rootHeight) << "the inner chain is smaller than the root that holds it";
+    EXPECT_EQ (graph.getHeight(), box.getHeight() + 20 + 60) << "its box without its comment, 60 lower";
 
     auto buttons = 60;
 
@@ -66,7 +67,7 @@ TEST (DspNetworkGraph, ASubContainerMakesRoomForTheBreadcrumbBar)
         if (auto* b = graph.getBreadcrumbButton (i))
             buttons += b->getWidth();
 
-    EXPECT_EQ (graph.getWidth(), juce::jmax (108 + 20, buttons));
+    EXPECT_EQ (graph.getWidth(), juce::jmax (box.getWidth() - 130 + 20, buttons));
 
     graph.setCurrentRoot (nullptr);
     EXPECT_EQ (graph.getDisplayedRoot(), net.network.getRootNode());

@@ -51,7 +51,11 @@ TEST (NodeBoxLayout, WrapperNodesTakeTheGridOfTheirParameters)
         EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), juce::Rectangle<int> (5, 7, c.width, c.height)) << c.n;
     }
 
-    // A node that is no wrapper has the node base's plain box.
+    // A container holds the boxes of its children; locked, it is no wrapper and has the node
+    // base's plain box.
+    EXPECT_EQ (NodeBoxLayout::getGraphBounds (net.getChain(), { 5, 7 }, nullptr),
+               NodeBoxLayout::getContainerBounds (net.getChain(), true, { 5, 7 }, nullptr));
+    net.network.getRootTree().setProperty ("Locked", true, nullptr);
     EXPECT_EQ (NodeBoxLayout::getGraphBounds (net.getChain(), { 5, 7 }, nullptr), juce::Rectangle<int> (15, 17, 108, 28));
 }
 

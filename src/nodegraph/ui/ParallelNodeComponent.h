@@ -1,0 +1,45 @@
+#pragma once
+
+#include "nodegraph/ui/ContainerComponent.h"
+
+namespace vantra
+{
+
+/** The box of a container whose children sit side by side: the parallel containers (split,
+    branch, multi-channel) and the chains that are not vertical (a horizontal chain, a clone
+    container that does not split).
+
+    The signal runs from a top input point to the children and from them to a bottom output
+    point, one line per channel 24 pixels apart: a split to every child (to the outer two
+    only, with a straight line between the points, past 7 children), a branch to its current
+    child, a chain from its first child through neighbour to neighbour to its last, a
+    multi-channel container per channel to the child that owns the channel. A bypassed
+    container draws no lines. The insert marker and the drop indicator are vertical bars left
+    of the child at their index.
+*/
+class ParallelNodeComponent : public ContainerComponent
+{
+public:
+    ParallelNodeComponent (NodeContainer* container, kobu::PooledUIUpdater* updater);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    juce::Colour getOutlineColour() const override;
+
+    float getFlowDotSize() const override                   { return 6.0f; }
+    int getDropIndexAt (juce::Point<int> position) const override;
+    juce::Rectangle<float> getInsertMarkerArea (int index) const override;
+
+    /** The top and bottom point of channel i (the cables' ends). */
+    std::pair<juce::Point<float>, juce::Point<float>> getChannelPoints (int channel) const;
+
+    /** The cable segments of channel i. */
+    juce::Array<juce::Line<float>> getCableSegments (int channel) const;
+
+private:
+    bool isHorizontalChain() const;
+
+    JUCE_DECLARE_NON_COPYABLE (ParallelNodeComponent)
+};
+
+} // namespace vantra

@@ -1,0 +1,698 @@
+// The boxes of containers in the graph: how vertical chains and side-by-side containers
+// place their children and markers, how they follow the tree, how nodes are dragged, dropped
+// and copied between them, the lasso, the clone range display and the cables drawn from
+// modulation sources to their targets.
+
+#include "../network/NetworkModelHelpers.h"
+
+#include "nodegraph/container/CloneNode.h"
+#include "nodegraph/control/Factory.h"
+#include "nodegraph/ui/ContainerComponent.h"
+#include "nodegraph/ui/DeactivatedComponent.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/DuplicateComponent.h"
+#include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
+#include "nodegraph/ui/NodeBoxLayout.h"
+#include "nodegraph/ui/ParallelNodeComponent.h"
+#include "nodegraph/ui/ParameterSlider.h"
+#include "nodegraph/ui/SerialNodeComponent.h"
+#include "nodegraph/ui/TextQuestion.h"
+#include "support/MessageLoop.h"
+#include "update/PooledUIUpdater.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace modeltest;
+
+namespace
+{
+    const char* threeNodeChain = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="a" FactoryPath="math.add"/>
+      <Node ID="b" FactoryPath="math.mul"/>
+      <Node ID="c" FactoryPath="math.add"/>
+      <Node ID="side" FactoryPath="container.split">
+        <Nodes>
+          <Node ID="s1" FactoryPath="math.add"/>
+          <Node ID="s2" FactoryPath="math.add"/>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    /** A network with undo shown in a graph view. */
+    struct GraphFixture
+    {
+        explicit GraphFixture (const char* xml)
+            : network (parseNetwork (xml), nullptr)
+        {
+            network.setUndoEnabled (true);
+            graph = std::make_unique<DspNetworkGraph> (network, &updater);
+            graph->resizeNodes();
+        }
+
+        ~GraphFixture()
+        {
+            // The view goes first: its boxes hold the nodes.
+            graph = nullptr;
+        }
+
+        ContainerComponent& root()                  { return *dynamic_cast<ContainerComponent*> (graph->getRootComponent()); }
+
+        ContainerComponent* containerOf (const juce::String& id)
+        {
+            juce::Array<ContainerComponent*> all;
+            collectAll (graph.get(), all);
+
+            for (auto* c : all)
+                if (c->getNode() != nullptr && c->getNode()->getId() == id)
+                    return c;
+
+            return nullptr;
+        }
+
+        static void collectAll (juce::Component* c, juce::Array<ContainerComponent*>& list)
+        {
+            if (auto* cc = dynamic_cast<ContainerComponent*> (c))
+                list.add (cc);
+
+            for (auto* child : c->getChildren())
+                collectAll (child, list);
+        }
+
+        juce::StringArray childIds (const juce::String& id)
+        {
+            juce::StringArray ids;
+
+            for (const auto& child : network.getNodeWithId (id)->getValueTree().getChildWithName ("Nodes"))
+                ids.add (child["ID"].toString());
+
+            return ids;
+        }
+
+        NodePropertyRegistry::ScopedReference registry;
+        kobu::PooledUIUpdater updater;
+        DspNetwork network;
+        std::unique_ptr<DspNetworkGraph> graph;
+    };
+
+    /** A mouse event on a component at a point, pressed at another, with modifiers. */
+    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, juce::Point<int> downPosition, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods.withFlags (juce::ModifierKeys::leftButtonModifier),
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downPosition.toFloat(), now, 1,
+                 position != downPosition };
+    }
+
+    /** Answers every text question at once (or cancels it). */
+    struct ScopedAnswer
+    {
+        ScopedAnswer (bool answer, juce::String text)
+        {
+            TextQuestion::setHandler ([this, answer, text] (const juce::String&, const juce::String& message,
+                                                            const juce::String& proposal, TextQuestion::Answer onAnswer)
+            {
+                lastMessage = message;
+                lastProposal = proposal;
+                onAnswer (answer, answer ? text : juce::String());
+            });
+        }
+
+        ~ScopedAnswer()                             { TextQuestion::setHandler ({}); }
+
+        juce::String lastMessage, lastProposal;
+    };
+} // namespace
+
+//==============================================================================
+TEST (ContainerComponent, TheGraphShowsContainersAsTheirKindOfBox)
+{
+    GraphFixture f (threeNodeChain);
+
+    ASSERT_NE (dynamic_cast<SerialNodeComponent*> (f.graph->getRootComponent()), nullptr);
+    auto& root = f.root();
+    ASSERT_EQ (root.getNumChildComponents(), 4);
+    EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (root.getChildComponent (3)), nullptr);
+    EXPECT_FALSE (root.getRootButton().isVisible()) << "the root shows no root button";
+    EXPECT_TRUE (f.containerOf ("side")->getRootButton().isVisible());
+
+    // The root box is as big as the layout says, and the children stack below the header.
+    EXPECT_EQ (root.getBounds().withZeroOrigin(), NodeBoxLayout::getGraphBounds (*f.network.getRootNode(), {}, &f.updater).withZeroOrigin());
+
+    auto y = NodeBoxLayout::containerTop;
+
+    for (int i = 0; i < root.getNumChildComponents(); ++i)
+    {
+        auto* c = root.getChildComponent (i);
+        EXPECT_EQ (c->getY(), y) << i;
+        EXPECT_EQ (c->getX(), (root.getWidth() - c->getWidth()) / 2) << "centred " << i;
+        y = c->getBottom() + 10;
+    }
+
+    EXPECT_EQ (root.getHeight(), y + 24);
+
+    // Side by side, from x 10 with gaps of 10.
+    auto& side = *f.containerOf ("side");
+    ASSERT_EQ (side.getNumChildComponents(), 2);
+    EXPECT_EQ (side.getChildComponent (0)->getPosition(), juce::Point<int> (10, 58));
+    EXPECT_EQ (side.getChildComponent (1)->getX(), side.getChildComponent (0)->getRight() + 10);
+}
+
+TEST (ContainerComponent, DropIndicesAndMarkersFollowTheChildren)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    auto& side = *f.containerOf ("side");
+
+    const auto middleOf = [] (juce::Component* c) { return c->getBounds().getCentre(); };
+
+    struct Case { ContainerComponent* container; juce::Point<int> p; int index; };
+
+    const Case cases[] = {
+        { &root, { 20, 0 }, 0 },
+        { &root, middleOf (root.getChildComponent (0)).translated (0, -1), 0 },
+        { &root, middleOf (root.getChildComponent (0)), 1 },
+        { &root, middleOf (root.getChildComponent (3)).translated (0, 1), 4 },
+        { &side, { 0, 40 }, 0 },
+        { &side, middleOf (side.getChildComponent (1)).translated (-1, 0), 1 },
+        { &side, middleOf (side.getChildComponent (1)), 2 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.container->getDropIndexAt (c.p), c.index) << c.container->getName() << " at " << c.p.toString();
+
+    // Markers: above a child, or 7 above the bottom band past the last one.
+    EXPECT_EQ (root.getInsertMarkerArea (1), juce::Rectangle<float> (10.0f, (float) root.getChildComponent (1)->getY() - 7.0f, (float) root.getWidth() - 20.0f, 5.0f));
+    EXPECT_EQ (root.getInsertMarkerArea (4).getY(), (float) (root.getHeight() - 24 - 7));
+    EXPECT_EQ (side.getInsertMarkerArea (0), juce::Rectangle<float> ((float) side.getChildComponent (0)->getX() - 7.0f, 24.0f, 5.0f, (float) side.getHeight() - 24.0f));
+    EXPECT_EQ (side.getInsertMarkerArea (2).getX(), (float) side.getWidth() - 7.0f);
+
+    // (0, 0) on the root clears the indicators of every nested container.
+    side.setDropTarget ({ 5, 40 });
+    root.setDropTarget ({ 20, 5 });
+    EXPECT_EQ (side.getDropIndex(), 0);
+    EXPECT_EQ (root.getDropIndex(), 0);
+    root.setDropTarget ({});
+    EXPECT_EQ (side.getDropIndex(), -1);
+    EXPECT_EQ (root.getDropIndex(), -1);
+}
+
+TEST (ContainerComponent, CablesRunPerChannelThroughTheChildren)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = dynamic_cast<SerialNodeComponent&> (f.root());
+
+    // Channels 24 apart, centred: one at the middle, two at +-12, three at -24, 0, 24.
+    struct Case { int channel, numChannels, width; float offset; };
+
+    for (auto c : { Case { 0, 1, 200, 0.0f }, Case { 0, 2, 200, -12.0f }, Case { 1, 2, 200, 12.0f },
+                    Case { 0, 3, 200, -24.0f }, Case { 2, 3, 200, 24.0f }, Case { 0, 1, 201, -0.5f } })
+        EXPECT_EQ (SerialNodeComponent::getChannelOffset (c.channel, c.numChannels, c.width), c.offset)
+            << c.channel << " of " << c.numChannels;
+
+    const auto points = root.getCablePoints (0);
+    ASSERT_EQ (points.arrows.size(), 2);
+    EXPECT_EQ (points.arrows[0], juce::Point<float> ((float) (root.getWidth() / 2), 24.0f + 12.0f));
+    EXPECT_EQ (points.arrows[1].getY(), (float) (root.getHeight() - 10));
+    ASSERT_EQ (points.segments.size(), 2 + 3) << "in, out and one between each pair of neighbours";
+
+    auto* first = root.getChildComponent (0);
+    EXPECT_EQ (points.segments[0].getEnd(), juce::Point<float> ((float) first->getX() + (float) first->getWidth() / 2.0f, (float) first->getY()));
+
+    // A split with few children connects each of them to both points.
+    auto& side = dynamic_cast<ParallelNodeComponent&> (*f.containerOf ("side"));
+    EXPECT_EQ (side.getCableSegments (0).size(), 4);
+    const auto [top, bottom] = side.getChannelPoints (0);
+    EXPECT_EQ (top, juce::Point<float> ((float) side.getWidth() / 2.0f, 41.0f));
+    EXPECT_EQ (bottom.getY(), (float) (side.getHeight() - 17));
+
+    // A bypassed split keeps its arrows and draws no cables (painting must not fail).
+    f.network.getNodeWithId ("side")->setBypassed (true);
+    juce::Image image (juce::Image::ARGB, side.getWidth(), side.getHeight(), true);
+    juce::Graphics g (image);
+    side.paintEntireComponent (g, false);
+}
+
+TEST (ContainerComponent, SideBySideCablesFollowTheKindOfContainer)
+{
+    // path, children, cable segments of channel 0
+    struct Case { const char* path; int numChildren; int segments; };
+
+    for (auto c : { Case { "container.split", 0, 0 }, Case { "container.split", 3, 6 }, Case { "container.split", 8, 5 },
+                    Case { "container.branch", 3, 2 }, Case { "container.chain", 3, 4 } })
+    {
+        juce::String xml;
+        xml << "<Network ID=\"n\"><Node ID=\"n\" FactoryPath=\"container.chain\"><Nodes>"
+            << "<Node ID=\"box\" FactoryPath=\"" << c.path << "\"><Properties><Property ID=\"IsVertical\" Value=\"0\"/></Properties><Nodes>";
+
+        for (int i = 0; i < c.numChildren; ++i)
+            xml << "<Node ID=\"x" << i << "\" FactoryPath=\"math.add\"/>";
+
+        xml << "</Nodes></Node></Nodes></Node></Network>";
+
+        GraphFixture f (xml.toRawUTF8());
+        auto* box = dynamic_cast<ParallelNodeComponent*> (f.containerOf ("box"));
+        ASSERT_NE (box, nullptr) << c.path;
+        ASSERT_EQ (box->getNumChildComponents(), c.numChildren) << c.path;
+        EXPECT_EQ (box->getCableSegments (0).size(), c.segments) << c.path << " with " << c.numChildren;
+
+        if (c.numChildren == 0)
+        {
+            EXPECT_EQ (box->getInsertMarkerArea (0).getX(), (float) (box->getWidth() / 2 - 2));
+        }
+    }
+}
+
+TEST (ContainerComponent, AChildAndItsCommentAreCentredTogether)
+{
+    GraphFixture f (threeNodeChain);
+    auto* b = f.network.getNodeWithId ("b");
+    b->getValueTree().setProperty ("Comment", "A comment beside the node", nullptr);
+    kobu::test::dispatchPendingMessages();
+
+    juce::SharedResourcePointer<HelpManager::Registry> helps;
+    ASSERT_TRUE (helps->getFor (*b).getComment().isNotEmpty());
+    const auto area = ContainerComponent::getCommentArea (*b);
+    ASSERT_GT (area.x, 30);
+    ASSERT_GT (area.y, 20);
+
+    f.graph->rebuildNodes();
+    auto& root = f.root();
+    auto* box = root.getChildComponent (1);
+    EXPECT_EQ (box->getX(), (root.getWidth() - (area.x + box->getWidth())) / 2);
+    EXPECT_EQ (root.getChildComponent (2)->getY(), box->getY() + juce::jmax (area.y, box->getHeight()) + 10);
+
+    // Collapsed, the comment takes a 30 x 30 button's room.
+    helps->getFor (*b).setCommentCollapsed (true);
+    EXPECT_EQ (ContainerComponent::getCommentArea (*b), juce::Point<int> (30, 30));
+}
+
+TEST (ContainerComponent, TreeChangesRepaintRemakeOrRebuild)
+{
+    GraphFixture f (threeNodeChain);
+    auto* side = f.containerOf ("side");
+    juce::Component::SafePointer<juce::Component> firstChild (side->getChildComponent (0));
+
+    // Bypassing a child repaints: the child boxes stay.
+    f.network.getNodeWithId ("s1")->getValueTree().setProperty ("Bypassed", true, nullptr);
+    side->flushPendingUpdate();
+    EXPECT_EQ (side->getChildComponent (0), firstChild.getComponent());
+
+    // Showing the parameters makes them again under the strip.
+    f.network.getNodeWithId ("side")->getValueTree().setProperty ("ShowParameters", true, nullptr);
+    side->flushPendingUpdate();
+    ASSERT_EQ (side->getNumChildComponents(), 2);
+    EXPECT_EQ (firstChild.getComponent(), nullptr) << "made again";
+    EXPECT_TRUE (side->getParameterStrip()->isVisible());
+
+    // Folding leaves no child boxes.
+    f.network.getNodeWithId ("side")->getValueTree().setProperty ("Folded", true, nullptr);
+    side->flushPendingUpdate();
+    EXPECT_EQ (side->getNumChildComponents(), 0);
+
+    // A chain turned side by side becomes the other kind of box after the graph's rebuild.
+    f.network.getRootNode()->setNodeProperty ("IsVertical", false);
+    f.root().flushPendingUpdate();
+    f.graph->flushPendingRebuild();
+    EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (f.graph->getRootComponent()), nullptr);
+
+    // A new child rebuilds the graph with a box for it.
+    f.network.getRootTree().getChildWithName ("Nodes").appendChild (treeOf ("d", "math.add"), nullptr);
+    f.root().flushPendingUpdate();
+    f.graph->flushPendingRebuild();
+    EXPECT_EQ (f.root().getNumChildComponents(), 5);
+}
+
+TEST (ContainerComponent, AClickInsertsAfterTheSelectedNode)
+{
+    GraphFixture f (threeNodeChain);
+    int index = -2;
+
+    EXPECT_EQ (f.root().findInsertTarget (index), nullptr) << "no selection, no insert position";
+
+    // A selected node: its container, right after it.
+    f.network.addToSelection (f.network.getNodeWithId ("b"), {});
+    EXPECT_EQ (f.root().findInsertTarget (index), &f.root());
+    EXPECT_EQ (index, 2);
+
+    f.network.addToSelection (f.network.getNodeWithId ("s2"), {});
+    EXPECT_EQ (f.root().findInsertTarget (index), f.containerOf ("side"));
+    EXPECT_EQ (index, 2);
+
+    // A selected container with a parent: that container, at its insert position.
+    f.network.addToSelection (f.network.getNodeWithId ("side"), {});
+    EXPECT_EQ (f.root().findInsertTarget (index), f.containerOf ("side"));
+    EXPECT_EQ (index, -1);
+}
+
+//==============================================================================
+TEST (ContainerDragAndDrop, MovingTheSecondBelowTheThirdPutsItLastAndUndoes)
+{
+    GraphFixture f (threeNodeChain);
+    const juce::StringArray before { "a", "b", "c", "side" };
+    ASSERT_EQ (f.childIds ("n"), before);
+
+    auto& root = f.root();
+    auto* dragged = root.getChildComponent (1);
+    const auto belowThird = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
+
+    ASSERT_TRUE (f.graph->startNodeDrag (*dragged, { 5, 5 }, false));
+    EXPECT_EQ (f.graph->getDraggedComponent(), dragged);
+    EXPECT_NE (dynamic_cast<DeactivatedComponent*> (root.getChildComponent (1)), nullptr) << "a placeholder where it was";
+
+    f.graph->dragNodeTo (f.graph->getLocalPoint (&root, belowThird), false);
+    EXPECT_EQ (f.graph->getCurrentDropTarget(), static_cast<NodeDropTarget*> (&root));
+    EXPECT_EQ (root.getDropIndex(), 3);
+
+    f.graph->endNodeDrag (false);
+    EXPECT_EQ (f.childIds ("n"), juce::StringArray ({ "a", "c", "b", "side" }));
+    EXPECT_EQ (f.graph->getDraggedComponent(), nullptr);
+    kobu::test::dispatchPendingMessages();
+
+    EXPECT_TRUE (f.network.undo());
+    EXPECT_EQ (f.childIds ("n"), before);
+}
+
+TEST (ContainerDragAndDrop, AHeaderDragCarriesTheBoxAndDropsIt)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    auto& header = root.getChildComponent (0)->getHeader();
+    const juce::Point<int> down (40, 10);
+
+    // Short of the threshold the box stays in its container.
+    header.mouseDrag (mouseAt (header, down.translated (0, 20), down));
+    EXPECT_EQ (f.graph->getDraggedComponent(), nullptr);
+
+    // Beyond it, the graph carries the box; the drop goes below the third node, with Alt.
+    const auto target = root.getChildComponent (2)->getBounds().getCentre().translated (0, 2);
+    header.mouseDrag (mouseAt (header, down.translated (0, 40), down));
+    ASSERT_NE (f.graph->getDraggedComponent(), nullptr);
+    header.mouseDrag (mouseAt (header, header.getLocalPoint (&root, target), down, juce::ModifierKeys::altModifier));
+    EXPECT_EQ (root.getDropIndex(), 3);
+
+    header.mouseUp (mouseAt (header, header.getLocalPoint (&root, target), down, juce::ModifierKeys::altModifier));
+    kobu::test::dispatchPendingMessages();
+
+    const auto ids = f.childIds ("n");
+    ASSERT_EQ (ids.size(), 5) << "a copy joined";
+    EXPECT_EQ (ids[0], "a");
+    EXPECT_EQ (f.network.getNodeWithId (ids[3])->getValueTree()["FactoryPath"].toString(), "math.add");
+    EXPECT_EQ (ids[4], "side");
+}
+
+TEST (ContainerComponent, TheRootButtonAndF3ShowTheContainerAsRoot)
+{
+    GraphFixture f (threeNodeChain);
+
+    f.containerOf ("side")->getRootButton().triggerClick();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getNodeWithId ("side"));
+
+    EXPECT_TRUE (f.graph->getRootUndoManager().undo());
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getRootNode());
+
+    EXPECT_TRUE (f.containerOf ("side")->keyPressed (juce::KeyPress (juce::KeyPress::F3Key)));
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (f.graph->getDisplayedRoot(), f.network.getNodeWithId ("side"));
+    EXPECT_FALSE (f.root().keyPressed (juce::KeyPress (juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0)));
+}
+
+TEST (ContainerDragAndDrop, DroppingWhereItWasOrNowhereChangesNothing)
+{
+    GraphFixture f (threeNodeChain);
+    const auto before = f.childIds ("n");
+
+    // Back at its own place.
+    {
+        auto& root = f.root();
+        auto* dragged = root.getChildComponent (1);
+        const auto overItself = dragged->getBounds().getCentre().translated (0, -1);
+        ASSERT_TRUE (f.graph->startNodeDrag (*dragged, {}, false));
+        f.graph->dragNodeTo (f.graph->getLocalPoint (&root, overItself), false);
+        EXPECT_EQ (root.getDropIndex(), 1);
+        f.graph->endNodeDrag (false);
+        EXPECT_EQ (f.childIds ("n"), before);
+    }
+
+    // Outside every container.
+    {
+        auto& root = f.root();
+        ASSERT_TRUE (f.graph->startNodeDrag (*root.getChildComponent (0), {}, false));
+        f.graph->dragNodeTo ({ f.graph->getWidth() + 50, f.graph->getHeight() + 50 }, false);
+        EXPECT_EQ (f.graph->getCurrentDropTarget(), nullptr);
+        f.graph->endNodeDrag (false);
+        EXPECT_EQ (f.childIds ("n"), before);
+        EXPECT_EQ (f.root().getNumChildComponents(), 4) << "the rebuild restores the boxes";
+    }
+
+    kobu::test::dispatchPendingMessages();
+}
+
+TEST (ContainerDragAndDrop, AltInsertsACopyWithNewIdsIntoAnotherContainer)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    auto& side = *f.containerOf ("side");
+
+    // Drag "a" into the split, after its last child, with Alt held during the drag.
+    ASSERT_TRUE (f.graph->startNodeDrag (*root.getChildComponent (0), {}, false));
+    const auto pastLast = side.getChildComponent (1)->getBounds().getCentre().translated (5, 0);
+    f.graph->dragNodeTo (f.graph->getLocalPoint (&side, pastLast), true);
+    EXPECT_EQ (f.graph->getCurrentDropTarget(), static_cast<NodeDropTarget*> (&side));
+    EXPECT_EQ (root.getDropIndex(), -1) << "the container left shows nothing";
+    f.graph->endNodeDrag (false);
+
+    EXPECT_EQ (f.childIds ("n"), juce::StringArray ({ "a", "b", "c", "side" })) << "the original stays";
+    const auto inSide = f.childIds ("side");
+    ASSERT_EQ (inSide.size(), 3);
+    EXPECT_EQ (inSide[0], "s1");
+    EXPECT_NE (inSide[2], "a");
+    EXPECT_EQ (f.network.getNodeWithId ("side")->getValueTree().getChildWithName ("Nodes").getChild (2)["FactoryPath"].toString(), "math.add");
+    EXPECT_NE (f.network.getNodeWithId (inSide[2]), nullptr) << "the copy has a node";
+
+    kobu::test::dispatchPendingMessages();
+    EXPECT_TRUE (f.network.undo());
+    EXPECT_EQ (f.childIds ("side"), juce::StringArray ({ "s1", "s2" }));
+}
+
+TEST (ContainerDragAndDrop, ALassoSelectsOnlyTheOutermostNodes)
+{
+    GraphFixture f (threeNodeChain);
+    auto& root = f.root();
+    auto& side = *f.containerOf ("side");
+
+    // Over the split and its children: the split alone, never the network's root.
+    juce::Array<juce::WeakReference<NodeBase>> items;
+    root.findLassoItemsInArea (items, f.graph->getLocalArea (&side, side.getLocalBounds()));
+    ASSERT_EQ (items.size(), 1);
+    EXPECT_EQ (items[0].get(), f.network.getNodeWithId ("side"));
+
+    // From inside the split: its children.
+    items.clear();
+    side.findLassoItemsInArea (items, f.graph->getLocalArea (&side, side.getLocalBounds()));
+    ASSERT_EQ (items.size(), 2);
+    EXPECT_EQ (items[0].get(), f.network.getNodeWithId ("s1"));
+
+    // Over everything: the four children of the root.
+    items.clear();
+    root.findLassoItemsInArea (items, f.graph->getLocalBounds());
+    EXPECT_EQ (items.size(), 4);
+
+    // The gesture inside the split: shift down starts it, the drag selects what it covers.
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const juce::Point<int> start (2, 30);
+    side.mouseDown (mouseAt (side, start, start, shift));
+    ASSERT_TRUE (side.isLassoActive());
+
+    const auto end = side.getLocalBounds().getBottomRight().translated (-2, -2);
+    side.mouseDrag (mouseAt (side, end, start));
+    ASSERT_EQ (f.network.getSelection().size(), 2);
+    EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("s1")));
+    EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("s2")));
+
+    side.mouseUp (mouseAt (side, end, start));
+    EXPECT_FALSE (side.isLassoActive());
+
+    // With command held at the start the earlier selection stays; shift during the drag adds.
+    const auto firstBox = root.getChildComponent (0)->getBounds();
+    root.mouseDown (mouseAt (root, firstBox.getTopLeft().translated (1, 1), firstBox.getTopLeft().translated (1, 1),
+                             juce::ModifierKeys (shift | juce::ModifierKeys::commandModifier)));
+    root.mouseDrag (mouseAt (root, firstBox.getBottomRight().translated (-1, -1), firstBox.getTopLeft().translated (1, 1), shift));
+    EXPECT_EQ (f.network.getSelection().size(), 3);
+    EXPECT_TRUE (f.network.isSelected (f.network.getNodeWithId ("a")));
+    root.mouseUp (mouseAt (root, firstBox.getBottomRight(), firstBox.getTopLeft()));
+}
+
+//==============================================================================
+namespace
+{
+    const char* cloneNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="clones" FactoryPath="container.clone" ShowClones="0">
+        <Nodes>
+          <Node ID="c1" FactoryPath="container.chain"/>
+          <Node ID="c2" FactoryPath="container.chain"/>
+          <Node ID="c3" FactoryPath="container.chain"/>
+          <Node ID="c4" FactoryPath="container.chain"/>
+          <Node ID="c5" FactoryPath="container.chain"/>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+} // namespace
+
+TEST (CloneRangeDisplay, HiddenClonesAreCountedAndTheRangeIsAsked)
+{
+    GraphFixture f (cloneNetwork);
+    auto& clones = *f.containerOf ("clones");
+    auto* node = f.network.getNodeWithId ("clones");
+
+    ASSERT_EQ (clones.getNumChildComponents(), 1) << "only the first clone";
+    ASSERT_NE (clones.getCloneDisplay(), nullptr);
+    EXPECT_EQ (clones.getCloneDisplay()->getCountText(), "+4");
+    EXPECT_EQ (clones.getCloneDisplay()->getRangeText(), "[]");
+    EXPECT_EQ (clones.getCloneDisplay()->getTooltip(), "Click to edit range of displayed clones");
+
+    // Cancelling keeps the range: the empty answer is not stored.
+    node->getValueTree().setProperty ("DisplayedClones", "1,3", nullptr);
+    {
+        ScopedAnswer cancel (false, {});
+        clones.refreshChildComponents();
+        ASSERT_NE (clones.getCloneDisplay(), nullptr);
+        clones.getCloneDisplay()->askForRange();
+        EXPECT_EQ (node->getValueTree()["DisplayedClones"].toString(), "1,3");
+        EXPECT_EQ (cancel.lastProposal, "1-3,5,8");
+        EXPECT_TRUE (cancel.lastMessage.endsWith ("> Number of clones: **5**"));
+    }
+
+    // "2-4" is stored exactly and undoes.
+    {
+        ScopedAnswer answer (true, "2-4");
+        f.network.getUndoManager()->beginNewTransaction();
+        clones.getCloneDisplay()->askForRange();
+        EXPECT_EQ (node->getValueTree()["DisplayedClones"].toString(), "2-4");
+        clones.refreshChildComponents();
+        EXPECT_EQ (clones.getNumChildComponents(), 3);
+        EXPECT_EQ (clones.getCloneDisplay()->getCountText(), "+2");
+        EXPECT_TRUE (f.network.undo());
+        EXPECT_EQ (node->getValueTree()["DisplayedClones"].toString(), "1,3");
+    }
+
+    // All clones named: the display stays with nothing hidden.
+    node->getValueTree().setProperty ("DisplayedClones", "1-5", nullptr);
+    clones.refreshChildComponents();
+    EXPECT_EQ (clones.getNumChildComponents(), 5);
+    ASSERT_NE (clones.getCloneDisplay(), nullptr);
+    EXPECT_EQ (clones.getCloneDisplay()->getCountText(), "+0");
+}
+
+TEST (CloneRangeDisplay, GhostBoxesStepDownWithFallingAlpha)
+{
+    juce::Array<juce::Rectangle<float>> boxes;
+    juce::Array<float> alphas;
+
+    // 8 hidden in 300 x 128: 280 x 108 inside, a step of 12.5.
+    DuplicateComponent::getGhostBoxes ({ 300, 128 }, 8, boxes, alphas);
+    ASSERT_GE (boxes.size(), 8);
+    EXPECT_EQ (boxes[0], juce::Rectangle<float> (10.0f, 10.0f, 280.0f, 12.5f));
+    EXPECT_EQ (boxes[1], juce::Rectangle<float> (11.0f, 23.5f, 278.0f, 12.5f));
+    EXPECT_EQ (boxes[2].getY(), 37.0f);
+    EXPECT_NEAR (alphas[0], 0.9f, 1.0e-5f);
+    EXPECT_NEAR (alphas[1], 0.8f, 1.0e-5f);
+    EXPECT_NEAR (alphas.getLast(), 0.2f, 1.0e-5f) << "never below 0.2";
+
+    // None hidden counts as one: a single box over the area (its step is the height - 1).
+    boxes.clear();
+    alphas.clear();
+    DuplicateComponent::getGhostBoxes ({ 300, 128 }, 0, boxes, alphas);
+    ASSERT_EQ (boxes.size(), 1);
+    EXPECT_EQ (boxes[0], juce::Rectangle<float> (10.0f, 10.0f, 280.0f, 107.0f));
+
+    // Higher than wide: the boxes step to the right.
+    boxes.clear();
+    alphas.clear();
+    DuplicateComponent::getGhostBoxes ({ 100, 200 }, 4, boxes, alphas);
+    ASSERT_GE (boxes.size(), 2);
+    EXPECT_EQ (boxes[0], juce::Rectangle<float> (10.0f, 10.0f, 19.0f, 180.0f));
+    EXPECT_EQ (boxes[1], juce::Rectangle<float> (30.0f, 10.0f, 19.0f, 179.0f));
+}
+
+//==============================================================================
+namespace
+{
+    const char* modulatedNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="mods" FactoryPath="container.modchain">
+        <Nodes>
+          <Node ID="rnd" FactoryPath="control.random">
+            <ModulationTargets>
+              <Connection NodeId="left" ParameterId="Value"/>
+              <Connection NodeId="right" ParameterId="Value"/>
+            </ModulationTargets>
+          </Node>
+        </Nodes>
+      </Node>
+      <Node ID="split" FactoryPath="container.split">
+        <Nodes>
+          <Node ID="left" FactoryPath="math.mul"/>
+          <Node ID="right" FactoryPath="math.add"/>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+} // namespace
+
+TEST (GraphCables, AModulationSourceDrawsACableToEveryShownTarget)
+{
+    control::Factory::installEditors();
+    GraphFixture f (modulatedNetwork);
+
+    const auto cables = f.graph->getCables();
+    ASSERT_EQ (cables.size(), 2);
+
+    auto* source = dynamic_cast<ModulationSourceBaseComponent*> (cables[0].source);
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->getSourceNode(), f.network.getNodeWithId ("rnd"));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* knob = dynamic_cast<ParameterSlider*> (cables[i].target);
+        ASSERT_NE (knob, nullptr);
+        EXPECT_EQ (knob->getNode()->getId(), i == 0 ? "left" : "right");
+        EXPECT_EQ (cables[i].end, f.graph->getLocalPoint (knob, juce::Point<float> ((float) knob->getWidth() / 2.0f, 0.0f)));
+    }
+
+    // The anchor: the published offsets from the centre and bottom edge, else the bottom middle.
+    EXPECT_EQ (cables[0].start, f.graph->getLocalPoint (source, DspNetworkGraph::getCableAnchor (*source)));
+    juce::Component plain;
+    plain.setSize (256, 28);
+    EXPECT_EQ (DspNetworkGraph::getCableAnchor (plain), juce::Point<float> (128.0f, 28.0f));
+    plain.getProperties().set ("circleOffsetX", -114.0);
+    plain.getProperties().set ("circleOffsetY", -17.0);
+    EXPECT_EQ (DspNetworkGraph::getCableAnchor (plain), juce::Point<float> (14.0f, 11.0f));
+
+    // The cables follow the source's targets.
+    auto targets = f.network.getNodeWithId ("rnd")->getValueTree().getChildWithName ("ModulationTargets");
+    targets.removeChild (0, nullptr);
+    const auto left = f.graph->getCables();
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_EQ (left[0].end, cables[1].end) << "the one to the right node";
+}
+
+} // namespace vantra

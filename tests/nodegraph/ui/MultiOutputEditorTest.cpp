@@ -1,0 +1,170 @@
+// The strip of a node with several outputs: its add and delete limits, the cable anchors of
+// its handles, the output colours, and the popups that list each output's connections with
+// their delete and local-cable buttons.
+
+#include "../control/ControlNetworkHelpers.h"
+
+#include "nodegraph/ui/dynamic_list_editor.h"
+#include "support/MessageLoop.h"
+#include "update/PooledUIUpdater.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vantra::control_tests
+{
+
+using Editor = parameter::ui::dynamic_list_editor;
+using Lists = Editor::MultiConnectionEditor;
+using Targets = std::vector<juce::StringArray>;
+
+namespace
+{
+    /** A crossfader with a number of outputs, each connected to the "Value" of the nodes
+        named for it.
+    */
+    struct MultiOutputNode
+    {
+        explicit MultiOutputNode (const std::vector<juce::StringArray>& targets)
+        {
+            net.network.setUndoEnabled (true);
+            node = net.add (nodeTree ("xf", "control.xfader"));
+            ControlNetwork::setProperty (node, "NumParameters", (int) targets.size());
+
+            auto outputs = node->getValueTree().getChildWithName ("SwitchTargets");
+            EXPECT_EQ ((size_t) outputs.getNumChildren(), targets.size());
+
+            for (size_t i = 0; i < targets.size(); ++i)
+            {
+                auto connections = outputs.getChild ((int) i).getOrCreateChildWithName ("Connections", nullptr);
+
+                for (const auto& id : targets[i])
+                    connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", id }, { "ParameterId", "Value" } }), nullptr);
+            }
+        }
+
+        parameter::dynamic_list& list()             { return ControlNetwork::object (node).getParameter(); }
+
+        juce::ValueTree output (int i)              { return node->getValueTree().getChildWithName ("SwitchTargets").getChild (i); }
+
+        ControlNetwork net;
+        NodeBase* node = nullptr;
+    };
+} // namespace
+
+TEST (MultiOutputStrip, AddAndDeleteStayWithinZeroAndEight)
+{
+    struct Case { int outputs; bool add; int expected; };
+
+    for (auto c : { Case { 0, true, 1 }, Case { 7, true, 8 }, Case { 8, true, 8 }, Case { 1, false, 0 }, Case { 0, false, 0 } })
+    {
+        MultiOutputNode xf (Targets {});
+        ControlNetwork::setProperty (xf.node, "NumParameters", c.outputs);
+        ASSERT_EQ (xf.list().getNumOutputs(), c.outputs);
+
+        kobu::PooledUIUpdater updater;
+        Editor strip (&xf.list(), &updater);
+        strip.setSize (200, 80);
+        (c.add ? strip.getAddButton() : strip.getDeleteButton()).triggerClick();
+        kobu::test::dispatchPendingMessages();
+
+        EXPECT_EQ (xf.list().getNumOutputs(), c.expected) << c.outputs << (c.add ? " + 1" : " - 1");
+        strip.timerCallback();
+        EXPECT_EQ (strip.getNumDragComponents(), c.expected) << "the handles follow at the next tick";
+    }
+}
+
+TEST (MultiOutputStrip, HandlesPublishTheirCableAnchorAndColour)
+{
+    MultiOutputNode xf (Targets { {}, {} });
+    kobu::PooledUIUpdater updater;
+    Editor::DragComponent handle (&xf.list(), 0);
+
+    struct Case { int w, h; double x, y; };
+
+    for (auto c : { Case { 100, 40, -30.0, -23.0 }, Case { 30, 60, 0.0, -33.0 }, Case { 256, 28, -108.0, -17.0 } })
+    {
+        handle.setSize (c.w, c.h);
+        EXPECT_EQ ((double) handle.getProperties()["circleOffsetX"], c.x) << c.w << " x " << c.h;
+        EXPECT_EQ ((double) handle.getProperties()["circleOffsetY"], c.y) << c.w << " x " << c.h;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (Editor::getOutputColour (i, 4).getHue(), 0.2f + 0.15f * (float) i, 0.01f) << i;
+
+    EXPECT_EQ (Editor::getOutputColour (0, 0), juce::Colours::transparentBlack);
+    EXPECT_NEAR (Editor::getOutputColour (1, 4).getSaturation(), 0.3f, 0.01f);
+}
+
+TEST (MultiOutputStrip, EditListsTheOutputsThatHaveConnections)
+{
+    MultiOutputNode xf (Targets { { "m1" }, {}, { "m1", "m2" } });
+    xf.net.add (nodeTree ("m1", "math.mul"));
+
+    Lists lists (xf.node);
+    ASSERT_EQ (lists.getNumLists(), 2);
+    EXPECT_EQ (lists.getList (0)->getName(), "Output 1");
+    EXPECT_EQ (lists.getList (1)->getName(), "Output 3");
+    EXPECT_EQ (lists.getBounds(), juce::Rectangle<int> (0, 0, 832, 48));
+    EXPECT_EQ (lists.getList (1)->getBounds(), juce::Rectangle<int> (416, 0, 416, 48));
+
+    auto* rows = lists.getList (1)->getOutputEditor();
+    ASSERT_NE (rows, nullptr);
+    ASSERT_EQ (rows->getNumRows(), 2);
+    EXPECT_EQ (rows->getRow (0)->getText(), "m1.Value");
+    EXPECT_EQ (rows->getRow (1)->getBounds(), juce::Rectangle<int> (0, 24, 400, 24));
+
+    // Nothing connected anywhere: an empty popup.
+    MultiOutputNode unconnected (Targets { {}, {} });
+    Lists none (unconnected.node);
+    EXPECT_EQ (none.getNumLists(), 0);
+    EXPECT_EQ (none.getBounds(), juce::Rectangle<int>());
+
+    // Thirty connections scroll in a view of 500.
+    juce::StringArray many;
+
+    for (int i = 0; i < 30; ++i)
+        many.add ("t" + juce::String (i));
+
+    MultiOutputNode crowded (Targets { many });
+    Lists tall (crowded.node);
+    ASSERT_EQ (tall.getNumLists(), 1);
+    EXPECT_EQ (tall.getList (0)->getBounds(), juce::Rectangle<int> (0, 0, 416, 500));
+    EXPECT_EQ (tall.getList (0)->getOutputEditor()->getHeight(), 720);
+}
+
+TEST (MultiOutputStrip, RowsDeleteUndoablyAndOfferLocalCablesWhereTheyHelp)
+{
+    MultiOutputNode xf (Targets { { "m1", "lc", "gone" } });
+    xf.net.add (nodeTree ("m1", "math.mul"));
+    xf.net.add (nodeTree ("lc", "routing.local_cable"));
+
+    Editor::MultiConnectionEditor::WrappedOutputEditor list (xf.node, xf.output (0));
+    auto* rows = list.getOutputEditor();
+    ASSERT_EQ (rows->getNumRows(), 3);
+
+    EXPECT_TRUE (rows->getRow (0)->getLocalButton().isVisible());
+    EXPECT_FALSE (rows->getRow (1)->getLocalButton().isVisible()) << "already a local cable";
+    EXPECT_TRUE (rows->getRow (2)->getLocalButton().isVisible()) << "a target that is gone";
+
+    EXPECT_EQ (rows->getRow (0)->getDeleteButton().getBounds(), juce::Rectangle<int> (378, 2, 20, 20));
+    EXPECT_EQ (rows->getRow (0)->getLocalButton().getBounds(), juce::Rectangle<int> (26, 2, 20, 20));
+
+    // Delete: the tree loses the connection, the rows follow later, undo brings it back.
+    xf.net.network.getUndoManager()->beginNewTransaction();
+    rows->getRow (0)->getDeleteButton().triggerClick();
+    kobu::test::dispatchPendingMessages();
+
+    const auto connections = xf.output (0).getChildWithName ("Connections");
+    EXPECT_EQ (connections.getNumChildren(), 2);
+    EXPECT_EQ (rows->getNumRows(), 2);
+    EXPECT_EQ (rows->getRow (0)->getText(), "lc.Value");
+
+    EXPECT_TRUE (xf.net.network.undo());
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (connections.getNumChildren(), 3);
+    EXPECT_EQ (rows->getNumRows(), 3);
+}
+
+} // namespace vantra::control_tests
