@@ -368,14 +368,18 @@ void DspNetworkGraph::dragNodeTo (juce::Point<int> position, bool copyNode)
 
 juce::Component* DspNetworkGraph::findComponentAt (juce::Point<int> position) const
 {
-    // The deepest visible box under the point, leaving out the carried one (front first).
+    // The deepest visible box under the point, leaving out the carried one and layers that
+    // take no mouse events (the modulation drag's overlay lies over everything), front first.
     const std::function<juce::Component* (juce::Component&, juce::Point<int>)> find = [&] (juce::Component& c, juce::Point<int> p) -> juce::Component*
     {
         for (int i = c.getNumChildComponents(); --i >= 0;)
         {
             auto* child = c.getChildComponent (i);
+            bool clicksOnChild = false, clicksOnItsChildren = false;
+            child->getInterceptsMouseClicks (clicksOnChild, clicksOnItsChildren);
 
-            if (child == draggedComponent.get() || ! child->isVisible() || ! child->getBounds().contains (p))
+            if (child == draggedComponent.get() || ! child->isVisible() || ! child->getBounds().contains (p)
+                 || ! (clicksOnChild || clicksOnItsChildren))
                 continue;
 
             if (auto* found = find (*child, p - child->getPosition()))

@@ -8,6 +8,7 @@
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/control/Factory.h"
 #include "nodegraph/ui/ContainerComponent.h"
+#include "nodegraph/ui/ContainerParameterComponent.h"
 #include "nodegraph/ui/DeactivatedComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
@@ -312,6 +313,8 @@ TEST (ContainerComponent, TreeChangesRepaintRemakeOrRebuild)
     ASSERT_EQ (side->getNumChildComponents(), 2);
     EXPECT_EQ (firstChild.getComponent(), nullptr) << "made again";
     EXPECT_TRUE (side->getParameterStrip()->isVisible());
+    EXPECT_NE (dynamic_cast<ContainerParameterComponent*> (side->getParameterStrip()), nullptr) << "the container's knobs and toolbar";
+    EXPECT_EQ (side->getParameterStrip()->getHeight(), NodeBoxLayout::getParameterStripHeight (*f.network.getNodeWithId ("side")));
 
     // Folding leaves no child boxes.
     f.network.getNodeWithId ("side")->getValueTree().setProperty ("Folded", true, nullptr);
@@ -536,7 +539,7 @@ TEST (ContainerDragAndDrop, ALassoSelectsOnlyTheOutermostNodes)
 //==============================================================================
 namespace
 {
-    const char* cloneNetwork = R"(
+    const char* cloneRangeNetwork = R"(
 <Network ID="n">
   <Node ID="n" FactoryPath="container.chain">
     <Nodes>
@@ -556,7 +559,7 @@ namespace
 
 TEST (CloneRangeDisplay, HiddenClonesAreCountedAndTheRangeIsAsked)
 {
-    GraphFixture f (cloneNetwork);
+    GraphFixture f (cloneRangeNetwork);
     auto& clones = *f.containerOf ("clones");
     auto* node = f.network.getNodeWithId ("clones");
 

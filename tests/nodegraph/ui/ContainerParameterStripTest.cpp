@@ -14,6 +14,7 @@
 #include "nodegraph/ui/ContainerToolbars.h"
 #include "nodegraph/ui/MacroParameterSlider.h"
 #include "nodegraph/ui/MacroToolbar.h"
+#include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
@@ -279,6 +280,7 @@ TEST (ContainerParameterStrip, ItsHeightFollowsPagesSubgroupsAndThePageIndex)
 
         ContainerParameterComponent strip (net.node ("chain1"));
         EXPECT_EQ (strip.getHeight(), c.height);
+        EXPECT_EQ (NodeBoxLayout::getParameterStripHeight (net.node ("chain1")), c.height) << "the container box reserves as much";
         EXPECT_EQ (strip.getPageTabs() != nullptr, c.pageTabs);
         ASSERT_EQ (strip.getSliders().size(), 4);
 
