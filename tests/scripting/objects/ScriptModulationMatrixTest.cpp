@@ -8,14 +8,22 @@
 
 #include "core/modulation/MatrixIds.h"
 #include "core/presets/UserPresetHandler.h"
+#include "frontend/controller/KillStateHandler.h"
+#include "frontend/controller/SafeFunctionCall.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "scripting/objects/ScriptModulationMatrix.h"
+#include "support/RunningAudio.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -417,6 +425,81 @@ TEST_F (ScriptModulationMatrixTest, SelectionDragAndMenuEventsReachTheirCallback
         container->popupItemBroadcaster.sendMessage (juce::sendNotificationSync, 0, "Target1");
         EXPECT_EQ (takeGot(), "") << call;
     }
+}
+
+TEST_F (ScriptModulationMatrixTest, SuspendedChangesRunOnTheirThreadAndNotOnceTheObjectIsGone)
+{
+    connectThree();
+
+    // Notes the class of the thread of every removal.
+    struct ThreadNotes : public juce::ValueTree::Listener
+    {
+        ThreadNotes (MainController& m, juce::ValueTree t) : mc (m), tree (t)  { tree.addListener (this); }
+        ~ThreadNotes() override                                               { tree.removeListener (this); }
+
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            threads.push_back (mc.getKillStateHandler().getCurrentThread());
+        }
+
+        std::vector<TargetThread> take()
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            return std::exchange (threads, {});
+        }
+
+        MainController& mc;
+        juce::ValueTree tree;
+        std::mutex lock;
+        std::vector<TargetThread> threads;
+    } notes (mc, data());
+
+    ScriptModulationMatrix::Ptr m (new ScriptModulationMatrix (script, "Globals"));
+    const RunningAudio audio (mc);
+
+    // From the message thread the change goes to the scripting thread.
+    m->clearAllConnections ("Cutoff");
+    waitForCallbacks();
+    EXPECT_EQ (connections(), "LFO1>Target1,LFO2>Target1");
+    EXPECT_EQ (notes.take(), std::vector<TargetThread> { TargetThread::ScriptingThread });
+
+    // From the sample-loading thread it stays there.
+    std::atomic<bool> asked { false };
+    mc.getKillStateHandler().deferToThread (script, [&m, &asked] (Processor*)
+    {
+        m->clearAllConnections ("Target1");
+        asked.store (true);
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the loading thread's change", [&asked] { return asked.load(); }));
+    EXPECT_EQ (connections(), "");
+    EXPECT_EQ (notes.take(), (std::vector<TargetThread> { TargetThread::SampleLoadingThread, TargetThread::SampleLoadingThread }));
+
+    // A change still pending when the object goes does nothing: the scripting thread is held
+    // until the object is released.
+    MatrixIds::Helpers::addConnection (data(), "Target1", 0);
+    std::atomic<bool> entered { false }, open { false };
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, nullptr,
+                                          [&entered, &open] (Processor*)
+    {
+        entered.store (true);
+
+        while (! open.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        return juce::Result::ok();
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the scripting thread to be held", [&entered] { return entered.load(); }));
+    m->clearAllConnections ("");
+    m = nullptr;
+    open.store (true);
+    waitForCallbacks();
+
+    EXPECT_EQ (connections(), "LFO1>Target1");
+    EXPECT_TRUE (notes.take().empty());
 }
 
 TEST_F (ScriptModulationMatrixTest, AGoneObjectLeavesNoListenersAndNoStateManager)
