@@ -551,6 +551,8 @@ TEST_F (ScriptModulationMatrixTest, TheComponentOfATargetIsItsSliderOrTheKnobOfI
     for (auto* key : { "valueNormalized", "scaledValue", "addValue", "modulationActive", "modMinValue", "modMaxValue", "lastModValue" })
         EXPECT_TRUE (display.hasProperty (key)) << key;
 
+    // The slider aimed at "Cutoff" shows what the script processor's query function gives.
+    EXPECT_TRUE (get ("mm.getModulationDisplayData(\"Cutoff\")").isObject());
     EXPECT_TRUE (get ("mm.getModulationDisplayData(\"Nothing\")").isVoid());
 }
 
