@@ -24,12 +24,12 @@ namespace kobu::ScriptingObjects
 namespace
 {
     using ScriptSlider = ScriptingApi::Content::ScriptSlider;
-    using Compressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
+    using MatrixTextCompressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
 
-    ScriptModulationMatrix& matrixOf (ApiClass* o) noexcept     { return static_cast<ScriptModulationMatrix&> (*o); }
+    ScriptModulationMatrix& modulationMatrixOf (ApiClass* o) noexcept     { return static_cast<ScriptModulationMatrix&> (*o); }
 
     /** True for the properties of a connection that scripts may read and write. */
-    bool isConnectionProperty (const juce::String& id)
+    bool isMatrixConnectionProperty (const juce::String& id)
     {
         static const juce::StringArray ids { MatrixIds::TargetId.toString(), MatrixIds::Mode.toString(), MatrixIds::SourceIndex.toString(),
                                              MatrixIds::Intensity.toString(), MatrixIds::AuxIndex.toString(), MatrixIds::AuxIntensity.toString(),
@@ -37,14 +37,14 @@ namespace
         return ids.contains (id);
     }
 
-    bool sameRange (const juce::NormalisableRange<double>& a, const juce::NormalisableRange<double>& b) noexcept
+    bool isSameMatrixRange (const juce::NormalisableRange<double>& a, const juce::NormalisableRange<double>& b) noexcept
     {
         return a.start == b.start && a.end == b.end && a.interval == b.interval && a.skew == b.skew
             && a.symmetricSkew == b.symmetricSkew;
     }
 
     /** The name of the preset whose settings these are, empty for none. */
-    juce::String presetNameOf (const MatrixIds::Helpers::TargetData& d)
+    juce::String matrixRangePresetNameOf (const MatrixIds::Helpers::TargetData& d)
     {
         using TargetData = MatrixIds::Helpers::TargetData;
 
@@ -53,44 +53,44 @@ namespace
             const auto p = TargetData::fromPreset (name);
 
             if (p.textMode == d.textMode && p.useMidPositionAsZero == d.useMidPositionAsZero
-                && sameRange (p.inputRange, d.inputRange) && sameRange (p.outputRange, d.outputRange))
+                && isSameMatrixRange (p.inputRange, d.inputRange) && isSameMatrixRange (p.outputRange, d.outputRange))
                 return name;
         }
 
         return {};
     }
 
-    juce::var rangeObject (const juce::NormalisableRange<double>& r)
+    juce::var matrixRangeObject (const juce::NormalisableRange<double>& r)
     {
         juce::var object (new juce::DynamicObject());
         vantra::RangeHelpers::storeDoubleRangeToObject (object, vantra::ParameterRange (r), vantra::RangeHelpers::IdSet::ScriptComponents);
         return object;
     }
 
-    namespace matrixMethods
+    namespace modulationMatrixMethods
     {
         using V = const juce::var&;
 
-        juce::var connect (ApiClass* o, V s, V t, V add)        { return matrixOf (o).connect (s.toString(), t.toString(), (bool) add); }
-        juce::var fromBase64 (ApiClass* o, V text)              { matrixOf (o).fromBase64 (text.toString()); return juce::var::undefined(); }
-        juce::var toBase64 (ApiClass* o)                        { return matrixOf (o).toBase64(); }
-        juce::var setConnectionCallback (ApiClass* o, V f)      { matrixOf (o).setConnectionCallback (f); return juce::var::undefined(); }
-        juce::var setEditCallback (ApiClass* o, V items, V f)   { matrixOf (o).setEditCallback (items, f); return juce::var::undefined(); }
-        juce::var getSourceList (ApiClass* o)                   { return matrixOf (o).getSourceList(); }
-        juce::var getTargetList (ApiClass* o)                   { return matrixOf (o).getTargetList(); }
-        juce::var getTargetId (ApiClass* o, V c)                { return matrixOf (o).getTargetId (c); }
-        juce::var getComponent (ApiClass* o, V t)               { return matrixOf (o).getComponent (t.toString()); }
-        juce::var canConnect (ApiClass* o, V s, V t)            { return matrixOf (o).canConnect (s.toString(), t.toString()); }
-        juce::var clearAllConnections (ApiClass* o, V t)        { matrixOf (o).clearAllConnections (t.toString()); return juce::var::undefined(); }
-        juce::var setCurrentlySelectedSource (ApiClass* o, V s) { matrixOf (o).setCurrentlySelectedSource (s.toString()); return juce::var::undefined(); }
-        juce::var setSourceSelectionCallback (ApiClass* o, V f) { matrixOf (o).setSourceSelectionCallback (f); return juce::var::undefined(); }
-        juce::var setDragCallback (ApiClass* o, V f)            { matrixOf (o).setDragCallback (f); return juce::var::undefined(); }
-        juce::var setMatrixModulationProperties (ApiClass* o, V p) { matrixOf (o).setMatrixModulationProperties (p); return juce::var::undefined(); }
-        juce::var getMatrixModulationProperties (ApiClass* o)   { return matrixOf (o).getMatrixModulationProperties(); }
-        juce::var getConnectionProperty (ApiClass* o, V s, V t, V id)        { return matrixOf (o).getConnectionProperty (s.toString(), t.toString(), id.toString()); }
-        juce::var setConnectionProperty (ApiClass* o, V s, V t, V id, V v)   { matrixOf (o).setConnectionProperty (s.toString(), t.toString(), id.toString(), v); return juce::var::undefined(); }
-        juce::var getModulationDisplayData (ApiClass* o, V t)   { return matrixOf (o).getModulationDisplayData (t.toString()); }
-    } // namespace matrixMethods
+        juce::var connect (ApiClass* o, V s, V t, V add)        { return modulationMatrixOf (o).connect (s.toString(), t.toString(), (bool) add); }
+        juce::var fromBase64 (ApiClass* o, V text)              { modulationMatrixOf (o).fromBase64 (text.toString()); return juce::var::undefined(); }
+        juce::var toBase64 (ApiClass* o)                        { return modulationMatrixOf (o).toBase64(); }
+        juce::var setConnectionCallback (ApiClass* o, V f)      { modulationMatrixOf (o).setConnectionCallback (f); return juce::var::undefined(); }
+        juce::var setEditCallback (ApiClass* o, V items, V f)   { modulationMatrixOf (o).setEditCallback (items, f); return juce::var::undefined(); }
+        juce::var getSourceList (ApiClass* o)                   { return modulationMatrixOf (o).getSourceList(); }
+        juce::var getTargetList (ApiClass* o)                   { return modulationMatrixOf (o).getTargetList(); }
+        juce::var getTargetId (ApiClass* o, V c)                { return modulationMatrixOf (o).getTargetId (c); }
+        juce::var getComponent (ApiClass* o, V t)               { return modulationMatrixOf (o).getComponent (t.toString()); }
+        juce::var canConnect (ApiClass* o, V s, V t)            { return modulationMatrixOf (o).canConnect (s.toString(), t.toString()); }
+        juce::var clearAllConnections (ApiClass* o, V t)        { modulationMatrixOf (o).clearAllConnections (t.toString()); return juce::var::undefined(); }
+        juce::var setCurrentlySelectedSource (ApiClass* o, V s) { modulationMatrixOf (o).setCurrentlySelectedSource (s.toString()); return juce::var::undefined(); }
+        juce::var setSourceSelectionCallback (ApiClass* o, V f) { modulationMatrixOf (o).setSourceSelectionCallback (f); return juce::var::undefined(); }
+        juce::var setDragCallback (ApiClass* o, V f)            { modulationMatrixOf (o).setDragCallback (f); return juce::var::undefined(); }
+        juce::var setMatrixModulationProperties (ApiClass* o, V p) { modulationMatrixOf (o).setMatrixModulationProperties (p); return juce::var::undefined(); }
+        juce::var getMatrixModulationProperties (ApiClass* o)   { return modulationMatrixOf (o).getMatrixModulationProperties(); }
+        juce::var getConnectionProperty (ApiClass* o, V s, V t, V id)        { return modulationMatrixOf (o).getConnectionProperty (s.toString(), t.toString(), id.toString()); }
+        juce::var setConnectionProperty (ApiClass* o, V s, V t, V id, V v)   { modulationMatrixOf (o).setConnectionProperty (s.toString(), t.toString(), id.toString(), v); return juce::var::undefined(); }
+        juce::var getModulationDisplayData (ApiClass* o, V t)   { return modulationMatrixOf (o).getModulationDisplayData (t.toString()); }
+    } // namespace modulationMatrixMethods
 } // namespace
 
 //==============================================================================
@@ -117,25 +117,25 @@ ScriptModulationMatrix::ScriptModulationMatrix (ProcessorWithScriptingContent* p
     if (container == nullptr)
         reportError (containerId + " is not a global modulation container");
 
-    registerMethod3 ("connect", matrixMethods::connect);
-    registerMethod1 ("fromBase64", matrixMethods::fromBase64);
-    registerMethod0 ("toBase64", matrixMethods::toBase64);
-    registerMethod1 ("setConnectionCallback", matrixMethods::setConnectionCallback);
-    registerMethod2 ("setEditCallback", matrixMethods::setEditCallback);
-    registerMethod0 ("getSourceList", matrixMethods::getSourceList);
-    registerMethod0 ("getTargetList", matrixMethods::getTargetList);
-    registerMethod1 ("getTargetId", matrixMethods::getTargetId);
-    registerMethod1 ("getComponent", matrixMethods::getComponent);
-    registerMethod2 ("canConnect", matrixMethods::canConnect);
-    registerMethod1 ("clearAllConnections", matrixMethods::clearAllConnections);
-    registerMethod1 ("setCurrentlySelectedSource", matrixMethods::setCurrentlySelectedSource);
-    registerMethod1 ("setSourceSelectionCallback", matrixMethods::setSourceSelectionCallback);
-    registerMethod1 ("setDragCallback", matrixMethods::setDragCallback);
-    registerMethod1 ("setMatrixModulationProperties", matrixMethods::setMatrixModulationProperties);
-    registerMethod0 ("getMatrixModulationProperties", matrixMethods::getMatrixModulationProperties);
-    registerMethod3 ("getConnectionProperty", matrixMethods::getConnectionProperty);
-    registerMethod4 ("setConnectionProperty", matrixMethods::setConnectionProperty);
-    registerMethod1 ("getModulationDisplayData", matrixMethods::getModulationDisplayData);
+    registerMethod3 ("connect", modulationMatrixMethods::connect);
+    registerMethod1 ("fromBase64", modulationMatrixMethods::fromBase64);
+    registerMethod0 ("toBase64", modulationMatrixMethods::toBase64);
+    registerMethod1 ("setConnectionCallback", modulationMatrixMethods::setConnectionCallback);
+    registerMethod2 ("setEditCallback", modulationMatrixMethods::setEditCallback);
+    registerMethod0 ("getSourceList", modulationMatrixMethods::getSourceList);
+    registerMethod0 ("getTargetList", modulationMatrixMethods::getTargetList);
+    registerMethod1 ("getTargetId", modulationMatrixMethods::getTargetId);
+    registerMethod1 ("getComponent", modulationMatrixMethods::getComponent);
+    registerMethod2 ("canConnect", modulationMatrixMethods::canConnect);
+    registerMethod1 ("clearAllConnections", modulationMatrixMethods::clearAllConnections);
+    registerMethod1 ("setCurrentlySelectedSource", modulationMatrixMethods::setCurrentlySelectedSource);
+    registerMethod1 ("setSourceSelectionCallback", modulationMatrixMethods::setSourceSelectionCallback);
+    registerMethod1 ("setDragCallback", modulationMatrixMethods::setDragCallback);
+    registerMethod1 ("setMatrixModulationProperties", modulationMatrixMethods::setMatrixModulationProperties);
+    registerMethod0 ("getMatrixModulationProperties", modulationMatrixMethods::getMatrixModulationProperties);
+    registerMethod3 ("getConnectionProperty", modulationMatrixMethods::getConnectionProperty);
+    registerMethod4 ("setConnectionProperty", modulationMatrixMethods::setConnectionProperty);
+    registerMethod1 ("getModulationDisplayData", modulationMatrixMethods::getModulationDisplayData);
 
     if (mc != nullptr)
         mc->getUserPresetHandler().addStateManager (this);
@@ -194,7 +194,7 @@ juce::String ScriptModulationMatrix::writeStoredText (const juce::ValueTree& mat
     if (! matrixData.isValid())
         return {};
 
-    Compressor compressor;
+    MatrixTextCompressor compressor;
     juce::MemoryBlock frame;
 
     if (compressor.compress (matrixData, frame).failed())
@@ -220,7 +220,7 @@ juce::ValueTree ScriptModulationMatrix::readStoredText (const juce::String& text
         if (expandedSize == 0 || expandedSize > maxStoredSize)
             return {};
 
-        Compressor compressor;
+        MatrixTextCompressor compressor;
 
         if (compressor.expand (frame, expanded).failed())
             return {};
@@ -412,7 +412,7 @@ juce::var ScriptModulationMatrix::getConnectionProperty (const juce::String& sou
     const auto index = sourceList.indexOf (sourceId);
     const auto data = getMatrixData();
 
-    if (index < 0 || ! data.isValid() || ! isConnectionProperty (propertyId))
+    if (index < 0 || ! data.isValid() || ! isMatrixConnectionProperty (propertyId))
         return {};
 
     if (const auto c = MatrixIds::Helpers::getConnection (data, index, targetId); c.isValid())
@@ -427,7 +427,7 @@ void ScriptModulationMatrix::setConnectionProperty (const juce::String& sourceId
     const auto index = sourceList.indexOf (sourceId);
     const auto data = getMatrixData();
 
-    if (index < 0 || ! data.isValid() || ! isConnectionProperty (propertyId))
+    if (index < 0 || ! data.isValid() || ! isMatrixConnectionProperty (propertyId))
         return;
 
     if (auto c = MatrixIds::Helpers::getConnection (data, index, targetId); c.isValid())
@@ -641,15 +641,15 @@ juce::var ScriptModulationMatrix::getMatrixModulationProperties() const
 
         if (const auto* r = source->getTargetData (id))
         {
-            if (const auto preset = presetNameOf (*r); preset.isNotEmpty())
+            if (const auto preset = matrixRangePresetNameOf (*r); preset.isNotEmpty())
             {
                 ranges->setProperty (id, preset);
             }
             else
             {
                 auto* range = new juce::DynamicObject();
-                range->setProperty ("InputRange", rangeObject (r->inputRange));
-                range->setProperty ("OutputRange", rangeObject (r->outputRange));
+                range->setProperty ("InputRange", matrixRangeObject (r->inputRange));
+                range->setProperty ("OutputRange", matrixRangeObject (r->outputRange));
                 range->setProperty ("mode", r->textMode);
                 range->setProperty ("UseMidPositionAsZero", r->useMidPositionAsZero);
                 ranges->setProperty (id, juce::var (range));

@@ -33,7 +33,7 @@ using ScriptingObjects::ScriptModulationMatrix;
 namespace
 {
     /** "source>target" for every connection of the tree, in order. */
-    juce::String describe (const juce::ValueTree& data, const juce::StringArray& sources)
+    juce::String describeMatrixRows (const juce::ValueTree& data, const juce::StringArray& sources)
     {
         juce::StringArray rows;
 
@@ -110,7 +110,7 @@ protected:
     }
 
     juce::ValueTree data()                  { return container->getRuntimeSource().getMatrixData(); }
-    juce::String connections()              { return describe (data(), { "LFO1", "LFO2", "LFO3" }); }
+    juce::String connections()              { return describeMatrixRows (data(), { "LFO1", "LFO2", "LFO3" }); }
 
     ScriptModulationMatrix& matrix()
     {

@@ -23,14 +23,14 @@ namespace kobu::test
 
 namespace
 {
-    using Matrix = ScriptingObjects::ScriptModulationMatrix;
+    using StoredMatrix = ScriptingObjects::ScriptModulationMatrix;
 
-    int runText (const juce::String& text)
+    int runMatrixText (const juce::String& text)
     {
         return fuzz::runModulationMatrixTextInput (reinterpret_cast<const std::uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8());
     }
 
-    juce::ValueTree makeMatrix (int numConnections)
+    juce::ValueTree makeMatrixRows (int numConnections)
     {
         juce::ValueTree data (MatrixIds::MatrixData);
 
@@ -41,7 +41,7 @@ namespace
     }
 
     /** The text of a frame of the block's bytes (whatever they hold). */
-    juce::String frameText (const juce::MemoryBlock& content)
+    juce::String matrixFrameText (const juce::MemoryBlock& content)
     {
         zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
         juce::MemoryBlock frame;
@@ -50,56 +50,56 @@ namespace
     }
 
     /** A frame header that claims 2^40 bytes of content, followed by a few bytes. */
-    juce::String hugeClaimText()
+    juce::String hugeClaimMatrixText()
     {
         const std::uint8_t bytes[] = { 0x28, 0xB5, 0x2F, 0xFD, 0xC0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0 };
         return juce::MemoryBlock (bytes, sizeof (bytes)).toBase64Encoding();
     }
 
-    juce::String treeText (const juce::ValueTree& tree)
+    juce::String matrixTreeText (const juce::ValueTree& tree)
     {
         juce::MemoryOutputStream out;
         tree.writeToStream (out);
-        return frameText (out.getMemoryBlock());
+        return matrixFrameText (out.getMemoryBlock());
     }
 } // namespace
 
 TEST (ScriptModulationMatrixTextFuzz, TextsThatAreNoMatrixOfConnectionsAreRefused)
 {
     juce::ValueTree stranger (MatrixIds::MatrixData);
-    stranger.appendChild (makeMatrix (1).getChild (0).createCopy(), nullptr);
+    stranger.appendChild (makeMatrixRows (1).getChild (0).createCopy(), nullptr);
     stranger.appendChild (juce::ValueTree ("Stranger"), nullptr);
 
-    const auto valid = Matrix::writeStoredText (makeMatrix (4));
+    const auto valid = StoredMatrix::writeStoredText (makeMatrixRows (4));
 
     const struct { const char* name; juce::String text; bool accepted; } cases[] = {
         { "a matrix of four",              valid,                                                    true },
-        { "an empty matrix",               Matrix::writeStoredText (makeMatrix (0)),                  true },
+        { "an empty matrix",               StoredMatrix::writeStoredText (makeMatrixRows (0)),                  true },
         { "with blanks around",            "  " + valid + "\n",                                      true },
         { "nothing",                       "",                                                       false },
         { "a negative count",              "-1.abc",                                                 false },
         { "a count past 32 bits",          "3000000000.abc",                                         false },
-        { "a count past the limit",        juce::String ((juce::int64) Matrix::maxStoredSize + 1) + "." + valid.fromFirstOccurrenceOf (".", false, false), false },
+        { "a count past the limit",        juce::String ((juce::int64) StoredMatrix::maxStoredSize + 1) + "." + valid.fromFirstOccurrenceOf (".", false, false), false },
         { "the first half",                valid.substring (0, valid.length() / 2),                  false },
-        { "a frame claiming 2^40 bytes",   hugeClaimText(),                                          false },
-        { "a frame of text",               frameText (juce::MemoryBlock ("not a tree", 10)),          false },
-        { "a tree of another type",        treeText (juce::ValueTree ("Preset")),                    false },
-        { "a row of another type",         treeText (stranger),                                      false },
+        { "a frame claiming 2^40 bytes",   hugeClaimMatrixText(),                                          false },
+        { "a frame of text",               matrixFrameText (juce::MemoryBlock ("not a tree", 10)),          false },
+        { "a tree of another type",        matrixTreeText (juce::ValueTree ("Preset")),                    false },
+        { "a row of another type",         matrixTreeText (stranger),                                      false },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (Matrix::readStoredText (c.text).isValid(), c.accepted) << c.name;
-        EXPECT_EQ (runText (c.text), 0) << c.name;
+        EXPECT_EQ (StoredMatrix::readStoredText (c.text).isValid(), c.accepted) << c.name;
+        EXPECT_EQ (runMatrixText (c.text), 0) << c.name;
     }
 
-    EXPECT_TRUE (Matrix::readStoredText (valid).isEquivalentTo (makeMatrix (4)));
+    EXPECT_TRUE (StoredMatrix::readStoredText (valid).isEquivalentTo (makeMatrixRows (4)));
 }
 
 TEST (ScriptModulationMatrixTextFuzz, SeedsAndTheirMutationsKeepTheReadersRules)
 {
-    const juce::StringArray seeds { Matrix::writeStoredText (makeMatrix (3)), Matrix::writeStoredText (makeMatrix (40)),
-                                    Matrix::writeStoredText (makeMatrix (0)), hugeClaimText(), treeText (juce::ValueTree ("Preset")),
+    const juce::StringArray seeds { StoredMatrix::writeStoredText (makeMatrixRows (3)), StoredMatrix::writeStoredText (makeMatrixRows (40)),
+                                    StoredMatrix::writeStoredText (makeMatrixRows (0)), hugeClaimMatrixText(), matrixTreeText (juce::ValueTree ("Preset")),
                                     "12.AAAA", "0.", "." };
     juce::Random random (140);
 
@@ -135,7 +135,7 @@ TEST (ScriptModulationMatrixTextFuzz, SeedsAndTheirMutationsKeepTheReadersRules)
             }
         }
 
-        ASSERT_EQ (runText (text), 0) << text.substring (0, 120);
+        ASSERT_EQ (runMatrixText (text), 0) << text.substring (0, 120);
     }
 }
 

@@ -8,26 +8,26 @@
 namespace kobu::ScriptingObjects
 {
 
-using InternalListener = ScriptBroadcaster::EqListener::InternalListener;
+using EqInternalListener = ScriptBroadcaster::EqListener::InternalListener;
 
-InternalListener::InternalListener (ScriptBroadcaster& owner, ProcessorFilterStatistics::Ptr s, const juce::StringArray& types)
+EqInternalListener::InternalListener (ScriptBroadcaster& owner, ProcessorFilterStatistics::Ptr s, const juce::StringArray& types)
     : statistics (std::move (s)), broadcaster (&owner), eventTypes (types)
 {
     // The broadcaster's last event is not handed to the new listener.
     if (statistics != nullptr)
-        statistics->eventBroadcaster.addListener (*this, [] (InternalListener& l, const juce::String& type, const juce::var& value)
+        statistics->eventBroadcaster.addListener (*this, [] (EqInternalListener& l, const juce::String& type, const juce::var& value)
         {
             onEqEvent (l, type, value);
         }, false);
 }
 
-InternalListener::~InternalListener()
+EqInternalListener::~InternalListener()
 {
     if (statistics != nullptr)
         statistics->eventBroadcaster.removeListener (*this);
 }
 
-void InternalListener::onEqEvent (InternalListener& l, const juce::String& type, const juce::var& value)
+void EqInternalListener::onEqEvent (EqInternalListener& l, const juce::String& type, const juce::var& value)
 {
     if (! l.eventTypes.contains (type))
         return;
@@ -118,7 +118,7 @@ void ScriptBroadcaster::EqListener::attach (ScriptBroadcaster& owner, const juce
     auto source = std::make_unique<EqListener> (metadataValue);
 
     for (auto& s : statistics)
-        source->listeners.add (new InternalListener (owner, s, types));
+        source->listeners.add (new EqInternalListener (owner, s, types));
 
     owner.addSource (source.release());
 }
