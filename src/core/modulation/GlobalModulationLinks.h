@@ -22,6 +22,25 @@ class Modulator;
 class GlobalModulationLinks
 {
 public:
+    /** What a drag of a matrix source tells the drag broadcaster's listeners. */
+    enum class MatrixDragAction
+    {
+        DragEnd = 0,        ///< the drag ended (source -1, no target)
+        DragStart,          ///< a drag of the source started (no target)
+        Drop,               ///< the source was dropped on the target
+        Hover,              ///< the source is over a target it is not connected to
+        DisabledHover       ///< the source is over a target it is connected to already
+    };
+
+    /** (item index, target id) of the matrix editor's custom menu items. */
+    using MatrixMenuBroadcaster = LambdaBroadcaster<int, juce::String>;
+
+    /** The matrix source selected or dragged, -1 for none. */
+    using MatrixSelectionBroadcaster = LambdaBroadcaster<int>;
+
+    /** (source index, target id, action) of the drags of matrix sources. */
+    using MatrixDragBroadcaster = LambdaBroadcaster<int, juce::String, MatrixDragAction>;
+
     virtual ~GlobalModulationLinks() = default;
 
     /** A reader: retries a connection that could not be made when it was restored. True when
@@ -67,6 +86,18 @@ public:
         other module.
     */
     virtual MatrixIds::Helpers::Properties* getMatrixTargetProperties()   { return nullptr; }
+
+    /** A source: the broadcasters of its matrix editor's menu items, source selection and
+        drags; null for every other module.
+    */
+    virtual MatrixMenuBroadcaster* getMatrixMenuBroadcaster()             { return nullptr; }
+    virtual MatrixSelectionBroadcaster* getMatrixSelectionBroadcaster()   { return nullptr; }
+    virtual MatrixDragBroadcaster* getMatrixDragBroadcaster()             { return nullptr; }
+
+    /** A source: the extra items of its matrix editor's menus (none: no extra items). Every
+        other module ignores them.
+    */
+    virtual void setMatrixMenuItems (const juce::StringArray& items)      { (void) items; }
 
     /** The first source of global modulation in the controller's module tree, or null. */
     static GlobalModulationLinks* findFirstSource (MainController* mc);

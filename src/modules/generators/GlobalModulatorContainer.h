@@ -150,14 +150,7 @@ public:
 
     //==============================================================================
     /** What a drag of a matrix source tells the drag broadcaster's listeners. */
-    enum class DragAction
-    {
-        DragEnd = 0,        ///< the drag ended (source -1, no target)
-        DragStart,          ///< a drag of the source started (no target)
-        Drop,               ///< the source was dropped on the target
-        Hover,              ///< the source is over a target it is not connected to
-        DisabledHover       ///< the source is over a target it is connected to already
-    };
+    using DragAction = GlobalModulationLinks::MatrixDragAction;
 
     /** The popup menu ids of a slider's modulation popup: assign source i (10000 + i), remove
         the connected source i (11000 + i), choose custom item i (12000 + i).
@@ -202,6 +195,10 @@ public:
     void releaseGlobalModulationTargets() override;
     bool isGlobalModulationSource() const override              { return true; }
     MatrixIds::Helpers::Properties* getMatrixTargetProperties() override { return &matrixProperties; }
+    MatrixMenuBroadcaster* getMatrixMenuBroadcaster() override            { return &popupItemBroadcaster; }
+    MatrixSelectionBroadcaster* getMatrixSelectionBroadcaster() override  { return &selectedSourceBroadcaster; }
+    MatrixDragBroadcaster* getMatrixDragBroadcaster() override            { return &dragBroadcaster; }
+    void setMatrixMenuItems (const juce::StringArray& items) override     { setCustomPopupItems (items); }
     juce::ValueTree getMatrixConnectionData() const override    { return runtimeSource.getMatrixData(); }
     int getNumMatrixSources() const override;
     Modulator* getMatrixSource (int index) const override;

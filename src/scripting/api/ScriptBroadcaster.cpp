@@ -24,6 +24,7 @@
 #include "scripting/api/broadcaster/OtherBroadcasterTarget.h"
 #include "scripting/api/broadcaster/ProcessingSpecSource.h"
 #include "scripting/api/broadcaster/RoutingMatrixListener.h"
+#include "scripting/api/broadcaster/EqListener.h"
 #include "scripting/api/broadcaster/SamplemapListener.h"
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/engine/ColourValueFromVar.h"
@@ -1130,6 +1131,12 @@ void ScriptBroadcaster::registerScriptMethods()
     registerMethod2 ("attachToRoutingMatrix", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& m)
     {
         RoutingMatrixListener::attach (asBroadcaster (b), moduleIds, m);
+        return juce::var::undefined();
+    });
+
+    registerMethod3 ("attachToEqEvents", [] (ApiClass* b, const juce::var& moduleIds, const juce::var& eventTypes, const juce::var& m)
+    {
+        EqListener::attach (asBroadcaster (b), moduleIds, eventTypes, m);
         return juce::var::undefined();
     });
 

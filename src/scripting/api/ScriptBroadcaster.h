@@ -196,6 +196,7 @@ public:
     struct ModuleParameterSyncer;
     struct ModuleParameterListener;
     struct RoutingMatrixListener;
+    struct EqListener;
     struct SamplemapListener;
     struct InterfaceSizeListener;
     struct ComplexDataListener;

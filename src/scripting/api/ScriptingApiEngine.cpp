@@ -30,6 +30,7 @@
 #include "scripting/objects/ScriptTransportHandler.h"
 #include "scripting/objects/ScriptAudioFile.h"
 #include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptModulationMatrix.h"
 #include "scripting/objects/ScriptNeuralNetwork.h"
 #include "scripting/objects/ScriptRingBuffer.h"
 #include "scripting/objects/ScriptSliderPackData.h"
@@ -93,40 +94,13 @@ namespace
             return ScriptingObjects::GlobalRoutingManagerReference::create (engineOf (o).getScriptProcessor());
         }
 
-        /** The modulation matrix of the global modulator container with that id. A missing
-            container (or a module of another kind) goes to the console; the matrix object
-            itself is not part of this build yet: for a container the call is the error of a
-            method without a body.
+        /** The modulation matrix of the global modulator container with that id. An id that
+            names none (or a module of another kind) is reported by the object, which then
+            reads and changes nothing.
         */
         juce::var createModulationMatrix (ApiClass* o, V containerId)
         {
-            auto& e = engineOf (o);
-            auto* mc = e.getMainController();
-            const auto id = containerId.toString();
-            bool isContainer = false;
-
-            if (mc != nullptr)
-            {
-                static const juce::Identifier containerType ("GlobalModulatorContainer");
-
-                // The modules are collected under the iterator lock and looked at after it.
-                for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
-                {
-                    if (auto* module = p.get(); module != nullptr && module->getId() == id)
-                    {
-                        isContainer = module->getType() == containerType;
-                        break;
-                    }
-                }
-            }
-
-            if (! isContainer)
-            {
-                e.reportSilently (id + " is not a global modulation container");
-                return {};
-            }
-
-            throw PlaceholderApiObject::getMissingBodyMessage (e.getObjectName(), "createModulationMatrix");
+            return juce::var (new ScriptingObjects::ScriptModulationMatrix (engineOf (o).getScriptProcessor(), containerId.toString()));
         }
 
         // This build has no partial-analysis manager.

@@ -198,19 +198,18 @@ TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)
     ASSERT_NE (holder, nullptr);
     EXPECT_GE (holder->getNumDataObjects (brel::ExternalData::DataType::SliderPack), 3);
 
-    // A module that is no global modulator container (or none at all) is reported.
+    // A module that is no global modulator container (or none at all) is reported; the object
+    // that comes back changes nothing.
     for (const char* id : { "Sine", "Nothing" })
     {
         takeConsole();
-        EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"" + juce::String (id) + "\")").isVoid());
+        EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"" + juce::String (id) + "\").getSourceList().length == 0")) << id;
         EXPECT_TRUE (takeConsole().contains (juce::String (id) + " is not a global modulation container")) << id;
     }
 
-    // For a container the matrix object is not part of this build: a clear script error.
+    // For a container the matrix object, without a report.
     root->getHandler()->add (new GlobalModulatorContainer (&mc, "Globals", 8), nullptr);
-    juce::String error;
-    eval ("Engine.createModulationMatrix(\"Globals\")", &error);
-    EXPECT_TRUE (error.contains ("Engine.createModulationMatrix() is not available")) << error;
+    EXPECT_TRUE (eval ("Engine.createModulationMatrix(\"Globals\") != Engine.createModulationMatrix(\"Globals\")"));
     EXPECT_FALSE (takeConsole().contains ("Globals is not a global modulation container"));
 
     for (const char* id : { "Table", "AudioFile" })
