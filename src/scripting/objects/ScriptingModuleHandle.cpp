@@ -34,7 +34,7 @@ namespace
 
 //==============================================================================
 ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* processor, Processor* m,
-                                              const juce::Identifier& invalidName)
+                                              const juce::Identifier& invalidName, bool withScriptParameters)
     : PlaceholderApiObject (processor, numConstantsOf (m)),
       module (m)
 {
@@ -43,7 +43,7 @@ ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* pro
         if (Processor::isValidIdentifierText (m->getId()))
             setInstanceName (m->getId());
 
-        addModuleConstants (*m);
+        addModuleConstants (*m, withScriptParameters);
     }
     else
     {
@@ -53,16 +53,19 @@ ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* pro
 
 ScriptingModuleHandle::~ScriptingModuleHandle() = default;
 
-void ScriptingModuleHandle::addModuleConstants (Processor& p)
+void ScriptingModuleHandle::addModuleConstants (Processor& p, bool withScriptParameters)
 {
-    auto* parameters = new juce::DynamicObject();
+    if (withScriptParameters)
+    {
+        auto* parameters = new juce::DynamicObject();
 
-    if (auto* content = contentOf (&p))
-        for (int i = 0; i < content->getNumComponents(); ++i)
-            if (auto* c = content->getComponent (i))
-                parameters->setProperty (c->getName(), i);
+        if (auto* content = contentOf (&p))
+            for (int i = 0; i < content->getNumComponents(); ++i)
+                if (auto* c = content->getComponent (i))
+                    parameters->setProperty (c->getName(), i);
 
-    addConstant ("ScriptParameters", juce::var (parameters));
+        addConstant ("ScriptParameters", juce::var (parameters));
+    }
 
     for (int i = 0; i < p.getNumAttributes(); ++i)
     {
