@@ -18,9 +18,10 @@ namespace kobu::ScriptingObjects
 
 namespace
 {
-    int numConstantsOf (const Processor* p)
+    int numConstantsOf (const Processor* p, bool withScriptParameters)
     {
-        return p != nullptr ? p->getNumAttributes() + 1 : 1;
+        const int extra = withScriptParameters ? 1 : 0;
+        return p != nullptr ? p->getNumAttributes() + extra : extra;
     }
 
     ScriptingApi::Content* contentOf (Processor* p)
@@ -35,7 +36,7 @@ namespace
 //==============================================================================
 ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* processor, Processor* m,
                                               const juce::Identifier& invalidName, bool withScriptParameters)
-    : PlaceholderApiObject (processor, numConstantsOf (m)),
+    : PlaceholderApiObject (processor, numConstantsOf (m, withScriptParameters)),
       module (m)
 {
     if (m != nullptr)

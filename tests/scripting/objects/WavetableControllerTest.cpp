@@ -154,7 +154,7 @@ TEST_F (WavetableControllerTest, DenoiseSettingsAreLimitedAndThresholdsReadOnlyA
         { "{\"SlowFFTOrder\": 20}",                     "SlowFFTOrder",           "15" },
         { "{\"SlowFFTOrder\": 2}",                      "SlowFFTOrder",           "6" },
         { "{\"FastFFTOrder\": 5}",                      "FastFFTOrder",           "6" },
-        { "{}",                                         "FreqResolution",         "500" },
+        { "{}",                                         "FreqResolution",         "500.0" },
         { "{}",                                         "TimeResolution",         "0.2" },
         { "{}",                                         "CalculateTransients",    "true" },
         { "{}",                                         "SlowTransientTreshold",  "[0.8, 0.7]" },
