@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace kobu::ScriptingObjects
@@ -70,13 +71,30 @@ namespace
         return juce::Array<juce::var> { high, low };
     }
 
+    /** A number as an int: a fraction is cut off, a value beyond the int range is limited to
+        it (a plain conversion of such a double would be undefined).
+    */
+    int toWavetableInt (V value) noexcept
+    {
+        if (value.isDouble())
+        {
+            const double d = value;
+            return std::isfinite (d) ? (int) juce::jlimit (-2147483648.0, 2147483647.0, d) : 0;
+        }
+
+        return (int) value;
+    }
+
     template <typename T>
     T optionOr (V object, const char* key, T defaultValue)
     {
-        if (object.isObject() && object.hasProperty (key))
-            return (T) object[key];
+        if (! (object.isObject() && object.hasProperty (key)))
+            return defaultValue;
 
-        return defaultValue;
+        if constexpr (std::is_same_v<T, int>)
+            return toWavetableInt (object[key]);
+        else
+            return (T) object[key];
     }
 
     /** The folder or file of a script value (File object, absolute path or location). */
@@ -496,8 +514,8 @@ void ScriptWavetableController::loadData (const juce::var& source, double sample
 
     if (auto* a = loopRange.getArray(); a != nullptr && a->size() == 2)
     {
-        const int start = (int) (*a)[0];
-        loop = { start, juce::jmax (start, (int) (*a)[1]) };
+        const int start = toWavetableInt ((*a)[0]);
+        loop = { start, juce::jmax (start, toWavetableInt ((*a)[1])) };
     }
 
     if (auto* f = ScriptFile::fromVar (source))
