@@ -62,10 +62,15 @@ namespace
 
         if (auto* a = value.getArray(); a != nullptr && a->size() == 2)
         {
-            const auto x = juce::jlimit (0.0, 1.0, (double) (*a)[0]);
-            const auto y = juce::jlimit (0.0, 1.0, (double) (*a)[1]);
-            high = juce::jmax (x, y);
-            low = juce::jmin (x, y);
+            const auto x = (double) (*a)[0];
+            const auto y = (double) (*a)[1];
+
+            // Not-a-number has no place in 0 ... 1: such a pair is no pair.
+            if (! std::isnan (x) && ! std::isnan (y))
+            {
+                high = juce::jlimit (0.0, 1.0, juce::jmax (x, y));
+                low = juce::jlimit (0.0, 1.0, juce::jmin (x, y));
+            }
         }
 
         return juce::Array<juce::var> { high, low };

@@ -162,6 +162,7 @@ TEST_F (WavetableControllerTest, DenoiseSettingsAreLimitedAndThresholdsReadOnlyA
         { "{\"SlowTransientTreshold\": [0.5]}",         "SlowTransientTreshold",  "[0.8, 0.7]" },
         { "{\"FastTransientTreshold\": [0.1, 0.3, 0.5]}", "FastTransientTreshold", "[0.85, 0.75]" },
         { "{\"FastTransientTreshold\": [-1, 0.5]}",     "FastTransientTreshold",  "[0.5, 0.0]" },
+        { "{\"FastTransientTreshold\": [Math.sqrt(-1), 0.5]}", "FastTransientTreshold", "[0.85, 0.75]" },
     };
 
     for (const auto& c : cases)
