@@ -2,7 +2,10 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "frontend/controller/MainController.h"
+#include "modules/generators/wavetable/WavetableBank.h"
 #include "modules/generators/wavetable/WavetableLoadJob.h"
+
+#include <kobu_product_settings.h>
 
 #include <cmath>
 
@@ -840,6 +843,79 @@ juce::ValueTree WavetableSynth::getCurrentWavetableData() const
 {
     const juce::ScopedLock sl (dataLock);
     return currentWavetableData;
+}
+
+//==============================================================================
+juce::var WavetableSynth::getResynthesisOptionsObject() const
+{
+    return getResynthesisOptions().toJSON();
+}
+
+void WavetableSynth::setResynthesisOptionsObject (const juce::var& object)
+{
+    ResynthesisOptions o;
+    o.fromJSON (object);
+    setResynthesisOptions (o);
+}
+
+void WavetableSynth::setResynthesisErrorCallback (const ErrorCallback& callback)
+{
+    if (callback)
+        setErrorHandler ([callback] (const juce::Result& r) { callback (r.getErrorMessage()); });
+    else
+        setErrorHandler ({});
+}
+
+void WavetableSynth::setPostFXStepsAndRender (std::vector<PostFXProcessor> steps)
+{
+    setPostFXProcessors (std::move (steps));
+    renderPostFX();
+}
+
+bool WavetableSynth::getFirstSoundCycles (juce::AudioBuffer<float>& cycles, int& cycleLength) const
+{
+    WavetableSound::Ptr s;
+
+    {
+        // The sound list changes under the audio lock; a sound itself never changes.
+        ScopedAudioLock sl (const_cast<WavetableSynth&> (*this));
+        s = dynamic_cast<WavetableSound*> (getSound (0).get());
+    }
+
+    if (s == nullptr || s->getTableSize() < 1 || s->getNumTables() < 1)
+        return false;
+
+    const int numChannels = s->isStereo() ? 2 : 1;
+    const int numSamples = s->getTableSize() * s->getNumTables();
+    cycles.setSize (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        cycles.copyFrom (c, 0, s->getWaveTableData (c), numSamples);
+
+    cycleLength = s->getTableSize();
+    return true;
+}
+
+juce::File WavetableSynth::getWavetableBankFile() const
+{
+    return WavetableBank::getBankFile (const_cast<WavetableSynth*> (this)->getMainController());
+}
+
+juce::Result WavetableSynth::readWavetableBankNames (juce::InputStream& bank, juce::StringArray& names) const
+{
+    names.clear();
+    juce::Array<WavetableBank::Entry> entries;
+    auto r = WavetableBank::readHeader (bank, KOBU_PRODUCT_NAME, entries);
+
+    for (const auto& e : entries)
+        names.add (e.name);
+
+    return r;
+}
+
+juce::Array<juce::File> WavetableSynth::getWavetableFiles() const
+{
+    return WavetableBank::findWavetableFiles (WavetableBank::getAudioFilesFolder (const_cast<WavetableSynth*> (this)->getMainController()));
 }
 
 } // namespace kobu

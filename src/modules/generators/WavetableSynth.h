@@ -4,6 +4,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/WaveformBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/ScriptableWavetableSynth.h"
 #include "modules/generators/wavetable/WavetableCycleSet.h"
 #include "modules/generators/wavetable/WavetableResynthesisOptions.h"
 #include "modules/generators/wavetable/WavetableSound.h"
@@ -71,7 +72,8 @@ private:
 class WavetableSynth : public ModulatorSynth,
                        public AudioSampleProcessor,
                        public ComplexDataUIUpdaterBase::EventListener,
-                       public WaveformBroadcaster
+                       public WaveformBroadcaster,
+                       public ScriptableWavetableSynth
 {
 public:
     using ResynthesisOptions = WavetableResynthesisOptions;
@@ -180,6 +182,23 @@ public:
     /** The number of loads that have finished (whatever their result). */
     int getNumFinishedLoads() const noexcept                    { return numFinishedLoads.load(); }
     void countFinishedLoad() noexcept                           { ++numFinishedLoads; }
+
+    //==============================================================================
+    // ScriptableWavetableSynth
+
+    juce::var getResynthesisOptionsObject() const override;
+    void setResynthesisOptionsObject (const juce::var& options) override;
+    void setResynthesisErrorCallback (const ErrorCallback& callback) override;
+    int getLoadedTableIndex() const override                    { return getLoadedBankIndex(); }
+    void reloadCurrentTable() override                          { loadWavetableFromIndex(); }
+    MultiChannelAudioBuffer* getResynthesisSource() override    { return getAudioFileSlot(); }
+    void setResynthesisCache (const juce::File& folder) override { setResynthesisCacheFolder (folder); }
+    void setPostFXStepsAndRender (std::vector<PostFXProcessor> steps) override;
+    juce::ValueTree getCurrentWavetableTree() const override    { return getCurrentWavetableData(); }
+    bool getFirstSoundCycles (juce::AudioBuffer<float>& cycles, int& cycleLength) const override;
+    juce::File getWavetableBankFile() const override;
+    juce::Result readWavetableBankNames (juce::InputStream& bank, juce::StringArray& names) const override;
+    juce::Array<juce::File> getWavetableFiles() const override;
 
     //==============================================================================
     // Audio thread

@@ -53,6 +53,15 @@ MultiChannelAudioBuffer::LoadResult PooledAudioFileDataProvider::loadFile (const
 
         result.sampleRate = (double) properties.getProperty (PoolAudioMetadataIds::SampleRate, 0.0);
 
+        // The pool keeps an empty entry for a file that no audio format reads: that is no
+        // audio, and the buffer keeps what it has.
+        if (! (result.sampleRate > 0.0))
+        {
+            result.sampleRate = 0.0;
+            result.errorText = "No valid audio file: " + ref.getReferenceString();
+            return result;
+        }
+
         if ((bool) properties.getProperty (PoolAudioMetadataIds::LoopEnabled, false))
         {
             // The stored end is the loop's last sample; the range ends one past it.

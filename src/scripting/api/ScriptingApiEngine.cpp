@@ -12,6 +12,7 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/engine/EngineAudioFiles.h"
+#include "scripting/api/engine/EngineWavetableList.h"
 #include "scripting/api/engine/EngineEncodedData.h"
 #include "scripting/api/engine/EngineHostQueries.h"
 #include "scripting/api/engine/EngineKeyboardAndMacros.h"
@@ -253,7 +254,6 @@ namespace
     EngineMethodRow engineMethod (const char* name, ApiClass::Function2 f)     { EngineMethodRow m { name, 2 }; m.f2 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function3 f)     { EngineMethodRow m { name, 3 }; m.f3 = f; return m; }
     EngineMethodRow engineMethod (const char* name, ApiClass::Function4 f)     { EngineMethodRow m { name, 4 }; m.f4 = f; return m; }
-    EngineMethodRow engineLater (const char* name, int numArguments)           { return { name, numArguments }; }
 
     /** The whole table, in registration order; its identifiers are made once per process. */
     const std::vector<EngineMethodRow>& getEngineMethodTable()
@@ -295,7 +295,7 @@ namespace
         engineMethod ("getMidiNoteName", &EngineKeyboardAndMacros::getMidiNoteName),
         engineMethod ("getMidiNoteFromName", &EngineKeyboardAndMacros::getMidiNoteFromName),
         engineMethod ("getMacroName", &EngineKeyboardAndMacros::getMacroName),
-        engineLater ("getWavetableList", 0),
+        engineMethod ("getWavetableList", &EngineWavetableList::getWavetableList),
         engineMethod ("setFrontendMacros", &EngineKeyboardAndMacros::setFrontendMacros),
         engineMethod ("setKeyColour", &EngineKeyboardAndMacros::setKeyColour),
         engineMethod ("showErrorMessage", &EngineMessages::showErrorMessage),

@@ -123,7 +123,11 @@ juce::Identifier FileSystem::getObjectName() const
 //==============================================================================
 juce::File FileSystem::getFile (int location) const
 {
-    auto* p = getScriptProcessor();
+    return getLocationFolder (getScriptProcessor(), location);
+}
+
+juce::File FileSystem::getLocationFolder (ProcessorWithScriptingContent* p, int location)
+{
     auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
     using J = juce::File;
 
@@ -237,8 +241,13 @@ juce::int64 FileSystem::getBytesFreeOnVolume (const juce::var& location) const
 
 juce::File FileSystem::getStartFolder (const juce::var& v, bool readPathTexts) const
 {
+    return getFileOfValue (getScriptProcessor(), v, readPathTexts);
+}
+
+juce::File FileSystem::getFileOfValue (ProcessorWithScriptingContent* p, const juce::var& v, bool readPathTexts)
+{
     if (v.isInt() || v.isInt64())
-        return getFile ((int) v);
+        return getLocationFolder (p, (int) v);
 
     if (auto* f = ScriptFile::fromVar (v))
         return f->getFile();

@@ -76,6 +76,15 @@ public:
     */
     juce::File getFile (int location) const;
 
+    /** The folder of a location constant for the processor's controller. */
+    static juce::File getLocationFolder (ProcessorWithScriptingContent* processor, int location);
+
+    /** The file of a script value: a File object's file, a location constant's folder and,
+        with readPathTexts, a text that starts with "/" or "~" as an absolute path; an empty
+        file for anything else.
+    */
+    static juce::File getFileOfValue (ProcessorWithScriptingContent* processor, const juce::var& value, bool readPathTexts);
+
     juce::var getFolder (int location) const;
     juce::var findFiles (const juce::var& folder, const juce::String& wildcard, bool recursive) const;
     juce::var fromAbsolutePath (const juce::String& path) const;

@@ -21,6 +21,8 @@
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptBuilder.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
+#include "scripting/objects/ScriptWavetableController.h"
+#include "scripting/objects/ScriptingAudioSampleProcessor.h"
 #include "scripting/objects/ScriptDisplayBufferSource.h"
 #include "scripting/objects/ScriptSliderPackProcessor.h"
 #include "scripting/objects/ScriptingTableProcessor.h"
@@ -117,6 +119,8 @@ namespace
         juce::var getAllModulators (ApiClass* o, V pattern)     { return synthOf (o).getAllModulators (pattern.toString()); }
         juce::var getIdList (ApiClass* o, V typeName)           { return synthOf (o).getIdList (typeName.toString()); }
         juce::var getRoutingMatrix (ApiClass* o, V name)        { return synthOf (o).getRoutingMatrix (name.toString()); }
+        juce::var getAudioSampleProcessor (ApiClass* o, V name) { return synthOf (o).getAudioSampleProcessor (name.toString()); }
+        juce::var getWavetableController (ApiClass* o, V name)  { return synthOf (o).getWavetableController (name.toString()); }
         juce::var getNumChildSynths (ApiClass* o)               { return synthOf (o).getNumChildSynths(); }
         juce::var removeEffect (ApiClass* o, V handle)          { return synthOf (o).removeEffect (handle); }
         juce::var removeModulator (ApiClass* o, V handle)       { return synthOf (o).removeModulator (handle); }
@@ -224,11 +228,11 @@ namespace
                 synthMethod ("removeEffect", removeEffect),
                 synthMethod ("removeModulator", removeModulator),
                 synthMethod ("getModulator", getModulator),
-                synthLater ("getAudioSampleProcessor", 1),
+                synthMethod ("getAudioSampleProcessor", getAudioSampleProcessor),
                 synthMethod ("getDisplayBufferSource", getDisplayBufferSource),
                 synthMethod ("getTableProcessor", getTableProcessor),
                 synthMethod ("getSliderPackProcessor", getSliderPackProcessor),
-                synthLater ("getWavetableController", 1),
+                synthMethod ("getWavetableController", getWavetableController),
                 synthMethod ("getSampler", getSampler),
                 synthMethod ("getSlotFX", getSlotFX),
                 synthMethod ("getEffect", getEffect),
@@ -1027,6 +1031,35 @@ juce::var Synth::getRoutingMatrix (const juce::String& name) const
     auto* mc = getMainController();
     auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptRoutingMatrix> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getAudioSampleProcessor (const juce::String& name) const
+{
+    // A module of the id without an audio file is passed over.
+    Processor* found = nullptr;
+
+    for (auto& ref : collectOfKind<ProcessorWithExternalData> (owner.get()))
+    {
+        auto* p = ref.get();
+        auto* holder = dynamic_cast<ProcessorWithExternalData*> (p);
+
+        if (p != nullptr && holder != nullptr && p->getId() == name
+            && holder->getNumDataObjects (brel::ExternalData::DataType::AudioFile) > 0)
+        {
+            found = p;
+            break;
+        }
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingAudioSampleProcessor> (getScriptProcessor(), found);
+}
+
+juce::var Synth::getWavetableController (const juce::String& name) const
+{
+    // Any module of the whole tree; the handle has no module unless it is a wavetable generator.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptWavetableController> (getScriptProcessor(), p);
 }
 
 int Synth::getNumChildSynths() const

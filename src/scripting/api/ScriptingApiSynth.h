@@ -69,7 +69,10 @@ class Message;
       (whole tree) give handles to the modules whose id contains a match of the regular
       expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
       of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
-      "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id.
+      "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id,
+      "getWavetableController" a wavetable-controller handle the same way, and
+      "getAudioSampleProcessor" (at any time) a handle to the first module of the subtree with
+      the id that holds an audio file.
     - "setAttribute" and "getAttribute" reach the owner's attributes. "addEffect" and
       "addModulator" add a module to the owner's effect chain, or its gain (1) or pitch (2)
       chain, through the module handler (ApiHelpers::ModuleHandler); "getModulatorIndex"
@@ -179,6 +182,16 @@ public:
 
     /** A routing-matrix handle for the module of the whole tree with that id. */
     juce::var getRoutingMatrix (const juce::String& name) const;
+
+    /** An "AudioSampleProcessor" handle for the first module of the id in the owner's
+        subtree that holds an audio file (without a module when there is none).
+    */
+    juce::var getAudioSampleProcessor (const juce::String& name) const;
+
+    /** A "WavetableController" handle for the module of the whole tree with that id (without
+        a module when that is no wavetable generator).
+    */
+    juce::var getWavetableController (const juce::String& name) const;
 
     juce::var addEffect (const juce::String& type, const juce::String& id, int index);
 

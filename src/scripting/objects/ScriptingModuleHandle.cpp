@@ -18,9 +18,10 @@ namespace kobu::ScriptingObjects
 
 namespace
 {
-    int numConstantsOf (const Processor* p)
+    int numConstantsOf (const Processor* p, bool withScriptParameters)
     {
-        return p != nullptr ? p->getNumAttributes() + 1 : 1;
+        const int extra = withScriptParameters ? 1 : 0;
+        return p != nullptr ? p->getNumAttributes() + extra : extra;
     }
 
     ScriptingApi::Content* contentOf (Processor* p)
@@ -34,8 +35,8 @@ namespace
 
 //==============================================================================
 ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* processor, Processor* m,
-                                              const juce::Identifier& invalidName)
-    : PlaceholderApiObject (processor, numConstantsOf (m)),
+                                              const juce::Identifier& invalidName, bool withScriptParameters)
+    : PlaceholderApiObject (processor, numConstantsOf (m, withScriptParameters)),
       module (m)
 {
     if (m != nullptr)
@@ -43,7 +44,7 @@ ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* pro
         if (Processor::isValidIdentifierText (m->getId()))
             setInstanceName (m->getId());
 
-        addModuleConstants (*m);
+        addModuleConstants (*m, withScriptParameters);
     }
     else
     {
@@ -53,16 +54,19 @@ ScriptingModuleHandle::ScriptingModuleHandle (ProcessorWithScriptingContent* pro
 
 ScriptingModuleHandle::~ScriptingModuleHandle() = default;
 
-void ScriptingModuleHandle::addModuleConstants (Processor& p)
+void ScriptingModuleHandle::addModuleConstants (Processor& p, bool withScriptParameters)
 {
-    auto* parameters = new juce::DynamicObject();
+    if (withScriptParameters)
+    {
+        auto* parameters = new juce::DynamicObject();
 
-    if (auto* content = contentOf (&p))
-        for (int i = 0; i < content->getNumComponents(); ++i)
-            if (auto* c = content->getComponent (i))
-                parameters->setProperty (c->getName(), i);
+        if (auto* content = contentOf (&p))
+            for (int i = 0; i < content->getNumComponents(); ++i)
+                if (auto* c = content->getComponent (i))
+                    parameters->setProperty (c->getName(), i);
 
-    addConstant ("ScriptParameters", juce::var (parameters));
+        addConstant ("ScriptParameters", juce::var (parameters));
+    }
 
     for (int i = 0; i < p.getNumAttributes(); ++i)
     {

@@ -36,8 +36,9 @@ namespace kobu::ScriptingObjects
 class ScriptingModuleHandle : public ScriptingApi::PlaceholderApiObject
 {
 public:
+    /** Without withScriptParameters the constants are the attributes alone. */
     ScriptingModuleHandle (ProcessorWithScriptingContent* processor, Processor* module,
-                           const juce::Identifier& invalidName);
+                           const juce::Identifier& invalidName, bool withScriptParameters = true);
     ~ScriptingModuleHandle() override;
 
     /** The module while it lives, else null. */
@@ -112,7 +113,7 @@ protected:
 
 private:
     /** The constants of a module: "ScriptParameters" and one per attribute. */
-    void addModuleConstants (Processor& p);
+    void addModuleConstants (Processor& p, bool withScriptParameters);
 
     juce::WeakReference<Processor> module;
 

@@ -74,13 +74,13 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
 
     EXPECT_EQ (countHeapCalls ([] { ScriptingApi::Engine e (nullptr); }), countHeapCalls ([] { Bare b; }));
 
-    // A method without its body yet fails with a text that names it; the others answer.
     KobuJavascriptEngine engine;
     engine.registerApiObject (new ScriptingApi::Engine (nullptr));
 
+    // Without a module tree there is no wavetable generator: a void value and no error.
     juce::Result r = juce::Result::ok();
-    engine.evaluate ("Engine.getWavetableList()", &r);
-    EXPECT_TRUE (r.getErrorMessage().contains ("Engine.getWavetableList() is not available yet")) << r.getErrorMessage();
+    EXPECT_TRUE (engine.evaluate ("Engine.getWavetableList()", &r).isVoid());
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
 
     // Without a processor every query answers its neutral value.
     EXPECT_EQ ((double) engine.evaluate ("Engine.getSampleRate()"), -1.0);

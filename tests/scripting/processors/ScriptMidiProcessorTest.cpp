@@ -126,9 +126,7 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
     struct Case { const char* call; const char* named; };
 
     const Case cases[] = {
-        { "Synth.getWavetableController(\"Sine\")",      "Synth.getWavetableController()" },
         { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
-        { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };
 
     ASSERT_TRUE (compile().r.wasOk());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "complexdata/Table.h"
+#include "core/synth/WavetablePostFXProcessor.h"
 #include "modules/generators/wavetable/WavetableResynthesisOptions.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -12,25 +12,6 @@
 namespace kobu
 {
 
-/** One post-processing step of resynthesised cycles: a function that changes one channel of
-    one cycle in place, given a value that follows the cycle's position in the set (0 for the
-    first cycle, 1 for the last), shaped by an optional table and mapped onto a range.
-*/
-struct WavetablePostFXProcessor
-{
-    using Function = std::function<void (float* data, int numSamples, double value)>;
-
-    /** The value for a position (0 ... 1) of the set. */
-    double getValue (double position) const;
-
-    Function function;
-    juce::ReferenceCountedObjectPtr<SampleLookupTable> table;
-    double minimum = 0.0, maximum = 1.0, step = 0.0, skew = 1.0;
-    bool inverted = false;
-    bool raw = false;
-};
-
-//==============================================================================
 /** The single cycles of a wavetable before they become mip-map levels: all of one length, with
     the source's rate and channel count, and the wavetable data tree made of them.
 
