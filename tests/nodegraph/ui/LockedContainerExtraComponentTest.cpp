@@ -10,6 +10,7 @@
 #include "nodegraph/ui/NodeComponent.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,22 @@ TEST (LockedContainerExtraComponent, IconsAndTheGotoButton)
     e->getGotoButton().triggerClick();
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the container shown", [&] { return graph.getDisplayedRoot() == f.container; }));
     EXPECT_EQ (graph.getRootUndoManager().getUndoDescription(), "show locked as root");
+}
+
+TEST (LockedContainerExtraComponent, LooksAsBeforeWithItsHandle)
+{
+    LockedFixture f (true);
+    ASSERT_NE (f.container, nullptr) << f.network.getLastCreationError();
+
+    struct Panel : public juce::Component
+    {
+        void paint (juce::Graphics& g) override     { g.fillAll (juce::Colour (0xff333333)); }
+    } panel;
+
+    LockedContainerExtraComponent e (f.container, &f.updater);
+    panel.setSize (e.getWidth(), e.getHeight());
+    panel.addAndMakeVisible (e);
+    EXPECT_MATCHES_REFERENCE_IMAGES (panel, "locked-container-with-handle");
 }
 
 } // namespace vantra
