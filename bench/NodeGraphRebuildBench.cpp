@@ -1,10 +1,10 @@
 // The graph editor's rebuild beside plain JUCE components, in one run:
 //
 // - BM_GraphRebuild_BesidePlainComponents: the graph view of a network of 300 nodes in 10
-//   levels (nine chains nested in each other below the root, each level holding 29 gains and
-//   the next chain) rebuilds its boxes (DspNetworkGraph::rebuildNodes()) and is painted into
-//   an image, beside 300 plain juce::Component children made at the bounds of the graph's
-//   node boxes and painted into an image of the same size.
+//   levels (nine chains nested in each other below the root chain, each level holding 29
+//   gains and the next level's chain) rebuilds its boxes (DspNetworkGraph::rebuildNodes())
+//   and is painted into an image, beside 300 plain juce::Component children made at the
+//   bounds of the graph's node boxes and painted into an image of the same size.
 //
 // Counters: "oursNs", "besideNs", "ratio" (ours over JUCE's time), "oursAllocations" (the
 // heap calls of one rebuild and paint) and "boxes" (the node boxes the rebuild made; the
@@ -31,7 +31,9 @@ namespace
 {
     constexpr int numLevels = 10, nodesPerLevel = 30, numNodes = numLevels * nodesPerLevel;
 
-    /** Level 0 is the root; each level holds 29 gains and (but the last) the next chain. */
+    /** Level 0 is the root; each level is a chain of 29 gains and (but the last) the next
+        level's chain: 10 chains and 290 gains.
+    */
     juce::ValueTree rebuildNetworkTree()
     {
         juce::ValueTree network ("Network", { { "ID", "n" } });
@@ -46,9 +48,10 @@ namespace
                 nodes.appendChild (juce::ValueTree ("Node", { { "ID", "g" + juce::String (l) + "_" + juce::String (i) },
                                                               { "FactoryPath", "core.gain" } }), nullptr);
 
-            // The last level's 30th node is a gain as well.
-            juce::ValueTree next ("Node", { { "ID", l + 1 < numLevels ? "c" + juce::String (l + 1) : "last" },
-                                            { "FactoryPath", l + 1 < numLevels ? "container.chain" : "core.gain" } });
+            if (l + 1 == numLevels)
+                break;
+
+            juce::ValueTree next ("Node", { { "ID", "c" + juce::String (l + 1) }, { "FactoryPath", "container.chain" } });
             nodes.appendChild (next, nullptr);
             level = next;
         }

@@ -486,6 +486,14 @@ void KeyboardPopup::ImagePreviewCreator::timerCallback()
     const auto s = juce::jmax ((float) component->getWidth() / juce::jmax (1.0f, area.getWidth()),
                                (float) component->getHeight() / juce::jmax (1.0f, area.getHeight()));
 
+    // A new node is drawn in its family's tag colour, paler.
+    if (ownedNode != nullptr && displayName.containsChar ('.'))
+    {
+        auto* tag = popup.tagList.getTag (displayName.upToFirstOccurrenceOf (".", false, false));
+        const auto c = tag != nullptr ? tag->getColour().withMultipliedSaturation (0.6f) : juce::Colours::transparentBlack;
+        ownedNode->getValueTree().setProperty ("NodeColour", (juce::int64) c.getARGB(), nullptr);
+    }
+
     if (s > 0.0f && component->getWidth() > 0 && component->getHeight() > 0)
         popup.previewImage = component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f / s);
 

@@ -174,8 +174,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (PopupList)
     };
 
-    /** Makes the preview node of one entry and takes its picture 60 ms later. The node is
-        made outside the network's node list, so it never shows up as an unused node, and
+    /** Makes the preview node of one entry and takes its picture 60 ms later (a new node in
+        its family's tag colour, paler). The node is made outside the network's node list, so it never shows up as an unused node, and
         its random parameter values stay out of the network's undo history.
     */
     class ImagePreviewCreator : private juce::Timer

@@ -45,6 +45,10 @@ juce::Result NodeInsertion::addNode (NodeBase* container, int index, const juce:
         return juce::Result::fail (network->getLastCreationError().isNotEmpty() ? network->getLastCreationError()
                                                                                 : "Can't create " + pathOrId);
 
+    // The tree cannot take a node into itself: the move would take it out and lose it.
+    if (node == network->getRootNode() || node == container || container->getValueTree().isAChildOf (node->getValueTree()))
+        return juce::Result::fail ("Can't insert " + node->getId() + " into itself");
+
     insertAndSelect (*network, *container, index, *node);
     return juce::Result::ok();
 }

@@ -19,7 +19,8 @@ class NodeBase;
     node built from it, so pasting one text twice gives two copies.
 
     Both report what went wrong as a failed result and then leave the network as it was:
-    an empty text, a container that is gone, a path no factory knows, or a clipboard text
+    an empty text, a container that is gone, a path no factory knows, a node that would go
+    into itself (the root, the container or a container above it), or a clipboard text
     that does not decode into a node tree ("The clipboard holds no node that can be
     pasted"). Message thread.
 */

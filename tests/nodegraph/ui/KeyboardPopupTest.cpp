@@ -230,6 +230,9 @@ TEST (KeyboardPopup, APathPreviewsANodeOutsideTheNetworkAndHelpNamesItsPage)
     EXPECT_FALSE (f.network.getUndoManager() != nullptr && f.network.getUndoManager()->canUndo());
 
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the preview picture", [&] { return popup->getPreviewImage().isValid(); }));
+    const auto tagColour = popup->getTagList().getTag ("core")->getColour().withMultipliedSaturation (0.6f);
+    EXPECT_EQ ((juce::uint32) (juce::int64) creator->getPreviewNode()->getValueTree()["NodeColour"], tagColour.getARGB())
+        << "drawn in its family's colour";
 
     EXPECT_EQ (popup->getHelpURL().toString (false), KeyboardPopup::documentationBaseAddress + "/vantra/list/core/gain.html");
 

@@ -23,8 +23,8 @@ namespace
         juce::String text;
     };
 
-    /** A network "n" whose root chain holds a chain "c" with a gain "g", whose parameter "P"
-        drives the gain's "Gain".
+    /** A network "n" whose root chain holds a chain "c" with a gain "g" and an empty chain
+        "inner"; the parameter "P" of c drives the gain's "Gain".
     */
     struct InsertionFixture
     {
@@ -33,6 +33,8 @@ namespace
             juce::ValueTree gain ("Node", { { "ID", "g" }, { "FactoryPath", "core.gain" } });
             juce::ValueTree chain ("Node", { { "ID", "c" }, { "FactoryPath", "container.chain" } });
             chain.getOrCreateChildWithName ("Nodes", nullptr).appendChild (gain, nullptr);
+            chain.getOrCreateChildWithName ("Nodes", nullptr)
+                .appendChild (juce::ValueTree ("Node", { { "ID", "inner" }, { "FactoryPath", "container.chain" } }), nullptr);
 
             juce::ValueTree p ("Parameter", { { "ID", "P" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.5 } });
             p.getOrCreateChildWithName ("Connections", nullptr)
@@ -177,6 +179,9 @@ TEST (NodeInsertion, PathsAndUnusedNodesGoToTheIndexAndAreSelected)
         { "a path no factory knows", f.root(), "nowhere.node" },
         { "a node that is no container", f.network.getNodeWithId ("gain"), "core.gain" },
         { "no container", nullptr, "core.gain" },
+        { "the root", f.network.getNodeWithId ("c"), "n" },
+        { "the container into itself", f.network.getNodeWithId ("c"), "c" },
+        { "a container into its own child", f.network.getNodeWithId ("inner"), "c" },
     };
 
     const auto before = f.network.getRootTree().toXmlString();
@@ -209,7 +214,7 @@ TEST (NodeInsertion, CreateNamesNodesByTypeAndUsedNodesAreThoseOfTheGraph)
         used.add (n->getId());
 
     used.sort (false);
-    EXPECT_EQ (used.joinIntoString (","), "c,g,n");
+    EXPECT_EQ (used.joinIntoString (","), "c,g,inner,n");
 }
 
 } // namespace vantra
