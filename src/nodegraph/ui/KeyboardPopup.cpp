@@ -405,8 +405,24 @@ KeyboardPopup::ImagePreviewCreator::ImagePreviewCreator (KeyboardPopup& p, const
             factories.add (f);
 
         juce::ValueTree tree ("Node", { { "ID", displayName.fromFirstOccurrenceOf (".", false, false) }, { "FactoryPath", displayName } });
+        juce::Array<NodeBase*> before;
+
+        for (int i = 0; i < network->getNumNodes(); ++i)
+            before.add (network->getNode (i));
+
         juce::String error;
         auto created = NodeFactory::createNode (factories, network, tree, false, error);
+
+        // Nodes the preview made inside itself (a clone container's first clone) go with the
+        // preview, not into the network's list of unused nodes.
+        for (int i = network->getNumNodes(); --i >= 0;)
+        {
+            if (auto* n = network->getNode (i); n != nullptr && ! before.contains (n))
+            {
+                heldNodes.add (n);
+                network->deleteIfUnused (n->getId());
+            }
+        }
 
         if (created == nullptr)
             return;
@@ -469,6 +485,8 @@ KeyboardPopup::ImagePreviewCreator::~ImagePreviewCreator()
 {
     stopTimer();
     component = nullptr;
+    ownedNode = nullptr;
+    heldNodes.clear();
 }
 
 void KeyboardPopup::ImagePreviewCreator::timerCallback()

@@ -193,6 +193,7 @@ public:
 
         KeyboardPopup& popup;
         juce::ReferenceCountedObjectPtr<NodeBase> ownedNode;
+        juce::ReferenceCountedArray<NodeBase> heldNodes;
         juce::WeakReference<NodeBase> previewNode;
         std::unique_ptr<juce::Component> component;
         const juce::String displayName;

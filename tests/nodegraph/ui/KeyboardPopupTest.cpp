@@ -230,8 +230,12 @@ TEST (KeyboardPopup, APathPreviewsANodeOutsideTheNetworkAndHelpNamesItsPage)
     EXPECT_FALSE (f.network.getUndoManager() != nullptr && f.network.getUndoManager()->canUndo());
 
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the preview picture", [&] { return popup->getPreviewImage().isValid(); }));
-    const auto tagColour = popup->getTagList().getTag ("core")->getColour().withMultipliedSaturation (0.6f);
-    EXPECT_EQ ((juce::uint32) (juce::int64) creator->getPreviewNode()->getValueTree()["NodeColour"], tagColour.getARGB())
+    auto* coreTag = popup->getTagList().getTag ("core");
+    ASSERT_NE (coreTag, nullptr);
+    const auto tagColour = coreTag->getColour().withMultipliedSaturation (0.6f);
+    auto* previewNode = creator->getPreviewNode();
+    ASSERT_NE (previewNode, nullptr);
+    EXPECT_EQ ((juce::uint32) (juce::int64) previewNode->getValueTree()["NodeColour"], tagColour.getARGB())
         << "drawn in its family's colour";
 
     EXPECT_EQ (popup->getHelpURL().toString (false), KeyboardPopup::documentationBaseAddress + "/vantra/list/core/gain.html");
@@ -241,6 +245,43 @@ TEST (KeyboardPopup, APathPreviewsANodeOutsideTheNetworkAndHelpNamesItsPage)
     EXPECT_EQ (popup->getPreviewCreator(), nullptr);
     EXPECT_FALSE (popup->getPreviewImage().isValid());
     EXPECT_EQ (popup->getHelpURL().toString (false), KeyboardPopup::documentationBaseAddress + "/vantra/list/") << "no family, no page";
+}
+
+TEST (KeyboardPopup, EveryPathPreviewsWithoutLeavingANodeInTheNetwork)
+{
+    PopupFixture f;
+    auto popup = f.makePopup();
+    const auto numNodes = f.network.getNumNodes();
+    const auto tree = f.network.getValueTree().toXmlString();
+    int numPreviews = 0;
+
+    for (const auto& e : popup->getList().getEntries())
+    {
+        if (e.type != KeyboardPopup::PopupList::NewNode)
+            continue;
+
+        SCOPED_TRACE (e.displayName);
+        popup->setSearchText (e.displayName);
+        auto* item = popup->getList().getSelectedItem();
+
+        if (item == nullptr)
+        {
+            EXPECT_NE (e.displayName, e.displayName.toLowerCase()) << "only a name with capitals escapes its own lower-case term";
+            continue;
+        }
+
+        EXPECT_EQ (item->entry.displayName, e.displayName);
+
+        if (auto* creator = popup->getPreviewCreator(); creator != nullptr && creator->getPreviewNode() != nullptr)
+            ++numPreviews;
+
+        EXPECT_EQ (f.network.getNumNodes(), numNodes) << "after the preview of " << e.displayName;
+    }
+
+    popup->setSearchText ({});
+    EXPECT_GT (numPreviews, 100);
+    EXPECT_EQ (f.network.getNumNodes(), numNodes);
+    EXPECT_EQ (f.network.getValueTree().toXmlString(), tree) << "previews leave the network's tree alone";
 }
 
 TEST (KeyboardPopup, PastesThroughThePopupAndADamagedOneSaysSo)
