@@ -40,7 +40,7 @@ namespace
         }
     };
 
-    juce::String compressedText (const juce::MemoryBlock& bytes)
+    juce::String pasteCompressedText (const juce::MemoryBlock& bytes)
     {
         juce::MemoryOutputStream out;
 
@@ -52,7 +52,7 @@ namespace
         return juce::String (NodeClipboard::marker) + out.getMemoryBlock().toBase64Encoding();
     }
 
-    juce::ValueTree gainNode()
+    juce::ValueTree pasteGainNode()
     {
         return juce::ValueTree ("Node", { { "ID", "gain" }, { "FactoryPath", "core.gain" } });
     }
@@ -61,7 +61,7 @@ namespace
 TEST (NodePasteFuzz, DamagedClipboardTextsArePastedOrRefused)
 {
     NodePasteFuzzNetwork f;
-    const auto valid = NodeClipboard::createText (gainNode());
+    const auto valid = NodeClipboard::createText (pasteGainNode());
 
     juce::ValueTree deep ("Node", { { "ID", "deep" }, { "FactoryPath", "container.chain" } });
 
@@ -73,7 +73,7 @@ TEST (NodePasteFuzz, DamagedClipboardTextsArePastedOrRefused)
     }
 
     juce::MemoryOutputStream plain;
-    gainNode().writeToStream (plain);
+    pasteGainNode().writeToStream (plain);
 
     const std::vector<juce::String> texts {
         "Vantra-1.abc", "Vantra3000000000.abc", "Vantra99999999999999999999.abc", "Vantra", "Vantra.", "Vantra0.",
@@ -83,7 +83,7 @@ TEST (NodePasteFuzz, DamagedClipboardTextsArePastedOrRefused)
         NodeClipboard::createText (juce::ValueTree ("Node", { { "ID", "u" }, { "FactoryPath", "nowhere.node" } })),
         NodeClipboard::createText (deep),
         juce::String (NodeClipboard::marker) + plain.getMemoryBlock().toBase64Encoding(),
-        compressedText (juce::MemoryBlock (NodeClipboard::maxTreeSize + 1024, true)),
+        pasteCompressedText (juce::MemoryBlock (NodeClipboard::maxTreeSize + 1024, true)),
     };
 
     for (const auto& t : texts)

@@ -25,12 +25,12 @@ namespace
         return juce::ValueTree ("Node", { { "ID", id }, { "FactoryPath", path } });
     }
 
-    juce::ValueTree connectionTo (const juce::String& nodeId, const juce::String& parameterId)
+    juce::ValueTree lockedConnectionTo (const juce::String& nodeId, const juce::String& parameterId)
     {
         return juce::ValueTree ("Connection", { { "NodeId", nodeId }, { "ParameterId", parameterId } });
     }
 
-    juce::ValueTree addParameter (juce::ValueTree node, const juce::String& id)
+    juce::ValueTree addLockedParameter (juce::ValueTree node, const juce::String& id)
     {
         juce::ValueTree p ("Parameter", { { "ID", id }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.0 } });
         node.getOrCreateChildWithName ("Parameters", nullptr).appendChild (p, nullptr);
@@ -76,12 +76,12 @@ TEST (LockedContainerExtraComponent, KeepsOnlyConnectionsFromOutsideIntoAutomate
 
     // The root's parameter drives the gain inside and the container's own parameter; the
     // container's parameter drives the gain from inside.
-    auto rootParameter = addParameter (f.network.getRootTree(), "Outer");
-    auto own = addParameter (lockedTree, "Own");
+    auto rootParameter = addLockedParameter (f.network.getRootTree(), "Outer");
+    auto own = addLockedParameter (lockedTree, "Own");
     auto rootConnections = rootParameter.getOrCreateChildWithName ("Connections", nullptr);
-    rootConnections.appendChild (connectionTo ("g", "Gain"), nullptr);
-    rootConnections.appendChild (connectionTo ("locked", "Own"), nullptr);
-    own.getOrCreateChildWithName ("Connections", nullptr).appendChild (connectionTo ("g", "Gain"), nullptr);
+    rootConnections.appendChild (lockedConnectionTo ("g", "Gain"), nullptr);
+    rootConnections.appendChild (lockedConnectionTo ("locked", "Own"), nullptr);
+    own.getOrCreateChildWithName ("Connections", nullptr).appendChild (lockedConnectionTo ("g", "Gain"), nullptr);
     gain.setProperty ("Automated", true, nullptr);
     own.setProperty ("Automated", true, nullptr);
 
