@@ -285,7 +285,9 @@ NodeBase* DspNetwork::create (const juce::String& path, juce::String id)
 {
     if (id.isEmpty())
     {
-        const auto typeName = path.containsChar ('.') ? path.fromFirstOccurrenceOf (".", false, false) : juce::String();
+        // The node type's name ("chain" of "container.chain"); a path without a family is
+        // its own name.
+        const auto typeName = path.containsChar ('.') ? path.fromFirstOccurrenceOf (".", false, false) : path;
         juce::StringArray used;
         id = makeUniqueId (typeName, used);
     }
@@ -295,6 +297,22 @@ NodeBase* DspNetwork::create (const juce::String& path, juce::String id)
 
     juce::ValueTree tree ("Node", { { "FactoryPath", path }, { "ID", id } });
     return createFromValueTree (true, tree);
+}
+
+juce::Array<juce::WeakReference<NodeBase>> DspNetwork::getListOfUsedNodes() const
+{
+    juce::Array<juce::WeakReference<NodeBase>> list;
+
+    if (root == nullptr)
+        return list;
+
+    const auto rootTree = root->getValueTree();
+
+    for (auto* n : nodes)
+        if (n == root.get() || n->getValueTree().isAChildOf (rootTree))
+            list.add (n);
+
+    return list;
 }
 
 NodeBase* DspNetwork::createAndAdd (const juce::String& path, const juce::String& id, const juce::var& parent)

@@ -146,9 +146,15 @@ public:
     void addParameterListError (const juce::String& nodeId, const juce::String& message);
 
     /** "create": the node of that id, or a new one of the path (an empty id becomes a free
-        id from the node type's name). None for an unknown path.
+        id from the node type's name: the part after the path's first ".", or the whole path
+        without one). None for an unknown path.
     */
     NodeBase* create (const juce::String& path, juce::String id);
+
+    /** The nodes of the node list that belong to the graph: the root node and every node
+        whose tree lies below the root node's tree, in list order; none without a root.
+    */
+    juce::Array<juce::WeakReference<NodeBase>> getListOfUsedNodes() const;
 
     /** "createAndAdd": create(), then moves the node into the parent (appended). */
     NodeBase* createAndAdd (const juce::String& path, const juce::String& id, const juce::var& parent);

@@ -52,6 +52,32 @@ juce::Array<juce::WeakReference<NodeBase>> LocalCableHelpers::getListOfConnected
     return nodes;
 }
 
+void LocalCableHelpers::showAllOccurrences (DspNetwork& network, const juce::String& id)
+{
+    const auto list = getListOfConnectedNodes (&network, {}, id);
+    network.deselectAll();
+
+    for (const auto& weak : list)
+    {
+        auto* n = weak.get();
+
+        if (n == nullptr)
+            continue;
+
+        kobu::valuetree::Helpers::forEachParent (n->getValueTree(), [&network] (juce::ValueTree& t)
+        {
+            if (t.hasType ("Node") && (bool) t["Folded"])
+                t.setProperty ("Folded", false, network.getUndoManager());
+
+            return false;
+        });
+
+        DspNetwork::SelectionModifiers add;
+        add.shift = true;
+        network.addToSelection (n, add);
+    }
+}
+
 namespace
 {
     /** Where a connection lives: 0 a container parameter, 1 a modulation output, 2 one output

@@ -39,6 +39,13 @@ struct LocalCableHelpers
     */
     static juce::Array<juce::ValueTree> getListOfConnectedNodeTrees (const juce::ValueTree& root, const juce::String& id);
 
+    /** Shows in the graph editor every node of the network that carries the id: the
+        selection becomes exactly those nodes (a node below a selected container is left to
+        it), and each of them and every container above it is unfolded, with the network's
+        undo manager. The empty id selects nothing.
+    */
+    static void showAllOccurrences (DspNetwork& network, const juce::String& id);
+
     /** The nodes of the network that carry the id, leaving out the node of ownTree. */
     static juce::Array<juce::WeakReference<NodeBase>> getListOfConnectedNodes (DspNetwork* network, const juce::ValueTree& ownTree,
                                                                                const juce::String& id);

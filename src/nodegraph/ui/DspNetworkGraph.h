@@ -62,8 +62,15 @@ public:
         juce::WeakReference<NodeBase> node;
     };
 
+    /** The editing actions that fold the graph onto its selection and zoom it to fit
+        (DspNetworkGraphActions.h).
+    */
+    struct Actions;
+
     DspNetworkGraph (DspNetwork& network, kobu::PooledUIUpdater* updater);
     ~DspNetworkGraph() override;
+
+    DspNetwork& getNetwork() const noexcept                 { return network; }
 
     /** Shows a container instead of the network's root (null: the network's root again). */
     void setCurrentRoot (NodeBase* newRoot);

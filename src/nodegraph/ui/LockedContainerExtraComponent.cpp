@@ -3,34 +3,32 @@
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "update/ValueTreeHelpers.h"
+
+#include <cmath>
 
 namespace vantra
 {
 
-namespace
-{
-    /** A padlock: a shackle over a body. */
-    juce::Path createLockIcon()
-    {
-        juce::Path p;
-        p.addRoundedRectangle (0.0f, 4.5f, 10.0f, 7.5f, 1.0f);
-
-        juce::Path shackle;
-        shackle.addCentredArc (5.0f, 4.5f, 3.2f, 3.5f, 0.0f, -juce::MathConstants<float>::halfPi,
-                               juce::MathConstants<float>::halfPi, true);
-        juce::PathStrokeType (1.4f).createStrokedPath (shackle, shackle);
-        p.addPath (shackle);
-        return p;
-    }
-} // namespace
-
 LockedContainerExtraComponent::LockedContainerExtraComponent (NodeBase* container, kobu::PooledUIUpdater* updater)
-    : node (container),
-      lockIcon (createLockIcon())
+    : VantraExtraComponent<NodeBase> (container, updater),
+      gotoButton ("goto", nullptr, *this)
 {
-    gotoButton.setName ("goto");
+    lockIcon = createPath ("lock");
+
     gotoButton.setTooltip ("Open the locked container");
+    gotoButton.onClick = [this]
+    {
+        if (auto* graph = findParentComponentOfClass<DspNetworkGraph>())
+            if (auto* n = getObject())
+                graph->setCurrentRootNode (n, true, true);
+    };
+
     addAndMakeVisible (gotoButton);
+    stop();
+
+    initConnections();
 
     if (ModulationSourceBaseComponent::findLockedModulationSource (container) != nullptr)
     {
@@ -52,6 +50,97 @@ LockedContainerExtraComponent::~LockedContainerExtraComponent()
 bool LockedContainerExtraComponent::isLockedContainer (NodeBase* n)
 {
     return dynamic_cast<NodeContainer*> (n) != nullptr && (bool) n->getValueTree().getProperty ("Locked", false);
+}
+
+void LockedContainerExtraComponent::initConnections()
+{
+    connections.clear();
+
+    auto* n = getObject();
+
+    if (n == nullptr)
+        return;
+
+    const auto containerTree = n->getValueTree();
+
+    // The automated parameters of nodes inside (not the container's own ones).
+    struct Target
+    {
+        juce::String nodeId, parameterId;
+    };
+
+    juce::Array<Target> targets;
+
+    kobu::valuetree::Helpers::forEach (containerTree, [&] (const juce::ValueTree& t)
+    {
+        if (t.hasType ("Parameter") && (bool) t["Automated"])
+        {
+            const auto owner = t.getParent().getParent();
+
+            if (owner.isValid() && owner != containerTree)
+                targets.add ({ owner["ID"].toString(), t["ID"].toString() });
+        }
+
+        return false;
+    });
+
+    if (targets.isEmpty())
+        return;
+
+    auto top = containerTree;
+
+    while (top.getParent().isValid())
+        top = top.getParent();
+
+    for (const auto& target : targets)
+    {
+        kobu::valuetree::Helpers::forEach (top, [&] (const juce::ValueTree& t)
+        {
+            if (t.hasType ("Connection") && t["NodeId"].toString() == target.nodeId
+                && t["ParameterId"].toString() == target.parameterId
+                && ! t.isAChildOf (containerTree))
+                connections.add (t);
+
+            return false;
+        });
+    }
+}
+
+juce::Path LockedContainerExtraComponent::createPath (const juce::String& id) const
+{
+    iconIds.addIfNotAlreadyThere (id);
+    juce::Path p;
+
+    if (id == "goto")
+    {
+        // An arrow that points into a box.
+        juce::Path outline;
+        outline.startNewSubPath (60.0f, 10.0f);
+        outline.lineTo (90.0f, 10.0f);
+        outline.lineTo (90.0f, 90.0f);
+        outline.lineTo (10.0f, 90.0f);
+        outline.lineTo (10.0f, 60.0f);
+        outline.startNewSubPath (10.0f, 10.0f);
+        outline.lineTo (58.0f, 58.0f);
+        outline.startNewSubPath (30.0f, 58.0f);
+        outline.lineTo (58.0f, 58.0f);
+        outline.lineTo (58.0f, 30.0f);
+        juce::PathStrokeType (9.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (p, outline);
+    }
+    else if (id == "lock")
+    {
+        // A padlock: a shackle over a body.
+        p.addRoundedRectangle (0.0f, 45.0f, 100.0f, 75.0f, 10.0f);
+
+        juce::Path shackle;
+        shackle.addCentredArc (50.0f, 45.0f, 32.0f, 35.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               juce::MathConstants<float>::halfPi, true);
+        juce::Path stroked;
+        juce::PathStrokeType (14.0f).createStrokedPath (stroked, shackle);
+        p.addPath (stroked);
+    }
+
+    return p;
 }
 
 int LockedContainerExtraComponent::getContentHeight() const noexcept
@@ -80,32 +169,51 @@ void LockedContainerExtraComponent::resized()
     gotoButton.setBounds (3, 3, juce::jmax (0, m - 6), juce::jmax (0, contentHeight - 6));
 
     const int n = juce::jmin (w - m, contentHeight);
-    lockArea = juce::Rectangle<float> ((float) (w - n + 5), 5.0f, (float) juce::jmax (0, n - 10), (float) juce::jmax (0, contentHeight - 10));
+    lockIcon = createPath ("lock");
+    kobu::PathFactory::scalePath (lockIcon, { (float) (w - n + 5), 5.0f, (float) juce::jmax (0, n - 10), (float) juce::jmax (0, contentHeight - 10) });
+
+    if (n - 10 <= 0 || contentHeight - 10 <= 0)
+        lockIcon.clear();
+
+    getProperties().set ("circleOffsetX", contentHeight - w / 2 + 10);
+    getProperties().set ("circleOffsetY", 9 - h);
+}
+
+juce::String LockedContainerExtraComponent::getText() const
+{
+    if (auto* n = getObject())
+        return "Locked " + n->getPath().toString();
+
+    return {};
+}
+
+juce::Rectangle<int> LockedContainerExtraComponent::getTextArea() const noexcept
+{
+    const int w = getWidth();
+    const int contentHeight = dragHandle != nullptr ? getHeight() - juce::jmin (getHeight(), dragHandle->getHeight() + 10) : getHeight();
+    const int x = juce::jmin (w, 2 * contentHeight);
+    return { x, 0, w - x, contentHeight };
+}
+
+bool LockedContainerExtraComponent::showsText() const
+{
+    const auto text = getText();
+    const auto font = kobu::StaticTypefaces::getRegularFont (13.0f);
+    return text.isNotEmpty() && getTextArea().getWidth() > (int) std::ceil (font.getStringWidthFloat (text)) + 10;
 }
 
 void LockedContainerExtraComponent::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    const int contentHeight = getContentHeight();
-    const auto colour = juce::Colours::white.withAlpha ((juce::uint8) 0x33);
-    g.setColour (colour);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
 
-    if (auto* n = node.get())
+    if (showsText())
     {
-        const int x = juce::jmin (w, 2 * contentHeight);
-        const auto text = "Locked " + n->getValueTree().getProperty ("FactoryPath").toString().replace (".", "::");
-        const auto font = kobu::StaticTypefaces::getRegularFont (13.0f);
-        const juce::Rectangle<int> area (x, 0, w - x, contentHeight);
-
-        if (area.getWidth() > (int) std::ceil (font.getStringWidthFloat (text)) + 10)
-        {
-            g.setFont (font);
-            g.drawText (text, area, juce::Justification::centred, true);
-        }
+        g.setFont (kobu::StaticTypefaces::getRegularFont (13.0f));
+        g.drawText (getText(), getTextArea(), juce::Justification::centred, true);
     }
 
-    if (! lockArea.isEmpty())
-        g.fillPath (lockIcon, lockIcon.getTransformToScaleToFit (lockArea, true));
+    if (! lockIcon.isEmpty())
+        g.fillPath (lockIcon);
 }
 
 } // namespace vantra

@@ -1,5 +1,10 @@
 #include "nodegraph/routing/ui/GlobalCableNodeEditor.h"
 
+#include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/ParameterSlider.h"
+
+#include <functional>
+
 namespace vantra::routing
 {
 
@@ -41,11 +46,48 @@ void GlobalCableNode::Editor::paint (juce::Graphics& g)
     g.drawRect (box, 1.0f);
 }
 
+bool GlobalCableNode::Editor::isOutputConnected() const
+{
+    if (auto* node = getNode())
+        return node->getValueTree().getChildWithName ("ModulationTargets").getNumChildren() > 0;
+
+    return false;
+}
+
+ParameterSlider* GlobalCableNode::Editor::findValueSlider() const
+{
+    auto* nc = NodeComponent::findEnclosing (getParentComponent());
+
+    if (nc == nullptr)
+        return nullptr;
+
+    // The node's first slider (its "Value"), depth first.
+    std::function<ParameterSlider* (juce::Component&)> find = [&find] (juce::Component& c) -> ParameterSlider*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* s = dynamic_cast<ParameterSlider*> (child))
+                return s;
+
+            if (auto* s = find (*child))
+                return s;
+        }
+
+        return nullptr;
+    };
+
+    return find (*nc);
+}
+
 void GlobalCableNode::Editor::timerCallback()
 {
     if (auto* node = getNode())
     {
         kobu::ReadWriteSpinLock::ScopedReadLock sl (node->getConnectionLock());
+
+        // The slider would fight the cable while the output drives parameters.
+        if (auto* slider = findValueSlider())
+            slider->setVisible (! isOutputConnected());
 
         if (auto* cable = node->getCurrentCable())
             meter.setPeak ((float) cable->getValue());

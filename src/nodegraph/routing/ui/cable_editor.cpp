@@ -2,6 +2,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra::cable
 {
@@ -170,8 +171,16 @@ void dynamic::editor::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-void dynamic::editor::mouseUp (const juce::MouseEvent&)
+void dynamic::editor::mouseDrag (const juce::MouseEvent& e)
 {
+    // A drag towards the edge of the graph's view scrolls it to reach editors out of sight.
+    kobu::ZoomableViewport::checkDragScroll (e, false);
+}
+
+void dynamic::editor::mouseUp (const juce::MouseEvent& e)
+{
+    kobu::ZoomableViewport::checkDragScroll (e, true);
+
     if (auto* root = dynamic_cast<juce::Component*> (findDragContainer()))
     {
         for (auto* other : findAll (*root))

@@ -13,8 +13,8 @@ namespace vantra::cable
     the node is connected, or else the hint "Drag to receive" (a send) or "Drag to send".
 
     Dragging one editor onto an editor of the other kind in the same drag-and-drop container
-    connects the receive to the send; while the drag runs, every editor of the other kind is
-    tinted, and the one under the mouse is outlined in light green, or in red when the send's
+    connects the receive to the send; a drag near the edge of the enclosing zoomable view
+    scrolls it. While the drag runs, every editor of the other kind is tinted, and the one under the mouse is outlined in light green, or in red when the send's
     and the last receive's specs differ. A right click or a double click on a connected
     receive disconnects it.
 
@@ -55,6 +55,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override      { repaint(); }
     void mouseExit (const juce::MouseEvent&) override       { repaint(); }
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;

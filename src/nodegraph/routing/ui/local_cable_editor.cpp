@@ -2,6 +2,7 @@
 
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/routing/LocalCableHelpers.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
 
@@ -19,8 +20,11 @@ local_cable_base::editor::editor (local_cable_base* cable, kobu::PooledUIUpdater
     showButton.setTooltip ("Show all connected local_cable nodes");
     newButton.onClick = [this] { askForNewId(); };
 
-    // The graph's selection is not built yet: the button only finds the nodes of the id.
-    showButton.onClick = [] {};
+    showButton.onClick = [this]
+    {
+        if (auto* graph = findParentComponentOfClass<DspNetworkGraph>())
+            LocalCableHelpers::showAllOccurrences (graph->getNetwork(), idBox.getText());
+    };
 
     setSize (128, 66);
 }
