@@ -70,6 +70,7 @@ class Message;
       expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
       of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
       "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id.
+      "getMidiPlayer" likewise a "MidiPlayer" object, without a player for any other module.
     - "setAttribute" and "getAttribute" reach the owner's attributes. "addEffect" and
       "addModulator" add a module to the owner's effect chain, or its gain (1) or pitch (2)
       chain, through the module handler (ApiHelpers::ModuleHandler); "getModulatorIndex"
@@ -179,6 +180,7 @@ public:
 
     /** A routing-matrix handle for the module of the whole tree with that id. */
     juce::var getRoutingMatrix (const juce::String& name) const;
+    juce::var getMidiPlayer (const juce::String& name) const;
 
     juce::var addEffect (const juce::String& type, const juce::String& id, int index);
 
