@@ -32,6 +32,7 @@ protected:
         ScriptProcessorTest::SetUp();
 
         player = new MidiPlayer (&mc, "Player");
+        player->setOwnerSynth (sine);
         sine->getMidiProcessorChain()->getHandler()->add (player, nullptr);
         mc.prepareToPlay (44100.0, 512);
 
