@@ -95,6 +95,20 @@ namespace
         return result.readFrom (in, true) && result.getNumTracks() > 0;
     }
 
+    /** False for a file on disk that does not read as a whole MIDI file: the pool keeps what
+        it could read of a cut file, and neither loading nor rewriting may build on that.
+    */
+    bool fileOfReferenceReadsCleanly (const PoolHelpers::Reference& ref)
+    {
+        const auto f = ref.getFile();
+
+        if (ref.isEmbeddedReference() || ! f.existsAsFile())
+            return true;
+
+        juce::MidiFile m;
+        return readMidiFile (f, m);
+    }
+
     /** Writes the file beside the target and replaces the target only after a good write, so
         that a failed write leaves the old file as it was.
     */
@@ -836,7 +850,9 @@ bool ScriptedMidiPlayer::setFile (const juce::var& file, bool clearExisting, boo
     // leaves the player's sequences as they were.
     bool loads = false;
 
-    if (auto* collection = ref.isValid() ? getCollectionFor (mc, ref.getReferenceString()) : nullptr)
+    auto* collection = ref.isValid() && fileOfReferenceReadsCleanly (ref) ? getCollectionFor (mc, ref.getReferenceString()) : nullptr;
+
+    if (collection != nullptr)
     {
         auto entry = collection->getMidiFilePool().loadFromReference (ref, CacheWeak);
         auto* holder = entry.getData();
@@ -929,22 +945,12 @@ bool ScriptedMidiPlayer::saveAsMidiFile (const juce::var& file, int trackIndex)
         return true;
     }
 
+    // The existing file is read whole, with every size checked, or not at all: a damaged
+    // file is left as it is.
     juce::MidiFile existing;
 
-    if (pool != nullptr)
-    {
-        auto entry = pool->loadFromReference (ref, ReloadWeak);
-        auto* holder = entry.getData();
-
-        if (holder == nullptr || holder->getData().getNumTracks() == 0)
-            return false;
-
-        existing = holder->getData();
-    }
-    else if (! readMidiFile (target, existing))
-    {
+    if (! readMidiFile (target, existing))
         return false;
-    }
 
     if (existing.getNumTracks() > trackIndex)
     {

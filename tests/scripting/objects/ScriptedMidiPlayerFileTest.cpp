@@ -163,11 +163,25 @@ TEST_F (ScriptedMidiPlayerFileTest, RefusedSavesWriteNothing)
 
     EXPECT_FALSE (folder.getChildFile ("a.mid").exists());
 
-    // A damaged file at the target is not overwritten.
-    const auto damaged = folder.getChildFile ("damaged.mid");
-    ASSERT_TRUE (damaged.replaceWithText ("MThd but not really"));
-    EXPECT_FALSE ((bool) eval ("mp.saveAsMidiFile('" + damaged.getFullPathName() + "', 0)"));
-    EXPECT_EQ (damaged.loadFileAsString(), "MThd but not really");
+    // A damaged file at the target is not overwritten: text, and a file cut in its second
+    // track (of which a lenient reader would keep the first).
+    const auto text = folder.getChildFile ("text.mid");
+    ASSERT_TRUE (text.replaceWithText ("MThd but not really"));
+
+    const auto cut = folder.getChildFile ("cut.mid");
+    writeTwoTracks (cut);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (cut.loadFileAsData (whole));
+    ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() - 3));
+
+    for (const auto& damaged : { text, cut })
+    {
+        juce::MemoryBlock before, after;
+        damaged.loadFileAsData (before);
+        EXPECT_FALSE ((bool) eval ("mp.saveAsMidiFile('" + damaged.getFullPathName() + "', 0)")) << damaged.getFileName();
+        damaged.loadFileAsData (after);
+        EXPECT_EQ (after, before) << damaged.getFileName();
+    }
 }
 
 TEST_F (ScriptedMidiPlayerFileTest, LoadingFilesAndDamagedOnesThatChangeNothing)
@@ -184,6 +198,13 @@ TEST_F (ScriptedMidiPlayerFileTest, LoadingFilesAndDamagedOnesThatChangeNothing)
         ASSERT_TRUE (damaged.replaceWithData (bytes, sizeof (bytes)));
     }
 
+    // Cut in its second track.
+    const auto cut = folder.getChildFile ("cut.mid");
+    writeTwoTracks (cut);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (cut.loadFileAsData (whole));
+    ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() - 3));
+
     player->addSequence (makeBar ({ { 0.0, 50, 480.0 } }), true);
 
     struct Case
@@ -197,6 +218,7 @@ TEST_F (ScriptedMidiPlayerFileTest, LoadingFilesAndDamagedOnesThatChangeNothing)
 
     const Case cases[] = {
         { "damaged.mid", true,  true,  1, "0:50" },     // the file exists; it does not load
+        { "cut.mid",     true,  true,  1, "0:50" },
         { "missing.mid", true,  false, 1, "0:50" },
         { "good.mid",    false, true,  2, "0:40" },
         { "good.mid",    true,  true,  1, "0:40" },

@@ -319,7 +319,9 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackCallbackAtOnceOrOncePerTick)
 
         juce::StringArray calls;
 
-        for (const auto& v : *eval ("calls").getArray())
+        const auto callList = eval ("calls");
+
+        for (const auto& v : *callList.getArray())
             calls.add (v.toString());
 
         EXPECT_EQ (calls.joinIntoString ("|"), c.expectedCalls);
