@@ -5,7 +5,9 @@
 
 #include "ScriptedMidiPlayerTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
 #include "frontend/controller/MasterClock.h"
+#include "modules/effects/MidiMetronome.h"
 #include "scripting/components/ScriptPanel.h"
 
 namespace kobu::test
@@ -507,6 +509,22 @@ TEST_F (ScriptedMidiPlayerTest, TracksSequencesAndTheirEmptiness)
     EXPECT_TRUE (player->automationHandlerConsumesControllerEvents.load());
 
     EXPECT_EQ (eval ("mp.asMidiProcessor().getId()").toString(), "Player");
+}
+
+TEST_F (ScriptedMidiPlayerTest, AMetronomeFollowsThePlayerItIsConnectedTo)
+{
+    auto* metronome = new MidiMetronome (&mc, "Metro");
+    root->getEffectChain()->getHandler()->add (metronome, nullptr);
+    metronome->setAttribute (MidiMetronome::Volume, -12.0f, dispatch::dontDispatch);
+    compileOnInit ("const var mp = Synth.getMidiPlayer('Player');");
+
+    // Anything but the id of a metronome changes nothing.
+    run ("mp.connectToMetronome(5); mp.connectToMetronome('Sine'); mp.connectToMetronome('Nothing');");
+    EXPECT_EQ (metronome->getConnectedPlayer(), nullptr);
+
+    run ("mp.connectToMetronome('Metro');");
+    EXPECT_EQ (metronome->getConnectedPlayer(), &player->getPlaybackSource());
+    EXPECT_EQ (metronome->getAttribute (MidiMetronome::Volume), -12.0f);
 }
 
 TEST_F (ScriptedMidiPlayerTest, AGoneModuleGivesNeutralAnswers)
