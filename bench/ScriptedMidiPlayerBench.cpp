@@ -6,6 +6,8 @@
 
 #include "scripting/objects/ScriptFile.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
