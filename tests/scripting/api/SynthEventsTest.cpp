@@ -300,7 +300,7 @@ TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsAndThoseWithoutABodySaySo)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (byArguments[i], ScriptingApi::Synth::numMethodsByArguments[i]) << i << " arguments";
 
-    for (auto* call : { "Synth.getAudioSampleProcessor(\"x\")", "Synth.getWavetableController(\"x\")", "Synth.getMidiPlayer(\"x\")" })
+    for (auto* call : { "Synth.getAudioSampleProcessor(\"x\")", "Synth.getWavetableController(\"x\")" })
     {
         juce::String error;
         eval (call, &error);

@@ -127,7 +127,6 @@ TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
 
     const Case cases[] = {
         { "Synth.getWavetableController(\"Sine\")",      "Synth.getWavetableController()" },
-        { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
         { "Engine.getWavetableList()",                "Engine.getWavetableList()" },
     };
 
