@@ -865,7 +865,11 @@ void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
     }
 
     commandOffset.store (0);
-    currentPosition.store (currentPosition.load() + ticksThisBlock / length);
+    // The next block starts where this block's range ended: the place is worked out from the
+    // range's own end, so that a range that just crossed the loop end is not followed by one
+    // that (by rounding) crosses it again and plays the events at the loop start twice.
+    const auto position = currentPosition.load();
+    currentPosition.store (std::floor (position) + (rangeStart + ticksThisBlock) / length);
     ticksSinceStart.store (ticksSinceStart.load() + ticksThisBlock);
 
     if (state == Record)

@@ -1,6 +1,7 @@
 #include "scripting/api/ScriptingApiSynth.h"
 
 #include "core/midi/MidiProcessorChain.h"
+#include "core/midi/MidiPlayer.h"
 #include "core/presets/FrontInterface.h"
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthChain.h"
@@ -20,6 +21,7 @@
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptBuilder.h"
+#include "scripting/objects/ScriptedMidiPlayer.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
 #include "scripting/objects/ScriptWavetableController.h"
 #include "scripting/objects/ScriptingAudioSampleProcessor.h"
@@ -119,6 +121,7 @@ namespace
         juce::var getAllModulators (ApiClass* o, V pattern)     { return synthOf (o).getAllModulators (pattern.toString()); }
         juce::var getIdList (ApiClass* o, V typeName)           { return synthOf (o).getIdList (typeName.toString()); }
         juce::var getRoutingMatrix (ApiClass* o, V name)        { return synthOf (o).getRoutingMatrix (name.toString()); }
+        juce::var getMidiPlayer (ApiClass* o, V name)           { return synthOf (o).getMidiPlayer (name.toString()); }
         juce::var getAudioSampleProcessor (ApiClass* o, V name) { return synthOf (o).getAudioSampleProcessor (name.toString()); }
         juce::var getWavetableController (ApiClass* o, V name)  { return synthOf (o).getWavetableController (name.toString()); }
         juce::var getNumChildSynths (ApiClass* o)               { return synthOf (o).getNumChildSynths(); }
@@ -224,7 +227,7 @@ namespace
                 synthMethod ("setUseUniformVoiceHandler", setUseUniformVoiceHandler),
                 synthMethod ("addModulator", addModulator),
                 synthMethod ("addEffect", addEffect),
-                synthLater ("getMidiPlayer", 1),
+                synthMethod ("getMidiPlayer", getMidiPlayer),
                 synthMethod ("removeEffect", removeEffect),
                 synthMethod ("removeModulator", removeModulator),
                 synthMethod ("getModulator", getModulator),
@@ -1023,6 +1026,14 @@ juce::var Synth::getIdList (const juce::String& typeName) const
                 ids.add (p->getId());
 
     return ids;
+}
+
+juce::var Synth::getMidiPlayer (const juce::String& name) const
+{
+    // Any module of the whole tree; anything but a MIDI player gives a handle without one.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return juce::var (new ScriptingObjects::ScriptedMidiPlayer (getScriptProcessor(), dynamic_cast<MidiPlayer*> (p)));
 }
 
 juce::var Synth::getRoutingMatrix (const juce::String& name) const

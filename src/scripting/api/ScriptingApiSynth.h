@@ -70,6 +70,7 @@ class Message;
       expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
       of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
       "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id,
+      "getMidiPlayer" likewise a "MidiPlayer" object (without a player for any other module),
       "getWavetableController" a wavetable-controller handle the same way, and
       "getAudioSampleProcessor" (at any time) a handle to the first module of the subtree with
       the id that holds an audio file.
@@ -182,6 +183,7 @@ public:
 
     /** A routing-matrix handle for the module of the whole tree with that id. */
     juce::var getRoutingMatrix (const juce::String& name) const;
+    juce::var getMidiPlayer (const juce::String& name) const;
 
     /** An "AudioSampleProcessor" handle for the first module of the id in the owner's
         subtree that holds an audio file (without a module when there is none).

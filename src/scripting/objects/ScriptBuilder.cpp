@@ -4,6 +4,7 @@
 
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/EffectProcessorChainFactoryType.h"
+#include "core/midi/MidiPlayer.h"
 #include "core/midi/MidiProcessor.h"
 #include "core/midi/MidiProcessorFactoryType.h"
 #include "core/modulation/Modulator.h"
@@ -18,6 +19,7 @@
 #include "frontend/controller/ProcessorChangeHandler.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
 #include "scripting/objects/ScriptSliderPackProcessor.h"
+#include "scripting/objects/ScriptedMidiPlayer.h"
 #include "scripting/objects/ScriptingTableProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "scripting/objects/ScriptingEffect.h"
@@ -325,6 +327,9 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
 
     if (interfaceType == "TableProcessor" && dynamic_cast<ProcessorWithExternalData*> (p) != nullptr)
         return juce::var (new ScriptingTableProcessor (sp, p));
+
+    if (interfaceType == "MidiPlayer" && dynamic_cast<MidiPlayer*> (p) != nullptr)
+        return juce::var (new ScriptedMidiPlayer (sp, static_cast<MidiPlayer*> (p)));
 
     // The audio-sample and MIDI-player handles come with their classes.
 

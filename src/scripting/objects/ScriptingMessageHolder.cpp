@@ -1,5 +1,7 @@
 #include "scripting/objects/ScriptingMessageHolder.h"
 
+#include <array>
+
 namespace kobu::ScriptingObjects
 {
 
@@ -142,8 +144,20 @@ namespace
 ScriptingMessageHolder::ScriptingMessageHolder (ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, numConstants)
 {
-    for (int t = 0; t < (int) KobuEvent::Type::numTypes; ++t)
-        addConstant (KobuEvent::getTypeName (t), t);
+    // The names are looked up in JUCE's string pool once, not for every holder (a MIDI file
+    // handed to a script makes one holder per event).
+    static const auto typeIds = []
+    {
+        std::array<juce::Identifier, (size_t) KobuEvent::Type::numTypes> ids;
+
+        for (int t = 0; t < (int) ids.size(); ++t)
+            ids[(size_t) t] = KobuEvent::getTypeName (t);
+
+        return ids;
+    }();
+
+    for (int t = 0; t < (int) typeIds.size(); ++t)
+        addConstant (typeIds[(size_t) t], t);
 
     using namespace holderMethods;
 

@@ -1,6 +1,8 @@
 #include "scripting/objects/ScriptingMidiProcessor.h"
 
+#include "core/midi/MidiPlayer.h"
 #include "core/modules/Processor.h"
+#include "scripting/objects/ScriptedMidiPlayer.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -22,7 +24,16 @@ ScriptingMidiProcessor::ScriptingMidiProcessor (ProcessorWithScriptingContent* p
     registerMethod0 ("getNumAttributes", getNumAttributes);
     registerMethod1 ("getAttributeId", getAttributeId);
     registerMethod1 ("getAttributeIndex", getAttributeIndex);
-    addMethodWithoutBody ("asMidiPlayer", 0);
+    registerMethod0 ("asMidiPlayer", [] (ApiClass* o) -> juce::var
+    {
+        // A new player object for a MIDI player module; nothing for any other module.
+        auto& h = static_cast<ScriptingMidiProcessor&> (*o);
+
+        if (auto* player = dynamic_cast<MidiPlayer*> (h.getModule()))
+            return juce::var (new ScriptedMidiPlayer (h.getScriptProcessor(), player));
+
+        return {};
+    });
 }
 
 ScriptingMidiProcessor::~ScriptingMidiProcessor() = default;

@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptingModulator.h"
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/Modulation.h"
 #include "core/modules/Processor.h"
@@ -63,10 +64,19 @@ ScriptingModulator::ScriptingModulator (ProcessorWithScriptingContent* processor
     registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
     registerMethod0 ("asTableProcessor", [] (ApiClass* o) -> juce::var
     {
-        // A handle to the same module (one without a module once it is gone).
+        // A handle for a module with a table; nothing for one without, and a handle without
+        // a module once the module is gone.
         auto* m = dynamic_cast<ScriptingModulator*> (o);
-        return m != nullptr ? juce::var (new ScriptingTableProcessor (m->getScriptProcessor(), m->getModule()))
-                            : juce::var();
+
+        if (m == nullptr)
+            return {};
+
+        auto* p = m->getModule();
+
+        if (p != nullptr && dynamic_cast<LookupTableProcessor*> (p) == nullptr)
+            return {};
+
+        return juce::var (new ScriptingTableProcessor (m->getScriptProcessor(), p));
     });
     registerMethod2 ("connectToGlobalModulator", modulatorMethods::connectToGlobalModulator);
     registerMethod0 ("getGlobalModulatorId", modulatorMethods::getGlobalModulatorId);

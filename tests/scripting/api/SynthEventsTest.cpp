@@ -286,7 +286,7 @@ TEST (SynthOutsideMidiProcessors, EventsAndTimersDoNothingAndSayWhy)
     EXPECT_EQ (s->addMessageFromHolder (juce::var()), 0);
 }
 
-TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsAndThoseWithoutABodySaySo)
+TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsEachWithABody)
 {
     juce::Array<juce::Identifier> names;
     synth().addMethodNames (names);
@@ -300,11 +300,11 @@ TEST_F (SynthEventsTest, TheTableHasSixtyOneMethodsAndThoseWithoutABodySaySo)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (byArguments[i], ScriptingApi::Synth::numMethodsByArguments[i]) << i << " arguments";
 
-    for (auto* call : { "Synth.getMidiPlayer(\"x\")" })
+    for (auto* call : { "Synth.getMidiPlayer(\"x\")", "Synth.getAudioSampleProcessor(\"x\")", "Synth.getWavetableController(\"x\")" })
     {
         juce::String error;
         eval (call, &error);
-        EXPECT_TRUE (error.contains ("is not available yet")) << call << ": " << error;
+        EXPECT_FALSE (error.contains ("is not available yet")) << call << ": " << error;
     }
 }
 

@@ -30,11 +30,10 @@ namespace scriptFileMediaFuzz
     /** The target's input: the kind byte, then the file. */
     int runFile (Kind kind, const juce::MemoryBlock& file)
     {
-        std::vector<std::uint8_t> input (1 + file.getSize());
-        input[0] = kind;
-        if (! file.isEmpty())
-            std::memcpy (input.data() + 1, file.getData(), file.getSize());
-        return fuzz::runScriptFileMediaInput (input.data(), input.size());
+        const std::uint8_t kindByte = kind;
+        juce::MemoryBlock input (&kindByte, 1);
+        input.append (file.getData(), file.getSize());
+        return fuzz::runScriptFileMediaInput (static_cast<const std::uint8_t*> (input.getData()), input.getSize());
     }
 
     juce::MemoryBlock writeAudio (juce::AudioFormat& format, int numChannels, int bitDepth, int numSamples)

@@ -121,22 +121,20 @@ TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)
     EXPECT_TRUE (fill.getErrorMessage().contains ("Buffer stack size reached!")) << fill.getErrorMessage();
 }
 
-TEST_F (ScriptProcessorTest, AMethodWithoutABodyIsAnErrorThatNamesIt)
+TEST_F (ScriptProcessorTest, TheGettersThatHadNoBodyAnswerWithoutTheMissingBodyError)
 {
-    struct Case { const char* call; const char* named; };
-
-    const Case cases[] = {
-        { "Synth.getMidiPlayer(\"Gain\")",              "Synth.getMidiPlayer()" },
-    };
+    // These answered "... is not available yet" until their objects were built; they now give
+    // an object, or a handle without a module, for ids that name nothing of their kind.
+    const char* calls[] = { "Synth.getMidiPlayer(\"Gain\")", "Synth.getWavetableController(\"Sine\")",
+                            "Synth.getAudioSampleProcessor(\"x\")", "Engine.getWavetableList()" };
 
     ASSERT_TRUE (compile().r.wasOk());
 
-    for (const auto& c : cases)
+    for (const auto* call : calls)
     {
         juce::Result r = juce::Result::ok();
-        script->getScriptEngine()->evaluate (c.call, &r);
-        EXPECT_TRUE (r.getErrorMessage().contains (c.named)) << c.call << ": " << r.getErrorMessage();
-        EXPECT_TRUE (r.getErrorMessage().contains ("not available")) << r.getErrorMessage();
+        script->getScriptEngine()->evaluate (call, &r);
+        EXPECT_FALSE (r.getErrorMessage().contains ("not available")) << call << ": " << r.getErrorMessage();
     }
 
     // Printing works and shows nothing.

@@ -1,0 +1,1092 @@
+#include "scripting/objects/ScriptedMidiPlayer.h"
+
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/MasterClock.h"
+#include "frontend/controller/SampleManager.h"
+#include "resources/expansions/Expansion.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FrontendHandler.h"
+#include "resources/handlers/FileHandlerBase.h"
+#include "resources/pools/PoolCollection.h"
+#include "resources/pools/PoolReference.h"
+#include "resources/pools/SharedPool.h"
+#include "scripting/components/ScriptPanel.h"
+#include "scripting/graphics/ScriptRectangle.h"
+#include "scripting/objects/ScriptFile.h"
+#include "scripting/objects/ScriptingMidiProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
+
+namespace kobu::ScriptingObjects
+{
+
+namespace
+{
+    using V = const juce::var&;
+    using Seq = KobuMidiSequence;
+
+    ScriptedMidiPlayer& playerOf (ApiClass* o) noexcept    { return static_cast<ScriptedMidiPlayer&> (*o); }
+    juce::var none()                                        { return juce::var::undefined(); }
+
+    constexpr int syncNotification = 911;
+    constexpr int asyncNotification = 912;
+    constexpr int asyncHiPriorityNotification = 913;
+
+    bool isCallable (const juce::var& f)
+    {
+        return dynamic_cast<WeakCallbackHolder::CallableObject*> (f.getObject()) != nullptr;
+    }
+
+    /** A file argument: a script file's full path, a text, or an empty name. */
+    juce::String fileNameOf (const juce::var& file)
+    {
+        if (auto* f = ScriptFile::fromVar (file))
+            return f->getFile().getFullPathName();
+
+        return file.isString() ? file.toString() : juce::String();
+    }
+
+    /** One-based sequence indices: -1 names the current one, 0 and other negatives none. */
+    bool namesASequence (int oneBasedIndex) noexcept
+    {
+        return oneBasedIndex == -1 || oneBasedIndex >= 1;
+    }
+
+    /** The pool collection for a MIDI-file reference: its expansion's, else the project's. */
+    PoolCollection* getCollectionFor (MainController* mc, const juce::String& referenceText)
+    {
+        if (mc == nullptr)
+            return nullptr;
+
+        if (auto* expansions = mc->getExpansionHandler())
+            if (auto* e = expansions->getExpansionForWildcardReference (referenceText))
+                return e->getPoolCollection();
+
+        auto* project = mc->getSampleManager().getProjectHandler();
+        return project != nullptr ? project->getPoolCollection() : nullptr;
+    }
+
+    /** The exported time signature as a script object, its properties in tree order. */
+    juce::var signatureToObject (const Seq::TimeSignature& signature)
+    {
+        const auto tree = signature.storeAsValueTree();
+        auto* o = new juce::DynamicObject();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            o->setProperty (name, tree.getProperty (name));
+        }
+
+        return juce::var (o);
+    }
+
+    /** Reads a MIDI file from disk (a damaged one gives false and an empty file). */
+    bool readMidiFile (const juce::File& f, juce::MidiFile& result)
+    {
+        juce::FileInputStream in (f);
+
+        if (! in.openedOk())
+            return false;
+
+        result.clear();
+        return result.readFrom (in, true) && result.getNumTracks() > 0;
+    }
+
+    /** False for a file on disk that does not read as a whole MIDI file: the pool keeps what
+        it could read of a cut file, and neither loading nor rewriting may build on that.
+    */
+    bool fileOfReferenceReadsCleanly (const PoolHelpers::Reference& ref)
+    {
+        const auto f = ref.getFile();
+
+        if (ref.isEmbeddedReference() || ! f.existsAsFile())
+            return true;
+
+        juce::MidiFile m;
+        return readMidiFile (f, m);
+    }
+
+    /** Writes the file beside the target and replaces the target only after a good write, so
+        that a failed write leaves the old file as it was.
+    */
+    bool writeMidiFileSafely (const juce::MidiFile& file, const juce::File& target)
+    {
+        if (! target.getParentDirectory().createDirectory().wasOk())
+            return false;
+
+        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+        {
+            juce::FileOutputStream out (temp.getFile(), 16384);
+
+            if (! out.openedOk() || ! file.writeTo (out))
+                return false;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        return temp.overwriteTargetFileWithTemporary();
+    }
+
+    /** A filler track before the saved one in a new file: the tempo meta event FF 51 03 00 03 C0. */
+    juce::MidiMessageSequence makeTempoFiller()
+    {
+        juce::MidiMessageSequence s;
+        s.addEvent (juce::MidiMessage::tempoMetaEvent (960), 0.0);
+        return s;
+    }
+} // namespace
+
+//==============================================================================
+ScriptedMidiPlayer::ScriptEventRecordProcessor::ScriptEventRecordProcessor (ScriptedMidiPlayer& owner, const juce::var& function)
+    : callback (owner.getScriptProcessor(), &owner, function, 1),
+      holder (new ScriptingMessageHolder (owner.getScriptProcessor())),
+      argument (holder.get()),
+      player (owner.getPlayer())
+{
+    callback.keepCallableAlive();
+    callback.registerAsCallbackSource (&owner, "onRecordEvent");
+
+    // The player's list drops duplicates itself.
+    if (auto* p = static_cast<MidiPlayer*> (player.get()))
+        p->addEventRecordProcessor (this);
+}
+
+ScriptedMidiPlayer::ScriptEventRecordProcessor::~ScriptEventRecordProcessor()
+{
+    // Once this returns the audio thread is out of the list (it reads it under its lock).
+    if (auto* p = static_cast<MidiPlayer*> (player.get()))
+        p->removeEventRecordProcessor (this);
+
+    argument = juce::var();
+}
+
+void ScriptedMidiPlayer::ScriptEventRecordProcessor::processRecordEvent (KobuEvent& e)
+{
+    // The holder and its value were made with the callback: nothing is allocated here.
+    holder->setMessage (e);
+    callback.callSync (&argument, 1);
+    e = holder->getMessage();
+}
+
+//==============================================================================
+ScriptedMidiPlayer::PlaybackUpdater::PlaybackUpdater (ScriptedMidiPlayer& owner, const juce::var& function, bool isSynchronous)
+    : PooledUIUpdater::SimpleTimer (owner.getPlayer() != nullptr ? owner.getPlayer()->getMainController()->getGlobalUIUpdater() : nullptr,
+                                    ! isSynchronous),
+      synchronous (isSynchronous),
+      callback (owner.getScriptProcessor(), &owner, function, 2),
+      player (owner.getPlayer())
+{
+    callback.keepCallableAlive();
+    callback.registerAsCallbackSource (&owner, "onPlaybackChange");
+
+    if (auto* p = static_cast<MidiPlayer*> (player.get()))
+        p->addPlaybackListener (this);
+}
+
+ScriptedMidiPlayer::PlaybackUpdater::~PlaybackUpdater()
+{
+    if (auto* p = static_cast<MidiPlayer*> (player.get()))
+        p->removePlaybackListener (this);
+
+    stop();
+}
+
+void ScriptedMidiPlayer::PlaybackUpdater::playbackChanged (int timestamp, MidiPlayer::PlayState newState)
+{
+    pendingTimestamp.store (timestamp);
+    pendingState.store ((int) newState);
+
+    if (synchronous)
+    {
+        juce::var args[2] = { timestamp, (int) newState };
+        callback.callSync (args, 2);
+    }
+    else
+    {
+        dirty.store (true);
+    }
+}
+
+void ScriptedMidiPlayer::PlaybackUpdater::timerCallback()
+{
+    if (! dirty.exchange (false))
+        return;
+
+    juce::var args[2] = { pendingTimestamp.load(), pendingState.load() };
+    callback.call (args, 2);
+}
+
+//==============================================================================
+ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor, MidiPlayer* p)
+    : ConstScriptingObject (processor, 0),
+      player (p),
+      sequenceCallback (processor, this, juce::var(), 1)
+{
+    if (p != nullptr)
+        p->addSequenceListener (this);
+
+    registerMethod0 ("getPlaybackPosition", [] (ApiClass* o) { return juce::var (playerOf (o).getPlaybackPosition()); });
+    registerMethod1 ("setPlaybackPosition", [] (ApiClass* o, V v) { playerOf (o).setPlaybackPosition ((double) v); return none(); });
+    registerMethod1 ("getNoteRectangleList", [] (ApiClass* o, V area) { return playerOf (o).getNoteRectangleList (area); });
+    registerMethod1 ("connectToPanel", [] (ApiClass* o, V panel) { playerOf (o).connectToPanel (panel); return none(); });
+    registerMethod1 ("setRepaintOnPositionChange", [] (ApiClass* o, V v) { playerOf (o).setRepaintOnPositionChange ((bool) v); return none(); });
+    registerMethod0 ("getEventList", [] (ApiClass* o) { return playerOf (o).getEventListFromSequence (-1); });
+    registerMethod1 ("getEventListFromSequence", [] (ApiClass* o, V i) { return playerOf (o).getEventListFromSequence ((int) i); });
+    registerMethod1 ("flushMessageList", [] (ApiClass* o, V list)
+    {
+        auto& self = playerOf (o);
+        auto* p = self.getPlayer();
+        self.flushMessageListToSequence (list, p != nullptr ? (int) p->getAttribute (MidiPlayer::CurrentSequence) : 0);
+        return none();
+    });
+    registerMethod2 ("flushMessageListToSequence", [] (ApiClass* o, V list, V i) { playerOf (o).flushMessageListToSequence (list, (int) i); return none(); });
+    registerMethod0 ("reset", [] (ApiClass* o) { playerOf (o).reset(); return none(); });
+    registerMethod0 ("undo", [] (ApiClass* o) { playerOf (o).undo(); return none(); });
+    registerMethod0 ("redo", [] (ApiClass* o) { playerOf (o).redo(); return none(); });
+    registerMethod1 ("play", [] (ApiClass* o, V t) { return juce::var (playerOf (o).play ((int) t)); });
+    registerMethod2 ("convertEventListToNoteRectangles", [] (ApiClass* o, V list, V area) { return playerOf (o).convertEventListToNoteRectangles (list, area); });
+    registerMethod1 ("stop", [] (ApiClass* o, V t) { return juce::var (playerOf (o).stop ((int) t)); });
+    registerMethod1 ("record", [] (ApiClass* o, V t) { return juce::var (playerOf (o).record ((int) t)); });
+    registerMethod3 ("setFile", [] (ApiClass* o, V f, V clear, V select) { return juce::var (playerOf (o).setFile (f, (bool) clear, (bool) select)); });
+    registerMethod2 ("saveAsMidiFile", [] (ApiClass* o, V f, V track) { return juce::var (playerOf (o).saveAsMidiFile (f, (int) track)); });
+    registerMethod0 ("getMidiFileList", [] (ApiClass* o) { return playerOf (o).getMidiFileList(); });
+    registerMethod1 ("setTrack", [] (ApiClass* o, V i) { playerOf (o).setTrack ((int) i); return none(); });
+    registerMethod1 ("setSequence", [] (ApiClass* o, V i) { playerOf (o).setSequence ((int) i); return none(); });
+    registerMethod0 ("isEmpty", [] (ApiClass* o) { return juce::var (playerOf (o).isEmpty()); });
+    registerMethod3 ("create", [] (ApiClass* o, V n, V d, V bars) { playerOf (o).create ((int) n, (int) d, (int) bars); return none(); });
+    registerMethod0 ("getNumTracks", [] (ApiClass* o) { return juce::var (playerOf (o).getNumTracks()); });
+    registerMethod0 ("getNumSequences", [] (ApiClass* o) { return juce::var (playerOf (o).getNumSequences()); });
+    registerMethod0 ("getPlayState", [] (ApiClass* o) { return juce::var (playerOf (o).getPlayState()); });
+    registerMethod0 ("getTimeSignature", [] (ApiClass* o) { return playerOf (o).getTimeSignatureFromSequence (-1); });
+    registerMethod1 ("setTimeSignature", [] (ApiClass* o, V s) { return juce::var (playerOf (o).setTimeSignatureToSequence (-1, s)); });
+    registerMethod1 ("getTimeSignatureFromSequence", [] (ApiClass* o, V i) { return playerOf (o).getTimeSignatureFromSequence ((int) i); });
+    registerMethod2 ("setTimeSignatureToSequence", [] (ApiClass* o, V i, V s) { return juce::var (playerOf (o).setTimeSignatureToSequence ((int) i, s)); });
+    registerMethod1 ("setSyncToMasterClock", [] (ApiClass* o, V v) { playerOf (o).setSyncToMasterClock ((bool) v); return none(); });
+    registerMethod1 ("setUseTimestampInTicks", [] (ApiClass* o, V v) { playerOf (o).setUseTimestampInTicks ((bool) v); return none(); });
+    registerMethod0 ("getTicksPerQuarter", [] (ApiClass*) { return juce::var ((int) Seq::ticksPerQuarter); });
+    registerMethod0 ("getLastPlayedNotePosition", [] (ApiClass* o) { return juce::var (playerOf (o).getLastPlayedNotePosition()); });
+    registerMethod1 ("setAutomationHandlerConsumesControllerEvents", [] (ApiClass* o, V v) { playerOf (o).setAutomationHandlerConsumesControllerEvents ((bool) v); return none(); });
+    registerMethod1 ("setSequenceCallback", [] (ApiClass* o, V f) { playerOf (o).setSequenceCallback (f); return none(); });
+    registerMethod0 ("asMidiProcessor", [] (ApiClass* o) { return playerOf (o).asMidiProcessor(); });
+    registerMethod1 ("setGlobalPlaybackRatio", [] (ApiClass* o, V r) { playerOf (o).setGlobalPlaybackRatio ((double) r); return none(); });
+    registerMethod2 ("setPlaybackCallback", [] (ApiClass* o, V f, V mode) { playerOf (o).setPlaybackCallback (f, mode); return none(); });
+    registerMethod1 ("setRecordEventCallback", [] (ApiClass* o, V f) { playerOf (o).setRecordEventCallback (f); return none(); });
+    registerMethod1 ("setUseGlobalUndoManager", [] (ApiClass* o, V v) { playerOf (o).setUseGlobalUndoManager ((bool) v); return none(); });
+    registerMethod1 ("connectToMetronome", [] (ApiClass* o, V id) { playerOf (o).connectToMetronome (id); return none(); });
+    registerMethod1 ("isSequenceEmpty", [] (ApiClass* o, V i) { return juce::var (playerOf (o).isSequenceEmpty ((int) i)); });
+    registerMethod0 ("clearAllSequences", [] (ApiClass* o) { playerOf (o).clearAllSequences(); return none(); });
+}
+
+ScriptedMidiPlayer::~ScriptedMidiPlayer()
+{
+    if (auto* p = getPlayer())
+        p->removeSequenceListener (this);
+
+    connectedPanel = nullptr;
+    recordProcessor.reset();
+    playbackUpdater.reset();
+    sequenceCallback.clear();
+    stopTimer();
+}
+
+juce::Identifier ScriptedMidiPlayer::getObjectName() const
+{
+    static const juce::Identifier name ("MidiPlayer");
+    return name;
+}
+
+juce::String ScriptedMidiPlayer::getValueText() const
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr || p->getCurrentSequence() == nullptr)
+        return {};
+
+    return juce::String (getPlaybackPosition(), 2);
+}
+
+MidiPlayer* ScriptedMidiPlayer::getPlayer() const noexcept
+{
+    return static_cast<MidiPlayer*> (player.get());
+}
+
+double ScriptedMidiPlayer::getSampleRate() const
+{
+    auto* p = getPlayer();
+    return p != nullptr && p->getSampleRate() > 0.0 ? p->getSampleRate() : 44100.0;
+}
+
+double ScriptedMidiPlayer::getTempo() const
+{
+    auto* p = getPlayer();
+    const auto bpm = p != nullptr ? p->getMainController()->getCurrentBpm() : 0.0;
+    return bpm > 0.0 ? bpm : 120.0;
+}
+
+//==============================================================================
+void ScriptedMidiPlayer::sequenceLoaded (KobuMidiSequence::Ptr)
+{
+    callSequenceCallback();
+}
+
+void ScriptedMidiPlayer::sequencesCleared()
+{
+    callSequenceCallback();
+    repaintConnectedPanel();
+}
+
+void ScriptedMidiPlayer::callSequenceCallback()
+{
+    if (! sequenceCallback.isValid() || sequenceCallback.getEngine() == nullptr)
+        return;
+
+    const juce::var self (this);
+    sequenceCallback.call (&self, 1);
+}
+
+void ScriptedMidiPlayer::repaintConnectedPanel()
+{
+    // The panel sorts out the thread itself: a paint job at once on the script, loading and
+    // message threads, the pending-repaint queue elsewhere.
+    if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (connectedPanel.get()))
+        panel->repaint();
+}
+
+void ScriptedMidiPlayer::timerCallback()
+{
+    if (! repaintOnPositionChange)
+        return;
+
+    const auto position = getPlaybackPosition();
+
+    if (position == lastPosition)
+        return;
+
+    lastPosition = position;
+    repaintConnectedPanel();
+}
+
+//==============================================================================
+double ScriptedMidiPlayer::getPlaybackPosition() const
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr || p->getCurrentSequence() == nullptr)
+        return 0.0;
+
+    const auto position = p->getPlaybackSource().getPlaybackPosition();
+
+    if (std::isnan (position) || position < 0.0)
+        return 0.0;
+
+    return position - std::floor (position);
+}
+
+void ScriptedMidiPlayer::setPlaybackPosition (double newPosition)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr || p->getCurrentSequence() == nullptr || std::isnan (newPosition))
+        return;
+
+    p->setAttribute (MidiPlayer::CurrentPosition, (float) juce::jlimit (0.0, 1.0, newPosition), dispatch::dispatchAsync);
+}
+
+bool ScriptedMidiPlayer::play (int timestamp)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr)
+        return false;
+
+    if (! p->syncToMasterClock.load() || p->getPlayState() == MidiPlayer::Record)
+        return p->play (timestamp);
+
+    return false;
+}
+
+bool ScriptedMidiPlayer::stop (int timestamp)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr)
+        return false;
+
+    if (! p->syncToMasterClock.load())
+        return p->stop (timestamp);
+
+    p->recordOnNextPlaybackStart.store (false);
+    return false;
+}
+
+bool ScriptedMidiPlayer::record (int timestamp)
+{
+    if (auto* p = getPlayer())
+    {
+        if (! p->syncToMasterClock.load() || p->getPlayState() != MidiPlayer::Stop)
+            p->record (timestamp);
+        else
+            p->recordOnNextPlaybackStart.store (true);
+    }
+
+    return false;
+}
+
+int ScriptedMidiPlayer::getPlayState() const
+{
+    auto* p = getPlayer();
+    return p != nullptr ? (int) p->getPlayState() : 0;
+}
+
+void ScriptedMidiPlayer::setSyncToMasterClock (bool shouldSync)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr)
+        return;
+
+    auto* mc = p->getMainController();
+
+    // The player starts on the clock's first grid line: without the grid it would never start.
+    if (shouldSync && ! mc->getMasterClock().gridEnabled)
+        return;
+
+    if (p->syncToMasterClock.load() != shouldSync)
+    {
+        p->syncToMasterClock.store (shouldSync);
+
+        if (shouldSync)
+            mc->addBeatListener (p);
+        else
+            mc->removeBeatListener (p);
+    }
+
+    p->stop (0);
+}
+
+double ScriptedMidiPlayer::getLastPlayedNotePosition() const
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr || p->getPlayState() == MidiPlayer::Stop)
+        return -1.0;
+
+    auto seq = p->getCurrentSequence();
+
+    if (seq == nullptr)
+        return 0.0;
+
+    const auto track = seq->getTrackCopy (seq->getCurrentTrackIndex());
+    const auto index = seq->getLastPlayedIndex();
+    const auto length = seq->getLengthInQuarters() * Seq::ticksPerQuarter;
+
+    if (! juce::isPositiveAndBelow (index, track.getNumEvents()) || length <= 0.0)
+        return 0.0;
+
+    return track.getEventPointer (index)->message.getTimeStamp() / length;
+}
+
+void ScriptedMidiPlayer::setTrack (int oneBasedIndex)
+{
+    if (auto* p = getPlayer())
+        p->setAttribute (MidiPlayer::CurrentTrack, (float) oneBasedIndex, dispatch::dispatchAsync);
+}
+
+void ScriptedMidiPlayer::setSequence (int oneBasedIndex)
+{
+    if (auto* p = getPlayer())
+        p->setAttribute (MidiPlayer::CurrentSequence, (float) oneBasedIndex, dispatch::dispatchAsync);
+}
+
+bool ScriptedMidiPlayer::isEmpty() const
+{
+    auto* p = getPlayer();
+    return p == nullptr || p->getCurrentSequence() == nullptr;
+}
+
+int ScriptedMidiPlayer::getNumTracks() const
+{
+    auto* p = getPlayer();
+    auto seq = p != nullptr ? p->getCurrentSequence() : nullptr;
+    return seq != nullptr ? seq->getNumTracks() : 0;
+}
+
+int ScriptedMidiPlayer::getNumSequences() const
+{
+    auto* p = getPlayer();
+    return p != nullptr ? p->getNumSequences() : 0;
+}
+
+bool ScriptedMidiPlayer::isSequenceEmpty (int oneBasedIndex) const
+{
+    auto* p = getPlayer();
+    auto seq = p != nullptr && namesASequence (oneBasedIndex) ? p->getSequence (oneBasedIndex) : nullptr;
+
+    if (seq == nullptr || seq->getCurrentTrackIndex() >= seq->getNumTracks())
+        return true;
+
+    return seq->getTrackCopy (seq->getCurrentTrackIndex()).getNumEvents() == 0;
+}
+
+void ScriptedMidiPlayer::clearAllSequences()
+{
+    if (auto* p = getPlayer())
+        p->clearSequences (true);
+}
+
+void ScriptedMidiPlayer::undo()
+{
+    auto* p = getPlayer();
+
+    if (p != nullptr && p->getCurrentSequence() != nullptr)
+        if (auto* um = p->getUndoManager())
+            um->undo();
+}
+
+void ScriptedMidiPlayer::redo()
+{
+    auto* p = getPlayer();
+
+    if (p != nullptr && p->getCurrentSequence() != nullptr)
+        if (auto* um = p->getUndoManager())
+            um->redo();
+}
+
+void ScriptedMidiPlayer::setUseGlobalUndoManager (bool shouldUseGlobalUndoManager)
+{
+    if (auto* p = getPlayer())
+        p->setUndoManager (shouldUseGlobalUndoManager ? p->getMainController()->getControlUndoManager() : nullptr);
+}
+
+void ScriptedMidiPlayer::setAutomationHandlerConsumesControllerEvents (bool shouldConsume)
+{
+    if (auto* p = getPlayer())
+        p->automationHandlerConsumesControllerEvents.store (shouldConsume);
+}
+
+void ScriptedMidiPlayer::setGlobalPlaybackRatio (double ratio)
+{
+    auto* sp = getScriptProcessor();
+
+    if (auto* mc = sp != nullptr ? sp->getMainControllerOfContent() : nullptr)
+        mc->setGlobalPlaybackRatio (ratio);
+}
+
+juce::var ScriptedMidiPlayer::asMidiProcessor() const
+{
+    auto* p = getPlayer();
+    return p != nullptr ? juce::var (new ScriptingMidiProcessor (getScriptProcessor(), p)) : juce::var::undefined();
+}
+
+void ScriptedMidiPlayer::connectToMetronome (const juce::var& metronomeId)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr || ! metronomeId.isString())
+        return;
+
+    auto* m = ProcessorHelpers::getFirstProcessorWithId (p->getMainController()->getMainSynthChain(), metronomeId.toString());
+
+    if (m == nullptr || m->getType() != juce::Identifier ("MidiMetronome"))
+        return;
+
+    // The metronome follows the player named in its state; restoring it connects the two and
+    // tells its interface, the other values stay as they are.
+    auto state = m->storeAsValueTree();
+    state.setProperty ("PlayerID", p->getId(), nullptr);
+    m->restoreFromValueTree (state);
+}
+
+//==============================================================================
+juce::Array<KobuEvent> ScriptedMidiPlayer::collectEvents (const juce::var& eventList) const
+{
+    juce::Array<KobuEvent> events;
+
+    if (auto* list = eventList.getArray())
+        for (const auto& element : *list)
+            if (auto* h = ScriptingMessageHolder::fromVar (element))
+                events.add (h->getMessage());
+
+    return events;
+}
+
+juce::var ScriptedMidiPlayer::wrapEvents (const juce::Array<KobuEvent>& events) const
+{
+    juce::Array<juce::var> list;
+    list.ensureStorageAllocated (events.size());
+
+    for (const auto& e : events)
+    {
+        auto* h = new ScriptingMessageHolder (getScriptProcessor());
+        h->setMessage (e);
+        list.add (juce::var (h));
+    }
+
+    return juce::var (list);
+}
+
+juce::var ScriptedMidiPlayer::getEventListFromSequence (int oneBasedIndex) const
+{
+    auto* p = getPlayer();
+    auto seq = p != nullptr && namesASequence (oneBasedIndex) ? p->getSequence (oneBasedIndex) : nullptr;
+
+    if (seq == nullptr)
+        return juce::var (juce::Array<juce::var>());
+
+    seq->timestampFormat = useTimestampInTicks ? Seq::Ticks : Seq::Samples;
+    return wrapEvents (seq->getEventList (Seq::numTimestampFormats, getSampleRate(), getTempo()));
+}
+
+void ScriptedMidiPlayer::flushMessageListToSequence (const juce::var& eventList, int oneBasedIndex)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr || ! eventList.isArray() || ! namesASequence (oneBasedIndex))
+        return;
+
+    const auto events = collectEvents (eventList);
+    auto seq = p->getSequence (oneBasedIndex);
+
+    if (seq == nullptr)
+        return;
+
+    seq->timestampFormat = useTimestampInTicks ? Seq::Ticks : Seq::Samples;
+    p->applyEventListEdit (events, seq->timestampFormat, oneBasedIndex);
+}
+
+juce::var ScriptedMidiPlayer::createNoteRectangles (const KobuMidiSequence& sequence, juce::Rectangle<int> area)
+{
+    juce::Array<juce::var> result;
+    const auto length = sequence.getLengthInTicks();
+
+    if (length <= 0.0)
+        return juce::var (result);
+
+    const bool scaled = area.getWidth() > 0 && area.getHeight() > 0;
+    const auto sx = scaled ? (double) area.getWidth() : 1.0;
+    const auto sy = scaled ? (double) area.getHeight() : 1.0;
+    const auto track = sequence.getTrackCopy (sequence.getCurrentTrackIndex());
+
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        auto* holder = track.getEventPointer (i);
+        const auto& m = holder->message;
+
+        if (! m.isNoteOn() || holder->noteOffObject == nullptr)
+            continue;
+
+        const auto x = m.getTimeStamp() / length;
+
+        if (x >= 1.0)
+            break;
+
+        const auto w = holder->noteOffObject->message.getTimeStamp() / length - x;
+        const auto y = (127.0 - m.getNoteNumber()) / 128.0;
+
+        result.add (juce::var (juce::Array<juce::var> { x * sx, y * sy, w * sx, sy / 128.0 }));
+    }
+
+    return juce::var (result);
+}
+
+juce::var ScriptedMidiPlayer::getNoteRectangleList (const juce::var& targetArea) const
+{
+    auto* p = getPlayer();
+    auto seq = p != nullptr ? p->getCurrentSequence() : nullptr;
+
+    if (seq == nullptr)
+        return juce::var (juce::Array<juce::var>());
+
+    return createNoteRectangles (*seq, getIntRectangleFromVar (targetArea));
+}
+
+juce::var ScriptedMidiPlayer::convertEventListToNoteRectangles (const juce::var& eventList, const juce::var& targetArea) const
+{
+    if (! eventList.isArray())
+        return juce::var::undefined();
+
+    Seq::Ptr temp = new Seq();
+    auto* p = getPlayer();
+    auto current = p != nullptr ? p->getCurrentSequence() : nullptr;
+
+    // Without a current sequence the list is read in this object's own unit.
+    temp->timestampFormat = current != nullptr ? current->timestampFormat
+                                               : (useTimestampInTicks ? Seq::Ticks : Seq::Samples);
+    temp->appendEmptyTrack();
+
+    auto events = collectEvents (eventList);
+    temp->loadFromEventList (events, Seq::numTimestampFormats, 120.0, 44100.0);
+    return createNoteRectangles (*temp, getIntRectangleFromVar (targetArea));
+}
+
+juce::var ScriptedMidiPlayer::getTimeSignatureFromSequence (int oneBasedIndex) const
+{
+    auto* p = getPlayer();
+    auto seq = p != nullptr && namesASequence (oneBasedIndex) ? p->getSequence (oneBasedIndex) : nullptr;
+
+    if (seq == nullptr)
+        return juce::var::undefined();
+
+    return signatureToObject (seq->signature);
+}
+
+bool ScriptedMidiPlayer::setTimeSignatureToSequence (int oneBasedIndex, const juce::var& signature)
+{
+    auto* p = getPlayer();
+    auto seq = p != nullptr && namesASequence (oneBasedIndex) ? p->getSequence (oneBasedIndex) : nullptr;
+
+    const auto read = [&signature] (const char* name, double fallback)
+    {
+        const auto v = signature.getProperty (name, fallback);
+        const auto d = (double) v;
+        return std::isfinite (d) ? d : 0.0;
+    };
+
+    const auto nominator = read ("Nominator", 0.0);
+    const auto denominator = read ("Denominator", 0.0);
+    const auto numBars = read ("NumBars", 0.0);
+
+    if (seq == nullptr || nominator <= 0.0 || denominator <= 0.0 || numBars <= 0.0)
+        return false;
+
+    Seq::TimeSignature s;
+    s.nominator = nominator;
+    s.denominator = denominator;
+    s.numBars = numBars;
+    s.bpm = 120.0;
+    s.normalisedLoopStart = read ("LoopStart", 0.0);
+    s.normalisedLoopEnd = juce::jmax (read ("LoopEnd", 1.0), s.normalisedLoopStart);
+
+    // The length becomes numBars / denominator * 4 * nominator quarters.
+    seq->setSignatureWithFixedLength (s);
+    return true;
+}
+
+void ScriptedMidiPlayer::create (int nominator, int denominator, int numBars)
+{
+    auto* p = getPlayer();
+
+    // A value of 0 or below would give a length of no or infinite quarters.
+    if (p == nullptr || nominator <= 0 || denominator <= 0 || numBars <= 0)
+        return;
+
+    Seq::Ptr seq = new Seq();
+    Seq::TimeSignature s;
+    s.nominator = nominator;
+    s.denominator = denominator;
+    s.numBars = numBars;
+    s.bpm = 120.0;
+    seq->setSignatureWithFixedLength (s);
+    seq->appendEmptyTrack();
+    p->addSequence (seq, true);
+}
+
+void ScriptedMidiPlayer::reset()
+{
+    auto* p = getPlayer();
+    auto current = p != nullptr ? p->getCurrentSequence() : nullptr;
+
+    if (current == nullptr)
+        return;
+
+    const auto index = (int) p->getAttribute (MidiPlayer::CurrentSequence) - 1;
+    const auto& references = p->getFileReferences();
+    const auto ref = juce::isPositiveAndBelow (index, references.size()) ? references[index] : PoolHelpers::Reference();
+
+    if (! ref.isValid())
+        return;
+
+    auto* collection = getCollectionFor (p->getMainController(), ref.getReferenceString());
+
+    if (collection == nullptr)
+        return;
+
+    auto entry = collection->getMidiFilePool().loadFromReference (ref, CacheWeak);
+    auto* holder = entry.getData();
+
+    if (holder == nullptr || holder->getData().getNumTracks() == 0)
+        return;
+
+    Seq::Ptr fromFile = new Seq();
+    fromFile->loadFromMidiFile (holder->getData());
+
+    // The events are converted in the unit the edit reads them in.
+    const auto unit = current->timestampFormat;
+    p->applyEventListEdit (fromFile->getEventList (unit, getSampleRate(), getTempo()), unit, -1);
+}
+
+//==============================================================================
+bool ScriptedMidiPlayer::setFile (const juce::var& file, bool clearExisting, bool selectNewSequence)
+{
+    auto* p = getPlayer();
+
+    if (p == nullptr)
+        return false;
+
+    const auto name = fileNameOf (file);
+
+    if (name.isEmpty())
+    {
+        if (clearExisting)
+            p->clearSequences (false);
+
+        if (selectNewSequence)
+            p->updatePositionInCurrentSequence();
+
+        return true;
+    }
+
+    auto* mc = p->getMainController();
+    const PoolHelpers::Reference ref (mc, name, FileHandlerBase::MidiFiles);
+
+    // The file is read (and checked) before anything is cleared: one that does not load
+    // leaves the player's sequences as they were.
+    bool loads = false;
+
+    auto* collection = ref.isValid() && fileOfReferenceReadsCleanly (ref) ? getCollectionFor (mc, ref.getReferenceString()) : nullptr;
+
+    if (collection != nullptr)
+    {
+        auto entry = collection->getMidiFilePool().loadFromReference (ref, CacheWeak);
+        auto* holder = entry.getData();
+        loads = holder != nullptr && holder->getData().getNumTracks() > 0;
+
+        if (loads)
+        {
+            if (clearExisting)
+                p->clearSequences (false);
+
+            // The entry is still held, so the player reads the same data.
+            p->appendSequenceFromPool (ref);
+        }
+    }
+
+    if (loads && selectNewSequence)
+        p->setAttribute (MidiPlayer::CurrentSequence, (float) p->getNumSequences(), dispatch::dispatchAsync);
+
+    return ref.isValid();
+}
+
+bool ScriptedMidiPlayer::saveAsMidiFile (const juce::var& file, int trackIndex)
+{
+    auto* p = getPlayer();
+    const auto name = fileNameOf (file);
+
+    if (p == nullptr || name.isEmpty() || trackIndex < 0)
+        return false;
+
+    auto seq = p->getCurrentSequence();
+
+    if (seq == nullptr)
+        return false;
+
+    auto sourceTrack = (int) p->getAttribute (MidiPlayer::CurrentTrack) - 1;
+
+    if (! juce::isPositiveAndBelow (sourceTrack, seq->getNumTracks()))
+        sourceTrack = seq->getCurrentTrackIndex();
+
+    if (! juce::isPositiveAndBelow (sourceTrack, seq->getNumTracks()))
+        return false;
+
+    const auto lengthInTicks = seq->getLengthInTicks();
+    const auto signatureEvent = juce::MidiMessage::timeSignatureMetaEvent (juce::jmax (1, (int) seq->signature.nominator),
+                                                                            juce::jmax (1, (int) seq->signature.denominator));
+
+    // The track, with a time signature after whatever is at tick 0 and an end of track at the
+    // sequence's end (addEvent keeps the order of equal times).
+    auto track = seq->getTrackCopy (sourceTrack);
+    track.addEvent (signatureEvent, 0.0);
+    track.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (lengthInTicks));
+    track.updateMatchedPairs();
+
+    auto* mc = p->getMainController();
+    const PoolHelpers::Reference ref (mc, name, FileHandlerBase::MidiFiles);
+    const auto target = ref.getFile();
+
+    if (ref.getMode() == PoolHelpers::Reference::Invalid || target == juce::File())
+        return false;
+
+    auto* collection = getCollectionFor (mc, ref.getReferenceString());
+    auto* pool = collection != nullptr ? &collection->getMidiFilePool() : nullptr;
+
+    const auto reload = [pool, &ref] (bool wholeFolder)
+    {
+        if (pool == nullptr)
+            return;
+
+        if (wholeFolder)
+            pool->loadAllFilesFromProjectFolder();
+
+        pool->loadFromReference (ref, ReloadWeak);
+    };
+
+    juce::MidiFile result;
+
+    if (! target.existsAsFile())
+    {
+        result.setTicksPerQuarterNote ((int) Seq::ticksPerQuarter);
+
+        for (int i = 0; i < trackIndex; ++i)
+            result.addTrack (makeTempoFiller());
+
+        result.addTrack (track);
+
+        if (! writeMidiFileSafely (result, target))
+            return false;
+
+        reload (false);
+        return true;
+    }
+
+    // The existing file is read whole, with every size checked, or not at all: a damaged
+    // file is left as it is.
+    juce::MidiFile existing;
+
+    if (! readMidiFile (target, existing))
+        return false;
+
+    if (existing.getNumTracks() > trackIndex)
+    {
+        result.setTicksPerQuarterNote ((int) Seq::ticksPerQuarter);
+
+        for (int i = 0; i < existing.getNumTracks(); ++i)
+            result.addTrack (i == trackIndex ? track : *existing.getTrack (i));
+
+        if (! writeMidiFileSafely (result, target))
+            return false;
+
+        reload (true);
+        return true;
+    }
+
+    // The new track's ticks follow the existing file's time format.
+    const auto division = existing.getTimeFormat();
+
+    if (division > 0 && division != (short) Seq::ticksPerQuarter)
+    {
+        const auto factor = (double) division / Seq::ticksPerQuarter;
+
+        for (auto* e : track)
+            e->message.setTimeStamp (e->message.getTimeStamp() * factor);
+    }
+
+    const auto fillerEnd = division > 0 ? lengthInTicks * (double) division / Seq::ticksPerQuarter : lengthInTicks;
+
+    while (existing.getNumTracks() < trackIndex)
+    {
+        juce::MidiMessageSequence filler;
+        filler.addEvent (juce::MidiMessage::pitchWheel (1, 8192), 0.0);
+        filler.addEvent (signatureEvent, 0.0);
+        filler.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (fillerEnd));
+        existing.addTrack (filler);
+    }
+
+    existing.addTrack (track);
+
+    if (! writeMidiFileSafely (existing, target))
+        return false;
+
+    reload (false);
+    return true;
+}
+
+juce::var ScriptedMidiPlayer::getMidiFileList() const
+{
+    juce::Array<juce::var> list;
+    auto* sp = getScriptProcessor();
+    auto* mc = sp != nullptr ? sp->getMainControllerOfContent() : nullptr;
+    auto* project = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
+
+    if (auto* collection = project != nullptr ? project->getPoolCollection() : nullptr)
+    {
+        juce::StringArray seen;
+
+        for (const auto& r : collection->getMidiFilePool().collectAllReferences())
+        {
+            const auto& text = r.getReferenceString();
+
+            if (text.isNotEmpty() && ! seen.contains (text))
+            {
+                seen.add (text);
+                list.add (text);
+            }
+        }
+    }
+
+    return juce::var (list);
+}
+
+//==============================================================================
+void ScriptedMidiPlayer::setSequenceCallback (const juce::var& function)
+{
+    if (! isCallable (function))
+        return;
+
+    sequenceCallback = WeakCallbackHolder (getScriptProcessor(), this, function, 1);
+    sequenceCallback.keepCallableAlive();
+    sequenceCallback.registerAsCallbackSource (this, "onMidiSequenceUpdate");
+    callSequenceCallback();
+}
+
+void ScriptedMidiPlayer::setPlaybackCallback (const juce::var& function, const juce::var& notificationType)
+{
+    // The old updater leaves the player's listeners first: a non-callable value removes it.
+    playbackUpdater.reset();
+
+    if (! isCallable (function) || getPlayer() == nullptr)
+        return;
+
+    bool synchronous = (bool) notificationType;
+
+    if (notificationType.isInt() || notificationType.isInt64() || notificationType.isDouble())
+    {
+        const auto mode = (int) notificationType;
+
+        if (mode == syncNotification)
+            synchronous = true;
+        else if (mode == asyncNotification || mode == asyncHiPriorityNotification)
+            synchronous = false;
+    }
+
+    playbackUpdater = std::make_unique<PlaybackUpdater> (*this, function, synchronous);
+}
+
+void ScriptedMidiPlayer::setRecordEventCallback (const juce::var& function)
+{
+    if (! isCallable (function) || getPlayer() == nullptr)
+        return;
+
+    // A function that is not realtime-safe is accepted too; it runs on the audio thread all
+    // the same.
+    recordProcessor.reset();
+    recordProcessor = std::make_unique<ScriptEventRecordProcessor> (*this, function);
+}
+
+void ScriptedMidiPlayer::connectToPanel (const juce::var& panel)
+{
+    if (auto* p = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (panel.getObject()))
+        connectedPanel = p;
+}
+
+void ScriptedMidiPlayer::setRepaintOnPositionChange (bool shouldRepaint)
+{
+    if (shouldRepaint == repaintOnPositionChange)
+        return;
+
+    repaintOnPositionChange = shouldRepaint;
+
+    // A suspended timer keeps the request for its resume.
+    if (shouldRepaint)
+        startTimer (repaintIntervalMilliseconds);
+    else
+        stopTimer();
+}
+
+} // namespace kobu::ScriptingObjects
