@@ -83,6 +83,11 @@ namespace
     bool isDigit (char c) noexcept             { return c >= '0' && c <= '9'; }
     bool isHexDigit (char c) noexcept          { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0; }
 
+    bool isAsciiIdentifierBody (unsigned char b) noexcept
+    {
+        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
+    }
+
     bool isIdentifierStart (juce::juce_wchar c) noexcept
     {
         return c == '_' || juce::CharacterFunctions::isLetter (c);
@@ -296,6 +301,17 @@ Parser::TokenType Parser::readNextToken()
         {
             if (end >= textEnd)
                 break;
+
+            // ASCII bytes, most of every name, are tested as they are: in every locale the
+            // letters and digits among them are A-Z, a-z and 0-9.
+            if (const auto b = (unsigned char) *end; b < 0x80)
+            {
+                if (! isAsciiIdentifierBody (b))
+                    break;
+
+                ++end;
+                continue;
+            }
 
             juce::juce_wchar next = 0;
             const auto nextLength = readWellFormedUtf8 (end, textEnd, next);
