@@ -856,17 +856,40 @@ namespace
         return list;
     }
 
-    /** The first module of the kind with the id, in walk order; the ids are compared after
-        the lock is released, and a module that died meanwhile is passed over.
+    /** The first module of the subtree (the root, then its children depth first in index
+        order) that has the id and is of the kind. The id is compared first: it rules out
+        almost every module without the type test.
+    */
+    template <typename Kind>
+    Processor* findFirstWithId (Processor* p, const juce::String& id)
+    {
+        if (p->getId() == id && dynamic_cast<Kind*> (p) != nullptr)
+            return p;
+
+        for (int i = 0; i < p->getNumChildProcessors(); ++i)
+            if (auto* child = p->getChildProcessor (i))
+                if (auto* found = findFirstWithId<Kind> (child, id))
+                    return found;
+
+        return nullptr;
+    }
+
+    /** The first module of the kind with the id, in walk order, found by one walk over the
+        live tree under the IteratorLock (when the root has a controller).
     */
     template <typename Kind>
     Processor* findInSubtree (Processor* root, const juce::String& id)
     {
-        for (auto& ref : collectOfKind<Kind> (root))
-            if (auto* p = ref.get(); p != nullptr && p->getId() == id)
-                return p;
+        if (root == nullptr)
+            return nullptr;
 
-        return nullptr;
+        if (auto* mc = root->getMainController())
+        {
+            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            return findFirstWithId<Kind> (root, id);
+        }
+
+        return findFirstWithId<Kind> (root, id);
     }
 
     /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no

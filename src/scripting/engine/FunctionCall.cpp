@@ -25,7 +25,7 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
             if (thisObject.isArray() && ArrayClass::isScopeMethod (dot->child))
                 return callArrayScopeMethod (s, thisObject, dot->child);
 
-            if (auto* o = thisObject.getDynamicObject())
+            if (auto* o = getDynamicObjectOf (thisObject))
             {
                 static const juce::Identifier prototypeId ("prototype");
 
@@ -199,6 +199,26 @@ juce::var RootObject::FunctionCall::callArrayScopeMethod (const Scope& s, const 
         values.add (arguments[(size_t) i]->evaluate (s));
 
     return ArrayClass::callScopeMethod (member, juce::var::NativeFunctionArgs (thisArray, values.get(), values.size()), s);
+}
+
+juce::DynamicObject* RootObject::FunctionCall::getDynamicObjectOf (const juce::var& value) const
+{
+    auto* object = value.getObject();
+
+    if (object == nullptr)
+        return nullptr;
+
+    const auto* objectClass = &typeid (*object);
+
+    if (objectClass == lastClassWithoutDynamicObject.load (std::memory_order_relaxed))
+        return nullptr;
+
+    auto* dynamicObject = dynamic_cast<juce::DynamicObject*> (object);
+
+    if (dynamicObject == nullptr)
+        lastClassWithoutDynamicObject.store (objectClass, std::memory_order_relaxed);
+
+    return dynamicObject;
 }
 
 void RootObject::FunctionCall::updateDotCallee()

@@ -5,6 +5,9 @@
 #include "scripting/api/ApiClass.h"
 #include "nodegraph/ScriptMethodTable.h"
 
+#include <atomic>
+#include <typeinfo>
+
 namespace kobu
 {
 
@@ -76,6 +79,13 @@ private:
     /** The callee as a member access, or null: found once, not on every call. */
     void updateDotCallee();
     DotOperator* dotCallee = nullptr;
+
+    /** value.getDynamicObject(), but without the cast for an object of the class that last
+        failed it here: a call site mostly sees one class, and the cast fails slowly for the
+        API objects, whose classes have many bases. (The answer depends on the class alone.)
+    */
+    juce::DynamicObject* getDynamicObjectOf (const juce::var& value) const;
+    mutable std::atomic<const std::type_info*> lastClassWithoutDynamicObject { nullptr };
 
     /** The method of a built-in class for a value that has none of its own: a text's in the
         root's "String" class object, an array's in its "Array" class object, then any value's

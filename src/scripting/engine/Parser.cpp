@@ -64,9 +64,12 @@
 #include "scripting/engine/UnqualifiedName.h"
 #include "scripting/engine/VarStatement.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace kobu
 {
@@ -79,6 +82,11 @@ namespace
 {
     bool isDigit (char c) noexcept             { return c >= '0' && c <= '9'; }
     bool isHexDigit (char c) noexcept          { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0; }
+
+    bool isAsciiIdentifierBody (unsigned char b) noexcept
+    {
+        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
+    }
 
     bool isIdentifierStart (juce::juce_wchar c) noexcept
     {
@@ -100,6 +108,40 @@ namespace
         continuation bytes, overlong forms, surrogates, values past U+10FFFF and truncated
         sequences.
     */
+    /** The byte lengths of the operators' texts, in the order of ScriptTokens::operators. */
+    constexpr auto operatorLengths = []
+    {
+        std::array<size_t, std::size (ScriptTokens::operators)> lengths {};
+
+        for (size_t i = 0; i < lengths.size(); ++i)
+            lengths[i] = std::char_traits<char>::length (ScriptTokens::operators[i]);
+
+        return lengths;
+    }();
+
+    /** Identifier::isValidIdentifier() for a text that is well-formed UTF-8 (every token's
+        text is): only ASCII characters belong to the set, so the bytes can be tested alone.
+    */
+    bool isValidIdentifierText (const juce::String& text) noexcept
+    {
+        const auto* p = text.toRawUTF8();
+
+        if (*p == 0)
+            return false;
+
+        for (; *p != 0; ++p)
+        {
+            const auto b = (unsigned char) *p;
+            const auto isInSet = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
+                                  || b == '_' || b == '-' || b == ':' || b == '#' || b == '@' || b == '$' || b == '%';
+
+            if (! isInSet)
+                return false;
+        }
+
+        return true;
+    }
+
     int readWellFormedUtf8 (const char* p, const char* end, juce::juce_wchar& c) noexcept
     {
         const auto b0 = (unsigned char) *p;
@@ -152,8 +194,10 @@ void Parser::NestingGuard::enter()
 Parser::Parser (const juce::String& program, const juce::String& externalFile)
     : location (program, externalFile)
 {
+    // A string's bytes run up to its terminating zero (strlen finds the end faster than
+    // JUCE's count of the bytes character by character).
     readPosition = location.program.getCharPointer().getAddress();
-    textEnd = readPosition + location.program.getNumBytesAsUTF8();
+    textEnd = readPosition + std::strlen (readPosition);
     skip();
 }
 
@@ -258,6 +302,17 @@ Parser::TokenType Parser::readNextToken()
             if (end >= textEnd)
                 break;
 
+            // ASCII bytes, most of every name, are tested as they are: in every locale the
+            // letters and digits among them are A-Z, a-z and 0-9.
+            if (const auto b = (unsigned char) *end; b < 0x80)
+            {
+                if (! isAsciiIdentifierBody (b))
+                    break;
+
+                ++end;
+                continue;
+            }
+
             juce::juce_wchar next = 0;
             const auto nextLength = readWellFormedUtf8 (end, textEnd, next);
 
@@ -276,7 +331,7 @@ Parser::TokenType Parser::readNextToken()
         {
             for (auto* keyword : T::keywords[length - 2])
             {
-                if (keyword != nullptr && std::memcmp (keyword, readPosition, length) == 0)
+                if (keyword != nullptr && keyword[0] == c && std::memcmp (keyword, readPosition, length) == 0)
                 {
                     readPosition = end;
                     return keyword;
@@ -284,7 +339,8 @@ Parser::TokenType Parser::readNextToken()
             }
         }
 
-        currentValue = juce::String (juce::CharPointer_UTF8 (readPosition), juce::CharPointer_UTF8 (end));
+        currentIdentifier = getName (readPosition, end);
+        currentValue = currentIdentifier.toString();
         readPosition = end;
         return T::identifier;
     }
@@ -327,11 +383,53 @@ Parser::TokenType Parser::readNextToken()
     if (c == '.' && readFloatLiteral())
         return T::literal;
 
-    for (auto* op : T::operators)
-        if (tryMatchText (op, std::strlen (op)))
-            return op;
+    for (size_t i = 0; i < std::size (T::operators); ++i)
+        if (T::operators[i][0] == c && tryMatchText (T::operators[i], operatorLengths[i]))
+            return T::operators[i];
 
     location.raiseError ("Unexpected character '" + juce::String::charToString (firstChar) + "' in source");
+}
+
+const juce::Identifier& Parser::getName (const char* start, const char* end)
+{
+    const std::string_view text (start, (size_t) (end - start));
+
+    if (auto found = names->find (text); found != names->end())
+        return found->second;
+
+    const juce::Identifier name { juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end)) };
+    const std::string_view pooledText (name.getCharPointer().getAddress(), text.size());
+    return names->emplace (pooledText, name).first->second;
+}
+
+int Parser::getCharacterOffset()
+{
+    const auto* target = location.position.getAddress();
+
+    if (target == nullptr)
+        return 0;
+
+    // The count from the text's start, walked as the character pointer walks it: it ends at
+    // the target or at a character that reads as 0 (a count that ended so stays).
+    if (countedPosition == nullptr || target < countedPosition)
+    {
+        countedPosition = location.program.getCharPointer().getAddress();
+        countedCharacters = 0;
+        countStopped = false;
+    }
+
+    juce::CharPointer_UTF8 p (countedPosition);
+
+    while (! countStopped && p.getAddress() < target)
+    {
+        if (p.getAndAdvance() == 0)
+            countStopped = true;
+        else
+            ++countedCharacters;
+    }
+
+    countedPosition = p.getAddress();
+    return countedCharacters;
 }
 
 void Parser::raiseInvalidEncoding (const char* badByte)
@@ -449,7 +547,7 @@ juce::Identifier Parser::readIdentifier()
     juce::Identifier name;
 
     if (currentType == T::identifier)
-        name = currentValue.toString();
+        name = currentIdentifier;
 
     expect (T::identifier);
     return name;
@@ -805,7 +903,7 @@ RootObject::Statement::Ptr Parser::readSwitch()
 RootObject::Statement::Ptr Parser::readFunctionStatement()
 {
     if (rootNamespace != nullptr && currentType == T::identifier)
-        if (auto* callback = rootNamespace->findCallback (currentValue.toString()))
+        if (auto* callback = rootNamespace->findCallback (currentIdentifier))
             return readCallbackDefinition (*callback);
 
     auto loc = location;
@@ -858,8 +956,9 @@ RootObject::Expression::Ptr Parser::readExpression()
     // The last identifier or literal read: for an expression that begins with a name, the name.
     juce::String startName;
 
-    if (currentValue.isString() && juce::Identifier::isValidIdentifier (currentValue.toString()))
-        startName = currentValue.toString();
+    if (currentValue.isString())
+        if (auto text = currentValue.toString(); isValidIdentifierText (text))
+            startName = std::move (text);
 
     auto lhs = readLogicalChain();
 
@@ -1117,6 +1216,7 @@ RootObject::Expression::Ptr Parser::readPrimary (JavascriptNamespace* prefixName
         while (currentType != T::closeBrace)
         {
             const auto keyText = currentValue.toString();
+            const auto keyName = currentType == T::identifier ? currentIdentifier : juce::Identifier();
 
             if (currentType == T::literal && currentValue.isString())
                 skip();
@@ -1127,7 +1227,7 @@ RootObject::Expression::Ptr Parser::readPrimary (JavascriptNamespace* prefixName
                 location.raiseError ("An empty text cannot name a property");
 
             expect (T::colon);
-            o->names.emplace_back (keyText);
+            o->names.push_back (keyName.isValid() ? keyName : juce::Identifier (keyText));
             o->initialisers.push_back (readExpression());
 
             if (currentType == T::closeBrace)
@@ -1490,27 +1590,6 @@ juce::String Parser::getLocationName() const
 }
 
 //==============================================================================
-namespace
-{
-    /** The identifier of a token's value; empty for a value that names nothing. */
-    juce::Identifier identifierOf (const juce::var& value)
-    {
-        const auto text = value.toString();
-        return text.isNotEmpty() ? juce::Identifier (text) : juce::Identifier();
-    }
-
-    /** The character offset of the location's position in its program text. */
-    int getCharacterOffset (const RootObject::ScriptLocation& l)
-    {
-        const auto start = l.program.getCharPointer();
-
-        if (l.position.getAddress() == nullptr)
-            return 0;
-
-        return (int) start.lengthUpTo (l.position);
-    }
-}
-
 void Parser::setRoot (RootObject* newRoot)
 {
     root = newRoot;
@@ -1522,10 +1601,7 @@ void Parser::setRoot (RootObject* newRoot)
 RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixNamespace)
 {
     auto loc = location;
-    auto name = identifierOf (currentValue);
-
-    if (currentType != T::identifier)
-        name = {};
+    auto name = currentType == T::identifier ? currentIdentifier : juce::Identifier();
 
     // The namespace whose storage is searched before the root's.
     auto* lookup = prefixNamespace;
@@ -1540,7 +1616,7 @@ RootObject::Expression::Ptr Parser::resolveName (JavascriptNamespace* prefixName
             readIdentifier();
             expect (T::dot);
             loc = location;
-            name = currentType == T::identifier ? identifierOf (currentValue) : juce::Identifier();
+            name = currentType == T::identifier ? currentIdentifier : juce::Identifier();
         }
     }
 
@@ -2002,6 +2078,7 @@ RootObject::Statement::Ptr Parser::readInclude()
 
         Parser fileParser (content, resolved);
         fileParser.setRoot (root);
+        fileParser.names = names;
         rootNamespace->includeStack.add (resolved);
 
         try
@@ -2038,6 +2115,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
 
     Parser reader (text, externalFile);
     reader.setRoot (root);
+    reader.names = names;
 
     JavascriptNamespace* ns = rootNamespace;
     int braceDepth = 0;
@@ -2056,7 +2134,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
             if (reader.currentType != T::identifier)
                 continue;
 
-            const auto name = identifierOf (reader.currentValue);
+            const auto name = reader.currentIdentifier;
 
             // `namespace root { ... }` reads its block at the root.
             if (name == rootNamespace->id)
@@ -2127,7 +2205,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
             if (reader.currentType == T::var)
                 reader.skip();
 
-            const auto name = reader.currentType == T::identifier ? identifierOf (reader.currentValue) : juce::Identifier();
+            const auto name = reader.currentType == T::identifier ? reader.currentIdentifier : juce::Identifier();
 
             if (ns == rootNamespace && braceDepth != 0)
                 reader.location.raiseError ("const var declaration must be on global level");
@@ -2154,7 +2232,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
 void Parser::preparseInlineFunction (Parser& reader, JavascriptNamespace& ns)
 {
     const auto file = reader.location.externalFile;
-    const auto offset = getCharacterOffset (reader.location);
+    const auto offset = reader.getCharacterOffset();
 
     reader.expect (T::function);
 
@@ -2196,10 +2274,10 @@ void Parser::preparseRegister (Parser& reader, JavascriptNamespace& ns)
     if (reader.currentType != T::identifier)
         return;
 
-    const auto name = identifierOf (reader.currentValue);
+    const auto name = reader.currentIdentifier;
 
     ns.registers.addRegister (name, juce::var::undefined());
-    ns.registerLocations.add ({ reader.location.externalFile, getCharacterOffset (reader.location) });
+    ns.registerLocations.add ({ reader.location.externalFile, reader.getCharacterOffset() });
 
     if (reader.lastComment.isNotEmpty())
         ns.comments.set (name, std::exchange (reader.lastComment, {}));

@@ -4,6 +4,8 @@
 #include "scripting/engine/InlineFunction.h"
 #include "scripting/engine/ScriptTokens.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kobu
@@ -109,6 +111,9 @@ public:
     ScriptLocation location;
     TokenType currentType = ScriptTokens::eof;
     juce::var currentValue;
+
+    /** The name of the current token when it is an identifier (its text is currentValue). */
+    juce::Identifier currentIdentifier;
     juce::String lastComment;
 
 private:
@@ -136,6 +141,18 @@ private:
         byte. Source text outside comments must be well-formed UTF-8.
     */
     [[noreturn]] void raiseInvalidEncoding (const char* badByte);
+
+    /** The identifier of the name written with the bytes from start to end (well-formed
+        UTF-8): JUCE's string pool is asked once per name and compile, not once per use.
+    */
+    const juce::Identifier& getName (const char* start, const char* end);
+
+    /** The character offset of the location's position in the text, as the text's character
+        pointer counts it from the start. Consecutive calls for later positions go on from
+        where the last one stopped, so that the declaration pre-pass does not count the text
+        from its start for every declaration.
+    */
+    int getCharacterOffset();
     bool tryMatchText (const char* text, size_t length);
     bool readFloatLiteral();
     void readNumber();
@@ -204,6 +221,21 @@ private:
     const char* readPosition = nullptr;
     const char* textEnd = nullptr;
     int depth = 0;
+
+    /** The names of this compile by their text: the keys are views of the pooled texts they
+        map to. The readers that a parser makes for the pre-pass and for included files use
+        their maker's table.
+    */
+    using NameTable = std::unordered_map<std::string_view, juce::Identifier>;
+    NameTable ownNames;
+    NameTable* names = &ownNames;
+
+    /** Where getCharacterOffset() stopped counting: the counted position, the count, and
+        whether the count ended at a character that reads as 0.
+    */
+    const char* countedPosition = nullptr;
+    int countedCharacters = 0;
+    bool countStopped = false;
 
     FunctionObject* currentFunction = nullptr;
 

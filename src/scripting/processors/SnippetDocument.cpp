@@ -44,13 +44,45 @@ juce::String JavascriptProcessor::SnippetDocument::getStoredText() const
     return getAllContent();
 }
 
+namespace
+{
+    bool isSkippedInComparison (char c) noexcept
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    /** True when the two UTF-8 texts are equal once their spaces, tabs and line ends are
+        taken out, compared in one walk without building the stripped texts (a callback's
+        text is compared with its template whenever the callback might run).
+    */
+    bool equalWithoutSpaces (const char* a, const char* b) noexcept
+    {
+        for (;;)
+        {
+            while (isSkippedInComparison (*a))
+                ++a;
+
+            while (isSkippedInComparison (*b))
+                ++b;
+
+            if (*a != *b)
+                return false;
+
+            if (*a == 0)
+                return true;
+
+            ++a;
+            ++b;
+        }
+    }
+}
+
 bool JavascriptProcessor::SnippetDocument::isEmptyText (const juce::String& text) const
 {
     if (text.containsOnly ("\t\n\v\f\r "))
         return true;
 
-    const auto strip = [] (const juce::String& s) { return s.removeCharacters (" \t\n\r"); };
-    return strip (text) == strip (emptyText);
+    return equalWithoutSpaces (text.toRawUTF8(), emptyText.toRawUTF8());
 }
 
 void JavascriptProcessor::SnippetDocument::updateActiveState()

@@ -1,5 +1,7 @@
 #include "ui/laf/GlobalKobuLookAndFeel.h"
 
+#include "ui/laf/ExplicitColours.h"
+
 #include "identifiers/StaticTypefaces.h"
 #include "ui/laf/ModulationDisplayProperties.h"
 #include "ui/laf/PathFactory.h"
@@ -83,18 +85,27 @@ GlobalKobuLookAndFeel::GlobalKobuLookAndFeel()
 {
     using namespace globalLafHelpers;
 
-    knobPointerPath = createKnobPointer();
-
-    knobRingPath.setUsingNonZeroWinding (true);
-    knobRingPath.startNewSubPath (0.5f, 1.0f);
-    knobRingPath.addCentredArc (0.5f, 0.5f, 0.5f, 0.5f, 0.0f, -knobEndAngle - 0.04f, knobEndAngle + 0.04f, true);
-
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff252525));
     setColour (juce::PopupMenu::textColourId, juce::Colour (0xff999999));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff999999));
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff252525));
 
     comboBoxFont = StaticTypefaces::getRegularFont (13.0f);
+}
+
+void GlobalKobuLookAndFeel::prepareKnobPaths()
+{
+    using namespace globalLafHelpers;
+
+    if (knobPathsPrepared)
+        return;
+
+    knobPathsPrepared = true;
+    knobPointerPath = createKnobPointer();
+
+    knobRingPath.setUsingNonZeroWinding (true);
+    knobRingPath.startNewSubPath (0.5f, 1.0f);
+    knobRingPath.addCentredArc (0.5f, 0.5f, 0.5f, 0.5f, 0.0f, -knobEndAngle - 0.04f, knobEndAngle + 0.04f, true);
 
     // The arc paths are kept between paints, so that a paint reuses their storage.
     for (auto& a : arcs)
@@ -247,6 +258,8 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
                                                  juce::Rectangle<float> area, const ModulationDisplayValue& values)
 {
     using namespace globalLafHelpers;
+
+    prepareKnobPaths();
 
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto v = values.valueNormalized;
@@ -416,12 +429,15 @@ juce::Label* GlobalKobuLookAndFeel::createSliderTextBox (juce::Slider& slider)
         highlighted = text.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
     }
 
-    label->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
-    label->setColour (juce::Label::textColourId, text);
-    label->setColour (juce::Label::textWhenEditingColourId, text);
-    label->setColour (juce::TextEditor::highlightColourId, text);
-    label->setColour (juce::TextEditor::focusedOutlineColourId, text);
-    label->setColour (juce::TextEditor::highlightedTextColourId, highlighted);
+    ExplicitColours()
+        .set (juce::CaretComponent::caretColourId, juce::Colours::white)
+        .set (juce::Label::textColourId, text)
+        .set (juce::Label::textWhenEditingColourId, text)
+        .set (juce::TextEditor::highlightColourId, text)
+        .set (juce::TextEditor::focusedOutlineColourId, text)
+        .set (juce::TextEditor::highlightedTextColourId, highlighted)
+        .applyTo (*label);
+
     return label;
 }
 

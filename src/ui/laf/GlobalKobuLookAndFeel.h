@@ -49,13 +49,20 @@ public:
     */
     static float getKnobAngle (double position) noexcept;
 
+private:
+    /** Builds the knob paths and reserves the storage of the paths a knob paint reuses, at
+        the first knob paint: most of these objects (one per scripted widget, one per number
+        tag) never paint a knob.
+    */
+    void prepareKnobPaths();
+
     /** The knob pointer: a ring with a notch that points to the maximum position. */
     juce::Path knobPointerPath;
 
     /** The knob's track in unit coordinates. */
     juce::Path knobRingPath;
 
-private:
+    bool knobPathsPrepared = false;
     juce::Path arcs[3], pointer, stroked, ellipse, trackStroke;
     juce::Rectangle<float> trackArea;
 

@@ -7,6 +7,7 @@
 #include "frontend/PluginParameters.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/ExplicitColours.h"
 
 namespace kobu
 {
@@ -617,19 +618,20 @@ void MacroControlledObject::setDefaultWidgetColours (juce::Component& widget, bo
 {
     // Gathered on a plain component and copied in one go: a widget that rebuilds itself on a
     // colour change (a juce::Slider makes its text box again) does so once, not per colour.
-    juce::Component colours;
+    // The order is the one in which the widget has always received them.
+    ExplicitColours colours;
 
     if (withBackground)
-        colours.setColour (0xff123532, juce::Colour (0x00000000));
+        colours.set (0xff123536, juce::Colour (0xffffffff));
 
-    colours.setColour (0xff123533, juce::Colour (0x66333333));
-    colours.setColour (0xff123534, juce::Colour (0xfb111111));
-    colours.setColour (0xff123535, juce::Colour (0x4cffffff));
+    colours.set (0xff123535, juce::Colour (0x4cffffff));
+    colours.set (0xff123534, juce::Colour (0xfb111111));
+    colours.set (0xff123533, juce::Colour (0x66333333));
 
     if (withBackground)
-        colours.setColour (0xff123536, juce::Colour (0xffffffff));
+        colours.set (0xff123532, juce::Colour (0x00000000));
 
-    colours.copyAllExplicitColoursTo (widget);
+    colours.applyTo (widget);
 }
 
 } // namespace kobu
