@@ -82,6 +82,10 @@ void ApiObject::updateWithLambda (const juce::var& infoObject, const juce::Ident
 
 void ApiObject::callForEachInfoObject (const InfoPredicate& predicate) const
 {
+    // The built elements are components: only the message thread may walk them.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
     auto* dialog = dynamic_cast<Dialog*> (state.getFirstDialog());
 
     if (dialog == nullptr)

@@ -54,7 +54,8 @@ public:
     void updateWithLambda (const juce::var& infoObject, const juce::Identifier& id, const ElementFunction& f) const;
 
     /** Calls the predicate with the description of every element that the state's first
-        dialog has built, depth first, until it returns true (message thread).
+        dialog has built, depth first, until it returns true. Elsewhere than on the message
+        thread, which alone may walk the components, it finds nothing.
     */
     void callForEachInfoObject (const InfoPredicate& predicate) const;
 

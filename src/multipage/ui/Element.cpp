@@ -259,9 +259,19 @@ void Element::replaceChildrenInternal (juce::Component* c)
             container->children.remove (i);
         }
 
-        if (auto* entries = elementHelpers::getChildren (container->infoObject))
-            for (const auto& entry : juce::Array<juce::var> (*entries))
-                container->addChildFromDescription (entry, false);
+        // A script of another thread may be changing the list: it is read under the lock that
+        // the scripts run under.
+        juce::Array<juce::var> entries;
+
+        {
+            const juce::ScopedLock sl (dialog.getState().getJavascriptLock());
+
+            if (auto* list = elementHelpers::getChildren (container->infoObject))
+                entries = *list;
+        }
+
+        for (const auto& entry : entries)
+            container->addChildFromDescription (entry, false);
     }
 
     if (dialog.content != nullptr)

@@ -172,9 +172,10 @@ TEST (MultipageHtmlParser, MarkupBecomesElementDescriptions)
     {
         HtmlParser::ParseContext context;
         const auto result = convertText (c.html, context);
-        const auto expected = juce::String (c.expected) == "undefined" ? juce::var::undefined() : juce::JSON::parse (c.expected);
+        const bool none = juce::String (c.expected) == "undefined";
+        const auto expected = none ? juce::var::undefined() : juce::JSON::parse (c.expected);
 
-        EXPECT_TRUE (c.expected == juce::String ("undefined") ? result.isUndefined() : sameValue (result, expected))
+        EXPECT_TRUE (none ? result.isUndefined() : sameValue (result, expected))
             << c.html << "\n gives " << juce::JSON::toString (result, true);
     }
 }
