@@ -281,6 +281,22 @@ TEST (MultipageScriptDom, BoundCodeCallsTheHostAndNoScript)
     EXPECT_EQ (d.run ("var s = document.bindCallback('unbound', function(a) { return a * 2; }); s(21)"), "42");
 }
 
+TEST (MultipageScriptDom, ManualActionsAndStyleData)
+{
+    using namespace scriptDomTests;
+    ScriptedDialog d (R"~({"Children": [{"Type": "List", "Children": [
+        {"Type": "JavascriptFunction", "ID": "manual", "EventTrigger": "OnCall", "Code": "state.called = (state.called || 0) + 1;"},
+        {"Type": "JavascriptFunction", "ID": "auto", "Code": "state.loaded = true;"}]}]})~");
+
+    // The action runs its own script in the engine that is running the call.
+    EXPECT_EQ (d.run ("document.callAction('manual'); state.called"), "1");
+    EXPECT_EQ (d.run ("document.callAction('auto')"), "ERROR: Only manual actions can be called");
+    EXPECT_EQ (d.run ("document.callAction('nobody'); state.called"), "1");
+
+    EXPECT_EQ (d.run ("var s = document.getStyleData(); s.FontSize = 31; document.setStyleData(s); document.getStyleData().FontSize"), "31.0");
+    EXPECT_FLOAT_EQ (d.dialog->getStyleData().fontSize, 31.0f);
+}
+
 TEST (MultipageScriptDom, GlobalListenerGroups)
 {
     using namespace scriptDomTests;
