@@ -327,18 +327,36 @@ TEST (MultipageHtmlElement, ErrorsMarkTheElementAndBadMarkupBuildsNothing)
     }
 }
 
-TEST (MultipageHtmlElement, CodeFromATextAsset)
+TEST (MultipageHtmlElement, CodeAndStyleSheetsFromAssets)
 {
     using namespace htmlElementTests;
 
-    const auto markup = juce::String (R"~(<div id="fromAsset"><span>From the asset</span></div>)~");
+    const auto encode = [] (const juce::String& text)
+    {
+        return ComplexDataBase64::encode (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    };
+
+    const auto markup = juce::String (R"~(<html><head><link rel="stylesheet" href="${sheet}"/></head><body><div id="fromAsset"><span class="linked">From the asset</span></div></body></html>)~");
     HtmlDialog d (R"~({"Type": "HtmlElement", "ID": "html", "Code": "${page}"})~",
-                  R"~(, "Assets": [{"Type": 3, "ID": "page", "Data": ")~" + ComplexDataBase64::encode (juce::MemoryBlock (markup.toRawUTF8(), markup.getNumBytesAsUTF8())) + R"~("}])~");
+                  R"~(, "Assets": [{"Type": 3, "ID": "page", "Data": ")~" + encode (markup) + R"~("},
+                                   {"Type": 4, "ID": "sheet", "Data": ")~" + encode (".linked { color: #ff0a0b0c; }") + R"~("}])~");
 
     auto* html = d.html();
     ASSERT_NE (html, nullptr);
     EXPECT_EQ (html->ownedContent.size(), 1);
     EXPECT_NE (d.dialog->findPageBaseForID ("fromAsset"), nullptr);
+
+    juce::Component* linked = nullptr;
+    callRecursive<juce::Component> (html, [&] (juce::Component* c)
+    {
+        if (hasCssClass (c, "linked"))
+            linked = c;
+
+        return linked != nullptr;
+    });
+
+    ASSERT_NE (linked, nullptr);
+    EXPECT_EQ (colourOf (*linked), "ff0a0b0c") << "the linked sheet is the stylesheet asset's text";
 }
 
 TEST (MultipageHtmlElementImage, APageWrittenInHtml)
