@@ -158,6 +158,14 @@ void State::reset (const juce::var& description)
         globalState = gs.getDynamicObject() != nullptr ? gs.clone() : juce::var (new juce::DynamicObject());
     }
 
+    {
+        // Scripts reach the new value object, not the one the reset dropped.
+        const juce::ScopedLock sl (javascriptLock);
+
+        if (javascriptEngine != nullptr)
+            javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
+    }
+
     assets.clear();
 
     if (auto* list = description["Assets"].getArray())

@@ -83,6 +83,12 @@ TEST (MultipageScriptDom, WritesReachTheDescriptionAndTheState)
     d.run ("name.updateElement()");
     EXPECT_EQ (input->infoObject["Style"].toString(), "width:100px;\"a;b\":x;color:red;");
 
+    // After a reset "state" is the new value object.
+    d.state->reset (juce::JSON::parse (R"~({"GlobalState": {"name": "Cy"}})~"));
+    EXPECT_EQ (d.run ("state.name"), "\"Cy\"");
+    d.run ("state.name = 'Di';");
+    EXPECT_EQ (d.state->getGlobalProperty ("name").toString(), "Di");
+
     // JSON of an element is its description.
     EXPECT_TRUE (d.run ("JSON.stringify(name)").contains ("Your name"));
 }
