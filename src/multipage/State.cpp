@@ -119,6 +119,14 @@ State::State (const juce::var& description)
 State::~State()
 {
     shutDown();
+
+    {
+        // The script objects refer to the state (an element wrapper refreshes its elements
+        // when it goes): they go while it is whole.
+        const juce::ScopedLock sl (javascriptLock);
+        javascriptEngine.reset();
+    }
+
     masterReference.clear();
 }
 
@@ -148,6 +156,14 @@ void State::reset (const juce::var& description)
         const juce::ScopedLock sl (stateLock);
         const auto gs = description["GlobalState"];
         globalState = gs.getDynamicObject() != nullptr ? gs.clone() : juce::var (new juce::DynamicObject());
+    }
+
+    {
+        // Scripts reach the new value object, not the one the reset dropped.
+        const juce::ScopedLock sl (javascriptLock);
+
+        if (javascriptEngine != nullptr)
+            javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
     }
 
     assets.clear();
@@ -544,12 +560,30 @@ juce::String State::loadText (const juce::String& url, bool reloadFromDisk) cons
 }
 
 //==============================================================================================
+namespace stateHelpers
+{
+    std::atomic<State::ScriptObjectInstaller> scriptObjectInstaller { nullptr };
+}
+
+void State::setScriptObjectInstaller (ScriptObjectInstaller installer) noexcept
+{
+    stateHelpers::scriptObjectInstaller = installer;
+}
+
 juce::JavascriptEngine& State::createJavascriptEngine()
 {
     const juce::ScopedLock sl (javascriptLock);
 
     if (javascriptEngine == nullptr)
+    {
+        log (MessageType::Javascript, "Prepare Javascript execution...");
         javascriptEngine = std::make_unique<juce::JavascriptEngine>();
+
+        if (auto* installer = stateHelpers::scriptObjectInstaller.load())
+            installer (*this, *javascriptEngine);
+
+        javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
+    }
 
     return *javascriptEngine;
 }

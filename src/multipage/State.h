@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace juce
 {
@@ -200,8 +201,17 @@ public:
     /** The dialog's script engine, made on first use and kept until the state is destroyed.
         The message thread and the jobs share it: hold getJavascriptLock() for every use of it,
         the call of this function included.
+
+        A new engine logs "Prepare Javascript execution...", gets the objects of the installer
+        (see setScriptObjectInstaller()) and the value object as "state".
     */
     juce::JavascriptEngine& createJavascriptEngine();
+
+    /** Adds the global objects that reach the dialogs ("Console", "document") to a new engine.
+        The dialog side installs it, as the state itself knows no components.
+    */
+    using ScriptObjectInstaller = void (*) (State&, juce::JavascriptEngine&);
+    static void setScriptObjectInstaller (ScriptObjectInstaller installer) noexcept;
 
     /** Serialises the use of the script engine between the message thread and the jobs. */
     juce::CriticalSection& getJavascriptLock() const noexcept  { return javascriptLock; }
@@ -228,6 +238,13 @@ public:
     LambdaBroadcaster<MessageType, juce::String> eventBroadcaster;
     juce::ReferenceCountedArray<Asset> assets;
     std::map<juce::String, CustomCallback> customCallbacks;
+
+    /** The global listeners of dialog scripts by group ("document.addEventListener"): pairs
+        of event type and function, in the order added. Used under getJavascriptLock().
+    */
+    using ListenerList = juce::Array<std::pair<juce::String, juce::var>>;
+    std::map<juce::String, ListenerList> eventListeners;
+    juce::String currentListenerGroup;
     juce::OwnedArray<juce::TemporaryFile> tempFiles;
 
     /** The depth to which "$" references inside values are expanded. */

@@ -172,6 +172,11 @@ TEST (MultipageDescriptionFuzz, LoggersLinksAndScriptActionsWithEveryWrongKindOf
                                                  { "Filename", "SpecialLocation", "RelativePath", "Required", "Target", "Code" });
 }
 
+TEST (MultipageDescriptionFuzz, HtmlElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "HtmlElement" });
+}
+
 TEST (MultipageDescriptionFuzz, HostileAssetBlocksAreRefusedBeforeDecoding)
 {
     const char* const blocks[] = { "-1.abc", "3000000000.abc", "99999999999999999999.x", "4.", ".", "5.AAAA", "0.", "1.A" };

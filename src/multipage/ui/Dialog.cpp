@@ -7,6 +7,7 @@
 #include "multipage/ui/DialogPageInfo.h"
 #include "multipage/ui/DialogStyleSheets.h"
 #include "multipage/ui/DialogTabTraverser.h"
+#include "multipage/ui/Dom.h"
 #include "multipage/ui/Factory.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
@@ -120,6 +121,9 @@ Dialog::Dialog (const juce::var& d, State& s)
       state (&s)
 {
     s.addDialog (*this);
+
+    // The state's script engine reaches the dialogs through "Console" and "document".
+    State::setScriptObjectInstaller (&Dom::installScriptObjects);
 
     // Tab moves through the dialog's own inputs in the order of its TabTraverser.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
@@ -393,6 +397,12 @@ bool Dialog::refreshCurrentPage()
 
     applyStyleSheets (simple_css::StyleSheet::Collection (css));
     return true;
+}
+
+void Dialog::setStyleData (const MarkdownLayout::StyleData& newStyleData)
+{
+    styleData = newStyleData;
+    repaint();
 }
 
 //==============================================================================================

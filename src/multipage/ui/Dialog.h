@@ -115,6 +115,12 @@ public:
     juce::var getProperties() const                    { return dialogProperties; }
     const LayoutData& getLayoutData() const noexcept   { return layoutData; }
 
+    /** The page descriptions (the "Children" of the description). */
+    const juce::var& getPageDescriptions() const noexcept  { return pages; }
+
+    /** Gives the style-sheet data of the markdown texts and repaints. */
+    void setStyleData (const MarkdownLayout::StyleData& newStyleData);
+
     /** The font of the style data at its size, and its text colour; without a dialog above
         the component, a default font and white.
     */
@@ -147,6 +153,11 @@ public:
 
     juce::TextButton cancelButton { "Cancel" }, nextButton { "Next" }, prevButton { "Previous" };
     std::unique_ptr<PageBase> currentPage;
+
+    /** Set while script elements rebuild children: the elements then leave the restyling of
+        the whole content to the rebuild.
+    */
+    bool styleRefreshSuspended = false;
     std::unique_ptr<ModalPopup> currentModal;
 
 private:

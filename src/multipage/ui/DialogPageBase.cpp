@@ -2,6 +2,7 @@
 
 #include "multipage/UndoableVarAction.h"
 #include "multipage/ui/DialogModalHelp.h"
+#include "multipage/ui/Element.h"
 #include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
@@ -200,6 +201,10 @@ void Dialog::PageBase::updateStyleSheetInfo (bool forceUpdate)
     if (appliedBefore && changed)
     {
         pageBaseHelpers::clearCachedSheets (this);
+
+        if (rootDialog.styleRefreshSuspended)
+            return;
+
         rootDialog.css.setAnimator (&rootDialog.animator);
 
         if (rootDialog.content != nullptr)
@@ -283,12 +288,15 @@ juce::StringArray Dialog::PageBase::getItemsAsStringArray() const
     return result;
 }
 
-void Dialog::PageBase::callOnValueChange (const juce::String&)
+void Dialog::PageBase::callOnValueChange (const juce::String& eventType, const juce::var& element)
 {
     const auto code = infoObject["Code"].toString();
 
     if (! code.startsWith ("{BIND::"))
+    {
+        runScriptForEvent (code, eventType, element);
         return;
+    }
 
     const auto name = code.substring (7).upToLastOccurrenceOf ("}", false, false);
 
@@ -301,6 +309,52 @@ void Dialog::PageBase::callOnValueChange (const juce::String&)
     auto& state = rootDialog.getState();
     juce::var args[2] = { infoObject["ID"].toString(), getValueFromGlobalState() };
     state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
+}
+
+void Dialog::PageBase::runScriptForEvent (const juce::String& code, const juce::String& eventType, const juce::var& element)
+{
+    auto& state = rootDialog.getState();
+
+    // The engine is shared with the jobs of the state.
+    const juce::ScopedLock sl (state.getJavascriptLock());
+    auto& engine = state.createJavascriptEngine();
+
+    if (code.trim().isEmpty() && eventListeners.isEmpty())
+        return;
+
+    const juce::var thisObject = dynamic_cast<Element*> (element.getDynamicObject()) != nullptr
+                                     ? element
+                                     : juce::var (new Element (state, infoObject));
+
+    // A script may rebuild the container that holds this element: the listeners are taken
+    // first, and the element is only touched again while it exists.
+    const auto listeners = eventListeners;
+    const juce::WeakReference<PageBase> self (this);
+    auto result = juce::Result::ok();
+
+    engine.registerNativeObject ("this", thisObject.getDynamicObject());
+
+    // Executed, not evaluated: JUCE's evaluate() reads one expression and drops the rest.
+    if (code.trim().isNotEmpty())
+        result = engine.execute (code);
+
+    for (const auto& l : listeners)
+    {
+        if (result.failed())
+            break;
+
+        if (l.first == eventType)
+            engine.callFunctionObject (thisObject.getDynamicObject(), l.second,
+                                       juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
+    }
+
+    engine.registerNativeObject ("this", nullptr);
+
+    if (result.failed() && self != nullptr)
+    {
+        rootDialog.setCurrentErrorPage (this);
+        showMessageAsHelp (result.getErrorMessage());
+    }
 }
 
 void Dialog::PageBase::setModalHelp (const juce::String& text)

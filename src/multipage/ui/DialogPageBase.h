@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kobu::multipage
 {
@@ -73,8 +74,18 @@ public:
     */
     juce::StringArray getItemsAsStringArray() const;
 
-    /** Reports a value change to the callback that "Code" binds with "{BIND::name}". */
-    void callOnValueChange (const juce::String& eventType);
+    /** Reports an event of the element ("change", "click", "submit"...) to the dialog's code:
+        the callback that "Code" binds with "{BIND::name}", or else "Code" as a script and the
+        script listeners of that event type, run in the state's engine with the element's
+        script wrapper as "this" (the given one, or a new one when element holds none). A
+        failing script marks the element as the error page and shows the message.
+    */
+    void callOnValueChange (const juce::String& eventType, const juce::var& element = {});
+
+    /** The script listeners of the element (document's addEventListener on its wrapper):
+        pairs of event type and function, in the order added.
+    */
+    juce::Array<std::pair<juce::String, juce::var>> eventListeners;
 
     class ModalHelp;
 
@@ -120,6 +131,8 @@ public:
 
 
 private:
+    void runScriptForEvent (const juce::String& code, const juce::String& eventType, const juce::var& element);
+
     std::unique_ptr<ModalHelp> modalHelp;
     int lastStyleHash = 0;
     int lastClassHash = 0;

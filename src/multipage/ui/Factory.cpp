@@ -19,6 +19,7 @@
 #include "multipage/factory/ui/EventLogger.h"
 #include "multipage/factory/ui/FileAction.h"
 #include "multipage/factory/ui/FileLogger.h"
+#include "multipage/factory/ui/HtmlElement.h"
 #include "multipage/factory/ui/HttpRequest.h"
 #include "multipage/factory/ui/CommandLineTask.h"
 #include "multipage/factory/ui/FileSelector.h"
@@ -90,6 +91,7 @@ Factory::Factory()
     registerPage<RelativeFileLoader> ("Actions");
     registerPage<JavascriptFunction> ("Actions");
     registerPage<EventLogger> ("Layout");
+    registerPage<HtmlElement> ("Layout");
 }
 
 Dialog::PageInfo::Ptr Factory::create (const juce::var& infoObject) const

@@ -212,7 +212,7 @@ const juce::StringArray& ScriptMultipageDialog::getElementTypeNames()
                                            "OperatingSystem", "PluginDirectories", "ProjectInfo",
                                            "PersistentSettings", "DirectoryScanner", "FileLogger",
                                            "ClipboardLoader", "AppDataFileWriter", "RelativeFileLoader",
-                                           "JavascriptFunction", "EventLogger" };
+                                           "JavascriptFunction", "EventLogger", "HtmlElement" };
     return names;
 }
 

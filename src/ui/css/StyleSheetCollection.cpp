@@ -515,15 +515,25 @@ juce::Component* StyleSheet::Collection::resolveInvisibleParent (juce::Component
     return c;
 }
 
-void StyleSheet::Collection::addCollectionForComponent (juce::Component* c, const Collection& other)
+void StyleSheet::Collection::setComponentStyleSheets (juce::Component* c, const Collection& other)
 {
-    for (auto& scoped : scopedLists)
+    for (int i = 0; i < scopedLists.size();)
     {
+        auto& scoped = scopedLists.getReference (i);
+
+        if (scoped.first.get() == nullptr)
+        {
+            scopedLists.remove (i);
+            continue;
+        }
+
         if (scoped.first.get() == c)
         {
             scoped.second = other.list;
             return;
         }
+
+        ++i;
     }
 
     scopedLists.add ({ c, other.list });

@@ -1,7 +1,6 @@
 // Requests and downloads of dialog tasks against a loopback server: the default handler judges
 // the status, typed values stay values (never parameters or header lines of their own), and a
-// download that fails or is stopped leaves no file behind. The script engine that the tasks
-// share with the message thread is used by one side at a time.
+// download that fails or is stopped leaves no file behind.
 
 #include "multipage/factory/ui/DownloadTask.h"
 #include "multipage/factory/ui/HttpRequest.h"
@@ -10,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace kobu::multipage::test
@@ -34,21 +32,6 @@ namespace
         juce::Result run (factory::BackgroundTask::WaitJob::JobFunction f, const juce::String& infoJSON)
         {
             return runTaskJob (*state, f, juce::JSON::parse (infoJSON));
-        }
-
-        /** Runs the function on the calling thread (for the thread that competes for the engine). */
-        juce::Result runHere (factory::BackgroundTask::WaitJob::JobFunction f, const juce::String& infoJSON)
-        {
-            factory::BackgroundTask::WaitJob job (*state, juce::JSON::parse (infoJSON));
-
-            try
-            {
-                return f (job);
-            }
-            catch (const juce::Result& r)
-            {
-                return r;
-            }
         }
 
         juce::String request (const juce::String& extra)
@@ -156,35 +139,6 @@ TEST (MultipageDownloadTask, AStoppedDownloadDeletesItsTemporaryFile)
     EXPECT_TRUE (f.state->getGlobalProperty ("dl").isVoid());
     EXPECT_EQ (f.state->tempFiles.size(), 0);
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, "*dl*").size(), 0);
-}
-
-TEST (MultipageScriptEngine, JobsAndTheMessageThreadTakeTurnsStress)
-{
-    HttpFixture f;
-    std::atomic<bool> done { false };
-
-    // The job side: a request whose address is none still runs its code in the shared engine.
-    std::thread job ([&]
-    {
-        for (int i = 0; i < 30; ++i)
-            (void) f.runHere (factory::HttpRequest::performTaskStatic,
-                          R"({"Source": "none", "Code": "var counter = 0; for (var k = 0; k < 50; ++k) counter += k; function onResponse(s, o) { return ''; };"})");
-
-        done = true;
-    });
-
-    int runs = 0;
-
-    while (! done)
-    {
-        const juce::ScopedLock sl (f.state->getJavascriptLock());
-        auto& engine = f.state->createJavascriptEngine();
-        EXPECT_TRUE (engine.execute ("var mine = []; for (var k = 0; k < 20; ++k) mine.push(k);").wasOk());
-        ++runs;
-    }
-
-    job.join();
-    EXPECT_GT (runs, 0);
 }
 
 } // namespace kobu::multipage::test

@@ -1,5 +1,8 @@
 #include "multipage/factory/ui/Container.h"
 
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/FlexboxContainer.h"
+
 namespace kobu::multipage::factory
 {
 
@@ -43,6 +46,48 @@ void Container::rebuildChildren()
     else if (auto* obj = infoObject.getDynamicObject())
     {
         obj->setProperty ("Children", juce::Array<juce::var>());
+    }
+}
+
+void Container::addChildFromDescription (const juce::var& childDescription, bool relayout)
+{
+    int index = -1;
+
+    if (auto* entries = infoObject["Children"].getArray())
+        for (int i = 0; i < entries->size() && index < 0; ++i)
+            if ((*entries)[i].getDynamicObject() != nullptr && (*entries)[i].getDynamicObject() == childDescription.getDynamicObject())
+                index = i;
+
+    auto info = factory.create (childDescription);
+
+    if (info == nullptr)
+        return;
+
+    auto* child = info->create (rootDialog, getWidth());
+
+    if (child == nullptr)
+        return;
+
+    if (index < 0 || index > children.size())
+        children.add (child);
+    else
+        children.insert (index, child);
+
+    addFlexItem (*child);
+    child->setStateObject (stateObject);
+
+    if (auto* root = simple_css::CSSRootComponent::find (this))
+        child->setCSS (root->css);
+
+    child->postInit();
+
+    if (relayout)
+    {
+        rebuildLayout();
+
+        for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+            if (auto* flex = dynamic_cast<simple_css::FlexboxContainer*> (p))
+                flex->rebuildLayout();
     }
 }
 

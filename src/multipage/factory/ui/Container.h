@@ -29,6 +29,12 @@ public:
     */
     void rebuildChildren();
 
+    /** Builds the element of one child description (at its place in "Children", else last),
+        styles it from the nearest CSS root and initialises it; with relayout the container and
+        every flex container above it lay out again.
+    */
+    void addChildFromDescription (const juce::var& childDescription, bool relayout);
+
     /** Maps every child's "Visibility" to the layout and lays out again. */
     void updateChildVisibility();
 

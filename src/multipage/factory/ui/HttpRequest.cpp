@@ -115,14 +115,22 @@ juce::Result HttpRequest::performTaskStatic (WaitJob& job)
     network ("HTTP Return code " + juce::String (status) + ": " + juce::String (answer.length()) + "bytes ("
              + juce::String ((int) (t1 - t0)) + "ms)");
 
+    if (auto r = handleAnswer (state, status, answer, (bool) info["ParseJSON"]); r.failed())
+        return job.abort (r.getErrorMessage());
+
+    return juce::Result::ok();
+}
+
+juce::Result HttpRequest::handleAnswer (State& state, int status, const juce::String& answer, bool parseJSON)
+{
     juce::var value (answer);
 
-    if ((bool) info["ParseJSON"])
+    if (parseJSON)
     {
         const auto r = juce::JSON::parse (answer, value);
 
         if (r.failed())
-            return job.abort (r.getErrorMessage());
+            return r;
     }
 
     juce::var returned;
@@ -136,10 +144,10 @@ juce::Result HttpRequest::performTaskStatic (WaitJob& job)
     }
 
     if (scriptResult.failed())
-        return job.abort (scriptResult.getErrorMessage());
+        return scriptResult;
 
     if (! returned.isVoid() && ! returned.isUndefined() && returned.toString().isNotEmpty())
-        return job.abort (returned.toString());
+        return juce::Result::fail (returned.toString());
 
     return juce::Result::ok();
 }

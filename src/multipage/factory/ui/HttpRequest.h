@@ -25,6 +25,11 @@ public:
 
     static juce::Result performTaskStatic (WaitJob& job);
 
+    /** Hands a server's answer (parsed as JSON first with parseJSON) to the engine's
+        onResponse; fails with a parse error, a script error or the text it returns.
+    */
+    static juce::Result handleAnswer (State& state, int status, const juce::String& answer, bool parseJSON);
+
     /** The handler written into "Code" when it is empty. */
     static juce::String getDefaultCode();
 

@@ -144,7 +144,7 @@ ScriptedLookAndFeel::CSSLaf::CSSLaf (ScriptedLookAndFeel* object, ScriptContentC
             css.customFonts.add (font);
 
     dropDeadScopes (css);
-    css.addCollectionForComponent (widget, objectSheets);
+    css.setComponentStyleSheets (widget, objectSheets);
     setStyleSheetName (css, widget, object != nullptr ? object->getStyleSheetName() : juce::String());
 
     simple_css::setComponentSelectors (widget, buildSelectorList (dataTree, styleSheetProperties));
