@@ -176,7 +176,6 @@ namespace
     SynthRow synthMethod (const char* n, ApiClass::Function2 f)  { SynthRow r { n, 2 }; r.f2 = f; return r; }
     SynthRow synthMethod (const char* n, ApiClass::Function3 f)  { SynthRow r { n, 3 }; r.f3 = f; return r; }
     SynthRow synthMethod (const char* n, ApiClass::Function4 f)  { SynthRow r { n, 4 }; r.f4 = f; return r; }
-    SynthRow synthLater (const char* n, int numArguments)        { return { n, numArguments }; }
 
     struct SynthEntry
     {
