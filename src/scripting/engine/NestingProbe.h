@@ -138,6 +138,40 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         }
     }
 
+    /** The height of a shallow value measured without a probe: 1 for a container with no
+        containers inside, 2 for one whose containers hold only plain values; -1 when the
+        value is deeper, is the container or holds it (then a probe must measure it).
+    */
+    static int measureShallow (const juce::var& value, const void* identity, const void* containerToFind)
+    {
+        if (identity == containerToFind)
+            return -1;
+
+        int height = 1;
+
+        forEachChild (value, [&] (const juce::var& child)
+        {
+            if (! child.isObject())
+                return true;
+
+            const auto* childIdentity = getIdentity (child);
+
+            if (childIdentity == nullptr)
+                return true;
+
+            if (childIdentity == containerToFind || hasContainerChildren (child))
+            {
+                height = -1;
+                return false;
+            }
+
+            height = 2;
+            return true;
+        });
+
+        return height;
+    }
+
 private:
     /** Where an array value's array sits in its holder, and whether reading it from there
         finds what var::getArray finds (confirmed once).

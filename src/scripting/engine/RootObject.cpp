@@ -236,13 +236,20 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
     const auto containerDepth = containerDepths->getDepth (containerIdentity);
 
     // Most stores are of a container with plain values inside (a new object or array), whose
-    // height is 1 and which leads back to nothing: no walk, and only its own record.
-    if (valueIdentity != containerIdentity && ! NestingProbe::hasContainerChildren (value))
+    // height is 1 and which leads back to nothing: no walk, and only its own record. Next
+    // come containers of such containers (height 2), which need no probe either.
+    const auto shallowHeight = NestingProbe::measureShallow (value, valueIdentity, containerIdentity);
+
+    if (shallowHeight > 0)
     {
-        if (containerDepth + 2 > maxNestingDepth)
+        if (containerDepth + 1 + shallowHeight > maxNestingDepth)
             raiseNestingError (location);
 
-        containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
+        if (shallowHeight == 1)
+            containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
+        else
+            containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
+
         return;
     }
 
