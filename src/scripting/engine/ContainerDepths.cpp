@@ -141,7 +141,23 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
     // The old table goes here; dropped records hold no container by now.
 }
 
-void RootObject::ContainerDepths::recordStore (const void* containerIdentity, const juce::var& value, const void* valueIdentity)
+void RootObject::ContainerDepths::recordStore (const void* containerIdentity, int containerDepth,
+                                                const juce::var& value, const void* valueIdentity)
+{
+    if (valueIdentity == nullptr)
+        return;
+
+    // The drop never frees the container (the caller holds it), so its identity stays its own
+    // and its depth what the caller read.
+    if (used >= dropThreshold)
+        dropUnreferenced();
+
+    // The container stops the walk: a path that leads back to it adds nothing below it. A
+    // container that was never stored anywhere needs no record of its own.
+    walk (value, valueIdentity, containerDepth + 1, containerIdentity);
+}
+
+void RootObject::ContainerDepths::recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity)
 {
     if (valueIdentity == nullptr)
         return;
@@ -149,10 +165,9 @@ void RootObject::ContainerDepths::recordStore (const void* containerIdentity, co
     if (used >= dropThreshold)
         dropUnreferenced();
 
-    // The container stops the walk: a path that leads back to it adds nothing below it. A
-    // container that was never stored anywhere needs no record of its own. The drop above
-    // never frees the container (the caller holds it), so its identity stays its own.
-    walk (value, valueIdentity, getDepth (containerIdentity) + 1, containerIdentity);
+    // The walk of recordStore ends at this value: it has no children to visit.
+    auto& record = table[findOrAdd (valueIdentity, value)];
+    record.depth = juce::jmax (record.depth, containerDepth + 1);
 }
 
 void RootObject::ContainerDepths::walk (const juce::var& value, const void* identity, int depth, const void* stop)

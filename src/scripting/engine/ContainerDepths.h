@@ -38,11 +38,17 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     */
     int getDepth (const void* containerIdentity) const;
 
-    /** Records that the value now sits one level below the container: the value and the
+    /** Records that the value now sits one level below the container, whose depth (read with
+        getDepth) the caller passes: the value and the
         containers inside it are at least that deep. The walk stops at the container, at
         containers already on the walk (cycles) and at containers already as deep.
     */
-    void recordStore (const void* containerIdentity, const juce::var& value, const void* valueIdentity);
+    void recordStore (const void* containerIdentity, int containerDepth, const juce::var& value, const void* valueIdentity);
+
+    /** As recordStore for a value with no containers inside it (see
+        NestingProbe::hasContainerChildren), where only the value's own record can change.
+    */
+    void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity);
 
     /** Forgets every record. */
     void clear();
@@ -81,7 +87,7 @@ private:
     size_t generation = 0;    // counts rebuilds, which move every record
     size_t dropThreshold = minimumDropThreshold;
 
-    static constexpr size_t minimumDropThreshold = 4096;
+    static constexpr size_t minimumDropThreshold = 512;
 
     JUCE_DECLARE_NON_COPYABLE (ContainerDepths)
 };

@@ -9,6 +9,8 @@
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
+#include <typeinfo>
+
 namespace kobu
 {
 
@@ -163,6 +165,23 @@ namespace
     };
 }
 
+namespace
+{
+    /** The object as a script function, or null. Script functions are of that one class, which
+        a type comparison tells apart far more cheaply than a cast through its several bases.
+    */
+    RootObject::FunctionObject* asScriptFunction (juce::ReferenceCountedObject* o)
+    {
+        if (o == nullptr)
+            return nullptr;
+
+        if (typeid (*o) == typeid (RootObject::FunctionObject))
+            return static_cast<RootObject::FunctionObject*> (static_cast<juce::DynamicObject*> (o));
+
+        return dynamic_cast<RootObject::FunctionObject*> (o);
+    }
+}
+
 const juce::var* RootObject::FunctionCall::findBuiltInMethod (const Scope& s, const juce::var& thisObject,
                                                              const juce::Identifier& member)
 {
@@ -228,7 +247,7 @@ void RootObject::FunctionCall::updateDotCallee()
 
 juce::var RootObject::FunctionCall::invokeFunction (const Scope& s, const juce::var& function, const juce::var& thisObject) const
 {
-    auto* scriptFunction = function.isMethod() ? nullptr : dynamic_cast<FunctionObject*> (function.getObject());
+    auto* scriptFunction = function.isMethod() ? nullptr : asScriptFunction (function.getObject());
 
     if (scriptFunction == nullptr && ! function.isMethod())
         if (auto* inlineFunction = dynamic_cast<InlineFunction::Object*> (function.getObject()))

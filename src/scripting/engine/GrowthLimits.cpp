@@ -59,6 +59,46 @@ juce::String RootObject::GrowthLimits::joinTexts (const juce::String& a, const j
     return result;
 }
 
+void RootObject::GrowthLimits::appendText (juce::var& target, const juce::var& tail, const ScriptLocation& location)
+{
+    // Both are held here first: the tail may be the target itself.
+    const auto b = tail.toString();
+    auto a = target.toString();
+
+    const auto numA = bytesOf (a);
+    const auto numB = bytesOf (b);
+
+    checkTextBytes (numA + numB, location);
+
+    if (numB == 0)
+        return;
+
+    if (numA == 0)
+    {
+        target = b;
+        return;
+    }
+
+    // Let go of the target's hold, so that a text only it held is now held by `a` alone and
+    // can grow where it is.
+    target = juce::var();
+
+    const auto needed = numA + numB + 1;
+    auto capacity = (juce::int64) 64;
+
+    while (capacity < needed)
+        capacity *= 2;
+
+    // Room for the terminating zero of the longest allowed text at most.
+    a.preallocateBytes ((size_t) juce::jmax (needed, juce::jmin (capacity, (juce::int64) maxTextBytes + 1)) - 1);
+
+    auto* dest = a.getCharPointer().getAddress();
+    std::memcpy (dest + numA, b.toRawUTF8(), (size_t) numB);
+    dest[numA + numB] = 0;
+
+    target = std::move (a);
+}
+
 juce::String RootObject::GrowthLimits::getArrayLimitMessage (juce::int64 numElements)
 {
     return "An array of " + juce::String (numElements) + " elements is beyond the limit of "

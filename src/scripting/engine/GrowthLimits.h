@@ -69,6 +69,16 @@ struct KobuJavascriptEngine::RootObject::GrowthLimits
     */
     static juce::String joinTexts (const juce::String& a, const juce::String& b, const ScriptLocation& location);
 
+    /** Appends the tail's text to the text that the target holds, as
+        `target = joinTexts (target, tail)` does, with the same error at the location.
+
+        The target's text is extended where it is held alone, with room to spare that grows
+        by doubling (up to the limit), so a loop of appends to one variable copies each byte a
+        bounded number of times instead of once per append. A text that others share is
+        copied first, as a join would.
+    */
+    static void appendText (juce::var& target, const juce::var& tail, const ScriptLocation& location);
+
     static juce::String getArrayLimitMessage (juce::int64 numElements);
     static juce::String getTextLimitMessage (juce::int64 numBytes);
 };

@@ -9,17 +9,6 @@ namespace kobu
 
 using RootObject = KobuJavascriptEngine::RootObject;
 
-const void* RootObject::NestingProbe::getIdentity (const juce::var& value) noexcept
-{
-    if (! value.isObject())
-        return nullptr;
-
-    if (value.isArray())
-        return getArray (value);
-
-    return getDynamicObject (value);
-}
-
 namespace
 {
     /** The shape of the object that holds an array value: a reference-counted object whose
@@ -29,42 +18,27 @@ namespace
     {
         juce::Array<juce::var> array;
     };
-
-    /** The array of an array value read through the holder pointer that follows the value's
-        type pointer.
-    */
-    juce::Array<juce::var>* readNestingProbeArray (const juce::var& value) noexcept
-    {
-        static_assert (sizeof (juce::var) == 2 * sizeof (void*), "a value is a type and a payload");
-
-        static const NestingProbeArrayHolderShape shape;
-        static const auto offset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
-
-        char* holder = nullptr;
-        std::memcpy (&holder, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (holder));
-        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + offset) : nullptr;
-    }
-
-    /** Whether reading arrays that way finds what var::getArray finds. */
-    bool canReadNestingProbeArrays()
-    {
-        static const bool canRead = []
-        {
-            const juce::var one (juce::Array<juce::var> { 1, 2 });
-            const juce::var two (juce::Array<juce::var> {});
-            return readNestingProbeArray (one) == one.getArray() && readNestingProbeArray (two) == two.getArray();
-        }();
-
-        return canRead;
-    }
 }
 
-juce::Array<juce::var>* RootObject::NestingProbe::getArray (const juce::var& value) noexcept
+RootObject::NestingProbe::ArrayLayout RootObject::NestingProbe::findArrayLayout()
 {
-    if (! value.isArray())
-        return nullptr;
+    static const NestingProbeArrayHolderShape shape;
 
-    return canReadNestingProbeArrays() ? readNestingProbeArray (value) : value.getArray();
+    ArrayLayout layout;
+    layout.arrayOffset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
+
+    // The array read through the holder pointer that follows the value's type pointer.
+    const auto readDirectly = [&] (const juce::var& value)
+    {
+        char* holder = nullptr;
+        std::memcpy (&holder, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (holder));
+        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + layout.arrayOffset) : nullptr;
+    };
+
+    const juce::var one (juce::Array<juce::var> { 1, 2 });
+    const juce::var two (juce::Array<juce::var> {});
+    layout.readsDirectly = readDirectly (one) == one.getArray() && readDirectly (two) == two.getArray();
+    return layout;
 }
 
 int RootObject::NestingProbe::measure (const juce::var& value)
@@ -89,15 +63,7 @@ int RootObject::NestingProbe::visit (const juce::var& value, const void* identit
     if (auto* known = findHeight (identity))
         return juce::jmax (0, *known);
 
-    bool hasContainers = false;
-
-    forEachChild (value, [&] (const juce::var& child)
-    {
-        hasContainers = getIdentity (child) != nullptr;
-        return ! hasContainers;
-    });
-
-    if (! hasContainers)
+    if (! hasContainerChildren (value))
         return 1;
 
     setHeight (identity, -1);
@@ -119,8 +85,8 @@ int* RootObject::NestingProbe::findHeight (const void* identity)
     if (heights.empty())
     {
         for (size_t i = 0; i < numFirstHeights; ++i)
-            if (firstHeights[i].first == identity)
-                return &firstHeights[i].second;
+            if (firstHeights[i].identity == identity)
+                return &firstHeights[i].height;
 
         return nullptr;
     }
@@ -145,7 +111,7 @@ void RootObject::NestingProbe::setHeight (const void* identity, int height)
 
     if (heights.empty())
         for (size_t i = 0; i < numFirstHeights; ++i)
-            heights.emplace (firstHeights[i].first, firstHeights[i].second);
+            heights.emplace (firstHeights[i].identity, firstHeights[i].height);
 
     heights[identity] = height;
 }

@@ -4,6 +4,8 @@
 #include "scripting/engine/RootObject.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -37,13 +39,53 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     bool reachesContainer() const noexcept   { return foundContainer; }
 
     /** What identifies a container value: its object or its array; null for other values. */
-    static const void* getIdentity (const juce::var& value) noexcept;
+    static const void* getIdentity (const juce::var& value) noexcept
+    {
+        if (! value.isObject())
+            return nullptr;
+
+        if (value.isArray())
+            return getArray (value);
+
+        return getDynamicObject (value);
+    }
 
     /** The value's array, or null: as var::getArray, which casts the array's holder on every
         call; where the layout of an array value was confirmed at the first call, the array is
         read from the holder directly.
     */
-    static juce::Array<juce::var>* getArray (const juce::var& value) noexcept;
+    static juce::Array<juce::var>* getArray (const juce::var& value) noexcept
+    {
+        if (! value.isArray())
+            return nullptr;
+
+        static const auto layout = findArrayLayout();
+
+        if (! layout.readsDirectly)
+            return value.getArray();
+
+        static_assert (sizeof (juce::var) == 2 * sizeof (void*), "a value is a type and a payload");
+
+        char* holder = nullptr;
+        std::memcpy (&holder, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (holder));
+        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + layout.arrayOffset) : nullptr;
+    }
+
+    /** True when the value is a container with at least one container among its children:
+        a value without any has a height of 1 and leads back to no other container.
+    */
+    static bool hasContainerChildren (const juce::var& value)
+    {
+        bool found = false;
+
+        forEachChild (value, [&] (const juce::var& child)
+        {
+            found = child.isObject() && getIdentity (child) != nullptr;
+            return ! found;
+        });
+
+        return found;
+    }
 
     /** The value's object when it is a DynamicObject, or null: as var::getDynamicObject, but a
         plain object (most of what scripts store) is told apart by its type alone, without a
@@ -96,7 +138,52 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         }
     }
 
+    /** The height of a shallow value measured without a probe: 1 for a container with no
+        containers inside, 2 for one whose containers hold only plain values; -1 when the
+        value is deeper, is the container or holds it (then a probe must measure it).
+    */
+    static int measureShallow (const juce::var& value, const void* identity, const void* containerToFind)
+    {
+        if (identity == containerToFind)
+            return -1;
+
+        int height = 1;
+
+        forEachChild (value, [&] (const juce::var& child)
+        {
+            if (! child.isObject())
+                return true;
+
+            const auto* childIdentity = getIdentity (child);
+
+            if (childIdentity == nullptr)
+                return true;
+
+            if (childIdentity == containerToFind || hasContainerChildren (child))
+            {
+                height = -1;
+                return false;
+            }
+
+            height = 2;
+            return true;
+        });
+
+        return height;
+    }
+
 private:
+    /** Where an array value's array sits in its holder, and whether reading it from there
+        finds what var::getArray finds (confirmed once).
+    */
+    struct ArrayLayout
+    {
+        bool readsDirectly = false;
+        std::ptrdiff_t arrayOffset = 0;
+    };
+
+    static ArrayLayout findArrayLayout();
+
     int visit (const juce::var& value, const void* identity, int depth);
 
     /** The recorded height of a container, or nullptr. */
@@ -113,7 +200,14 @@ private:
         larger value moves them into the map.
     */
     static constexpr size_t inlineHeights = 16;
-    std::array<std::pair<const void*, int>, inlineHeights> firstHeights;
+    struct KnownHeight
+    {
+        const void* identity;
+        int height;
+    };
+
+    // Left unset: only the first numFirstHeights entries are ever read.
+    std::array<KnownHeight, inlineHeights> firstHeights;
     size_t numFirstHeights = 0;
     std::unordered_map<const void*, int> heights;
 };

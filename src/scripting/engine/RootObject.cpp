@@ -226,12 +226,37 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
     if (! value.isObject())
         return;
 
-    const auto* containerIdentity = NestingProbe::getIdentity (container);
     const auto* valueIdentity = NestingProbe::getIdentity (value);
+
+    // Not a container (nor a way back to one): nothing below the container changes.
+    if (valueIdentity == nullptr)
+        return;
+
+    const auto* containerIdentity = NestingProbe::getIdentity (container);
+    const auto containerDepth = containerDepths->getDepth (containerIdentity);
+
+    // Most stores are of a container with plain values inside (a new object or array), whose
+    // height is 1 and which leads back to nothing: no walk, and only its own record. Next
+    // come containers of such containers (height 2), which need no probe either.
+    const auto shallowHeight = NestingProbe::measureShallow (value, valueIdentity, containerIdentity);
+
+    if (shallowHeight > 0)
+    {
+        if (containerDepth + 1 + shallowHeight > maxNestingDepth)
+            raiseNestingError (location);
+
+        if (shallowHeight == 1)
+            containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
+        else
+            containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
+
+        return;
+    }
+
     NestingProbe probe (containerIdentity, maxNestingDepth);
 
-    if (containerDepths->getDepth (containerIdentity) + 1 + probe.measure (value, valueIdentity) > maxNestingDepth)
-        location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
+    if (containerDepth + 1 + probe.measure (value, valueIdentity) > maxNestingDepth)
+        raiseNestingError (location);
 
     // A store that closes a cycle adds no depth: breaking the cycles empties the container,
     // which cuts every chain through it. Counting it would raise the depths of the cycle's
@@ -239,7 +264,12 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
     if (probe.reachesContainer())
         keepForCycleBreaking (container);
     else
-        containerDepths->recordStore (containerIdentity, value, valueIdentity);
+        containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
+}
+
+void RootObject::raiseNestingError (const ScriptLocation& location)
+{
+    location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
 }
 
 void RootObject::keepForCycleBreaking (const juce::var& container)

@@ -259,6 +259,9 @@ public:
     */
     void checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value);
 
+    /** Raises the error of a store that checkStore refuses. */
+    [[noreturn]] static void raiseNestingError (const ScriptLocation& location);
+
     /** Keeps a container that may take part in a reference cycle, to be emptied when the
         cycles are broken.
     */
