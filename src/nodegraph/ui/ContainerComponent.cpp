@@ -10,6 +10,7 @@
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
+#include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParallelNodeComponent.h"
@@ -634,7 +635,14 @@ void ContainerComponent::openInsertPopup()
         shown = viewport->getLocalArea (target, area);
 
     if (auto& handler = containerComponentHelpers::getHooks().insertHandler)
+    {
         handler (*target, index, shown);
+        return;
+    }
+
+    // Without a handler of its own the graph's viewport shows the node browser there.
+    if (auto* viewport = target->findParentComponentOfClass<kobu::ZoomableViewport>())
+        viewport->showModalComponent (new KeyboardPopup (target->getNode(), index, target->pooledUpdater), shown);
 }
 
 //==============================================================================

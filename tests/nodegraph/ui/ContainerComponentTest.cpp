@@ -4,6 +4,7 @@
 // modulation sources to their targets.
 
 #include "../network/NetworkModelHelpers.h"
+#include "GraphGestureTestHelpers.h"
 
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/control/Factory.h"
@@ -13,6 +14,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParallelNodeComponent.h"
@@ -20,6 +22,7 @@
 #include "nodegraph/ui/SerialNodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
 #include "support/MessageLoop.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +357,29 @@ TEST (ContainerComponent, AClickInsertsAfterTheSelectedNode)
     f.network.addToSelection (f.network.getNodeWithId ("side"), {});
     EXPECT_EQ (f.root().findInsertTarget (index), f.containerOf ("side"));
     EXPECT_EQ (index, -1);
+}
+
+TEST (ContainerComponent, AClickOpensTheNodeBrowserInTheGraphsViewportAtTheInsertPosition)
+{
+    auto network = std::make_unique<DspNetwork> (parseNetwork (threeNodeChain), nullptr);
+    kobu::PooledUIUpdater updater;
+    kobu::ZoomableViewport viewport;
+    viewport.setSize (900, 700);
+    viewport.setContent (std::make_unique<DspNetworkGraph> (*network, &updater));
+    auto* graph = dynamic_cast<DspNetworkGraph*> (viewport.getContentComponent());
+    ASSERT_NE (graph, nullptr);
+    graph->resizeNodes();
+
+    auto* root = dynamic_cast<ContainerComponent*> (graph->getRootComponent());
+    ASSERT_NE (root, nullptr);
+    network->addToSelection (network->getNodeWithId ("b"), {});
+
+    root->mouseDown (gesturetest::mouseEventOn (*root, {}));
+    auto* window = viewport.getCurrentModalWindow();
+    ASSERT_NE (window, nullptr);
+    auto* popup = dynamic_cast<KeyboardPopup*> (window->getContent());
+    ASSERT_NE (popup, nullptr) << "the browser, inserting after the selected node";
+    // (The viewport, with the browser and the graph, goes before the network.)
 }
 
 //==============================================================================

@@ -185,15 +185,22 @@ TEST (DspNetworkGraphActions, ZoomAreasFollowTheShowingBoxes)
     f.network.deselectAll();
     EXPECT_EQ (DspNetworkGraph::Actions::getSelectionZoomArea (*f.graph), juce::Rectangle<int> (-10, -10, 20, 20));
 
-    // Boxes of two nodes inside the root's box (whatever the root's own box shows).
-    NodeComponent box1 (f.network.getNodeWithId ("side1"), &f.updater);
-    NodeComponent box2 (f.network.getNodeWithId ("side2"), &f.updater);
-    rc->addAndMakeVisible (box1);
-    rc->addAndMakeVisible (box2);
-    box1.setBounds (20, 30, 100, 50);
-    box2.setBounds (200, 40, 80, 60);
-    auto* side1 = &box1;
-    auto* side2 = &box2;
+    // The boxes that the root's container shows for two of its nodes.
+    juce::Array<NodeComponent*> boxes;
+    DspNetworkGraph::collectShowingNodeComponents (boxes, f.graph);
+    NodeComponent* side1 = nullptr;
+    NodeComponent* side2 = nullptr;
+
+    for (auto* b : boxes)
+    {
+        if (b->getNode() != nullptr && b->getNode()->getId() == "side1")
+            side1 = b;
+        else if (b->getNode() != nullptr && b->getNode()->getId() == "side2")
+            side2 = b;
+    }
+
+    ASSERT_NE (side1, nullptr);
+    ASSERT_NE (side2, nullptr);
 
     f.network.addToSelection (side1->getNode(), {});
     f.network.addToSelection (side2->getNode(), { true, false, false, false });
@@ -214,8 +221,6 @@ TEST (DspNetworkGraphActions, ZoomAreasFollowTheShowingBoxes)
     editing.getProperties().set (DspNetworkGraph::Actions::editingConnectionsProperty, true);
     EXPECT_EQ (DspNetworkGraph::Actions::getSelectionZoomArea (*f.graph), f.graph->getLocalArea (&editing, editing.getLocalBounds()).expanded (10));
     rc->removeChildComponent (&editing);
-    rc->removeChildComponent (&box1);
-    rc->removeChildComponent (&box2);
 
     // A container shown as the root: the whole graph.
     f.graph->setCurrentRootNode (f.network.getNodeWithId ("outer"), false, false);
