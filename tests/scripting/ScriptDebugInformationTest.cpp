@@ -569,9 +569,16 @@ TEST_F (DebugPopupTest, TheObjectIsToldTheExpressionBeforeItsOwnPopup)
 
 TEST (DebugPopup, WithoutInstalledCreatorsThereIsNoPopup)
 {
+    // An editor made by another test of the process may have installed the interface's
+    // creators: they are taken out for the check and put back after it.
+    const auto installed = DebugInformation::getPopupCreators();
+    DebugInformation::setPopupCreators ({});
+
     Click click;
     DebugInformationBase::Ptr entry (entryFor (makeList ({ 1, 2 })));
     EXPECT_EQ (entry->createPopupComponent (click.event, &click.component), nullptr);
+
+    DebugInformation::setPopupCreators (installed);
 }
 
 } // namespace kobu::test

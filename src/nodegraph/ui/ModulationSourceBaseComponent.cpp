@@ -6,6 +6,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/MacroPropertyEditor.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/ParameterSlider.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra
@@ -170,21 +171,8 @@ juce::Path ModulationSourceBaseComponent::createUnscaledIcon (juce::Rectangle<fl
     if (s <= 0.0f)
         return p;
 
-    // A U inside a rounded square, cut out of it.
-    p.addRoundedRectangle (0.0f, 0.0f, 10.0f, 10.0f, 2.0f);
-    p.setUsingNonZeroWinding (false);
-    p.startNewSubPath (3.0f, 2.0f);
-    p.lineTo (3.0f, 6.0f);
-    p.quadraticTo (3.0f, 8.0f, 5.0f, 8.0f);
-    p.quadraticTo (7.0f, 8.0f, 7.0f, 6.0f);
-    p.lineTo (7.0f, 2.0f);
-    p.lineTo (6.0f, 2.0f);
-    p.lineTo (6.0f, 6.0f);
-    p.quadraticTo (6.0f, 7.0f, 5.0f, 7.0f);
-    p.quadraticTo (4.0f, 7.0f, 4.0f, 6.0f);
-    p.lineTo (4.0f, 2.0f);
-    p.closeSubPath();
-
+    // The knobs' own icon for a range that is not normalised.
+    p = ParameterSlider::ParameterIcons().createPath ("unscaled");
     p.applyTransform (p.getTransformToScaleToFit (area.withSizeKeepingCentre (s, s), true));
     return p;
 }

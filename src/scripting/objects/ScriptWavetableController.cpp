@@ -27,17 +27,25 @@ namespace kobu::ScriptingObjects
 
 struct ScriptWavetableController::ErrorForwarder
 {
-    /** Queues the message to the script's function, when one is set. */
+    /** Queues the message to the script's function, when one is set. The call is made after
+        the lock is left: it takes the script lock, which a script that sets a new function
+        holds while it takes this one.
+    */
     void forward (const juce::String& message)
     {
-        const juce::ScopedLock sl (lock);
+        std::shared_ptr<WeakCallbackHolder> current;
 
-        if (callback != nullptr && callback->isValid())
-            callback->callWithStringArgument (message);
+        {
+            const juce::ScopedLock sl (lock);
+            current = callback;
+        }
+
+        if (current != nullptr && current->isValid())
+            current->callWithStringArgument (message);
     }
 
     juce::CriticalSection lock;
-    std::unique_ptr<WeakCallbackHolder> callback;
+    std::shared_ptr<WeakCallbackHolder> callback;
 };
 
 namespace
@@ -495,7 +503,7 @@ void ScriptWavetableController::setErrorHandler (const juce::var& callback)
     if (getSynth() == nullptr)
         return;
 
-    auto holder = std::make_unique<WeakCallbackHolder> (getScriptProcessor(), this, callback, 1);
+    auto holder = std::make_shared<WeakCallbackHolder> (getScriptProcessor(), this, callback, 1);
 
     if (! holder->isValid())
         return;
