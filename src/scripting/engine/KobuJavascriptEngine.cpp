@@ -346,10 +346,16 @@ juce::var KobuJavascriptEngine::invokeFunctionObject (const juce::var& function,
     return {};
 }
 
+namespace
+{
+    // Made when the library loads: a first call from the audio thread takes no pool lock.
+    const juce::Identifier invokedFunctionId ("function");
+}
+
 juce::var KobuJavascriptEngine::invokeScriptFunction (const juce::var& function, const juce::var::NativeFunctionArgs& args,
                                                       juce::String* errorText)
 {
-    static const juce::Identifier functionId ("function");
+    const auto& functionId = invokedFunctionId;
 
     if (errorText != nullptr)
         *errorText = juce::String();

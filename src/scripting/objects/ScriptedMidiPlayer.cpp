@@ -28,7 +28,7 @@ namespace
     using Seq = KobuMidiSequence;
 
     ScriptedMidiPlayer& playerOf (ApiClass* o) noexcept    { return static_cast<ScriptedMidiPlayer&> (*o); }
-    juce::var none()                                        { return juce::var::undefined(); }
+    juce::var noPlayerAnswer()                                        { return juce::var::undefined(); }
 
     constexpr int syncNotification = 911;
     constexpr int asyncNotification = 912;
@@ -233,10 +233,10 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor
         p->addSequenceListener (this);
 
     registerMethod0 ("getPlaybackPosition", [] (ApiClass* o) { return juce::var (playerOf (o).getPlaybackPosition()); });
-    registerMethod1 ("setPlaybackPosition", [] (ApiClass* o, V v) { playerOf (o).setPlaybackPosition ((double) v); return none(); });
+    registerMethod1 ("setPlaybackPosition", [] (ApiClass* o, V v) { playerOf (o).setPlaybackPosition ((double) v); return noPlayerAnswer(); });
     registerMethod1 ("getNoteRectangleList", [] (ApiClass* o, V area) { return playerOf (o).getNoteRectangleList (area); });
-    registerMethod1 ("connectToPanel", [] (ApiClass* o, V panel) { playerOf (o).connectToPanel (panel); return none(); });
-    registerMethod1 ("setRepaintOnPositionChange", [] (ApiClass* o, V v) { playerOf (o).setRepaintOnPositionChange ((bool) v); return none(); });
+    registerMethod1 ("connectToPanel", [] (ApiClass* o, V panel) { playerOf (o).connectToPanel (panel); return noPlayerAnswer(); });
+    registerMethod1 ("setRepaintOnPositionChange", [] (ApiClass* o, V v) { playerOf (o).setRepaintOnPositionChange ((bool) v); return noPlayerAnswer(); });
     registerMethod0 ("getEventList", [] (ApiClass* o) { return playerOf (o).getEventListFromSequence (-1); });
     registerMethod1 ("getEventListFromSequence", [] (ApiClass* o, V i) { return playerOf (o).getEventListFromSequence ((int) i); });
     registerMethod1 ("flushMessageList", [] (ApiClass* o, V list)
@@ -244,12 +244,12 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor
         auto& self = playerOf (o);
         auto* p = self.getPlayer();
         self.flushMessageListToSequence (list, p != nullptr ? (int) p->getAttribute (MidiPlayer::CurrentSequence) : 0);
-        return none();
+        return noPlayerAnswer();
     });
-    registerMethod2 ("flushMessageListToSequence", [] (ApiClass* o, V list, V i) { playerOf (o).flushMessageListToSequence (list, (int) i); return none(); });
-    registerMethod0 ("reset", [] (ApiClass* o) { playerOf (o).reset(); return none(); });
-    registerMethod0 ("undo", [] (ApiClass* o) { playerOf (o).undo(); return none(); });
-    registerMethod0 ("redo", [] (ApiClass* o) { playerOf (o).redo(); return none(); });
+    registerMethod2 ("flushMessageListToSequence", [] (ApiClass* o, V list, V i) { playerOf (o).flushMessageListToSequence (list, (int) i); return noPlayerAnswer(); });
+    registerMethod0 ("reset", [] (ApiClass* o) { playerOf (o).reset(); return noPlayerAnswer(); });
+    registerMethod0 ("undo", [] (ApiClass* o) { playerOf (o).undo(); return noPlayerAnswer(); });
+    registerMethod0 ("redo", [] (ApiClass* o) { playerOf (o).redo(); return noPlayerAnswer(); });
     registerMethod1 ("play", [] (ApiClass* o, V t) { return juce::var (playerOf (o).play ((int) t)); });
     registerMethod2 ("convertEventListToNoteRectangles", [] (ApiClass* o, V list, V area) { return playerOf (o).convertEventListToNoteRectangles (list, area); });
     registerMethod1 ("stop", [] (ApiClass* o, V t) { return juce::var (playerOf (o).stop ((int) t)); });
@@ -257,10 +257,10 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor
     registerMethod3 ("setFile", [] (ApiClass* o, V f, V clear, V select) { return juce::var (playerOf (o).setFile (f, (bool) clear, (bool) select)); });
     registerMethod2 ("saveAsMidiFile", [] (ApiClass* o, V f, V track) { return juce::var (playerOf (o).saveAsMidiFile (f, (int) track)); });
     registerMethod0 ("getMidiFileList", [] (ApiClass* o) { return playerOf (o).getMidiFileList(); });
-    registerMethod1 ("setTrack", [] (ApiClass* o, V i) { playerOf (o).setTrack ((int) i); return none(); });
-    registerMethod1 ("setSequence", [] (ApiClass* o, V i) { playerOf (o).setSequence ((int) i); return none(); });
+    registerMethod1 ("setTrack", [] (ApiClass* o, V i) { playerOf (o).setTrack ((int) i); return noPlayerAnswer(); });
+    registerMethod1 ("setSequence", [] (ApiClass* o, V i) { playerOf (o).setSequence ((int) i); return noPlayerAnswer(); });
     registerMethod0 ("isEmpty", [] (ApiClass* o) { return juce::var (playerOf (o).isEmpty()); });
-    registerMethod3 ("create", [] (ApiClass* o, V n, V d, V bars) { playerOf (o).create ((int) n, (int) d, (int) bars); return none(); });
+    registerMethod3 ("create", [] (ApiClass* o, V n, V d, V bars) { playerOf (o).create ((int) n, (int) d, (int) bars); return noPlayerAnswer(); });
     registerMethod0 ("getNumTracks", [] (ApiClass* o) { return juce::var (playerOf (o).getNumTracks()); });
     registerMethod0 ("getNumSequences", [] (ApiClass* o) { return juce::var (playerOf (o).getNumSequences()); });
     registerMethod0 ("getPlayState", [] (ApiClass* o) { return juce::var (playerOf (o).getPlayState()); });
@@ -268,20 +268,20 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (ProcessorWithScriptingContent* processor
     registerMethod1 ("setTimeSignature", [] (ApiClass* o, V s) { return juce::var (playerOf (o).setTimeSignatureToSequence (-1, s)); });
     registerMethod1 ("getTimeSignatureFromSequence", [] (ApiClass* o, V i) { return playerOf (o).getTimeSignatureFromSequence ((int) i); });
     registerMethod2 ("setTimeSignatureToSequence", [] (ApiClass* o, V i, V s) { return juce::var (playerOf (o).setTimeSignatureToSequence ((int) i, s)); });
-    registerMethod1 ("setSyncToMasterClock", [] (ApiClass* o, V v) { playerOf (o).setSyncToMasterClock ((bool) v); return none(); });
-    registerMethod1 ("setUseTimestampInTicks", [] (ApiClass* o, V v) { playerOf (o).setUseTimestampInTicks ((bool) v); return none(); });
+    registerMethod1 ("setSyncToMasterClock", [] (ApiClass* o, V v) { playerOf (o).setSyncToMasterClock ((bool) v); return noPlayerAnswer(); });
+    registerMethod1 ("setUseTimestampInTicks", [] (ApiClass* o, V v) { playerOf (o).setUseTimestampInTicks ((bool) v); return noPlayerAnswer(); });
     registerMethod0 ("getTicksPerQuarter", [] (ApiClass*) { return juce::var ((int) Seq::ticksPerQuarter); });
     registerMethod0 ("getLastPlayedNotePosition", [] (ApiClass* o) { return juce::var (playerOf (o).getLastPlayedNotePosition()); });
-    registerMethod1 ("setAutomationHandlerConsumesControllerEvents", [] (ApiClass* o, V v) { playerOf (o).setAutomationHandlerConsumesControllerEvents ((bool) v); return none(); });
-    registerMethod1 ("setSequenceCallback", [] (ApiClass* o, V f) { playerOf (o).setSequenceCallback (f); return none(); });
+    registerMethod1 ("setAutomationHandlerConsumesControllerEvents", [] (ApiClass* o, V v) { playerOf (o).setAutomationHandlerConsumesControllerEvents ((bool) v); return noPlayerAnswer(); });
+    registerMethod1 ("setSequenceCallback", [] (ApiClass* o, V f) { playerOf (o).setSequenceCallback (f); return noPlayerAnswer(); });
     registerMethod0 ("asMidiProcessor", [] (ApiClass* o) { return playerOf (o).asMidiProcessor(); });
-    registerMethod1 ("setGlobalPlaybackRatio", [] (ApiClass* o, V r) { playerOf (o).setGlobalPlaybackRatio ((double) r); return none(); });
-    registerMethod2 ("setPlaybackCallback", [] (ApiClass* o, V f, V mode) { playerOf (o).setPlaybackCallback (f, mode); return none(); });
-    registerMethod1 ("setRecordEventCallback", [] (ApiClass* o, V f) { playerOf (o).setRecordEventCallback (f); return none(); });
-    registerMethod1 ("setUseGlobalUndoManager", [] (ApiClass* o, V v) { playerOf (o).setUseGlobalUndoManager ((bool) v); return none(); });
-    registerMethod1 ("connectToMetronome", [] (ApiClass* o, V id) { playerOf (o).connectToMetronome (id); return none(); });
+    registerMethod1 ("setGlobalPlaybackRatio", [] (ApiClass* o, V r) { playerOf (o).setGlobalPlaybackRatio ((double) r); return noPlayerAnswer(); });
+    registerMethod2 ("setPlaybackCallback", [] (ApiClass* o, V f, V mode) { playerOf (o).setPlaybackCallback (f, mode); return noPlayerAnswer(); });
+    registerMethod1 ("setRecordEventCallback", [] (ApiClass* o, V f) { playerOf (o).setRecordEventCallback (f); return noPlayerAnswer(); });
+    registerMethod1 ("setUseGlobalUndoManager", [] (ApiClass* o, V v) { playerOf (o).setUseGlobalUndoManager ((bool) v); return noPlayerAnswer(); });
+    registerMethod1 ("connectToMetronome", [] (ApiClass* o, V id) { playerOf (o).connectToMetronome (id); return noPlayerAnswer(); });
     registerMethod1 ("isSequenceEmpty", [] (ApiClass* o, V i) { return juce::var (playerOf (o).isSequenceEmpty ((int) i)); });
-    registerMethod0 ("clearAllSequences", [] (ApiClass* o) { playerOf (o).clearAllSequences(); return none(); });
+    registerMethod0 ("clearAllSequences", [] (ApiClass* o) { playerOf (o).clearAllSequences(); return noPlayerAnswer(); });
 }
 
 ScriptedMidiPlayer::~ScriptedMidiPlayer()
