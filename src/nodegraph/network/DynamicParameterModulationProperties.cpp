@@ -26,9 +26,11 @@ void DspNetwork::DynamicParameterModulationProperties::init()
                                   { "ExternalModulation", "ID", "ModColour" }, Synchronously,
                                   [this] (juce::ValueTree&, const juce::Identifier& id)
     {
-        if (id == juce::Identifier ("ExternalModulation"))
+        // The record keeps the slots' colours as well.
+        if (id == juce::Identifier ("ExternalModulation") || id == juce::Identifier ("ModColour"))
             refreshConnections();
-        else
+
+        if (id != juce::Identifier ("ExternalModulation"))
             refreshIdAndColours();
     });
 
