@@ -184,6 +184,9 @@ TEST_F (ParameterLearn, NothingIsLearnedWithoutALiveTargetOrFromANestedNodesKnob
     ASSERT_NE (control, nullptr);
     learnTarget.set (control);
 
+    const auto textBefore = control->getPropertyValue ("text");
+    const auto processorBefore = control->getPropertyValue ("processorId");
+
     auto* inner = network->getNodeWithId ("inner");
     ASSERT_NE (inner, nullptr);
     ParameterSlider innerSlider (inner, 0);
@@ -191,8 +194,8 @@ TEST_F (ParameterLearn, NothingIsLearnedWithoutALiveTargetOrFromANestedNodesKnob
     click (innerSlider);
 
     EXPECT_EQ (learnTarget.get(), control);
-    EXPECT_EQ (control->getPropertyValue ("text").toString(), "Control");
-    EXPECT_EQ (control->getPropertyValue ("processorId").toString(), "");
+    EXPECT_EQ (control->getPropertyValue ("text"), textBefore);
+    EXPECT_EQ (control->getPropertyValue ("processorId"), processorBefore);
 
     // A network that no module hosts has no controller to learn through.
     juce::ReferenceCountedObjectPtr<DspNetwork> unhosted (new DspNetwork (makeLearnNetwork (1.0), nullptr));

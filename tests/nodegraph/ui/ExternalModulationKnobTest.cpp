@@ -1,0 +1,71 @@
+// A container knob whose root parameter takes modulation from the hosting module: the sticker
+// reads the network's modulation record (slot, mode and the slot's colour) and the knob goes
+// into external-modulation mode for that slot, and back when the mode is switched off.
+
+#include "../network/NetworkModelHelpers.h"
+
+#include "nodegraph/network/DynamicParameterModulationProperties.h"
+#include "nodegraph/ui/KobuModulationColours.h"
+#include "nodegraph/ui/MacroParameterSlider.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra
+{
+
+using namespace modeltest;
+
+namespace
+{
+    // Root parameters: A is not modulated, B takes "Gain" through its connection to "target".
+    const char* modulatedNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Parameters>
+      <Parameter ID="A" MinValue="0.0" MaxValue="1.0" Value="0.0"/>
+      <Parameter ID="B" MinValue="0.0" MaxValue="1.0" Value="0.5" ExternalModulation="Gain" ModColour="2">
+        <Connections><Connection NodeId="target" ParameterId="Value"/></Connections>
+      </Parameter>
+    </Parameters>
+    <Nodes>
+      <Node ID="target" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)";
+} // namespace
+
+TEST (ExternalModulationKnob, TheKnobTakesTheSlotOfTheNetworksRecordAndFollowsItsChanges)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (modulatedNetwork), nullptr);
+    auto* root = network.getRootNode();
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (network.getModulationProperties().getProperties().getSlot (1), 0);
+
+    MacroParameterSlider plain (root, 0), modulated (root, 1);
+
+    EXPECT_EQ (plain.getSticker().mode, 0);
+    EXPECT_EQ (plain.getSlider().getExternalModulationIndex(), -1);
+
+    EXPECT_EQ (modulated.getSticker().mode, 2);
+    EXPECT_EQ (modulated.getSticker().slot, 0);
+    EXPECT_FALSE (modulated.getSticker().warning);
+    EXPECT_EQ (modulated.getSticker().colour, kobu::KobuModulationColours::getColour (2));
+    EXPECT_EQ (modulated.getSlider().getExternalModulationIndex(), 0);
+    EXPECT_EQ (modulated.getSlider().getModulationQueryFunction(), nullptr) << "no module hosts the network";
+
+    // A new colour reaches the record, and the sticker shows it.
+    auto b = root->getValueTree().getChildWithName ("Parameters").getChild (1);
+    b.setProperty ("ModColour", 5, nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the sticker's colour",
+                                                  [&] { return modulated.getSticker().colour == kobu::KobuModulationColours::getColour (5); }));
+
+    // Switched off, the knob leaves external-modulation mode.
+    b.setProperty ("ExternalModulation", "Disabled", nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("normal mode", [&] { return modulated.getSlider().getExternalModulationIndex() == -1; }));
+    EXPECT_EQ (modulated.getSticker().mode, 0);
+    EXPECT_FALSE (modulated.getSlider().isExternallyModulated());
+}
+
+} // namespace vantra
