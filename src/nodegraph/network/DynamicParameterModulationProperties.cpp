@@ -26,11 +26,9 @@ void DspNetwork::DynamicParameterModulationProperties::init()
                                   { "ExternalModulation", "ID", "ModColour" }, Synchronously,
                                   [this] (juce::ValueTree&, const juce::Identifier& id)
     {
-        // The record keeps the slots' colours as well.
-        if (id == juce::Identifier ("ExternalModulation") || id == juce::Identifier ("ModColour"))
+        if (id == juce::Identifier ("ExternalModulation"))
             refreshConnections();
-
-        if (id != juce::Identifier ("ExternalModulation"))
+        else
             refreshIdAndColours();
     });
 

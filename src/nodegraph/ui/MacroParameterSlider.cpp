@@ -163,8 +163,15 @@ int MacroParameterSlider::ExternalModulationSticker::update()
     }
     icon = createPath (getModeName (mode));
 
+    // The slot is this parameter's, so its colour is the parameter's "ModColour": the record
+    // takes it only when it is rebuilt, which a colour change alone does not do.
+    const auto rootParameterTree = n->getRootNode() != nullptr ? n->getRootNode()->getValueTree().getChildWithName ("Parameters").getChild (i)
+                                                               : juce::ValueTree();
+    const auto colourValue = rootParameterTree["ModColour"];
+    const auto colourIndex = (juce::uint8) (colourValue.isVoid() ? 0 : (int) colourValue);
+
     colour = (i < modulation::ParameterProperties::numStreamedParameters && t.numSlots > 0 && slot != -1)
-                 ? kobu::KobuModulationColours::getColour (t.slotColour[slot])
+                 ? kobu::KobuModulationColours::getColour (colourIndex)
                  : juce::Colour (0xFF808080);
 
     // A "core.extra_mod" node whose "Index" is the slot takes it over, in its own colour.
