@@ -68,4 +68,54 @@ TEST (ExternalModulationKnob, TheKnobTakesTheSlotOfTheNetworksRecordAndFollowsIt
     EXPECT_FALSE (modulated.getSlider().isExternallyModulated());
 }
 
+TEST (ExternalModulationKnob, WithAQueryTheKnobShowsWhatTheModuleReports)
+{
+    // Reports the range and value it is asked with, and how often it was asked.
+    struct Query : public kobu::ModulationDisplayValue::QueryFunction
+    {
+        bool dragModulationIntensities (kobu::Processor*, bool, float) override    { return false; }
+
+        kobu::ModulationDisplayValue getModulationDisplayValue (kobu::Processor*, juce::NormalisableRange<double> range, double value) const override
+        {
+            ++numCalls;
+            kobu::ModulationDisplayValue d;
+            d.valueNormalized = range.convertTo0to1 (value);
+            d.scaledValue = 0.25;
+            d.modMinValue = range.start;
+            d.modMaxValue = range.end;
+            d.modulationActive = true;
+            return d;
+        }
+
+        mutable int numCalls = 0;
+    };
+
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (modulatedNetwork), nullptr);
+    MacroParameterSlider knob (network.getRootNode(), 1);
+    auto& slider = knob.getSlider();
+
+    juce::ReferenceCountedObjectPtr<Query> query (new Query());
+    slider.setExternalModulation (0, query.get(), nullptr);
+    ASSERT_EQ (slider.getModulationQueryFunction(), query.get());
+
+    slider.timerCallback();
+    const auto& p = slider.getProperties();
+    EXPECT_TRUE ((bool) p["modulationActive"]);
+    EXPECT_DOUBLE_EQ ((double) p["valueNormalized"], 0.5);
+    EXPECT_DOUBLE_EQ ((double) p["scaledValue"], 0.25);
+    EXPECT_DOUBLE_EQ ((double) p["modMinValue"], 0.0);
+    EXPECT_DOUBLE_EQ ((double) p["modMaxValue"], 1.0);
+
+    // The same report again is not written again; no slot drops the query.
+    slider.getProperties().set ("scaledValue", 9.0);
+    slider.timerCallback();
+    EXPECT_EQ (query->numCalls, 2);
+    EXPECT_DOUBLE_EQ ((double) slider.getProperties()["scaledValue"], 9.0);
+
+    slider.setExternalModulation (-1, query.get(), nullptr);
+    EXPECT_EQ (slider.getModulationQueryFunction(), nullptr);
+    EXPECT_FALSE (slider.isExternallyModulated());
+}
+
 } // namespace vantra
