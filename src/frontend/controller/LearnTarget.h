@@ -23,8 +23,11 @@ namespace kobu
     mc.getLearnTarget().broadcaster.addListener (*this, [] (MyPanel& p, ScriptComponent* c)
     {
         p.showLearnMode (c != nullptr);
-    });
+    }, false);
     @endcode
+
+    Add listeners without the initial value (as above) and ask get() for the current target:
+    the broadcaster's last value is a plain pointer that a deleted component leaves behind.
 
     Message thread only.
 */
