@@ -6,6 +6,8 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 #include <optional>
 
@@ -831,6 +833,65 @@ void NodeBase::registerScriptMethods()
 
     m.addMethod ("getNumParameters", 0, [this] (const juce::var*) { return juce::var (getNumParameters()); });
     m.addMethod ("getChildNodes", 1, [this] (const juce::var* a) { return juce::var (getChildNodes ((bool) a[0])); });
+}
+
+//==============================================================================
+float NodeBase::getSignalLevel (bool output, int channel) const noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, numLevelChannels))
+        return 0.0f;
+
+    return signalLevels[(output ? numLevelChannels : 0) + channel].load (std::memory_order_relaxed);
+}
+
+void NodeBase::setSignalLevel (bool output, int channel, float level) noexcept
+{
+    if (juce::isPositiveAndBelow (channel, numLevelChannels))
+        signalLevels[(output ? numLevelChannels : 0) + channel].store (level, std::memory_order_relaxed);
+}
+
+void NodeBase::storeSignalLevels (bool output, const ProcessData& data) noexcept
+{
+    for (int c = 0; c < numLevelChannels; ++c)
+    {
+        auto level = 0.0f;
+
+        if (c < data.numChannels && data.channels != nullptr && data.channels[c] != nullptr && data.numSamples > 0)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (data.channels[c], data.numSamples);
+            level = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+        }
+
+        setSignalLevel (output, c, level);
+    }
+}
+
+void NodeBase::addSignalMarkers (juce::Path& path, juce::Point<float> start, juce::Point<float> end,
+                                 float timeInSeconds, float size)
+{
+    const auto length = start.getDistanceFrom (end);
+
+    if (size <= 0.0f || ! (length > 0.0f))
+        return;
+
+    const auto count = juce::jmax (1, juce::roundToInt (length / 12.0f));
+    const auto half = size * 0.75f;
+    const auto direction = (end - start) / length;
+    const juce::Point<float> normal (-direction.y, direction.x);
+    const auto travelled = std::fmod ((double) timeInSeconds * 20.0, (double) length);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto d = (float) std::fmod ((double) j * (double) length / (double) count + travelled, (double) length);
+        const auto centre = start + direction * d;
+        const auto tip = centre + direction * half;
+        const auto back = centre - direction * half;
+
+        // A chevron: two strokes meeting at the tip, pointing down the cable.
+        path.startNewSubPath (back + normal * half);
+        path.lineTo (tip);
+        path.lineTo (back - normal * half);
+    }
 }
 
 } // namespace vantra

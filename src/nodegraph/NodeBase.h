@@ -9,6 +9,8 @@
 #include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <atomic>
 #include <functional>
 
@@ -156,6 +158,32 @@ public:
     virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces);
 
     virtual bool isPolyphonic() const                       { return false; }
+
+    //==============================================================================
+    /** The number of channels whose signal levels a node keeps at its input and its output. */
+    static constexpr int numLevelChannels = 16;
+
+    /** The level (the peak of the last measured block: 0 silence, 1 full scale) of a channel
+        at the node's input or output; 0 for a channel that was never measured. Any thread.
+    */
+    float getSignalLevel (bool output, int channel) const noexcept;
+
+    /** Stores a channel's level (ignored outside the channels a node keeps). Any thread. */
+    void setSignalLevel (bool output, int channel, float level) noexcept;
+
+    /** Measures the peak of every channel of the data as the node's input or output levels
+        (the channels past the data's count read as silent). Real-time safe.
+    */
+    void storeSignalLevels (bool output, const ProcessData& data) noexcept;
+
+    /** Adds moving chevrons to the path along the segment from start to end, pointing that
+        way: round (length / 12) of them (at least one), each size * 0.75 from its centre to
+        its tip, the j-th at the distance (j * length / count + time * 20) modulo the length
+        from the start, so that they move 20 pixels a second. Nothing for a size of 0 or a
+        segment without length.
+    */
+    static void addSignalMarkers (juce::Path& path, juce::Point<float> start, juce::Point<float> end,
+                                  float timeInSeconds, float size);
 
     PrepareSpecs getCurrentSpecs() const override           { return lastSpecs; }
     virtual int getNumChannelsToProcess() const             { return lastSpecs.numChannels; }
@@ -315,6 +343,7 @@ private:
     juce::String bypassSourcePath;
     kobu::valuetree::PropertyListener bypassListener;
     std::atomic<bool> bypassed { false };
+    std::atomic<float> signalLevels[2 * numLevelChannels] = {};
     juce::WeakReference<DspNetwork> network;
     juce::String constructionId;
 

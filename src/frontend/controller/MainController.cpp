@@ -5,6 +5,7 @@
 #include "core/modules/Processor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/LearnTarget.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 
@@ -13,7 +14,8 @@ namespace kobu
 
 MainController::MainController()
     : BufferPreview (*this),
-      TempoListenerRegistry (*this)
+      TempoListenerRegistry (*this),
+      learnTarget (std::make_unique<LearnTarget>())
 {
     globalUIUpdater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
 

@@ -65,6 +65,7 @@ class MidiControllerAutomationHandler;
 class ModuleStateManager;
 class MacroControlBroadcaster;
 class JavascriptThreadPool;
+class LearnTarget;
 
 /** The owner of every engine service of one plug-in instance; every module holds a plain
     pointer to it.
@@ -383,6 +384,11 @@ public:
     juce::WeakReference<RLottieManager> getRLottieManager();
 
     //==============================================================================
+    /** The script component waiting to be bound to a parameter (see LearnTarget). Message
+        thread.
+    */
+    LearnTarget& getLearnTarget() noexcept                          { return *learnTarget; }
+
     // User presets, automation and module states (their classes live in core/presets/), and
     // the load of a stored module tree.
 
@@ -528,6 +534,7 @@ private:
     // The global routing manager (see the public section).
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> neuralNetworks;
+    std::unique_ptr<LearnTarget> learnTarget;
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

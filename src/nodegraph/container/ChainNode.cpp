@@ -1,5 +1,7 @@
 #include "nodegraph/container/ChainNode.h"
 
+#include "nodegraph/network/DspNetwork.h"
+
 namespace vantra
 {
 
@@ -14,8 +16,33 @@ ChainNode::~ChainNode() = default;
 
 void ChainNode::process (ProcessData& data)
 {
-    if (! isBypassed())
+    if (isBypassed())
+        return;
+
+    // The editor's signal display shows the levels of the signal entering and leaving the
+    // chain, and after each of its children.
+    auto* network = getRootNetwork();
+    const auto measure = network != nullptr && network->isSignalDisplayEnabled();
+
+    if (! measure)
+    {
         processor.process (data);
+        return;
+    }
+
+    // What the processor does, child by child, with each child's output measured.
+    storeSignalLevels (false, data);
+
+    for (auto& n : getNodeList())
+    {
+        if (auto* child = n.get())
+        {
+            child->process (data);
+            child->storeSignalLevels (true, data);
+        }
+    }
+
+    storeSignalLevels (true, data);
 }
 
 void ChainNode::prepare (PrepareSpecs specs)

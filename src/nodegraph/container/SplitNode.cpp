@@ -1,5 +1,7 @@
 #include "nodegraph/container/SplitNode.h"
 
+#include "nodegraph/network/DspNetwork.h"
+
 namespace vantra
 {
 
@@ -23,12 +25,29 @@ void SplitNode::process (ProcessData& data)
     if (isBypassed() || ! buffer.isPrepared())
         return;
 
-    buffer.process (data, [this] (auto&& f)
+    // The editor's signal display shows the levels entering the split and leaving each of its
+    // children and the split itself.
+    auto* network = getRootNetwork();
+    const auto measure = network != nullptr && network->isSignalDisplayEnabled();
+
+    if (measure)
+        storeSignalLevels (false, data);
+
+    buffer.process (data, [this, measure] (auto&& f)
     {
         for (auto& n : nodes)
             if (auto* child = n.get(); child != nullptr && ! child->isBypassed())
-                f ([child] (ProcessData& d) { child->process (d); });
+                f ([child, measure] (ProcessData& d)
+                {
+                    child->process (d);
+
+                    if (measure)
+                        child->storeSignalLevels (true, d);
+                });
     });
+
+    if (measure)
+        storeSignalLevels (true, data);
 }
 
 template <size_t C>

@@ -308,6 +308,13 @@ public:
     bool undo();
 
     bool isPolyphonic() const noexcept                          { return polyphonic; }
+
+    /** The signal display of the graph editor: while it is on, containers measure the levels
+        of the signal that passes them (NodeBase::getSignalLevel()) and the editor draws moving
+        markers on their cables. Off at first; any thread.
+    */
+    void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept { signalDisplay.store (shouldBeEnabled, std::memory_order_relaxed); }
+    bool isSignalDisplayEnabled() const noexcept                { return signalDisplay.load (std::memory_order_relaxed); }
     Holder* getHolder() const noexcept                          { return holder.get(); }
 
     /** True when the network was made with a holder (which may be gone now). */
@@ -410,6 +417,7 @@ private:
 
     PrepareSpecs currentSpecs;
     std::atomic<bool> prepared { false };
+    std::atomic<bool> signalDisplay { false };
     int numPrepareCalls = 0;
     std::unique_ptr<ErrorHandler> errorHandler;
     juce::Array<std::function<bool()>> pendingCallbacks;

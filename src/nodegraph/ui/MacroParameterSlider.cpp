@@ -1,5 +1,6 @@
 #include "nodegraph/ui/MacroParameterSlider.h"
 
+#include "core/modulation/Modulator.h"
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "identifiers/StaticTypefaces.h"
@@ -10,6 +11,7 @@
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/ui/DragHelpers.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DynamicParameterModulationProperties.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
@@ -146,8 +148,7 @@ int MacroParameterSlider::ExternalModulationSticker::update()
     if (n == nullptr)
         return slot;
 
-    modulation::ParameterProperties t;
-    t.fromNetworkTree (n->getValueTree());
+    const auto t = n->getModulationProperties().getProperties();
 
     const auto i = parameterIndex;
     slot = (i < modulation::ParameterProperties::numStreamedParameters && t.numSlots > 0) ? t.getSlot (i) : -1;
@@ -162,8 +163,15 @@ int MacroParameterSlider::ExternalModulationSticker::update()
     }
     icon = createPath (getModeName (mode));
 
+    // The slot is this parameter's, so its colour is the parameter's "ModColour": the record
+    // takes it only when it is rebuilt, which a colour change alone does not do.
+    const auto rootParameterTree = n->getRootNode() != nullptr ? n->getRootNode()->getValueTree().getChildWithName ("Parameters").getChild (i)
+                                                               : juce::ValueTree();
+    const auto colourValue = rootParameterTree["ModColour"];
+    const auto colourIndex = (juce::uint8) (colourValue.isVoid() ? 0 : (int) colourValue);
+
     colour = (i < modulation::ParameterProperties::numStreamedParameters && t.numSlots > 0 && slot != -1)
-                 ? kobu::KobuModulationColours::getColour (t.slotColour[slot])
+                 ? kobu::KobuModulationColours::getColour (colourIndex)
                  : juce::Colour (0xFF808080);
 
     // A "core.extra_mod" node whose "Index" is the slot takes it over, in its own colour.
@@ -317,8 +325,8 @@ MacroParameterSlider::MacroParameterSlider (NodeBase* node, int index)
                                    [this] (juce::ValueTree&, bool) { checkAllParametersForWarning(); });
 
     externalModWatcher.setCallback (parameterTree.getParent(), { "ExternalModulation" }, kobu::valuetree::Asynchronously,
-                                    [this] (juce::ValueTree&, const juce::Identifier&) { sticker.update(); repaint(); });
-    sticker.update();
+                                    [this] (juce::ValueTree& t, const juce::Identifier&) { onExternalModulationChange (t); });
+    onExternalModulationChange (parameterTree);
 
     deleteButton.onClick = [this] { removeParameter(); };
     warningButton.onClick = [this] { resolveRangeMismatch(); };
@@ -334,6 +342,34 @@ MacroParameterSlider::~MacroParameterSlider()
     sourceRangeWatcher.cancel();
     connectionWatcher.cancel();
     externalModWatcher.cancel();
+}
+
+void MacroParameterSlider::onExternalModulationChange (const juce::ValueTree& changedTree)
+{
+    const auto slot = sticker.update();
+    const auto parameterTree = slider.getParameterTree();
+
+    if (changedTree == parameterTree)
+    {
+        kobu::ModulationDisplayValue::QueryFunction::Ptr query;
+        kobu::Processor* host = nullptr;
+
+        if (slot != -1)
+        {
+            auto* n = slider.getNode();
+            auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+            host = network != nullptr ? dynamic_cast<kobu::Processor*> (network->getHolder()) : nullptr;
+
+            // Of the modules that host networks, modulators answer the modulation of their
+            // parameters; the others show none.
+            if (auto* modulator = dynamic_cast<kobu::Modulator*> (host))
+                query = modulator->getModulationQueryFunction (parameterTree.getParent().indexOf (parameterTree));
+        }
+
+        slider.setExternalModulation (slot, query, host);
+    }
+
+    repaint();
 }
 
 juce::ValueTree MacroParameterSlider::getConnections() const

@@ -121,6 +121,13 @@ public:
     /** Posts the removal of the parameter's tree. */
     void removeParameter();
 
+    /** An "ExternalModulation" below the container's "Parameters" changed: the sticker reads
+        the network's modulation record again and, when the changed tree is this parameter's,
+        the knob takes the slot (external-modulation mode, with the hosting module's query of
+        the parameter's modulation when it has one) or, for no slot, goes back to normal mode.
+    */
+    void onExternalModulationChange (const juce::ValueTree& changedTree);
+
     ParameterSlider& getSlider() noexcept                   { return slider; }
     kobu::KobuShapeButton& getWarningButton() noexcept      { return warningButton; }
     kobu::KobuShapeButton& getDeleteButton() noexcept       { return deleteButton; }

@@ -5,6 +5,7 @@
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/container/SerialNode.h"
 #include "nodegraph/container/SplitNode.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/SerialNodeComponent.h"
@@ -121,9 +122,23 @@ std::pair<juce::Point<float>, juce::Point<float>> ParallelNodeComponent::getChan
              { x, y0 + (float) (H - nBottom) + (float) nBottom / 2.0f } };
 }
 
-juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i) const
+juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i, juce::Array<float>* levels) const
 {
     juce::Array<juce::Line<float>> segments;
+
+    // Every segment added below gets its level; those without one get -1 at the end.
+    const auto addLevel = [levels] (float level)
+    {
+        if (levels != nullptr)
+            levels->add (level);
+    };
+
+    const auto fillLevels = [levels, &segments]
+    {
+        if (levels != nullptr)
+            while (levels->size() < segments.size())
+                levels->add (-1.0f);
+    };
 
     auto* n = getNode();
 
@@ -161,9 +176,14 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i) c
         else
         {
             for (auto* c : childComponents)
+            {
                 connect (*c);
+                addLevel (n->getSignalLevel (false, i));
+                addLevel (c->getNode() != nullptr ? c->getNode()->getSignalLevel (true, i) : 0.0f);
+            }
         }
 
+        fillLevels();
         return segments;
     }
 
@@ -173,6 +193,7 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i) c
         if (auto* c = childComponents[branch->getCurrentIndex()])
             connect (*c);
 
+        fillLevels();
         return segments;
     }
 
@@ -189,6 +210,7 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i) c
                             right->getBounds().toFloat().getCentre() });
         }
 
+        fillLevels();
         return segments;
     }
 
@@ -210,6 +232,8 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i) c
                 const auto x = (float) c->getX() + (float) c->getWidth() / 2.0f + (float) (24 * (i - first)) - (float) (12 * (numChannels - 1));
                 segments.add ({ T, { x, (float) c->getY() } });
                 segments.add ({ { x, (float) c->getBottom() }, B });
+                addLevel (n->getSignalLevel (false, i));
+                addLevel (n->getSignalLevel (true, i));
                 return segments;
             }
 
@@ -220,9 +244,33 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i) c
     return segments;
 }
 
+juce::Path ParallelNodeComponent::createFlowMarkers (int channel) const
+{
+    juce::Path markers;
+    auto* node = getNode();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr || ! network->isSignalDisplayEnabled())
+        return markers;
+
+    juce::Array<float> levels;
+    const auto segments = getCableSegments (channel, &levels);
+
+    for (int k = 0; k < segments.size(); ++k)
+    {
+        const auto level = std::isfinite (levels[k]) ? levels[k] : 0.0f;
+
+        if (level >= 0.001f)
+            NodeBase::addSignalMarkers (markers, segments[k].getStart(), segments[k].getEnd(), getFlowTime(),
+                                        getFlowDotSize() * (0.25f + 0.75f * juce::jmin (1.0f, level)));
+    }
+
+    return markers;
+}
+
 void ParallelNodeComponent::paint (juce::Graphics& g)
 {
-    flowTime = (float) juce::Time::getMillisecondCounter() / 1000.0f;
+    flowTime = SerialNodeComponent::getCurrentFlowTime();
 
     if (getHeader().isDraggingNode())
         g.beginTransparencyLayer (0.3f);
@@ -268,6 +316,14 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
 
         for (auto& s : getCableSegments (i))
             cable.addLineSegment (s, 2.0f);
+
+        // The markers are open chevrons: filled with the cable, as strokes of its width.
+        if (const auto markers = createFlowMarkers (i); ! markers.isEmpty())
+        {
+            juce::Path stroked;
+            juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (stroked, markers);
+            cable.addPath (stroked);
+        }
 
         auto core = juce::Colour (getColour());
         core = core.withSaturation (core.getSaturation() * 0.7f);

@@ -33,8 +33,19 @@ public:
     /** The top and bottom point of channel i (the cables' ends). */
     std::pair<juce::Point<float>, juce::Point<float>> getChannelPoints (int channel) const;
 
-    /** The cable segments of channel i. */
-    juce::Array<juce::Line<float>> getCableSegments (int channel) const;
+    /** The cable segments of channel i, in the direction of the signal. With a list for the
+        levels, it gets one entry per segment: the level of the signal on it (the container's
+        input level from the top point, the child's output level to the bottom point of a
+        split, the container's output level to it in a multi-channel container), or -1 where
+        no markers move (branches, serial rows, a split of more than 7).
+    */
+    juce::Array<juce::Line<float>> getCableSegments (int channel, juce::Array<float>* levels = nullptr) const;
+
+    /** The moving markers on channel i's cables while the network's signal display is on
+        (empty while it is off), at the flow time of the last paint: 6 * (0.25 + 0.75 * level)
+        in size (the level clamped to 0 ... 1), none on a silent cable (level below 0.001).
+    */
+    juce::Path createFlowMarkers (int channel) const;
 
 private:
     bool isHorizontalChain() const;

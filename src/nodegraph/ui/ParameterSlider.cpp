@@ -1,6 +1,8 @@
 #include "nodegraph/ui/ParameterSlider.h"
 
+#include "frontend/controller/LearnTarget.h"
 #include "frontend/controller/MainController.h"
+#include "core/modules/Processor.h"
 #include "core/presets/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/container/CloneNode.h"
@@ -11,6 +13,9 @@
 #include "nodegraph/ui/MacroPropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
 #include "nodegraph/ui/RangeComponent.h"
+#include "scripting/components/ScriptComboBox.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/components/ScriptSlider.h"
 
 #include <cmath>
 
@@ -223,9 +228,35 @@ void ParameterSlider::repaintGraph()
         graph->repaint();
 }
 
+void ParameterSlider::setExternalModulation (int slot, kobu::ModulationDisplayValue::QueryFunction::Ptr query,
+                                             kobu::Processor* processor)
+{
+    externalModulationIndex = slot;
+    modulationQueryFunction = slot != -1 ? query : nullptr;
+    modulationProcessor = slot != -1 ? processor : nullptr;
+    lastDisplayValue = {};
+    checkEnabledState();
+}
+
 //==============================================================================
 void ParameterSlider::timerCallback()
 {
+    if (externalModulationIndex != -1 && modulationQueryFunction != nullptr)
+    {
+        const auto& r = getRange();
+        const juce::NormalisableRange<double> range (r.getStart(), juce::jmax (r.getStart(), r.getEnd()), 0.0, getSkewFactor());
+        const auto d = modulationQueryFunction->getModulationDisplayValue (modulationProcessor.get(), range, getValue());
+
+        if (d.valueNormalized != lastDisplayValue.valueNormalized || d.scaledValue != lastDisplayValue.scaledValue
+            || d.addValue != lastDisplayValue.addValue || d.modulationActive != lastDisplayValue.modulationActive
+            || d.modMinValue != lastDisplayValue.modMinValue || d.modMaxValue != lastDisplayValue.modMaxValue)
+        {
+            lastDisplayValue = d;
+            d.writeToDynamicObject (getProperties());
+            repaint();
+        }
+    }
+
     const auto v = parameter != nullptr ? parameter->getValue() : getValue();
 
     if (v == lastValue && changeRingAlpha <= 0.0f)
@@ -435,6 +466,9 @@ void ParameterSlider::mouseExit (const juce::MouseEvent& e)
 
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 {
+    if (learnable)
+        learnIntoWaitingComponent();
+
     if (e.mods.isShiftDown())
     {
         const auto wasOpening = std::exchange (openingLabelEditor, true);
@@ -461,6 +495,52 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
     }
 
     juce::Slider::mouseDown (e);
+}
+
+bool ParameterSlider::learnIntoWaitingComponent()
+{
+    using Content = kobu::ScriptingApi::Content;
+
+    auto* n = node.get();
+    auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+    auto* host = network != nullptr ? dynamic_cast<kobu::Processor*> (network->getHolder()) : nullptr;
+
+    if (! learnable || host == nullptr || host->getMainController() == nullptr)
+        return false;
+
+    auto& learnTarget = host->getMainController()->getLearnTarget();
+    Content::ScriptComponent::Ptr target (learnTarget.get());
+
+    if (target == nullptr)
+        return false;
+
+    // What the component learns: the hosting module's id, the parameter's id and value and
+    // its range; no suffix and no items.
+    const auto processorId = host->getId();
+    const auto parameterId = getName();
+    const auto value = (float) getValue();
+    const auto range = RangeHelpers::getDoubleRange (parameterTree).range;
+    const juce::StringArray items;
+
+    target->setControlCallback (juce::var());
+
+    if (dynamic_cast<Content::ScriptComboBox*> (target.get()) != nullptr)
+        target->setScriptObjectPropertyWithChangeMessage ("items", items.joinIntoString ("\n"));
+
+    target->setScriptObjectPropertyWithChangeMessage ("text", parameterId);
+    target->setScriptObjectPropertyWithChangeMessage ("min", range.start);
+    target->setScriptObjectPropertyWithChangeMessage ("max", range.end);
+
+    if (dynamic_cast<Content::ScriptSlider*> (target.get()) != nullptr && range.skew != 1.0)
+        target->setScriptObjectPropertyWithChangeMessage ("middlePosition",
+                                                          range.start + (range.end - range.start) * std::pow (0.5, 1.0 / range.skew));
+
+    target->setValue (value);
+    target->setScriptObjectPropertyWithChangeMessage ("processorId", processorId);
+    target->setScriptObjectPropertyWithChangeMessage ("parameterId", parameterId);
+
+    learnTarget.clear();
+    return true;
 }
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)

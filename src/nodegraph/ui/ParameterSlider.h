@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complexdata/ValueToTextConverter.h"
+#include "core/modulation/ModulationDisplayValue.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/Parameter.h"
 #include "nodegraph/ui/ParameterKnobLookAndFeel.h"
@@ -10,6 +11,8 @@
 #include "update/ValueTreePropertyListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kobu { class Processor; }
 
 namespace vantra
 {
@@ -76,6 +79,18 @@ public:
     /** True while a container's parameter strip shows an external modulation slot. */
     bool isExternallyModulated() const noexcept     { return externalModulationIndex != -1; }
 
+    /** Puts the knob into external-modulation mode for a slot of the hosting module (-1:
+        back to normal mode, which drops the query and the module): the "Value" of the tree
+        no longer moves the knob and, with a query, the timer writes the modulation it reports
+        into the knob's properties (ModulationDisplayValue::writeToDynamicObject()). Then
+        checkEnabledState().
+    */
+    void setExternalModulation (int slot, kobu::ModulationDisplayValue::QueryFunction::Ptr query,
+                                kobu::Processor* processor);
+
+    int getExternalModulationIndex() const noexcept { return externalModulationIndex; }
+    kobu::ModulationDisplayValue::QueryFunction* getModulationQueryFunction() const noexcept { return modulationQueryFunction.get(); }
+
     /** Whether the parameter was driven at the last checkEnabledState(). */
     bool isConnected() const noexcept               { return connected; }
 
@@ -103,6 +118,17 @@ public:
 
     /** Only the network's root parameters can be learned by a script control. */
     bool isLearnable() const noexcept               { return learnable; }
+
+    /** The learn step of a click: when the slider is learnable and a script component of the
+        hosting module's main controller waits to be learned (kobu::LearnTarget), the
+        component takes this parameter: its control callback is removed, then, each with a
+        change message, a combo box's "items" are cleared, "text" becomes the parameter id,
+        "min" and "max" the range, a slider's "middlePosition" the value at half the skewed
+        range (for a skew other than 1), its value the knob's, and "processorId" and
+        "parameterId" name the module and the parameter. The target is then cleared. True
+        when a component learned.
+    */
+    bool learnIntoWaitingComponent();
 
     //==============================================================================
     void timerCallback() override;
@@ -175,6 +201,9 @@ private:
     bool openingLabelEditor = false;
     float changeRingAlpha = 0.0f;
     int externalModulationIndex = -1;
+    kobu::ModulationDisplayValue::QueryFunction::Ptr modulationQueryFunction;
+    juce::WeakReference<kobu::Processor> modulationProcessor;
+    kobu::ModulationDisplayValue lastDisplayValue;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ParameterSlider)
     JUCE_DECLARE_NON_COPYABLE (ParameterSlider)

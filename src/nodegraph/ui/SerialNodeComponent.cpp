@@ -3,10 +3,13 @@
 #include "nodegraph/container/ModulationChainNode.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/container/SerialNode.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "ui/laf/PathFactory.h"
+
+#include <cmath>
 
 namespace vantra
 {
@@ -133,10 +136,20 @@ SerialNodeComponent::CablePoints SerialNodeComponent::getCablePoints (int channe
     const auto top = [o] (juce::Component& c) { return juce::Point<float> ((float) c.getX() + (float) c.getWidth() / 2.0f + o, (float) c.getY()); };
     const auto bottom = [o] (juce::Component& c) { return juce::Point<float> ((float) c.getX() + (float) c.getWidth() / 2.0f + o, (float) c.getBottom()); };
 
+    const auto level = [channel] (NodeBase* n, bool output) { return n != nullptr ? n->getSignalLevel (output, channel) : 0.0f; };
+    const auto childLevel = [this, &level] (int index)
+    {
+        auto* child = childComponents[index];
+        return level (child != nullptr ? child->getNode() : nullptr, true);
+    };
+
     if (childComponents.isEmpty())
         points.segments.add ({ input, { x, input.y + 22.0f } });
     else
         points.segments.add ({ input, top (*childComponents.getUnchecked (0)) });
+
+    points.flows.add (points.segments.getLast());
+    points.flowLevels.add (level (node, false));
 
     if (dynamic_cast<ModulationChainNode*> (node) == nullptr)
     {
@@ -147,17 +160,66 @@ SerialNodeComponent::CablePoints SerialNodeComponent::getCablePoints (int channe
             points.segments.add ({ output, { x, (float) (height - 34) } });
         else
             points.segments.add ({ output, bottom (*childComponents.getUnchecked (childComponents.size() - 1)) });
+
+        points.flows.add (points.segments.getLast().reversed());
+        points.flowLevels.add (childComponents.isEmpty() ? level (node, true) : childLevel (childComponents.size() - 1));
     }
 
     for (int i = 0; i + 1 < childComponents.size(); ++i)
+    {
         points.segments.add ({ bottom (*childComponents.getUnchecked (i)), top (*childComponents.getUnchecked (i + 1)) });
+        points.flows.add (points.segments.getLast());
+        points.flowLevels.add (childLevel (i));
+    }
 
     return points;
 }
 
+float SerialNodeComponent::getFlowMarkerSize (float dotSize, float level) noexcept
+{
+    level = juce::jlimit (0.0f, 1.0f, std::isfinite (level) ? level : 0.0f);
+    return dotSize * (level < 0.001f ? level : 0.25f + 0.75f * level);
+}
+
+namespace serialNodeComponentHelpers
+{
+    float fixedFlowTime = -1.0f;
+} // namespace serialNodeComponentHelpers
+
+float SerialNodeComponent::getCurrentFlowTime()
+{
+    if (serialNodeComponentHelpers::fixedFlowTime >= 0.0f)
+        return serialNodeComponentHelpers::fixedFlowTime;
+
+    return (float) juce::Time::getMillisecondCounter() / 1000.0f;
+}
+
+void SerialNodeComponent::setFixedFlowTime (float seconds)
+{
+    serialNodeComponentHelpers::fixedFlowTime = seconds;
+}
+
+juce::Path SerialNodeComponent::createFlowMarkers (int channel) const
+{
+    juce::Path markers;
+    auto* node = getNode();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr || ! network->isSignalDisplayEnabled())
+        return markers;
+
+    const auto points = getCablePoints (channel);
+
+    for (int i = 0; i < points.flows.size(); ++i)
+        NodeBase::addSignalMarkers (markers, points.flows[i].getStart(), points.flows[i].getEnd(), getFlowTime(),
+                                    getFlowMarkerSize (getFlowDotSize(), points.flowLevels[i]));
+
+    return markers;
+}
+
 void SerialNodeComponent::paint (juce::Graphics& g)
 {
-    flowTime = (float) juce::Time::getMillisecondCounter() / 1000.0f;
+    flowTime = getCurrentFlowTime();
 
     const auto w = getWidth(), h = getHeight();
     const auto outline = getOutlineColour();
@@ -205,6 +267,8 @@ void SerialNodeComponent::paint (juce::Graphics& g)
             cable.startNewSubPath (s.getStart());
             cable.lineTo (s.getEnd());
         }
+
+        cable.addPath (createFlowMarkers (c));
 
         g.setColour (juce::Colour (0xff262626));
         g.strokePath (cable, juce::PathStrokeType (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));

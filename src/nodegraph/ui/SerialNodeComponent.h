@@ -27,15 +27,41 @@ public:
     int getDropIndexAt (juce::Point<int> position) const override;
     juce::Rectangle<float> getInsertMarkerArea (int index) const override;
 
-    /** The cables of every channel: input arrow positions and cable segments. */
+    /** The cables of every channel: input arrow positions and cable segments, and the same
+        cables in the direction of the signal with the level of the signal on each (the
+        container's input level for the input cable, the output level of the child above for
+        the others, the container's own output level below an empty chain).
+    */
     struct CablePoints
     {
         juce::Array<juce::Point<float>> arrows;
         juce::Array<juce::Line<float>> segments;
+        juce::Array<juce::Line<float>> flows;
+        juce::Array<float> flowLevels;
     };
 
     /** Where channel c's arrows and cables lie. */
     CablePoints getCablePoints (int channel) const;
+
+    /** The moving markers on channel c's cables while the network's signal display is on
+        (empty while it is off), at the flow time of the last paint: each cable's markers are
+        getFlowDotSize() * f (level) in size, f (level) = level below 0.001, else 0.25 + 0.75
+        * level (the level clamped to 0 ... 1).
+    */
+    juce::Path createFlowMarkers (int channel) const;
+
+    /** The marker size of a signal level: dotSize * f (level) as above. */
+    static float getFlowMarkerSize (float dotSize, float level) noexcept;
+
+    /** The flow time that container boxes paint with: the millisecond counter in seconds, or
+        the time that setFixedFlowTime() fixed. Message thread.
+    */
+    static float getCurrentFlowTime();
+
+    /** Fixes the flow time (a negative time lets it run again), so that a painted image of
+        the markers is the same every time. Message thread.
+    */
+    static void setFixedFlowTime (float seconds);
 
     /** The horizontal offset of channel c of n from the centre (24 apart, centred). */
     static float getChannelOffset (int channel, int numChannels, int width) noexcept;

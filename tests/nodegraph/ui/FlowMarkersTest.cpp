@@ -1,0 +1,307 @@
+// The moving markers on the cables of container boxes while the network's signal display is
+// on: where the chevrons sit and how they move, which level sizes each cable's markers, the
+// levels that chains and splits measure while the display is on, and how a chain looks.
+
+#include "../network/NetworkModelHelpers.h"
+
+#include "nodegraph/container/ChainNode.h"
+#include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/ParallelNodeComponent.h"
+#include "nodegraph/ui/SerialNodeComponent.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+#include "update/PooledUIUpdater.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vantra
+{
+
+using namespace modeltest;
+
+namespace
+{
+    // A chain of two nodes beside a split of two (the split's children halve and add).
+    const char* flowNetwork = R"(
+<Network ID="flow">
+  <Node ID="flow" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="half" FactoryPath="math.mul"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters></Node>
+      <Node ID="split" FactoryPath="container.split">
+        <Nodes>
+          <Node ID="left" FactoryPath="math.mul"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters></Node>
+          <Node ID="right" FactoryPath="math.mul"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.0"/></Parameters></Node>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    /** The chevrons of a marker path: for each, its two outer corners and its tip. */
+    struct Chevron
+    {
+        juce::Point<float> a, tip, b;
+    };
+
+    std::vector<Chevron> chevronsOf (const juce::Path& p)
+    {
+        std::vector<Chevron> list;
+        std::vector<juce::Point<float>> points;
+
+        for (juce::Path::Iterator it (p); it.next();)
+        {
+            if (it.elementType == juce::Path::Iterator::startNewSubPath)
+                points.clear();
+
+            points.push_back ({ it.x1, it.y1 });
+
+            if (points.size() == 3)
+                list.push_back ({ points[0], points[1], points[2] });
+        }
+
+        return list;
+    }
+
+    /** A graph of the network with fixed flow time, closed before the network goes. */
+    struct FlowFixture
+    {
+        FlowFixture()
+            : network (parseNetwork (flowNetwork), nullptr)
+        {
+            SerialNodeComponent::setFixedFlowTime (0.25f);
+            network.setNumChannels (1);
+            network.prepareToPlay (44100.0, 8);
+            graph = std::make_unique<DspNetworkGraph> (network, &updater);
+            graph->resizeNodes();
+            kobu::test::dispatchPendingMessages();
+        }
+
+        ~FlowFixture()
+        {
+            graph = nullptr;
+            SerialNodeComponent::setFixedFlowTime (-1.0f);
+        }
+
+        template <typename T>
+        T* boxOf (const juce::String& id)
+        {
+            return dynamic_cast<T*> (find (graph.get(), id));
+        }
+
+        static juce::Component* find (juce::Component* c, const juce::String& id)
+        {
+            if (auto* nc = dynamic_cast<NodeComponent*> (c); nc != nullptr && nc->getNode() != nullptr && nc->getNode()->getId() == id)
+                return c;
+
+            for (auto* child : c->getChildren())
+                if (auto* found = find (child, id))
+                    return found;
+
+            return nullptr;
+        }
+
+        NodeBase& node (const char* id)            { return *network.getNodeWithId (id); }
+
+        NodePropertyRegistry::ScopedReference registry;
+        kobu::PooledUIUpdater updater;
+        DspNetwork network;
+        std::unique_ptr<DspNetworkGraph> graph;
+    };
+} // namespace
+
+//==============================================================================
+TEST (FlowMarkers, ChevronsPointDownTheCableAndMoveTwentyPixelsASecond)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> start, end;
+        float time, size;
+        std::vector<float> tipDistances;    // from the start, along the cable
+    };
+
+    // Half-size is size * 0.75: a chevron's tip lies that far past its centre.
+    const Case cases[] = {
+        { "two on 24 pixels, at time 0",        { 0, 0 },  { 0, 24 },  0.0f,  4.0f, { 3.0f, 15.0f } },
+        { "half a second later: 10 further",    { 0, 0 },  { 0, 24 },  0.5f,  4.0f, { 13.0f, 25.0f } },
+        { "past the end they start again",      { 0, 0 },  { 0, 24 },  1.0f,  4.0f, { 23.0f, 11.0f } },
+        { "a short cable has one",              { 0, 0 },  { 0, 5 },   0.0f,  2.0f, { 1.5f } },
+        { "any direction: right to left",       { 30, 0 }, { 6, 0 },   0.0f,  4.0f, { 3.0f, 15.0f } },
+        { "no size, no markers",                { 0, 0 },  { 0, 24 },  0.0f,  0.0f, {} },
+        { "no length, no markers",              { 4, 4 },  { 4, 4 },   0.0f,  4.0f, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Path p;
+        NodeBase::addSignalMarkers (p, c.start, c.end, c.time, c.size);
+        const auto chevrons = chevronsOf (p);
+        ASSERT_EQ (chevrons.size(), c.tipDistances.size());
+
+        const auto length = c.start.getDistanceFrom (c.end);
+        const auto direction = (c.end - c.start) / (length > 0.0f ? length : 1.0f);
+
+        for (size_t i = 0; i < chevrons.size(); ++i)
+        {
+            const auto& ch = chevrons[i];
+            const auto expectedTip = c.start + direction * c.tipDistances[i];
+            EXPECT_NEAR (ch.tip.x, expectedTip.x, 1.0e-3f) << i;
+            EXPECT_NEAR (ch.tip.y, expectedTip.y, 1.0e-3f) << i;
+
+            // The corners lie behind the tip, one on each side, size * 1.5 apart.
+            const auto middle = (ch.a + ch.b) / 2.0f;
+            EXPECT_NEAR (middle.getDistanceFrom (ch.tip), c.size * 1.5f, 1.0e-3f) << i;
+            EXPECT_NEAR (ch.a.getDistanceFrom (ch.b), c.size * 1.5f, 1.0e-3f) << i;
+            EXPECT_GT ((ch.tip - middle).getDotProduct (direction), 0.0f) << i;
+        }
+    }
+}
+
+TEST (FlowMarkers, TheMarkerSizeFollowsTheLevel)
+{
+    struct Case { float level, expected; };
+
+    const Case cases[] = {
+        { 0.0f,     0.0f },
+        { 0.0005f,  0.002f },               // below 0.001 the size tends to 0
+        { 0.5f,     4.0f * 0.625f },
+        { 1.0f,     4.0f },
+        { 3.0f,     4.0f },                 // clamped to full scale
+        { -1.0f,    0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (SerialNodeComponent::getFlowMarkerSize (4.0f, c.level), c.expected, 1.0e-6f) << c.level;
+}
+
+TEST (FlowMarkers, EachCableTakesTheLevelOfTheSignalOnIt)
+{
+    FlowFixture f;
+    auto* chain = f.boxOf<SerialNodeComponent> ("flow");
+    auto* split = f.boxOf<ParallelNodeComponent> ("split");
+    ASSERT_NE (chain, nullptr);
+    ASSERT_NE (split, nullptr);
+
+    f.node ("flow").setSignalLevel (false, 0, 0.9f);
+    f.node ("half").setSignalLevel (true, 0, 0.45f);
+    f.node ("split").setSignalLevel (false, 0, 0.45f);
+    f.node ("split").setSignalLevel (true, 0, 0.3f);
+    f.node ("left").setSignalLevel (true, 0, 0.2f);
+    f.node ("right").setSignalLevel (true, 0, 0.0f);
+
+    // The chain: input, output (from the last child), then between the children; every cable
+    // runs down the signal.
+    const auto points = chain->getCablePoints (0);
+    EXPECT_EQ (points.flowLevels, (juce::Array<float> { 0.9f, 0.3f, 0.45f }));
+
+    for (const auto& line : points.flows)
+        EXPECT_LT (line.getStartY(), line.getEndY());
+
+    // The split: into each child at the split's input level, out of it at the child's.
+    juce::Array<float> levels;
+    split->getCableSegments (0, &levels);
+    EXPECT_EQ (levels, (juce::Array<float> { 0.45f, 0.2f, 0.45f, 0.0f }));
+
+    // Off, nothing moves; on, every cable with signal has markers, the silent one none.
+    EXPECT_TRUE (chain->createFlowMarkers (0).isEmpty());
+    EXPECT_TRUE (split->createFlowMarkers (0).isEmpty());
+
+    f.network.setSignalDisplayEnabled (true);
+    EXPECT_FALSE (chain->createFlowMarkers (0).isEmpty());
+
+    const auto splitMarkers = chevronsOf (split->createFlowMarkers (0));
+    auto* right = f.boxOf<NodeComponent> ("right");
+    ASSERT_NE (right, nullptr);
+    const auto rightBox = right->getBounds();
+
+    ASSERT_FALSE (splitMarkers.empty());
+
+    for (const auto& ch : splitMarkers)
+        EXPECT_FALSE (ch.tip.y > (float) rightBox.getBottom() && std::abs (ch.tip.x - (float) rightBox.getCentreX()) < 2.0f)
+            << "a marker below the silent child";
+}
+
+TEST (FlowMarkers, ChainsAndSplitsMeasureTheSignalOnlyWhileTheDisplayIsOn)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (flowNetwork), nullptr);
+    network.setNumChannels (1);
+    network.prepareToPlay (44100.0, 8);
+
+    float samples[8] = { 0.2f, -0.8f, 0.4f, 0.0f, 0.1f, 0.3f, -0.5f, 0.6f };
+    float* channels[] = { samples };
+
+    const auto processOnce = [&]
+    {
+        const float input[8] = { 0.2f, -0.8f, 0.4f, 0.0f, 0.1f, 0.3f, -0.5f, 0.6f };
+        std::copy (std::begin (input), std::end (input), samples);
+
+        ProcessData d;
+        d.channels = channels;
+        d.numChannels = 1;
+        d.numSamples = 8;
+        network.getRootNode()->process (d);
+    };
+
+    processOnce();
+    EXPECT_EQ (network.getRootNode()->getSignalLevel (false, 0), 0.0f) << "the display is off";
+
+    network.setSignalDisplayEnabled (true);
+    processOnce();
+
+    struct Case { const char* id; bool output; float expected; };
+
+    // The peak is 0.8; "half" halves it; the split adds its children's 0.4 * 0.5 and 0.
+    const Case cases[] = {
+        { "flow",  false, 0.8f },
+        { "half",  true,  0.4f },
+        { "split", false, 0.4f },
+        { "left",  true,  0.2f },
+        { "right", true,  0.0f },
+        { "split", true,  0.2f },
+        { "flow",  true,  0.2f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (network.getNodeWithId (c.id)->getSignalLevel (c.output, 0), c.expected, 1.0e-6f)
+            << c.id << (c.output ? " out" : " in");
+
+    // The measured processing is the same processing.
+    const float expected[8] = { 0.05f, -0.2f, 0.1f, 0.0f, 0.025f, 0.075f, -0.125f, 0.15f };
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ (samples[i], expected[i]) << i;
+}
+
+TEST (FlowMarkers, AChainWithTheSignalDisplayOn)
+{
+    FlowFixture f;
+    f.network.setSignalDisplayEnabled (true);
+
+    f.node ("flow").setSignalLevel (false, 0, 1.0f);
+    f.node ("half").setSignalLevel (true, 0, 0.5f);
+    f.node ("split").setSignalLevel (false, 0, 0.5f);
+    f.node ("left").setSignalLevel (true, 0, 0.25f);
+    f.node ("right").setSignalLevel (true, 0, 0.0f);
+    f.node ("split").setSignalLevel (true, 0, 0.25f);
+    f.node ("flow").setSignalLevel (true, 0, 0.25f);
+
+    struct Backdrop : public juce::Component
+    {
+        void paint (juce::Graphics& g) override    { g.fillAll (juce::Colour (0xff1d1d1d)); }
+    };
+
+    Backdrop view;
+    view.addAndMakeVisible (*f.graph);
+    f.graph->setTopLeftPosition (0, 0);
+    view.setSize (f.graph->getWidth(), f.graph->getHeight());
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (view, "chain-with-signal-display");
+}
+
+} // namespace vantra
