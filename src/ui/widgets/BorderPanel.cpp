@@ -12,11 +12,8 @@ namespace kobu
 
 BorderPanel::BorderPanel (DrawActions::Handler* handler)
 {
-    const auto image = createCloseButtonImage();
-    closeButton.setImages (false, true, true,
-                           image, 1.0f, juce::Colours::transparentBlack,
-                           image, 1.0f, juce::Colour (0x0dffffff),
-                           image, 1.0f, juce::Colour (0x1affffff), 0.0f);
+    // The close button gets its image when the panel first becomes a pop-up: most panels
+    // never show it.
     addChildComponent (closeButton);
 
     if (handler != nullptr)
@@ -69,6 +66,15 @@ void BorderPanel::setBorder (float newBorderSize, float newBorderRadius)
 
 void BorderPanel::setIsPopupPanel (bool shouldBePopup)
 {
+    if (shouldBePopup && closeButton.getNormalImage().isNull())
+    {
+        const auto image = createCloseButtonImage();
+        closeButton.setImages (false, true, true,
+                               image, 1.0f, juce::Colours::transparentBlack,
+                               image, 1.0f, juce::Colour (0x0dffffff),
+                               image, 1.0f, juce::Colour (0x1affffff), 0.0f);
+    }
+
     popupPanel = shouldBePopup;
     closeButton.setVisible (shouldBePopup);
     resized();
@@ -146,12 +152,17 @@ void BorderPanel::paintPlainBackground (juce::Graphics& g)
 {
     const auto area = getBorderArea();
 
-    if (colour1 == colour2)
-        g.setColour (colour1);
-    else
-        g.setGradientFill (juce::ColourGradient (colour1, 0.0f, 0.0f, colour2, 0.0f, (float) getHeight(), false));
+    // A fill in two transparent colours leaves every pixel as it was (script panels that
+    // paint their own area have both): it is not drawn at all.
+    if (! (colour1.isTransparent() && colour2.isTransparent()))
+    {
+        if (colour1 == colour2)
+            g.setColour (colour1);
+        else
+            g.setGradientFill (juce::ColourGradient (colour1, 0.0f, 0.0f, colour2, 0.0f, (float) getHeight(), false));
 
-    g.fillRoundedRectangle (area, borderRadius);
+        g.fillRoundedRectangle (area, borderRadius);
+    }
 
     if (borderSize > 0.0f)
     {

@@ -6,8 +6,8 @@
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/PluginParameters.h"
 #include "frontend/controller/MainController.h"
-#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/laf/ExplicitColours.h"
+#include "ui/widgets/NumberTagScriptLookAndFeel.h"
 
 namespace kobu
 {
@@ -58,6 +58,11 @@ MacroControlledObject::~MacroControlledObject()
     // The tag goes before the look-and-feel it uses.
     numberTag = nullptr;
     numberTagLookAndFeel = nullptr;
+}
+
+juce::LookAndFeel* MacroControlledObject::getNumberTagLookAndFeel() const noexcept
+{
+    return numberTagLookAndFeel != nullptr ? &numberTagLookAndFeel->get() : nullptr;
 }
 
 MainController* MacroControlledObject::getMainController() const
@@ -133,11 +138,12 @@ void MacroControlledObject::setup (Processor* p, int attributeIndex, const juce:
 
     if (auto* mc = p != nullptr ? p->getMainController() : nullptr)
     {
-        // A scripted look-and-feel draws the tag when the script gives "drawNumberTag"; the
-        // old one is released only once the tag no longer uses it.
-        auto newLaf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
-        numberTag->setLookAndFeel (newLaf.get());
-        numberTagLookAndFeel = std::move (newLaf);
+        // A scripted look-and-feel draws the tag when the script gives "drawNumberTag" (the
+        // controller's one, shared by its widgets); the old one is released only once the tag
+        // no longer uses it.
+        auto shared = NumberTagScriptLookAndFeel::getFor (*mc);
+        numberTag->setLookAndFeel (&shared->get());
+        numberTagLookAndFeel = std::move (shared);
     }
 
     registerAtMacroManager (p != nullptr);

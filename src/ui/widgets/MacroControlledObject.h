@@ -13,6 +13,7 @@ namespace kobu
 
 class KobuPluginParameterBase;
 class MainController;
+class NumberTagScriptLookAndFeel;
 
 //==============================================================================
 /**
@@ -194,9 +195,10 @@ public:
     NumberTag& getNumberTag() noexcept                          { return *numberTag; }
 
     /** The script look-and-feel that setup() gives the number tag (a scripted
-        "drawNumberTag" paints it), or null before setup().
+        "drawNumberTag" paints it; the widgets of one main controller share it), or null
+        before setup().
     */
-    juce::LookAndFeel* getNumberTagLookAndFeel() const noexcept { return numberTagLookAndFeel.get(); }
+    juce::LookAndFeel* getNumberTagLookAndFeel() const noexcept;
 
     const juce::String& getAutomationId() const noexcept        { return automationId; }
     void setAutomationId (const juce::String& newId)            { automationId = newId; }
@@ -238,7 +240,7 @@ private:
     std::unique_ptr<Processor::AttributeListener> attributeListener;
     int parameterIndex = -1;
     std::unique_ptr<NumberTag> numberTag;
-    std::unique_ptr<juce::LookAndFeel> numberTagLookAndFeel;
+    juce::ReferenceCountedObjectPtr<NumberTagScriptLookAndFeel> numberTagLookAndFeel;
     juce::String automationId;
     ModulationPopupData::Ptr modulationPopupData;
     bool midiLearnEnabled = true;

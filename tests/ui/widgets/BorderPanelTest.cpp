@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace kobu::test
 {
 
@@ -37,10 +40,57 @@ TEST (BorderPanel, TheBorderIsInsetByHalfItsSizeAndThePopupCloseButtonSitsTopRig
     EXPECT_TRUE (popup.getCloseButton().isVisible());
     EXPECT_EQ (popup.getCloseButton().getBounds(), juce::Rectangle<int> (76, 0, 24, 24));
 
+    // The button shows the cross in its circle (given when the panel became a pop-up).
+    const auto cross = popup.getCloseButton().getNormalImage();
+    ASSERT_TRUE (cross.isValid());
+    EXPECT_EQ (cross.getBounds(), juce::Rectangle<int> (0, 0, 48, 48));
+    EXPECT_TRUE (isPaintedIn (paintIntoImage (popup.getCloseButton())));
+
     int closes = 0;
     popup.onClose = [&] { ++closes; };
     popup.getCloseButton().triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ("the close button to call back", [&] { return closes == 1; }));
+}
+
+TEST (BorderPanel, AFillInTwoTransparentColoursIsLeftOutAndTheBorderStillDrawn)
+{
+    const juce::Colour clear (0x00ff0000), red (0xffff0000), edge (0xff00ff00);
+
+    const struct { const char* what; juce::Colour first, second; float border; bool filled; } cases[] = {
+        { "both transparent, no border", clear, juce::Colour (0x00000000), 0.0f, false },
+        { "both transparent, a border", clear, clear, 2.0f, false },
+        { "a gradient from transparent", clear, red, 0.0f, true },
+        { "a gradient into transparent", red, clear, 0.0f, true },
+        { "nearly transparent", juce::Colour (0x01ff0000), juce::Colour (0x01ff0000), 0.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BorderPanel panel;
+        panel.setColours (c.first, c.second, edge);
+        panel.setBorder (c.border, 4.0f);
+        panel.setSize (60, 40);
+
+        // Over an opaque background: what the panel leaves shows through unchanged.
+        RecordingGraphics recording (60, 40);
+        recording.get().fillAll (juce::Colour (0xff204060));
+        const auto fillsBefore = recording.getFills().size();
+        panel.paint (recording.get());
+
+        const auto& fills = recording.getFills();
+        const auto painted = std::vector<RecordedFill> (fills.begin() + (std::ptrdiff_t) fillsBefore, fills.end());
+        const bool hasBackground = std::any_of (painted.begin(), painted.end(), [&] (const RecordedFill& f)
+                                                { return f.getFirstColour() != edge; });
+        EXPECT_EQ (hasBackground, c.filled);
+        EXPECT_EQ (std::any_of (painted.begin(), painted.end(), [&] (const RecordedFill& f) { return f.getFirstColour() == edge; }),
+                   c.border > 0.0f);
+
+        if (! c.filled)
+        {
+            EXPECT_EQ (recording.getImage().getPixelAt (30, 20).getARGB(), 0xff204060u);
+        }
+    }
 }
 
 /** A style-sheet interface whose look-and-feel may be the style-sheet one. */

@@ -117,10 +117,54 @@ TEST_F (MacroControlledObjectTest, TheNumberTagIsDrawnThroughTheScriptLookAndFee
     tag.setSize (40, 40);
     EXPECT_TRUE (isPaintedIn (paintIntoImage (tag)));
 
-    // Binding again replaces the look-and-feel; the tag never keeps the released one.
+    // Binding again keeps the tag on a look-and-feel that lives: the one of the controller.
     slider->setup (sine, ModulatorSynth::Balance, "Balance");
     EXPECT_EQ (&tag.getLookAndFeel(), slider->getNumberTagLookAndFeel());
-    EXPECT_NE (slider->getNumberTagLookAndFeel(), laf);
+    auto* again = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&tag.getLookAndFeel());
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getMainController(), &mc);
+}
+
+TEST_F (MacroControlledObjectTest, TheWidgetsOfAControllerShareTheTagsLookAndFeelAndTheLastOneKeepsIt)
+{
+    auto other = std::make_unique<KoSlider> ("Gain");
+    other->setup (sine, ModulatorSynth::Gain, "Gain");
+    ASSERT_NE (other->getNumberTagLookAndFeel(), nullptr);
+    EXPECT_EQ (other->getNumberTagLookAndFeel(), slider->getNumberTagLookAndFeel());
+
+    // The widget that stays still paints its tag through it once the other is gone.
+    other = nullptr;
+    macro (1)->addParameter (sine, ModulatorSynth::Balance, "Balance", {}, { -100.0, 100.0 }, false, false,
+                            juce::sendNotificationSync);
+    auto& tag = slider->getNumberTag();
+    ASSERT_EQ (tag.number, 2);
+    tag.setSize (40, 40);
+    EXPECT_EQ (&tag.getLookAndFeel(), slider->getNumberTagLookAndFeel());
+    EXPECT_TRUE (isPaintedIn (paintIntoImage (tag)));
+
+    // Once every widget has gone, a new one gets a look-and-feel of the controller again.
+    slider = nullptr;
+    slider = std::make_unique<KoSlider> ("Balance");
+    slider->setup (sine, ModulatorSynth::Balance, "Balance");
+    auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&slider->getNumberTag().getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+    EXPECT_EQ (laf->getMainController(), &mc);
+}
+
+TEST (MacroControlledObjectTags, TheWidgetsOfAnotherControllerDrawTheirTagsThroughTheirOwnController)
+{
+    MainController first, second;
+    TestModule a (&first, "A"), b (&second, "B");
+    KoSlider onFirst ("A0"), onSecond ("B0");
+    onFirst.setup (&a, 0, "A0");
+    onSecond.setup (&b, 0, "A0");
+
+    auto* firstLaf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (onFirst.getNumberTagLookAndFeel());
+    auto* secondLaf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (onSecond.getNumberTagLookAndFeel());
+    ASSERT_NE (firstLaf, nullptr);
+    ASSERT_NE (secondLaf, nullptr);
+    EXPECT_EQ (firstLaf->getMainController(), &first);
+    EXPECT_EQ (secondLaf->getMainController(), &second);
 }
 
 TEST_F (MacroControlledObjectTest, AWidgetOfACustomAutomationSlotWithoutMacroIsNotReadOnly)

@@ -231,7 +231,7 @@ protected:
     juce::OwnedArray<AdditionalMouseCallback> mouseCallbacks;
 
     std::unique_ptr<ValuePopup> currentValuePopup;
-    std::unique_ptr<juce::LookAndFeel> localLookAndFeel;
+    std::shared_ptr<juce::LookAndFeel> localLookAndFeel;
     std::unique_ptr<juce::Component> widget;
 
 private:

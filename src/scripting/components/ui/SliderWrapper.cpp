@@ -127,6 +127,7 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     updateModulationQuery();
 
     textBoxStyleChosen = false;
+    coloursSetUp = false;
     settingUpFromProperties = ss != nullptr && ! ss->getFilmstripImage();
     applyAllProperties();
     settingUpFromProperties = false;
@@ -279,6 +280,18 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
                 if (auto* ss = getScriptSlider())
                     s->setScrollWheelEnabled ((bool) ss->getPropertyValueByIndex (ScriptSlider::scrollWheel));
 
+                return;
+
+            // The colours are read from all four properties at once: the first of them sets
+            // them, the other three would write the same again.
+            case ScriptComponent::bgColour:
+            case ScriptComponent::itemColour:
+            case ScriptComponent::itemColour2:
+            case ScriptComponent::textColour:
+                if (! coloursSetUp)
+                    updateColours();
+
+                coloursSetUp = true;
                 return;
 
             default:

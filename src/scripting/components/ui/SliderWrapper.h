@@ -70,6 +70,7 @@ private:
     int cachedNumStrips = 0;
     bool textBoxStyleChosen = false;   // set by the style and filmstrip updates
     bool settingUpFromProperties = false;   // see updateWidgetProperty()
+    bool coloursSetUp = false;              // the colours were set while setting up
     double cachedScaleFactor = 1.0;
     std::unique_ptr<juce::LookAndFeel> filmstripLookAndFeel;
 

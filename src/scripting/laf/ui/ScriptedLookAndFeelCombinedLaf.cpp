@@ -390,7 +390,7 @@ void ScriptedLookAndFeel::CombinedLaf::drawFilterDragHandle (juce::Graphics& g, 
 }
 
 //==============================================================================
-std::unique_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (ScriptingApi::Content::ScriptComponent* component,
+std::shared_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (ScriptingApi::Content::ScriptComponent* component,
                                                                           ScriptContentComponent* content,
                                                                           juce::Component* widget)
 {
@@ -403,7 +403,7 @@ std::unique_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createCombinedLaf (Scrip
         return nullptr;
 
     if (object->getStyleSheetCode().isEmpty() || content == nullptr || widget == nullptr)
-        return std::make_unique<LocalLaf> (object);
+        return LocalLaf::getSharedFor (object);
 
     component->prepareForStyleSheets();
 

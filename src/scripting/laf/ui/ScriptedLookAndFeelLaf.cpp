@@ -4,9 +4,11 @@
 #include "complexdata/ui/SliderPack.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
+#include "scripting/api/ApiClass.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/ScriptRectangle.h"
+#include "ui/laf/ExplicitColours.h"
 #include "ui/laf/ModulationDisplayProperties.h"
 #include "core/modules/Processor.h"
 #include "ui/tiles/FloatingTile.h"
@@ -24,6 +26,15 @@ namespace kobu::ScriptingObjects
 
 namespace
 {
+    /** A property name of the objects given to paint functions, written as a literal: several
+        objects are built per widget and paint, and each name is looked up in JUCE's
+        identifier pool once per process.
+    */
+    juce::Identifier scriptedLafName (const char* literal)
+    {
+        return ApiClass::getLiteralIdentifier (literal);
+    }
+
     /** The colour ids of script components that the property objects carry. */
     namespace scriptedLafColours
     {
@@ -51,10 +62,10 @@ namespace
     void scriptedLafWriteColours (juce::DynamicObject& obj, juce::Component& c)
     {
         using L = ScriptedLookAndFeel::Laf;
-        L::setColourOrBlack (obj, "bgColour", c, scriptedLafColours::bg);
-        L::setColourOrBlack (obj, "itemColour1", c, scriptedLafColours::item1);
-        L::setColourOrBlack (obj, "itemColour2", c, scriptedLafColours::item2);
-        L::setColourOrBlack (obj, "textColour", c, scriptedLafColours::text);
+        L::setColourOrBlack (obj, scriptedLafName ("bgColour"), c, scriptedLafColours::bg);
+        L::setColourOrBlack (obj, scriptedLafName ("itemColour1"), c, scriptedLafColours::item1);
+        L::setColourOrBlack (obj, scriptedLafName ("itemColour2"), c, scriptedLafColours::item2);
+        L::setColourOrBlack (obj, scriptedLafName ("textColour"), c, scriptedLafColours::text);
     }
 
     juce::var scriptedLafAreaOf (juce::Component& c)
@@ -145,7 +156,7 @@ void ScriptedLookAndFeel::Laf::writeId (juce::DynamicObject& obj, juce::Componen
 {
     if (c.getComponentID().isNotEmpty())
     {
-        obj.setProperty ("id", c.getComponentID());
+        obj.setProperty (scriptedLafName ("id"), c.getComponentID());
         return;
     }
 
@@ -155,13 +166,14 @@ void ScriptedLookAndFeel::Laf::writeId (juce::DynamicObject& obj, juce::Componen
         obj.setProperty (aaxColour, *v);
 
     if (auto* tile = scriptedLafFindTile (c); tile != nullptr && tile->getComponentID().isNotEmpty())
-        obj.setProperty ("id", tile->getComponentID());
+        obj.setProperty (scriptedLafName ("id"), tile->getComponentID());
 }
 
 void ScriptedLookAndFeel::Laf::setColourOrBlack (juce::DynamicObject& obj, const juce::Identifier& key, juce::Component& c, int colourId)
 {
-    if (c.isColourSpecified (colourId))
-        obj.setProperty (key, (juce::int64) c.findColour (colourId).getARGB());
+    // As isColourSpecified() and findColour() read it, by a property name made once.
+    if (auto* v = c.getProperties().getVarPointer (ExplicitColours::getPropertyName (colourId)))
+        obj.setProperty (key, (juce::int64) juce::Colour ((juce::uint32) static_cast<int> (*v)).getARGB());
     else
         obj.setProperty (key, 0);
 }
@@ -171,7 +183,7 @@ void ScriptedLookAndFeel::Laf::addParentFloatingTile (juce::Component& c, juce::
     const auto type = scriptedLafTileType (c);
 
     if (type.isNotEmpty())
-        obj.setProperty ("parentType", type);
+        obj.setProperty (scriptedLafName ("parentType"), type);
 }
 
 juce::var ScriptedLookAndFeel::Laf::rectangleToScriptValue (juce::Rectangle<float> r)
@@ -235,7 +247,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     if (c != nullptr)
     {
         if (auto* parent = c->getParentComponent())
-            obj->setProperty ("parentName", parent->getName());
+            obj->setProperty (scriptedLafName ("parentName"), parent->getName());
 
         const auto& props = c->getProperties();
 
@@ -361,19 +373,19 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, s);
-        obj->setProperty ("enabled", s.isEnabled());
-        obj->setProperty ("text", s.getName());
-        obj->setProperty ("area", scriptedLafAreaOf (s));
-        obj->setProperty ("valueAsText", s.getTextFromValue (s.getValue()));
-        obj->setProperty ("value", s.getValue());
+        obj->setProperty (scriptedLafName ("enabled"), s.isEnabled());
+        obj->setProperty (scriptedLafName ("text"), s.getName());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (s));
+        obj->setProperty (scriptedLafName ("valueAsText"), s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("value"), s.getValue());
         scriptedLafWriteModulation (*obj, s);
-        obj->setProperty ("valueSuffixString", s.getTextFromValue (s.getValue()));
-        obj->setProperty ("suffix", s.getTextValueSuffix());
-        obj->setProperty ("skew", s.getSkewFactor());
-        obj->setProperty ("min", s.getMinimum());
-        obj->setProperty ("max", s.getMaximum());
-        obj->setProperty ("clicked", s.isMouseButtonDown (false));
-        obj->setProperty ("hover", s.isMouseOver (false));
+        obj->setProperty (scriptedLafName ("valueSuffixString"), s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("suffix"), s.getTextValueSuffix());
+        obj->setProperty (scriptedLafName ("skew"), s.getSkewFactor());
+        obj->setProperty (scriptedLafName ("min"), s.getMinimum());
+        obj->setProperty (scriptedLafName ("max"), s.getMaximum());
+        obj->setProperty (scriptedLafName ("clicked"), s.isMouseButtonDown (false));
+        obj->setProperty (scriptedLafName ("hover"), s.isMouseOver (false));
         scriptedLafWriteColours (*obj, s);
         addParentFloatingTile (s, *obj);
 
@@ -398,29 +410,29 @@ void ScriptedLookAndFeel::Laf::drawLinearSlider (juce::Graphics& g, int x, int y
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, s);
-        obj->setProperty ("enabled", s.isEnabled());
-        obj->setProperty ("text", s.getName());
+        obj->setProperty (scriptedLafName ("enabled"), s.isEnabled());
+        obj->setProperty (scriptedLafName ("text"), s.getName());
         scriptedLafWriteModulation (*obj, s);
-        obj->setProperty ("area", scriptedLafAreaOf (s));
-        obj->setProperty ("valueAsText", s.getTextFromValue (s.getValue()));
-        obj->setProperty ("valueSuffixString", s.getTextFromValue (s.getValue()));
-        obj->setProperty ("suffix", s.getTextValueSuffix());
-        obj->setProperty ("skew", s.getSkewFactor());
-        obj->setProperty ("style", (int) style);
-        obj->setProperty ("min", s.getMinimum());
-        obj->setProperty ("max", s.getMaximum());
-        obj->setProperty ("value", s.getValue());
-        obj->setProperty ("valueRangeStyleMin", rangeMin);
-        obj->setProperty ("valueRangeStyleMax", rangeMax);
-        obj->setProperty ("valueRangeStyleMinNormalized", getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMin));
-        obj->setProperty ("valueRangeStyleMaxNormalized", getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMax));
-        obj->setProperty ("clicked", s.isMouseButtonDown (false));
-        obj->setProperty ("hover", s.isMouseOver (false));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (s));
+        obj->setProperty (scriptedLafName ("valueAsText"), s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("valueSuffixString"), s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("suffix"), s.getTextValueSuffix());
+        obj->setProperty (scriptedLafName ("skew"), s.getSkewFactor());
+        obj->setProperty (scriptedLafName ("style"), (int) style);
+        obj->setProperty (scriptedLafName ("min"), s.getMinimum());
+        obj->setProperty (scriptedLafName ("max"), s.getMaximum());
+        obj->setProperty (scriptedLafName ("value"), s.getValue());
+        obj->setProperty (scriptedLafName ("valueRangeStyleMin"), rangeMin);
+        obj->setProperty (scriptedLafName ("valueRangeStyleMax"), rangeMax);
+        obj->setProperty (scriptedLafName ("valueRangeStyleMinNormalized"), getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMin));
+        obj->setProperty (scriptedLafName ("valueRangeStyleMaxNormalized"), getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), rangeMax));
+        obj->setProperty (scriptedLafName ("clicked"), s.isMouseButtonDown (false));
+        obj->setProperty (scriptedLafName ("hover"), s.isMouseOver (false));
         scriptedLafWriteColours (*obj, s);
 
         if (auto* pack = s.findParentComponentOfClass<SliderPack>())
         {
-            obj->setProperty ("text", pack->getName());
+            obj->setProperty (scriptedLafName ("text"), pack->getName());
             setColourOrBlack (*obj, "bgColour", *pack, juce::Slider::backgroundColourId);
             setColourOrBlack (*obj, "itemColour1", *pack, juce::Slider::thumbColourId);
             setColourOrBlack (*obj, "itemColour2", *pack, juce::Slider::textBoxOutlineColourId);
@@ -445,12 +457,12 @@ void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::Toggle
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, b);
-        obj->setProperty ("area", scriptedLafAreaOf (b));
-        obj->setProperty ("enabled", b.isEnabled());
-        obj->setProperty ("text", b.getButtonText());
-        obj->setProperty ("over", isMouseOver);
-        obj->setProperty ("down", b.isMouseButtonDown (true));
-        obj->setProperty ("value", b.getToggleState());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (b));
+        obj->setProperty (scriptedLafName ("enabled"), b.isEnabled());
+        obj->setProperty (scriptedLafName ("text"), b.getButtonText());
+        obj->setProperty (scriptedLafName ("over"), isMouseOver);
+        obj->setProperty (scriptedLafName ("down"), b.isMouseButtonDown (true));
+        obj->setProperty (scriptedLafName ("value"), b.getToggleState());
         scriptedLafWriteColours (*obj, b);
         addParentFloatingTile (b, *obj);
 
@@ -470,14 +482,14 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, b);
-        obj->setProperty ("area", scriptedLafAreaOf (b));
-        obj->setProperty ("text", b.getButtonText());
-        obj->setProperty ("enabled", b.isEnabled());
-        obj->setProperty ("over", isMouseOver);
-        obj->setProperty ("down", isButtonDown);
-        obj->setProperty ("value", b.getToggleState());
-        obj->setProperty ("bgColour", (juce::int64) backgroundColour.getARGB());
-        obj->setProperty ("textColour", (juce::int64) juce::Colours::white.withAlpha ((juce::uint8) 0xe6).getARGB());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (b));
+        obj->setProperty (scriptedLafName ("text"), b.getButtonText());
+        obj->setProperty (scriptedLafName ("enabled"), b.isEnabled());
+        obj->setProperty (scriptedLafName ("over"), isMouseOver);
+        obj->setProperty (scriptedLafName ("down"), isButtonDown);
+        obj->setProperty (scriptedLafName ("value"), b.getToggleState());
+        obj->setProperty (scriptedLafName ("bgColour"), (juce::int64) backgroundColour.getARGB());
+        obj->setProperty (scriptedLafName ("textColour"), (juce::int64) juce::Colours::white.withAlpha ((juce::uint8) 0xe6).getARGB());
         addParentFloatingTile (b, *obj);
 
         if (callWithGraphics (g, name, obj, &b))
@@ -527,11 +539,11 @@ void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar
                                                 : juce::Rectangle<int> (x + thumbStartPosition, y, thumbSize, height);
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", rectangleToScriptValue (area));
-        obj->setProperty ("handle", rectangleToScriptValue (handle.toFloat()));
-        obj->setProperty ("vertical", isScrollbarVertical);
-        obj->setProperty ("over", isMouseOver);
-        obj->setProperty ("down", isMouseDown);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("handle"), rectangleToScriptValue (handle.toFloat()));
+        obj->setProperty (scriptedLafName ("vertical"), isScrollbarVertical);
+        obj->setProperty (scriptedLafName ("over"), isMouseOver);
+        obj->setProperty (scriptedLafName ("down"), isMouseDown);
         setColourOrBlack (*obj, "bgColour", sb, juce::ScrollBar::backgroundColourId);
         setColourOrBlack (*obj, "itemColour", sb, juce::ScrollBar::thumbColourId);
         setColourOrBlack (*obj, "itemColour2", sb, juce::ScrollBar::trackColourId);
@@ -552,8 +564,8 @@ void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindo
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", scriptedLafAreaOf (alert));
-        obj->setProperty ("title", alert.getName());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (alert));
+        obj->setProperty (scriptedLafName ("title"), alert.getName());
         addParentFloatingTile (alert, *obj);
 
         if (callWithGraphics (g, name, obj, &alert))
@@ -578,12 +590,12 @@ void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int h
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, box);
-        obj->setProperty ("area", scriptedLafAreaOf (box));
-        obj->setProperty ("text", text);
-        obj->setProperty ("active", box.getSelectedId() != 0);
-        obj->setProperty ("enabled", box.isEnabled() && box.getNumItems() > 0);
-        obj->setProperty ("hover", box.isMouseOverOrDragging (true) || box.isMouseButtonDown (true) || box.isPopupActive());
-        obj->setProperty ("down", box.isMouseButtonDown (true));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (box));
+        obj->setProperty (scriptedLafName ("text"), text);
+        obj->setProperty (scriptedLafName ("active"), box.getSelectedId() != 0);
+        obj->setProperty (scriptedLafName ("enabled"), box.isEnabled() && box.getNumItems() > 0);
+        obj->setProperty (scriptedLafName ("hover"), box.isMouseOverOrDragging (true) || box.isMouseButtonDown (true) || box.isPopupActive());
+        obj->setProperty (scriptedLafName ("down"), box.isMouseButtonDown (true));
         scriptedLafWriteColours (*obj, box);
         addParentFloatingTile (box, *obj);
 
@@ -624,8 +636,8 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int w
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("width", width);
-        obj->setProperty ("height", height);
+        obj->setProperty (scriptedLafName ("width"), width);
+        obj->setProperty (scriptedLafName ("height"), height);
 
         if (callWithGraphics (g, name, obj, nullptr))
             return;
@@ -644,17 +656,17 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce:
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
-        obj->setProperty ("isSeparator", isSeparator);
-        obj->setProperty ("isSectionHeader", false);
-        obj->setProperty ("isActive", isActive);
-        obj->setProperty ("isHighlighted", isHighlighted);
-        obj->setProperty ("isTicked", isTicked);
-        obj->setProperty ("hasSubMenu", hasSubMenu);
-        obj->setProperty ("text", text);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area.toFloat()));
+        obj->setProperty (scriptedLafName ("isSeparator"), isSeparator);
+        obj->setProperty (scriptedLafName ("isSectionHeader"), false);
+        obj->setProperty (scriptedLafName ("isActive"), isActive);
+        obj->setProperty (scriptedLafName ("isHighlighted"), isHighlighted);
+        obj->setProperty (scriptedLafName ("isTicked"), isTicked);
+        obj->setProperty (scriptedLafName ("hasSubMenu"), hasSubMenu);
+        obj->setProperty (scriptedLafName ("text"), text);
 
         auto* dp = dynamic_cast<const juce::DrawablePath*> (icon);
-        obj->setProperty ("path", dp != nullptr ? createPathObject (dp->getPath()) : juce::var());
+        obj->setProperty (scriptedLafName ("path"), dp != nullptr ? createPathObject (dp->getPath()) : juce::var());
 
         if (callWithGraphics (g, name, obj, nullptr))
             return;
@@ -671,14 +683,14 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuSectionHeader (juce::Graphics& g, co
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
-        obj->setProperty ("isSeparator", false);
-        obj->setProperty ("isSectionHeader", true);
-        obj->setProperty ("isActive", false);
-        obj->setProperty ("isHighlighted", false);
-        obj->setProperty ("isTicked", false);
-        obj->setProperty ("hasSubMenu", false);
-        obj->setProperty ("text", sectionName);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area.toFloat()));
+        obj->setProperty (scriptedLafName ("isSeparator"), false);
+        obj->setProperty (scriptedLafName ("isSectionHeader"), true);
+        obj->setProperty (scriptedLafName ("isActive"), false);
+        obj->setProperty (scriptedLafName ("isHighlighted"), false);
+        obj->setProperty (scriptedLafName ("isTicked"), false);
+        obj->setProperty (scriptedLafName ("hasSubMenu"), false);
+        obj->setProperty (scriptedLafName ("text"), sectionName);
 
         if (callWithGraphics (g, name, obj, nullptr))
             return;
@@ -695,9 +707,9 @@ void ScriptedLookAndFeel::Laf::getIdealPopupMenuItemSize (const juce::String& te
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("text", text);
-        obj->setProperty ("isSeparator", isSeparator);
-        obj->setProperty ("standardMenuHeight", standardMenuItemHeight);
+        obj->setProperty (scriptedLafName ("text"), text);
+        obj->setProperty (scriptedLafName ("isSeparator"), isSeparator);
+        obj->setProperty (scriptedLafName ("standardMenuHeight"), standardMenuItemHeight);
 
         juce::var result;
 
@@ -739,8 +751,8 @@ void ScriptedLookAndFeel::Laf::drawNumberTag (juce::Graphics& g, juce::Component
     if (number != -1 && hasObject())
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", rectangleToScriptValue (area.toFloat()));
-        obj->setProperty ("macroIndex", number - 1);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area.toFloat()));
+        obj->setProperty (scriptedLafName ("macroIndex"), number - 1);
         scriptedLafWriteColours (*obj, tag);
 
         if (callWithGraphics (g, "drawNumberTag", obj, nullptr))
@@ -758,7 +770,7 @@ void ScriptedLookAndFeel::Laf::paintKeyboardBackground (juce::Graphics& g, juce:
     if (functionDefined (name))
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("area", rectangleToScriptValue ({ 0.0f, 0.0f, (float) width, (float) height }));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue ({ 0.0f, 0.0f, (float) width, (float) height }));
 
         if (callWithGraphics (g, name, obj, keyboard))
             return;
@@ -776,11 +788,11 @@ bool ScriptedLookAndFeel::Laf::paintKeyByScript (const juce::Identifier& name, c
     const auto colour = state != nullptr ? state->getColourForKey (midiNoteNumber) : juce::Colours::transparentBlack;
 
     juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-    obj->setProperty ("area", rectangleToScriptValue (juce::Rectangle<int> (x, y, w, h).toFloat()));
-    obj->setProperty ("noteNumber", midiNoteNumber);
-    obj->setProperty ("hover", isOver);
-    obj->setProperty ("down", isDown);
-    obj->setProperty ("keyColour", (juce::int64) colour.getARGB());
+    obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (juce::Rectangle<int> (x, y, w, h).toFloat()));
+    obj->setProperty (scriptedLafName ("noteNumber"), midiNoteNumber);
+    obj->setProperty (scriptedLafName ("hover"), isOver);
+    obj->setProperty (scriptedLafName ("down"), isDown);
+    obj->setProperty (scriptedLafName ("keyColour"), (juce::int64) colour.getARGB());
 
     return callWithGraphics (g, name, obj, keyboard);
 }
@@ -814,7 +826,7 @@ namespace
     void scriptedLafTableCommon (juce::DynamicObject& obj, TableEditor& te)
     {
         using L = ScriptedLookAndFeel::Laf;
-        obj.setProperty ("enabled", te.isEnabled());
+        obj.setProperty (scriptedLafName ("enabled"), te.isEnabled());
         L::setColourOrBlack (obj, "bgColour", te, TableEditor::backgroundColourId);
         L::setColourOrBlack (obj, "itemColour", te, TableEditor::fillColourId);
         L::setColourOrBlack (obj, "itemColour2", te, TableEditor::lineColourId);
@@ -830,9 +842,9 @@ void ScriptedLookAndFeel::Laf::drawTableBackground (juce::Graphics& g, TableEdit
     if (functionDefined (name))
     {
         auto obj = scriptedLafTableObject (te);
-        obj->setProperty ("area", rectangleToScriptValue (area));
-        obj->setProperty ("id", te.getName());
-        obj->setProperty ("position", rulerPosition);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("id"), te.getName());
+        obj->setProperty (scriptedLafName ("position"), rulerPosition);
         scriptedLafTableCommon (*obj, te);
 
         if (callWithGraphics (g, name, obj, &te))
@@ -851,9 +863,9 @@ void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te
     {
         // A copy: the script may change it without touching the table.
         auto obj = scriptedLafTableObject (te);
-        obj->setProperty ("path", createPathObject (p));
-        obj->setProperty ("area", rectangleToScriptValue (area));
-        obj->setProperty ("lineThickness", lineThickness);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("lineThickness"), lineThickness);
         scriptedLafTableCommon (*obj, te);
 
         if (callWithGraphics (g, name, obj, &te))
@@ -870,10 +882,10 @@ void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& t
     if (functionDefined (name))
     {
         auto obj = scriptedLafTableObject (te);
-        obj->setProperty ("tablePoint", rectangleToScriptValue (point));
-        obj->setProperty ("isEdge", isEdge);
-        obj->setProperty ("hover", isHover);
-        obj->setProperty ("clicked", isDragged);
+        obj->setProperty (scriptedLafName ("tablePoint"), rectangleToScriptValue (point));
+        obj->setProperty (scriptedLafName ("isEdge"), isEdge);
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("clicked"), isDragged);
         scriptedLafTableCommon (*obj, te);
 
         if (callWithGraphics (g, name, obj, &te))
@@ -890,9 +902,9 @@ void ScriptedLookAndFeel::Laf::drawTableMidPoint (juce::Graphics& g, TableEditor
     if (functionDefined (name))
     {
         auto obj = scriptedLafTableObject (te);
-        obj->setProperty ("midPoint", rectangleToScriptValue (handle));
-        obj->setProperty ("hover", isHover);
-        obj->setProperty ("clicked", isDragged);
+        obj->setProperty (scriptedLafName ("midPoint"), rectangleToScriptValue (handle));
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("clicked"), isDragged);
         scriptedLafTableCommon (*obj, te);
 
         if (callWithGraphics (g, name, obj, &te))
@@ -909,9 +921,9 @@ void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& t
     if (functionDefined (name))
     {
         auto obj = scriptedLafTableObject (te);
-        obj->setProperty ("area", rectangleToScriptValue (area));
-        obj->setProperty ("position", rulerPosition);
-        obj->setProperty ("lineThickness", lineThickness);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("position"), rulerPosition);
+        obj->setProperty (scriptedLafName ("lineThickness"), lineThickness);
         scriptedLafTableCommon (*obj, te);
 
         if (callWithGraphics (g, name, obj, &te))
@@ -929,7 +941,7 @@ namespace
     {
         using L = ScriptedLookAndFeel::Laf;
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("id", pack.getName());
+        obj->setProperty (scriptedLafName ("id"), pack.getName());
         L::setColourOrBlack (*obj, "bgColour", pack, juce::Slider::backgroundColourId);
         L::setColourOrBlack (*obj, "itemColour", pack, juce::Slider::thumbColourId);
         L::setColourOrBlack (*obj, "itemColour2", pack, juce::Slider::textBoxOutlineColourId);
@@ -952,9 +964,9 @@ void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, Slid
     {
         auto* data = pack.getDataAs<SliderPackData>();
         auto obj = scriptedLafPackObject (pack);
-        obj->setProperty ("numSliders", scriptedLafNumSliders (pack));
-        obj->setProperty ("displayIndex", data != nullptr ? data->getDisplayedIndex() : -1);
-        obj->setProperty ("area", scriptedLafAreaOf (pack));
+        obj->setProperty (scriptedLafName ("numSliders"), scriptedLafNumSliders (pack));
+        obj->setProperty (scriptedLafName ("displayIndex"), data != nullptr ? data->getDisplayedIndex() : -1);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (pack));
 
         if (callWithGraphics (g, name, obj, &pack))
             return;
@@ -974,11 +986,11 @@ void ScriptedLookAndFeel::Laf::drawSliderPackFlashOverlay (juce::Graphics& g, Sl
                          : data != nullptr ? data->getDefaultValue() : 0.0f;
 
         auto obj = scriptedLafPackObject (pack);
-        obj->setProperty ("numSliders", scriptedLafNumSliders (pack));
-        obj->setProperty ("displayIndex", index);
-        obj->setProperty ("value", value);
-        obj->setProperty ("intensity", intensity);
-        obj->setProperty ("area", rectangleToScriptValue ({ (float) area.getX(), 0.0f, (float) area.getWidth(), (float) pack.getHeight() }));
+        obj->setProperty (scriptedLafName ("numSliders"), scriptedLafNumSliders (pack));
+        obj->setProperty (scriptedLafName ("displayIndex"), index);
+        obj->setProperty (scriptedLafName ("value"), value);
+        obj->setProperty (scriptedLafName ("intensity"), intensity);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue ({ (float) area.getX(), 0.0f, (float) area.getWidth(), (float) pack.getHeight() }));
 
         if (callWithGraphics (g, name, obj, &pack))
             return;
@@ -994,10 +1006,10 @@ void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, 
     if (functionDefined (name))
     {
         auto obj = scriptedLafPackObject (pack);
-        obj->setProperty ("x1", line.getStartX());
-        obj->setProperty ("x2", line.getEndX());
-        obj->setProperty ("y1", line.getStartY());
-        obj->setProperty ("y2", line.getEndY());
+        obj->setProperty (scriptedLafName ("x1"), line.getStartX());
+        obj->setProperty (scriptedLafName ("x2"), line.getEndX());
+        obj->setProperty (scriptedLafName ("y1"), line.getStartY());
+        obj->setProperty (scriptedLafName ("y2"), line.getEndY());
 
         if (callWithGraphics (g, name, obj, &pack))
             return;
@@ -1013,10 +1025,10 @@ void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, Slide
     if (functionDefined (name))
     {
         auto obj = scriptedLafPackObject (pack);
-        obj->setProperty ("index", pack.getCurrentIndex());
-        obj->setProperty ("value", pack.getCurrentValue());
-        obj->setProperty ("area", scriptedLafAreaOf (pack));
-        obj->setProperty ("text", text);
+        obj->setProperty (scriptedLafName ("index"), pack.getCurrentIndex());
+        obj->setProperty (scriptedLafName ("value"), pack.getCurrentValue());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (pack));
+        obj->setProperty (scriptedLafName ("text"), text);
 
         if (callWithGraphics (g, name, obj, &pack))
             return;
@@ -1054,7 +1066,7 @@ namespace
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         ScriptedLookAndFeel::Laf::writeId (*obj, graph);
-        obj->setProperty ("area", scriptedLafAreaOf (graph));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
         return obj;
     }
 
@@ -1092,8 +1104,8 @@ void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& g
     if (functionDefined (name))
     {
         auto obj = scriptedLafFilterObject (graph);
-        obj->setProperty ("path", createPathObject (p));
-        obj->setProperty ("pathArea", rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
         scriptedLafFilterColours (*obj, graph);
 
         if (callWithGraphics (g, name, obj, &graph))
@@ -1110,7 +1122,7 @@ void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGra
     if (functionDefined (name))
     {
         auto obj = scriptedLafFilterObject (graph);
-        obj->setProperty ("grid", createPathObject (p));
+        obj->setProperty (scriptedLafName ("grid"), createPathObject (p));
         scriptedLafFilterColours (*obj, graph);
 
         if (callWithGraphics (g, name, obj, &graph))
@@ -1140,8 +1152,8 @@ void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuA
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, th);
-        obj->setProperty ("area", rectangleToScriptValue (lane.toFloat()));
-        obj->setProperty ("enabled", th.isEnabled());
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (lane.toFloat()));
+        obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
         scriptedLafThumbnailColours (*obj, th);
 
         if (callWithGraphics (g, name, obj, &th))
@@ -1159,9 +1171,9 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioTh
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, th);
-        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
-        obj->setProperty ("enabled", th.isEnabled());
-        obj->setProperty ("path", createPathObject (p));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
         scriptedLafThumbnailColours (*obj, th);
 
         if (callWithGraphics (g, name, obj, &th))
@@ -1180,10 +1192,10 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, KobuAudioT
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, th);
-        obj->setProperty ("area", rectangleToScriptValue (area));
-        obj->setProperty ("rangeIndex", rangeIndex);
-        obj->setProperty ("rangeColour", (juce::int64) rangeColour.getARGB());    // never negative
-        obj->setProperty ("enabled", rangeEnabled);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("rangeIndex"), rangeIndex);
+        obj->setProperty (scriptedLafName ("rangeColour"), (juce::int64) rangeColour.getARGB());    // never negative
+        obj->setProperty (scriptedLafName ("enabled"), rangeEnabled);
         scriptedLafThumbnailColours (*obj, th);
 
         if (callWithGraphics (g, name, obj, &th))
@@ -1201,8 +1213,8 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioT
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, th);
-        obj->setProperty ("area", scriptedLafAreaOf (th));
-        obj->setProperty ("xPosition", xPosition);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (th));
+        obj->setProperty (scriptedLafName ("xPosition"), xPosition);
         scriptedLafThumbnailColours (*obj, th);
 
         if (callWithGraphics (g, name, obj, &th))
@@ -1221,15 +1233,15 @@ KobuAudioThumbnail::RenderOptions ScriptedLookAndFeel::Laf::getThumbnailRenderOp
         return current;
 
     juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-    obj->setProperty ("displayMode", current.displayMode);
-    obj->setProperty ("manualDownSampleFactor", (double) current.manualDownSampleFactor);
-    obj->setProperty ("drawHorizontalLines", current.drawHorizontalLines);
-    obj->setProperty ("scaleVertically", current.scaleVertically);
-    obj->setProperty ("displayGain", (double) current.displayGain);
-    obj->setProperty ("useRectList", current.useRectList);
-    obj->setProperty ("forceSymmetry", current.forceSymmetry);
-    obj->setProperty ("multithreadThreshold", current.multithreadThreshold);
-    obj->setProperty ("dynamicOptions", current.dynamicOptions);
+    obj->setProperty (scriptedLafName ("displayMode"), current.displayMode);
+    obj->setProperty (scriptedLafName ("manualDownSampleFactor"), (double) current.manualDownSampleFactor);
+    obj->setProperty (scriptedLafName ("drawHorizontalLines"), current.drawHorizontalLines);
+    obj->setProperty (scriptedLafName ("scaleVertically"), current.scaleVertically);
+    obj->setProperty (scriptedLafName ("displayGain"), (double) current.displayGain);
+    obj->setProperty (scriptedLafName ("useRectList"), current.useRectList);
+    obj->setProperty (scriptedLafName ("forceSymmetry"), current.forceSymmetry);
+    obj->setProperty (scriptedLafName ("multithreadThreshold"), current.multithreadThreshold);
+    obj->setProperty (scriptedLafName ("dynamicOptions"), current.dynamicOptions);
 
     juce::var result;
 
@@ -1357,14 +1369,14 @@ ScriptedLookAndFeel::Laf::PositionData ScriptedLookAndFeel::Laf::getPositionData
         connections.add (n);
 
     juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-    obj->setProperty ("margin", defaults.margin);
-    obj->setProperty ("labelArea", scriptedLafRectangleObject (defaults.textBounds));
-    obj->setProperty ("mouseSensitivity", (double) defaults.dragSensitivity);
-    obj->setProperty ("dragDirection", "Diagonal");
-    obj->setProperty ("dragAreas", juce::Array<juce::var>());
-    obj->setProperty ("sliderBounds", rectangleToScriptValue (sliderBounds.toFloat()));
-    obj->setProperty ("parentBounds", rectangleToScriptValue (parent != nullptr ? parent->getLocalBounds().toFloat() : juce::Rectangle<float>()));
-    obj->setProperty ("connections", connections);
+    obj->setProperty (scriptedLafName ("margin"), defaults.margin);
+    obj->setProperty (scriptedLafName ("labelArea"), scriptedLafRectangleObject (defaults.textBounds));
+    obj->setProperty (scriptedLafName ("mouseSensitivity"), (double) defaults.dragSensitivity);
+    obj->setProperty (scriptedLafName ("dragDirection"), "Diagonal");
+    obj->setProperty (scriptedLafName ("dragAreas"), juce::Array<juce::var>());
+    obj->setProperty (scriptedLafName ("sliderBounds"), rectangleToScriptValue (sliderBounds.toFloat()));
+    obj->setProperty (scriptedLafName ("parentBounds"), rectangleToScriptValue (parent != nullptr ? parent->getLocalBounds().toFloat() : juce::Rectangle<float>()));
+    obj->setProperty (scriptedLafName ("connections"), connections);
 
     juce::var result;
 
@@ -1388,22 +1400,22 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupBackground (juce::Graphics& g, KoSl
 
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, s);
-        obj->setProperty ("area", rectangleToScriptValue (item.area));
-        obj->setProperty ("labelArea", rectangleToScriptValue (textBounds.toFloat()));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (item.area));
+        obj->setProperty (scriptedLafName ("labelArea"), rectangleToScriptValue (textBounds.toFloat()));
         scriptedLafWriteColours (*obj, s);
-        obj->setProperty ("min", item.minValue);
-        obj->setProperty ("max", item.maxValue);
-        obj->setProperty ("clicked", item.mouseDown);
-        obj->setProperty ("hover", hover);
-        obj->setProperty ("targetName", item.targetId);
+        obj->setProperty (scriptedLafName ("min"), item.minValue);
+        obj->setProperty (scriptedLafName ("max"), item.maxValue);
+        obj->setProperty (scriptedLafName ("clicked"), item.mouseDown);
+        obj->setProperty (scriptedLafName ("hover"), hover);
+        obj->setProperty (scriptedLafName ("targetName"), item.targetId);
 
         if (hover)
         {
-            obj->setProperty ("hoverSourceName", item.sourceName);
-            obj->setProperty ("hoverSourceIndex", item.sourceIndex);
-            obj->setProperty ("hoverMode", item.mode);
-            obj->setProperty ("hoverValugetIntere", (double) item.value);   // the key scripts read
-            obj->setProperty ("hoverText", item.valueText);
+            obj->setProperty (scriptedLafName ("hoverSourceName"), item.sourceName);
+            obj->setProperty (scriptedLafName ("hoverSourceIndex"), item.sourceIndex);
+            obj->setProperty (scriptedLafName ("hoverMode"), item.mode);
+            obj->setProperty (scriptedLafName ("hoverValugetIntere"), (double) item.value);   // the key scripts read
+            obj->setProperty (scriptedLafName ("hoverText"), item.valueText);
         }
 
         if (callWithGraphics (g, name, obj, scriptedLafPopupOf (s)))
@@ -1421,17 +1433,17 @@ void ScriptedLookAndFeel::Laf::drawHoverPopupItem (juce::Graphics& g, KoSlider& 
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, s);
-        obj->setProperty ("area", rectangleToScriptValue (item.area));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (item.area));
         scriptedLafWriteColours (*obj, s);
-        obj->setProperty ("min", item.minValue);
-        obj->setProperty ("max", item.maxValue);
-        obj->setProperty ("value", (double) item.value);
-        obj->setProperty ("clicked", item.mouseDown);
-        obj->setProperty ("hover", item.selected);
-        obj->setProperty ("targetName", item.targetId);
-        obj->setProperty ("sourceName", item.sourceName);
-        obj->setProperty ("sourceIndex", item.sourceIndex);
-        obj->setProperty ("mode", item.mode);
+        obj->setProperty (scriptedLafName ("min"), item.minValue);
+        obj->setProperty (scriptedLafName ("max"), item.maxValue);
+        obj->setProperty (scriptedLafName ("value"), (double) item.value);
+        obj->setProperty (scriptedLafName ("clicked"), item.mouseDown);
+        obj->setProperty (scriptedLafName ("hover"), item.selected);
+        obj->setProperty (scriptedLafName ("targetName"), item.targetId);
+        obj->setProperty (scriptedLafName ("sourceName"), item.sourceName);
+        obj->setProperty (scriptedLafName ("sourceIndex"), item.sourceIndex);
+        obj->setProperty (scriptedLafName ("mode"), item.mode);
 
         if (callWithGraphics (g, name, obj, scriptedLafPopupOf (s)))
             return;
@@ -1453,13 +1465,13 @@ MessageWithIcon::MessageStyle ScriptedLookAndFeel::Laf::getMessageStyle()
     const auto argb = [] (juce::Colour c) { return (juce::int64) c.getARGB(); };
 
     juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-    obj->setProperty ("textColour", argb (style.textColour));
-    obj->setProperty ("codeColour", argb (style.textColour));
-    obj->setProperty ("linkColour", argb (style.textColour));
-    obj->setProperty ("headlineColour", argb (style.textColour));
-    obj->setProperty ("headlineFont", style.boldFont.getTypefaceName());
-    obj->setProperty ("font", style.regularFont.getTypefaceName());
-    obj->setProperty ("fontSize", style.fontSize);
+    obj->setProperty (scriptedLafName ("textColour"), argb (style.textColour));
+    obj->setProperty (scriptedLafName ("codeColour"), argb (style.textColour));
+    obj->setProperty (scriptedLafName ("linkColour"), argb (style.textColour));
+    obj->setProperty (scriptedLafName ("headlineColour"), argb (style.textColour));
+    obj->setProperty (scriptedLafName ("headlineFont"), style.boldFont.getTypefaceName());
+    obj->setProperty (scriptedLafName ("font"), style.regularFont.getTypefaceName());
+    obj->setProperty (scriptedLafName ("fontSize"), style.fontSize);
 
     juce::var result;
 
@@ -1502,8 +1514,8 @@ juce::Image ScriptedLookAndFeel::Laf::createIcon (int iconType)
     static const juce::StringArray typeNames { "Info", "Warning", "Question", "Error" };
 
     juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-    obj->setProperty ("type", juce::isPositiveAndBelow (iconType, typeNames.size()) ? typeNames[iconType] : juce::String());
-    obj->setProperty ("area", rectangleToScriptValue (icon.getBounds().toFloat()));
+    obj->setProperty (scriptedLafName ("type"), juce::isPositiveAndBelow (iconType, typeNames.size()) ? typeNames[iconType] : juce::String());
+    obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (icon.getBounds().toFloat()));
 
     // An unknown type has no icon: the function sees it, and the answer stays empty.
     juce::Image painted (juce::Image::ARGB, juce::jmax (1, icon.getWidth()), juce::jmax (1, icon.getHeight()), true);
@@ -1533,14 +1545,14 @@ void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectang
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, overlay);
-        obj->setProperty ("area", rectangleToScriptValue (area));
-        obj->setProperty ("hover", overlay.isHovering());
-        obj->setProperty ("active", overlay.getCurrentSequence() != nullptr);
-        obj->setProperty ("externalDrag", overlay.isExternalDragActive());
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("hover"), overlay.isHovering());
+        obj->setProperty (scriptedLafName ("active"), overlay.getCurrentSequence() != nullptr);
+        obj->setProperty (scriptedLafName ("externalDrag"), overlay.isExternalDragActive());
         setColourOrBlack (*obj, "bgColour", overlay, (int) 0xff123532);
         setColourOrBlack (*obj, "itemColour", overlay, scriptedLafColours::bg);
         setColourOrBlack (*obj, "textColour", overlay, scriptedLafColours::text);
-        obj->setProperty ("text", text);
+        obj->setProperty (scriptedLafName ("text"), text);
 
         if (callWithGraphics (g, name, obj, &overlay))
             return;
@@ -1595,8 +1607,8 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGrap
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, graph);
-        obj->setProperty ("enabled", graph.isEnabled());
-        obj->setProperty ("area", scriptedLafAreaOf (graph));
+        obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
         scriptedLafAhdsrColours (*obj, graph);
         addParentFloatingTile (graph, *obj);
 
@@ -1615,11 +1627,11 @@ void ScriptedLookAndFeel::Laf::drawAhdsrPathSection (juce::Graphics& g, AhdsrGra
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, graph);
-        obj->setProperty ("enabled", graph.isEnabled());
-        obj->setProperty ("isActive", isActive);
-        obj->setProperty ("path", createPathObject (p));
-        obj->setProperty ("currentState", scriptedLafAhdsrState (graph));
-        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
+        obj->setProperty (scriptedLafName ("isActive"), isActive);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("currentState"), scriptedLafAhdsrState (graph));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
         scriptedLafAhdsrColours (*obj, graph);
         addParentFloatingTile (graph, *obj);
 
@@ -1638,10 +1650,10 @@ void ScriptedLookAndFeel::Laf::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGr
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, graph);
-        obj->setProperty ("area", scriptedLafAreaOf (graph));
-        obj->setProperty ("position", scriptedLafPointToVar (p));
-        obj->setProperty ("currentState", scriptedLafAhdsrState (graph));
-        obj->setProperty ("enabled", graph.isEnabled());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
+        obj->setProperty (scriptedLafName ("position"), scriptedLafPointToVar (p));
+        obj->setProperty (scriptedLafName ("currentState"), scriptedLafAhdsrState (graph));
+        obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
         scriptedLafAhdsrColours (*obj, graph);
         addParentFloatingTile (graph, *obj);
 
@@ -1665,10 +1677,10 @@ namespace
         using L = ScriptedLookAndFeel::Laf;
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         L::writeId (*obj, graph);
-        obj->setProperty ("area", scriptedLafAreaOf (graph));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
 
         if (! pathArea.isVoid())
-            obj->setProperty ("pathArea", pathArea);
+            obj->setProperty (scriptedLafName ("pathArea"), pathArea);
 
         L::setColourOrBlack (*obj, "bgColour", graph, ScriptedLafFlexGraph::backgroundColourId);
         L::setColourOrBlack (*obj, "itemColour", graph, ScriptedLafFlexGraph::fillColourId);
@@ -1697,10 +1709,10 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrSegment (juce::Graphics& g, FlexGrap
     if (functionDefined (name))
     {
         auto obj = scriptedLafFlexObject (graph);
-        obj->setProperty ("state", state);
-        obj->setProperty ("hover", isHover);
-        obj->setProperty ("active", isActive);
-        obj->setProperty ("path", createPathObject (segment));
+        obj->setProperty (scriptedLafName ("state"), state);
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("active"), isActive);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (segment));
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -1716,9 +1728,9 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrPosition (juce::Graphics& g, FlexGra
     if (functionDefined (name))
     {
         auto obj = scriptedLafFlexObject (graph);
-        obj->setProperty ("state", state);
-        obj->setProperty ("pointOnPath", scriptedLafPointToVar (pointOnPath));
-        obj->setProperty ("path", createPathObject (graph.getEnvelopePath()));
+        obj->setProperty (scriptedLafName ("state"), state);
+        obj->setProperty (scriptedLafName ("pointOnPath"), scriptedLafPointToVar (pointOnPath));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (graph.getEnvelopePath()));
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -1736,7 +1748,7 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrFullPath (juce::Graphics& g, FlexGra
         const auto pathArea = rectangleToScriptValue ({ 10.0f, 10.0f, juce::jmax (0.0f, (float) graph.getWidth() - 20.0f),
                                                         juce::jmax (0.0f, (float) graph.getHeight() - 20.0f) });
         auto obj = scriptedLafFlexObject (graph, pathArea);
-        obj->setProperty ("path", createPathObject (fullPath));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (fullPath));
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -1753,10 +1765,10 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexG
     if (functionDefined (name))
     {
         auto obj = scriptedLafFlexObject (graph);
-        obj->setProperty ("state", state);
-        obj->setProperty ("curvePoint", scriptedLafPointToVar (point));
-        obj->setProperty ("hover", isHover);
-        obj->setProperty ("down", isDown);
+        obj->setProperty (scriptedLafName ("state"), state);
+        obj->setProperty (scriptedLafName ("curvePoint"), scriptedLafPointToVar (point));
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("down"), isDown);
 
         if (callWithGraphics (g, name, obj, &graph))
             return;
@@ -1773,9 +1785,9 @@ namespace
     /** The id and, after the keys the caller adds, the display's three colours as it draws. */
     void scriptedLafAnalyserColours (juce::DynamicObject& obj, const ScriptedLafAnalyser::Colours& colours)
     {
-        obj.setProperty ("bgColour", (juce::int64) colours.background.getARGB());
-        obj.setProperty ("itemColour1", (juce::int64) colours.fill.getARGB());
-        obj.setProperty ("itemColour2", (juce::int64) colours.line.getARGB());
+        obj.setProperty (scriptedLafName ("bgColour"), (juce::int64) colours.background.getARGB());
+        obj.setProperty (scriptedLafName ("itemColour1"), (juce::int64) colours.fill.getARGB());
+        obj.setProperty (scriptedLafName ("itemColour2"), (juce::int64) colours.line.getARGB());
     }
 
     /** The ID of the module that the nearest processor panel above the component shows. */
@@ -1790,7 +1802,7 @@ namespace
 
             if (panel != nullptr)
                 if (auto* p = panel->getConnectedProcessor())
-                    obj.setProperty ("processorId", p->getId());
+                    obj.setProperty (scriptedLafName ("processorId"), p->getId());
         }
     }
 
@@ -1815,7 +1827,7 @@ void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, juce::
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, display);
-        obj->setProperty ("area", rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
         scriptedLafAnalyserColours (*obj, colours);
 
         if (callWithGraphics (g, name, obj, &display))
@@ -1834,9 +1846,9 @@ void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Compon
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, display);
-        obj->setProperty ("area", scriptedLafAreaOf (display));
-        obj->setProperty ("path", createPathObject (p));
-        obj->setProperty ("pathArea", rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (display));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
         scriptedLafAnalyserColours (*obj, colours);
 
         if (callWithGraphics (g, name, obj, &display))
@@ -1855,8 +1867,8 @@ void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Compon
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, display);
-        obj->setProperty ("area", scriptedLafAreaOf (display));
-        obj->setProperty ("grid", createPathObject (grid));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (display));
+        obj->setProperty (scriptedLafName ("grid"), createPathObject (grid));
         scriptedLafAnalyserColours (*obj, colours);
 
         if (callWithGraphics (g, name, obj, &display))
@@ -1876,13 +1888,13 @@ void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const flo
         const int n = juce::jlimit (0, 16, numChannels);
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, c);
-        obj->setProperty ("area", scriptedLafAreaOf (c));
-        obj->setProperty ("numChannels", n);
-        obj->setProperty ("peaks", scriptedLafFloats (peaks, n));
-        obj->setProperty ("maxPeaks", scriptedLafFloats (maxPeaks, n));
-        obj->setProperty ("isVertical", isVertical);
-        obj->setProperty ("segmentSize", (double) segmentSize);
-        obj->setProperty ("paddingSize", (double) paddingSize);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (c));
+        obj->setProperty (scriptedLafName ("numChannels"), n);
+        obj->setProperty (scriptedLafName ("peaks"), scriptedLafFloats (peaks, n));
+        obj->setProperty (scriptedLafName ("maxPeaks"), scriptedLafFloats (maxPeaks, n));
+        obj->setProperty (scriptedLafName ("isVertical"), isVertical);
+        obj->setProperty (scriptedLafName ("segmentSize"), (double) segmentSize);
+        obj->setProperty (scriptedLafName ("paddingSize"), (double) paddingSize);
         scriptedLafWriteProcessorId (*obj, c);
         setColourOrBlack (*obj, "bgColour", c, 0);
         setColourOrBlack (*obj, "itemColour", c, 2);
@@ -1918,8 +1930,8 @@ void ScriptedLookAndFeel::Laf::drawWavetableBackground (juce::Graphics& g, Water
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, wc);
-        obj->setProperty ("area", rectangleToScriptValue (wc.getLocalBounds().toFloat()));
-        obj->setProperty ("isEmpty", isEmpty);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (wc.getLocalBounds().toFloat()));
+        obj->setProperty (scriptedLafName ("isEmpty"), isEmpty);
         scriptedLafWriteProcessorId (*obj, wc);
         addParentFloatingTile (wc, *obj);
         scriptedLafWaterfallColours (*obj, wc);
@@ -1940,12 +1952,12 @@ void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, WaterfallCo
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
         writeId (*obj, wc);
-        obj->setProperty ("area", rectangleToScriptValue (p.getBounds()));
-        obj->setProperty ("path", createPathObject (p));
-        obj->setProperty ("tableIndex", tableIndex);
-        obj->setProperty ("isStereo", isStereo);
-        obj->setProperty ("currentTableIndex", currentTableIndex);
-        obj->setProperty ("numTables", numTables);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("tableIndex"), tableIndex);
+        obj->setProperty (scriptedLafName ("isStereo"), isStereo);
+        obj->setProperty (scriptedLafName ("currentTableIndex"), currentTableIndex);
+        obj->setProperty (scriptedLafName ("numTables"), numTables);
         scriptedLafWriteProcessorId (*obj, wc);
         addParentFloatingTile (wc, *obj);
         scriptedLafWaterfallColours (*obj, wc);
@@ -1964,10 +1976,10 @@ namespace
     juce::DynamicObject::Ptr scriptedLafTableListObject (const ScriptTableListBoxModel::LookAndFeelData& d)
     {
         juce::DynamicObject::Ptr obj (new juce::DynamicObject());
-        obj->setProperty ("bgColour", (juce::int64) d.bgColour.getARGB());
-        obj->setProperty ("itemColour", (juce::int64) d.itemColour.getARGB());
-        obj->setProperty ("itemColour2", (juce::int64) d.itemColour2.getARGB());
-        obj->setProperty ("textColour", (juce::int64) d.textColour.getARGB());
+        obj->setProperty (scriptedLafName ("bgColour"), (juce::int64) d.bgColour.getARGB());
+        obj->setProperty (scriptedLafName ("itemColour"), (juce::int64) d.itemColour.getARGB());
+        obj->setProperty (scriptedLafName ("itemColour2"), (juce::int64) d.itemColour2.getARGB());
+        obj->setProperty (scriptedLafName ("textColour"), (juce::int64) d.textColour.getARGB());
         return obj;
     }
 
@@ -1991,10 +2003,10 @@ void ScriptedLookAndFeel::Laf::drawTableRowBackground (juce::Graphics& g, const 
     if (functionDefined (name))
     {
         auto obj = scriptedLafTableListObject (d);
-        obj->setProperty ("rowIndex", rowNumber);
-        obj->setProperty ("selected", rowIsSelected);
-        obj->setProperty ("hover", rowIsHovered);
-        obj->setProperty ("area", scriptedLafSizeArea (width, height));
+        obj->setProperty (scriptedLafName ("rowIndex"), rowNumber);
+        obj->setProperty (scriptedLafName ("selected"), rowIsSelected);
+        obj->setProperty (scriptedLafName ("hover"), rowIsHovered);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafSizeArea (width, height));
 
         if (callWithGraphics (g, name, obj, nullptr))
             return;
@@ -2012,13 +2024,13 @@ void ScriptedLookAndFeel::Laf::drawTableCell (juce::Graphics& g, const ScriptTab
     if (functionDefined (name))
     {
         auto obj = scriptedLafTableListObject (d);
-        obj->setProperty ("text", text);
-        obj->setProperty ("rowIndex", rowNumber);
-        obj->setProperty ("columnIndex", columnIndex);
-        obj->setProperty ("selected", rowIsSelected);
-        obj->setProperty ("clicked", cellIsClicked);
-        obj->setProperty ("hover", cellIsHovered);
-        obj->setProperty ("area", scriptedLafSizeArea (width, height));
+        obj->setProperty (scriptedLafName ("text"), text);
+        obj->setProperty (scriptedLafName ("rowIndex"), rowNumber);
+        obj->setProperty (scriptedLafName ("columnIndex"), columnIndex);
+        obj->setProperty (scriptedLafName ("selected"), rowIsSelected);
+        obj->setProperty (scriptedLafName ("clicked"), cellIsClicked);
+        obj->setProperty (scriptedLafName ("hover"), cellIsHovered);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafSizeArea (width, height));
 
         if (callWithGraphics (g, name, obj, nullptr))
             return;
@@ -2036,7 +2048,7 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderBackground (juce::Graphics& g, juc
     {
         const auto d = ScriptTableListBoxModel::getLookAndFeelData (header);
         auto obj = scriptedLafTableListObject (d);
-        obj->setProperty ("area", scriptedLafAreaOf (header));
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (header));
 
         if (callWithGraphics (g, name, obj, &header))
             return;
@@ -2058,13 +2070,13 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderColumn (juce::Graphics& g, juce::T
     {
         const auto d = ScriptTableListBoxModel::getLookAndFeelData (header);
         auto obj = scriptedLafTableListObject (d);
-        obj->setProperty ("text", columnName);
-        obj->setProperty ("columnIndex", columnId);
-        obj->setProperty ("hover", isMouseOver);
-        obj->setProperty ("down", isMouseDown);
-        obj->setProperty ("sortColumnId", d.sortColumnId);
-        obj->setProperty ("sortForwards", d.sortForwards);
-        obj->setProperty ("area", scriptedLafSizeArea (width, height));
+        obj->setProperty (scriptedLafName ("text"), columnName);
+        obj->setProperty (scriptedLafName ("columnIndex"), columnId);
+        obj->setProperty (scriptedLafName ("hover"), isMouseOver);
+        obj->setProperty (scriptedLafName ("down"), isMouseDown);
+        obj->setProperty (scriptedLafName ("sortColumnId"), d.sortColumnId);
+        obj->setProperty (scriptedLafName ("sortForwards"), d.sortForwards);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafSizeArea (width, height));
 
         if (callWithGraphics (g, name, obj, &header))
             return;

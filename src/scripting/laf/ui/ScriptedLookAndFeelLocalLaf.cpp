@@ -2,6 +2,9 @@
 
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kobu::ScriptingObjects
 {
 
@@ -37,6 +40,27 @@ std::unique_ptr<juce::LookAndFeel> ScriptedLookAndFeel::LocalLaf::createForCompo
         return std::make_unique<LocalLaf> (object);
 
     return nullptr;
+}
+
+std::shared_ptr<juce::LookAndFeel> ScriptedLookAndFeel::LocalLaf::getSharedFor (ScriptedLookAndFeel* object)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (object != nullptr);
+
+    // The shared instances that live, by their object. An instance whose object has gone
+    // answers null (and is never taken for a new object at the same address).
+    static std::vector<std::weak_ptr<LocalLaf>> shared;
+
+    shared.erase (std::remove_if (shared.begin(), shared.end(), [] (const std::weak_ptr<LocalLaf>& w) { return w.expired(); }),
+                  shared.end());
+
+    for (const auto& w : shared)
+        if (auto existing = w.lock(); existing != nullptr && existing->weakLaf.get() == object)
+            return existing;
+
+    auto created = std::make_shared<LocalLaf> (object);
+    shared.push_back (created);
+    return created;
 }
 
 } // namespace kobu::ScriptingObjects

@@ -18,8 +18,10 @@ namespace kobu::ScriptingObjects
     under the drawing lock's read side, which the object's destructor excludes while it clears
     its weak references, so no drawing meets it half destroyed.
 
-    Each widget wrapper makes its own instance with createForComponent(), so two components
-    given one object have two instances; the wrapper owns it.
+    The widget wrappers share one instance per object (getSharedFor()): it keeps nothing of
+    its own for a widget but the widgets it watches (whose graphics objects it has the object
+    drop when they are deleted), so that each widget draws as it would with an instance of
+    its own. createForComponent() makes an instance for one component alone.
 */
 class ScriptedLookAndFeel::LocalLaf : public ScriptedLookAndFeel::Laf
 {
@@ -34,6 +36,11 @@ public:
         holds no script look-and-feel object.
     */
     static std::unique_ptr<juce::LookAndFeel> createForComponent (const juce::var& localLookAndFeelValue);
+
+    /** The instance that the widgets given the object share: the living one, else a new one
+        (the last holder's release deletes it). The object must not be null. Message thread.
+    */
+    static std::shared_ptr<juce::LookAndFeel> getSharedFor (ScriptedLookAndFeel* object);
 
 private:
     juce::WeakReference<ScriptedLookAndFeel> weakLaf;

@@ -110,4 +110,29 @@ TEST_F (WrapperTest, TheComboBoxWidgetFollowsItsProperties)
     EXPECT_EQ (w->getPopupLookAndFeel().comboBoxFont.getTypefaceName(), StaticTypefaces::getBold()->getName());
 }
 
+TEST_F (WrapperTest, AComboBoxBuiltWithItsColoursShowsEachUnderItsFrameworkId)
+{
+    build ("const var Mode = Content.addComboBox(\"Mode\", 0, 0);\n"
+           "Mode.set(\"items\", \"A\\nB\");\n"
+           "Mode.set(\"bgColour\", 0xFF102030);\nMode.set(\"itemColour\", 0xFF405060);\n"
+           "Mode.set(\"itemColour2\", 0x80708090);\nMode.set(\"textColour\", 0xFFA0B0C0);");
+
+    auto* box = widgetOf<ComboBoxWrapper> ("Mode", &ComboBoxWrapper::getComboBox);
+    ASSERT_NE (box, nullptr);
+
+    const struct { int id; juce::uint32 argb; } cases[] = {
+        { (int) 0xff123535, 0xff102030 }, { (int) 0xff123533, 0xff405060 },
+        { (int) 0xff123534, 0x80708090 }, { (int) 0xff123536, 0xffa0b0c0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (box->findColour (c.id).getARGB(), c.argb) << juce::String::toHexString (c.id);
+
+    // A later change of one of them reaches the box as well.
+    ASSERT_TRUE (run ("Mode.set(\"itemColour2\", 0xFF010203);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (box->findColour ((int) 0xff123534).getARGB(), 0xff010203u);
+    EXPECT_EQ (box->findColour ((int) 0xff123535).getARGB(), 0xff102030u);
+}
+
 } // namespace kobu::test

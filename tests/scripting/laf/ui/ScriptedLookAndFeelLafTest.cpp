@@ -537,25 +537,34 @@ TEST_F (ScriptedLookAndFeelLafTest, APanelsWidgetTakesItsLocalLookAndFeel)
     EXPECT_EQ (dynamic_cast<LocalLaf*> (&plain->getComponent()->getLookAndFeel()), nullptr);
 }
 
-TEST_F (ScriptedLookAndFeelLafTest, EachWidgetHasItsOwnLookAndFeelAndItsGraphicsObjectGoesWithIt)
+TEST_F (ScriptedLookAndFeelLafTest, WidgetsGivenOneObjectShareALookAndFeelAndEachGraphicsObjectGoesWithItsWidget)
 {
     build (juce::String (scriptedLafRecordingScript) +
+           "const var other = Content.createLocalLookAndFeel();\n"
+           "other.registerFunction(\"drawRotarySlider\", function(g, obj) { g.fillAll(0xff00ff00); });\n"
            "const var a = Content.addKnob(\"A\", 0, 0);\n"
            "const var b = Content.addKnob(\"B\", 150, 0);\n"
            "const var c = Content.addKnob(\"C\", 300, 0);\n"
+           "const var d = Content.addKnob(\"D\", 450, 0);\n"
            "a.setLocalLookAndFeel(laf);\n"
-           "b.setLocalLookAndFeel(laf);\n");
+           "b.setLocalLookAndFeel(laf);\n"
+           "d.setLocalLookAndFeel(other);\n");
 
     using W = ScriptCreatedComponentWrappers::SliderWrapper;
     auto* a = wrapperOf<W> ("A");
     auto* b = wrapperOf<W> ("B");
     auto* c = wrapperOf<W> ("C");
-    ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr);
+    auto* d = wrapperOf<W> ("D");
+    ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr && d != nullptr);
 
+    // One instance per object, each drawing with its own object's functions.
     ASSERT_NE (a->getLocalLookAndFeel(), nullptr);
-    ASSERT_NE (b->getLocalLookAndFeel(), nullptr);
-    EXPECT_NE (a->getLocalLookAndFeel(), b->getLocalLookAndFeel());
+    ASSERT_NE (d->getLocalLookAndFeel(), nullptr);
+    EXPECT_EQ (a->getLocalLookAndFeel(), b->getLocalLookAndFeel());
+    EXPECT_NE (a->getLocalLookAndFeel(), d->getLocalLookAndFeel());
     EXPECT_EQ (c->getLocalLookAndFeel(), nullptr);
+    EXPECT_EQ (paint (*b->getSlider()).getPixelAt (20, 20).getARGB(), 0xffff0000u);
+    EXPECT_EQ (paint (*d->getSlider()).getPixelAt (20, 20).getARGB(), 0xff00ff00u);
 
     auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
@@ -563,6 +572,11 @@ TEST_F (ScriptedLookAndFeelLafTest, EachWidgetHasItsOwnLookAndFeelAndItsGraphics
     paint (*a->getSlider());
     paint (*b->getSlider());
     EXPECT_EQ (o->getNumGraphicsCacheEntries(), 2);
+
+    // The shared instance watches both widgets (and drops each one's entry when it goes).
+    auto* shared = dynamic_cast<LocalLaf*> (a->getLocalLookAndFeel());
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (shared->getNumWatchedComponents(), 2);
 
     // A slider drawn through its own look-and-feel and then deleted takes its entry along.
     {
