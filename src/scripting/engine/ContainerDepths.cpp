@@ -17,12 +17,12 @@ namespace
         juce::Array<juce::var> array;
     };
 
-    const juce::ReferenceCountedObject* getArrayHolder (const juce::Array<juce::var>* array) noexcept
+    juce::ReferenceCountedObject* getArrayHolder (juce::Array<juce::var>* array) noexcept
     {
         static const ArrayHolderShape shape;
         static const auto offset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
 
-        return reinterpret_cast<const juce::ReferenceCountedObject*> (reinterpret_cast<const char*> (array) - offset);
+        return reinterpret_cast<juce::ReferenceCountedObject*> (reinterpret_cast<char*> (array) - offset);
     }
 
     /** Whether the holder of an array value can be found that way: one value holds a new
@@ -48,7 +48,7 @@ namespace
     /** The object whose reference count tells how many values hold the container, or null
         when that is unknown.
     */
-    const juce::ReferenceCountedObject* findHolder (const juce::var& container)
+    juce::ReferenceCountedObject* findHolder (const juce::var& container)
     {
         if (auto* array = RootObject::NestingProbe::getArray (container))
             return canCountArrayHolders() ? getArrayHolder (array) : nullptr;
@@ -113,8 +113,13 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
 
     auto& record = table[index];
     record.identity = identity;
-    record.container = container;
     record.holder = findHolder (container);
+
+    if (record.holder != nullptr)
+        record.holder->incReferenceCount();
+    else
+        keptForever.push_back (container);
+
     ++used;
     return index;
 }
@@ -139,7 +144,7 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
         while (table[index].identity != nullptr)
             index = (index + 1) & mask;
 
-        table[index] = std::move (record);
+        table[index] = record;
         ++used;
     }
 }
@@ -153,7 +158,7 @@ bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
 
     // The container is freed only once the table is whole again: freeing it releases its
     // children, which never reach back into this table.
-    auto released = std::move (record.container);
+    auto* released = record.holder;
     record = Record();
     --used;
     ++generation;
@@ -172,11 +177,12 @@ bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
         if (staysPut)
             continue;
 
-        table[hole] = std::move (table[next]);
+        table[hole] = table[next];
         table[next] = Record();
         hole = next;
     }
 
+    released->decReferenceCount();
     return true;
 }
 
@@ -262,12 +268,26 @@ void RootObject::ContainerDepths::walk (const juce::var& value, const void* iden
     table[index].onWalk = false;
 }
 
+RootObject::ContainerDepths::~ContainerDepths()
+{
+    clear();
+}
+
 void RootObject::ContainerDepths::clear()
 {
+    // Each container is let go of on its own: its children are held by records of their own
+    // or freed with it.
+    auto old = std::move (table);
     table.clear();
     used = 0;
     ++generation;
     sweepPosition = 0;
+
+    for (auto& record : old)
+        if (record.holder != nullptr)
+            record.holder->decReferenceCount();
+
+    keptForever.clear();
 }
 
 } // namespace kobu

@@ -36,6 +36,7 @@ namespace kobu
 struct KobuJavascriptEngine::RootObject::ContainerDepths
 {
     ContainerDepths() = default;
+    ~ContainerDepths();
 
     /** The depth of a container (by its identity, see NestingProbe::getIdentity); 0 for one
         that was never stored into another one, and for a null identity.
@@ -64,8 +65,12 @@ private:
     struct Record
     {
         const void* identity = nullptr;   // null: an empty slot
-        juce::var container;
-        const juce::ReferenceCountedObject* holder = nullptr;   // counts the container's holders; null: unknown
+
+        // The object that holds the container's contents, whose reference count counts the
+        // values that hold the container; the record holds one of them. Null where that
+        // object cannot be found (the container is then kept in keptForever).
+        juce::ReferenceCountedObject* holder = nullptr;
+
         int depth = 0;
         bool onWalk = false;
     };
@@ -73,7 +78,7 @@ private:
     static constexpr size_t notFound = ~(size_t) 0;
 
     /** How many records each new record looks at for containers that only their record holds. */
-    static constexpr size_t slotsSweptPerRecord = 2;
+    static constexpr size_t slotsSweptPerRecord = 4;
 
     size_t find (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
@@ -100,6 +105,7 @@ private:
     }
 
     std::vector<Record> table;
+    std::vector<juce::var> keptForever;   // recorded containers whose holders cannot be counted
     size_t used = 0;          // slots holding a record
     size_t generation = 0;    // counts changes that move records (growth, dropped records)
     size_t sweepPosition = 0;
