@@ -97,6 +97,14 @@ TEST_F (ScriptTest, DepthsFollowEveryParentAndChildOfAStoredContainer)
         // A child replaced by a shallow one in an array.
         { "var a = [0]; var b = {}; a[0] = b; var m = b; for (i = 0; i < 200; i++) { var k = {}; m.x = k; m = k; }"
           " a[0] = {}; var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
+        // Values of every kind inside the stored container: only containers (a function is
+        // one: it holds what it captured) add to its height.
+        { "var a = { i: 1, d: 0.5, s: 'x', b: true, u: undefined, big: 1099511627776 };"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 255 },
+        { "var a = { i: 1, d: 0.5, s: 'x', b: true, u: undefined, f: function() { return 1; } };"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
+        { "var a = [1, 0.5, 'x', true, undefined, 1099511627776, []];"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
         // Linked both ways through an array and an object, again and again: no depth grows.
         { "var a = {}; var l = []; for (j = 0; j < 1000; j++) { l[0] = a; a.l = l; a.n = [j]; }", "j", -1 },
         // A container that once sat deep and whose parents are gone keeps its depth.
