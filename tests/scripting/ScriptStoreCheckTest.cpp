@@ -105,6 +105,12 @@ TEST_F (ScriptTest, DepthsFollowEveryParentAndChildOfAStoredContainer)
           " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
         { "var a = [1, 0.5, 'x', true, undefined, 1099511627776, []];"
           " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
+        // A wide value stored deep while records of containers the script let go of are
+        // being dropped: every container in it sits deeper now (203 for each `x`).
+        { "var j = {}; for (i = 0; i < 3000; i++) { var h = {}; h.x = [i]; j.h = h; }"
+          " var t = []; for (i = 0; i < 500; i++) { t[i] = { x: {} }; }"
+          " var r = {}; var c = r; for (i = 0; i < 200; i++) { var n = {}; c.y = n; c = n; } c.t = t;"
+          " var m = t[377].x; for (k = 0; k < 1000; k++) { var q = {}; m.y = q; m = q; }", "k", 52 },
         // Linked both ways through an array and an object, again and again: no depth grows.
         { "var a = {}; var l = []; for (j = 0; j < 1000; j++) { l[0] = a; a.l = l; a.n = [j]; }", "j", -1 },
         // A container that once sat deep and whose parents are gone keeps its depth.
