@@ -57,6 +57,15 @@ namespace
     }
 }
 
+RootObject::ContainerDepths::ContainerDepths()
+{
+    // What the store checks learn about values at their first use is learnt here, on the
+    // thread that makes the engine: a first store from the audio thread then allocates
+    // nothing.
+    canCountArrayHolders();
+    NestingProbe::getIdentity (juce::var());
+}
+
 int RootObject::ContainerDepths::getDepth (const void* containerIdentity) const
 {
     if (containerIdentity != nullptr)

@@ -22,8 +22,8 @@ namespace kobu
 
     Each record holds its container, so a freed container's address can never be taken by a
     new one while it is recorded. A record whose container nothing else holds any more is let
-    go soon after: every store looks at the next few records in turn and drops those, and a
-    table that is about to grow is first cleared of all of them. A container is thus freed
+    go soon after: each new record looks at the next few records in turn and drops those, and
+    a table that is about to grow is first cleared of all of them. A container is thus freed
     on its own, close to when the script let go of it, and the memory it held is used again
     at once; since its children are recorded too, dropping one never frees a long chain at
     once.
@@ -35,7 +35,7 @@ namespace kobu
 */
 struct KobuJavascriptEngine::RootObject::ContainerDepths
 {
-    ContainerDepths() = default;
+    ContainerDepths();
     ~ContainerDepths();
 
     /** The depth of a container (by its identity, see NestingProbe::getIdentity); 0 for one
