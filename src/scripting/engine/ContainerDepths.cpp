@@ -240,6 +240,34 @@ void RootObject::ContainerDepths::recordFlatStore (int containerDepth, const juc
     record.depth = juce::jmax (record.depth, containerDepth + 1);
 }
 
+void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity)
+{
+    if (valueIdentity == nullptr)
+        return;
+
+    // The walk of recordStore, two levels deep: the value's containers have no children to
+    // visit and cannot lead back to the value.
+    {
+        auto& record = table[findOrAdd (valueIdentity, value)];
+
+        if (record.depth >= containerDepth + 1)
+            return;
+
+        record.depth = containerDepth + 1;
+    }
+
+    NestingProbe::forEachChild (value, [&] (const juce::var& child)
+    {
+        if (const auto* childIdentity = NestingProbe::getIdentity (child))
+        {
+            auto& record = table[findOrAdd (childIdentity, child)];
+            record.depth = juce::jmax (record.depth, containerDepth + 2);
+        }
+
+        return true;
+    });
+}
+
 void RootObject::ContainerDepths::walk (const juce::var& value, const void* identity, int depth, const void* stop)
 {
     if (identity == nullptr || identity == stop)

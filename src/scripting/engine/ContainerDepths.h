@@ -55,6 +55,11 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     */
     void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity);
 
+    /** As recordStore for a value of height 2 (see NestingProbe::measureShallow): its
+        containers hold only plain values, and none of them is the container.
+    */
+    void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity);
+
     /** Forgets every record. */
     void clear();
 

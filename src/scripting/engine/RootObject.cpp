@@ -245,7 +245,7 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
         if (shallowHeight == 1)
             containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
         else
-            containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
+            containerDepths->recordShallowStore (containerDepth, value, valueIdentity);
 
         return;
     }
