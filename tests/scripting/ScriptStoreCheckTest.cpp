@@ -52,6 +52,9 @@ TEST_F (ScriptTest, StoresThatCloseACycleAreKeptForBreaking)
         { "var a = {}; var b = { x: 1 }; var c = { b: b }; b.a = a; a.c = c;", "a", true },
         { "var a = {}; var b = {}; b.a = a; a.b = {};", "a", false },
         { "var a = {}; var b = { x: 1 }; a.b = b; a.c = b;", "a", false },
+        { "var a = {}; var l = [a]; a.l = l;", "a", true },
+        { "var a = {}; var l = [1]; var o = { l: l }; l[0] = a; a.o = o;", "a", true },
+        { "var a = {}; var l = [a]; var m = [l]; a.x = [m[0][0]];", "a", true },
     };
 
     for (const auto& c : cases)
@@ -63,6 +66,121 @@ TEST_F (ScriptTest, StoresThatCloseACycleAreKeptForBreaking)
         const auto size = container.isArray() ? container.getArray()->size()
                                               : container.getDynamicObject()->getProperties().size();
         EXPECT_EQ (size == 0, c.emptied) << c.script;
+    }
+}
+
+TEST_F (ScriptTest, DepthsFollowEveryParentAndChildOfAStoredContainer)
+{
+    // Each script builds something below or above a container after it was stored, then
+    // counts stores until one is refused (-1: none is). The counter shows where the limit
+    // held: a depth or height that was not brought up to date refuses too late or too early.
+    struct Case { const char* script; const char* counter; int refusedAt; };
+
+    const Case cases[] = {
+        // Shared by a deep parent and then a shallow one: the deeper place counts (200 levels
+        // down, so the chain below it stops at 255 - 200).
+        { "var r = {}; var c = r; for (i = 0; i < 200; i++) { var n = {}; c.x = n; c = n; }"
+          " var s = {}; s.y = c; var m = c; for (j = 0; j < 1000; j++) { var k = {}; m.x = k; m = k; }", "j", 55 },
+        // Shared by a shallow parent first and a deep one later.
+        { "var s = {}; var c = {}; s.y = c; var r = {}; var m = r; for (i = 0; i < 200; i++) { var n = {}; m.x = n; m = n; }"
+          " m.c = c; var q = c; for (j = 0; j < 1000; j++) { var k = {}; q.x = k; q = k; }", "j", 54 },
+        // A child made 200 levels deeper after it was stored: its parent is now 202 high, so
+        // it fits only down to a container 53 levels deep.
+        { "var a = {}; var b = {}; a.b = b; var m = b; for (i = 0; i < 200; i++) { var k = {}; m.x = k; m = k; }"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 54 },
+        // The same through an array that holds the child.
+        { "var a = []; var b = [0]; a[0] = b; var m = b; for (i = 0; i < 200; i++) { var k = [i]; m[0] = k; m = k; }"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 54 },
+        // The deep child taken out again: its parent is one level high once more.
+        { "var a = {}; var b = {}; a.b = b; var m = b; for (i = 0; i < 200; i++) { var k = {}; m.x = k; m = k; }"
+          " a.b = 0; var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 255 },
+        // A child replaced by a shallow one in an array.
+        { "var a = [0]; var b = {}; a[0] = b; var m = b; for (i = 0; i < 200; i++) { var k = {}; m.x = k; m = k; }"
+          " a[0] = {}; var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
+        // Values of every kind inside the stored container: only containers (a function is
+        // one: it holds what it captured) add to its height.
+        { "var a = { i: 1, d: 0.5, s: 'x', b: true, u: undefined, big: 1099511627776 };"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 255 },
+        { "var a = { i: 1, d: 0.5, s: 'x', b: true, u: undefined, f: function() { return 1; } };"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
+        { "var a = [1, 0.5, 'x', true, undefined, 1099511627776, []];"
+          " var r = {}; var c = r; for (j = 0; j < 1000; j++) { c.x = a; var n = {}; c.y = n; c = n; }", "j", 254 },
+        // A wide value stored deep while records of containers the script let go of are
+        // being dropped: every container in it sits deeper now (203 for each `x`).
+        { "var j = {}; for (i = 0; i < 3000; i++) { var h = {}; h.x = [i]; j.h = h; }"
+          " var t = []; for (i = 0; i < 500; i++) { t[i] = { x: {} }; }"
+          " var r = {}; var c = r; for (i = 0; i < 200; i++) { var n = {}; c.y = n; c = n; } c.t = t;"
+          " var m = t[377].x; for (k = 0; k < 1000; k++) { var q = {}; m.y = q; m = q; }", "k", 52 },
+        // Linked both ways through an array and an object, again and again: no depth grows.
+        { "var a = {}; var l = []; for (j = 0; j < 1000; j++) { l[0] = a; a.l = l; a.n = [j]; }", "j", -1 },
+        // A container that once sat deep and whose parents are gone keeps its depth.
+        { "var r = {}; var c = r; for (i = 0; i < 250; i++) { var n = {}; c.x = n; c = n; }"
+          " r = 0; var m = c; for (j = 0; j < 1000; j++) { var k = {}; m.x = k; m = k; }", "j", 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.refusedAt < 0)
+        {
+            run (c.script);
+            continue;
+        }
+
+        const auto e = errorOf (c.script);
+        EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels") << c.script;
+        EXPECT_EQ ((int) get (c.counter), c.refusedAt) << c.script;
+    }
+}
+
+namespace
+{
+    /** A native object that notes when it is freed. */
+    struct FreedFlagObject : public juce::DynamicObject
+    {
+        explicit FreedFlagObject (bool& f) : freed (f) {}
+        ~FreedFlagObject() override   { freed = true; }
+
+        bool& freed;
+    };
+}
+
+TEST_F (ScriptTest, StoredContainersAreFreedOnceNothingHoldsThem)
+{
+    // `probe` is stored into script containers and then let go by everything the script
+    // can reach. Held only by the store checks, it must still be freed: while the script
+    // keeps storing (no cycle), or once the cycles are broken (it sits in one).
+    struct Case { const char* script; bool freedWhileRunning; };
+
+    const Case cases[] = {
+        { "var o = {}; o.p = probe; probe = 0; o = 0;"
+          " for (i = 0; i < 5000; i++) { var n = { v: i }; var h = {}; h.n = n; }", true },
+        { "var o = []; o[0] = [probe]; probe = 0; o = 0;"
+          " for (i = 0; i < 5000; i++) { var n = [i]; var h = []; h[0] = n; }", true },
+        { "var a = {}; var b = [a]; a.b = b; a.p = probe; probe = 0; a = 0; b = 0;"
+          " for (i = 0; i < 5000; i++) { var n = { v: i }; var h = {}; h.n = n; }", false },
+        { "var a = {}; var b = {}; b.a = a; a.b = b; b.p = probe; probe = 0; a = 0; b = 0;", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool freed = false;
+        {
+            KobuJavascriptEngine local;
+            local.getRootObject()->setProperty ("probe", juce::var (new FreedFlagObject (freed)));
+
+            try
+            {
+                local.getRootObject()->runScriptText (c.script);
+            }
+            catch (const RootObject::Error& e)
+            {
+                FAIL() << e.toString() << "\nin: " << c.script;
+            }
+
+            EXPECT_EQ (freed, c.freedWhileRunning) << c.script;
+            local.getRootObject()->breakReferenceCycles();
+            EXPECT_TRUE (freed) << c.script;
+        }
     }
 }
 

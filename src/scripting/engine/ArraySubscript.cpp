@@ -2,6 +2,7 @@
 
 #include "scripting/api/AssignableObject.h"
 #include "scripting/engine/GrowthLimits.h"
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -105,24 +106,9 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 {
     const auto v = object->evaluate (s);
 
-    if (auto* buffer = juce::VariantBuffer::fromVar (v))
-    {
-        const auto i = toSampleIndex (index->evaluate (s));
-
-        try
-        {
-            (*buffer)[i] = juce::VariantBuffer::sanitise ((float) (double) newValue);
-            buffer->isClear = false;
-        }
-        catch (const juce::String& message)
-        {
-            location.raiseError (message);
-        }
-
-        return;
-    }
-
-    if (auto* array = v.getArray())
+    // Arrays first, read without a cast: most element stores of a script go to them (a
+    // buffer is never an array).
+    if (auto* array = NestingProbe::getArray (v))
     {
         const auto i = toIndex (index->evaluate (s));
 
@@ -148,7 +134,24 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
         return;
     }
 
-    if (auto* o = v.getDynamicObject())
+    if (auto* buffer = juce::VariantBuffer::fromVar (v))
+    {
+        const auto i = toSampleIndex (index->evaluate (s));
+
+        try
+        {
+            (*buffer)[i] = juce::VariantBuffer::sanitise ((float) (double) newValue);
+            buffer->isClear = false;
+        }
+        catch (const juce::String& message)
+        {
+            location.raiseError (message);
+        }
+
+        return;
+    }
+
+    if (auto* o = NestingProbe::getDynamicObject (v))
     {
         const auto key = getKey (s);
 

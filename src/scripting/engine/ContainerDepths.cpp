@@ -17,12 +17,12 @@ namespace
         juce::Array<juce::var> array;
     };
 
-    const juce::ReferenceCountedObject* getArrayHolder (const juce::Array<juce::var>* array) noexcept
+    juce::ReferenceCountedObject* getArrayHolder (juce::Array<juce::var>* array) noexcept
     {
         static const ArrayHolderShape shape;
         static const auto offset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
 
-        return reinterpret_cast<const juce::ReferenceCountedObject*> (reinterpret_cast<const char*> (array) - offset);
+        return reinterpret_cast<juce::ReferenceCountedObject*> (reinterpret_cast<char*> (array) - offset);
     }
 
     /** Whether the holder of an array value can be found that way: one value holds a new
@@ -45,18 +45,25 @@ namespace
         return canCount;
     }
 
-    /** How many values hold the container, or -1 when that is unknown. */
-    int countHolders (const juce::var& container)
+    /** The object whose reference count tells how many values hold the container, or null
+        when that is unknown.
+    */
+    juce::ReferenceCountedObject* findHolder (const juce::var& container)
     {
-        if (auto* o = container.getObject())
-            return o->getReferenceCount();
-
         if (auto* array = RootObject::NestingProbe::getArray (container))
-            if (canCountArrayHolders())
-                return getArrayHolder (array)->getReferenceCount();
+            return canCountArrayHolders() ? getArrayHolder (array) : nullptr;
 
-        return -1;
+        return container.getObject();
     }
+}
+
+RootObject::ContainerDepths::ContainerDepths()
+{
+    // What the store checks learn about values at their first use is learnt here, on the
+    // thread that makes the engine: a first store from the audio thread then allocates
+    // nothing.
+    canCountArrayHolders();
+    NestingProbe::getIdentity (juce::var());
 }
 
 int RootObject::ContainerDepths::getDepth (const void* containerIdentity) const
@@ -80,7 +87,7 @@ size_t RootObject::ContainerDepths::find (const void* identity) const noexcept
         const auto& record = table[index];
 
         if (record.identity == identity)
-            return record.dropped ? notFound : index;
+            return index;
 
         if (record.identity == nullptr)
             return notFound;
@@ -89,27 +96,39 @@ size_t RootObject::ContainerDepths::find (const void* identity) const noexcept
 
 size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce::var& container)
 {
-    // At most half full, so that a probe ends soon at an empty slot.
+    if (const auto index = find (identity); index != notFound)
+        return index;
+
+    // Each new record pays for looking at a few old ones, so that records of containers the
+    // script let go of do not pile up.
+    sweepSome();
+
+    // At most half full, so that a probe ends soon at an empty slot. Before growing, the
+    // records that only hold their container go; the table grows only when the live ones
+    // would fill more than a quarter of it, so the next full sweep is far off.
     if (2 * (used + 1) > table.size())
-        rebuild (juce::jmax ((size_t) 64, 2 * table.size()));
+    {
+        sweepAll();
+
+        if (4 * (used + 1) > table.size())
+            rebuild (juce::jmax ((size_t) 64, 2 * table.size()));
+    }
 
     const auto mask = table.size() - 1;
     auto index = slotFor (identity, mask);
 
-    for (;; index = (index + 1) & mask)
-    {
-        auto& record = table[index];
-
-        if (record.identity == identity)
-            return index;
-
-        if (record.identity == nullptr)
-            break;
-    }
+    while (table[index].identity != nullptr)
+        index = (index + 1) & mask;
 
     auto& record = table[index];
     record.identity = identity;
-    record.container = container;
+    record.holder = findHolder (container);
+
+    if (record.holder != nullptr)
+        record.holder->incReferenceCount();
+    else
+        keptForever.push_back (container);
+
     ++used;
     return index;
 }
@@ -126,7 +145,7 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
 
     for (auto& record : old)
     {
-        if (record.identity == nullptr || record.dropped)
+        if (record.identity == nullptr)
             continue;
 
         auto index = slotFor (record.identity, mask);
@@ -134,11 +153,68 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
         while (table[index].identity != nullptr)
             index = (index + 1) & mask;
 
-        table[index] = std::move (record);
+        table[index] = record;
         ++used;
     }
+}
 
-    // The old table goes here; dropped records hold no container by now.
+bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
+{
+    auto& record = table[index];
+
+    if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+        return false;
+
+    // The container is freed only once the table is whole again: freeing it releases its
+    // children, which never reach back into this table.
+    auto* released = record.holder;
+    record = Record();
+    --used;
+    ++generation;
+
+    // Linear probing: the records after the emptied slot whose home slot does not lie
+    // between it and them move back into it, so that every probe still finds its record.
+    const auto mask = table.size() - 1;
+    auto hole = index;
+
+    for (auto next = (hole + 1) & mask; table[next].identity != nullptr; next = (next + 1) & mask)
+    {
+        const auto home = slotFor (table[next].identity, mask);
+        const bool staysPut = hole <= next ? (hole < home && home <= next)
+                                           : (hole < home || home <= next);
+
+        if (staysPut)
+            continue;
+
+        table[hole] = table[next];
+        table[next] = Record();
+        hole = next;
+    }
+
+    released->decReferenceCount();
+    return true;
+}
+
+void RootObject::ContainerDepths::sweepSome()
+{
+    if (used == 0)
+        return;
+
+    const auto mask = table.size() - 1;
+
+    for (size_t i = 0; i < slotsSweptPerRecord; ++i)
+    {
+        // A slot that took a moved record is looked at again.
+        if (! dropIfUnreferenced (sweepPosition))
+            sweepPosition = (sweepPosition + 1) & mask;
+    }
+}
+
+void RootObject::ContainerDepths::sweepAll()
+{
+    for (size_t index = 0; index < table.size();)
+        if (! dropIfUnreferenced (index))
+            ++index;
 }
 
 void RootObject::ContainerDepths::recordStore (const void* containerIdentity, int containerDepth,
@@ -147,11 +223,8 @@ void RootObject::ContainerDepths::recordStore (const void* containerIdentity, in
     if (valueIdentity == nullptr)
         return;
 
-    // The drop never frees the container (the caller holds it), so its identity stays its own
+    // Sweeps never free the container (the caller holds it), so its identity stays its own
     // and its depth what the caller read.
-    if (used >= dropThreshold)
-        dropUnreferenced();
-
     // The container stops the walk: a path that leads back to it adds nothing below it. A
     // container that was never stored anywhere needs no record of its own.
     walk (value, valueIdentity, containerDepth + 1, containerIdentity);
@@ -162,12 +235,37 @@ void RootObject::ContainerDepths::recordFlatStore (int containerDepth, const juc
     if (valueIdentity == nullptr)
         return;
 
-    if (used >= dropThreshold)
-        dropUnreferenced();
-
     // The walk of recordStore ends at this value: it has no children to visit.
     auto& record = table[findOrAdd (valueIdentity, value)];
     record.depth = juce::jmax (record.depth, containerDepth + 1);
+}
+
+void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity)
+{
+    if (valueIdentity == nullptr)
+        return;
+
+    // The walk of recordStore, two levels deep: the value's containers have no children to
+    // visit and cannot lead back to the value.
+    {
+        auto& record = table[findOrAdd (valueIdentity, value)];
+
+        if (record.depth >= containerDepth + 1)
+            return;
+
+        record.depth = containerDepth + 1;
+    }
+
+    NestingProbe::forEachChild (value, [&] (const juce::var& child)
+    {
+        if (const auto* childIdentity = NestingProbe::getIdentity (child))
+        {
+            auto& record = table[findOrAdd (childIdentity, child)];
+            record.depth = juce::jmax (record.depth, containerDepth + 2);
+        }
+
+        return true;
+    });
 }
 
 void RootObject::ContainerDepths::walk (const juce::var& value, const void* identity, int depth, const void* stop)
@@ -200,75 +298,33 @@ void RootObject::ContainerDepths::walk (const juce::var& value, const void* iden
         return true;
     });
 
-    // Records added below may have grown the table, which moves every record.
+    // Records added below may have grown the table or moved records back into dropped slots.
     if (generation != generationBefore)
         index = find (identity);
 
     table[index].onWalk = false;
 }
 
-void RootObject::ContainerDepths::dropUnreferenced()
+RootObject::ContainerDepths::~ContainerDepths()
 {
-    // A record whose container has no other holder is dropped; that may leave its children
-    // with no other holder, so they are looked at next. Each container is freed on its own.
-    // Dropped records stay in the table (marked) until the pass ends, so that the probes of
-    // the others still find them; the table is then rebuilt without them.
-    std::vector<const void*> work;
-    size_t dropped = 0;
-
-    const auto drop = [&] (Record& record)
-    {
-        NestingProbe::forEachChild (record.container, [&] (const juce::var& child)
-        {
-            if (auto* childIdentity = NestingProbe::getIdentity (child))
-                work.push_back (childIdentity);
-
-            return true;
-        });
-
-        // Marked first: freeing the container releases its children, which never reach back
-        // into this table, so the record stays where it is.
-        record.dropped = true;
-        auto released = std::move (record.container);
-        record.container = juce::var();
-        released = juce::var();
-        ++dropped;
-    };
-
-    // One pass over the table drops what only its record holds; children that this leaves
-    // without another holder come after it in the pass or from the work list.
-    for (auto& record : table)
-        if (record.identity != nullptr && ! record.dropped && countHolders (record.container) == 1)
-            drop (record);
-
-    while (! work.empty())
-    {
-        const auto* identity = work.back();
-        work.pop_back();
-
-        const auto index = find (identity);
-
-        if (index != notFound && countHolders (table[index].container) == 1)
-            drop (table[index]);
-    }
-
-    // The next pass comes when the records have doubled: the table gets room for that many
-    // at once, so that the stores until then never grow it.
-    dropThreshold = juce::jmax (minimumDropThreshold, 2 * (used - dropped));
-    size_t capacity = 64;
-
-    while (capacity < 2 * (dropThreshold + 1))
-        capacity *= 2;
-
-    rebuild (capacity);
+    clear();
 }
 
 void RootObject::ContainerDepths::clear()
 {
+    // Each container is let go of on its own: its children are held by records of their own
+    // or freed with it.
+    auto old = std::move (table);
     table.clear();
     used = 0;
     ++generation;
-    dropThreshold = minimumDropThreshold;
+    sweepPosition = 0;
+
+    for (auto& record : old)
+        if (record.holder != nullptr)
+            record.holder->decReferenceCount();
+
+    keptForever.clear();
 }
 
 } // namespace kobu

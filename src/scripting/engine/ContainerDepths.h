@@ -21,17 +21,22 @@ namespace kobu
     the cycles are broken, which cuts such chains).
 
     Each record holds its container, so a freed container's address can never be taken by a
-    new one while it is recorded. Containers that only their record still holds are dropped
-    from time to time; since their children are recorded too, dropping one never frees a
-    long chain at once.
+    new one while it is recorded. A record whose container nothing else holds any more is let
+    go soon after: each new record looks at the next few records in turn and drops those, and
+    a table that is about to grow is first cleared of all of them. A container is thus freed
+    on its own, close to when the script let go of it, and the memory it held is used again
+    at once; since its children are recorded too, dropping one never frees a long chain at
+    once.
 
     The records sit in one open-addressed table keyed by the container's identity (linear
-    probing, at most half full), so a store costs a probe or two and no allocation of its own
-    once the table has grown to the script's working set.
+    probing, at most half full; a dropped record's slot is filled by moving the records after
+    it back), so a store costs a probe or two and no allocation of its own once the table has
+    grown to the script's working set.
 */
 struct KobuJavascriptEngine::RootObject::ContainerDepths
 {
-    ContainerDepths() = default;
+    ContainerDepths();
+    ~ContainerDepths();
 
     /** The depth of a container (by its identity, see NestingProbe::getIdentity); 0 for one
         that was never stored into another one, and for a null identity.
@@ -50,6 +55,11 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     */
     void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity);
 
+    /** As recordStore for a value of height 2 (see NestingProbe::measureShallow): its
+        containers hold only plain values, and none of them is the container.
+    */
+    void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity);
+
     /** Forgets every record. */
     void clear();
 
@@ -60,19 +70,36 @@ private:
     struct Record
     {
         const void* identity = nullptr;   // null: an empty slot
-        juce::var container;
+
+        // The object that holds the container's contents, whose reference count counts the
+        // values that hold the container; the record holds one of them. Null where that
+        // object cannot be found (the container is then kept in keptForever).
+        juce::ReferenceCountedObject* holder = nullptr;
+
         int depth = 0;
         bool onWalk = false;
-        bool dropped = false;             // only between the start and end of a drop pass
     };
 
     static constexpr size_t notFound = ~(size_t) 0;
+
+    /** How many records each new record looks at for containers that only their record holds. */
+    static constexpr size_t slotsSweptPerRecord = 4;
 
     size_t find (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
     void rebuild (size_t newCapacity);
     void walk (const juce::var& value, const void* identity, int depth, const void* stop);
-    void dropUnreferenced();
+
+    /** Looks at the next few slots, dropping the records that only hold their container. */
+    void sweepSome();
+
+    /** Drops every record that only holds its container. */
+    void sweepAll();
+
+    /** Drops the record at the index if nothing but it holds its container; true if it did
+        (the slot may then hold a record moved back into it).
+    */
+    bool dropIfUnreferenced (size_t index);
 
     static size_t slotFor (const void* identity, size_t mask) noexcept
     {
@@ -83,11 +110,10 @@ private:
     }
 
     std::vector<Record> table;
+    std::vector<juce::var> keptForever;   // recorded containers whose holders cannot be counted
     size_t used = 0;          // slots holding a record
-    size_t generation = 0;    // counts rebuilds, which move every record
-    size_t dropThreshold = minimumDropThreshold;
-
-    static constexpr size_t minimumDropThreshold = 512;
+    size_t generation = 0;    // counts changes that move records (growth, dropped records)
+    size_t sweepPosition = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ContainerDepths)
 };

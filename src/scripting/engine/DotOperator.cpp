@@ -3,6 +3,7 @@
 #include "nodegraph/ScriptMethodTable.h"
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -112,7 +113,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
         }
     }
 
-    if (auto* o = p.getDynamicObject())
+    if (auto* o = NestingProbe::getDynamicObject (p))
     {
         s.root->checkStore (location, p, newValue);
         o->setProperty (child, newValue);

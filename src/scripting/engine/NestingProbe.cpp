@@ -3,6 +3,8 @@
 #include "scripting/engine/FunctionObject.h"
 
 #include <cstring>
+#include <iterator>
+#include <tuple>
 
 namespace kobu
 {
@@ -20,24 +22,43 @@ namespace
     };
 }
 
-RootObject::NestingProbe::ArrayLayout RootObject::NestingProbe::findArrayLayout()
+RootObject::NestingProbe::ValueLayout RootObject::NestingProbe::findValueLayout()
 {
     static const NestingProbeArrayHolderShape shape;
 
-    ArrayLayout layout;
+    ValueLayout layout;
     layout.arrayOffset = reinterpret_cast<const char*> (&shape.array) - reinterpret_cast<const char*> (&shape);
 
-    // The array read through the holder pointer that follows the value's type pointer.
-    const auto readDirectly = [&] (const juce::var& value)
-    {
-        char* holder = nullptr;
-        std::memcpy (&holder, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (holder));
-        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + layout.arrayOffset) : nullptr;
-    };
+    const juce::var arrays[] = { juce::Array<juce::var> { 1, 2 }, juce::Array<juce::var> {} };
+    const juce::var objects[] = { new juce::DynamicObject(), new NestingProbeArrayHolderShape() };
+    const juce::var plain[] = { 1, 0.5, juce::String ("text"), juce::var(), juce::var::undefined(), true,
+                                (juce::int64) 1 << 40, juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })) };
 
-    const juce::var one (juce::Array<juce::var> { 1, 2 });
-    const juce::var two (juce::Array<juce::var> {});
-    layout.readsDirectly = readDirectly (one) == one.getArray() && readDirectly (two) == two.getArray();
+    static_assert (std::size (plain) == std::tuple_size<decltype (layout.plainTypes)>::value, "one type of each kind");
+
+    layout.arrayType = typeOf (arrays[0]);
+    layout.objectType = typeOf (objects[0]);
+
+    for (size_t i = 0; i < std::size (plain); ++i)
+        layout.plainTypes[i] = typeOf (plain[i]);
+
+    // Every kind must have a type of its own, and read directly, each value must give what
+    // its own calls give.
+    bool confirmed = layout.arrayType != layout.objectType;
+
+    for (const auto& a : arrays)
+        confirmed = confirmed && typeOf (a) == layout.arrayType && a.isArray()
+                 && arrayOf (a, layout) == a.getArray();
+
+    for (const auto& o : objects)
+        confirmed = confirmed && typeOf (o) == layout.objectType && o.isObject() && ! o.isArray()
+                 && payloadOf (o) == o.getObject();
+
+    for (const auto& p : plain)
+        confirmed = confirmed && ! p.isObject() && ! p.isArray()
+                 && typeOf (p) != layout.arrayType && typeOf (p) != layout.objectType;
+
+    layout.readsDirectly = confirmed;
     return layout;
 }
 

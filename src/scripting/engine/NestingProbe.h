@@ -41,34 +41,51 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     /** What identifies a container value: its object or its array; null for other values. */
     static const void* getIdentity (const juce::var& value) noexcept
     {
+        const auto& layout = getLayout();
+
+        if (layout.readsDirectly)
+        {
+            const auto* type = typeOf (value);
+
+            if (type == layout.arrayType)
+                return arrayOf (value, layout);
+
+            if (type == layout.objectType)
+                return asDynamicObject (static_cast<juce::ReferenceCountedObject*> (payloadOf (value)));
+
+            if (layout.isPlain (type))
+                return nullptr;
+        }
+
         if (! value.isObject())
             return nullptr;
 
         if (value.isArray())
-            return getArray (value);
+            return value.getArray();
 
-        return getDynamicObject (value);
+        return asDynamicObject (value.getObject());
     }
 
-    /** The value's array, or null: as var::getArray, which casts the array's holder on every
-        call; where the layout of an array value was confirmed at the first call, the array is
-        read from the holder directly.
+    /** The value's array, or null: as var::getArray, which calls into the value's type and
+        casts the array's holder on every call; where the layout of values was confirmed at
+        the first call, the array is read from the value directly.
     */
     static juce::Array<juce::var>* getArray (const juce::var& value) noexcept
     {
-        if (! value.isArray())
-            return nullptr;
+        const auto& layout = getLayout();
 
-        static const auto layout = findArrayLayout();
+        if (layout.readsDirectly)
+        {
+            const auto* type = typeOf (value);
 
-        if (! layout.readsDirectly)
-            return value.getArray();
+            if (type == layout.arrayType)
+                return arrayOf (value, layout);
 
-        static_assert (sizeof (juce::var) == 2 * sizeof (void*), "a value is a type and a payload");
+            if (type == layout.objectType || layout.isPlain (type))
+                return nullptr;
+        }
 
-        char* holder = nullptr;
-        std::memcpy (&holder, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (holder));
-        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + layout.arrayOffset) : nullptr;
+        return value.getArray();
     }
 
     /** True when the value is a container with at least one container among its children:
@@ -80,7 +97,7 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
 
         forEachChild (value, [&] (const juce::var& child)
         {
-            found = child.isObject() && getIdentity (child) != nullptr;
+            found = getIdentity (child) != nullptr;
             return ! found;
         });
 
@@ -93,15 +110,20 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     */
     static juce::DynamicObject* getDynamicObject (const juce::var& value) noexcept
     {
-        auto* o = value.getObject();
+        const auto& layout = getLayout();
 
-        if (o == nullptr)
-            return nullptr;
+        if (layout.readsDirectly)
+        {
+            const auto* type = typeOf (value);
 
-        if (typeid (*o) == typeid (juce::DynamicObject))
-            return static_cast<juce::DynamicObject*> (o);
+            if (type == layout.objectType)
+                return asDynamicObject (static_cast<juce::ReferenceCountedObject*> (payloadOf (value)));
 
-        return dynamic_cast<juce::DynamicObject*> (o);
+            if (type == layout.arrayType || layout.isPlain (type))
+                return nullptr;
+        }
+
+        return asDynamicObject (value.getObject());
     }
 
     /** Calls back with each child of a container (the elements of an array; the properties of
@@ -151,9 +173,6 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
 
         forEachChild (value, [&] (const juce::var& child)
         {
-            if (! child.isObject())
-                return true;
-
             const auto* childIdentity = getIdentity (child);
 
             if (childIdentity == nullptr)
@@ -173,16 +192,73 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
     }
 
 private:
-    /** Where an array value's array sits in its holder, and whether reading it from there
-        finds what var::getArray finds (confirmed once).
+    /** How values are laid out: a value is a pointer to its type followed by its payload,
+        which for an object or an array is the pointer to the object that holds it. Where
+        that was confirmed once (readsDirectly), the kind of a value is told by its type
+        pointer alone: the types of arrays, of objects, and of values that are never
+        containers. A value of any other type is asked through its own calls.
     */
-    struct ArrayLayout
+    struct ValueLayout
     {
         bool readsDirectly = false;
-        std::ptrdiff_t arrayOffset = 0;
+        std::ptrdiff_t arrayOffset = 0;     // where the array sits in its holder
+        const void* arrayType = nullptr;
+        const void* objectType = nullptr;
+        std::array<const void*, 8> plainTypes {};
+
+        bool isPlain (const void* type) const noexcept
+        {
+            for (const auto* plain : plainTypes)
+                if (type == plain)
+                    return true;
+
+            return false;
+        }
     };
 
-    static ArrayLayout findArrayLayout();
+    static ValueLayout findValueLayout();
+
+    static const ValueLayout& getLayout() noexcept
+    {
+        static const auto layout = findValueLayout();
+        return layout;
+    }
+
+    static_assert (sizeof (juce::var) == 2 * sizeof (void*), "a value is a type and a payload");
+
+    static const void* typeOf (const juce::var& value) noexcept
+    {
+        const void* type = nullptr;
+        std::memcpy (&type, &value, sizeof (type));
+        return type;
+    }
+
+    static void* payloadOf (const juce::var& value) noexcept
+    {
+        void* payload = nullptr;
+        std::memcpy (&payload, reinterpret_cast<const char*> (&value) + sizeof (void*), sizeof (payload));
+        return payload;
+    }
+
+    static juce::Array<juce::var>* arrayOf (const juce::var& value, const ValueLayout& layout) noexcept
+    {
+        auto* holder = static_cast<char*> (payloadOf (value));
+        return holder != nullptr ? reinterpret_cast<juce::Array<juce::var>*> (holder + layout.arrayOffset) : nullptr;
+    }
+
+    /** The object as a DynamicObject, or null: a plain one by a type comparison, any other
+        through a cast.
+    */
+    static juce::DynamicObject* asDynamicObject (juce::ReferenceCountedObject* o) noexcept
+    {
+        if (o == nullptr)
+            return nullptr;
+
+        if (typeid (*o) == typeid (juce::DynamicObject))
+            return static_cast<juce::DynamicObject*> (o);
+
+        return dynamic_cast<juce::DynamicObject*> (o);
+    }
 
     int visit (const juce::var& value, const void* identity, int depth);
 

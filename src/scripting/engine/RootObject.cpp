@@ -223,9 +223,6 @@ ApiClass* RootObject::getApiObject (const juce::Identifier& name) const noexcept
 
 void RootObject::checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value)
 {
-    if (! value.isObject())
-        return;
-
     const auto* valueIdentity = NestingProbe::getIdentity (value);
 
     // Not a container (nor a way back to one): nothing below the container changes.
@@ -248,7 +245,7 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
         if (shallowHeight == 1)
             containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
         else
-            containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
+            containerDepths->recordShallowStore (containerDepth, value, valueIdentity);
 
         return;
     }
