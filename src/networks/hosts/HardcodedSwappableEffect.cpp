@@ -491,6 +491,9 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
     if (node == nullptr)
         return juce::var (list);
 
+    static const juce::Identifier textId ("text"), minId ("min"), maxId ("max"), stepSizeId ("stepSize"),
+                                  middlePositionId ("middlePosition"), defaultValueId ("defaultValue");
+
     for (const auto& p : node->getParameterList())
     {
         const auto& d = p.descriptor;
@@ -499,12 +502,12 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
         const double middle = d.skew != 1.0f ? (double) d.min + range * std::pow (0.5, 1.0 / (double) d.skew)
                                              : (double) d.min + range * 0.5;
 
-        o->setProperty ("text", d.getId());
-        o->setProperty ("min", (double) d.min);
-        o->setProperty ("max", (double) d.max);
-        o->setProperty ("stepSize", (double) d.step);
-        o->setProperty ("middlePosition", middle);
-        o->setProperty ("defaultValue", (double) d.defaultValue);
+        o->setProperty (textId, d.getId());
+        o->setProperty (minId, (double) d.min);
+        o->setProperty (maxId, (double) d.max);
+        o->setProperty (stepSizeId, (double) d.step);
+        o->setProperty (middlePositionId, middle);
+        o->setProperty (defaultValueId, (double) d.defaultValue);
         list.add (juce::var (o));
     }
 

@@ -32,7 +32,7 @@ public:
     ScriptAudioWaveform (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptAudioWaveform() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptAudioWaveform"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptAudioWaveform"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
     juce::Identifier getIndexPropertyId() const override    { return "sampleIndex"; }
 

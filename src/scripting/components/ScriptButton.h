@@ -42,7 +42,7 @@ public:
     ScriptButton (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptButton() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptButton"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptButton"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     /** Keeps the popup description and its position; throws the script error of the class

@@ -43,7 +43,7 @@ public:
     ScriptComboBox (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptComboBox() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptComboBox"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptComboBox"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     /** Appends a line break and the first 128 characters of the text to "items" (with

@@ -45,7 +45,7 @@ public:
     ScriptDynamicContainer (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptDynamicContainer() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptDynamicContainer"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptDynamicContainer"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     /** Replaces the model (see the class description) and returns the handle of the root for

@@ -44,7 +44,7 @@ public:
     ScriptFloatingTile (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptFloatingTile() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptFloatingTile"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptFloatingTile"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     /** Replaces the content data (the same object, not a copy). For an object, "ContentType"

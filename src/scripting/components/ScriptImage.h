@@ -38,7 +38,7 @@ public:
     ScriptImage (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptImage() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptImage"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptImage"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     /** Loads the picture of a pool reference; an empty reference releases it. Sets

@@ -39,7 +39,7 @@ public:
     ScriptLabel (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptLabel() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptLabel"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptLabel"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     //==============================================================================

@@ -146,7 +146,7 @@ public:
     ScriptMultipageDialog (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptMultipageDialog() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptMultipageDialog"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptMultipageDialog"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     //==============================================================================

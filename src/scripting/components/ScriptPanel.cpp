@@ -36,10 +36,12 @@ namespace panelLiterals
     const juce::Identifier allowCallbacks ("allowCallbacks");
     const juce::Identifier data ("data");
 
-    /** The panel's own properties with their defaults, in index order. */
-    const std::pair<const char*, juce::var>* getPanelPropertyDefaults (int& num)
+    /** The panel's own properties with their defaults, in index order (their identifiers
+        made once per process).
+    */
+    const std::pair<juce::Identifier, juce::var>* getPanelPropertyDefaults (int& num)
     {
-        static const std::pair<const char*, juce::var> defaults[] =
+        static const std::pair<juce::Identifier, juce::var> defaults[] =
         {
             { "borderSize", 2.0 },
             { "borderRadius", 6.0 },

@@ -99,7 +99,7 @@ public:
 
     ~ScriptPanel() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptPanel"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptPanel"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     //==============================================================================

@@ -89,7 +89,7 @@ public:
     ScriptSlider (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptSlider() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptSlider"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptSlider"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     //==============================================================================

@@ -29,7 +29,7 @@ public:
     ScriptSliderPack (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptSliderPack() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptSliderPack"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptSliderPack"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
     juce::Identifier getIndexPropertyId() const override    { return "SliderPackIndex"; }
 

@@ -30,7 +30,7 @@ public:
     ScriptTable (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptTable() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptTable"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptTable"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
     juce::Identifier getIndexPropertyId() const override    { return "tableIndex"; }
 

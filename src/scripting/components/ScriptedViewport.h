@@ -29,7 +29,7 @@ public:
     ScriptedViewport (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);
     ~ScriptedViewport() override;
 
-    static juce::Identifier getStaticObjectName()           { return "ScriptedViewport"; }
+    static juce::Identifier getStaticObjectName()           { static const juce::Identifier name ("ScriptedViewport"); return name; }
     juce::Identifier getObjectName() const override         { return getStaticObjectName(); }
 
     /** The table model, or null outside table mode. */

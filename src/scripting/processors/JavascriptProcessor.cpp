@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace kobu
@@ -513,15 +514,25 @@ juce::Result JavascriptProcessor::parseSnippetsFromString (const juce::String& t
 {
     // Every head is looked for before any document changes, so that a script without one of
     // them leaves all documents as they were.
+    // Each callback's part runs from the last head of its own in what the later ones left
+    // to the next part: the heads are searched backwards in the text's bytes, and each part
+    // is copied once.
     juce::StringArray parts;
-    auto rest = text;
+    const auto bytes = std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    auto end = bytes.size();
+
+    const auto partOf = [&bytes] (size_t from, size_t to)
+    {
+        return juce::String (juce::CharPointer_UTF8 (bytes.data() + from), juce::CharPointer_UTF8 (bytes.data() + to));
+    };
 
     for (int n = callbacks.size(); --n >= 1;)
     {
         const auto head = "function " + callbacks[n]->getCallbackName().toString() + "(";
-        const auto index = rest.lastIndexOf (head);
+        const auto headBytes = std::string_view (head.toRawUTF8(), head.getNumBytesAsUTF8());
+        const auto index = bytes.substr (0, end).rfind (headBytes);
 
-        if (index < 0)
+        if (index == std::string_view::npos)
         {
             const auto message = "Invalid script: The script you are trying to load is not a valid KOBU script file.\n"
                                  "The callback " + head + " is not defined.";
@@ -529,14 +540,14 @@ juce::Result JavascriptProcessor::parseSnippetsFromString (const juce::String& t
             return juce::Result::fail (message);
         }
 
-        parts.insert (0, rest.substring (index));
-        rest = rest.substring (0, index);
+        parts.insert (0, partOf (index, end));
+        end = index;
     }
 
     if (callbacks.isEmpty())
         return juce::Result::ok();
 
-    parts.insert (0, rest);
+    parts.insert (0, partOf (0, end));
 
     for (int i = 0; i < callbacks.size(); ++i)
         callbacks[i]->replaceContentWithoutUndo (parts[i]);

@@ -15,11 +15,13 @@ JavascriptProcessor::SnippetDocument::SnippetDocument (const juce::Identifier& c
         emptyText = "function " + callbackName.toString() + "(" + parameters.joinIntoString (", ") + ")\n"
                     + "{\n" + "\t\n" + "}\n" + " ";
 
+    addListener (&changeWatcher);
     applyText (emptyText);
 }
 
 JavascriptProcessor::SnippetDocument::~SnippetDocument()
 {
+    removeListener (&changeWatcher);
     notifier.cancelPendingUpdate();
 
     const juce::SpinLock::ScopedLockType sl (lock);
@@ -41,7 +43,20 @@ juce::String JavascriptProcessor::SnippetDocument::getStoredText() const
     if (pendingText.isNotEmpty())
         return pendingText;
 
-    return getAllContent();
+    if (! documentTextValid)
+    {
+        documentText = getAllContent();
+        documentTextValid = true;
+    }
+
+    return documentText;
+}
+
+void JavascriptProcessor::SnippetDocument::forgetDocumentText()
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    documentTextValid = false;
+    documentText = {};
 }
 
 namespace

@@ -59,6 +59,18 @@ private:
         SnippetDocument& document;
     };
 
+    /** Forgets the document's text read last whenever the document changes (by any edit,
+        undo or replacement), so that a read never returns an older text.
+    */
+    struct ChangeWatcher : public juce::CodeDocument::Listener
+    {
+        explicit ChangeWatcher (SnippetDocument& d) : document (d) {}
+        void codeDocumentTextInserted (const juce::String&, int) override   { document.forgetDocumentText(); }
+        void codeDocumentTextDeleted (int, int) override                    { document.forgetDocumentText(); }
+        SnippetDocument& document;
+    };
+
+    void forgetDocumentText();
     void applyText (const juce::String& text);
 
     /** The pending text, else the document, whatever the active state. */
@@ -71,9 +83,12 @@ private:
     juce::StringArray parameters;
     juce::String emptyText;
     juce::String pendingText;
+    mutable juce::String documentText;         // the document's whole text, read once per change
+    mutable bool documentTextValid = false;
     mutable juce::SpinLock lock;
     std::atomic<bool> active { false };
     Notifier notifier { *this };
+    ChangeWatcher changeWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (SnippetDocument)
 };

@@ -157,7 +157,7 @@ double StreamingSamplerSound::FileReader::getReaderSampleRate()
 }
 
 void StreamingSamplerSound::FileReader::readFromDisk (mavo::MavoSampleBuffer& dst, int dstStart, int n,
-                                                      juce::int64 pos, bool mayUseMemoryMapping)
+                                                      juce::int64 pos, bool mayUseMemoryMapping, bool dstIsSilent)
 {
     if (n <= 0 || dstStart < 0)
         return;
@@ -172,7 +172,8 @@ void StreamingSamplerSound::FileReader::readFromDisk (mavo::MavoSampleBuffer& ds
     if (reversed)
         pos = sound.sampleEnd - (pos + n);
 
-    dst.clear (dstStart, n);
+    if (! dstIsSilent)
+        dst.clear (dstStart, n);
 
     // A mapped read covers WAV and AIFF files inside the mapped section only, and only into
     // floats; everything else (FLAC, Ogg, mavo files, other ranges) is read by the normal
@@ -426,8 +427,8 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
         throw LoadingError { getFileName (false), "Preload error (max memory exceeded)." };
     }
 
-    preloadBuffer->clear();
-
+    // The buffer is made silent (and without normalisation ranges): the reads below only
+    // write into it, and what they cannot read stays silent.
     if (sampleRate <= 0.0)
     {
         sampleRate = fileReader.getReaderSampleRate();
@@ -444,7 +445,7 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
 
     const auto unroll = [&] (int played, int loopOffset, int loopLength)
     {
-        fileReader.readFromDisk (b, 0, played, reversed ? 0 : sampleStart, true);
+        fileReader.readFromDisk (b, 0, played, reversed ? 0 : sampleStart, true, true);
 
         for (int written = played; written < internalPreloadSize; written += loopLength)
             b.copyFrom (b, written, loopOffset, juce::jmin (loopLength, internalPreloadSize - written));
@@ -455,7 +456,7 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
     else if (reversed && loopUsable && sampleEnd - loopStart < internalPreloadSize)
         unroll (sampleEnd - loopStart, sampleEnd - loopEnd, loopEnd - loopStart);
     else
-        fileReader.readFromDisk (b, 0, juce::jmin (internalPreloadSize, sampleLength), reversed ? 0 : sampleStart, true);
+        fileReader.readFromDisk (b, 0, juce::jmin (internalPreloadSize, sampleLength), reversed ? 0 : sampleStart, true, true);
 
     rebuildCrossfadeBuffer();
     writeCrossfadeIntoBuffers();

@@ -90,8 +90,11 @@ public:
 
         /** Reads n samples of the file from pos (counted backwards from the sample end when
             reversed) into dst[dstStart, dstStart + n). What cannot be read is left cleared.
+            A caller whose dst is silent there already (a buffer just made) passes
+            dstIsSilent, and the range is not cleared again.
         */
-        void readFromDisk (mavo::MavoSampleBuffer& dst, int dstStart, int n, juce::int64 pos, bool mayUseMemoryMapping);
+        void readFromDisk (mavo::MavoSampleBuffer& dst, int dstStart, int n, juce::int64 pos, bool mayUseMemoryMapping,
+                           bool dstIsSilent = false);
 
         juce::String getFileName (bool fullPath) const;
 

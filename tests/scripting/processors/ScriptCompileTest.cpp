@@ -5,6 +5,8 @@
 
 #include "core/presets/UserPresetHandler.h"
 
+#include <functional>
+
 namespace kobu::test
 {
 
@@ -47,6 +49,35 @@ TEST (SnippetDocumentTest, OnlyCodeBeyondWhitespaceMakesACallbackActive)
         JavascriptProcessor::SnippetDocument d ("onNoteOn");
         d.replaceContentWithoutUndo (c.text);
         EXPECT_EQ (d.isActive(), c.active) << juce::String (c.text).quoted();
+    }
+}
+
+TEST (SnippetDocumentTest, EveryEditOfTheDocumentIsReadAtOnce)
+{
+    // The document's text is read once per change: each kind of edit (the code editor's own
+    // calls, undo and redo included) must be seen by the next read.
+    JavascriptProcessor::SnippetDocument d ("onInit");
+    d.replaceContentWithoutUndo ("var a = 1;");
+    ASSERT_EQ (d.getCurrentText(), "var a = 1;");
+
+    struct Case { const char* what; std::function<void()> edit; const char* text; };
+
+    const Case cases[] = {
+        { "insert",        [&d] { d.insertText (d.getNumCharacters(), "\nvar b = 2;"); },  "var a = 1;\nvar b = 2;" },
+        { "delete",        [&d] { d.deleteSection (0, 11); },                             "var b = 2;" },
+        { "undo",          [&d] { d.getUndoManager().undo(); },                           "var a = 1;\nvar b = 2;" },
+        { "redo",          [&d] { d.getUndoManager().redo(); },                           "var b = 2;" },
+        { "replace",       [&d] { d.replaceAllContent ("var c = 3;"); },                 "var c = 3;" },
+        { "section",       [&d] { d.replaceSection (4, 5, "d"); },                       "var d = 3;" },
+        { "set without undo", [&d] { d.replaceContentWithoutUndo ("var e = 5;"); },      "var e = 5;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        d.getUndoManager().beginNewTransaction();
+        c.edit();
+        EXPECT_EQ (d.getCurrentText(), juce::String (c.text)) << c.what;
+        EXPECT_EQ (d.getCurrentText(), d.getAllContent()) << c.what;
     }
 }
 

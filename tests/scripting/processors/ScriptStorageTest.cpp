@@ -51,6 +51,36 @@ TEST_F (ScriptProcessorTest, AMergedScriptSplitsBackIntoItsCallbacks)
     EXPECT_EQ (script->mergeCallbacksToScript(), merged);
 }
 
+TEST_F (ScriptProcessorTest, EachCallbackGetsItsTextUpToTheNextOnesHeadWhateverTheCharacters)
+{
+    // Texts beyond ASCII before and inside the parts, and heads of other callbacks inside
+    // bodies: each callback's part starts at the last head of its own before the next part.
+    const juce::String onInit = juce::CharPointer_UTF8 ("var s = \"Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x94 \xc2\xbd\";\n// function onTimer( later\n");
+    const juce::String noteOn = juce::CharPointer_UTF8 ("function onNoteOn()\n{\n\t// \xc3\xbc not function onNoteOff( yet\n}\n");
+    const juce::String noteOff = "function onNoteOff()\n{\n\t\n}\n";
+    const juce::String controller = juce::CharPointer_UTF8 ("function onController()\n{\n\t// \xe6\x97\xa5" "function onController(\n}\n");
+    const juce::String timer = "function onTimer()\n{\n\tvar t = 0;\n}\n";
+    const juce::String control = "function onControl(number, value)\n{\n\t// function onNoteOn( again\n}\n";
+
+    ASSERT_TRUE (script->parseSnippetsFromString (onInit + noteOn + noteOff + controller + timer + control).wasOk());
+
+    const auto controllerTail = juce::String (juce::CharPointer_UTF8 ("function onController(\n}\n"));
+
+    struct Case { int kind; juce::String text; };
+
+    const Case cases[] = {
+        { Callback::onInit,       onInit },
+        { Callback::onNoteOn,     noteOn },
+        { Callback::onNoteOff,    noteOff + controller.dropLastCharacters (controllerTail.length()) },
+        { Callback::onController, controllerTail },
+        { Callback::onTimer,      timer },
+        { Callback::onControl,    control },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (snippet (c.kind).getCurrentText(), c.text) << c.kind;
+}
+
 TEST_F (ScriptProcessorTest, AScriptWithoutACallbackHeadIsRefusedAndChangesNoDocument)
 {
     const auto before = script->mergeCallbacksToScript();

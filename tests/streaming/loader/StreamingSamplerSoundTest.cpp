@@ -111,6 +111,25 @@ TEST_F (StreamingSamplerSoundTest, PreloadHoldsAtLeast2048SamplesAndKnowsWhenThe
     }
 }
 
+TEST_F (StreamingSamplerSoundTest, APreloadAtAnotherSizeHoldsTheSamplesAndSilenceBeyondThem)
+{
+    // Each preload holds the sample's start and nothing but silence after the sample's end,
+    // whatever the sound held before.
+    const auto file = writeSample (folder, "resized.wav", 3000);
+    StreamingSamplerSound sound (file, &pool);
+
+    for (int preload : { 4096, 2047, -1, 8192, 100, 4096 })
+    {
+        SCOPED_TRACE ("preload " + std::to_string (preload));
+        sound.setPreloadSize (preload, true);
+
+        const auto& b = sound.getPreloadBuffer();
+        const int held = std::min (3000, b.getNumSamples());
+        EXPECT_EQ (firstMismatch (b, 0, held, soundValue), -1);
+        EXPECT_EQ (firstMismatch (b, held, b.getNumSamples() - held, [] (int) { return 0.0f; }), -1);
+    }
+}
+
 TEST_F (StreamingSamplerSoundTest, EveryFormatReadsItsSamplesWhereMappingIsAllowed)
 {
     // Only WAV and AIFF files get a mapped reader; the others must not play silent.
