@@ -4,6 +4,7 @@
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/ParameterSlider.h"
@@ -29,8 +30,19 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork& n, kobu::PooledUIUpdater* u)
     : network (n),
       updater (u)
 {
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (modulationDragOverlay);
     rebuild();
+}
+
+bool DspNetworkGraph::keyPressed (const juce::KeyPress& key)
+{
+    return Commands::keyPressed (*this, key);
+}
+
+kobu::TextClipboard& DspNetworkGraph::getClipboard() const
+{
+    return clipboard != nullptr ? *clipboard : kobu::TextClipboard::getSystemClipboard();
 }
 
 DspNetworkGraph::~DspNetworkGraph()
