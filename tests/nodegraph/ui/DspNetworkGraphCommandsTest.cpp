@@ -13,6 +13,7 @@
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/MacroParameterSlider.h"
 #include "nodegraph/ui/NodeClipboard.h"
+#include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/NodeInsertion.h"
 #include "support/MessageLoop.h"
 #include "ui/widgets/TopLevelWindowWithKeyMappings.h"
@@ -300,6 +301,42 @@ TEST (DspNetworkGraphCommands, FoldFitAndDeselectKeysWorkOnTheGraphAndOutliveNot
 
     // The fit's deferred step is still pending: the fixture closes the graph before it runs.
     EXPECT_TRUE (f.viewport.hasSwapSnapshot());
+}
+
+TEST (DspNetworkGraphCommands, AKeyThatAFocusedBoxLeavesReachesTheGraph)
+{
+    CommandsFixture f;
+
+    // As the window passes a key: to the focused component, then up its parents until one
+    // takes it. (A display without a window manager gives no real focus.)
+    const auto pressOn = [] (juce::Component* focused, const juce::KeyPress& k)
+    {
+        for (auto* c = focused; c != nullptr; c = c->getParentComponent())
+            if (c->keyPressed (k))
+                return c;
+
+        return (juce::Component*) nullptr;
+    };
+
+    for (auto id : { "g1", "outer", "inner" })
+    {
+        SCOPED_TRACE (id);
+        NodeComponent* box = nullptr;
+        DspNetworkGraph::forEachNodeComponent (f.graph, [&] (NodeComponent& c)
+        {
+            box = c.getNode() != nullptr && c.getNode()->getId() == id ? &c : nullptr;
+            return box != nullptr;
+        });
+        ASSERT_NE (box, nullptr);
+
+        f.clipboard.text = {};
+        f.select ({ "g2" });
+        EXPECT_EQ (pressOn (box, juce::KeyPress ('c', cmd, 0)), f.graph);
+        EXPECT_EQ (NodeClipboard::readTree (f.clipboard.text)["ID"].toString(), "g2");
+
+        EXPECT_EQ (pressOn (box, juce::KeyPress (juce::KeyPress::escapeKey)), f.graph);
+        EXPECT_TRUE (f.network.getSelection().isEmpty());
+    }
 }
 
 TEST (MacroParameterSlider, F11SelectsEachTargetOnceAndFoldsTheGraphOntoThemAndTheEditedKnobs)
