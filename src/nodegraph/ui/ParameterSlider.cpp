@@ -98,7 +98,7 @@ ParameterSlider::ParameterSlider (NodeBase* n, int parameterIndex, kobu::PooledU
     setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     setTextBoxStyle (juce::Slider::TextBoxBelow, false, 100, 18);
     setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
-    setLookAndFeel (&laf);
+    setLookAndFeel (&laf.get());
     holdLookAndFeelUpdates = false;
     lookAndFeelChanged();
 

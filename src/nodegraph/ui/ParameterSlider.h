@@ -172,7 +172,7 @@ private:
     juce::WeakReference<Parameter> parameter;
     kobu::ValueToTextConverter valueToTextConverter;
     juce::ValueTree parameterTree;
-    ParameterKnobLookAndFeel laf;
+    juce::SharedResourcePointer<ParameterKnobLookAndFeel> laf;   // one for every knob: it keeps no state of a knob
     juce::WeakReference<NodeBase> node;
     std::unique_ptr<RangeComponent> currentRangeComponent;
 

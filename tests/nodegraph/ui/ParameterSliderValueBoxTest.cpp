@@ -1,6 +1,7 @@
 // A parameter knob makes its value box once while it is set up: the box it ends up with, and
 // the knob's picture, are exactly those of a knob whose box is made again from its final
-// style, colours and look-and-feel (as every setup step used to do).
+// style, colours and look-and-feel (as every setup step used to do). The knobs share one
+// look-and-feel: a knob's picture does not depend on what the others painted before.
 
 #include "../network/NetworkModelHelpers.h"
 
@@ -126,6 +127,32 @@ TEST (ParameterSliderValueBox, IsMadeOnceAndIsTheBoxOfTheFinalSetup)
 
         EXPECT_TRUE (sameImages (paintSlider (made), paintSlider (remade))) << "bit for bit";
     }
+}
+
+TEST (ParameterSliderValueBox, KnobsShareOneLookAndFeelAndPaintTheSameWhateverWasPaintedBefore)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (valueBoxNetwork), nullptr);
+
+    auto first = std::make_unique<ParameterSlider> (network.getNodeWithId ("g"), 0);
+    ParameterSlider other (network.getNodeWithId ("c"), 0);
+    EXPECT_EQ (&first->getLookAndFeel(), &other.getLookAndFeel());
+
+    for (auto* s : { first.get(), &other })
+        s->setBounds (0, 0, 100, 70);
+
+    kobu::test::runMessageLoopFor (20);
+    const auto before = paintSlider (*first);
+
+    // Another knob at another value and size paints through the same look-and-feel between.
+    other.setValue (other.getMaximum(), juce::dontSendNotification);
+    other.setBounds (0, 0, 160, 90);
+    paintSlider (other);
+    EXPECT_TRUE (sameImages (paintSlider (*first), before)) << "bit for bit";
+
+    // The look-and-feel outlives the first knob while another still uses it.
+    first = nullptr;
+    EXPECT_FALSE (paintSlider (other).isNull());
 }
 
 } // namespace vantra
