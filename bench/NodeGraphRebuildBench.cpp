@@ -7,8 +7,9 @@
 //   bounds of the graph's node boxes and painted into an image of the same size.
 //
 // Counters: "oursNs", "besideNs", "ratio" (ours over JUCE's time), "oursAllocations" (the
-// heap calls of one rebuild and paint) and "boxes" (the node boxes the rebuild made; the
-// containers' children are boxes of their own once the container components show them).
+// heap calls of one rebuild and paint), "boxes" (the node boxes the rebuild made; the
+// containers' children are boxes of their own once the container components show them) and
+// "pixels" (the size of the painted graph).
 //
 //   build/bench/kobu_benchmarks --benchmark_filter=GraphRebuild
 
@@ -132,6 +133,7 @@ static void BM_GraphRebuild_BesidePlainComponents (benchmark::State& state)
     state.counters.erase ("allocations");
     state.counters["oursAllocations"] = state.iterations() > 0 ? (double) ourAllocations / (double) state.iterations() : 0.0;
     state.counters["boxes"] = (double) numBoxes;
+    state.counters["pixels"] = (double) w * (double) h;
 }
 
 BENCHMARK (BM_GraphRebuild_BesidePlainComponents)->Unit (benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/ParameterSlider.h"
@@ -29,8 +30,19 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork& n, kobu::PooledUIUpdater* u)
     : network (n),
       updater (u)
 {
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (modulationDragOverlay);
     rebuild();
+}
+
+bool DspNetworkGraph::keyPressed (const juce::KeyPress& key)
+{
+    return Commands::keyPressed (*this, key);
+}
+
+kobu::TextClipboard& DspNetworkGraph::getClipboard() const
+{
+    return clipboard != nullptr ? *clipboard : kobu::TextClipboard::getSystemClipboard();
 }
 
 DspNetworkGraph::~DspNetworkGraph()
@@ -484,15 +496,20 @@ namespace graphCableHelpers
         return result;
     }
 
+    const juce::Identifier circleOffsetXId ("circleOffsetX");
+
+    /** Walks down from a child of the graph: a component reached through visible parents
+        only is shown when it is visible itself (no walk back up for each of them).
+    */
     void collectSources (juce::Component& c, juce::Array<juce::Component*>& sources, juce::Array<ParameterSlider*>& targets)
     {
-        if (! DspNetworkGraph::isShownInGraph (c))
+        if (! c.isVisible())
             return;
 
         if (auto* slider = dynamic_cast<ParameterSlider*> (&c))
             targets.add (slider);
 
-        if (dynamic_cast<ModulationSourceBaseComponent*> (&c) != nullptr || c.getProperties().contains ("circleOffsetX"))
+        if (dynamic_cast<ModulationSourceBaseComponent*> (&c) != nullptr || c.getProperties().contains (circleOffsetXId))
             sources.add (&c);
         else if (auto* slider = dynamic_cast<ParameterSlider*> (&c); slider != nullptr && dynamic_cast<NodeContainer*> (slider->getNode()) != nullptr)
             sources.add (&c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ui/TextClipboard.h"
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/ModulationDragOverlay.h"
 #include "nodegraph/ui/NodeComponent.h"
@@ -66,6 +67,11 @@ public:
         (DspNetworkGraphActions.h).
     */
     struct Actions;
+
+    /** The keyboard commands: fold, zoom to fit, deselect, duplicate, copy, cut, paste and
+        delete of the selection (DspNetworkGraphCommands.h).
+    */
+    struct Commands;
 
     DspNetworkGraph (DspNetwork& network, kobu::PooledUIUpdater* updater);
     ~DspNetworkGraph() override;
@@ -184,6 +190,18 @@ public:
 
     void paintOverChildren (juce::Graphics& g) override;
 
+    //==============================================================================
+    /** Runs the keyboard command of the key (see Commands); keys the boxes leave come here. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The clipboard that copy and paste use (the desktop's unless one was set). */
+    kobu::TextClipboard& getClipboard() const;
+
+    /** Copy and paste use this clipboard from now on (null: the desktop's again). It must
+        outlive the graph or be taken back.
+    */
+    void setClipboard (kobu::TextClipboard* newClipboard) noexcept { clipboard = newClipboard; }
+
 private:
     void handleAsyncUpdate() override                       { rebuildNodes(); }
     void rebuild();
@@ -205,6 +223,8 @@ private:
     juce::WeakReference<NodeDropTarget> currentDropTarget;
     juce::Point<int> dragOffset;
     bool copyDrag = false;
+
+    kobu::TextClipboard* clipboard = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
     JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)

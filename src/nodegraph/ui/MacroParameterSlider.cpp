@@ -14,6 +14,7 @@
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
 #include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/DspNetworkGraphActions.h"
 #include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "update/ValueTreeHelpers.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -416,6 +417,9 @@ void MacroParameterSlider::setConnectionEditMode (bool enabled)
     connectionEditMode = enabled;
     deleteButton.setVisible (enabled);
 
+    // The graph's fold keeps the knobs that edit their connections in view.
+    getProperties().set (DspNetworkGraph::Actions::editingConnectionsProperty, enabled);
+
     if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (slider.getParameter()))
     {
         auto& list = getParametersInEditMode();
@@ -616,10 +620,23 @@ bool MacroParameterSlider::keyPressed (const juce::KeyPress& key)
         if (auto* network = n != nullptr ? n->getRootNetwork() : nullptr)
         {
             network->deselectAll();
+            auto anyFound = false;
 
             for (auto c : getConnections())
+            {
                 if (auto* target = network->getNodeWithId (c["NodeId"].toString()))
-                    network->addToSelection (target, { false, true, false, false });
+                {
+                    anyFound = true;
+
+                    // Command toggles: a node with two connected parameters is added once.
+                    if (! network->isSelected (target))
+                        network->addToSelection (target, { false, true, false, false });
+                }
+            }
+
+            if (anyFound)
+                if (auto* graph = slider.findParentComponentOfClass<DspNetworkGraph>())
+                    DspNetworkGraph::Actions::foldUnselectedNodes (*graph);
         }
 
         return true;

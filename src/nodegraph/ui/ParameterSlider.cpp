@@ -96,10 +96,16 @@ ParameterSlider::ParameterSlider (NodeBase* n, int parameterIndex, kobu::PooledU
                                     [this] (const juce::Identifier&, const juce::var&) { checkEnabledState(); });
 
     addListener (this);
+
+    // Each of these steps would make the value box again (two times for the look-and-feel):
+    // it is made once, from the final setup.
+    holdLookAndFeelUpdates = true;
     setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     setTextBoxStyle (juce::Slider::TextBoxBelow, false, 100, 18);
     setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
-    setLookAndFeel (&laf);
+    setLookAndFeel (&laf.get());
+    holdLookAndFeelUpdates = false;
+    lookAndFeelChanged();
 
     // The range and value are known at once, so that a slider painted before the first
     // message delivery already shows the parameter.
@@ -126,8 +132,17 @@ ParameterSlider::~ParameterSlider()
     converterListener.cancel();
 
     stop();
+
+    // The value box goes with the slider: no new one for the default look-and-feel.
+    holdLookAndFeelUpdates = true;
     setLookAndFeel (nullptr);
     masterReference.clear();
+}
+
+void ParameterSlider::lookAndFeelChanged()
+{
+    if (! holdLookAndFeelUpdates)
+        juce::Slider::lookAndFeelChanged();
 }
 
 //==============================================================================

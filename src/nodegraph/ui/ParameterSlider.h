@@ -135,6 +135,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Makes the value box again for the current style, colours and look-and-feel; while the
+        constructor sets them up (and while the destructor takes the look-and-feel away) the
+        box is made only once, at the end, instead of after every step.
+    */
+    void lookAndFeelChanged() override;
+
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -191,7 +198,7 @@ private:
     juce::WeakReference<Parameter> parameter;
     kobu::ValueToTextConverter valueToTextConverter;
     juce::ValueTree parameterTree;
-    ParameterKnobLookAndFeel laf;
+    juce::SharedResourcePointer<ParameterKnobLookAndFeel> laf;   // one for every knob: it keeps no state of a knob
     juce::WeakReference<NodeBase> node;
     std::unique_ptr<RangeComponent> currentRangeComponent;
 
@@ -199,6 +206,7 @@ private:
     double lastValue = -1.0;
     bool dropNotAllowed = false;
     bool openingLabelEditor = false;
+    bool holdLookAndFeelUpdates = false;
     float changeRingAlpha = 0.0f;
     int externalModulationIndex = -1;
     kobu::ModulationDisplayValue::QueryFunction::Ptr modulationQueryFunction;
