@@ -86,7 +86,9 @@ public:
     */
     juce::var* getLocalSlot (int index) const;
 
-    /** The calling thread's locals (empty before its first call); names stay between calls. */
+    /** The calling thread's locals (void, or no names at all, before its first call); names
+        stay between calls.
+    */
     juce::NamedValueSet& getLocalProperties() const    { return getThreadRecord().localProperties; }
 
     /** What the last call on the calling thread returned. */
