@@ -77,6 +77,11 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
         return heapCalls.getCount();
     };
 
+    // Its method's name is made by the first one, as the Engine's by the first Engine.
+    {
+        const Bare first;
+    }
+
     EXPECT_EQ (countHeapCalls ([] { ScriptingApi::Engine e (nullptr); }), countHeapCalls ([] { Bare b; }));
 
     KobuJavascriptEngine engine;
