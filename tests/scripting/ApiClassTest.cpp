@@ -199,6 +199,75 @@ TEST (ApiClassTest, MethodNamesAreListedSortedByCodePoints)
     EXPECT_EQ (toStrings (names), juce::StringArray ({ "Reset", "get", "getValue", "setValue" }));
 }
 
+namespace
+{
+    /** An object whose class shares its methods; it counts how often they are registered. */
+    struct SharedTableObject : public ConstScriptingObject
+    {
+        explicit SharedTableObject (int valueToUse) : ConstScriptingObject (nullptr, 0), value (valueToUse)
+        {
+            static ClassMethods classMethods;
+
+            useClassMethods (classMethods, [this]
+            {
+                ++numRegistrations;
+                registerMethod0 ("getValue", [] (ApiClass* o) { return juce::var (static_cast<SharedTableObject&> (*o).value); });
+                registerMethod1 ("plus", [] (ApiClass* o, const juce::var& a) { return juce::var (static_cast<SharedTableObject&> (*o).value + (int) a); });
+                registerMethod2 ("sum", [] (ApiClass*, const juce::var& a, const juce::var& b) { return juce::var ((int) a + (int) b); });
+                addConstantFoldableMethod ("sum");
+            });
+        }
+
+        juce::Identifier getObjectName() const override  { return "SharedTableObject"; }
+
+        static inline int numRegistrations = 0;
+        const int value;
+    };
+}
+
+TEST (ApiClassTest, ObjectsOfAClassThatSharesItsMethodsEachCallThemOnThemselves)
+{
+    // The first object goes before the others are made: the tables stay with the class.
+    {
+        SharedTableObject first (1);
+        const juce::var none[1];
+        EXPECT_EQ ((int) first.callFunction (0, none, 0), 1);
+    }
+
+    SharedTableObject second (20), third (300);
+    EXPECT_EQ (SharedTableObject::numRegistrations, 1);
+
+    const juce::var args[2] = { 4, 5 };
+
+    for (auto* o : { &second, &third })
+    {
+        SCOPED_TRACE (o->value);
+
+        struct Case { const char* name; int index, numArgs, result; bool foldable; };
+
+        const Case cases[] = {
+            { "getValue", 0, 0, o->value,     false },
+            { "plus",     0, 1, o->value + 4, false },
+            { "sum",      0, 2, 9,            true },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto slot = o->findMethod (c.name);
+            EXPECT_EQ (slot.index, c.index) << c.name;
+            EXPECT_EQ (slot.numArguments, c.numArgs) << c.name;
+            EXPECT_EQ ((int) o->callFunction (slot.index, args, slot.numArguments), c.result) << c.name;
+            EXPECT_EQ (o->isConstantFoldable (slot.index, slot.numArguments), c.foldable) << c.name;
+        }
+
+        EXPECT_FALSE (o->findMethod ("missing").exists());
+
+        juce::Array<juce::Identifier> names;
+        o->addMethodNames (names);
+        EXPECT_EQ (toStrings (names), juce::StringArray ({ "getValue", "plus", "sum" }));
+    }
+}
+
 TEST (ApiClassTest, ACallbackObjectIsListedOnceAndHeldWeakly)
 {
     TableObject o (0, 0);

@@ -154,9 +154,15 @@ TEST_F (ScriptTest, LocalsAndReturnValuesBelongToTheCallingThread)
     bool otherHadNoLocalsBefore = false;
     juce::Result result = juce::Result::ok();
 
+    // Before its first call the other thread sees the names of the locals at most, never the
+    // values of this thread's call.
     std::thread other ([&]
     {
-        otherHadNoLocalsBefore = f->getLocalProperties().isEmpty();
+        otherHadNoLocalsBefore = true;
+
+        for (const auto& local : f->getLocalProperties())
+            otherHadNoLocalsBefore = otherHadNoLocalsBefore && local.value.isVoid();
+
         const juce::var value (9);
         result = engine.runRootCallback (0, &value, 1);
         otherReturn = f->getLastReturnValue();

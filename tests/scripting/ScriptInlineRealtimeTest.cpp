@@ -99,4 +99,42 @@ TEST_F (ScriptInlineRealtime, InlineCallsAndRegistersTouchNoHeapAfterTheFirstRun
     }
 }
 
+TEST_F (ScriptInlineRealtime, AThreadsFirstCallOfAnInlineFunctionTouchesNoHeap)
+{
+    // The thread's first script run asks for its stack bounds (allocating, once per thread):
+    // a script without inline functions does that first. Each case's callback then runs once
+    // elsewhere, and its first run on the audio thread is the thread's first call of the
+    // inline functions, whose records were made with them.
+    auto warm = compile ("reg seen = 0; function onNoteOn(a, b) { seen = a; }");
+    runOnAudioThread (*warm, 0, 0, false);
+
+    struct Case { const char* name; const char* code; int expected; };
+
+    const Case cases[] = {
+        { "inline call with locals",  "reg out = 0; inline function mix(x, y) { local s = x + y; local d = x - y; return s * d; }"
+                                      "function onNoteOn(a, b) { out = mix(a, b); }", 5 },
+        { "nested and recursive",     "reg out = 0; inline function sq(x) { local t = x * x; return t; }"
+                                      "inline function sum(n) { if (n <= 0) return 0; local v = sq(n); return v + sum(n - 1); }"
+                                      "function onNoteOn(a, b) { out = sum(a) + b; }", 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto e = compile (c.code);
+        const juce::var values[] = { 3, 2 };
+        ASSERT_TRUE (e->runRootCallback (0, values, 2).wasOk());
+
+        const auto numHeapCalls = runOnAudioThread (*e, 3, 2);
+
+        if (ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (numHeapCalls, 0);
+        }
+
+        EXPECT_EQ ((int) e->evaluate ("out"), c.expected);
+    }
+}
+
 } // namespace kobu::test

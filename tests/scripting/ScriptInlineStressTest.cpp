@@ -1,14 +1,17 @@
-// Two threads calling one inline function at once: each call's parameters, locals and result
-// belong to the thread that makes it, also where both threads run through the same call node.
+// Threads calling one inline function at once: each call's parameters, locals and result
+// belong to the thread that makes it, also where both threads run through the same call node,
+// and where more threads than the function has records ready for take theirs at the same time.
 
 #include "ScriptTestHelpers.h"
 
 #include "scripting/engine/InlineFunctionCall.h"
+#include "scripting/engine/InlineFunctionObject.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/Scope.h"
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace kobu::test
 {
@@ -19,14 +22,14 @@ namespace
         base + i and i for i in 0..numCalls, and counts the results that are not its own.
     */
     int countForeignResults (KobuJavascriptEngine::RootObject& root, KobuJavascriptEngine::RootObject::InlineFunction::Object& f,
-                             juce::int64 base, int numCalls, std::atomic<int>& started, juce::String& error)
+                             juce::int64 base, int numCalls, std::atomic<int>& started, juce::String& error, int numThreads = 2)
     {
         using RootObject = KobuJavascriptEngine::RootObject;
 
-        // Both threads start calling together, so their calls overlap.
+        // The threads start calling together, so their calls overlap.
         ++started;
 
-        while (started.load() < 2)
+        while (started.load() < numThreads)
             std::this_thread::yield();
 
         int foreign = 0;
@@ -83,6 +86,45 @@ TEST_F (ScriptTest, InlineStressTwoThreadsCallingOneFunctionEachGetTheirOwnResul
     EXPECT_TRUE (errorB.isEmpty()) << errorB.toStdString();
     EXPECT_EQ (foreignA, 0) << "calls on the first thread saw the other thread's values";
     EXPECT_EQ (foreignB, 0) << "calls on the second thread saw the other thread's values";
+    EXPECT_EQ (f->getCurrentCall(), nullptr);
+}
+
+TEST_F (ScriptTest, InlineStressMoreThreadsThanPreparedRecordsTakeTheirsAtOnce)
+{
+    using Object = KobuJavascriptEngine::RootObject::InlineFunction::Object;
+
+    // No call before the threads start: every thread's first call takes its record while the
+    // others take theirs, and the last ones get records made for them.
+    run ("inline function g(x) { local y = x * 2; return y + x; }"
+         "inline function f(a, b) { local t = a * 10; local u = t + b; return g(u); }");
+
+    auto* f = root()->getSpecialData().findInlineFunction ("f");
+    ASSERT_NE (f, nullptr);
+
+    root()->startTimeLimit();
+
+    constexpr int numThreads = Object::numPreparedRecords + 4;
+    constexpr int numCalls = 2000;
+    std::atomic<int> started { 0 };
+    std::vector<juce::String> errors ((size_t) numThreads);
+    std::vector<int> foreign ((size_t) numThreads, 0);
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&, t]
+        {
+            foreign[(size_t) t] = countForeignResults (*root(), *f, 1000000 * (t + 1), numCalls, started, errors[(size_t) t], numThreads);
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    for (int t = 0; t < numThreads; ++t)
+    {
+        EXPECT_TRUE (errors[(size_t) t].isEmpty()) << t << ": " << errors[(size_t) t].toStdString();
+        EXPECT_EQ (foreign[(size_t) t], 0) << "calls on thread " << t << " saw another thread's values";
+    }
+
     EXPECT_EQ (f->getCurrentCall(), nullptr);
 }
 

@@ -365,6 +365,11 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
 
     const int index = chain.processors.indexOf (dynamic_cast<MidiProcessor*> (siblingToInsertBefore));
 
+    // A processor made without an owner (not by the chain's factory) belongs to the chain's
+    // sound generator: a MIDI player sends the note-offs beyond its block through it.
+    if (m->getOwnerSynth() == nullptr)
+        m->setOwnerSynth (chain.getOwnerSynth());
+
     m->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
     m->setParentProcessor (&chain);
 

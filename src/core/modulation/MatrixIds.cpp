@@ -79,7 +79,7 @@ NewConnection getNewConnectionSettings (MainController* mc, const juce::String& 
     {
         if (auto* properties = source->getMatrixTargetProperties())
         {
-            if (const auto* defaults = properties->getConnectionDefaults (targetId))
+            if (const auto defaults = properties->getConnectionDefaults (targetId))
             {
                 if (defaults->mode == 0)
                     return { (double) defaults->intensity, 0 };
@@ -88,7 +88,7 @@ NewConnection getNewConnectionSettings (MainController* mc, const juce::String& 
                 {
                     double intensity = defaults->intensity;
 
-                    if (const auto* target = properties->getTargetData (targetId))
+                    if (const auto target = properties->getTargetData (targetId))
                     {
                         if (! defaults->intensityIsNormalised)
                             intensity = target->inputRange.convertTo0to1 (juce::jlimit (target->inputRange.start, target->inputRange.end, intensity));

@@ -6,8 +6,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace kobu
 {
@@ -130,24 +132,15 @@ namespace MatrixIds
             bool outputIsPlainRange = true;
         };
 
-        /** The target settings of the matrix by target id, and the broadcaster that announces a
-            change of one (an empty id: of any). Message thread.
+        /** The target settings of the matrix by target id, the defaults of new connections,
+            and the broadcaster that announces a change of one (an empty id: of any).
+
+            A script writes the settings on its own thread while the editor reads them on the
+            message thread: every read hands out a copy taken under the lock, every write
+            replaces under it. Not for the audio thread.
         */
         struct Properties
         {
-            /** Announces that the settings of a target changed. */
-            void sendTargetChange (const juce::String& targetId)
-            {
-                targetBroadcaster.sendMessage (juce::sendNotificationAsync, this, targetId);
-            }
-
-            /** The settings of a target, or null when none are stored. */
-            const TargetData* getTargetData (const juce::String& targetId) const
-            {
-                auto it = targets.find (targetId);
-                return it != targets.end() ? &it->second : nullptr;
-            }
-
             /** The settings a new connection of a target starts with (see addConnection()). */
             struct ConnectionDefaults
             {
@@ -160,17 +153,74 @@ namespace MatrixIds
                 bool intensityIsNormalised = false;
             };
 
-            /** The stored defaults of a target, or null. */
-            const ConnectionDefaults* getConnectionDefaults (const juce::String& targetId) const
+            using DefaultsMap = std::map<juce::String, ConnectionDefaults>;
+            using TargetMap = std::map<juce::String, TargetData>;
+
+            /** Announces that the settings of a target changed. */
+            void sendTargetChange (const juce::String& targetId)
             {
-                auto it = connectionDefaults.find (targetId);
-                return it != connectionDefaults.end() ? &it->second : nullptr;
+                targetBroadcaster.sendMessage (juce::sendNotificationAsync, this, targetId);
             }
 
-            std::map<juce::String, ConnectionDefaults> connectionDefaults;
-            std::map<juce::String, TargetData> targets;
-            bool selectableSources = false;
+            /** A copy of the settings of a target, or nothing when none are stored. */
+            std::optional<TargetData> getTargetData (const juce::String& targetId) const
+            {
+                const juce::ScopedLock sl (lock);
+                auto it = targets.find (targetId);
+                return it != targets.end() ? std::optional<TargetData> (it->second) : std::nullopt;
+            }
+
+            /** Stores the settings of a target (without announcing them). */
+            void setTargetData (const juce::String& targetId, const TargetData& data)
+            {
+                const juce::ScopedLock sl (lock);
+                targets[targetId] = data;
+            }
+
+            /** A copy of the stored defaults of a target, or nothing. */
+            std::optional<ConnectionDefaults> getConnectionDefaults (const juce::String& targetId) const
+            {
+                const juce::ScopedLock sl (lock);
+                auto it = connectionDefaults.find (targetId);
+                return it != connectionDefaults.end() ? std::optional<ConnectionDefaults> (it->second) : std::nullopt;
+            }
+
+            /** Stores the defaults of a target. */
+            void setConnectionDefaults (const juce::String& targetId, const ConnectionDefaults& defaults)
+            {
+                const juce::ScopedLock sl (lock);
+                connectionDefaults[targetId] = defaults;
+            }
+
+            /** A copy of every target's defaults. */
+            DefaultsMap getAllConnectionDefaults() const
+            {
+                const juce::ScopedLock sl (lock);
+                return connectionDefaults;
+            }
+
+            /** Replaces every default and every target setting at once; the old maps are freed
+                after the lock is left.
+            */
+            void replaceAll (DefaultsMap newDefaults, TargetMap newTargets)
+            {
+                {
+                    const juce::ScopedLock sl (lock);
+                    connectionDefaults.swap (newDefaults);
+                    targets.swap (newTargets);
+                }
+            }
+
+            /** Removes every default and every target setting. */
+            void clear()    { replaceAll ({}, {}); }
+
+            std::atomic<bool> selectableSources { false };
             LambdaBroadcaster<Properties*, juce::String> targetBroadcaster;
+
+        private:
+            mutable juce::CriticalSection lock;
+            DefaultsMap connectionDefaults;
+            TargetMap targets;
         };
 
         /** The first connection of the source (and, unless the target id is empty, of the

@@ -352,7 +352,7 @@ void MatrixModulator::applyBroadcastTargetData()
     if (gc == nullptr)
         return;
 
-    if (auto* stored = gc->getMatrixProperties().getTargetData (getTargetId()))
+    if (const auto stored = gc->getMatrixProperties().getTargetData (getTargetId()))
     {
         const auto copy = *stored;
         const juce::ScopedValueSetter<bool> svs (updatingTargetData, true);
@@ -853,7 +853,7 @@ void MatrixModulator::publishTargetData()
         return;
 
     auto& properties = gc->getMatrixProperties();
-    properties.targets[getTargetId()] = targetData;
+    properties.setTargetData (getTargetId(), targetData);
 
     const juce::ScopedValueSetter<bool> svs (updatingTargetData, true);
     properties.sendTargetChange (getTargetId());

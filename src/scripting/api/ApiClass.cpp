@@ -25,8 +25,8 @@ ApiClass::ApiClass (int numConstantsToUse)
 
 ApiClass::~ApiClass()
 {
-    for (auto& table : functions)
-        table.fill (nullptr);
+    methods = nullptr;
+    ownMethods.reset();
 
     for (int i = 0; i < numConstants; ++i)
         constants[i] = {};
@@ -54,14 +54,27 @@ juce::Identifier ApiClass::getLiteralIdentifier (const char* name)
 
 void ApiClass::registerFunction (int numArgs, const juce::Identifier& id, GenericFunction f)
 {
-    auto& table = functions[(size_t) numArgs];
+    // An object that reads its class's tables registers nothing of its own.
+    if (methods != nullptr && methods != ownMethods.get())
+    {
+        jassertfalse;
+        return;
+    }
+
+    if (ownMethods == nullptr)
+    {
+        ownMethods = std::make_unique<MethodTable>();
+        methods = ownMethods.get();
+    }
+
+    auto& table = ownMethods->functions[(size_t) numArgs];
 
     for (size_t i = 0; i < table.size(); ++i)
     {
         if (table[i] == nullptr)
         {
             table[i] = f;
-            methodNames[(size_t) numArgs][i] = id;
+            ownMethods->names[(size_t) numArgs][i] = id;
             return;
         }
     }
@@ -85,24 +98,24 @@ void ApiClass::addConstantFoldableMethod (const juce::Identifier& id)
 
     const auto slot = findMethod (id);
 
-    if (slot.exists())
-        constantFoldableSlots[(size_t) slot.numArguments] |= (juce::uint64) 1 << slot.index;
+    if (slot.exists() && ownMethods != nullptr && methods == ownMethods.get())
+        ownMethods->constantFoldableSlots[(size_t) slot.numArguments] |= (juce::uint64) 1 << slot.index;
 }
 
 bool ApiClass::isConstantFoldable (int index, int numArgs) const noexcept
 {
-    return juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) && juce::isPositiveAndBelow (index, maxMethodsPerTable)
-        && (constantFoldableSlots[(size_t) numArgs] >> index & 1u) != 0;
+    return methods != nullptr && juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) && juce::isPositiveAndBelow (index, maxMethodsPerTable)
+        && (methods->constantFoldableSlots[(size_t) numArgs] >> index & 1u) != 0;
 }
 
 ApiClass::MethodSlot ApiClass::findMethod (const juce::Identifier& id) const noexcept
 {
-    if (id.isNull())
+    if (id.isNull() || methods == nullptr)
         return {};
 
     for (int i = 0; i < maxMethodsPerTable; ++i)
         for (int k = 0; k <= maxArguments; ++k)
-            if (methodNames[(size_t) k][(size_t) i] == id)
+            if (methods->names[(size_t) k][(size_t) i] == id)
                 return { i, k };
 
     return {};
@@ -127,10 +140,10 @@ juce::var ApiClass::getConstantValue (int index) const
 
 juce::var ApiClass::callFunction (int index, const juce::var* a, int numArgs)
 {
-    if (! juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) || ! juce::isPositiveAndBelow (index, maxMethodsPerTable))
+    if (methods == nullptr || ! juce::isPositiveAndNotGreaterThan (numArgs, maxArguments) || ! juce::isPositiveAndBelow (index, maxMethodsPerTable))
         return {};
 
-    auto f = functions[(size_t) numArgs][(size_t) index];
+    auto f = methods->functions[(size_t) numArgs][(size_t) index];
 
     if (f == nullptr)
         return {};
@@ -164,10 +177,10 @@ void ApiClass::addMethodNames (juce::Array<juce::Identifier>& names) const
 {
     names.ensureStorageAllocated (names.size() + maxMethodsPerTable * (maxArguments + 1));
 
-    for (int i = 0; i < maxMethodsPerTable; ++i)
+    for (int i = 0; methods != nullptr && i < maxMethodsPerTable; ++i)
         for (int k = 0; k <= maxArguments; ++k)
-            if (! methodNames[(size_t) k][(size_t) i].isNull())
-                names.add (methodNames[(size_t) k][(size_t) i]);
+            if (! methods->names[(size_t) k][(size_t) i].isNull())
+                names.add (methods->names[(size_t) k][(size_t) i]);
 
     std::sort (names.begin(), names.end(), [] (const juce::Identifier& a, const juce::Identifier& b)
     {

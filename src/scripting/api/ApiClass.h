@@ -3,6 +3,8 @@
 #include "scripting/api/DebugableObjectBase.h"
 
 #include <array>
+#include <memory>
+#include <mutex>
 
 namespace kobu
 {
@@ -30,6 +32,10 @@ namespace kobu
 
     A full table drops a further method and a constant beyond the declared count is dropped,
     silently: scripts that use them get the parser's "not found" error.
+
+    A class whose objects are made in numbers (one per event of a MIDI file, say) registers
+    its methods once per process for all its objects with useClassMethods(): every object then
+    reads the same tables.
 */
 class ApiClass : public juce::ReferenceCountedObject,
                  public DebugableObjectBase
@@ -52,6 +58,23 @@ public:
     {
         juce::Identifier id;
         juce::var value;
+    };
+
+    using GenericFunction = void (*)();
+
+    /** The methods of an object, or of every object of a class (see useClassMethods()). */
+    struct MethodTable
+    {
+        std::array<std::array<juce::Identifier, maxMethodsPerTable>, maxArguments + 1> names;
+        std::array<std::array<GenericFunction, maxMethodsPerTable>, maxArguments + 1> functions {};
+        std::array<juce::uint64, maxArguments + 1> constantFoldableSlots {};
+    };
+
+    /** The methods that the objects of one class share: a static of the class. */
+    struct ClassMethods
+    {
+        std::once_flag registered;
+        std::unique_ptr<MethodTable> table;
     };
 
     /** Where a method sits: its slot in the table of its number of arguments. */
@@ -94,6 +117,32 @@ public:
 
     /** True when the method in that slot was marked with addConstantFoldableMethod(). */
     bool isConstantFoldable (int index, int numArgs) const noexcept;
+
+    /** Gives the object the methods of its class. The first object of the class runs the
+        registration (its registerMethod and addConstantFoldableMethod calls), whose tables
+        then serve that object and every later one; later objects skip the registration. Call
+        it in the constructor, before registering anything else.
+
+        @code
+        static ClassMethods classMethods;
+        useClassMethods (classMethods, [this] { registerMethod0 ("getValue", getValueMethod); });
+        @endcode
+    */
+    template <typename Registration>
+    void useClassMethods (ClassMethods& classMethods, Registration&& registerAll)
+    {
+        std::call_once (classMethods.registered, [&]
+        {
+            registerAll();
+            classMethods.table = std::move (ownMethods);
+
+            if (classMethods.table == nullptr)
+                classMethods.table = std::make_unique<MethodTable>();
+        });
+
+        ownMethods.reset();
+        methods = classMethods.table.get();
+    }
 
     /** Stores a constant in the first free record; beyond the declared count it is dropped. */
     void addConstant (const juce::Identifier& id, const juce::var& value);
@@ -155,13 +204,13 @@ public:
     juce::ReadWriteLock apiClassLock;
 
 private:
-    using GenericFunction = void (*)();
-
     void registerFunction (int numArgs, const juce::Identifier& id, GenericFunction f);
 
-    std::array<std::array<juce::Identifier, maxMethodsPerTable>, maxArguments + 1> methodNames;
-    std::array<std::array<GenericFunction, maxMethodsPerTable>, maxArguments + 1> functions {};
-    std::array<juce::uint64, maxArguments + 1> constantFoldableSlots {};
+    /** The object's own tables, made at its first registration (none for a class that shares
+        its methods); methods points to them or to the class's, null before any method.
+    */
+    std::unique_ptr<MethodTable> ownMethods;
+    const MethodTable* methods = nullptr;
 
     static constexpr int numInlineConstants = 8;
 

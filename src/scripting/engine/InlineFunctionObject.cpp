@@ -43,17 +43,40 @@ int RootObject::InlineFunction::Object::addLocalName (const juce::Identifier& lo
         return index;
 
     localNames.add (localName);
+
+    // The records no thread has taken yet get the name now, on the parser's thread, so that
+    // taking one later needs no allocation. A record already taken is laid out again by its
+    // thread (prepareThreadRecord()).
+    for (auto& p : preparedRecords)
+        if (p.owner.load (std::memory_order_acquire) == nullptr)
+            p.record.localProperties.set (localName, juce::var());
+
     return localNames.size() - 1;
 }
 
 RootObject::InlineFunction::Object::ThreadRecord& RootObject::InlineFunction::Object::getThreadRecord() const
 {
-    return threadRecords.get();
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+
+    // Records are taken in order and never given back: the calling thread's own record comes
+    // before every free one.
+    for (auto& p : preparedRecords)
+    {
+        auto owner = p.owner.load (std::memory_order_acquire);
+
+        if (owner == thisThread)
+            return p.record;
+
+        if (owner == nullptr && p.owner.compare_exchange_strong (owner, thisThread, std::memory_order_acq_rel))
+            return p.record;
+    }
+
+    return furtherRecords.get();
 }
 
 RootObject::InlineFunction::Object::ThreadRecord& RootObject::InlineFunction::Object::prepareThreadRecord() const
 {
-    auto& record = threadRecords.get();
+    auto& record = getThreadRecord();
     auto& locals = record.localProperties;
 
     // The names go in registration order, so a local's index is the same on every thread.

@@ -6,6 +6,8 @@
 #include "scripting/engine/InlineFunction.h"
 #include "scripting/engine/LocalScopeCreator.h"
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace kobu
@@ -18,10 +20,13 @@ namespace kobu
     in the call on that thread's stack (see FunctionCall::RunningCall), and the `local`
     variables, the return value of the last call and the count of running calls in a record
     per thread (ThreadRecord). Two threads may therefore call one function, also through the
-    same call node, at the same time. A thread's record is made with every local name the
-    parser registered at its first call, so later calls on that thread allocate nothing for
-    parameters or locals. A call of the function from inside its own body keeps the outer
-    call's parameters and locals and gives them back when it returns.
+    same call node, at the same time. The function is made with records for the first
+    numPreparedRecords threads that use it, each holding every local name the parser
+    registers: a thread takes the first free one with an atomic exchange, so a call
+    allocates nothing, the first one on a thread included (an audio thread may call the
+    function first in the middle of a block). Threads beyond those get a record of their own
+    at their first call, which allocates once. A call of the function from inside its own body
+    keeps the outer call's parameters and locals and gives them back when it returns.
 
     A function read against a root's data belongs to that script: called through a value
     after the script's engine has ended, it raises a script error instead of running.
@@ -62,11 +67,16 @@ public:
     /** The index of a registered local name, or -1. */
     int getLocalIndex (const juce::Identifier& localName) const noexcept   { return localNames.indexOf (localName); }
 
-    /** The calling thread's record, as it is (empty before the thread's first call). */
+    /** The records made with the function, for as many threads. */
+    static constexpr int numPreparedRecords = 8;
+
+    /** The calling thread's record, as it is. */
     ThreadRecord& getThreadRecord() const;
 
-    /** The calling thread's record with a slot for every registered local: it allocates only
-        the first time a thread calls the function, or after new locals were registered.
+    /** The calling thread's record with a slot for every registered local. It allocates
+        nothing for the first numPreparedRecords threads; for a thread beyond those the first
+        time it calls the function, and for any thread after new locals were registered once
+        it had called the function (the parser registers them before the first call).
     */
     ThreadRecord& prepareThreadRecord() const;
 
@@ -76,7 +86,9 @@ public:
     */
     juce::var* getLocalSlot (int index) const;
 
-    /** The calling thread's locals (empty before its first call); names stay between calls. */
+    /** The calling thread's locals (void, or no names at all, before its first call); names
+        stay between calls.
+    */
     juce::NamedValueSet& getLocalProperties() const    { return getThreadRecord().localProperties; }
 
     /** What the last call on the calling thread returned. */
@@ -148,7 +160,15 @@ public:
     std::unique_ptr<FunctionCall> dynamicFunctionCall;
 
 private:
-    mutable juce::ThreadLocalValue<ThreadRecord> threadRecords;
+    /** A record made with the function, and the thread that took it (null while free). */
+    struct PreparedRecord
+    {
+        std::atomic<juce::Thread::ThreadID> owner { nullptr };
+        ThreadRecord record;
+    };
+
+    mutable std::array<PreparedRecord, numPreparedRecords> preparedRecords;
+    mutable juce::ThreadLocalValue<ThreadRecord> furtherRecords;
 
     juce::WeakReference<JavascriptNamespace> definingScript;
     bool hasDefiningScript = false;

@@ -602,14 +602,15 @@ void ScriptModulationMatrix::setMatrixModulationProperties (const juce::var& pro
         for (const auto& nv : o->getProperties())
             ranges[nv.name.toString()] = TargetData::fromJSON (nv.value);
 
-    target->selectableSources = (bool) properties.getProperty ("SelectableSources", true);
-    target->connectionDefaults.swap (defaults);
-    target->targets.swap (ranges);
-    target->sendTargetChange ({});
-
-    for (const auto& [id, d] : target->connectionDefaults)
+    // The editor may read the settings on the message thread meanwhile: they are replaced
+    // under the container's lock, in one step.
+    for (const auto& [id, d] : defaults)
         if (d.intensity != 0.0f && d.mode == 4)
             reportError (id + " init value has no Mode property defined");
+
+    target->selectableSources = (bool) properties.getProperty ("SelectableSources", true);
+    target->replaceAll (std::move (defaults), std::move (ranges));
+    target->sendTargetChange ({});
 }
 
 juce::var ScriptModulationMatrix::getMatrixModulationProperties() const
@@ -630,16 +631,16 @@ juce::var ScriptModulationMatrix::getMatrixModulationProperties() const
     for (const auto& id : ids)
     {
         auto* entry = new juce::DynamicObject();
-        const auto* d = source->getConnectionDefaults (id);
-        entry->setProperty ("Intensity", d != nullptr ? (double) d->intensity : 0.0);
-        entry->setProperty ("IsNormalized", d != nullptr ? d->intensityIsNormalised : true);
+        const auto d = source->getConnectionDefaults (id);
+        entry->setProperty ("Intensity", d ? (double) d->intensity : 0.0);
+        entry->setProperty ("IsNormalized", d ? d->intensityIsNormalised : true);
 
-        if (d != nullptr && juce::isPositiveAndBelow (d->mode, getModeNames().size()))
+        if (d && juce::isPositiveAndBelow (d->mode, getModeNames().size()))
             entry->setProperty ("Mode", getModeNames()[d->mode]);
 
         defaults->setProperty (id, juce::var (entry));
 
-        if (const auto* r = source->getTargetData (id))
+        if (const auto r = source->getTargetData (id))
         {
             if (const auto preset = matrixRangePresetNameOf (*r); preset.isNotEmpty())
             {
@@ -658,7 +659,7 @@ juce::var ScriptModulationMatrix::getMatrixModulationProperties() const
     }
 
     auto* result = new juce::DynamicObject();
-    result->setProperty ("SelectableSources", source->selectableSources);
+    result->setProperty ("SelectableSources", source->selectableSources.load());
     result->setProperty ("DefaultInitValues", juce::var (defaults));
     result->setProperty ("RangeProperties", juce::var (ranges));
     return juce::var (result);

@@ -159,44 +159,48 @@ ScriptingMessageHolder::ScriptingMessageHolder (ProcessorWithScriptingContent* p
     for (int t = 0; t < (int) typeIds.size(); ++t)
         addConstant (typeIds[(size_t) t], t);
 
-    using namespace holderMethods;
+    // Every holder reads the same method tables: they are registered with the first one.
+    static ClassMethods classMethods;
 
-    registerMethod1 ("setNoteNumber", holderMethods::setNoteNumber);
-    registerMethod1 ("setVelocity", holderMethods::setVelocity);
-    registerMethod1 ("setControllerNumber", holderMethods::setControllerNumber);
-    registerMethod1 ("setControllerValue", holderMethods::setControllerValue);
-    registerMethod1 ("setChannel", holderMethods::setChannel);
-    registerMethod1 ("setGain", holderMethods::setGain);
-    registerMethod1 ("setType", holderMethods::setType);
-    registerMethod1 ("setTransposeAmount", holderMethods::setTransposeAmount);
-    registerMethod1 ("setFineDetune", holderMethods::setFineDetune);
-    registerMethod1 ("setCoarseDetune", holderMethods::setCoarseDetune);
-    registerMethod1 ("setTimestamp", holderMethods::setTimestamp);
-    registerMethod1 ("setStartOffset", holderMethods::setStartOffset);
-    registerMethod0 ("getControllerNumber", holderMethods::getControllerNumber);
-    registerMethod0 ("getControllerValue", holderMethods::getControllerValue);
-    registerMethod0 ("getNoteNumber", holderMethods::getNoteNumber);
-    registerMethod0 ("getVelocity", holderMethods::getVelocity);
-    registerMethod1 ("ignoreEvent", holderMethods::ignoreEvent);
-    registerMethod0 ("getEventId", holderMethods::getEventId);
-    registerMethod0 ("getChannel", holderMethods::getChannel);
-    registerMethod0 ("getGain", holderMethods::getGain);
-    registerMethod0 ("isMonophonicAfterTouch", holderMethods::isMonophonicAfterTouch);
-    registerMethod0 ("getMonophonicAftertouchPressure", holderMethods::getMonophonicAftertouchPressure);
-    registerMethod1 ("setMonophonicAfterTouchPressure", holderMethods::setMonophonicAfterTouchPressure);
-    registerMethod0 ("isPolyAftertouch", holderMethods::isPolyAftertouch);
-    registerMethod0 ("getPolyAfterTouchNoteNumber", holderMethods::getPolyAfterTouchNoteNumber);
-    registerMethod0 ("getPolyAfterTouchPressureValue", holderMethods::getPolyAfterTouchPressureValue);
-    registerMethod2 ("setPolyAfterTouchNoteNumberAndPressureValue", holderMethods::setPolyAfterTouchNoteNumberAndPressureValue);
-    registerMethod0 ("getTransposeAmount", holderMethods::getTransposeAmount);
-    registerMethod0 ("getCoarseDetune", holderMethods::getCoarseDetune);
-    registerMethod0 ("getFineDetune", holderMethods::getFineDetune);
-    registerMethod0 ("getTimestamp", holderMethods::getTimestamp);
-    registerMethod0 ("isNoteOn", holderMethods::isNoteOn);
-    registerMethod0 ("isNoteOff", holderMethods::isNoteOff);
-    registerMethod0 ("isController", holderMethods::isController);
-    registerMethod0 ("clone", holderMethods::clone);
-    registerMethod0 ("dump", holderMethods::dump);
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("setNoteNumber", holderMethods::setNoteNumber);
+        registerMethod1 ("setVelocity", holderMethods::setVelocity);
+        registerMethod1 ("setControllerNumber", holderMethods::setControllerNumber);
+        registerMethod1 ("setControllerValue", holderMethods::setControllerValue);
+        registerMethod1 ("setChannel", holderMethods::setChannel);
+        registerMethod1 ("setGain", holderMethods::setGain);
+        registerMethod1 ("setType", holderMethods::setType);
+        registerMethod1 ("setTransposeAmount", holderMethods::setTransposeAmount);
+        registerMethod1 ("setFineDetune", holderMethods::setFineDetune);
+        registerMethod1 ("setCoarseDetune", holderMethods::setCoarseDetune);
+        registerMethod1 ("setTimestamp", holderMethods::setTimestamp);
+        registerMethod1 ("setStartOffset", holderMethods::setStartOffset);
+        registerMethod0 ("getControllerNumber", holderMethods::getControllerNumber);
+        registerMethod0 ("getControllerValue", holderMethods::getControllerValue);
+        registerMethod0 ("getNoteNumber", holderMethods::getNoteNumber);
+        registerMethod0 ("getVelocity", holderMethods::getVelocity);
+        registerMethod1 ("ignoreEvent", holderMethods::ignoreEvent);
+        registerMethod0 ("getEventId", holderMethods::getEventId);
+        registerMethod0 ("getChannel", holderMethods::getChannel);
+        registerMethod0 ("getGain", holderMethods::getGain);
+        registerMethod0 ("isMonophonicAfterTouch", holderMethods::isMonophonicAfterTouch);
+        registerMethod0 ("getMonophonicAftertouchPressure", holderMethods::getMonophonicAftertouchPressure);
+        registerMethod1 ("setMonophonicAfterTouchPressure", holderMethods::setMonophonicAfterTouchPressure);
+        registerMethod0 ("isPolyAftertouch", holderMethods::isPolyAftertouch);
+        registerMethod0 ("getPolyAfterTouchNoteNumber", holderMethods::getPolyAfterTouchNoteNumber);
+        registerMethod0 ("getPolyAfterTouchPressureValue", holderMethods::getPolyAfterTouchPressureValue);
+        registerMethod2 ("setPolyAfterTouchNoteNumberAndPressureValue", holderMethods::setPolyAfterTouchNoteNumberAndPressureValue);
+        registerMethod0 ("getTransposeAmount", holderMethods::getTransposeAmount);
+        registerMethod0 ("getCoarseDetune", holderMethods::getCoarseDetune);
+        registerMethod0 ("getFineDetune", holderMethods::getFineDetune);
+        registerMethod0 ("getTimestamp", holderMethods::getTimestamp);
+        registerMethod0 ("isNoteOn", holderMethods::isNoteOn);
+        registerMethod0 ("isNoteOff", holderMethods::isNoteOff);
+        registerMethod0 ("isController", holderMethods::isController);
+        registerMethod0 ("clone", holderMethods::clone);
+        registerMethod0 ("dump", holderMethods::dump);
+    });
 }
 
 ScriptingMessageHolder::~ScriptingMessageHolder() = default;

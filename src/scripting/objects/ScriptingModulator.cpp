@@ -106,7 +106,7 @@ void ScriptingModulator::setMatrixProperties (const juce::var& properties)
     if (settings == nullptr)
         return;
 
-    settings->targets[targetId] = MatrixIds::Helpers::TargetData::fromJSON (properties);
+    settings->setTargetData (targetId, MatrixIds::Helpers::TargetData::fromJSON (properties));
     settings->sendTargetChange (targetId);
 }
 

@@ -150,6 +150,33 @@ TEST_F (PlayerTest, NoteOffLaterThanTheBlockComesThroughTheFutureBuffer)
     EXPECT_EQ (offAt, 12000);
 }
 
+TEST_F (PlayerTest, APlayerAddedWithoutAnOwnerGetsTheChainsGeneratorAndKeepsItsLateNoteOffs)
+{
+    // Made directly, not by the chain's factory: the chain gives it its generator.
+    auto* direct = new MidiPlayer (&mc, "Direct");
+    ASSERT_EQ (direct->getOwnerSynth(), nullptr);
+    synth->getMidiProcessorChain()->getHandler()->add (direct, nullptr);
+    EXPECT_EQ (direct->getOwnerSynth(), synth.get());
+
+    direct->addSequence (makeSequence ({ { { 0.0, 60, 960.0 } } }, 15360.0), true);
+    ASSERT_TRUE (direct->play (0));
+
+    int onAt = -1, offAt = -1;
+
+    for (int block = 0; block < 60 && offAt < 0; ++block)
+    {
+        for (const auto& e : renderBlock())
+        {
+            if (e.isNoteOn())  onAt = block * 512 + e.getTimestamp();
+            if (e.isNoteOff()) offAt = block * 512 + e.getTimestamp();
+        }
+    }
+
+    // A quarter at 120 bpm and 48 kHz: the note-off is 23 blocks after its note-on.
+    EXPECT_EQ (onAt, 0);
+    EXPECT_EQ (offAt, 24000);
+}
+
 TEST_F (PlayerTest, LoopShorterThanABlockPlaysEachEventOncePerBlock)
 {
     auto seq = addFourBars ({ { { 0.0, 60, 20.0 }, { 60.0, 62, 80.0 } } });

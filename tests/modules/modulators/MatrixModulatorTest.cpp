@@ -161,8 +161,8 @@ TEST_F (MatrixModulatorTargetTest, TargetSettingsAreSharedThroughTheContainersMa
 
     first->setTargetData (ranges (0.0, 12.0, -1.0, 1.0));
 
-    const auto* stored = container->getMatrixProperties().getTargetData ("Detune");
-    ASSERT_NE (stored, nullptr);
+    const auto stored = container->getMatrixProperties().getTargetData ("Detune");
+    ASSERT_TRUE (stored.has_value());
     EXPECT_EQ (stored->inputRange.end, 12.0);
 
     dispatchPendingMessages();

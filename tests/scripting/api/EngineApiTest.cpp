@@ -58,10 +58,15 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
     const std::map<int, int> expected { { 0, 59 }, { 1, 61 }, { 2, 18 }, { 3, 4 }, { 4, 1 } };
     EXPECT_EQ (countMethodsByArguments (*first), expected);
 
-    // As many heap calls as an object without methods makes: none for the 143 methods.
+    // As many heap calls as an object with a single method makes (its method table): none
+    // for the further 142 methods.
     struct Bare : public ScriptingApi::PlaceholderApiObject
     {
-        Bare() : PlaceholderApiObject (nullptr, 0) {}
+        Bare() : PlaceholderApiObject (nullptr, 0)
+        {
+            registerMethod0 ("only", [] (ApiClass*) { return juce::var(); });
+        }
+
         juce::Identifier getObjectName() const override { return "Bare"; }
     };
 
@@ -71,6 +76,11 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
         make();
         return heapCalls.getCount();
     };
+
+    // Its method's name is made by the first one, as the Engine's by the first Engine.
+    {
+        const Bare first;
+    }
 
     EXPECT_EQ (countHeapCalls ([] { ScriptingApi::Engine e (nullptr); }), countHeapCalls ([] { Bare b; }));
 

@@ -92,14 +92,13 @@ TEST_F (MatrixTargetListTest, ANewConnectionStartsFromTheStoredDefaultsElseFromW
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        properties().connectionDefaults.clear();
-        properties().targets.clear();
+        properties().clear();
 
         if (c.hasDefaults)
-            properties().connectionDefaults[c.target] = c.defaults;
+            properties().setConnectionDefaults (c.target, c.defaults);
 
         if (c.preset != nullptr)
-            properties().targets[c.target] = TargetData::fromPreset (c.preset);
+            properties().setTargetData (c.target, TargetData::fromPreset (c.preset));
 
         const auto settings = getNewConnectionSettings (&mc, c.target);
         EXPECT_NEAR (settings.intensity, c.intensity, 1.0e-6);

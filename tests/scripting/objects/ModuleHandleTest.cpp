@@ -530,8 +530,8 @@ TEST_F (ModuleHandleTest, MatrixPropertiesReachTheContainersTargetSettings)
                    " 'UseMidPositionAsZero': true });\n"
                    "lfo.setMatrixProperties({ 'mode': 'Frequency' });\n");
 
-    const auto* d = container->getMatrixProperties().getTargetData ("Matrix");
-    ASSERT_NE (d, nullptr);
+    const auto d = container->getMatrixProperties().getTargetData ("Matrix");
+    ASSERT_TRUE (d.has_value());
     EXPECT_EQ (d->textMode, "Frequency");
     EXPECT_EQ (d->inputRange.start, 20.0);
     EXPECT_EQ (d->inputRange.end, 20000.0);
@@ -539,7 +539,7 @@ TEST_F (ModuleHandleTest, MatrixPropertiesReachTheContainersTargetSettings)
     EXPECT_FALSE (d->inputIsPlainRange);
     EXPECT_TRUE (d->outputIsPlainRange);
     EXPECT_TRUE (d->useMidPositionAsZero);
-    EXPECT_EQ (container->getMatrixProperties().getTargetData ("LFO"), nullptr);
+    EXPECT_FALSE (container->getMatrixProperties().getTargetData ("LFO").has_value());
 
     EXPECT_TRUE (waitUntil ("the change to be announced", [&] { dispatchPendingMessages(); return watcher.announced == 1; }));
     EXPECT_EQ (watcher.id, "Matrix");

@@ -320,8 +320,8 @@ TEST_F (ScriptModulationMatrixTest, TheMatrixSettingsAreStoredInTheContainer)
 
     for (const auto& c : cases)
     {
-        const auto* d = properties.getConnectionDefaults (c.id);
-        ASSERT_NE (d, nullptr) << c.id;
+        const auto d = properties.getConnectionDefaults (c.id);
+        ASSERT_TRUE (d.has_value()) << c.id;
         EXPECT_FLOAT_EQ (d->intensity, c.intensity) << c.id;
         EXPECT_EQ (d->mode, c.mode) << c.id;
         EXPECT_EQ (d->intensityIsNormalised, c.normalised) << c.id;
@@ -329,7 +329,7 @@ TEST_F (ScriptModulationMatrixTest, TheMatrixSettingsAreStoredInTheContainer)
 
     EXPECT_TRUE (takeConsole().contains ("Cutoff init value has no Mode property defined"));
 
-    ASSERT_NE (properties.getTargetData ("Cutoff"), nullptr);
+    ASSERT_TRUE (properties.getTargetData ("Cutoff").has_value());
     EXPECT_DOUBLE_EQ (properties.getTargetData ("Cutoff")->inputRange.end, 200.0);
 
     // Read back: the preset by its name, other ranges as objects, a mode only where it is one.
@@ -344,8 +344,8 @@ TEST_F (ScriptModulationMatrixTest, TheMatrixSettingsAreStoredInTheContainer)
     // A second call replaces everything; SelectableSources defaults to true.
     runOk ("mm.setMatrixModulationProperties({});");
     EXPECT_TRUE (properties.selectableSources);
-    EXPECT_EQ (properties.getConnectionDefaults ("Target1"), nullptr);
-    EXPECT_EQ (properties.getTargetData ("Cutoff"), nullptr);
+    EXPECT_FALSE (properties.getConnectionDefaults ("Target1").has_value());
+    EXPECT_FALSE (properties.getTargetData ("Cutoff").has_value());
 }
 
 TEST_F (ScriptModulationMatrixTest, TheMatrixIsPartOfUserPresetsWithUndo)

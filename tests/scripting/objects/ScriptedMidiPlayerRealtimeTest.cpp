@@ -1,7 +1,8 @@
-// The record callback of a "MidiPlayer" object as the audio thread calls it: once the thread has
-// made its per-thread records, every event the player records passes the script's inline
-// function, which may change it or keep it out, without a heap call (and, in the build with
-// RealtimeSanitizer, without allocating, locking or waiting).
+// The record callback of a "MidiPlayer" object as the audio thread calls it: every event the
+// player records passes the script's inline function, which may change it or keep it out,
+// without a heap call (and, in the build with RealtimeSanitizer, without allocating, locking
+// or waiting), from the thread's first call on: the function was made with the records its
+// calls use.
 
 #include "ScriptedMidiPlayerTestHelpers.h"
 
@@ -36,14 +37,20 @@ TEST_F (ScriptedMidiPlayerTest, RecordCallbackRealtimeChangesAndFiltersWithoutHe
 
     const Case cases[] = { { 60, true }, { 61, false }, { 62, true } };
 
-   #if KOBU_REALTIME_SANITIZER
-    // Not met yet: the sanitizer sees the record callback's inline function allocate its
-    // per-thread record (juce::ThreadLocalValue) on the audio thread after the first call.
-    GTEST_SKIP() << "the record callback's inline function still allocates its thread record on the audio thread";
-   #endif
-
     HostAudioThread audioThread;
-    int round = 0;
+
+    // A thread's first script run asks for its stack bounds (allocating, once per thread);
+    // this run calls no inline function, so the first round below is the thread's first call
+    // of the record callback.
+    int seenBefore = -1;
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        const ScopedBlockingByDesign firstRun ("the thread's first script run");
+        seenBefore = (int) eval ("seen");
+    }));
+
+    ASSERT_EQ (seenBefore, 0);
 
     for (const auto& c : cases)
     {
@@ -56,19 +63,11 @@ TEST_F (ScriptedMidiPlayerTest, RecordCallbackRealtimeChangesAndFiltersWithoutHe
         off.setEventId ((uint16_t) (100 + c.number));
         off.setTimestamp (64);
 
+        // The first round is the audio thread's first call of the function.
         ASSERT_TRUE (audioThread.call ([&]
         {
             ScopedAllocationCounter heapCalls;
 
-            // The thread's first call makes its per-thread records of the script's inline
-            // function (one allocation per thread, once); the later ones count.
-            if (round++ == 0)
-            {
-                const ScopedBlockingByDesign firstCall ("an inline function's first call on a thread");
-                player->processKobuEvent (on);
-                player->processKobuEvent (off);
-            }
-            else
             {
                 ScopedRealtimeContext realtime;
                 player->processKobuEvent (on);
@@ -78,7 +77,7 @@ TEST_F (ScriptedMidiPlayerTest, RecordCallbackRealtimeChangesAndFiltersWithoutHe
             numHeapCalls = heapCalls.getCount();
         })) << "the call never ended";
 
-        if (round > 1 && ScopedAllocationCounter::canCount())
+        if (ScopedAllocationCounter::canCount())
         {
             EXPECT_EQ (numHeapCalls, 0);
         }
