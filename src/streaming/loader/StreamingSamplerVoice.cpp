@@ -17,6 +17,22 @@ namespace kobu
 
 namespace
 {
+    /** Asks the memory system for numBytes from the address on (a hint that never waits). */
+    inline void prefetchRange (const void* data, size_t numBytes) noexcept
+    {
+       #if defined (__GNUC__)
+        const auto* bytes = static_cast<const char*> (data);
+
+        for (size_t offset = 0; offset < numBytes; offset += 64)
+            __builtin_prefetch (bytes + offset);
+
+        if (numBytes > 0)
+            __builtin_prefetch (bytes + numBytes - 1);
+       #else
+        juce::ignoreUnused (data, numBytes);
+       #endif
+    }
+
     /** The positions one pass of the interpolation computes before it reads the sample. */
     constexpr int interpolationChunk = 64;
 
@@ -213,6 +229,9 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
 
     if (sound == nullptr || tempVoiceBuffer == nullptr || numSamples <= 0)
     {
+        if (numSamples > 0)
+            clearBlock (output, startSample, numSamples);
+
         resetVoice();
         return;
     }
@@ -289,7 +308,16 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     }
     else
     {
-        interpolate (source, left, right, numSamples, frac, blockAdvance, uptimeDelta, pitchData);
+        // Every sample of the span is written: what lies past the sample's end is silence.
+        const int written = interpolate (source, left, right, numSamples, frac, blockAdvance, uptimeDelta, pitchData);
+
+        if (written < numSamples)
+        {
+            juce::FloatVectorOperations::clear (left + written, numSamples - written);
+
+            if (right != nullptr)
+                juce::FloatVectorOperations::clear (right + written, numSamples - written);
+        }
 
         float* channels[2] = { left, right };
         trackLevel (channels, right != nullptr ? 2 : 1, numSamples, releaseFadeRan);
@@ -715,8 +743,8 @@ void StreamingSamplerVoice::trackLevel (float* const* channels, int numChannels,
     data->currentPeak.store (v > current ? v : current * (1.0f - s) + v * s);
 }
 
-void StreamingSamplerVoice::interpolate (Source source, float* left, float* right, int numSamples,
-                                         double frac, double advance, double stepSize, const float* pitch) noexcept
+int StreamingSamplerVoice::interpolate (Source source, float* left, float* right, int numSamples,
+                                        double frac, double advance, double stepSize, const float* pitch) noexcept
 {
     const auto& b = *source.buffer;
     int offset = source.offset;
@@ -753,34 +781,26 @@ void StreamingSamplerVoice::interpolate (Source source, float* left, float* righ
     }
 
     if (numSamples <= 0 || limit <= 0)
-        return;
+        return 0;
 
     // The block reads a few cache lines of each channel, hundreds of voices after each other:
     // they are asked for at once, before the first is needed.
     {
-        const int last = juce::jlimit (0, limit, (int) std::ceil (frac + advance) + 1);
-        const auto prefetch = [last] (const auto* d) noexcept
-        {
-            const auto* bytes = reinterpret_cast<const char*> (d);
-            const auto numBytes = (size_t) last * sizeof (*d);
-
-            for (size_t b = 0; b <= numBytes; b += 64)
-                __builtin_prefetch (bytes + b);
-        };
+        const int last = juce::jlimit (0, limit, (int) std::ceil (frac + advance) + 1) + 1;
 
         if (x0 != nullptr)
         {
-            prefetch (x0);
+            prefetchRange (x0, (size_t) last * sizeof (float));
 
             if (right != nullptr && x1 != x0)
-                prefetch (x1);
+                prefetchRange (x1, (size_t) last * sizeof (float));
         }
         else
         {
-            prefetch (i0);
+            prefetchRange (i0, (size_t) last * sizeof (std::int16_t));
 
             if (right != nullptr && i1 != i0)
-                prefetch (i1);
+                prefetchRange (i1, (size_t) last * sizeof (std::int16_t));
         }
     }
 
@@ -792,54 +812,39 @@ void StreamingSamplerVoice::interpolate (Source source, float* left, float* righ
     {
         constexpr bool isStereo = decltype (stereo)::value;
         double positions[interpolationChunk];
-
-        if (pitch == nullptr)
-        {
-            for (int i = 0; i < numSamples; i += interpolationChunk)
-            {
-                const int n = juce::jmin (interpolationChunk, numSamples - i);
-
-                for (int k = 0; k < n; ++k)
-                    positions[k] = frac + (double) (i + k) * stepSize;
-
-                if (interpolateChunk<isStereo> (d0, d1, positions, left + i, isStereo ? right + i : nullptr, n, limit) < n)
-                    return;
-            }
-
-            return;
-        }
-
         double p = frac;
 
         for (int i = 0; i < numSamples; i += interpolationChunk)
         {
             const int n = juce::jmin (interpolationChunk, numSamples - i);
 
-            for (int k = 0; k < n; ++k)
+            if (pitch == nullptr)
             {
-                positions[k] = p;
-                p += (double) pitch[i + k];
+                for (int k = 0; k < n; ++k)
+                    positions[k] = frac + (double) (i + k) * stepSize;
+            }
+            else
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    positions[k] = p;
+                    p += (double) pitch[i + k];
+                }
             }
 
-            if (interpolateChunk<isStereo> (d0, d1, positions, left + i, isStereo ? right + i : nullptr, n, limit) < n)
-                return;
+            const int written = interpolateChunk<isStereo> (d0, d1, positions, left + i, isStereo ? right + i : nullptr, n, limit);
+
+            if (written < n)
+                return i + written;
         }
+
+        return numSamples;
     };
 
     if (x0 != nullptr)
-    {
-        if (right != nullptr)
-            render (x0, x1, std::true_type());
-        else
-            render (x0, x1, std::false_type());
-    }
-    else
-    {
-        if (right != nullptr)
-            render (i0, i1, std::true_type());
-        else
-            render (i0, i1, std::false_type());
-    }
+        return right != nullptr ? render (x0, x1, std::true_type()) : render (x0, x1, std::false_type());
+
+    return right != nullptr ? render (i0, i1, std::true_type()) : render (i0, i1, std::false_type());
 }
 
 } // namespace kobu

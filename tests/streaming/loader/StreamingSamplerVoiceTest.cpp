@@ -346,6 +346,79 @@ TEST_F (StreamingSamplerVoiceTest, ASampleEndsWhenThePositionReachesItsLength)
     EXPECT_EQ (rig.voice.getLoader().getSound(), nullptr);
 }
 
+TEST_F (StreamingSamplerVoiceTest, EverySampleOfASpanIsWrittenAndNothingOutsideIt)
+{
+    // The sampler does not clear a voice's span before the voice renders it: the voice writes
+    // each of its samples, silence where it has nothing to play (past the sample's end, or with
+    // no sound), and leaves the rest of the buffer alone.
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "span.wav", 3000), &soundPool));
+    sound->setPreloadSize (-1);
+
+    constexpr float marker = 9.0f;
+    constexpr int start = 100, span = 500;
+
+    struct Case
+    {
+        const char* name;
+        bool withSound;
+        int blocksBefore;   // spans rendered before the one checked (the fifth span crosses the end at 1.3)
+        double pitch;
+    };
+
+    const Case cases[] = {
+        { "inside the sample",              true,  1, 1.0 },
+        { "across the sample's end",        true,  4, 1.3 },
+        { "pitch values across the end",    true,  4, 0.0 },
+        { "no sound",                       false, 0, 1.0 },
+    };
+
+    std::vector<float> pitchValues ((size_t) span, 1.3f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig (&pool, start + span);
+
+        if (c.withSound)
+            rig.start (sound.get(), c.pitch > 0.0 ? c.pitch : 1.0);
+
+        juce::AudioBuffer<float> output (2, start + span + 50);
+
+        for (int block = 0; block <= c.blocksBefore; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (output.getWritePointer (ch), marker, output.getNumSamples());
+
+            rig.voice.setPitchData (c.pitch > 0.0 ? nullptr : pitchValues.data());
+            rig.voice.setBlockAdvance ((c.pitch > 0.0 ? c.pitch : 1.3) * span);
+            rig.voice.renderNextBlock (output, start, span);
+        }
+
+        int markersInside = 0, changedOutside = 0, silentAtTheEnd = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                const bool inside = i >= start && i < start + span;
+                const float v = output.getSample (ch, i);
+                markersInside += inside && v == marker ? 1 : 0;
+                changedOutside += ! inside && v != marker ? 1 : 0;
+            }
+
+            silentAtTheEnd += output.getSample (ch, start + span - 1) == 0.0f ? 1 : 0;
+        }
+
+        EXPECT_EQ (markersInside, 0);
+        EXPECT_EQ (changedOutside, 0);
+
+        if (c.blocksBefore == 4 || ! c.withSound)
+        {
+            EXPECT_EQ (silentAtTheEnd, 2) << "past the sample's end, or without a sound, the span is silent";
+        }
+    }
+}
+
 TEST_F (StreamingSamplerVoiceTest, AVoiceWhoseDataIsLateClearsItsBlockAndEnds)
 {
     StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "late.wav", 200000), &soundPool));
