@@ -7,6 +7,8 @@
 #include "../codec/MavoTestHelpers.h"
 #include "streaming/loader/MavoMonolithInfo.h"
 
+#include <limits>
+
 namespace kobu::test
 {
 
@@ -362,17 +364,19 @@ TEST_F (StreamingSamplerVoiceTest, EverySampleOfASpanIsWrittenAndNothingOutsideI
         const char* name;
         bool withSound;
         int blocksBefore;   // spans rendered before the one checked (the fifth span crosses the end at 1.3)
-        double pitch;
+        double pitch;       // 0: pitch values of 1.3, below 0: pitch values that are not numbers
     };
 
     const Case cases[] = {
         { "inside the sample",              true,  1, 1.0 },
         { "across the sample's end",        true,  4, 1.3 },
         { "pitch values across the end",    true,  4, 0.0 },
+        { "pitch values not a number",      true,  0, -1.0 },
         { "no sound",                       false, 0, 1.0 },
     };
 
-    std::vector<float> pitchValues ((size_t) span, 1.3f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> pitchValues ((size_t) span, 1.3f), nanValues ((size_t) span, nan);
 
     for (const auto& c : cases)
     {
@@ -389,8 +393,9 @@ TEST_F (StreamingSamplerVoiceTest, EverySampleOfASpanIsWrittenAndNothingOutsideI
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill (output.getWritePointer (ch), marker, output.getNumSamples());
 
-            rig.voice.setPitchData (c.pitch > 0.0 ? nullptr : pitchValues.data());
-            rig.voice.setBlockAdvance ((c.pitch > 0.0 ? c.pitch : 1.3) * span);
+            // Pitch values that are not numbers give a block advance that is not one either.
+            rig.voice.setPitchData (c.pitch > 0.0 ? nullptr : (c.pitch < 0.0 ? nanValues.data() : pitchValues.data()));
+            rig.voice.setBlockAdvance (c.pitch < 0.0 ? (double) nan : (c.pitch > 0.0 ? c.pitch : 1.3) * span);
             rig.voice.renderNextBlock (output, start, span);
         }
 
@@ -412,9 +417,9 @@ TEST_F (StreamingSamplerVoiceTest, EverySampleOfASpanIsWrittenAndNothingOutsideI
         EXPECT_EQ (markersInside, 0);
         EXPECT_EQ (changedOutside, 0);
 
-        if (c.blocksBefore == 4 || ! c.withSound)
+        if (c.blocksBefore == 4 || ! c.withSound || c.pitch < 0.0)
         {
-            EXPECT_EQ (silentAtTheEnd, 2) << "past the sample's end, or without a sound, the span is silent";
+            EXPECT_EQ (silentAtTheEnd, 2) << "past the sample's end, without a sound or without a position, the span is silent";
         }
     }
 }
