@@ -549,10 +549,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     wrapper.setBlockAdvance (totalAdvance);
     wrapper.setUptimeDelta (uptimeDelta);
 
-    // Only the span is read after this, so only the span is cleared (a block cut into spans
-    // by its events would otherwise clear the whole buffer once per span).
-    voiceBuffer.clear (startSample, numSamples);
-
+    // The streaming voice writes every sample of the span (silence where it has nothing to
+    // play): the span needs no clearing first.
     const double uptimeBefore = voiceUptime;
     wrapper.renderNextBlock (voiceBuffer, startSample, numSamples);
 

@@ -3,12 +3,140 @@
 #include "streaming/codec/StreamFormat.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 #include <utility>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kobu
 {
+
+namespace
+{
+    /** Asks the memory system for numBytes from the address on (a hint that never waits). */
+    inline void prefetchRange (const void* data, size_t numBytes) noexcept
+    {
+       #if defined (__GNUC__)
+        const auto* bytes = static_cast<const char*> (data);
+
+        for (size_t offset = 0; offset < numBytes; offset += 64)
+            __builtin_prefetch (bytes + offset);
+
+        if (numBytes > 0)
+            __builtin_prefetch (bytes + numBytes - 1);
+       #else
+        juce::ignoreUnused (data, numBytes);
+       #endif
+    }
+
+    /** The positions one pass of the interpolation computes before it reads the sample. */
+    constexpr int interpolationChunk = 64;
+
+    inline float sampleToFloat (float v) noexcept         { return v; }
+    inline float sampleToFloat (std::int16_t v) noexcept  { return (float) v * mavo::StreamFormat::int16ToFloat; }
+
+    /** One output sample (of each channel) at a position, the straight line between the two
+        samples around it. Returns false, writing nothing, for a position outside [0, limit).
+    */
+    template <bool stereo, typename Sample>
+    inline bool interpolateOne (const Sample* d0, const Sample* d1, double position, float* left, float* right, int limit) noexcept
+    {
+        if (! (position >= 0.0 && position < (double) limit))
+            return false;
+
+        const int index = (int) position;
+        const float f = (float) (position - (double) index);
+        *left = sampleToFloat (d0[index]) * (1.0f - f) + sampleToFloat (d0[index + 1]) * f;
+
+        if constexpr (stereo)
+            *right = sampleToFloat (d1[index]) * (1.0f - f) + sampleToFloat (d1[index + 1]) * f;
+
+        return true;
+    }
+
+   #if defined (__SSE2__)
+    /** The samples at four indices and the ones after them, as floats. */
+    inline void loadPairs (const float* d, const int* index, __m128& a, __m128& b) noexcept
+    {
+        __m128 p01 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (d + index[0]));
+        p01 = _mm_loadh_pi (p01, reinterpret_cast<const __m64*> (d + index[1]));
+        __m128 p23 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (d + index[2]));
+        p23 = _mm_loadh_pi (p23, reinterpret_cast<const __m64*> (d + index[3]));
+        a = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+        b = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
+    inline void loadPairs (const std::int16_t* d, const int* index, __m128& a, __m128& b) noexcept
+    {
+        // Two neighbouring 16-bit samples in one 32-bit lane, the first in its low half.
+        std::int32_t w[4];
+
+        for (int k = 0; k < 4; ++k)
+            std::memcpy (w + k, d + index[k], sizeof (std::int32_t));
+
+        const __m128i v = _mm_set_epi32 (w[3], w[2], w[1], w[0]);
+        const __m128 scale = _mm_set1_ps (mavo::StreamFormat::int16ToFloat);
+        a = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srai_epi32 (_mm_slli_epi32 (v, 16), 16)), scale);
+        b = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srai_epi32 (v, 16)), scale);
+    }
+   #endif
+
+    /** Interpolates the sample at n positions. Stops at the first position outside
+        [0, limit) and returns the number of samples written. Four positions at a time compute
+        exactly what interpolateOne() computes for each.
+    */
+    template <bool stereo, typename Sample>
+    int interpolateChunk (const Sample* d0, const Sample* d1, const double* positions, float* left, float* right,
+                          int n, int limit) noexcept
+    {
+        int k = 0;
+
+       #if defined (__SSE2__)
+        const __m128d zero = _mm_setzero_pd(), end = _mm_set1_pd ((double) limit);
+        const __m128 one = _mm_set1_ps (1.0f);
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128d pa = _mm_loadu_pd (positions + k);
+            const __m128d pb = _mm_loadu_pd (positions + k + 2);
+            const __m128d inside = _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (pa, zero), _mm_cmplt_pd (pa, end)),
+                                               _mm_and_pd (_mm_cmpge_pd (pb, zero), _mm_cmplt_pd (pb, end)));
+
+            if (_mm_movemask_pd (inside) != 3)
+                break;
+
+            const __m128i ia = _mm_cvttpd_epi32 (pa);
+            const __m128i ib = _mm_cvttpd_epi32 (pb);
+            alignas (16) int index[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (ia, ib));
+
+            const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia))),
+                                            _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib))));
+            const __m128 g = _mm_sub_ps (one, f);
+
+            __m128 a, b;
+            loadPairs (d0, index, a, b);
+            _mm_storeu_ps (left + k, _mm_add_ps (_mm_mul_ps (a, g), _mm_mul_ps (b, f)));
+
+            if constexpr (stereo)
+            {
+                loadPairs (d1, index, a, b);
+                _mm_storeu_ps (right + k, _mm_add_ps (_mm_mul_ps (a, g), _mm_mul_ps (b, f)));
+            }
+        }
+       #endif
+
+        for (; k < n; ++k)
+            if (! interpolateOne<stereo> (d0, d1, positions[k], left + k, stereo ? right + k : nullptr, limit))
+                return k;
+
+        return n;
+    }
+}
 
 StreamingSamplerVoice::StreamingSamplerVoice (SampleThreadPool* pool)
     : loader (pool)
@@ -101,6 +229,9 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
 
     if (sound == nullptr || tempVoiceBuffer == nullptr || numSamples <= 0)
     {
+        if (numSamples > 0)
+            clearBlock (output, startSample, numSamples);
+
         resetVoice();
         return;
     }
@@ -177,7 +308,16 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     }
     else
     {
-        interpolate (source, left, right, numSamples, frac, blockAdvance, uptimeDelta, pitchData);
+        // Every sample of the span is written: what lies past the sample's end is silence.
+        const int written = interpolate (source, left, right, numSamples, frac, blockAdvance, uptimeDelta, pitchData);
+
+        if (written < numSamples)
+        {
+            juce::FloatVectorOperations::clear (left + written, numSamples - written);
+
+            if (right != nullptr)
+                juce::FloatVectorOperations::clear (right + written, numSamples - written);
+        }
 
         float* channels[2] = { left, right };
         trackLevel (channels, right != nullptr ? 2 : 1, numSamples, releaseFadeRan);
@@ -603,8 +743,8 @@ void StreamingSamplerVoice::trackLevel (float* const* channels, int numChannels,
     data->currentPeak.store (v > current ? v : current * (1.0f - s) + v * s);
 }
 
-void StreamingSamplerVoice::interpolate (Source source, float* left, float* right, int numSamples,
-                                         double frac, double advance, double stepSize, const float* pitch) noexcept
+int StreamingSamplerVoice::interpolate (Source source, float* left, float* right, int numSamples,
+                                        double frac, double advance, double stepSize, const float* pitch) noexcept
 {
     const auto& b = *source.buffer;
     int offset = source.offset;
@@ -640,59 +780,71 @@ void StreamingSamplerVoice::interpolate (Source source, float* left, float* righ
         i1 = (b.getNumChannels() > 1 ? b.getChannel (1).getData() : b.getChannel (0).getData()) + offset;
     }
 
-    // One loop per kind of data and channel count, so that no per-sample branch asks which.
-    const auto render = [&] (const auto* d0, const auto* d1, auto toFloat, auto stereo) noexcept
+    if (numSamples <= 0 || limit <= 0)
+        return 0;
+
+    // The block reads a few cache lines of each channel, hundreds of voices after each other:
+    // they are asked for at once, before the first is needed.
     {
-        const auto write = [&] (int i, float p) noexcept
+        const int last = juce::jlimit (0, limit, (int) std::ceil (frac + advance) + 1) + 1;
+
+        if (x0 != nullptr)
         {
-            const int index = (int) p;
-            const float f = p - (float) index;
-            left[i] = toFloat (d0[index]) * (1.0f - f) + toFloat (d0[index + 1]) * f;
+            prefetchRange (x0, (size_t) last * sizeof (float));
 
-            if constexpr (decltype (stereo)::value)
-                right[i] = toFloat (d1[index]) * (1.0f - f) + toFloat (d1[index + 1]) * f;
-        };
-
-        float p = (float) frac;
-
-        if (pitch != nullptr)
+            if (right != nullptr && x1 != x0)
+                prefetchRange (x1, (size_t) last * sizeof (float));
+        }
+        else
         {
-            for (int i = 0; i < numSamples && (int) p < limit; ++i)
+            prefetchRange (i0, (size_t) last * sizeof (std::int16_t));
+
+            if (right != nullptr && i1 != i0)
+                prefetchRange (i1, (size_t) last * sizeof (std::int16_t));
+        }
+    }
+
+    // Each position is computed from the block's fraction in double precision (start + i x step,
+    // or the running sum of the pitch values), never stepped on in single precision: the last
+    // samples of a block land where the block's advance says, and four positions at a time are
+    // independent of each other.
+    const auto render = [&] (const auto* d0, const auto* d1, auto stereo) noexcept
+    {
+        constexpr bool isStereo = decltype (stereo)::value;
+        double positions[interpolationChunk];
+        double p = frac;
+
+        for (int i = 0; i < numSamples; i += interpolationChunk)
+        {
+            const int n = juce::jmin (interpolationChunk, numSamples - i);
+
+            if (pitch == nullptr)
             {
-                write (i, p);
-                p += pitch[i];
+                for (int k = 0; k < n; ++k)
+                    positions[k] = frac + (double) (i + k) * stepSize;
+            }
+            else
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    positions[k] = p;
+                    p += (double) pitch[i + k];
+                }
             }
 
-            return;
+            const int written = interpolateChunk<isStereo> (d0, d1, positions, left + i, isStereo ? right + i : nullptr, n, limit);
+
+            if (written < n)
+                return i + written;
         }
 
-        const float step = (float) stepSize;
-        const int k = step > 0.0f ? juce::jmin (numSamples, (int) (((float) limit - (float) frac) / step) + 1) : numSamples;
-
-        for (int i = 0; i < k && (int) p < limit; ++i)
-        {
-            write (i, p);
-            p += step;
-        }
+        return numSamples;
     };
 
-    const auto asFloat = [] (float v) noexcept { return v; };
-    const auto fromInt16 = [] (std::int16_t v) noexcept { return (float) v * mavo::StreamFormat::int16ToFloat; };
-
     if (x0 != nullptr)
-    {
-        if (right != nullptr)
-            render (x0, x1, asFloat, std::true_type());
-        else
-            render (x0, x1, asFloat, std::false_type());
-    }
-    else
-    {
-        if (right != nullptr)
-            render (i0, i1, fromInt16, std::true_type());
-        else
-            render (i0, i1, fromInt16, std::false_type());
-    }
+        return right != nullptr ? render (x0, x1, std::true_type()) : render (x0, x1, std::false_type());
+
+    return right != nullptr ? render (i0, i1, std::true_type()) : render (i0, i1, std::false_type());
 }
 
 } // namespace kobu

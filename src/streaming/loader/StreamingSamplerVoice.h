@@ -53,6 +53,9 @@ public:
     void stopNote (float velocity, bool allowTailOff) KOBU_NONBLOCKING override;
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}
+    /** Writes every sample of the span of the output's first two channels (silence where the
+        voice has nothing to play), so that the output needs no clearing first.
+    */
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) KOBU_NONBLOCKING override;
     using juce::SynthesiserVoice::renderNextBlock;
 
@@ -163,8 +166,11 @@ private:
         std::unique_ptr<mavo::MavoSampleBuffer> source;
     };
 
-    void interpolate (Source source, float* left, float* right, int numSamples, double frac, double available,
-                      double step, const float* pitch) noexcept;
+    /** Reads the sample at the span's positions into the outputs and returns how many samples
+        it wrote (fewer where the data ends).
+    */
+    int interpolate (Source source, float* left, float* right, int numSamples, double frac, double available,
+                     double step, const float* pitch) noexcept;
     bool runReleaseFade (Source& source, double frac) noexcept;
     void trackLevel (float* const* channels, int numChannels, int numSamples, bool releaseFadeRan) noexcept;
 

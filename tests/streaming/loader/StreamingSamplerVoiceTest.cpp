@@ -1,9 +1,13 @@
 // The streaming voice: both outputs from a mono sound, interpolation at a pitch (bit for bit,
-// in every layout of the data and with pitch values), the pitch limit of streamed samples, the
-// end of a sample, the end of a voice whose data is late and the release start of a looping
-// sample held in memory.
+// in every layout of the data and with pitch values; against a double-precision reference over
+// long blocks), the pitch limit of streamed samples, the end of a sample, the end of a voice
+// whose data is late and the release start of a looping sample held in memory.
 
 #include "VoiceTestHelpers.h"
+#include "../codec/MavoTestHelpers.h"
+#include "streaming/loader/MavoMonolithInfo.h"
+
+#include <limits>
 
 namespace kobu::test
 {
@@ -74,23 +78,28 @@ TEST_F (StreamingSamplerVoiceTest, AMonoSoundFeedsBothOutputsAtThePitch)
 
 TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsTheInterpolationFormula)
 {
-    // Each output sample is the straight line between the two samples around the position,
-    // the position stepped on in single precision from the block's fraction, bit for bit.
+    // Each output sample is the straight line between the two samples around the position, bit
+    // for bit. The position is the block's fraction plus i x the pitch, or plus the running
+    // sum of the pitch values, in double precision. 16-bit data (a monolith held in memory)
+    // is read as integers and scaled.
     struct Case
     {
         const char* name;
         int numChannels;
         double pitch;
-        bool pitchData;
+        bool pitchData, sixteenBit;
     };
 
     const Case cases[] = {
-        { "mono, unit pitch",        1, 1.0,  false },
-        { "mono, 1.75",              1, 1.75, false },
-        { "stereo, 0.5",             2, 0.5,  false },
-        { "stereo, 1.3",             2, 1.3,  false },
-        { "mono, pitch values",      1, 1.0,  true },
-        { "stereo, pitch values",    2, 1.0,  true },
+        { "mono, unit pitch",               1, 1.0,  false, false },
+        { "mono, 1.75",                     1, 1.75, false, false },
+        { "stereo, 0.5",                    2, 0.5,  false, false },
+        { "stereo, 1.3",                    2, 1.3,  false, false },
+        { "mono, pitch values",             1, 1.0,  true,  false },
+        { "stereo, pitch values",           2, 1.0,  true,  false },
+        { "mono 16-bit, 0.77",              1, 0.77, false, true },
+        { "stereo 16-bit, 1.3",             2, 1.3,  false, true },
+        { "stereo 16-bit, pitch values",    2, 1.0,  true,  true },
     };
 
     constexpr int blockSize = 256;
@@ -99,17 +108,47 @@ TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsThe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = writeSineWav (folder, "layout" + juce::String (c.numChannels) + ".wav", length, 443.0, 0.7f, c.numChannels);
-
-        // The sample as its reader gives it.
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        ASSERT_NE (reader, nullptr);
+        const auto name = "layout" + juce::String (c.numChannels) + (c.sixteenBit ? "i" : "f");
+        StreamingSamplerSound::Ptr sound;
         juce::AudioBuffer<float> data (c.numChannels, length);
-        reader->read (&data, 0, length, 0, true, true);
+        MavoMonolithInfo::Ptr info;
 
-        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (file, &soundPool));
-        sound->setPreloadSize (-1);
+        if (c.sixteenBit)
+        {
+            const auto signal = mavo::test::makeSignal ("noise", c.numChannels, length, 3);
+            const auto bytes = mavo::test::encode (signal, voiceRate);
+            const auto file = folder.getChildFile (name + ".ch1");
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            info = new MavoMonolithInfo();
+            info->addChannelFile (file);
+            info->addSample ({ voiceRate, length, 0, 0 });
+            ASSERT_TRUE (info->openReaders().wasOk());
+            sound = new StreamingSamplerSound (info, 0, 0, name, &soundPool);
+            sound->setPreloadSize (-1);
+
+            // The sample as the voice holds it: 16-bit values, scaled as the voice scales them.
+            const auto& preload = sound->getPreloadBuffer();
+            ASSERT_FALSE (preload.isFloatingPoint());
+            ASSERT_GE (preload.getNumSamples(), length);
+
+            for (int ch = 0; ch < c.numChannels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    data.setSample (ch, i, (float) preload.getChannel (ch).getData()[i] * mavo::StreamFormat::int16ToFloat);
+        }
+        else
+        {
+            const auto file = writeSineWav (folder, name + ".wav", length, 443.0, 0.7f, c.numChannels);
+
+            // The sample as its reader gives it.
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            reader->read (&data, 0, length, 0, true, true);
+
+            sound = new StreamingSamplerSound (file, &soundPool);
+            sound->setPreloadSize (-1);
+        }
 
         VoiceRig rig (&pool, blockSize);
         rig.start (sound.get(), c.pitch);
@@ -142,12 +181,14 @@ TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsThe
             rig.voice.renderNextBlock (rig.output, 0, blockSize);
 
             const int base = (int) std::floor (position);
-            float p = (float) (position - (double) base);
+            const double frac = position - (double) base;
+            double sum = frac;
 
             for (int i = 0; i < blockSize; ++i)
             {
+                const double p = c.pitchData ? sum : frac + (double) i * c.pitch;
                 const int index = (int) p;
-                const float f = p - (float) index;
+                const float f = (float) (p - (double) index);
 
                 for (int ch = 0; ch < 2; ++ch)
                 {
@@ -156,11 +197,112 @@ TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsThe
                     ASSERT_EQ (rig.output.getSample (ch, i), expected) << "block " << block << ", sample " << i << ", channel " << ch;
                 }
 
-                p += c.pitchData ? pitchValues[(size_t) i] : (float) c.pitch;
+                if (c.pitchData)
+                    sum += (double) pitchValues[(size_t) i];
             }
 
             position += advance;
         }
+    }
+}
+
+TEST_F (StreamingSamplerVoiceTest, LongBlocksStayOnTheExactPositionsOfTheSample)
+{
+    // Against a reference interpolated in double precision at the exact positions: only the
+    // rounding of one interpolation remains, however far into a long block. A position stepped
+    // on sample by sample in single precision drifts by many times that (its error is
+    // computed beside ours); at the block's end it would no longer meet the next block's start.
+    struct Case
+    {
+        const char* name;
+        double pitch;
+        bool pitchData;
+    };
+
+    const Case cases[] = {
+        { "1.37",           1.37,  false },
+        { "0.613",          0.613, false },
+        { "pitch values",   1.0,   true },
+    };
+
+    constexpr int blockSize = 4096;
+    constexpr int length = 40000;
+    const auto file = writeSineWav (folder, "long.wav", length, 443.0, 0.7f, 2);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> data (2, length);
+    reader->read (&data, 0, length, 0, true, true);
+
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (file, &soundPool));
+    sound->setPreloadSize (-1);
+
+    std::vector<float> pitchValues (blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        pitchValues[(size_t) i] = 0.7f + 0.6f * (float) ((i * 53) % 97) / 97.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig (&pool, blockSize);
+        rig.start (sound.get(), c.pitch);
+        ASSERT_TRUE (rig.voice.isActive());
+
+        double position = 0.0, ourError = 0.0, steppedError = 0.0;
+
+        for (int block = 0; block < 3; ++block)
+        {
+            double advance = c.pitch * blockSize;
+
+            if (c.pitchData)
+            {
+                advance = 0.0;
+
+                for (float v : pitchValues)
+                    advance += (double) v;
+
+                rig.voice.setPitchData (pitchValues.data());
+            }
+
+            rig.output.setSize (2, blockSize, false, false, true);
+            rig.output.clear();
+            rig.voice.setBlockAdvance (advance);
+            rig.voice.renderNextBlock (rig.output, 0, blockSize);
+
+            float stepped = (float) (position - std::floor (position));
+            const int base = (int) std::floor (position);
+            double sum = 0.0;
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto at = [&data] (int ch, double p)
+                {
+                    const int index = (int) p;
+                    const double f = p - (double) index;
+                    const float* x = data.getReadPointer (ch);
+                    return (double) x[index] + ((double) x[index + 1] - (double) x[index]) * f;
+                };
+
+                const double exact = position + (c.pitchData ? sum : (double) i * c.pitch);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const double reference = at (ch, exact);
+                    ourError = std::max (ourError, std::abs ((double) rig.output.getSample (ch, i) - reference));
+                    steppedError = std::max (steppedError, std::abs (at (ch, (double) base + (double) stepped) - reference));
+                }
+
+                sum += (double) pitchValues[(size_t) i];
+                stepped += c.pitchData ? pitchValues[(size_t) i] : (float) c.pitch;
+            }
+
+            position += advance;
+        }
+
+        EXPECT_LT (ourError, 1.0e-6);
+        EXPECT_LE (ourError, steppedError);
     }
 }
 
@@ -204,6 +346,82 @@ TEST_F (StreamingSamplerVoiceTest, ASampleEndsWhenThePositionReachesItsLength)
     rig.render (500);
     EXPECT_FALSE (rig.voice.isActive());
     EXPECT_EQ (rig.voice.getLoader().getSound(), nullptr);
+}
+
+TEST_F (StreamingSamplerVoiceTest, EverySampleOfASpanIsWrittenAndNothingOutsideIt)
+{
+    // The sampler does not clear a voice's span before the voice renders it: the voice writes
+    // each of its samples, silence where it has nothing to play (past the sample's end, or with
+    // no sound), and leaves the rest of the buffer alone.
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "span.wav", 3000), &soundPool));
+    sound->setPreloadSize (-1);
+
+    constexpr float marker = 9.0f;
+    constexpr int start = 100, span = 500;
+
+    struct Case
+    {
+        const char* name;
+        bool withSound;
+        int blocksBefore;   // spans rendered before the one checked (the fifth span crosses the end at 1.3)
+        double pitch;       // 0: pitch values of 1.3, below 0: pitch values that are not numbers
+    };
+
+    const Case cases[] = {
+        { "inside the sample",              true,  1, 1.0 },
+        { "across the sample's end",        true,  4, 1.3 },
+        { "pitch values across the end",    true,  4, 0.0 },
+        { "pitch values not a number",      true,  0, -1.0 },
+        { "no sound",                       false, 0, 1.0 },
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> pitchValues ((size_t) span, 1.3f), nanValues ((size_t) span, nan);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig (&pool, start + span);
+
+        if (c.withSound)
+            rig.start (sound.get(), c.pitch > 0.0 ? c.pitch : 1.0);
+
+        juce::AudioBuffer<float> output (2, start + span + 50);
+
+        for (int block = 0; block <= c.blocksBefore; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (output.getWritePointer (ch), marker, output.getNumSamples());
+
+            // Pitch values that are not numbers give a block advance that is not one either.
+            rig.voice.setPitchData (c.pitch > 0.0 ? nullptr : (c.pitch < 0.0 ? nanValues.data() : pitchValues.data()));
+            rig.voice.setBlockAdvance (c.pitch < 0.0 ? (double) nan : (c.pitch > 0.0 ? c.pitch : 1.3) * span);
+            rig.voice.renderNextBlock (output, start, span);
+        }
+
+        int markersInside = 0, changedOutside = 0, silentAtTheEnd = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                const bool inside = i >= start && i < start + span;
+                const float v = output.getSample (ch, i);
+                markersInside += inside && v == marker ? 1 : 0;
+                changedOutside += ! inside && v != marker ? 1 : 0;
+            }
+
+            silentAtTheEnd += output.getSample (ch, start + span - 1) == 0.0f ? 1 : 0;
+        }
+
+        EXPECT_EQ (markersInside, 0);
+        EXPECT_EQ (changedOutside, 0);
+
+        if (c.blocksBefore == 4 || ! c.withSound || c.pitch < 0.0)
+        {
+            EXPECT_EQ (silentAtTheEnd, 2) << "past the sample's end, without a sound or without a position, the span is silent";
+        }
+    }
 }
 
 TEST_F (StreamingSamplerVoiceTest, AVoiceWhoseDataIsLateClearsItsBlockAndEnds)
