@@ -174,9 +174,7 @@ TEST (RingBufferRealtime, APeriodThatIsNoNumberOfSamplesLeavesTheRingRunningFree
 
 TEST (RingBufferRealtime, AudioPathsNeverTouchTheHeap)
 {
-    if (! test::ScopedAllocationCounter::canCount())
-        GTEST_SKIP() << "this build checks allocations with its sanitizer";
-
+    // Where the counter cannot count, the realtime sanitizer watches the same block.
     PooledUIUpdater updater;
     RecordingListener listener;
 
@@ -222,7 +220,8 @@ TEST (RingBufferRealtime, AudioPathsNeverTouchTheHeap)
             pack->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, round, juce::sendNotificationAsync, true);
         }
 
-        EXPECT_EQ (allocations.getCount(), 0);
+        if (test::ScopedAllocationCounter::canCount())
+            EXPECT_EQ (allocations.getCount(), 0);
     }
 
     EXPECT_GT (sum, 0.0f);
