@@ -1,6 +1,7 @@
 #include "ui/widgets/KoComboBox.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include <utility>
 
 namespace kobu
 {
@@ -9,6 +10,8 @@ KoComboBox::KoComboBox (const juce::String& name)
     : SubmenuComboBox (name),
       font (StaticTypefaces::getRegularFont (13.0f))
 {
+    const LabelRebuildDeferral hold (*this);
+
     addChildComponent (getNumberTag());
     addListener (this);
     setWantsKeyboardFocus (false);
@@ -26,6 +29,7 @@ KoComboBox::~KoComboBox()
 
 void KoComboBox::setup (Processor* p, int attributeIndex, const juce::String& parameterName)
 {
+    const LabelRebuildDeferral hold (*this);
     MacroControlledObject::setup (p, attributeIndex, parameterName);
     setDefaultWidgetColours (*this, true);
 }
@@ -100,6 +104,30 @@ void KoComboBox::resized()
 {
     SubmenuComboBox::resized();
     getNumberTag().setBounds (getLocalBounds());
+}
+
+void KoComboBox::lookAndFeelChanged()
+{
+    if (labelRebuildHolds > 0)
+    {
+        labelRebuildPending = true;
+        return;
+    }
+
+    SubmenuComboBox::lookAndFeelChanged();
+}
+
+//==============================================================================
+KoComboBox::LabelRebuildDeferral::LabelRebuildDeferral (KoComboBox& b) noexcept
+    : box (b)
+{
+    ++box.labelRebuildHolds;
+}
+
+KoComboBox::LabelRebuildDeferral::~LabelRebuildDeferral()
+{
+    if (--box.labelRebuildHolds == 0 && std::exchange (box.labelRebuildPending, false))
+        box.lookAndFeelChanged();
 }
 
 } // namespace kobu

@@ -34,8 +34,35 @@ public:
     void resized() override;
     void touchAndHold (juce::Point<int>) override                 { showAutomationPopup(); }
 
+    /** Builds the text label again, unless a LabelRebuildDeferral holds the box. */
+    void lookAndFeelChanged() override;
+
+    //==============================================================================
+    /**
+        While one of these lives, the box does not build its text label again at each colour,
+        look-and-feel or parent change (JUCE's combo box makes a new label at each): the last
+        one to end builds it once, if anything changed. That label reads the colours, the
+        look-and-feel and the parents as they are then, so it is the label the single rebuilds
+        would have left; a change after the hold rebuilds as usual.
+
+        Holds nest. Use one around a batch of set-up steps of a box that is not shown yet.
+    */
+    class LabelRebuildDeferral
+    {
+    public:
+        explicit LabelRebuildDeferral (KoComboBox& box) noexcept;
+        ~LabelRebuildDeferral();
+
+    private:
+        KoComboBox& box;
+
+        JUCE_DECLARE_NON_COPYABLE (LabelRebuildDeferral)
+    };
+
 private:
     juce::Font font;
+    int labelRebuildHolds = 0;
+    bool labelRebuildPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (KoComboBox)
 };

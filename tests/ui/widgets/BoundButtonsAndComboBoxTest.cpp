@@ -6,6 +6,8 @@
 #include "ui/widgets/KoToggleButton.h"
 #include "ui/widgets/ToggleButtonList.h"
 
+#include <vector>
+
 namespace kobu::test
 {
 
@@ -143,6 +145,81 @@ TEST_F (BoundButtonsAndComboBoxTest, TheComboBoxShowsAndWritesTheItemId)
     undo().clearUndoHistory();
     box.setSelectedId (0, juce::sendNotificationSync);
     EXPECT_FALSE (undo().canUndo());
+}
+
+/** Counts the text labels it makes for combo boxes and remembers the box's parent at the last. */
+struct LabelCountingLookAndFeel : public juce::LookAndFeel_V4
+{
+    juce::Label* createComboBoxTextBox (juce::ComboBox& box) override
+    {
+        ++labelsMade;
+        parentAtLastLabel = box.getParentComponent();
+        return juce::LookAndFeel_V4::createComboBoxTextBox (box);
+    }
+
+    int labelsMade = 0;
+    juce::Component* parentAtLastLabel = nullptr;
+};
+
+static std::vector<juce::Label*> textLabelsOf (juce::ComboBox& box)
+{
+    std::vector<juce::Label*> labels;
+
+    for (auto* c : box.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            labels.push_back (l);
+
+    return labels;
+}
+
+TEST_F (BoundButtonsAndComboBoxTest, AHeldComboBoxBuildsItsTextLabelOnceFromTheFinalColoursLookAndFeelAndParent)
+{
+    LabelCountingLookAndFeel laf;
+    juce::Component parent;
+    KoComboBox box ("Mode");
+    box.addItemList ({ "One", "Two" }, 1);
+    box.setSelectedId (2, juce::dontSendNotification);
+    box.setTooltip ("The mode");
+
+    {
+        const KoComboBox::LabelRebuildDeferral outer (box);
+        box.setLookAndFeel (&laf);
+
+        {
+            const KoComboBox::LabelRebuildDeferral inner (box);
+            box.setColour (juce::ComboBox::textColourId, juce::Colours::red);
+            box.setColour (juce::ComboBox::textColourId, juce::Colours::green);
+        }
+
+        parent.addChildComponent (box);
+        EXPECT_EQ (laf.labelsMade, 0) << "nothing is rebuilt while the outer hold lives";
+    }
+
+    EXPECT_EQ (laf.labelsMade, 1);
+    EXPECT_EQ (laf.parentAtLastLabel, &parent) << "the label is made with the box in its parent";
+
+    auto labels = textLabelsOf (box);
+    ASSERT_EQ (labels.size(), 1u);
+    EXPECT_EQ (labels[0]->findColour (juce::Label::textColourId), juce::Colours::green);
+    EXPECT_EQ (labels[0]->findColour (juce::TextEditor::textColourId), juce::Colours::green);
+    EXPECT_EQ (labels[0]->getText(), "Two");
+    EXPECT_EQ (labels[0]->getTooltip(), "The mode");
+
+    // A hold in which nothing changes rebuilds nothing; a change after a hold rebuilds at once.
+    {
+        const KoComboBox::LabelRebuildDeferral idle (box);
+    }
+
+    EXPECT_EQ (laf.labelsMade, 1);
+
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::blue);
+    EXPECT_EQ (laf.labelsMade, 2);
+    labels = textLabelsOf (box);
+    ASSERT_EQ (labels.size(), 1u);
+    EXPECT_EQ (labels[0]->findColour (juce::Label::textColourId), juce::Colours::blue);
+
+    parent.removeChildComponent (&box);
+    box.setLookAndFeel (nullptr);
 }
 
 TEST (ToggleButtonList, OneButtonPerNameInRowsOf28Pixels)

@@ -16,9 +16,14 @@ ComboBoxWrapper::ComboBoxWrapper (ScriptContentComponent& content, int index)
     const auto name = sc != nullptr ? sc->getName().toString() : juce::String();
 
     auto box = std::make_unique<KoComboBox> (name);
-    box->setup (getProcessor(), index, name);
-    box->addListener (this);
-    box->setLookAndFeel (&popupLookAndFeel);
+    auto& b = *box;
+
+    // The colours and the look-and-feel of the set-up reach the text label in one rebuild.
+    const KoComboBox::LabelRebuildDeferral hold (b);
+
+    b.setup (getProcessor(), index, name);
+    b.addListener (this);
+    b.setLookAndFeel (&popupLookAndFeel);
 
     widget = std::move (box);
     applyAllProperties();
