@@ -7,6 +7,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DspNetworkToolbar.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,10 @@ TEST (ContainerSignalLevels, TheToolbarsSignalButtonSwitchesTheNetworksDisplay)
     bar.setVisible (false);
     bar.setVisible (true);
     EXPECT_TRUE (button.getToggleState());
+
+    // Down while the display is on.
+    bar.setSize (120, DspNetworkToolbar::barHeight);
+    EXPECT_MATCHES_REFERENCE_IMAGES (bar, "network-toolbar-signal-on");
 }
 
 TEST (ContainerSignalLevels, ContainersMeasureOnlyWhileTheDisplayIsOnAndPutOutTheSame)
