@@ -1,5 +1,7 @@
 #include "nodegraph/container/BranchNode.h"
 
+#include "nodegraph/network/DspNetwork.h"
+
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
 namespace vantra
@@ -60,8 +62,24 @@ void BranchNode::process (ProcessData& data)
     if (isBypassed())
         return;
 
+    // The editor's signal display shows the level entering the branch and leaving the
+    // selected child and the branch itself.
+    auto* network = getRootNetwork();
+    const auto measure = network != nullptr && network->isSignalDisplayEnabled();
+
+    if (measure)
+        storeSignalLevels (false, data);
+
     if (auto* child = getSelectedChild())
+    {
         child->process (data);
+
+        if (measure)
+            child->storeSignalLevels (true, data);
+    }
+
+    if (measure)
+        storeSignalLevels (true, data);
 }
 
 void BranchNode::processFrame (float* frame, int numChannels)

@@ -134,7 +134,17 @@ void CloneNode::process (ProcessData& data)
         return;
     }
 
+    // The editor's signal display shows the levels entering and leaving the clones.
+    auto* network = getRootNetwork();
+    const auto measure = network != nullptr && network->isSignalDisplayEnabled();
+
+    if (measure)
+        storeSignalLevels (false, data);
+
     cloneBase.process (data);
+
+    if (measure)
+        storeSignalLevels (true, data);
 }
 
 void CloneNode::processFrame (float*, int)

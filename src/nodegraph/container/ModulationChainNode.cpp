@@ -1,5 +1,7 @@
 #include "nodegraph/container/ModulationChainNode.h"
 
+#include "nodegraph/network/DspNetwork.h"
+
 namespace vantra
 {
 
@@ -62,7 +64,25 @@ void ModulationChainNode::process (ProcessData& data)
     d.numSamples = juce::jmax (0, n);
     d.events = data.events;
     d.numEvents = data.numEvents;
-    processor.process (d);
+
+    // The editor's signal display shows the modulation signal after each child. The chain's
+    // own levels stay those of the audio around it, which the enclosing container measures.
+    auto* network = getRootNetwork();
+
+    if (network == nullptr || ! network->isSignalDisplayEnabled())
+    {
+        processor.process (d);
+        return;
+    }
+
+    for (auto& child : getNodeList())
+    {
+        if (auto* c = child.get())
+        {
+            c->process (d);
+            c->storeSignalLevels (true, d);
+        }
+    }
 }
 
 void ModulationChainNode::processFrame (float*, int)

@@ -52,6 +52,14 @@ void MultiChannelNode::prepare (PrepareSpecs specs)
 
 void MultiChannelNode::process (ProcessData& data)
 {
+    // The editor's signal display shows each channel's level entering and leaving the
+    // container, and the output of each child on its own channels.
+    auto* network = getRootNetwork();
+    const auto measure = network != nullptr && network->isSignalDisplayEnabled();
+
+    if (measure)
+        storeSignalLevels (false, data);
+
     int channel = 0;
 
     for (auto& n : nodes)
@@ -70,10 +78,16 @@ void MultiChannelNode::process (ProcessData& data)
 
             auto d = data.withChannels (channelPointers.data(), count);
             child->process (d);
+
+            if (measure)
+                child->storeSignalLevels (true, d);
         }
 
         channel += count;
     }
+
+    if (measure)
+        storeSignalLevels (true, data);
 }
 
 void MultiChannelNode::processFrame (float* frame, int numChannels)

@@ -479,8 +479,19 @@ void ParameterSlider::mouseExit (const juce::MouseEvent& e)
     hideTextBox (false);
 }
 
+bool ParameterSlider::isModulationGesture (const juce::MouseEvent& e) const noexcept
+{
+    return e.mods.isCtrlDown() && modulationQueryFunction != nullptr;
+}
+
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 {
+    if (isModulationGesture (e))
+    {
+        modulationQueryFunction->dragModulationIntensities (modulationProcessor.get(), true, 0.0f);
+        return;
+    }
+
     if (learnable)
         learnIntoWaitingComponent();
 
@@ -560,10 +571,26 @@ bool ParameterSlider::learnIntoWaitingComponent()
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (isModulationGesture (e))
+    {
+        const auto width = juce::jmax (1, getWidth());
+        const auto distance = (float) (e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY());
+        modulationQueryFunction->dragModulationIntensities (modulationProcessor.get(), false, distance / (float) width);
+        return;
+    }
+
     if (! isEnabledWithParents())
         return;
 
     juce::Slider::mouseDrag (e);
+}
+
+void ParameterSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (isModulationGesture (e))
+        return;
+
+    juce::Slider::mouseUp (e);
 }
 
 //==============================================================================

@@ -145,7 +145,12 @@ public:
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    /** With ctrl held and a modulation query in place (external-modulation mode), a press
+        and drag go to the query's dragModulationIntensities() - the start, then the distance
+        right and up as a share of the knob's width - and the knob itself does not move.
+    */
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent& e) override;
 
     juce::String getTextFromValue (double value) override;
@@ -179,6 +184,8 @@ public:
     static bool isInsideLaterClone (NodeBase* n, const juce::ValueTree& tree);
 
 private:
+    bool isModulationGesture (const juce::MouseEvent& e) const noexcept;
+
     void updateRange();
     void updateOnConnectionChange (const juce::ValueTree& child, bool wasAdded);
     void defaultValueChanged (const juce::var& value);

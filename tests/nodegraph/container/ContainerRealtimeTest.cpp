@@ -186,6 +186,10 @@ TEST (ContainerRealtime, EveryContainerProcessesEveryBlockSizeAndRateWithoutTheH
 
         for (const double rate : sampleRates)
         {
+            // From 48 kHz up the editor's signal display is on: the containers then measure
+            // the levels of the signal that passes them as well.
+            n.network->setSignalDisplayEnabled (rate >= 48000.0);
+
             for (const int blockSize : blockSizes)
             {
                 SCOPED_TRACE (traceOf (row.name, rate, blockSize).toStdString());

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace vantra
 {
 
@@ -116,6 +119,82 @@ TEST (ExternalModulationKnob, WithAQueryTheKnobShowsWhatTheModuleReports)
     slider.setExternalModulation (-1, query.get(), nullptr);
     EXPECT_EQ (slider.getModulationQueryFunction(), nullptr);
     EXPECT_FALSE (slider.isExternallyModulated());
+}
+
+TEST (ExternalModulationKnob, ACtrlDragDragsTheModulationIntensitiesAndLeavesTheKnob)
+{
+    // Keeps every call of the gesture.
+    struct Query : public kobu::ModulationDisplayValue::QueryFunction
+    {
+        bool dragModulationIntensities (kobu::Processor*, bool start, float delta) override
+        {
+            calls.push_back ({ start, delta });
+            return true;
+        }
+
+        kobu::ModulationDisplayValue getModulationDisplayValue (kobu::Processor*, juce::NormalisableRange<double>, double) const override
+        {
+            return {};
+        }
+
+        std::vector<std::pair<bool, float>> calls;
+    };
+
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (modulatedNetwork), nullptr);
+    MacroParameterSlider knob (network.getRootNode(), 1);
+    auto& slider = knob.getSlider();
+    slider.setBounds (0, 0, 100, 60);
+
+    const auto eventAt = [&slider] (juce::Point<float> down, juce::Point<float> now, juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), now, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &slider, &slider, juce::Time::getCurrentTime(),
+                                 down, juce::Time::getCurrentTime(), 1, now != down);
+    };
+
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> down (50.0f, 30.0f);
+
+    // Without a query (no external modulation) a ctrl press reaches nothing but the knob.
+    slider.mouseDown (eventAt (down, down, ctrl));
+    slider.mouseUp (eventAt (down, down, ctrl));
+
+    juce::ReferenceCountedObjectPtr<Query> query (new Query());
+    slider.setExternalModulation (0, query.get(), nullptr);
+    const auto valueBefore = slider.getValue();
+    const auto storedBefore = (double) network.getNodeWithId ("n")->getValueTree().getChildWithName ("Parameters").getChild (1)["Value"];
+
+    struct Case { float dx, dy, expected; };
+
+    // Right and up raise the intensity, by the share of the knob's width (100).
+    const Case cases[] = { { 25.0f, 0.0f, 0.25f }, { 0.0f, -10.0f, 0.1f }, { -20.0f, 30.0f, -0.5f }, { 10.4f, 0.0f, 0.1f } };
+
+    for (const auto& c : cases)
+    {
+        query->calls.clear();
+        slider.mouseDown (eventAt (down, down, ctrl));
+        slider.mouseDrag (eventAt (down, down + juce::Point<float> (c.dx, c.dy), ctrl));
+        slider.mouseUp (eventAt (down, down + juce::Point<float> (c.dx, c.dy), ctrl));
+
+        ASSERT_EQ (query->calls.size(), 2u) << c.dx << ", " << c.dy;
+        EXPECT_TRUE (query->calls[0].first);
+        EXPECT_EQ (query->calls[0].second, 0.0f);
+        EXPECT_FALSE (query->calls[1].first);
+        EXPECT_NEAR (query->calls[1].second, c.expected, 1.0e-6f) << c.dx << ", " << c.dy;
+    }
+
+    EXPECT_EQ (slider.getValue(), valueBefore) << "the knob moved under the gesture";
+    EXPECT_EQ ((double) network.getNodeWithId ("n")->getValueTree().getChildWithName ("Parameters").getChild (1)["Value"], storedBefore);
+
+    // Without ctrl the query hears nothing.
+    query->calls.clear();
+    slider.mouseDown (eventAt (down, down, juce::ModifierKeys::leftButtonModifier));
+    slider.mouseDrag (eventAt (down, down + juce::Point<float> (10.0f, 0.0f), juce::ModifierKeys::leftButtonModifier));
+    slider.mouseUp (eventAt (down, down + juce::Point<float> (10.0f, 0.0f), juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (query->calls.empty());
 }
 
 } // namespace vantra

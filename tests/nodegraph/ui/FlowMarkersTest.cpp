@@ -40,6 +40,24 @@ namespace
   </Node>
 </Network>)";
 
+    // A horizontal chain of a branch (its second child selected) and a node.
+    const char* rowNetwork = R"(
+<Network ID="row">
+  <Node ID="row" FactoryPath="container.chain">
+    <Properties><Property ID="IsVertical" Value="0"/></Properties>
+    <Nodes>
+      <Node ID="pick" FactoryPath="container.branch">
+        <Parameters><Parameter ID="Index" MinValue="0.0" MaxValue="10.0" StepSize="1.0" Value="1.0"/></Parameters>
+        <Nodes>
+          <Node ID="a" FactoryPath="math.mul"/>
+          <Node ID="b" FactoryPath="math.mul"/>
+        </Nodes>
+      </Node>
+      <Node ID="tail" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
     /** The chevrons of a marker path: for each, its two outer corners and its tip. */
     struct Chevron
     {
@@ -68,8 +86,8 @@ namespace
     /** A graph of the network with fixed flow time, closed before the network goes. */
     struct FlowFixture
     {
-        FlowFixture()
-            : network (parseNetwork (flowNetwork), nullptr)
+        explicit FlowFixture (const char* xml = flowNetwork)
+            : network (parseNetwork (xml), nullptr)
         {
             SerialNodeComponent::setFixedFlowTime (0.25f);
             network.setNumChannels (1);
@@ -302,6 +320,37 @@ TEST (FlowMarkers, AChainWithTheSignalDisplayOn)
     view.setSize (f.graph->getWidth(), f.graph->getHeight());
 
     EXPECT_MATCHES_REFERENCE_IMAGES (view, "chain-with-signal-display");
+}
+
+TEST (FlowMarkers, BranchesAndHorizontalChainsTakeTheLevelsOfTheirCables)
+{
+    FlowFixture f (rowNetwork);
+    auto* row = f.boxOf<ParallelNodeComponent> ("row");
+    auto* pick = f.boxOf<ParallelNodeComponent> ("pick");
+    ASSERT_NE (row, nullptr);
+    ASSERT_NE (pick, nullptr);
+
+    f.node ("row").setSignalLevel (false, 0, 0.9f);
+    f.node ("pick").setSignalLevel (false, 0, 0.9f);
+    f.node ("a").setSignalLevel (true, 0, 0.7f);
+    f.node ("b").setSignalLevel (true, 0, 0.4f);
+    f.node ("pick").setSignalLevel (true, 0, 0.4f);
+    f.node ("tail").setSignalLevel (true, 0, 0.0f);
+
+    // The row: into its first child, out of its last, then between them.
+    juce::Array<float> levels;
+    row->getCableSegments (0, &levels);
+    EXPECT_EQ (levels, (juce::Array<float> { 0.9f, 0.0f, 0.4f }));
+
+    // The branch: into the selected child and out of it (never the other child's level).
+    levels.clear();
+    pick->getCableSegments (0, &levels);
+    EXPECT_EQ (levels, (juce::Array<float> { 0.9f, 0.4f }));
+
+    EXPECT_TRUE (pick->createFlowMarkers (0).isEmpty());
+    f.network.setSignalDisplayEnabled (true);
+    EXPECT_FALSE (pick->createFlowMarkers (0).isEmpty());
+    EXPECT_FALSE (row->createFlowMarkers (0).isEmpty());
 }
 
 } // namespace vantra
