@@ -8,6 +8,7 @@
 #include "streaming/loader/MavoMonolithInfo.h"
 
 #include <limits>
+#include <vector>
 
 namespace kobu::test
 {
@@ -37,6 +38,29 @@ namespace voiceTest
 
         std::atomic<bool> entered { false }, opened { false };
     };
+
+    /** Renders one block of the rig's voice at a fixed pitch, or with the given pitch values,
+        telling the voice the block's advance as its owner would; answers that advance. */
+    inline double renderStreamingBlock (VoiceRig& rig, double pitch, const std::vector<float>* pitchValues, int blockSize)
+    {
+        double advance = pitch * blockSize;
+
+        if (pitchValues != nullptr)
+        {
+            advance = 0.0;
+
+            for (float v : *pitchValues)
+                advance += (double) v;
+
+            rig.voice.setPitchData (pitchValues->data());
+        }
+
+        rig.output.setSize (2, blockSize, false, false, true);
+        rig.output.clear();
+        rig.voice.setBlockAdvance (advance);
+        rig.voice.renderNextBlock (rig.output, 0, blockSize);
+        return advance;
+    }
 }
 
 using namespace voiceTest;
@@ -163,22 +187,7 @@ TEST_F (StreamingSamplerVoiceTest, EveryLayoutAndPitchReadsTheSampleExactlyAsThe
 
         for (int block = 0; block < 4; ++block)
         {
-            double advance = c.pitch * blockSize;
-
-            if (c.pitchData)
-            {
-                advance = 0.0;
-
-                for (float v : pitchValues)
-                    advance += (double) v;
-
-                rig.voice.setPitchData (pitchValues.data());
-            }
-
-            rig.output.setSize (2, blockSize, false, false, true);
-            rig.output.clear();
-            rig.voice.setBlockAdvance (advance);
-            rig.voice.renderNextBlock (rig.output, 0, blockSize);
+            const double advance = renderStreamingBlock (rig, c.pitch, c.pitchData ? &pitchValues : nullptr, blockSize);
 
             const int base = (int) std::floor (position);
             const double frac = position - (double) base;
@@ -254,22 +263,7 @@ TEST_F (StreamingSamplerVoiceTest, LongBlocksStayOnTheExactPositionsOfTheSample)
 
         for (int block = 0; block < 3; ++block)
         {
-            double advance = c.pitch * blockSize;
-
-            if (c.pitchData)
-            {
-                advance = 0.0;
-
-                for (float v : pitchValues)
-                    advance += (double) v;
-
-                rig.voice.setPitchData (pitchValues.data());
-            }
-
-            rig.output.setSize (2, blockSize, false, false, true);
-            rig.output.clear();
-            rig.voice.setBlockAdvance (advance);
-            rig.voice.renderNextBlock (rig.output, 0, blockSize);
+            const double advance = renderStreamingBlock (rig, c.pitch, c.pitchData ? &pitchValues : nullptr, blockSize);
 
             float stepped = (float) (position - std::floor (position));
             const int base = (int) std::floor (position);
