@@ -221,7 +221,9 @@ TEST (RingBufferRealtime, AudioPathsNeverTouchTheHeap)
         }
 
         if (test::ScopedAllocationCounter::canCount())
+        {
             EXPECT_EQ (allocations.getCount(), 0);
+        }
     }
 
     EXPECT_GT (sum, 0.0f);
