@@ -5,6 +5,7 @@
 #include "ScriptedMidiPlayerTestHelpers.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace kobu::test
@@ -39,6 +40,14 @@ TEST_F (ScriptedMidiPlayerTest, DeferredPlaybackCallbackStressWithAnotherThreadC
 
     changer.join();
     deliver();
+
+    // The script thread runs its high-priority tasks first, so the marker that deliver() waits
+    // for may run before the queued callbacks: one more marker in their own queue comes after
+    // them all.
+    auto queuedCallbacksRan = std::make_shared<std::atomic<bool>> (false);
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, nullptr,
+                                          [queuedCallbacksRan] (Processor*) { queuedCallbacksRan->store (true); return juce::Result::ok(); });
+    EXPECT_TRUE (runMessageLoopUntil ("the queued playback callbacks to run", [queuedCallbacksRan] { return queuedCallbacksRan->load(); }));
 
     EXPECT_GE ((int) eval ("calls"), 1);
     EXPECT_EQ (eval ("last").toString(), juce::String (numChanges) + ":0");
