@@ -1,5 +1,7 @@
 #include "nodegraph/dsp/convolution/TwoStageFFTConvolver.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <utility>
 
