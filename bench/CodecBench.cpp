@@ -11,8 +11,10 @@
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -178,17 +180,25 @@ void decodeMavo (const juce::MemoryBlock& bytes, juce::AudioBuffer<float>& dest)
         reader.readSamples (channels, 2, start, start, std::min (16384, benchNumSamples - start));
 }
 
-/** Seconds per run of a function, the best of a few runs (for the ratio counters). */
-template <typename Function>
-double secondsPerRun (Function&& f)
+/** Seconds per run of two functions, the best of a few runs of each (for the ratio counters).
+    The runs alternate, so that a change in the machine's load reaches both sides alike.
+*/
+template <typename First, typename Second>
+std::pair<double, double> secondsPerRunBeside (First&& first, Second&& second)
 {
-    double best = 1.0e9;
-
-    for (int i = 0; i < 5; ++i)
+    auto seconds = [] (auto& f)
     {
         const auto start = std::chrono::steady_clock::now();
         f();
-        best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+
+    std::pair<double, double> best { 1.0e9, 1.0e9 };
+
+    for (int i = 0; i < 7; ++i)
+    {
+        best.first = std::min (best.first, seconds (first));
+        best.second = std::min (best.second, seconds (second));
     }
 
     return best;
@@ -207,8 +217,8 @@ void BM_MavoDecodeToFloat (benchmark::State& state)
         benchmark::DoNotOptimize (dest.getReadPointer (0));
     }
 
-    const double mavoSeconds = secondsPerRun ([&] { decodeMavo (bytes, dest); });
-    const double flacSeconds = secondsPerRun ([&] { decodeFlac (flac, dest); });
+    const auto [mavoSeconds, flacSeconds] = secondsPerRunBeside ([&] { decodeMavo (bytes, dest); },
+                                                                 [&] { decodeFlac (flac, dest); });
     state.counters["DecodeSpeedVsFlac"] = flacSeconds / mavoSeconds;
     state.SetItemsProcessed ((int64_t) state.iterations() * benchNumSamples * 2);
 }
@@ -238,8 +248,8 @@ void BM_MavoEncode (benchmark::State& state)
     for (auto _ : state)
         size = encodeMavo (buffer, mode).getSize();
 
-    const double mavoSeconds = secondsPerRun ([&] { encodeMavo (buffer, mode); });
-    const double flacSeconds = secondsPerRun ([&] { encodeFlac (5); });
+    const auto [mavoSeconds, flacSeconds] = secondsPerRunBeside ([&] { encodeMavo (buffer, mode); },
+                                                                 [&] { encodeFlac (5); });
     state.counters["EncodeSpeedVsFlac5"] = flacSeconds / mavoSeconds;
     state.counters["SizeVsFlac5"] = (double) size / (double) encodeFlac (5).getSize();
     state.counters["BytesPerSample"] = (double) size / (2.0 * benchNumSamples);

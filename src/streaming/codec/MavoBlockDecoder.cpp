@@ -6,6 +6,7 @@
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace mavo
@@ -402,6 +403,52 @@ namespace
         const auto second = _mm_slli_epi64 (_mm_srli_si128 (v, 6), 16);
         return _mm_unpacklo_epi64 (first, second);
     }
+
+   #if defined (__x86_64__) && defined (__GNUC__)
+    #define MAVO_DIFF_GROUPS_AVX2 1
+
+    template <int shift>
+    __attribute__ ((target ("avx2"))) inline __m256i divideTowardsZero256 (__m256i v) noexcept
+    {
+        const auto roundUp = _mm256_srli_epi32 (_mm256_srai_epi32 (v, 31), 32 - shift);
+        return _mm256_srai_epi32 (_mm256_add_epi32 (v, roundUp), shift);
+    }
+
+    /** The SSE2 loop's arithmetic for eight groups at a time, on processors with AVX2. */
+    __attribute__ ((target ("avx2")))
+    int rebuildEightDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
+    {
+        const auto lowHalf = _mm256_set1_epi32 (0xFFFF);
+        int g = 0;
+
+        for (; g + 9 <= m; g += 8)
+        {
+            const auto x = _mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (anchors + g)));
+            const auto y = _mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (anchors + g + 1)));
+            const auto a = divideTowardsZero256<2> (_mm256_add_epi32 (_mm256_add_epi32 (x, x), _mm256_add_epi32 (x, y)));
+            const auto b = divideTowardsZero256<1> (_mm256_add_epi32 (x, y));
+            const auto c = divideTowardsZero256<2> (_mm256_add_epi32 (_mm256_add_epi32 (y, y), _mm256_add_epi32 (x, y)));
+
+            const auto xa = _mm256_or_si256 (_mm256_and_si256 (x, lowHalf), _mm256_slli_epi32 (a, 16));
+            const auto bc = _mm256_or_si256 (_mm256_and_si256 (b, lowHalf), _mm256_slli_epi32 (c, 16));
+
+            // Per 128-bit lane: groups 0, 1 | 4, 5 and 2, 3 | 6, 7.
+            const auto low = _mm256_unpacklo_epi32 (xa, bc);
+            const auto high = _mm256_unpackhi_epi32 (xa, bc);
+            const auto first = _mm256_permute2x128_si256 (low, high, 0x20);
+            const auto second = _mm256_permute2x128_si256 (low, high, 0x31);
+
+            const auto* e = errors + 3 * g;
+            const auto firstErrors = _mm256_set_m128i (spreadErrors (e + 6), spreadErrors (e));
+            const auto secondErrors = _mm256_set_m128i (spreadErrors (e + 18), spreadErrors (e + 12));
+
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (cycle + 4 * g), _mm256_sub_epi16 (first, firstErrors));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (cycle + 4 * g + 16), _mm256_sub_epi16 (second, secondErrors));
+        }
+
+        return g;
+    }
+   #endif
 } // namespace
 
 int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
@@ -410,6 +457,11 @@ int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t
     // put together as 16-bit pairs, so that they wrap as the scalar casts do.
     const auto lowHalf = _mm_set1_epi32 (0xFFFF);
     int g = 0;
+
+   #ifdef MAVO_DIFF_GROUPS_AVX2
+    if (__builtin_cpu_supports ("avx2"))
+        g = rebuildEightDiffGroups (cycle, anchors, errors, m);
+   #endif
 
     for (; g + 5 <= m; g += 4)
     {

@@ -1,5 +1,5 @@
 // The convolvers of the convolution engine: the two-stage convolver against a direct
-// convolution over head, first-tail and last-tail parts, for uneven call lengths, in place,
+// convolution over its head and last-stage parts, for uneven call lengths, in place,
 // with and without a background thread; a reset that keeps the impulse; and the release of
 // convolvers by the background thread.
 
@@ -64,6 +64,7 @@ TEST (MultithreadedConvolver, TwoStagesGiveTheDirectConvolution)
         { 7, 64, 300 },          // sizes rounded up to powers of two
         { 32, 1024, 20000 },     // the last stage spread thinly over 31 head blocks
         { 256, 512, 9000 },      // ... and in one large share
+        { 64, 64, 1000 },        // tail blocks of the head size: the last stage every block
     };
 
     for (const bool withWorker : { false, true })
@@ -112,7 +113,13 @@ TEST (TwoStageFFTConvolver, SpreadingTheLastStageComputesWhatItComputesAtOnce)
         void waitForBackgroundProcessing() override {}
     };
 
-    const struct { int head, tail, impulseLength; } cases[] = { { 64, 2048, 30000 }, { 128, 256, 4000 }, { 64, 64, 1000 } };
+    const struct { int head, tail, impulseLength; } cases[] = {
+        { 64, 2048, 30000 },    // the back transform a head block before the wait
+        { 64, 256, 3000 },      // ... with the partitions shared by two head blocks
+        { 64, 512, 1100 },      // a last stage of one partition: nothing left to share
+        { 128, 256, 4000 },     // one head block between: the back transform at the wait
+        { 64, 64, 1000 },       // none between
+    };
 
     for (const auto& c : cases)
     {

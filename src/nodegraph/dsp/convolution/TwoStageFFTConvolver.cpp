@@ -1,5 +1,7 @@
 #include "nodegraph/dsp/convolution/TwoStageFFTConvolver.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -29,29 +31,25 @@ bool TwoStageFFTConvolver::init (int newHeadBlockSize, int newTailBlockSize, con
     tailBlockSize = std::max (headBlockSize, juce::nextPowerOfTwo (newTailBlockSize));
     impulseLength = length;
 
-    headConvolver.init (headBlockSize, impulse, std::min (length, tailBlockSize), fftTypeCode);
-
-    if (length > tailBlockSize)
-    {
-        tailConvolver0.init (headBlockSize, impulse + tailBlockSize, std::min (length - tailBlockSize, tailBlockSize), fftTypeCode);
-        tailOutput0 = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
-        tailPrecalculated0 = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
-    }
+    // The first two tail blocks' worth in partitions of the head size: one transform of each
+    // head block serves all of them.
+    headConvolver.init (headBlockSize, impulse, std::min (length, 2 * tailBlockSize), fftTypeCode);
 
     if (length > 2 * tailBlockSize)
     {
         tailConvolver.init (tailBlockSize, impulse + 2 * tailBlockSize, length - 2 * tailBlockSize, fftTypeCode);
+        tailInput = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
         tailOutput = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
         tailPrecalculated = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
         backgroundInput = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
 
-        // The older tail partitions, shared among the head blocks between a start and its wait.
-        const auto headBlocksBetween = std::max (1, tailBlockSize / headBlockSize - 1);
-        spreadSegmentsPerHeadBlock = (tailConvolver.getNumSegments() - 1 + headBlocksBetween - 1) / headBlocksBetween;
+        // The older tail partitions, shared among the head blocks between a start and its wait;
+        // where there are two or more such blocks, the last of them transforms back, so that
+        // the block that waits pays only for the next forward transform.
+        const auto headBlocksBetween = tailBlockSize / headBlockSize - 1;
+        const auto sharing = std::max (1, headBlocksBetween >= 2 ? headBlocksBetween - 1 : headBlocksBetween);
+        spreadSegmentsPerHeadBlock = (tailConvolver.getNumSegments() - 1 + sharing - 1) / sharing;
     }
-
-    if (tailOutput0 != nullptr)
-        tailInput = ConvolutionFFT::allocateReal ((size_t) tailBlockSize);
 
     tailInputFill = 0;
     precalculatedPosition = 0;
@@ -64,15 +62,12 @@ void TwoStageFFTConvolver::release()
         waitForBackgroundProcessing();
 
     headConvolver.release();
-    tailConvolver0.release();
     tailConvolver.release();
     tailInput.reset();
-    tailOutput0.reset();
-    tailPrecalculated0.reset();
     tailOutput.reset();
     tailPrecalculated.reset();
     backgroundInput.reset();
-    headBlockSize = tailBlockSize = impulseLength = tailInputFill = precalculatedPosition = spreadSegmentsPerHeadBlock = 0;
+    headBlockSize = tailBlockSize = impulseLength = tailInputFill = precalculatedPosition = spreadSegmentsPerHeadBlock = spreadSegmentsLeft = 0;
     spreadRunning = false;
 }
 
@@ -82,7 +77,6 @@ void TwoStageFFTConvolver::reset() noexcept
         waitForBackgroundProcessing();
 
     headConvolver.reset();
-    tailConvolver0.reset();
     tailConvolver.reset();
     clearBuffers();
 }
@@ -90,13 +84,12 @@ void TwoStageFFTConvolver::reset() noexcept
 void TwoStageFFTConvolver::clearBuffers() noexcept
 {
     clear (tailInput, tailBlockSize);
-    clear (tailOutput0, tailBlockSize);
-    clear (tailPrecalculated0, tailBlockSize);
     clear (tailOutput, tailBlockSize);
     clear (tailPrecalculated, tailBlockSize);
     clear (backgroundInput, tailBlockSize);
     tailInputFill = 0;
     precalculatedPosition = 0;
+    spreadSegmentsLeft = 0;
     spreadRunning = false;
 }
 
@@ -112,6 +105,7 @@ void TwoStageFFTConvolver::startSpreadProcessing() noexcept
         return;
 
     tailConvolver.beginBlock (backgroundInput.get());
+    spreadSegmentsLeft = tailConvolver.getNumSegments() - 1;
     spreadRunning = true;
 }
 
@@ -135,7 +129,7 @@ void TwoStageFFTConvolver::process (const float* input, float* output, int numSa
         return;
     }
 
-    if (tailInput == nullptr)
+    if (tailOutput == nullptr)
     {
         headConvolver.process (input, output, numSamples);
         return;
@@ -148,45 +142,34 @@ void TwoStageFFTConvolver::process (const float* input, float* output, int numSa
         const auto numThisTime = std::min (numSamples - processed, headBlockSize - (tailInputFill % headBlockSize));
 
         // The head first: it overwrites the output (and may work in place), so the input of
-        // this stretch is kept for the tail stages before.
+        // this stretch is kept for the last stage before.
         std::copy (input + processed, input + processed + numThisTime, tailInput.get() + tailInputFill);
         headConvolver.process (input + processed, output + processed, numThisTime);
 
-        for (int i = 0; i < numThisTime; ++i)
-            output[processed + i] += tailPrecalculated0[(size_t) (precalculatedPosition + i)];
+        const auto* precalculated = tailPrecalculated.get() + precalculatedPosition;
 
-        if (tailPrecalculated != nullptr)
-            for (int i = 0; i < numThisTime; ++i)
-                output[processed + i] += tailPrecalculated[(size_t) (precalculatedPosition + i)];
+        for (int i = 0; i < numThisTime; ++i)
+            output[processed + i] += precalculated[i];
 
         precalculatedPosition += numThisTime;
         tailInputFill += numThisTime;
 
-        // The second part of the impulse, one head block at a time.
-        if (tailInputFill % headBlockSize == 0)
+        if (tailInputFill == tailBlockSize)
         {
-            const auto offset = tailInputFill - headBlockSize;
-            tailConvolver0.process (tailInput.get() + offset, tailOutput0.get() + offset, headBlockSize);
-
-            if (tailInputFill == tailBlockSize)
-                std::swap (tailPrecalculated0, tailOutput0);
-            else if (spreadRunning)
-                tailConvolver.accumulateSegments (spreadSegmentsPerHeadBlock);
-        }
-
-        // The rest, once per tail block.
-        if (tailPrecalculated != nullptr && tailInputFill == tailBlockSize)
-        {
+            // The rest, once per tail block.
             waitForBackgroundProcessing();
             std::swap (tailPrecalculated, tailOutput);
             std::copy (tailInput.get(), tailInput.get() + tailBlockSize, backgroundInput.get());
             startBackgroundProcessing();
-        }
-
-        if (tailInputFill == tailBlockSize)
-        {
             tailInputFill = 0;
             precalculatedPosition = 0;
+        }
+        else if (tailInputFill % headBlockSize == 0 && spreadRunning)
+        {
+            if (spreadSegmentsLeft > 0)
+                spreadSegmentsLeft = tailConvolver.accumulateSegments (spreadSegmentsPerHeadBlock);
+            else
+                finishSpreadProcessing();
         }
 
         processed += numThisTime;

@@ -7,17 +7,17 @@ namespace kobu
 
 /** A convolver in two stages: a short head block on every call, the long tail in larger blocks.
 
-    The impulse is split in three: its first tail-block's worth is convolved with the head block
-    size on every call (no latency); the second tail-block's worth, also with the head block
-    size, one head block at a time; the rest with the tail block size once per tail block. The
-    results of the two tail stages are summed into the output one tail block later, which is
-    exactly where their part of the impulse begins.
+    The impulse is split in two: its first two tail blocks' worth is convolved with the head
+    block size on every call (no latency), each head block transformed once for all of its
+    partitions; the rest with the tail block size once per tail block, its result summed into
+    the output one tail block later, which is exactly where its part of the impulse begins.
 
     The last stage's work is handed to startBackgroundProcessing() when a tail block is full,
     and waitForBackgroundProcessing() is called before its result is needed, one tail block
     later. By default the work is spread over the head blocks in between (the transform when
-    it starts, a share of the partitions with each head block, the inverse transform at the
-    wait), so that no block pays for a whole tail block's work; a subclass may move it to
+    it starts, a share of the partitions with each head block, the inverse transform in the last
+    head block before the wait where there is one), so that no block pays for a whole tail
+    block's work; a subclass may move it to
     another thread by calling doBackgroundProcessing() there.
 
     init() allocates; process() and reset() do not (unless a subclass's hooks do).
@@ -79,10 +79,11 @@ private:
     int tailInputFill = 0;
     int precalculatedPosition = 0;
     int spreadSegmentsPerHeadBlock = 0;
+    int spreadSegmentsLeft = 0;
     bool spreadRunning = false;
 
-    FFTConvolver headConvolver, tailConvolver0, tailConvolver;
-    ConvolutionFFT::RealBuffer tailInput, tailOutput0, tailPrecalculated0, tailOutput, tailPrecalculated, backgroundInput;
+    FFTConvolver headConvolver, tailConvolver;
+    ConvolutionFFT::RealBuffer tailInput, tailOutput, tailPrecalculated, backgroundInput;
 };
 
 } // namespace kobu
