@@ -607,7 +607,7 @@ void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSample
             if (values == nullptr || i0 + k > d.getBufferSize())
                 continue;
 
-            d.monophonic = true;
+            d.setRunningMonophonically (true);
             juce::FloatVectorOperations::fill (values + i0, 1.0f, k);
             d.slotStates[0] = EnvelopeData::Playing;
             d.slotCounts[0] = blockEnd;

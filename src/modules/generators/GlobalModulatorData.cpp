@@ -101,7 +101,7 @@ void EnvelopeData::writeVoiceSpan (int slot, const float* values, int startIndex
     slotCounts[(size_t) slot] = startIndex + numValues;
     juce::FloatVectorOperations::copy (slotBuffer.getWritePointer (slot) + startIndex, values + startIndex, numValues);
     juce::FloatVectorOperations::copy (blockBuffer.getWritePointer (0) + startIndex, values + startIndex, numValues);
-    monophonic = false;
+    setRunningMonophonically (false);
 }
 
 void EnvelopeData::getEnvelopeSignal (vantra::modulation::SlotValue& result, void* data, const KobuEvent* e, bool polyphonic)
@@ -128,7 +128,7 @@ void EnvelopeData::getEnvelopeSignal (vantra::modulation::SlotValue& result, voi
         return;
     }
 
-    result.data = self->monophonic ? self->getSlotValues (0) : self->getBlockValues();
+    result.data = self->isRunningMonophonically() ? self->getSlotValues (0) : self->getBlockValues();
     result.numValues = &self->numValidValues;
 }
 

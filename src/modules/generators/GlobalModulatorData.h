@@ -4,6 +4,7 @@
 #include "nodegraph/modulation/SignalSource.h"
 
 #include <array>
+#include <atomic>
 
 namespace kobu
 {
@@ -147,12 +148,25 @@ public:
 
     static void getEnvelopeSignal (vantra::modulation::SlotValue& result, void* data, const KobuEvent* e, bool polyphonic);
 
+    /** Whether the last block's values came from a monophonic run. Written on the audio thread
+        and read when a connection is set up on another, hence the atomic accesses.
+    */
+    bool isRunningMonophonically() const noexcept
+    {
+        return std::atomic_ref<bool> (const_cast<bool&> (monophonic)).load (std::memory_order_relaxed);
+    }
+
+    void setRunningMonophonically (bool shouldBe) noexcept
+    {
+        std::atomic_ref<bool> (monophonic).store (shouldBe, std::memory_order_relaxed);
+    }
+
     int numValidValues = 0;
-    bool monophonic = false;
     std::array<int, numSlots> slotCounts {};
     std::array<uint8_t, numSlots> slotStates;
 
 private:
+    bool monophonic = false;
     juce::AudioBuffer<float> blockBuffer { 1, 0 };
     juce::AudioBuffer<float> slotBuffer { numSlots, 0 };
 };
