@@ -42,6 +42,7 @@
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "streaming/loader/SampleLoader.h"
+#include "streaming/loader/PreloadBufferCache.h"
 
 #include "DemoSet.h"
 
@@ -434,10 +435,16 @@ CreationSteps createAndDestroy()
     return steps;
 }
 
-void BM_ProductInstanceCreation (benchmark::State& state)
+/** The creations of a run; with `besideAnother`, one more instance of the product stays open
+    meanwhile, as in a host project of several instances (they share what the process keeps of
+    an open instance, such as the sample map's preloads).
+*/
+void runInstanceCreations (benchmark::State& state, bool besideAnother)
 {
     // The first instance of the process, before any other.
     static const CreationSteps firstSteps = createAndDestroy();
+
+    std::unique_ptr<juce::AudioProcessor> openInstance (besideAnother ? createPluginFromEmbeddedData() : nullptr);
 
     CreationSteps sum;
     int64_t n = 0;
@@ -480,7 +487,11 @@ void BM_ProductInstanceCreation (benchmark::State& state)
     state.counters["paint_ms"] = average (sum.firstPaint);
     state.counters["total_ms"] = average (sum.total);
     state.counters["heap_MB"] = average (sum.heapBytes) / 1.0e6;
+    state.counters["preloads_held"] = PreloadBufferCache::getInstance().getNumHeldBuffers();
 }
+
+void BM_ProductInstanceCreation (benchmark::State& state)            { runInstanceCreations (state, false); }
+void BM_ProductInstanceCreationBesideAnother (benchmark::State& state) { runInstanceCreations (state, true); }
 
 /** The compile of the product's interface script (the embedded "Interface.js" of an instance
     made from the embedded data), with no audio running: it runs at once on this thread.
@@ -556,3 +567,4 @@ BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Arg (10)->Iterations (1
 BENCHMARK (kobu::productBench::BM_ProductAudioCallbackChords)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_ProductInstanceCreation)->Unit (benchmark::kMillisecond);
+BENCHMARK (kobu::productBench::BM_ProductInstanceCreationBesideAnother)->Unit (benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include "support/DemoSetInstall.h"
 
+#include "core/modules/ProcessorHelpers.h"
 #include "frontend/FrontendProcessor.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "frontend/OverlayMessageBroadcaster.h"
@@ -19,6 +20,8 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace quillmere::test
 {
@@ -299,6 +302,46 @@ TEST_F (DemoSetInProduct, ASamplerPlaysTheEmbeddedMapFromTheInstalledMonolith)
         ASSERT_NE (reader, nullptr);
         EXPECT_LE (largestDifference (*reader, expected), storageTolerance);
     }
+}
+
+TEST_F (DemoSetInProduct, TwoOpenInstancesShareEachTonesPreloadAndEachToneHasItsOwn)
+{
+    std::unique_ptr<juce::AudioProcessor> p (kobu::createPluginFromEmbeddedData());
+    auto* second = dynamic_cast<kobu::FrontendProcessor*> (p.get());
+    ASSERT_NE (second, nullptr);
+
+    const auto findSampler = [] (kobu::FrontendProcessor& fp)
+    {
+        return dynamic_cast<kobu::ModulatorSampler*> (kobu::ProcessorHelpers::getFirstProcessorWithId (fp.getMainSynthChain(), "Sampler"));
+    };
+
+    auto* a = findSampler (*instance);
+    auto* b = findSampler (*second);
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    ASSERT_TRUE (kobu::test::runMessageLoopUntil ("both maps to be loaded", [a, b]
+    {
+        return a->getNumSamplerSounds() == DemoSet::numSamples && b->getNumSamplerSounds() == DemoSet::numSamples;
+    }));
+
+    std::set<const mavo::MavoSampleBuffer*> preloads;
+
+    for (int i = 0; i < DemoSet::numSamples; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* mine = a->getSamplerSound (i)->getReferenceToSound();
+        auto* theirs = b->getSamplerSound (i)->getReferenceToSound();
+        ASSERT_NE (mine, nullptr);
+        ASSERT_NE (theirs, nullptr);
+        ASSERT_GT (mine->getPreloadBuffer().getNumSamples(), 0);
+
+        EXPECT_TRUE (mine->isPreloadShared());
+        EXPECT_EQ (&mine->getPreloadBuffer(), &theirs->getPreloadBuffer());
+        EXPECT_TRUE (preloads.insert (&mine->getPreloadBuffer()).second) << "a tone got another tone's preload";
+    }
+
+    p.reset();
+    kobu::test::runMessageLoopFor (50);
 }
 
 } // namespace quillmere::test

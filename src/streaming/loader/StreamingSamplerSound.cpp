@@ -249,6 +249,37 @@ void StreamingSamplerSound::FileReader::readNormal (mavo::MavoSampleBuffer& dst,
                    dst.getChannel (1).getData() + dstStart);
 }
 
+bool StreamingSamplerSound::FileReader::describeSource (PreloadBufferCache::Key& key) const
+{
+    const juce::ScopedReadLock sl (fileAccessLock);
+
+    if (monolithInfo != nullptr)
+    {
+        const auto* info = monolithInfo->getSampleInfo (monolithIndex);
+
+        if (info == nullptr || normalReader == nullptr)
+            return false;
+
+        const int split = monolithInfo->getNumSplitParts();
+        const int fileIndex = split > 0 ? micIndex * split + info->fileIndex : micIndex;
+        const auto& files = monolithInfo->getChannelFiles();
+
+        if (fileIndex < 0 || fileIndex >= files.size() || monolithInfo->getReader (fileIndex) == nullptr)
+            return false;
+
+        key.sectionOffset = info->offset;
+        key.sectionLength = info->length;
+        return PreloadBufferCache::describeSource (files.getReference (fileIndex), key);
+    }
+
+    if (normalReader == nullptr && memoryReader == nullptr)
+        return false;
+
+    key.sectionOffset = 0;
+    key.sectionLength = lengthOverride;
+    return PreloadBufferCache::describeSource (sampleFile, key);
+}
+
 juce::String StreamingSamplerSound::FileReader::getFileName (bool fullPath) const
 {
     if (monolithInfo != nullptr)
@@ -379,6 +410,7 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
         entireSampleLoaded = false;
         preloadSize = internalPreloadSize = 0;
         preloadBuffer = makeBuffer (0, getNumBufferChannels());
+        preloadShared = false;
         return;
     }
 
@@ -411,24 +443,6 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
 
     fileReader.openReaders();
 
-    try
-    {
-        preloadBuffer = makeBuffer (internalPreloadSize, getNumBufferChannels());
-    }
-    catch (const std::bad_alloc&)
-    {
-        preloadBuffer = makeBuffer (0, getNumBufferChannels());
-    }
-
-    if (preloadBuffer->getNumSamples() != internalPreloadSize
-         || (! isFloatData() && preloadBuffer->getChannel (0).getSize() != internalPreloadSize))
-    {
-        preloadBuffer = makeBuffer (0, getNumBufferChannels());
-        throw LoadingError { getFileName (false), "Preload error (max memory exceeded)." };
-    }
-
-    // The buffer is made silent (and without normalisation ranges): the reads below only
-    // write into it, and what they cannot read stays silent.
     if (sampleRate <= 0.0)
     {
         sampleRate = fileReader.getReaderSampleRate();
@@ -439,28 +453,119 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
         loopEnd = juce::jmin (loopEnd, sampleEnd);
     }
 
-    auto& b = *preloadBuffer;
     const bool loopUsable = loopEnabled && loopEnd - loopStart > 0;
     const bool reversed = fileReader.reversed;
+    const bool unrolledForwards = ! reversed && loopUsable && loopEnd - sampleStart < internalPreloadSize && ! isReleaseStartActive();
+    const bool unrolledBackwards = reversed && loopUsable && sampleEnd - loopStart < internalPreloadSize;
+    const int plainReadLength = juce::jmin (internalPreloadSize, sampleLength);
 
-    const auto unroll = [&] (int played, int loopOffset, int loopLength)
+    // A silent buffer of the preload's size (and without normalisation ranges): the reads only
+    // write into it, and what they cannot read stays silent.
+    const auto makePreload = [this]
     {
-        fileReader.readFromDisk (b, 0, played, reversed ? 0 : sampleStart, true, true);
+        std::unique_ptr<mavo::MavoSampleBuffer> b;
 
-        for (int written = played; written < internalPreloadSize; written += loopLength)
-            b.copyFrom (b, written, loopOffset, juce::jmin (loopLength, internalPreloadSize - written));
+        try
+        {
+            b = makeBuffer (internalPreloadSize, getNumBufferChannels());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return std::unique_ptr<mavo::MavoSampleBuffer>();
+        }
+
+        if (b->getNumSamples() != internalPreloadSize
+             || (! isFloatData() && b->getChannel (0).getSize() != internalPreloadSize))
+            return std::unique_ptr<mavo::MavoSampleBuffer>();
+
+        return b;
     };
 
-    if (! reversed && loopUsable && loopEnd - sampleStart < internalPreloadSize && ! isReleaseStartActive())
-        unroll (loopEnd - sampleStart, loopStart - sampleStart, loopEnd - loopStart);
-    else if (reversed && loopUsable && sampleEnd - loopStart < internalPreloadSize)
-        unroll (sampleEnd - loopStart, sampleEnd - loopEnd, loopEnd - loopStart);
+    const auto failPreload = [this]
+    {
+        preloadBuffer = makeBuffer (0, getNumBufferChannels());
+        preloadShared = false;
+        throw LoadingError { getFileName (false), "Preload error (max memory exceeded)." };
+    };
+
+    if (unrolledForwards || unrolledBackwards)
+    {
+        auto own = makePreload();
+
+        if (own == nullptr)
+            failPreload();
+
+        auto& b = *own;
+
+        const auto unroll = [&] (int played, int loopOffset, int loopLength)
+        {
+            fileReader.readFromDisk (b, 0, played, reversed ? 0 : sampleStart, true, true);
+
+            for (int written = played; written < internalPreloadSize; written += loopLength)
+                b.copyFrom (b, written, loopOffset, juce::jmin (loopLength, internalPreloadSize - written));
+        };
+
+        if (unrolledForwards)
+            unroll (loopEnd - sampleStart, loopStart - sampleStart, loopEnd - loopStart);
+        else
+            unroll (sampleEnd - loopStart, sampleEnd - loopEnd, loopEnd - loopStart);
+
+        preloadBuffer = std::move (own);
+        preloadShared = false;
+    }
     else
-        fileReader.readFromDisk (b, 0, juce::jmin (internalPreloadSize, sampleLength), reversed ? 0 : sampleStart, true, true);
+    {
+        // A plain read of the sample's start: the same for every sound of the process that
+        // reads these samples at this size, so it is read once and shared.
+        const auto readPlain = [&]
+        {
+            auto b = makePreload();
+
+            if (b != nullptr)
+                fileReader.readFromDisk (*b, 0, plainReadLength, reversed ? 0 : sampleStart, true, true);
+
+            return b;
+        };
+
+        PreloadBufferCache::Key key;
+        key.readStart = sampleStart;
+        key.readLength = plainReadLength;
+        key.bufferSize = internalPreloadSize;
+        key.numChannels = getNumBufferChannels();
+        key.isFloat = isFloatData();
+        key.reversed = reversed;
+        key.rangeEnd = reversed ? sampleEnd : 0;
+
+        if (fileReader.describeSource (key))
+        {
+            preloadBuffer = PreloadBufferCache::getInstance().getOrRead (key, readPlain);
+            preloadShared = preloadBuffer != nullptr && preloadBuffer->getNumSamples() > 0;
+        }
+        else
+        {
+            preloadBuffer = readPlain();
+            preloadShared = false;
+        }
+
+        if (preloadBuffer == nullptr)
+            failPreload();
+    }
 
     rebuildCrossfadeBuffer();
     writeCrossfadeIntoBuffers();
     prepareReleaseStart();
+}
+
+void StreamingSamplerSound::makePreloadOwn()
+{
+    if (! preloadShared)
+        return;
+
+    // Other sounds read this buffer: the copy gets the writes.
+    auto own = makeBuffer (preloadBuffer->getNumSamples(), preloadBuffer->getNumChannels());
+    own->copyFrom (*preloadBuffer, 0, 0, preloadBuffer->getNumSamples());
+    preloadBuffer = std::move (own);
+    preloadShared = false;
 }
 
 //==============================================================================
@@ -598,6 +703,8 @@ void StreamingSamplerSound::writeCrossfadeIntoBuffers()
 
     if (x >= 0 && x < size && ! isReleaseStartActive() && loopLength > 0)
     {
+        makePreloadOwn();
+
         if (! preloadBuffer->isFloatingPoint())
             preloadBuffer->bakeNormalisation (false);
 

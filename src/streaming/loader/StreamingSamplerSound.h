@@ -2,6 +2,7 @@
 
 #include "streaming/codec/MavoSampleBuffer.h"
 #include "streaming/loader/MavoMonolithInfo.h"
+#include "streaming/loader/PreloadBufferCache.h"
 #include "streaming/loader/StreamingSamplerSoundPool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,6 +18,10 @@ namespace kobu
 /** One sample of a sample map as the streaming voices see it: a file (a single audio file or a
     sample inside a monolith channel file), a played range, a loop with an optional cross-fade,
     a release start and a preload buffer.
+
+    A preload that is a plain read of the file's start is shared through the PreloadBufferCache
+    with every other sound of the process that reads the same samples at the same size; such a
+    buffer is never written: a sound that writes into its preload (a cross-fade) copies it first.
 
     The preload buffer holds the start of the sample (or all of it) so that a voice can start at
     once while its loader streams the rest from disk through fillSampleBuffer(). Loops of up to
@@ -97,6 +102,12 @@ public:
                            bool dstIsSilent = false);
 
         juce::String getFileName (bool fullPath) const;
+
+        /** Fills in the source of a cache key (the file, or the monolith's channel file and the
+            sample's place in it): false when there is nothing to read or no way to tell the
+            source's version.
+        */
+        bool describeSource (PreloadBufferCache::Key& key) const;
 
         /** The file the sound reads (not meaningful for a sound inside a monolith). */
         const juce::File& getSampleFile() const noexcept { return sampleFile; }
@@ -231,6 +242,9 @@ public:
     bool isPurged() const noexcept                              { return purged; }
 
     const mavo::MavoSampleBuffer& getPreloadBuffer() const noexcept     { return *preloadBuffer; }
+
+    /** True while the preload buffer is one the cache hands to other sounds as well. */
+    bool isPreloadShared() const noexcept                       { return preloadShared; }
     const mavo::MavoSampleBuffer* getLoopBuffer() const noexcept        { return loopBuffer.get(); }
     const mavo::MavoSampleBuffer* getCrossfadeBuffer() const noexcept   { return crossfadeBuffer.get(); }
     ReleaseStartData* getReleaseStartData() const noexcept              { return releaseStartData.get(); }
@@ -243,6 +257,7 @@ private:
     void copyFromLoopBuffer (mavo::MavoSampleBuffer& b, int dstOffset, int sourceStart, int count);
     std::unique_ptr<mavo::MavoSampleBuffer> makeBuffer (int numSamples, int numChannels) const;
     juce::Range<int> computeCrossfadeArea() const noexcept;
+    void makePreloadOwn();
     bool isFloatData() const noexcept                           { return ! fileReader.isMonolith(); }
     int getNumBufferChannels() const noexcept                   { return fileReader.stereo ? 2 : 1; }
 
@@ -251,7 +266,8 @@ private:
 
     bool purged = false;
     bool preloadDeferred = false;
-    std::unique_ptr<mavo::MavoSampleBuffer> preloadBuffer;
+    PreloadBufferCache::Buffer preloadBuffer;
+    bool preloadShared = false;
     double sampleRate = -1.0;
     int preloadSize = 0;
     int internalPreloadSize = 0;
