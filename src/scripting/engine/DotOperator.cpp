@@ -37,7 +37,9 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
 
     const auto& p = *parentPointer;
 
-    if (auto* o = p.getDynamicObject())
+    // A plain object is told apart by its type alone: the cast of var::getDynamicObject()
+    // costs more than the member read.
+    if (auto* o = NestingProbe::getDynamicObject (p))
     {
         if (auto* value = o->getProperties().getVarPointer (child))
             return *value;
@@ -95,6 +97,15 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     // bases costs more than the store itself.
     if (auto* object = p.getObject())
     {
+        // Plain objects first, by the identity of their type: the name comparisons of the
+        // record checks below are what a failed type_info comparison costs.
+        if (&typeid (*object) == &typeid (juce::DynamicObject))
+        {
+            s.root->checkStore (location, p, newValue);
+            static_cast<juce::DynamicObject*> (object)->setProperty (child, newValue);
+            return;
+        }
+
         if (typeid (*object) == typeid (fixobj::ObjectReference))
         {
             if (auto* member = static_cast<fixobj::ObjectReference*> (object)->getMember (child))

@@ -1,0 +1,89 @@
+// Reading and writing the members of objects: plain objects of the script, objects that
+// native code handed over (a plain DynamicObject, and one of a class derived from it), nested
+// members and containers stored into members. Each script's last value is compared, and the
+// native objects are checked to hold what the script wrote into them.
+
+#include "ScriptTestHelpers.h"
+
+namespace kobu::test
+{
+
+namespace memberTable
+{
+    struct MemberCase
+    {
+        const char* script;       // run first
+        const char* expression;   // then evaluated
+        juce::var expected;
+    };
+
+    const MemberCase memberCases[] = {
+        // the script's own objects
+        { "var o = { x: 0, y: 1 }; for (var i = 0; i < 5; i++) { o.x = o.x + o.y; }", "o.x", (juce::int64) 5 },
+        { "var o = { x: 1 }; o.x = \"text\";",                                     "o.x", "text" },
+        // a missing member reads as void, as DynamicObject::getProperty gives it
+        { "var o = { x: 1 };",                                                     "o.missing", juce::var() },
+        { "var o = { a: { b: 2 } }; o.a.b = o.a.b * 5;",                           "o.a.b", (juce::int64) 10 },
+        { "var o = {}; o.c = [4, 5]; o.c[1] = 7;",                                 "o.c[0] + o.c[1]", (juce::int64) 11 },
+        { "var o = {}; o.n = { v: 3 }; var m = o.n; m.v = 9;",                     "o.n.v", (juce::int64) 9 },
+        { "var l = [1, 2, 3];",                                                    "l.length", 3 },
+        { "var t = \"abcd\";",                                                     "t.length", 4 },
+        // objects from native code
+        { "plain.x = plain.x + plain.y;",                                          "plain.x", (juce::int64) 3 },
+        { "derived.x = derived.x + derived.y;",                                    "derived.x", (juce::int64) 3 },
+        { "derived.z = { w: 8 };",                                                 "derived.z.w", (juce::int64) 8 },
+        { "",                                                                      "derived.missing", juce::var() },
+    };
+}
+
+/** An object of a class of its own: member access must find its properties as a
+    DynamicObject's, although its type is not DynamicObject itself. */
+class DerivedNativeObject : public juce::DynamicObject
+{
+};
+
+class ScriptMemberAccessTest : public ScriptTest, public ::testing::WithParamInterface<memberTable::MemberCase>
+{
+protected:
+    void SetUp() override
+    {
+        for (auto* o : { plain.get(), derived.get() })
+        {
+            o->setProperty ("x", 1);
+            o->setProperty ("y", 2);
+        }
+
+        root()->setProperty ("plain", juce::var (plain.get()));
+        root()->setProperty ("derived", juce::var (derived.get()));
+    }
+
+    juce::DynamicObject::Ptr plain { new juce::DynamicObject() };
+    juce::DynamicObject::Ptr derived { new DerivedNativeObject() };
+};
+
+TEST_P (ScriptMemberAccessTest, ReadsAndWritesTheMembersOfEveryKindOfObject)
+{
+    const auto& c = GetParam();
+    run (c.script);
+    const auto value = evaluate (c.expression);
+
+    EXPECT_TRUE (isSameValue (value, c.expected))
+        << c.script << " then " << c.expression << " gave " << describe (value) << ", expected " << describe (c.expected);
+
+    // What the script wrote reached the native objects themselves.
+    const juce::String expression (c.expression);
+
+    if (expression.startsWith ("plain.x"))
+    {
+        EXPECT_EQ ((int) plain->getProperty ("x"), 3);
+    }
+
+    if (expression.startsWith ("derived.x"))
+    {
+        EXPECT_EQ ((int) derived->getProperty ("x"), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ScriptMemberAccessTest, ::testing::ValuesIn (memberTable::memberCases));
+
+} // namespace kobu::test
