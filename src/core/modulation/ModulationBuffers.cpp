@@ -661,7 +661,8 @@ void ModulatorChainList::calculateMonophonicModulation (int startSample, int num
         auto* c = r->getChain();
         auto& h = c->getModulatorChainHandler();
 
-        if ((! c->isBypassed() && h.anyInUse.load()) || r->alwaysCompute)
+        // A constant set from outside goes the computing way too, so that it is published.
+        if ((! c->isBypassed() && h.anyInUse.load()) || r->alwaysCompute || c->isConstantValueActive())
         {
             r->calculateMonophonicBlock (startSample, numSamples);
             r->calculateVoiceBlock (0, startSample, numSamples);
@@ -682,7 +683,7 @@ void ModulatorChainList::calculateMonophonicModulation (int startSample, int num
         else
         {
             r->clearValuePointer();
-            r->constantValue = c->isConstantValueActive() ? c->getConstantValue() : c->getInitialValue();
+            r->constantValue = c->getInitialValue();
         }
     }
 }

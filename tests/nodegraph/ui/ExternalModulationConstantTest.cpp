@@ -66,7 +66,8 @@ namespace
         auto p = tree.getChild (0).getChildWithName ("Parameters").getChild (0);
         p.setProperty ("MinValue", minValue, nullptr);
         p.setProperty ("MaxValue", maxValue, nullptr);
-        p.setProperty ("Value", minValue, nullptr);
+        // Away from every position the cases move the knob to, so that each move notifies.
+        p.setProperty ("Value", minValue + (maxValue - minValue) * 0.37, nullptr);
         p.setProperty ("SkewFactor", skew, nullptr);
         return tree;
     }
@@ -171,12 +172,13 @@ TEST_F (ExternalModulationConstant, WithoutChainsOrOutsideTheModeTheKnobWritesNo
         HolderWithoutChains holder;
         DspNetwork network (makeKnobNetwork (0.0, 1.0, 1.0), withHolder ? &holder : nullptr);
         auto parameterTree = network.getRootNode()->getValueTree().getChildWithName ("Parameters").getChild (0);
+        const auto storedValue = parameterTree["Value"];
 
         ParameterSlider knob (network.getRootNode(), 0);
         knob.setExternalModulation (0, nullptr, nullptr);
         knob.setValue (0.4, juce::sendNotificationSync);
 
-        EXPECT_EQ ((double) parameterTree["Value"], 0.0) << withHolder;
+        EXPECT_EQ (parameterTree["Value"], storedValue) << withHolder;
     }
 
     // Back in normal mode the knob writes "Value" again and leaves the chain alone.
@@ -212,6 +214,7 @@ TEST_F (ExternalModulationConstant, TheScriptModulesHandTheKnobTheirOwnChains)
         auto* network = synth.addNetwork (makeKnobNetwork (0.0, 1.0, 1.0));
         ASSERT_NE (network, nullptr);
         auto parameterTree = network->getRootNode()->getValueTree().getChildWithName ("Parameters").getChild (0);
+        const auto storedValue = parameterTree["Value"];
 
         ParameterSlider knob (network->getRootNode(), 0);
         knob.setExternalModulation (2, nullptr, nullptr);
@@ -223,7 +226,7 @@ TEST_F (ExternalModulationConstant, TheScriptModulesHandTheKnobTheirOwnChains)
         for (const int other : { 0, 1, 3 })
             EXPECT_FALSE (chains.getChain (other)->isConstantValueActive()) << other;
 
-        EXPECT_EQ ((double) parameterTree["Value"], 0.0);
+        EXPECT_EQ (parameterTree["Value"], storedValue);
     }
 
     kobu::JavascriptMasterEffect fx (&mc, "FX");
