@@ -177,6 +177,13 @@ float ModulatorChain::ModulationBuffers::startVoice (int voiceIndex)
     voiceStartDisplayValue = s;
     voiceStartValues[voiceIndex] = s;
     constantValue = s;
+
+    if (c->isConstantValueActive())
+    {
+        startValue = c->getConstantValue();
+        constantValue = startValue;
+    }
+
     startValues[voiceIndex] = startValue;
 
     return startValue;
@@ -299,7 +306,9 @@ void ModulatorChain::ModulationBuffers::publishMonophonicValues (bool active, in
     source.markPublishedBufferUsed();
     auto* published = source.getPublishedValues();
 
-    if (active)
+    if (c->isConstantValueActive())
+        juce::FloatVectorOperations::fill (published + i0, c->getConstantValue(), k);
+    else if (active)
         juce::FloatVectorOperations::copy (published + i0, monophonicValues + i0, k);
     else
         juce::FloatVectorOperations::fill (published + i0, lastMonophonicBase, k);
@@ -335,12 +344,13 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
         voiceStartDisplayValue = init;
         voiceStartValues[voiceIndex] = init;
         constantValue = init;
+        deliverConstantWhenActive();
 
         if (c->getRuntimeTargetSource().getNumConnections() > 0)
             publishVoiceValues (i0, k);
 
         if (voiceIndex == c->getLastStartedVoice())
-            c->setDisplayValue (1, c->getMode() == Pan ? init * 0.5f + 0.5f : init);
+            c->setDisplayValue (1, c->getMode() == Pan ? constantValue * 0.5f + 0.5f : constantValue);
 
         c->setCurrentVoice (-1);
         return;
@@ -489,6 +499,9 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
     if (clipToUnitRange && valuePointer != nullptr && k > 0)
         juce::FloatVectorOperations::clip (valuePointer + i0, valuePointer + i0, 0.0f, 1.0f, k);
 
+    // The modulators ran (their envelopes still end voices), but a constant set from outside
+    // is what the chain delivers.
+    deliverConstantWhenActive();
     publishVoiceValues (i0, k);
 
     if (voiceIndex == c->getLastStartedVoice())
@@ -506,6 +519,15 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
     }
 
     c->setCurrentVoice (-1);
+}
+
+void ModulatorChain::ModulationBuffers::deliverConstantWhenActive() noexcept
+{
+    if (chain->isConstantValueActive())
+    {
+        valuePointer = nullptr;
+        constantValue = chain->getConstantValue();
+    }
 }
 
 void ModulatorChain::ModulationBuffers::publishVoiceValues (int i0, int k) noexcept
@@ -639,7 +661,8 @@ void ModulatorChainList::calculateMonophonicModulation (int startSample, int num
         auto* c = r->getChain();
         auto& h = c->getModulatorChainHandler();
 
-        if ((! c->isBypassed() && h.anyInUse.load()) || r->alwaysCompute)
+        // A constant set from outside goes the computing way too, so that it is published.
+        if ((! c->isBypassed() && h.anyInUse.load()) || r->alwaysCompute || c->isConstantValueActive())
         {
             r->calculateMonophonicBlock (startSample, numSamples);
             r->calculateVoiceBlock (0, startSample, numSamples);

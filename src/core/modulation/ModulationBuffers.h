@@ -37,7 +37,9 @@ public:
     The owner asks it, per voice, for the start value (startVoice()); per span, first for the
     monophonic values (calculateMonophonicBlock()), then for the values of each voice
     (calculateVoiceBlock()); afterwards it reads the value pointer (a run of control-rate
-    values) or, when that is null, the constant value.
+    values) or, when that is null, the constant value. While the chain's own
+    constant is switched on (ModulatorChain::setConstantValue()), that constant is the value
+    and the pointer is null.
 
     @code
     record.startVoice (voiceIndex);
@@ -130,6 +132,9 @@ private:
     void baseFill (float base, int i0, int k, int numSamples) noexcept;
     void publishMonophonicValues (bool active, int i0, int k) noexcept;
     void publishVoiceValues (int i0, int k) noexcept;
+
+    /** While the chain's constant is switched on, it replaces the computed values. */
+    void deliverConstantWhenActive() noexcept;
 
     juce::HeapBlock<float> storage;
     int storageSize = 0;

@@ -6,6 +6,7 @@
 #include "frontend/controller/threading/LockHelpers.h"
 #include "nodegraph/modulation/SignalSource.h"
 
+#include <atomic>
 #include <bitset>
 #include <functional>
 #include <memory>
@@ -407,6 +408,25 @@ public:
     */
     void setGainOnly (bool shouldBeGainOnly) noexcept               { gainOnly = shouldBeGainOnly; }
     bool isGainOnly() const noexcept                                { return gainOnly; }
+
+    //==============================================================================
+    /** Makes the chain deliver a fixed value instead of what its modulators compute (a control
+        that drives the chain from outside), or its modulators again when switched off. The
+        modulators keep running underneath, so envelopes still end their voices. Safe to call
+        from any thread while the audio thread processes the chain.
+    */
+    void setConstantValue (bool shouldBeActive, float newValue) noexcept
+    {
+        constantValue.store (newValue);
+        constantValueActive.store (shouldBeActive);
+    }
+
+    bool isConstantValueActive() const noexcept                     { return constantValueActive.load(); }
+    float getConstantValue() const noexcept                         { return constantValue.load(); }
+
+    /** While set, constantValue is what the chain delivers (off and 0 after construction). */
+    std::atomic<bool> constantValueActive { false };
+    std::atomic<float> constantValue { 0.0f };
 
 private:
     friend class ModulatorChainHandler;

@@ -122,6 +122,9 @@ public:
 
     int getHostBlockSize() const override                       { return getLargestBlockSize(); }
 
+    /** The module's modulation chains, by chain number. */
+    ModulatorChainList* getModulationChainList() override      { return &getModulationChains(); }
+
 private:
     friend class Voice;
 

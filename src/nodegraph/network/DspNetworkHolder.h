@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace kobu { class ModulatorChainList; }
+
 namespace vantra
 {
 
@@ -98,6 +100,11 @@ public:
     {
         juce::ignoreUnused (properties, getInitData);
     }
+
+    /** The module's modulation chains, indexed by chain number (a control of the network drives
+        one through its constant value), or none for a module without chains (the default).
+    */
+    virtual kobu::ModulatorChainList* getModulationChainList()      { return nullptr; }
 
     /** The block size the module processes with (0 before it is prepared). */
     virtual int getHostBlockSize() const                            { return 0; }

@@ -1,5 +1,9 @@
 #include "nodegraph/ui/ParameterSlider.h"
 
+#include "core/modulation/ModulationBuffers.h"
+#include "core/modulation/ModulatorChain.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+
 #include "frontend/controller/LearnTarget.h"
 #include "frontend/controller/MainController.h"
 #include "core/modules/Processor.h"
@@ -627,9 +631,39 @@ void ParameterSlider::sliderValueChanged (juce::Slider*)
 {
     if (externalModulationIndex == -1 && parameter != nullptr && node != nullptr)
         parameterTree.setProperty ("Value", getValue(), node->getUndoManager());
+    else if (externalModulationIndex != -1)
+        writeExternalModulationConstant();
 
     if (auto* l = getValueLabel())
         l->updateText();
+}
+
+void ParameterSlider::writeExternalModulationConstant()
+{
+    auto* n = node.get();
+    auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+    auto* holder = network != nullptr ? network->getHolder() : nullptr;
+    auto* chains = holder != nullptr ? holder->getModulationChainList() : nullptr;
+    auto* chain = chains != nullptr ? chains->getChain (externalModulationIndex) : nullptr;
+
+    if (chain == nullptr)
+        return;
+
+    // The slider's own mapping: a custom range function, the skew and a symmetric skew.
+    auto v = (float) juce::jlimit (0.0, 1.0, valueToProportionOfLength (getValue()));
+
+    if (! std::isfinite (v))
+        v = 0.0f;
+
+    const auto mode = (int) chain->getMode();
+    const auto neutral = (mode == kobu::Modulation::Pan || mode == kobu::Modulation::Offset) ? 0.0f : 1.0f;
+
+    if (v == neutral)
+        chain->setConstantValue (false, v);
+    else if (mode == kobu::Modulation::Pitch)
+        chain->setConstantValue (true, std::exp2 (v / 12.0f));
+    else if (juce::isPositiveAndBelow (mode, (int) kobu::Modulation::numModes))
+        chain->setConstantValue (true, v);
 }
 
 void ParameterSlider::sliderDragStarted (juce::Slider*)

@@ -193,6 +193,11 @@ private:
     void repaintGraph();
     juce::String getConnectionSourceName();
 
+    /** In external-modulation mode: the knob's position becomes the constant of the hosting
+        module's chain in its slot (switched off at the chain's neutral position).
+    */
+    void writeExternalModulationConstant();
+
     RangeButton rangeButton;
     kobu::valuetree::RecursiveTypedChildListener connectionListener;
     kobu::valuetree::PropertyListener valueListener, defaultValueListener, rangeListener,

@@ -134,6 +134,9 @@ public:
     }
     int getHostBlockSize() const override                       { return getLargestBlockSize(); }
 
+    /** The module's modulation chains, by chain number. */
+    ModulatorChainList* getModulationChainList() override      { return &getModulationChains(); }
+
     /** The active network when it forwards its controls to its parameters, else null. */
     vantra::DspNetwork* getParameterNetwork() const;
 
@@ -266,6 +269,9 @@ public:
         GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
     }
     int getHostBlockSize() const override                       { return getLargestBlockSize(); }
+
+    /** The module's modulation chains, by chain number. */
+    ModulatorChainList* getModulationChainList() override      { return &getModulationChains(); }
 
 private:
     vantra::DspNetwork* getParameterNetwork() const;

@@ -248,6 +248,97 @@ TEST_F (ModulationTest, VoiceValuesIncludeEnvelopesAndMonophonicValues)
     EXPECT_FLOAT_EQ (f.chain().getDisplayValue (1), 0.125f);
 }
 
+TEST_F (ModulationTest, AnActiveConstantIsWhatTheChainDeliversUntilSwitchedOff)
+{
+    // Whatever the chain holds, its switched-on constant is the start value, the constant of
+    // every block (no value pointer), the display and the published values; its modulators go
+    // on running underneath. Switched off, the chain delivers its modulators again.
+    struct Case
+    {
+        const char* name;
+        bool voiceStart, envelope, lfo;
+        float modulatedValue;       // at the third block once the constant is off
+        bool modulatedByPointer;
+    };
+
+    const Case cases[] = {
+        { "an empty chain", false, false, false, 1.0f, false },
+        { "a polyphonic envelope", false, true, false, 0.5f, true },
+        { "a time-variant modulator", false, false, true, 0.5f, true },
+        { "a voice start, an envelope and a time-variant modulator", true, true, true, 0.125f, true },
+    };
+
+    constexpr float constant = 0.3f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        BufferFixture f (mc, Modulation::Gain);
+        EXPECT_FALSE (f.chain().isConstantValueActive());
+        EXPECT_EQ (f.chain().getConstantValue(), 0.0f);
+
+        if (c.voiceStart)
+            f.addVoiceStart (0.5f);
+
+        TestEnvelope* e = nullptr;
+
+        if (c.envelope)
+        {
+            e = f.owner.add (0, new TestEnvelope (&mc, "E", 8));
+            e->values[1] = 0.5f;
+        }
+
+        if (c.lfo)
+            f.owner.add (0, new TestTimeVariant (&mc, "LFO"))->value = 0.5f;
+
+        auto& source = f.chain().getRuntimeTargetSource();
+        source.connect();
+        f.chain().setConstantValue (true, constant);
+
+        f.record().calculateMonophonicBlock (0, 64);
+        f.record().calculateMonophonicBlock (64, 64);
+        EXPECT_FLOAT_EQ (f.record().startVoice (1), constant);
+        f.record().calculateVoiceBlock (1, 64, 64);
+
+        EXPECT_EQ (f.record().getValues(), nullptr);
+        EXPECT_FLOAT_EQ (f.record().constantValue, constant);
+        EXPECT_FLOAT_EQ (f.chain().getDisplayValue (1), constant);
+        ASSERT_NE (source.getPublishedValues(), nullptr);
+        EXPECT_EQ (valuesOf (source.getPublishedValues(), 8, 8), std::vector<float> (8, constant));
+
+        if (e != nullptr)
+        {
+            EXPECT_EQ (e->numBlocks, 1) << "the envelope stopped under the constant";
+            EXPECT_TRUE (f.chain().isPlaying (1));
+        }
+
+        // A monophonic owner's whole step delivers it too.
+        f.owner.chains.calculateMonophonicModulation (128, 64);
+        EXPECT_EQ (f.record().getValues(), nullptr);
+        EXPECT_FLOAT_EQ (f.record().constantValue, constant);
+        EXPECT_EQ (valuesOf (source.getPublishedValues(), 16, 8), std::vector<float> (8, constant));
+
+        // Switched off, the modulators are heard again.
+        f.chain().setConstantValue (false, constant);
+        f.record().calculateMonophonicBlock (128, 64);
+        f.record().calculateVoiceBlock (1, 128, 64);
+
+        if (c.modulatedByPointer)
+        {
+            ASSERT_NE (f.record().getValues(), nullptr);
+            EXPECT_FLOAT_EQ (f.record().getValues()[16], c.modulatedValue);
+        }
+        else
+        {
+            EXPECT_EQ (f.record().getValues(), nullptr);
+            EXPECT_FLOAT_EQ (f.record().constantValue, c.modulatedValue);
+        }
+
+        source.disconnect();
+    }
+}
+
 TEST_F (ModulationTest, VoiceStartOnlyChainsComputeNothing)
 {
     BufferFixture f (mc, Modulation::Gain, ModulatorChainList::Kind::VoiceStartOnly);
