@@ -352,11 +352,11 @@ void MatrixModulator::applyBroadcastTargetData()
     if (gc == nullptr)
         return;
 
+    // The container hands out a copy of its stored settings.
     if (const auto stored = gc->getMatrixProperties().getTargetData (getTargetId()))
     {
-        const auto copy = *stored;
         const juce::ScopedValueSetter<bool> svs (updatingTargetData, true);
-        setTargetData (copy);
+        setTargetData (*stored);
     }
 }
 
