@@ -124,10 +124,14 @@ TEST (MultipageDownloadTask, AStoppedDownloadDeletesItsTemporaryFile)
     f.server.serve ("/slow", juce::MemoryBlock (1000, true), 200);
     f.server.holdAnswers();
 
-    // JUCE connects before the download starts; the answer comes once the stop was asked for.
+    // The stop is asked for once the server holds the download's request (on a loaded machine
+    // JUCE may take longer than any fixed pause to connect); the answer comes after it.
     std::thread stopper ([&f]
     {
-        juce::Thread::sleep (300);
+        for (int i = 0; i < 1000 && f.server.getRequestCount ("/slow") == 0; ++i)
+            juce::Thread::sleep (10);
+
+        juce::Thread::sleep (50);
         f.state->signalThreadShouldExit();
         f.server.releaseAnswers();
     });
