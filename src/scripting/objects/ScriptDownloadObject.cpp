@@ -207,12 +207,13 @@ bool ScriptDownloadObject::stop()
 
 bool ScriptDownloadObject::abort()
 {
+    // A completed download keeps its file; a waiting or paused one ends as aborted in the
+    // server's next pass, just as a running one does.
+    if (done.load())
+        return false;
+
     const auto wasRunning = running.load();
     abortRequested.store (true);
-
-    if (wasRunning)
-        stopRequested.store (true);
-
     return wasRunning;
 }
 
@@ -325,7 +326,7 @@ void ScriptDownloadObject::startOrResume()
 {
     startRequested.store (false);
 
-    if (running.load())
+    if (running.load() || abortRequested.load())
         return;
 
     received.store (0);
@@ -395,7 +396,7 @@ void ScriptDownloadObject::stopTransfer()
 {
     stopRequested.store (false);
 
-    if (! running.load() && ! abortRequested.load())
+    if (aborted.load() || (! running.load() && ! abortRequested.load()))
         return;
 
     transfer.reset();

@@ -49,6 +49,11 @@ public:
     bool isFinished() const noexcept                { return done.load(); }
     bool isStartRequested() const noexcept          { return startRequested.load(); }
     bool isStopRequested() const noexcept           { return stopRequested.load(); }
+
+    /** True once abort() was asked and the download has not been ended as aborted yet: the
+        server's pass then calls stopTransfer(), whether the download runs, waits or is paused.
+    */
+    bool isAbortPending() const noexcept            { return abortRequested.load() && ! aborted.load(); }
     void requestStop() noexcept                     { stopRequested.store (true); }
 
     double getProgress() const;

@@ -221,6 +221,39 @@ TEST_F (ScriptDownloadTest, AnAbortDeletesTheTargetAndAStopPausesUntilResumed)
     EXPECT_FALSE (target.existsAsFile());
 }
 
+TEST_F (ScriptDownloadTest, AnAbortEndsAPausedDownloadButLeavesACompletedOneAndItsFile)
+{
+    // Paused: the abort still ends it, reports it and deletes the bytes it had.
+    http.holdAnswersFrom (2);
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the download to run", [this] { return (bool) eval ("d.isRunning()"); }));
+    EXPECT_TRUE ((bool) eval ("d.stop()"));
+    ASSERT_TRUE (runMessageLoopUntil ("the download to pause", [this] { return eval ("d.getStatusText()").toString() == "Paused"; }));
+    http.releaseAnswers();
+    target.replaceWithData (content.getData(), 1000);
+
+    run ("reports = [];");
+    EXPECT_FALSE ((bool) eval ("d.abort()")) << "it was not running";
+    const auto last = waitForEnd();
+    EXPECT_TRUE ((bool) last[4]);
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Aborted");
+    EXPECT_FALSE ((bool) eval ("d.resume()"));
+    EXPECT_FALSE (target.existsAsFile());
+
+    // Completed: nothing changes.
+    run ("Server.cleanFinishedDownloads(); reports = [];");
+    http.serve ("/other.bin", content);
+    startDownload ("other.bin");
+    waitForEnd();
+    EXPECT_FALSE ((bool) eval ("d.abort()"));
+
+    // A server pass after the abort: the one that takes the finished download off the list.
+    run ("Server.cleanFinishedDownloads();");
+    ASSERT_TRUE (runMessageLoopUntil ("the next pass", [this] { return eval ("Server.getPendingDownloads().length").operator int() == 0; }));
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Completed");
+    EXPECT_EQ (readFile (target), content);
+}
+
 TEST_F (ScriptDownloadTest, TheSameAddressGivesTheSameDownloadAndAQueryBecomesItsParameters)
 {
     http.holdAnswers();

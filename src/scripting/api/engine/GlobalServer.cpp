@@ -339,7 +339,7 @@ bool GlobalServer::handleDownloads()
         if (webThread.threadShouldExit())
             return false;
 
-        if (d->isStopRequested())
+        if (d->isStopRequested() || d->isAbortPending())
             d->stopTransfer();
 
         d->handleEnd();
