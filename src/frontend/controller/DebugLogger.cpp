@@ -943,9 +943,9 @@ void DebugLogger::RecordDumper::handleAsyncUpdate()
 
         // The previous render goes first: its thread is stopped and waited for.
         renderer = std::move (next);
-        renderer->initAfterFillingEventBuffer();
 
-        if (renderer->isThreadRunning())
+        // Once the thread runs, its end (renderFinished()) writes the dump.
+        if (renderer->initAfterFillingEventBuffer())
             return;
 
         // Nothing could be rendered (no events, an engine that is not prepared): the dump

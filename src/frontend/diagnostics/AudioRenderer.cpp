@@ -98,12 +98,12 @@ AudioRendererBase::~AudioRendererBase()
     cleanup();
 }
 
-void AudioRendererBase::initAfterFillingEventBuffer()
+bool AudioRendererBase::initAfterFillingEventBuffer()
 {
     auto* lastBuffer = eventBuffers.getLast();
 
     if (lastBuffer == nullptr || lastBuffer->isEmpty())
-        return;
+        return false;
 
     auto* mc = getMainController();
     const auto factor = juce::jmax (1, mc->getOversamplingFactor());
@@ -113,7 +113,7 @@ void AudioRendererBase::initAfterFillingEventBuffer()
     const auto sampleRate = mc->getProcessingSampleRate() / (double) factor;
 
     if (blockSize <= 0 || sampleRate <= 0.0)
-        return;
+        return false;
 
     // About 80 ms of silent blocks (to the nearest block, halves to even).
     numPreRollBlocks = juce::jlimit (12, 128, (int) std::nearbyint (sampleRate * 0.08 / (double) blockSize));
@@ -122,7 +122,7 @@ void AudioRendererBase::initAfterFillingEventBuffer()
     numSamplesToRender = (exactLength + blockSize - 1) / blockSize * blockSize;
 
     if (numSamplesToRender <= 0)
-        return;
+        return false;
 
     numChannels = juce::jlimit (1, maxNumChannels, mc->getMasterBuffer().getNumChannels());
 
@@ -135,7 +135,7 @@ void AudioRendererBase::initAfterFillingEventBuffer()
     for (int c = 0; c < numChannels; ++c)
         channelBuffers.add (new juce::VariantBuffer (numSamplesToRender));
 
-    startThread (juce::Thread::Priority::high);
+    return startThread (juce::Thread::Priority::high);
 }
 
 //==============================================================================

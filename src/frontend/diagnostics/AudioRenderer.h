@@ -56,9 +56,10 @@ public:
 
     /** Prepares the render (block size, pre-roll, length, channels, event positions) and
         starts the thread. Nothing happens when the last buffer holds no event or the engine
-        is not prepared.
+        is not prepared. Returns true when the thread was started (a short render may already
+        have ended by the time the caller looks at isThreadRunning()).
     */
-    void initAfterFillingEventBuffer();
+    bool initAfterFillingEventBuffer();
 
     /** With pacing (the default) progress is reported at most every 90 ms and the thread
         pauses 60 ms after each report; without it every block is reported and followed by a
