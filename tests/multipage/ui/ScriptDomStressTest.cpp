@@ -22,11 +22,15 @@ TEST (MultipageScriptDom, ScriptsOfAnotherThreadAndElementEventsStress)
 
     // A worker runs scripts that reach the dialog through the DOM (its changes are posted)
     // while the message thread fires element events in the same engine.
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, clicked { false };
     std::atomic<int> runs { 0 };
 
     std::thread worker ([&]
     {
+        // The two overlap even when this thread gets all its runs done in one time slice.
+        while (! clicked.load())
+            std::this_thread::yield();
+
         for (int i = 0; i < 200; ++i)
         {
             d.run ("var b = document.getElementById('box'); b.innerHTML = '<span>" + juce::String (i) + "</span>'; "
@@ -37,11 +41,13 @@ TEST (MultipageScriptDom, ScriptsOfAnotherThreadAndElementEventsStress)
         done = true;
     });
 
-    while (! done.load())
+    do
     {
         button->callOnValueChange ("click");
+        clicked = true;
         kobu::test::dispatchPendingMessages();
     }
+    while (! done.load());
 
     worker.join();
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the last rebuild", [&] { return childTexts (*d.dialog, "box") == juce::StringArray ({ "SimpleText:199" }); }));
