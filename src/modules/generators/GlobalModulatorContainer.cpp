@@ -69,7 +69,7 @@ void GlobalModulatorContainerVoice::startNote (int midiNoteNumber, float velocit
         const int slot = d.getSlot (e);
 
         if (slot >= 0)
-            d.slotStates[(size_t) slot] = EnvelopeData::Playing;
+            d.setSlotState (slot, EnvelopeData::Playing);
     }
 }
 
@@ -124,8 +124,8 @@ void GlobalModulatorContainerVoice::checkRelease()
         {
             keep = true;
 
-            if (! m->isPlaying (getVoiceIndex()) && slot >= 0 && d.slotStates[(size_t) slot] == EnvelopeData::Playing)
-                d.slotStates[(size_t) slot] = EnvelopeData::Stopped;
+            if (! m->isPlaying (getVoiceIndex()) && slot >= 0 && d.getSlotState (slot) == EnvelopeData::Playing)
+                d.setSlotState (slot, EnvelopeData::Stopped);
         };
 
         if (slot < 0)
@@ -134,20 +134,18 @@ void GlobalModulatorContainerVoice::checkRelease()
             continue;
         }
 
-        auto& state = d.slotStates[(size_t) slot];
-
-        switch (state)
+        switch (d.getSlotState (slot))
         {
             case EnvelopeData::Idle:
                 break;
 
             case EnvelopeData::StoppedTwice:
-                state = EnvelopeData::Idle;
+                d.setSlotState (slot, EnvelopeData::Idle);
                 d.slotCounts[(size_t) slot] = 0;
                 break;
 
             case EnvelopeData::Stopped:
-                state = EnvelopeData::StoppedTwice;
+                d.setSlotState (slot, EnvelopeData::StoppedTwice);
                 keep = true;
                 break;
 
@@ -377,7 +375,7 @@ const float* GlobalModulatorContainer::GroupFadeSource::getEnvelopeValues (int i
 
     const int slot = d->isMonophonicSource() ? 0 : voiceSlot;
 
-    if (! juce::isPositiveAndBelow (slot, EnvelopeData::numSlots) || d->slotStates[(size_t) slot] == EnvelopeData::Idle)
+    if (! juce::isPositiveAndBelow (slot, EnvelopeData::numSlots) || d->getSlotState (slot) == EnvelopeData::Idle)
         return nullptr;
 
     return d->getSlotValues (slot);
@@ -609,7 +607,7 @@ void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSample
 
             d.setRunningMonophonically (true);
             juce::FloatVectorOperations::fill (values + i0, 1.0f, k);
-            d.slotStates[0] = EnvelopeData::Playing;
+            d.setSlotState (0, EnvelopeData::Playing);
             d.slotCounts[0] = blockEnd;
             d.numValidValues = blockEnd;
 
@@ -770,7 +768,7 @@ void GlobalModulatorContainer::sendEnvelopeValuesToCables (const ModulatorSynthV
             const auto* values = d->getSlotValues (slot);
 
             // An idle slot (or one without values) sends nothing.
-            if (slot < 0 || d->slotStates[(size_t) slot] == EnvelopeData::Idle || values == nullptr || position >= d->getBufferSize())
+            if (slot < 0 || d->getSlotState (slot) == EnvelopeData::Idle || values == nullptr || position >= d->getBufferSize())
                 continue;
 
             x = values[position];

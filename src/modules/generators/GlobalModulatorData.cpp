@@ -94,7 +94,7 @@ int EnvelopeData::getSlot (const KobuEvent& e) const noexcept
 
 void EnvelopeData::writeVoiceSpan (int slot, const float* values, int startIndex, int numValues) noexcept
 {
-    if (! juce::isPositiveAndBelow (slot, numSlots) || slotStates[(size_t) slot] == Idle
+    if (! juce::isPositiveAndBelow (slot, numSlots) || getSlotState (slot) == Idle
         || values == nullptr || numValues <= 0 || startIndex < 0 || startIndex + numValues > slotBuffer.getNumSamples())
         return;
 
@@ -120,7 +120,7 @@ void EnvelopeData::getEnvelopeSignal (vantra::modulation::SlotValue& result, voi
 
         const int slot = e != nullptr ? self->getSlot (*e) : (self->isMonophonicSource() ? 0 : -1);
 
-        if (slot < 0 || self->slotStates[(size_t) slot] == Idle)
+        if (slot < 0 || self->getSlotState (slot) == Idle)
             return;
 
         result.data = self->getSlotValues (slot);

@@ -161,6 +161,19 @@ public:
         std::atomic_ref<bool> (monophonic).store (shouldBe, std::memory_order_relaxed);
     }
 
+    /** A slot's state. The audio thread writes the states; a connection made on another
+        thread reads them, hence the atomic accesses (plain byte loads and stores).
+    */
+    SlotState getSlotState (int slot) const noexcept
+    {
+        return (SlotState) std::atomic_ref<uint8_t> (const_cast<uint8_t&> (slotStates[(size_t) slot])).load (std::memory_order_relaxed);
+    }
+
+    void setSlotState (int slot, SlotState newState) noexcept
+    {
+        std::atomic_ref<uint8_t> (slotStates[(size_t) slot]).store ((uint8_t) newState, std::memory_order_relaxed);
+    }
+
     int numValidValues = 0;
     std::array<int, numSlots> slotCounts {};
     std::array<uint8_t, numSlots> slotStates;

@@ -543,7 +543,7 @@ bool GlobalEnvelopeModulator::isPlaying (int voiceIndex) const
         return playingFlags[(size_t) voiceIndex];
 
     const int slot = d->getSlot (eventRecords[(size_t) voiceIndex]);
-    return slot >= 0 && d->slotStates[(size_t) slot] != EnvelopeData::Idle;
+    return slot >= 0 && d->getSlotState (slot) != EnvelopeData::Idle;
 }
 
 void GlobalEnvelopeModulator::calculateBlock (int startIndex, int numValues)
@@ -567,7 +567,7 @@ void GlobalEnvelopeModulator::calculateBlock (int startIndex, int numValues)
                          ? d->getSlot (eventRecords[(size_t) voiceIndex])
                          : (d->isMonophonicSource() ? 0 : -1);
 
-    const float* values = slot >= 0 && d->slotStates[(size_t) slot] != EnvelopeData::Idle
+    const float* values = slot >= 0 && d->getSlotState (slot) != EnvelopeData::Idle
                               && startIndex + numValues <= d->getBufferSize()
                               ? d->getSlotValues (slot) : nullptr;
 
