@@ -268,14 +268,14 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             }
             else if (plain)
             {
-                compressor.unpack (cycleBuffer.getData(), packed, n);
+                compressor.unpackWith (vectorLevel, cycleBuffer.getData(), packed, n);
                 writeToDestination (true, false, dest, channel, n);
             }
             else
             {
                 auto* delta = deltaBuffer.getData();
                 const auto* cycle = cycleBuffer.getData();
-                compressor.unpack (delta, packed, n);
+                compressor.unpackWith (vectorLevel, delta, packed, n);
 
                 for (int i = 0; i < n; ++i)
                     delta[i] = (std::int16_t) (delta[i] + cycle[i]);
@@ -318,7 +318,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             if (anchorWidth == 0)
                 std::fill (anchors, anchors + m + 1, (std::int16_t) 0);
             else
-                anchorCompressor.unpack (anchors, packedAnchors, m + 1);
+                anchorCompressor.unpackWith (vectorLevel, anchors, packedAnchors, m + 1);
 
             if (errorWidth == 0)
             {
@@ -333,7 +333,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
                 if (packedErrors == nullptr)
                     return fail (Error::truncated);
 
-                errorCompressor.unpack (errors, packedErrors, numErrors);
+                errorCompressor.unpackWith (vectorLevel, errors, packedErrors, numErrors);
             }
 
             // Each group of four interpolates between its anchor and the next, less its three
@@ -341,7 +341,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             int g = 0;
 
            #if defined (__SSE2__)
-            g = rebuildDiffGroups (cycle, anchors, errors, m);
+            g = rebuildDiffGroups (cycle, anchors, errors, m, vectorLevel);
            #endif
 
             for (; g < m - 1; ++g)
@@ -414,6 +414,19 @@ namespace
         return _mm256_srai_epi32 (_mm256_add_epi32 (v, roundUp), shift);
     }
 
+    /** The errors of four groups (3k .. 3k + 11) spread over them as spreadErrors() does, two
+        groups per 128-bit half.
+    */
+    __attribute__ ((target ("avx2"))) inline __m256i spreadErrors256 (const std::int16_t* e) noexcept
+    {
+        const auto low = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e));
+        const auto high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e + 6));
+        const auto z = (char) -128;
+        const auto spread = _mm256_setr_epi8 (z, z, 0, 1, 2, 3, 4, 5, z, z, 6, 7, 8, 9, 10, 11,
+                                              z, z, 0, 1, 2, 3, 4, 5, z, z, 6, 7, 8, 9, 10, 11);
+        return _mm256_shuffle_epi8 (_mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1), spread);
+    }
+
     /** The SSE2 loop's arithmetic for eight groups at a time, on processors with AVX2. */
     __attribute__ ((target ("avx2")))
     int rebuildEightDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
@@ -439,8 +452,8 @@ namespace
             const auto second = _mm256_permute2x128_si256 (low, high, 0x31);
 
             const auto* e = errors + 3 * g;
-            const auto firstErrors = _mm256_set_m128i (spreadErrors (e + 6), spreadErrors (e));
-            const auto secondErrors = _mm256_set_m128i (spreadErrors (e + 18), spreadErrors (e + 12));
+            const auto firstErrors = spreadErrors256 (e);
+            const auto secondErrors = spreadErrors256 (e + 12);
 
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (cycle + 4 * g), _mm256_sub_epi16 (first, firstErrors));
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (cycle + 4 * g + 16), _mm256_sub_epi16 (second, secondErrors));
@@ -451,15 +464,19 @@ namespace
    #endif
 } // namespace
 
-int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
+int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m,
+                                         VectorLevel level) noexcept
 {
+    if (level == VectorLevel::scalar)
+        return 0;
+
     // Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes; the values are
     // put together as 16-bit pairs, so that they wrap as the scalar casts do.
     const auto lowHalf = _mm_set1_epi32 (0xFFFF);
     int g = 0;
 
    #ifdef MAVO_DIFF_GROUPS_AVX2
-    if (__builtin_cpu_supports ("avx2"))
+    if (level == VectorLevel::avx2)
         g = rebuildEightDiffGroups (cycle, anchors, errors, m);
    #endif
 
@@ -574,17 +591,55 @@ void MavoBlockDecoder::writeSamples (MavoSampleBuffer& dest, int channel, int de
             const int shift = std::min ((int) amounts.getAmountForSample (destIndex + i), 16);
             const float gain = int16ToFloat / (float) (1 << shift);
 
-            for (int j = 0; j < length; ++j)
-                d[i + j] = (float) source[i + j] * gain;
-
+            convertToFloat (d + i, source + i, length, gain, vectorLevel);
             i += length;
         }
 
         return;
     }
 
-    for (int i = 0; i < count; ++i)
-        d[i] = (float) source[i] * int16ToFloat;
+    convertToFloat (d, source, count, int16ToFloat, vectorLevel);
+}
+
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+namespace
+{
+    /** Sixteen samples per step: widened to 32 bits, converted and scaled as the scalar loop
+        does (one rounding, in the multiply).
+    */
+    __attribute__ ((target ("avx2")))
+    int convertToFloatAvx2 (float* d, const std::int16_t* source, int count, float gain) noexcept
+    {
+        const auto g = _mm256_set1_ps (gain);
+        int i = 0;
+
+        for (; i + 16 <= count; i += 16)
+        {
+            const auto values = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + i));
+            const auto low = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm256_castsi256_si128 (values)));
+            const auto high = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm256_extracti128_si256 (values, 1)));
+            _mm256_storeu_ps (d + i, _mm256_mul_ps (low, g));
+            _mm256_storeu_ps (d + i + 8, _mm256_mul_ps (high, g));
+        }
+
+        return i;
+    }
+} // namespace
+#endif
+
+void MavoBlockDecoder::convertToFloat (float* d, const std::int16_t* source, int count, float gain, VectorLevel level) noexcept
+{
+    int i = 0;
+
+   #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+    if (level == VectorLevel::avx2)
+        i = convertToFloatAvx2 (d, source, count, gain);
+   #else
+    (void) level;
+   #endif
+
+    for (; i < count; ++i)
+        d[i] = (float) source[i] * gain;
 }
 
 } // namespace mavo
