@@ -407,11 +407,11 @@ namespace
    #if defined (__x86_64__) && defined (__GNUC__)
     #define MAVO_DIFF_GROUPS_AVX2 1
 
+    /** What a negative value needs added so that a shift by shift rounds it towards zero. */
     template <int shift>
-    __attribute__ ((target ("avx2"))) inline __m256i divideTowardsZero256 (__m256i v) noexcept
+    __attribute__ ((target ("avx2"))) inline __m256i roundingTowardsZero256 (__m256i v) noexcept
     {
-        const auto roundUp = _mm256_srli_epi32 (_mm256_srai_epi32 (v, 31), 32 - shift);
-        return _mm256_srai_epi32 (_mm256_add_epi32 (v, roundUp), shift);
+        return _mm256_srli_epi32 (_mm256_srai_epi32 (v, 31), 32 - shift);
     }
 
     /** The errors of four groups (3k .. 3k + 11) spread over them as spreadErrors() does, two
@@ -431,19 +431,24 @@ namespace
     __attribute__ ((target ("avx2")))
     int rebuildEightDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
     {
-        const auto lowHalf = _mm256_set1_epi32 (0xFFFF);
         int g = 0;
 
         for (; g + 9 <= m; g += 8)
         {
             const auto x = _mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (anchors + g)));
             const auto y = _mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (anchors + g + 1)));
-            const auto a = divideTowardsZero256<2> (_mm256_add_epi32 (_mm256_add_epi32 (x, x), _mm256_add_epi32 (x, y)));
-            const auto b = divideTowardsZero256<1> (_mm256_add_epi32 (x, y));
-            const auto c = divideTowardsZero256<2> (_mm256_add_epi32 (_mm256_add_epi32 (y, y), _mm256_add_epi32 (x, y)));
+            const auto s = _mm256_add_epi32 (x, y);
+            const auto threeXPlusY = _mm256_add_epi32 (s, _mm256_add_epi32 (x, x));
+            const auto xPlusThreeY = _mm256_add_epi32 (s, _mm256_add_epi32 (y, y));
 
-            const auto xa = _mm256_or_si256 (_mm256_and_si256 (x, lowHalf), _mm256_slli_epi32 (a, 16));
-            const auto bc = _mm256_or_si256 (_mm256_and_si256 (b, lowHalf), _mm256_slli_epi32 (c, 16));
+            // Only the low 16 bits of each quotient are kept: for a quarter they are bits 2 to
+            // 17 of the rounded sum, which a shift by 14 puts straight into the high half.
+            const auto aHigh = _mm256_slli_epi32 (_mm256_add_epi32 (threeXPlusY, roundingTowardsZero256<2> (threeXPlusY)), 14);
+            const auto cHigh = _mm256_slli_epi32 (_mm256_add_epi32 (xPlusThreeY, roundingTowardsZero256<2> (xPlusThreeY)), 14);
+            const auto b = _mm256_srli_epi32 (_mm256_add_epi32 (s, roundingTowardsZero256<1> (s)), 1);
+
+            const auto xa = _mm256_blend_epi16 (x, aHigh, 0xAA);
+            const auto bc = _mm256_blend_epi16 (b, cHigh, 0xAA);
 
             // Per 128-bit lane: groups 0, 1 | 4, 5 and 2, 3 | 6, 7.
             const auto low = _mm256_unpacklo_epi32 (xa, bc);
@@ -615,9 +620,8 @@ namespace
 
         for (; i + 16 <= count; i += 16)
         {
-            const auto values = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + i));
-            const auto low = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm256_castsi256_si128 (values)));
-            const auto high = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm256_extracti128_si256 (values, 1)));
+            const auto low = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i))));
+            const auto high = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i + 8))));
             _mm256_storeu_ps (d + i, _mm256_mul_ps (low, g));
             _mm256_storeu_ps (d + i + 8, _mm256_mul_ps (high, g));
         }
