@@ -395,13 +395,43 @@ namespace
         return _mm_srai_epi32 (_mm_unpacklo_epi16 (v, v), 16);
     }
 
-    /** Errors 3k .. 3k + 5 of two groups, spread over their groups: 0, e0, e1, e2, 0, e3, e4, e5. */
-    inline __m128i spreadErrors (const std::int16_t* e) noexcept
+    /** Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes. Every quotient
+        lies within 16 bits (a quarter of 3x + y, half of x + y), so packing with saturation
+        keeps it exactly; the errors are then taken off in 16-bit lanes, wrapping as the scalar
+        casts do.
+    */
+    __attribute__ ((target ("ssse3")))
+    int rebuildFourDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m, int g) noexcept
     {
-        const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e));
-        const auto first = _mm_slli_epi64 (v, 16);
-        const auto second = _mm_slli_epi64 (_mm_srli_si128 (v, 6), 16);
-        return _mm_unpacklo_epi64 (first, second);
+        const auto z = (char) -128;
+        const auto spread = _mm_setr_epi8 (z, z, 0, 1, 2, 3, 4, 5, z, z, 6, 7, 8, 9, 10, 11);
+
+        for (; g + 5 <= m; g += 4)
+        {
+            const auto x = loadFour (anchors + g);
+            const auto y = loadFour (anchors + g + 1);
+            const auto s = _mm_add_epi32 (x, y);
+            const auto a = divideTowardsZero<2> (_mm_add_epi32 (s, _mm_add_epi32 (x, x)));
+            const auto b = divideTowardsZero<1> (s);
+            const auto c = divideTowardsZero<2> (_mm_add_epi32 (s, _mm_add_epi32 (y, y)));
+
+            // x0..x3 a0..a3 and b0..b3 c0..c3, then x a b c of each group in turn.
+            const auto xa = _mm_packs_epi32 (x, a);
+            const auto bc = _mm_packs_epi32 (b, c);
+            const auto xb = _mm_unpacklo_epi16 (xa, bc);
+            const auto ac = _mm_unpackhi_epi16 (xa, bc);
+
+            const auto* e = errors + 3 * g;
+            const auto first = _mm_sub_epi16 (_mm_unpacklo_epi16 (xb, ac),
+                                              _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (e)), spread));
+            const auto second = _mm_sub_epi16 (_mm_unpackhi_epi16 (xb, ac),
+                                               _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (e + 6)), spread));
+
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g), first);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g + 8), second);
+        }
+
+        return g;
     }
 
    #if defined (__x86_64__) && defined (__GNUC__)
@@ -414,8 +444,8 @@ namespace
         return _mm256_srli_epi32 (_mm256_srai_epi32 (v, 31), 32 - shift);
     }
 
-    /** The errors of four groups (3k .. 3k + 11) spread over them as spreadErrors() does, two
-        groups per 128-bit half.
+    /** The errors of four groups (3k .. 3k + 11) spread over them, two groups per 128-bit
+        half: 0, e0, e1, e2, 0, e3, e4, e5 in each.
     */
     __attribute__ ((target ("avx2"))) inline __m256i spreadErrors256 (const std::int16_t* e) noexcept
     {
@@ -475,9 +505,6 @@ int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t
     if (level == VectorLevel::scalar)
         return 0;
 
-    // Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes; the values are
-    // put together as 16-bit pairs, so that they wrap as the scalar casts do.
-    const auto lowHalf = _mm_set1_epi32 (0xFFFF);
     int g = 0;
 
    #ifdef MAVO_DIFF_GROUPS_AVX2
@@ -485,25 +512,7 @@ int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t
         g = rebuildEightDiffGroups (cycle, anchors, errors, m);
    #endif
 
-    for (; g + 5 <= m; g += 4)
-    {
-        const auto x = loadFour (anchors + g);
-        const auto y = loadFour (anchors + g + 1);
-        const auto a = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (x, x), _mm_add_epi32 (x, y)));
-        const auto b = divideTowardsZero<1> (_mm_add_epi32 (x, y));
-        const auto c = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (y, y), _mm_add_epi32 (x, y)));
-
-        const auto xa = _mm_or_si128 (_mm_and_si128 (x, lowHalf), _mm_slli_epi32 (a, 16));
-        const auto bc = _mm_or_si128 (_mm_and_si128 (b, lowHalf), _mm_slli_epi32 (c, 16));
-
-        const auto* e = errors + 3 * g;
-        const auto first = _mm_sub_epi16 (_mm_unpacklo_epi32 (xa, bc), spreadErrors (e));
-        const auto second = _mm_sub_epi16 (_mm_unpackhi_epi32 (xa, bc), spreadErrors (e + 6));
-
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g), first);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g + 8), second);
-    }
-
+    g = rebuildFourDiffGroups (cycle, anchors, errors, m, g);
     return g;
 }
 #endif
