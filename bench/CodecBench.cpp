@@ -171,9 +171,11 @@ void decodeFlac (const juce::MemoryBlock& bytes, juce::AudioBuffer<float>& dest)
     FLAC__stream_decoder_delete (decoder);
 }
 
-void decodeMavo (const juce::MemoryBlock& bytes, juce::AudioBuffer<float>& dest)
+void decodeMavo (const juce::MemoryBlock& bytes, juce::AudioBuffer<float>& dest,
+                 mavo::VectorLevel level = mavo::getBestVectorLevel())
 {
     mavo::KobuLosslessAudioFormatReader reader (new juce::MemoryInputStream (bytes, false));
+    reader.getCore().decoder.setVectorLevel (level);
     int* channels[2] = { reinterpret_cast<int*> (dest.getWritePointer (0)), reinterpret_cast<int*> (dest.getWritePointer (1)) };
 
     for (int start = 0; start < benchNumSamples; start += 16384)
@@ -223,6 +225,31 @@ void BM_MavoDecodeToFloat (benchmark::State& state)
     state.SetItemsProcessed ((int64_t) state.iterations() * benchNumSamples * 2);
 }
 BENCHMARK (BM_MavoDecodeToFloat)->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond);
+
+/** The decode at each vector level the decoder can be capped to (0 scalar, 1 SSSE3, 2 AVX2),
+    for processors without the newer instructions; a level this processor lacks runs the
+    highest it has.
+*/
+void BM_MavoDecodeToFloatAtVectorLevel (benchmark::State& state)
+{
+    const auto bytes = encodeMavo (benchAudioAsFloat(), (std::uint8_t) state.range (0));
+    const auto flac = encodeFlac (5);
+    const auto level = mavo::capVectorLevel ((mavo::VectorLevel) state.range (1), mavo::getBestVectorLevel());
+    juce::AudioBuffer<float> dest (2, benchNumSamples);
+
+    for (auto _ : state)
+    {
+        decodeMavo (bytes, dest, level);
+        benchmark::DoNotOptimize (dest.getReadPointer (0));
+    }
+
+    const auto [mavoSeconds, flacSeconds] = secondsPerRunBeside ([&] { decodeMavo (bytes, dest, level); },
+                                                                 [&] { decodeFlac (flac, dest); });
+    state.counters["DecodeSpeedVsFlac"] = flacSeconds / mavoSeconds;
+    state.counters["LevelUsed"] = (double) level;
+    state.SetItemsProcessed ((int64_t) state.iterations() * benchNumSamples * 2);
+}
+BENCHMARK (BM_MavoDecodeToFloatAtVectorLevel)->ArgsProduct ({ { 0, 2 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
 
 void BM_FlacDecodeToFloat (benchmark::State& state)
 {

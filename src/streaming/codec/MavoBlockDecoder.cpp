@@ -268,14 +268,14 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             }
             else if (plain)
             {
-                compressor.unpack (cycleBuffer.getData(), packed, n);
+                compressor.unpackWith (vectorLevel, cycleBuffer.getData(), packed, n);
                 writeToDestination (true, false, dest, channel, n);
             }
             else
             {
                 auto* delta = deltaBuffer.getData();
                 const auto* cycle = cycleBuffer.getData();
-                compressor.unpack (delta, packed, n);
+                compressor.unpackWith (vectorLevel, delta, packed, n);
 
                 for (int i = 0; i < n; ++i)
                     delta[i] = (std::int16_t) (delta[i] + cycle[i]);
@@ -318,7 +318,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             if (anchorWidth == 0)
                 std::fill (anchors, anchors + m + 1, (std::int16_t) 0);
             else
-                anchorCompressor.unpack (anchors, packedAnchors, m + 1);
+                anchorCompressor.unpackWith (vectorLevel, anchors, packedAnchors, m + 1);
 
             if (errorWidth == 0)
             {
@@ -333,7 +333,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
                 if (packedErrors == nullptr)
                     return fail (Error::truncated);
 
-                errorCompressor.unpack (errors, packedErrors, numErrors);
+                errorCompressor.unpackWith (vectorLevel, errors, packedErrors, numErrors);
             }
 
             // Each group of four interpolates between its anchor and the next, less its three
@@ -341,7 +341,7 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             int g = 0;
 
            #if defined (__SSE2__)
-            g = rebuildDiffGroups (cycle, anchors, errors, m);
+            g = rebuildDiffGroups (cycle, anchors, errors, m, vectorLevel);
            #endif
 
             for (; g < m - 1; ++g)
@@ -395,42 +395,90 @@ namespace
         return _mm_srai_epi32 (_mm_unpacklo_epi16 (v, v), 16);
     }
 
-    /** Errors 3k .. 3k + 5 of two groups, spread over their groups: 0, e0, e1, e2, 0, e3, e4, e5. */
-    inline __m128i spreadErrors (const std::int16_t* e) noexcept
+    /** Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes. Every quotient
+        lies within 16 bits (a quarter of 3x + y, half of x + y), so packing with saturation
+        keeps it exactly; the errors are then taken off in 16-bit lanes, wrapping as the scalar
+        casts do.
+    */
+    __attribute__ ((target ("ssse3")))
+    int rebuildFourDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m, int g) noexcept
     {
-        const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e));
-        const auto first = _mm_slli_epi64 (v, 16);
-        const auto second = _mm_slli_epi64 (_mm_srli_si128 (v, 6), 16);
-        return _mm_unpacklo_epi64 (first, second);
+        const auto z = (char) -128;
+        const auto spread = _mm_setr_epi8 (z, z, 0, 1, 2, 3, 4, 5, z, z, 6, 7, 8, 9, 10, 11);
+
+        for (; g + 5 <= m; g += 4)
+        {
+            const auto x = loadFour (anchors + g);
+            const auto y = loadFour (anchors + g + 1);
+            const auto s = _mm_add_epi32 (x, y);
+            const auto a = divideTowardsZero<2> (_mm_add_epi32 (s, _mm_add_epi32 (x, x)));
+            const auto b = divideTowardsZero<1> (s);
+            const auto c = divideTowardsZero<2> (_mm_add_epi32 (s, _mm_add_epi32 (y, y)));
+
+            // x0..x3 a0..a3 and b0..b3 c0..c3, then x a b c of each group in turn.
+            const auto xa = _mm_packs_epi32 (x, a);
+            const auto bc = _mm_packs_epi32 (b, c);
+            const auto xb = _mm_unpacklo_epi16 (xa, bc);
+            const auto ac = _mm_unpackhi_epi16 (xa, bc);
+
+            const auto* e = errors + 3 * g;
+            const auto first = _mm_sub_epi16 (_mm_unpacklo_epi16 (xb, ac),
+                                              _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (e)), spread));
+            const auto second = _mm_sub_epi16 (_mm_unpackhi_epi16 (xb, ac),
+                                               _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (e + 6)), spread));
+
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g), first);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g + 8), second);
+        }
+
+        return g;
     }
 
    #if defined (__x86_64__) && defined (__GNUC__)
     #define MAVO_DIFF_GROUPS_AVX2 1
 
+    /** What a negative value needs added so that a shift by shift rounds it towards zero. */
     template <int shift>
-    __attribute__ ((target ("avx2"))) inline __m256i divideTowardsZero256 (__m256i v) noexcept
+    __attribute__ ((target ("avx2"))) inline __m256i roundingTowardsZero256 (__m256i v) noexcept
     {
-        const auto roundUp = _mm256_srli_epi32 (_mm256_srai_epi32 (v, 31), 32 - shift);
-        return _mm256_srai_epi32 (_mm256_add_epi32 (v, roundUp), shift);
+        return _mm256_srli_epi32 (_mm256_srai_epi32 (v, 31), 32 - shift);
+    }
+
+    /** The errors of four groups (3k .. 3k + 11) spread over them, two groups per 128-bit
+        half: 0, e0, e1, e2, 0, e3, e4, e5 in each.
+    */
+    __attribute__ ((target ("avx2"))) inline __m256i spreadErrors256 (const std::int16_t* e) noexcept
+    {
+        const auto low = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e));
+        const auto high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (e + 6));
+        const auto z = (char) -128;
+        const auto spread = _mm256_setr_epi8 (z, z, 0, 1, 2, 3, 4, 5, z, z, 6, 7, 8, 9, 10, 11,
+                                              z, z, 0, 1, 2, 3, 4, 5, z, z, 6, 7, 8, 9, 10, 11);
+        return _mm256_shuffle_epi8 (_mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1), spread);
     }
 
     /** The SSE2 loop's arithmetic for eight groups at a time, on processors with AVX2. */
     __attribute__ ((target ("avx2")))
     int rebuildEightDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
     {
-        const auto lowHalf = _mm256_set1_epi32 (0xFFFF);
         int g = 0;
 
         for (; g + 9 <= m; g += 8)
         {
             const auto x = _mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (anchors + g)));
             const auto y = _mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (anchors + g + 1)));
-            const auto a = divideTowardsZero256<2> (_mm256_add_epi32 (_mm256_add_epi32 (x, x), _mm256_add_epi32 (x, y)));
-            const auto b = divideTowardsZero256<1> (_mm256_add_epi32 (x, y));
-            const auto c = divideTowardsZero256<2> (_mm256_add_epi32 (_mm256_add_epi32 (y, y), _mm256_add_epi32 (x, y)));
+            const auto s = _mm256_add_epi32 (x, y);
+            const auto threeXPlusY = _mm256_add_epi32 (s, _mm256_add_epi32 (x, x));
+            const auto xPlusThreeY = _mm256_add_epi32 (s, _mm256_add_epi32 (y, y));
 
-            const auto xa = _mm256_or_si256 (_mm256_and_si256 (x, lowHalf), _mm256_slli_epi32 (a, 16));
-            const auto bc = _mm256_or_si256 (_mm256_and_si256 (b, lowHalf), _mm256_slli_epi32 (c, 16));
+            // Only the low 16 bits of each quotient are kept: for a quarter they are bits 2 to
+            // 17 of the rounded sum, which a shift by 14 puts straight into the high half.
+            const auto aHigh = _mm256_slli_epi32 (_mm256_add_epi32 (threeXPlusY, roundingTowardsZero256<2> (threeXPlusY)), 14);
+            const auto cHigh = _mm256_slli_epi32 (_mm256_add_epi32 (xPlusThreeY, roundingTowardsZero256<2> (xPlusThreeY)), 14);
+            const auto b = _mm256_srli_epi32 (_mm256_add_epi32 (s, roundingTowardsZero256<1> (s)), 1);
+
+            const auto xa = _mm256_blend_epi16 (x, aHigh, 0xAA);
+            const auto bc = _mm256_blend_epi16 (b, cHigh, 0xAA);
 
             // Per 128-bit lane: groups 0, 1 | 4, 5 and 2, 3 | 6, 7.
             const auto low = _mm256_unpacklo_epi32 (xa, bc);
@@ -439,8 +487,8 @@ namespace
             const auto second = _mm256_permute2x128_si256 (low, high, 0x31);
 
             const auto* e = errors + 3 * g;
-            const auto firstErrors = _mm256_set_m128i (spreadErrors (e + 6), spreadErrors (e));
-            const auto secondErrors = _mm256_set_m128i (spreadErrors (e + 18), spreadErrors (e + 12));
+            const auto firstErrors = spreadErrors256 (e);
+            const auto secondErrors = spreadErrors256 (e + 12);
 
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (cycle + 4 * g), _mm256_sub_epi16 (first, firstErrors));
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (cycle + 4 * g + 16), _mm256_sub_epi16 (second, secondErrors));
@@ -451,37 +499,20 @@ namespace
    #endif
 } // namespace
 
-int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept
+int MavoBlockDecoder::rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m,
+                                         VectorLevel level) noexcept
 {
-    // Four groups at a time, the arithmetic of the scalar loop in 32-bit lanes; the values are
-    // put together as 16-bit pairs, so that they wrap as the scalar casts do.
-    const auto lowHalf = _mm_set1_epi32 (0xFFFF);
+    if (level == VectorLevel::scalar)
+        return 0;
+
     int g = 0;
 
    #ifdef MAVO_DIFF_GROUPS_AVX2
-    if (__builtin_cpu_supports ("avx2"))
+    if (level == VectorLevel::avx2)
         g = rebuildEightDiffGroups (cycle, anchors, errors, m);
    #endif
 
-    for (; g + 5 <= m; g += 4)
-    {
-        const auto x = loadFour (anchors + g);
-        const auto y = loadFour (anchors + g + 1);
-        const auto a = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (x, x), _mm_add_epi32 (x, y)));
-        const auto b = divideTowardsZero<1> (_mm_add_epi32 (x, y));
-        const auto c = divideTowardsZero<2> (_mm_add_epi32 (_mm_add_epi32 (y, y), _mm_add_epi32 (x, y)));
-
-        const auto xa = _mm_or_si128 (_mm_and_si128 (x, lowHalf), _mm_slli_epi32 (a, 16));
-        const auto bc = _mm_or_si128 (_mm_and_si128 (b, lowHalf), _mm_slli_epi32 (c, 16));
-
-        const auto* e = errors + 3 * g;
-        const auto first = _mm_sub_epi16 (_mm_unpacklo_epi32 (xa, bc), spreadErrors (e));
-        const auto second = _mm_sub_epi16 (_mm_unpackhi_epi32 (xa, bc), spreadErrors (e + 6));
-
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g), first);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cycle + 4 * g + 8), second);
-    }
-
+    g = rebuildFourDiffGroups (cycle, anchors, errors, m, g);
     return g;
 }
 #endif
@@ -574,17 +605,54 @@ void MavoBlockDecoder::writeSamples (MavoSampleBuffer& dest, int channel, int de
             const int shift = std::min ((int) amounts.getAmountForSample (destIndex + i), 16);
             const float gain = int16ToFloat / (float) (1 << shift);
 
-            for (int j = 0; j < length; ++j)
-                d[i + j] = (float) source[i + j] * gain;
-
+            convertToFloat (d + i, source + i, length, gain, vectorLevel);
             i += length;
         }
 
         return;
     }
 
-    for (int i = 0; i < count; ++i)
-        d[i] = (float) source[i] * int16ToFloat;
+    convertToFloat (d, source, count, int16ToFloat, vectorLevel);
+}
+
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+namespace
+{
+    /** Sixteen samples per step: widened to 32 bits, converted and scaled as the scalar loop
+        does (one rounding, in the multiply).
+    */
+    __attribute__ ((target ("avx2")))
+    int convertToFloatAvx2 (float* d, const std::int16_t* source, int count, float gain) noexcept
+    {
+        const auto g = _mm256_set1_ps (gain);
+        int i = 0;
+
+        for (; i + 16 <= count; i += 16)
+        {
+            const auto low = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i))));
+            const auto high = _mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i + 8))));
+            _mm256_storeu_ps (d + i, _mm256_mul_ps (low, g));
+            _mm256_storeu_ps (d + i + 8, _mm256_mul_ps (high, g));
+        }
+
+        return i;
+    }
+} // namespace
+#endif
+
+void MavoBlockDecoder::convertToFloat (float* d, const std::int16_t* source, int count, float gain, VectorLevel level) noexcept
+{
+    int i = 0;
+
+   #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+    if (level == VectorLevel::avx2)
+        i = convertToFloatAvx2 (d, source, count, gain);
+   #else
+    (void) level;
+   #endif
+
+    for (; i < count; ++i)
+        d[i] = (float) source[i] * gain;
 }
 
 } // namespace mavo

@@ -3,6 +3,7 @@
 #include "streaming/codec/BitCompressorSet.h"
 #include "streaming/codec/Int16ChannelBuffer.h"
 #include "streaming/codec/MavoSampleBuffer.h"
+#include "streaming/codec/VectorLevel.h"
 
 #include <juce_core/juce_core.h>
 
@@ -54,6 +55,12 @@ public:
     /** The number of blocks in the stream; decoding stops with silence at this block. */
     void setNumBlocks (juce::int64 numBlocks) noexcept      { blockLimit = numBlocks; }
 
+    /** Caps the vector instructions the decoder uses (it starts at the best the processor
+        runs). Every level decodes the same samples; a lower one is slower.
+    */
+    void setVectorLevel (VectorLevel newLevel) noexcept    { vectorLevel = capVectorLevel (newLevel, getBestVectorLevel()); }
+    VectorLevel getVectorLevel() const noexcept             { return vectorLevel; }
+
     Error getError() const noexcept                         { return error; }
     juce::int64 getErrorBlock() const noexcept              { return errorBlock; }
     static juce::String getErrorText (Error e);
@@ -75,13 +82,18 @@ private:
     */
     const std::uint8_t* take (juce::InputStream& input, int numBytes, std::uint8_t* buffer);
 
-    /** Rebuilds the first groups of four of a diff sub-block with vector arithmetic and returns
-        how many it did; the rest follow one by one.
+    /** Rebuilds the first groups of four of a diff sub-block with vector arithmetic (up to the
+        level given) and returns how many it did; the rest follow one by one.
     */
-    static int rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m) noexcept;
+    static int rebuildDiffGroups (std::int16_t* cycle, const std::int16_t* anchors, const std::int16_t* errors, int m,
+                                  VectorLevel level) noexcept;
+
+    /** d[i] = source[i] * gain, with vector instructions up to the level given. */
+    static void convertToFloat (float* d, const std::int16_t* source, int count, float gain, VectorLevel level) noexcept;
     bool fail (Error e) noexcept;
 
     BitCompressorSet compressors;
+    VectorLevel vectorLevel = getBestVectorLevel();
     Int16ChannelBuffer cycleBuffer, deltaBuffer;
     std::uint16_t decodedInBlock = 0;
     int writeIndex[2] = {};

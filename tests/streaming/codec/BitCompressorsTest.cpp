@@ -120,6 +120,42 @@ TEST (BitCompressorsTest, EveryDepthRestoresItsWholeRangeForEveryCountModuloTheG
     }
 }
 
+TEST (BitCompressorsTest, EveryVectorLevelUnpacksAnyBytesAsTheScalarCodeDoes)
+{
+    // Random bytes reach every field value at every position of a group; the input holds
+    // exactly the bytes that count values occupy, so a vector load past them would read
+    // foreign bytes (and an address sanitizer would stop it).
+    BitCompressorSet set;
+    juce::Random random (7);
+    const VectorLevel levels[] = { VectorLevel::ssse3, VectorLevel::avx2 };
+
+    for (int width = 1; width <= 16; ++width)
+    {
+        const auto& c = set.getCompressor (width);
+
+        for (int count : { 1, 7, 8, 15, 16, 17, 23, 24, 31, 32, 33, 47, 63, 64, 65, 255, 1023, 1024, 3071, 4095, 4096 })
+        {
+            std::vector<std::uint8_t> bytes ((size_t) c.getPackedSize (count));
+
+            for (auto& b : bytes)
+                b = (std::uint8_t) random.nextInt (256);
+
+            std::vector<std::int16_t> expected ((size_t) count, 99);
+            c.unpackWith (VectorLevel::scalar, expected.data(), bytes.data(), count);
+
+            for (auto level : levels)
+            {
+                std::vector<std::int16_t> unpacked ((size_t) count + 1, 99);
+                c.unpackWith (level, unpacked.data(), bytes.data(), count);
+
+                EXPECT_EQ (unpacked.back(), 99) << "width " << width << " wrote past " << count << " values";
+                unpacked.pop_back();
+                EXPECT_EQ (unpacked, expected) << "width " << width << ", " << count << " values, level " << (int) level;
+            }
+        }
+    }
+}
+
 TEST (BitCompressorsTest, ZeroWidthLeavesTheDestinationAlone)
 {
     BitCompressorSet set;

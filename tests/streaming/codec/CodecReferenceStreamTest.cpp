@@ -95,9 +95,11 @@ namespace
     }
 
     /** The floats of whole-stream and windowed reads. */
-    std::uint64_t decodedDigest (const juce::MemoryBlock& bytes, int numChannels, int numSamples)
+    std::uint64_t decodedDigest (const juce::MemoryBlock& bytes, int numChannels, int numSamples,
+                                 VectorLevel level = getBestVectorLevel())
     {
         auto reader = readerFor (bytes);
+        reader->getCore().decoder.setVectorLevel (level);
         std::uint64_t hash = fnv1a (nullptr, 0);
 
         const std::pair<juce::int64, int> windows[] = {
@@ -114,6 +116,7 @@ namespace
 
         // The 16-bit values as the streaming voices read them.
         auto values = readerFor (bytes);
+        values->getCore().decoder.setVectorLevel (level);
         values->setFloatOutput (false);
         std::vector<std::vector<std::int16_t>> int16s ((size_t) numChannels, std::vector<std::int16_t> ((size_t) numSamples));
         int* pointers[2] = { reinterpret_cast<int*> (int16s[0].data()),
@@ -167,6 +170,38 @@ TEST (CodecReferenceStream, EncodedBytesAndDecodedSamplesMatchTheRecordedDigests
 
         EXPECT_EQ (encoded, c.encoded) << hex (encoded);
         EXPECT_EQ (decoded, c.decoded) << hex (decoded);
+    }
+}
+
+} // namespace mavo::test
+
+namespace mavo::test
+{
+
+TEST (CodecReferenceStream, EveryVectorLevelDecodesTheSamplesOfTheScalarCode)
+{
+    // Every packer width, plain and diff sub-blocks, normalised and plain streams, mono and
+    // stereo, floats and 16-bit values, whole and windowed reads: the decoder's vector paths
+    // against its scalar code. The levels the processor lacks are capped, so they repeat one
+    // that it has.
+    const struct { const char* signal; std::uint8_t mode; } cases[] = {
+        { "widths", 0 }, { "widths", 2 }, { "tone", 0 }, { "tone", 2 }, { "quietsine", 2 }, { "overrange", 2 }, { "noise", 0 },
+    };
+
+    constexpr int numSamples = 6 * StreamFormat::samplesPerBlock + 1234;
+
+    for (const auto& c : cases)
+    {
+        for (int numChannels : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (c.signal) + " mode " + juce::String (c.mode) + ", channels " + juce::String (numChannels));
+
+            const auto bytes = encode (makeReferenceSignal (c.signal, numChannels, numSamples), 44100.0, c.mode);
+            const auto scalar = decodedDigest (bytes, numChannels, numSamples, VectorLevel::scalar);
+
+            for (auto level : { VectorLevel::ssse3, VectorLevel::avx2 })
+                EXPECT_EQ (decodedDigest (bytes, numChannels, numSamples, level), scalar) << "level " << (int) level;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "streaming/codec/VectorLevel.h"
+
 #include <cstdint>
 
 namespace mavo::BitCompressors
@@ -28,6 +30,16 @@ public:
 
     /** Reads count values from their packed form, which starts at source. */
     virtual bool unpack (std::int16_t* dest, const std::uint8_t* source, int count) const noexcept = 0;
+
+    /** As unpack(), with vector instructions up to the level given (never above what the
+        processor runs); the values are the same at every level. Packers without vector forms
+        unpack as unpack() does.
+    */
+    virtual bool unpackWith (VectorLevel level, std::int16_t* dest, const std::uint8_t* source, int count) const noexcept
+    {
+        (void) level;
+        return unpack (dest, source, count);
+    }
 
     /** The number of bytes the stream reserves for count packed values. */
     virtual int getPackedSize (int count) const noexcept = 0;

@@ -18,6 +18,13 @@ bool FourteenBit::unpack (std::int16_t* dest, const std::uint8_t* source, int co
     return true;
 }
 
+bool FourteenBit::unpackWith (VectorLevel level, std::int16_t* dest, const std::uint8_t* source, int count) const noexcept
+{
+    OffsetFieldPacking<14, 8>::unpack (dest, source, count, level);
+
+    return true;
+}
+
 int FourteenBit::getPackedSize (int count) const noexcept
 {
     return 14 * count / 8 + 2 * (count % 8);

@@ -18,6 +18,13 @@ bool TenBit::unpack (std::int16_t* dest, const std::uint8_t* source, int count) 
     return true;
 }
 
+bool TenBit::unpackWith (VectorLevel level, std::int16_t* dest, const std::uint8_t* source, int count) const noexcept
+{
+    OffsetFieldPacking<10, 8>::unpack (dest, source, count, level);
+
+    return true;
+}
+
 int TenBit::getPackedSize (int count) const noexcept
 {
     return 5 * count / 4 + 2 * (count % 8);

@@ -12,6 +12,7 @@ public:
     int getBitWidth() const noexcept override { return 10; }
     bool pack (std::uint8_t* dest, const std::int16_t* source, int count) const noexcept override;
     bool unpack (std::int16_t* dest, const std::uint8_t* source, int count) const noexcept override;
+    bool unpackWith (VectorLevel level, std::int16_t* dest, const std::uint8_t* source, int count) const noexcept override;
     int getPackedSize (int count) const noexcept override;
 };
 
