@@ -18,6 +18,7 @@
 #include "scripting/objects/fixobj/Stack.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/mpe/MPEPanel.h"
+#include "ui/widgets/KoComboBox.h"
 #include "ui/mpe/ModulationMatrixBasePanel.h"
 #include "ui/panels/ProcessorPanels.h"
 
@@ -56,6 +57,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
       lookAndFeel (&p)
 {
     using namespace frontendEditorHelpers;
+
+    // The interface's combo boxes are placed in their panels, the panels in the interface and
+    // that in its tile after the boxes are made: each box builds its text label once, at the end.
+    const KoComboBox::LabelRebuildBatch labelRebuilds;
 
     if (isOpenGLEnabled (p))
     {
@@ -159,6 +164,9 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
+    // The combo boxes go with the interface: none builds a label for the parents it loses.
+    const KoComboBox::LabelRebuildBatch labelRebuilds;
+
     PresetHandler::removeDialogHandler (&dialogHandler);
 
     // The dialogs go first, the shown one before those it covers (a question asked is answered

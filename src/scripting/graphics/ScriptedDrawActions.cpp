@@ -31,11 +31,19 @@ namespace
 
 void drawRoundedRectangle::draw (juce::Graphics& g)
 {
+    // The outlines through the thread's stroke cache: the same shapes as JUCE's
+    // drawRoundedRectangle() and strokePath() stroke, made once for all the edges of one size.
     if (corners.allRounded)
-        g.drawRoundedRectangle (area, cornerSize, borderWidth);
+    {
+        juce::Path p;
+        p.addRoundedRectangle (area, cornerSize);
+        StrokedPathCache::strokePath (g, p, juce::PathStrokeType (borderWidth));
+    }
     else if (corners.any())
-        g.strokePath (roundedRectanglePath (area, cornerSize, corners),
-                      juce::PathStrokeType (borderWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    {
+        StrokedPathCache::strokePath (g, roundedRectanglePath (area, cornerSize, corners),
+                                      juce::PathStrokeType (borderWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
     else
         g.drawRect (area, borderWidth);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/graphics/DrawActions.h"
+#include "scripting/graphics/StrokedPathCache.h"
 
 namespace kobu
 {
@@ -256,7 +257,7 @@ struct addDropShadowFromAlpha : public DrawActions::ActionBase
 struct drawPath : public DrawActions::ActionBase
 {
     drawPath (const juce::Path& p, juce::PathStrokeType s) : path (p), stroke (s) {}
-    void draw (juce::Graphics& g) override             { g.strokePath (path, stroke); }
+    void draw (juce::Graphics& g) override             { StrokedPathCache::strokePath (g, path, stroke); }
     KOBU_DRAW_ACTION_ID (drawPath)
     juce::Path path;
     juce::PathStrokeType stroke;

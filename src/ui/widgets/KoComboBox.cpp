@@ -12,6 +12,12 @@ KoComboBox::KoComboBox (const juce::String& name)
 {
     const LabelRebuildDeferral hold (*this);
 
+    if (auto* batch = LabelRebuildBatch::getActiveBatch())
+    {
+        holdLabelRebuilds();
+        batch->heldBoxes.add (this);
+    }
+
     addChildComponent (getNumberTag());
     addListener (this);
     setWantsKeyboardFocus (false);
@@ -108,6 +114,16 @@ void KoComboBox::resized()
 
 void KoComboBox::lookAndFeelChanged()
 {
+    // A box changed while a batch lives joins it.
+    if (labelRebuildHolds == 0)
+    {
+        if (auto* batch = LabelRebuildBatch::getActiveBatch())
+        {
+            holdLabelRebuilds();
+            batch->heldBoxes.add (this);
+        }
+    }
+
     if (labelRebuildHolds > 0)
     {
         labelRebuildPending = true;
@@ -117,17 +133,65 @@ void KoComboBox::lookAndFeelChanged()
     SubmenuComboBox::lookAndFeelChanged();
 }
 
+void KoComboBox::holdLabelRebuilds() noexcept
+{
+    ++labelRebuildHolds;
+}
+
+void KoComboBox::releaseLabelRebuilds()
+{
+    if (--labelRebuildHolds == 0 && std::exchange (labelRebuildPending, false))
+        lookAndFeelChanged();
+}
+
 //==============================================================================
 KoComboBox::LabelRebuildDeferral::LabelRebuildDeferral (KoComboBox& b) noexcept
     : box (b)
 {
-    ++box.labelRebuildHolds;
+    box.holdLabelRebuilds();
 }
 
 KoComboBox::LabelRebuildDeferral::~LabelRebuildDeferral()
 {
-    if (--box.labelRebuildHolds == 0 && std::exchange (box.labelRebuildPending, false))
-        box.lookAndFeelChanged();
+    box.releaseLabelRebuilds();
+}
+
+//==============================================================================
+KoComboBox::LabelRebuildBatch*& KoComboBox::LabelRebuildBatch::getActiveBatch() noexcept
+{
+    static thread_local LabelRebuildBatch* active = nullptr;
+    return active;
+}
+
+KoComboBox::LabelRebuildBatch::LabelRebuildBatch()
+{
+    auto& active = getActiveBatch();
+
+    if (active == nullptr)
+    {
+        active = this;
+        isActive = true;
+    }
+}
+
+KoComboBox::LabelRebuildBatch::~LabelRebuildBatch()
+{
+    if (! isActive)
+        return;
+
+    getActiveBatch() = nullptr;
+
+    // A rebuild may make or delete other components: the list is taken first.
+    const auto boxes = std::move (heldBoxes);
+
+    for (const auto& box : boxes)
+        if (auto* b = box.getComponent())
+            b->releaseLabelRebuilds();
+}
+
+int KoComboBox::LabelRebuildBatch::getNumHeldBoxes() const noexcept
+{
+    return heldBoxes.size();
 }
 
 } // namespace kobu

@@ -59,7 +59,46 @@ public:
         JUCE_DECLARE_NON_COPYABLE (LabelRebuildDeferral)
     };
 
+    //==============================================================================
+    /**
+        Holds the label rebuilds of every box made or changed on this thread while it lives, as
+        a LabelRebuildDeferral made at the box's construction or first change and ended with the
+        batch would: each box that changed meanwhile builds its label once when the batch ends,
+        from the colours, look-and-feel and parents it has then. A box deleted meanwhile builds
+        none.
+
+        Use one around the build of a whole interface, whose boxes are placed in their parents,
+        and those in theirs, and given their look-and-feels after the boxes are made (each of
+        these steps would make every box below build its label again), and around its teardown
+        (each box would build a label for every ancestor that leaves and for the look-and-feel
+        it gives back). Only the outermost batch of a thread holds: one made inside another
+        changes nothing, so that the boxes wait for the end of the whole build.
+    */
+    class LabelRebuildBatch
+    {
+    public:
+        LabelRebuildBatch();
+        ~LabelRebuildBatch();
+
+        /** The number of boxes that this batch holds (0 for a batch inside another). */
+        int getNumHeldBoxes() const noexcept;
+
+    private:
+        friend class KoComboBox;
+
+        /** The batch that the boxes made on this thread join, if any. */
+        static LabelRebuildBatch*& getActiveBatch() noexcept;
+
+        bool isActive = false;
+        juce::Array<juce::Component::SafePointer<KoComboBox>> heldBoxes;
+
+        JUCE_DECLARE_NON_COPYABLE (LabelRebuildBatch)
+    };
+
 private:
+    void holdLabelRebuilds() noexcept;
+    void releaseLabelRebuilds();
+
     juce::Font font;
     int labelRebuildHolds = 0;
     bool labelRebuildPending = false;

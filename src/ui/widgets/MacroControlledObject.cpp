@@ -9,8 +9,12 @@
 #include "ui/laf/ExplicitColours.h"
 #include "ui/widgets/NumberTagScriptLookAndFeel.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 namespace kobu
 {
+
 
 //==============================================================================
 MacroControlledObject::UndoableControlEvent::UndoableControlEvent (Processor* p, int index, float oldV, float newV)
@@ -245,7 +249,7 @@ void MacroControlledObject::refreshHostParameterLink()
 
     for (auto* hp : host->getParameters())
     {
-        if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (hp);
+        if (auto* kp = asPluginParameter (hp);
             kp != nullptr && kp->getParameterType() == kind && kp->getDataIndex() == index)
         {
             connectedParameter = kp;
@@ -262,6 +266,32 @@ void MacroControlledObject::refreshHostParameterLink()
 
     if (linked != previous && ! suppressHostUpdate)
         host->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+}
+
+KobuPluginParameterBase* MacroControlledObject::asPluginParameter (juce::AudioProcessorParameter* hp)
+{
+    struct Cast
+    {
+        const std::type_info* type;
+        KobuPluginParameterBase* result;
+    };
+
+    static thread_local std::unordered_map<const juce::AudioProcessorParameter*, Cast> casts;
+
+    if (hp == nullptr)
+        return nullptr;
+
+    const auto& type = typeid (*hp);
+
+    if (const auto it = casts.find (hp); it != casts.end() && *it->second.type == type)
+        return it->second.result;
+
+    if (casts.size() >= 4096)
+        casts.clear();
+
+    auto* result = dynamic_cast<KobuPluginParameterBase*> (hp);
+    casts[hp] = { &type, result };
+    return result;
 }
 
 KobuPluginParameterBase* MacroControlledObject::getConnectedParameter() const noexcept

@@ -158,6 +158,16 @@ public:
     /** The linked host parameter, or null. */
     KobuPluginParameterBase* getConnectedParameter() const noexcept;
 
+    /** The plug-in parameter of ours that a host parameter is, or null (for null as well).
+
+        Every bound widget looks through all the host's parameters for its own, and the cast from
+        JUCE's parameter class to ours crosses the parameters' many bases, slowly. Its answer
+        depends only on the parameter's address and class, and is kept for both on the calling
+        thread: a parameter made later at the same address is cast again unless it is of the
+        same class, which gives the same answer. The table is dropped when it grows large.
+    */
+    static KobuPluginParameterBase* asPluginParameter (juce::AudioProcessorParameter* hostParameter);
+
     /** The linked host parameter as the host sees it, or null. */
     juce::AudioProcessorParameter* getConnectedHostParameter() const noexcept;
 

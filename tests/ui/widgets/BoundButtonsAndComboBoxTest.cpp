@@ -222,6 +222,80 @@ TEST_F (BoundButtonsAndComboBoxTest, AHeldComboBoxBuildsItsTextLabelOnceFromTheF
     box.setLookAndFeel (nullptr);
 }
 
+TEST_F (BoundButtonsAndComboBoxTest, BoxesMadeOrChangedInABatchBuildTheirLabelsOnceWhenItEndsAndDeletedOnesNone)
+{
+    // An interface's build: boxes made first, then placed in a panel, the panel in the window,
+    // which gets the look-and-feel; one box goes again before the end, one existed before.
+    LabelCountingLookAndFeel laf;
+    juce::Component window, panel;
+    KoComboBox before ("Before");
+    window.addChildComponent (before);
+
+    std::unique_ptr<KoComboBox> first, second, deleted;
+
+    {
+        const KoComboBox::LabelRebuildBatch batch;
+        first = std::make_unique<KoComboBox> ("First");
+        deleted = std::make_unique<KoComboBox> ("Deleted");
+
+        {
+            const KoComboBox::LabelRebuildBatch inner;
+            EXPECT_EQ (inner.getNumHeldBoxes(), 0) << "a batch inside another holds nothing of its own";
+            second = std::make_unique<KoComboBox> ("Second");
+        }
+
+        EXPECT_EQ (batch.getNumHeldBoxes(), 3);
+
+        for (auto* b : { first.get(), second.get(), deleted.get() })
+        {
+            b->addItemList ({ "One", "Two" }, 1);
+            b->setSelectedId (2, juce::dontSendNotification);
+            b->setColour (juce::ComboBox::textColourId, juce::Colours::red);
+            panel.addChildComponent (b);
+            b->setColour (juce::ComboBox::textColourId, juce::Colours::green);
+        }
+
+        before.setColour (juce::ComboBox::textColourId, juce::Colours::green);
+        window.addChildComponent (panel);
+        window.setLookAndFeel (&laf);
+        deleted.reset();
+
+        EXPECT_EQ (batch.getNumHeldBoxes(), 4) << "the box made before joins at its first change";
+        EXPECT_EQ (laf.labelsMade, 0) << "nothing is rebuilt while the batch lives";
+    }
+
+    EXPECT_EQ (laf.labelsMade, 3) << "one label for each box of the batch that still lives";
+
+    for (auto* b : { &before, first.get(), second.get() })
+    {
+        auto labels = textLabelsOf (*b);
+        ASSERT_EQ (labels.size(), 1u) << b->juce::Component::getName();
+        EXPECT_EQ (labels[0]->findColour (juce::Label::textColourId), juce::Colours::green) << b->juce::Component::getName();
+        EXPECT_EQ (&labels[0]->getLookAndFeel(), &laf) << b->juce::Component::getName();
+    }
+
+    EXPECT_EQ (textLabelsOf (*second)[0]->getText(), "Two");
+
+    // After the batch, each change rebuilds at once again.
+    first->setColour (juce::ComboBox::textColourId, juce::Colours::blue);
+    EXPECT_EQ (laf.labelsMade, 4);
+
+    // A teardown: the box that leaves and goes builds nothing, the one that stays builds one.
+    {
+        const KoComboBox::LabelRebuildBatch batch;
+        panel.removeChildComponent (first.get());
+        first.reset();
+        second->setColour (juce::ComboBox::textColourId, juce::Colours::red);
+        second->setColour (juce::ComboBox::textColourId, juce::Colours::blue);
+        EXPECT_EQ (laf.labelsMade, 4);
+    }
+
+    EXPECT_EQ (laf.labelsMade, 5);
+    EXPECT_EQ (textLabelsOf (*second)[0]->findColour (juce::Label::textColourId), juce::Colours::blue);
+
+    window.setLookAndFeel (nullptr);
+}
+
 TEST (ToggleButtonList, OneButtonPerNameInRowsOf28Pixels)
 {
     struct Clicks : public ToggleButtonList::Listener

@@ -9,7 +9,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,34 @@ namespace hostParameterLinkHelpers
         float value = 0.0f;
     };
 
+    /** The same parameter under another class. */
+    class OtherClassTestParameter final : public LinkTestParameter
+    {
+    public:
+        using LinkTestParameter::LinkTestParameter;
+    };
+
+    /** A host parameter that is no plug-in parameter of ours, of the same size as the test's
+        (so that it is likely made where a deleted one was).
+    */
+    class PlainTestParameter final : public juce::AudioProcessorParameterWithID
+    {
+    public:
+        explicit PlainTestParameter (const juce::String& id)
+            : juce::AudioProcessorParameterWithID (juce::ParameterID (id, 1), id)
+        {
+        }
+
+        float getValue() const override                                        { return 0.0f; }
+        void setValue (float) override                                          {}
+        float getDefaultValue() const override                                  { return 0.0f; }
+        float getValueForText (const juce::String& t) const override            { return t.getFloatValue(); }
+
+    private:
+        char padding[sizeof (LinkTestParameter) > sizeof (juce::AudioProcessorParameterWithID)
+                         ? sizeof (LinkTestParameter) - sizeof (juce::AudioProcessorParameterWithID) : 1] {};
+    };
+
     /** What the host hears: gestures of every parameter, in order, and parameter-info notices. */
     struct HostRecorder : public juce::AudioProcessorParameter::Listener,
                           public juce::AudioProcessorListener
@@ -83,6 +113,8 @@ namespace hostParameterLinkHelpers
 using hostParameterLinkHelpers::HostLinkController;
 using hostParameterLinkHelpers::HostRecorder;
 using hostParameterLinkHelpers::LinkTestParameter;
+using hostParameterLinkHelpers::OtherClassTestParameter;
+using hostParameterLinkHelpers::PlainTestParameter;
 
 //==============================================================================
 /** The interface script "Interface" (front interface) with the sliders "Knob1" (attribute 0,
@@ -177,6 +209,79 @@ TEST_F (HostParameterLinkTest, TheFirstParameterOfTheTargetsKindAndIndexIsLinked
     s.setup (interface, 1, "Knob2");
     EXPECT_EQ (s.getConnectedParameter(), knob2);
     EXPECT_EQ (recorder.parameterInfoNotices, 1);
+}
+
+TEST_F (HostParameterLinkTest, AParameterTreeMadeAgainIsLookedThroughAgainWhateverTheNewParametersAre)
+{
+    // Each tree replaces the last one, whose parameters are deleted first: the new ones are
+    // often made where the old ones were.
+    enum class Made { link, otherClass, plain };
+    struct Case { const char* name; Made made; int kind; bool linked; };
+
+    const Case cases[] = { { "a plug-in parameter of the target", Made::link, 2, true },
+                           { "a parameter that is none of ours", Made::plain, 0, false },
+                           { "a plug-in parameter of another class", Made::otherClass, 2, true },
+                           { "a plug-in parameter of another kind", Made::link, 1, false },
+                           { "the first again", Made::link, 2, true },
+                           { "none of ours again", Made::plain, 0, false } };
+
+    auto& s = makeSlider (interface, 1, "Knob2");
+
+    for (const auto& c : cases)
+    {
+        host.setParameterTree ({});
+        juce::AudioProcessorParameter* made = nullptr;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto id = "P" + juce::String (i);
+            juce::AudioProcessorParameter* p = nullptr;
+
+            switch (c.made)
+            {
+                case Made::link:       p = new LinkTestParameter (&host, id, c.kind, i); break;
+                case Made::otherClass: p = new OtherClassTestParameter (&host, id, c.kind, i); break;
+                case Made::plain:      p = new PlainTestParameter (id); break;
+            }
+
+            host.addParameter (p);
+
+            if (i == 1)
+                made = p;
+        }
+
+        s.setup (interface, 1, "Knob2");
+        EXPECT_EQ (s.getConnectedHostParameter(), c.linked ? made : nullptr) << c.name;
+    }
+}
+
+TEST_F (HostParameterLinkTest, AParameterMadeWhereAnotherWasIsCastForItsOwnClass)
+{
+    // One piece of storage, parameters of three classes made in it in turn.
+    alignas (std::max_align_t) unsigned char storage[juce::jmax (sizeof (LinkTestParameter), sizeof (PlainTestParameter))];
+
+    struct Case { const char* name; int made; bool ours; };
+
+    for (const auto& c : { Case { "ours", 0, true }, Case { "none of ours", 1, false }, Case { "ours, another class", 2, true },
+                           Case { "ours again", 0, true }, Case { "none of ours again", 1, false } })
+    {
+        juce::AudioProcessorParameter* p = nullptr;
+        LinkTestParameter* link = nullptr;
+
+        switch (c.made)
+        {
+            case 0:  p = link = new (storage) LinkTestParameter (&host, "P", 2, 1); break;
+            case 1:  p = new (storage) PlainTestParameter ("P"); break;
+            default: p = link = new (storage) OtherClassTestParameter (&host, "P", 2, 1); break;
+        }
+
+        for (int asked = 0; asked < 2; ++asked)
+            EXPECT_EQ (MacroControlledObject::asPluginParameter (p), c.ours ? static_cast<KobuPluginParameterBase*> (link) : nullptr) << c.name;
+
+        p->~AudioProcessorParameter();
+    }
+
+    EXPECT_EQ (MacroControlledObject::asPluginParameter (nullptr), nullptr);
 }
 
 TEST_F (HostParameterLinkTest, OnlyTheFrontInterfaceLinksAParameter)

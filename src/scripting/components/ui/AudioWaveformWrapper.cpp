@@ -92,6 +92,13 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
     auto* fileDisplay = getDisplay();
     auto* firstArea = display->getNumAreas() > 0 ? display->getSampleArea (0) : nullptr;
 
+    // The names of the display's own properties, looked up in JUCE's identifier pool once.
+    static const struct
+    {
+        juce::Identifier opaque { "opaque" }, showLines { "showLines" }, enableRange { "enableRange" },
+                         loadWithLeftClick { "loadWithLeftClick" }, showFileName { "showFileName" };
+    } names;
+
     if (index == ScriptAudioWaveform::processorId || id == w->getIndexPropertyId())
         reconnectDisplay();
     else if (index == ScriptAudioWaveform::enabled)
@@ -109,21 +116,21 @@ void AudioWaveformWrapper::updateWidgetProperty (int index, const juce::var& new
         thumbnail.setColour (KobuAudioThumbnail::outlineColour, colour());
     else if (index == ScriptAudioWaveform::textColour)
         display->setColour (AudioDisplayComponent::textColourId, colour());
-    else if (id == juce::Identifier ("opaque"))
+    else if (id == names.opaque)
         display->setOpaque ((bool) newValue);
-    else if (id == juce::Identifier ("showLines"))
+    else if (id == names.showLines)
         display->setShowLines ((bool) newValue);
-    else if (id == juce::Identifier ("enableRange"))
+    else if (id == names.enableRange)
     {
         if (firstArea != nullptr)
             firstArea->setRangeEnabled ((bool) newValue);
     }
-    else if (id == juce::Identifier ("loadWithLeftClick"))
+    else if (id == names.loadWithLeftClick)
     {
         if (fileDisplay != nullptr)
             fileDisplay->loadWithLeftClick = (bool) newValue;
     }
-    else if (id == juce::Identifier ("showFileName"))
+    else if (id == names.showFileName)
     {
         if (fileDisplay != nullptr)
             fileDisplay->showFileName = (bool) newValue;

@@ -11,6 +11,7 @@
 #include "frontend/controller/threading/LockHelpers.h"
 #include "core/modulation/MatrixIds.h"
 #include "ui/widgets/MatrixSliderDrag.h"
+#include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
@@ -239,6 +240,10 @@ void ScriptContentComponent::setNewContent (Content* newContent)
 
     if (newContent == nullptr)
         return;
+
+    // The combo boxes get their colours, look-and-feels and parents in the steps below: each
+    // builds its text label once, when the build ends (or the editor's build, if this is part of it).
+    const KoComboBox::LabelRebuildBatch labelRebuilds;
 
     closeTextInputEditor();
     activeTextInput = nullptr;

@@ -1,5 +1,7 @@
 #include "scripting/components/ui/ScriptCreatedComponentWrapper.h"
 
+#include <utility>
+
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ui/AdditionalMouseCallback.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
@@ -291,9 +293,14 @@ void ScriptCreatedComponentWrapper::applyAllProperties()
         juce::Desktop::getInstance().addFocusChangeListener (this);
     }
 
+    applyingAllProperties = true;
+    placedWhileApplyingAll = false;
+
     for (int i = 0; i < sc->getNumIds(); ++i)
         if (i != ScriptComponent::parentComponent)
             updateWidgetProperty (i, sc->getPropertyValueByIndex (i));
+
+    applyingAllProperties = false;
 
     mouseCallbacks.clear();
 
@@ -355,6 +362,9 @@ void ScriptCreatedComponentWrapper::updateWidgetProperty (int index, const juce:
         case ScriptComponent::y:
         case ScriptComponent::width:
         case ScriptComponent::height:
+            if (applyingAllProperties && std::exchange (placedWhileApplyingAll, true))
+                break;
+
             updatePosition (widget.get(), scriptComponent.get());
             break;
 

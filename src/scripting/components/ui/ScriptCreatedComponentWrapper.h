@@ -244,6 +244,11 @@ private:
     bool hasFocus = false;
     bool listensToKeys = false;
     bool attached = false;
+
+    // While applyAllProperties() walks the properties: the first of x, y, width and height
+    // places the widget from all four, the other three would place it the same again.
+    bool applyingAllProperties = false;
+    bool placedWhileApplyingAll = false;
     ValuePopupHandler valuePopupHandler { *this };
     ScriptComponent::Ptr scriptComponent;
     const int componentIndex;
