@@ -199,8 +199,16 @@ public:
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
-    /** Sets the time limit (a time in milliseconds, as Time::currentTimeMillis() counts):
-        0 ends a running script at its next check.
+    /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
+        system time neither ends a run early nor lets it run for ever. On Linux it is the
+        coarse clock, which the kernel moves on at each of its ticks (every few milliseconds)
+        and which costs a few nanoseconds to read, where the exact clock costs about as much
+        as a small script call: a limit is then honoured within a tick.
+    */
+    static juce::int64 getTimeLimitClock() noexcept;
+
+    /** Sets the time limit (a time in milliseconds, as getTimeLimitClock() counts): 0 ends
+        a running script at its next check.
     */
     void setTimeLimit (juce::int64 newLimitMs) noexcept   { timeLimitMs = newLimitMs; }
     juce::int64 getTimeLimit() const noexcept              { return timeLimitMs; }
