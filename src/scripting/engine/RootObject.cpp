@@ -188,7 +188,7 @@ juce::int64 RootObject::getTimeLimitClock() noexcept
 
 void RootObject::startTimeLimit() noexcept
 {
-    timeLimitMs = getTimeLimitClock() + maximumExecutionTime.inMilliseconds();
+    timeLimitMs = getTimeLimitClock() + maximumExecutionTimeMs;
     stepsLeft.store (stepBudget, std::memory_order_relaxed);
 }
 

@@ -164,7 +164,7 @@ public:
     void setCurrentThisObject (const juce::var& newThis);
 
     //==============================================================================
-    void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; }
+    void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; maximumExecutionTimeMs = t.inMilliseconds(); }
     juce::RelativeTime getMaximumExecutionTime() const noexcept     { return maximumExecutionTime; }
 
     /** Sets a budget of steps for each run, beside its time limit. Every check of the time
@@ -194,7 +194,7 @@ public:
     /** True when the maximum execution time is more than nothing, so that a run just started
         still has time left.
     */
-    bool hasTimeToRun() const noexcept                      { return maximumExecutionTime.inMilliseconds() > 0; }
+    bool hasTimeToRun() const noexcept                      { return maximumExecutionTimeMs > 0; }
 
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
@@ -315,6 +315,7 @@ public:
 private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
+    juce::int64 maximumExecutionTimeMs = maximumExecutionTime.inMilliseconds();
     juce::int64 timeLimitMs = 0;
     juce::int64 stepBudget = 0;
     mutable std::atomic<juce::int64> stepsLeft { 0 };
