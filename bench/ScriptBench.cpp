@@ -399,11 +399,12 @@ void BM_ScriptCallSyncBesideJuceCallFunction (benchmark::State& state)
         const juce::var args[] = { (int) (state.iterations() & 127), 2 };
 
         {
-            const auto start = std::chrono::steady_clock::now();
+            // The counter is made and read outside the timed call: JUCE's side has none.
             kobu::test::ScopedAllocationCounter counter;
+            const auto start = std::chrono::steady_clock::now();
             holder.callSync (args, 2, &value);
-            allocations += counter.getCount();
             ours += std::chrono::steady_clock::now() - start;
+            allocations += counter.getCount();
         }
 
         sum += (double) value;

@@ -9,6 +9,7 @@
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/InlineFunctionObject.h"
 
+#include <chrono>
 #include <vector>
 
 namespace kobu::test
@@ -159,6 +160,54 @@ TEST_F (ScriptNativeCallTest, ACallFromNativeCodeHasATimeLimitOfItsOwn)
     const auto [value, error] = invoke (get ("f"), 4);
     EXPECT_TRUE (error.isEmpty()) << error;
     EXPECT_EQ ((int) value, 4);
+}
+
+TEST_F (ScriptNativeCallTest, ARunawayRunEndsAtItsTimeLimitAndNoEarlierThanItsExtensions)
+{
+    // A native function that moves the running deadline on, as Engine.extendTimeOut and a
+    // background task asking whether to abort do.
+    root()->setProperty ("extend", juce::var::NativeFunction ([this] (const juce::var::NativeFunctionArgs& a) -> juce::var
+    {
+        root()->setTimeLimit (root()->getTimeLimit() + (juce::int64) a.arguments[0]);
+        return {};
+    }));
+
+    run ("inline function spinInline(ms) { extend(ms); while (true) {} }\n"
+         "var spinFunction = function(ms) { extend(ms); while (true) {} };");
+
+    constexpr int limitMs = 100;
+    engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (limitMs));
+
+    // The clock of the limit moves in ticks of a few milliseconds; the upper bound only
+    // catches a run that the limit does not end at all on a busy machine.
+    constexpr double tickMs = 10.0, latestMs = 20000.0;
+
+    const struct { const char* how; int extensionMs; } cases[] = {
+        { "run",             0 },
+        { "run",             250 },
+        { "inline function", 0 },
+        { "inline function", 250 },
+        { "script function", 0 },
+        { "script function", 250 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto how = juce::String (c.how);
+        const auto start = std::chrono::steady_clock::now();
+        juce::String error;
+
+        if (how == "run")
+            error = errorOf ("extend(" + juce::String (c.extensionMs) + "); while (true) {}").message;
+        else
+            error = invoke (how == "inline function" ? evaluate ("spinInline") : get ("spinFunction"), c.extensionMs).second;
+
+        const auto elapsedMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+        EXPECT_TRUE (error.contains (RootObject::getTimeOutMessage())) << c.how << " " << c.extensionMs << ": " << error;
+        EXPECT_GE (elapsedMs, limitMs + c.extensionMs - tickMs) << c.how << " " << c.extensionMs;
+        EXPECT_LT (elapsedMs, latestMs) << c.how << " " << c.extensionMs;
+    }
 }
 
 } // namespace kobu::test

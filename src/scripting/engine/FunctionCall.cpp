@@ -66,7 +66,7 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
         }
 
         auto function = object->evaluate (s);
-        return invokeFunction (s, function, juce::var (s.scope.get()));
+        return invokeFunction (s, function, juce::var (s.scope));
     }
     catch (const juce::String& message)
     {

@@ -163,7 +163,7 @@ juce::var RootObject::InlineFunction::FunctionCall::callWithValues (const Scope&
     {
         const ScopedRunningCall running (call);
         const LocalScopeCreator::ScopedRunning debuggable (s.root, function);
-        const Scope callScope (&s, s.root, s.scope.get());
+        const Scope callScope (&s, s.root, s.scope);
 
         if (function->body != nullptr)
             function->body->perform (callScope, &result);

@@ -22,6 +22,8 @@
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
+#include <ctime>
+
 namespace kobu
 {
 
@@ -173,15 +175,26 @@ void RootObject::setCurrentThisObject (const juce::var& newThis)
     currentThis.get() = newThis;
 }
 
+juce::int64 RootObject::getTimeLimitClock() noexcept
+{
+   #if JUCE_LINUX
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC_COARSE, &t);
+    return (juce::int64) t.tv_sec * 1000 + (juce::int64) t.tv_nsec / 1000000;
+   #else
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+   #endif
+}
+
 void RootObject::startTimeLimit() noexcept
 {
-    timeLimitMs = juce::Time::currentTimeMillis() + maximumExecutionTime.inMilliseconds();
+    timeLimitMs = getTimeLimitClock() + maximumExecutionTimeMs;
     stepsLeft.store (stepBudget, std::memory_order_relaxed);
 }
 
 void RootObject::checkTimeOut (const ScriptLocation& location) const
 {
-    if (juce::Time::currentTimeMillis() > timeLimitMs)
+    if (getTimeLimitClock() > timeLimitMs)
         location.raiseError (getTimeOutMessage());
 
     checkStepBudget (location);

@@ -164,7 +164,7 @@ public:
     void setCurrentThisObject (const juce::var& newThis);
 
     //==============================================================================
-    void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; }
+    void setMaximumExecutionTime (juce::RelativeTime t) noexcept   { maximumExecutionTime = t; maximumExecutionTimeMs = t.inMilliseconds(); }
     juce::RelativeTime getMaximumExecutionTime() const noexcept     { return maximumExecutionTime; }
 
     /** Sets a budget of steps for each run, beside its time limit. Every check of the time
@@ -194,13 +194,21 @@ public:
     /** True when the maximum execution time is more than nothing, so that a run just started
         still has time left.
     */
-    bool hasTimeToRun() const noexcept                      { return maximumExecutionTime.inMilliseconds() > 0; }
+    bool hasTimeToRun() const noexcept                      { return maximumExecutionTimeMs > 0; }
 
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
-    /** Sets the time limit (a time in milliseconds, as Time::currentTimeMillis() counts):
-        0 ends a running script at its next check.
+    /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
+        system time neither ends a run early nor lets it run for ever. On Linux it is the
+        coarse clock, which the kernel moves on at each of its ticks (every few milliseconds)
+        and which costs a few nanoseconds to read, where the exact clock costs about as much
+        as a small script call: a limit is then honoured within a tick.
+    */
+    static juce::int64 getTimeLimitClock() noexcept;
+
+    /** Sets the time limit (a time in milliseconds, as getTimeLimitClock() counts): 0 ends
+        a running script at its next check.
     */
     void setTimeLimit (juce::int64 newLimitMs) noexcept   { timeLimitMs = newLimitMs; }
     juce::int64 getTimeLimit() const noexcept              { return timeLimitMs; }
@@ -307,6 +315,7 @@ public:
 private:
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
+    juce::int64 maximumExecutionTimeMs = maximumExecutionTime.inMilliseconds();
     juce::int64 timeLimitMs = 0;
     juce::int64 stepBudget = 0;
     mutable std::atomic<juce::int64> stepsLeft { 0 };

@@ -39,7 +39,12 @@ struct KobuJavascriptEngine::RootObject::Scope
     */
     RootObject* root = nullptr;
     RootObject::Ptr rootHolder;
-    juce::DynamicObject::Ptr scope;
+
+    /** The object that receives the `var` declarations. A scope only points at it: whoever
+        makes the scope keeps it alive for longer (the run's root, the call's own scope object),
+        so that making a scope for each call costs no counting.
+    */
+    juce::DynamicObject* scope = nullptr;
 
     /** The innermost for-in run of this scope; null when a scope is made. */
     mutable ForInRun* currentLoopStatement = nullptr;

@@ -563,9 +563,9 @@ TEST_F (ScriptApiObjectTest, LatencyFontAndTimeOutSettings)
 
     // The running evaluation's deadline moves by the milliseconds.
     auto* root = script->getScriptEngine()->getRootObject();
-    const auto before = juce::Time::currentTimeMillis();
+    const auto before = KobuJavascriptEngine::RootObject::getTimeLimitClock();
     run ("Engine.extendTimeOut(1000);");
-    const auto after = juce::Time::currentTimeMillis();
+    const auto after = KobuJavascriptEngine::RootObject::getTimeLimitClock();
     const auto span = root->getMaximumExecutionTime().inMilliseconds();
     EXPECT_GE (root->getTimeLimit(), before + span + 1000);
     EXPECT_LE (root->getTimeLimit(), after + span + 1000);
