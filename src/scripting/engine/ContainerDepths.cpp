@@ -48,10 +48,13 @@ namespace
     /** The object whose reference count tells how many values hold the container, or null
         when that is unknown.
     */
-    juce::ReferenceCountedObject* findHolder (const juce::var& container)
+    juce::ReferenceCountedObject* findHolder (const juce::var& container, bool countsArrayHolders)
     {
         if (auto* array = RootObject::NestingProbe::getArray (container))
-            return canCountArrayHolders() ? getArrayHolder (array) : nullptr;
+            return countsArrayHolders ? getArrayHolder (array) : nullptr;
+
+        if (auto* o = RootObject::NestingProbe::getDynamicObject (container))
+            return o;
 
         return container.getObject();
     }
@@ -62,7 +65,7 @@ RootObject::ContainerDepths::ContainerDepths()
     // What the store checks learn about values at their first use is learnt here, on the
     // thread that makes the engine: a first store from the audio thread then allocates
     // nothing.
-    canCountArrayHolders();
+    countsArrayHolders = canCountArrayHolders();
     NestingProbe::getIdentity (juce::var());
 }
 
@@ -102,7 +105,20 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
     // Each new record pays for looking at a few old ones, so that records of containers the
     // script let go of do not pile up.
     sweepSome();
+    makeRoomForOneMore();
 
+    const auto mask = table.size() - 1;
+    auto index = slotFor (identity, mask);
+
+    while (table[index].identity != nullptr)
+        index = (index + 1) & mask;
+
+    fill (table[index], identity, container);
+    return index;
+}
+
+void RootObject::ContainerDepths::makeRoomForOneMore()
+{
     // At most half full, so that a probe ends soon at an empty slot. Before growing, the
     // records that only hold their container go; the table grows only when the live ones
     // would fill more than a quarter of it, so the next full sweep is far off.
@@ -113,16 +129,12 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
         if (4 * (used + 1) > table.size())
             rebuild (juce::jmax ((size_t) 64, 2 * table.size()));
     }
+}
 
-    const auto mask = table.size() - 1;
-    auto index = slotFor (identity, mask);
-
-    while (table[index].identity != nullptr)
-        index = (index + 1) & mask;
-
-    auto& record = table[index];
+void RootObject::ContainerDepths::fill (Record& record, const void* identity, const juce::var& container)
+{
     record.identity = identity;
-    record.holder = findHolder (container);
+    record.holder = findHolder (container, countsArrayHolders);
 
     if (record.holder != nullptr)
         record.holder->incReferenceCount();
@@ -130,7 +142,48 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
         keptForever.push_back (container);
 
     ++used;
-    return index;
+}
+
+bool RootObject::ContainerDepths::raise (const void* identity, const juce::var& container, int depth)
+{
+    if (! table.empty())
+    {
+        const auto mask = table.size() - 1;
+
+        for (auto index = slotFor (identity, mask);; index = (index + 1) & mask)
+        {
+            auto& record = table[index];
+
+            if (record.identity == identity)
+            {
+                if (record.depth >= depth)
+                    return false;
+
+                record.depth = depth;
+                return true;
+            }
+
+            if (record.identity == nullptr)
+            {
+                // The slot that ends the probe takes the new record, unless the table must
+                // first make room (which moves the records).
+                if (2 * (used + 1) > table.size())
+                    break;
+
+                fill (record, identity, container);
+                record.depth = depth;
+
+                // Sweeping may move the new record back, but never drops it: the caller holds
+                // its container.
+                sweepSome();
+                return true;
+            }
+        }
+    }
+
+    const auto index = findOrAdd (identity, container);
+    table[index].depth = depth;
+    return true;
 }
 
 void RootObject::ContainerDepths::rebuild (size_t newCapacity)
@@ -158,12 +211,9 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
     }
 }
 
-bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
+void RootObject::ContainerDepths::drop (size_t index)
 {
     auto& record = table[index];
-
-    if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
-        return false;
 
     // The container is freed only once the table is whole again: freeing it releases its
     // children, which never reach back into this table.
@@ -192,7 +242,6 @@ bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
     }
 
     released->decReferenceCount();
-    return true;
 }
 
 void RootObject::ContainerDepths::sweepSome()
@@ -205,7 +254,7 @@ void RootObject::ContainerDepths::sweepSome()
     for (size_t i = 0; i < slotsSweptPerRecord; ++i)
     {
         // A slot that took a moved record is looked at again.
-        if (! dropIfUnreferenced (sweepPosition))
+        if (table[sweepPosition].identity == nullptr || ! dropIfUnreferenced (sweepPosition))
             sweepPosition = (sweepPosition + 1) & mask;
     }
 }
@@ -236,33 +285,35 @@ void RootObject::ContainerDepths::recordFlatStore (int containerDepth, const juc
         return;
 
     // The walk of recordStore ends at this value: it has no children to visit.
-    auto& record = table[findOrAdd (valueIdentity, value)];
-    record.depth = juce::jmax (record.depth, containerDepth + 1);
+    raise (valueIdentity, value, containerDepth + 1);
 }
 
-void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity)
+void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
+                                                      const NestingProbe::ShallowChildren& children)
 {
     if (valueIdentity == nullptr)
         return;
 
     // The walk of recordStore, two levels deep: the value's containers have no children to
-    // visit and cannot lead back to the value.
+    // visit and cannot lead back to the value. A value already as deep keeps its children
+    // as deep as they are.
+    if (! raise (valueIdentity, value, containerDepth + 1))
+        return;
+
+    if (! children.overflowed)
     {
-        auto& record = table[findOrAdd (valueIdentity, value)];
+        // Sweeps only free containers that nothing but their record holds, so the value's
+        // children stay where measureShallow found them.
+        for (int i = 0; i < children.num; ++i)
+            raise (children.identities[(size_t) i], *children.values[(size_t) i], containerDepth + 2);
 
-        if (record.depth >= containerDepth + 1)
-            return;
-
-        record.depth = containerDepth + 1;
+        return;
     }
 
     NestingProbe::forEachChild (value, [&] (const juce::var& child)
     {
         if (const auto* childIdentity = NestingProbe::getIdentity (child))
-        {
-            auto& record = table[findOrAdd (childIdentity, child)];
-            record.depth = juce::jmax (record.depth, containerDepth + 2);
-        }
+            raise (childIdentity, child, containerDepth + 2);
 
         return true;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/RootObject.h"
 
 #include <cstdint>
@@ -56,9 +57,11 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity);
 
     /** As recordStore for a value of height 2 (see NestingProbe::measureShallow): its
-        containers hold only plain values, and none of them is the container.
+        containers hold only plain values, and none of them is the container. The children
+        are the containers inside it that measureShallow noted.
     */
-    void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity);
+    void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
+                             const NestingProbe::ShallowChildren& children);
 
     /** Forgets every record. */
     void clear();
@@ -87,6 +90,19 @@ private:
 
     size_t find (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
+
+    /** Brings the container's record up to at least the depth, adding a record where there
+        is none; true if its depth changed. One probe finds the record or the slot for it.
+    */
+    bool raise (const void* identity, const juce::var& container, int depth);
+
+    /** Fills an empty slot with a new record of the container. */
+    void fill (Record& record, const void* identity, const juce::var& container);
+
+    /** Before a record is added: sweeps a table that would be more than half full, and grows
+        one whose live records would fill more than a quarter of it.
+    */
+    void makeRoomForOneMore();
     void rebuild (size_t newCapacity);
     void walk (const juce::var& value, const void* identity, int depth, const void* stop);
 
@@ -99,7 +115,19 @@ private:
     /** Drops the record at the index if nothing but it holds its container; true if it did
         (the slot may then hold a record moved back into it).
     */
-    bool dropIfUnreferenced (size_t index);
+    bool dropIfUnreferenced (size_t index)
+    {
+        const auto& record = table[index];
+
+        if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+            return false;
+
+        drop (index);
+        return true;
+    }
+
+    /** Removes the record at the index and lets go of its container. */
+    void drop (size_t index);
 
     static size_t slotFor (const void* identity, size_t mask) noexcept
     {
@@ -114,6 +142,7 @@ private:
     size_t used = 0;          // slots holding a record
     size_t generation = 0;    // counts changes that move records (growth, dropped records)
     size_t sweepPosition = 0;
+    bool countsArrayHolders = false;   // whether an array's holder can be found from it
 
     JUCE_DECLARE_NON_COPYABLE (ContainerDepths)
 };

@@ -259,6 +259,12 @@ public:
     */
     void checkStore (const ScriptLocation& location, const juce::var& container, const juce::var& value);
 
+    /** checkStore for a value that is a container (its identity found). Kept out of line so
+        that the stores of plain values do not set it up.
+    */
+    [[gnu::noinline]] void checkContainerStore (const ScriptLocation& location, const juce::var& container,
+                                                const juce::var& value, const void* valueIdentity);
+
     /** Raises the error of a store that checkStore refuses. */
     [[noreturn]] static void raiseNestingError (const ScriptLocation& location);
 
