@@ -2,6 +2,9 @@
 
 #include "scripting/engine/NestingProbe.h"
 
+#include <array>
+#include <typeinfo>
+
 namespace kobu
 {
 
@@ -135,6 +138,7 @@ void RootObject::ContainerDepths::fill (Record& record, const void* identity, co
 {
     record.identity = identity;
     record.holder = findHolder (container, countsArrayHolders);
+    record.isArray = NestingProbe::getArray (container) != nullptr;
 
     if (record.holder != nullptr)
         record.holder->incReferenceCount();
@@ -354,6 +358,64 @@ void RootObject::ContainerDepths::walk (const juce::var& value, const void* iden
         index = find (identity);
 
     table[index].onWalk = false;
+}
+
+void RootObject::ContainerDepths::releaseReplaced (const void* replacedIdentity)
+{
+    const auto index = find (replacedIdentity);
+
+    if (index == notFound)
+        return;
+
+    const auto& record = table[index];
+
+    if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+        return;
+
+    // Its containers that only it and their own records hold are let go of after it, one
+    // level down (a long chain is still let go of a record at a time, by the sweeps).
+    constexpr int maxOrphans = 8;
+    std::array<const void*, maxOrphans> orphans;
+    int numOrphans = 0;
+
+    const auto noteOrphan = [&] (const juce::var& child)
+    {
+        if (const auto* childIdentity = NestingProbe::getIdentity (child))
+        {
+            if (const auto childIndex = find (childIdentity); childIndex != notFound)
+            {
+                const auto& childRecord = table[childIndex];
+
+                if (childRecord.holder != nullptr && childRecord.holder->getReferenceCount() == 2)
+                    orphans[(size_t) numOrphans++] = childIdentity;
+            }
+        }
+
+        return numOrphans < maxOrphans;
+    };
+
+    if (record.isArray)
+    {
+        for (const auto& element : *static_cast<const juce::Array<juce::var>*> (record.identity))
+            if (! noteOrphan (element))
+                break;
+    }
+    else
+    {
+        // Only plain objects: a function object's captured values are left to the sweeps.
+        auto* o = static_cast<juce::DynamicObject*> (const_cast<void*> (record.identity));
+
+        if (typeid (*o) == typeid (juce::DynamicObject))
+            for (const auto& property : o->getProperties())
+                if (! noteOrphan (property.value))
+                    break;
+    }
+
+    drop (index);
+
+    for (int i = 0; i < numOrphans; ++i)
+        if (const auto childIndex = find (orphans[(size_t) i]); childIndex != notFound)
+            dropIfUnreferenced (childIndex);
 }
 
 RootObject::ContainerDepths::~ContainerDepths()

@@ -63,6 +63,14 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
                              const NestingProbe::ShallowChildren& children);
 
+    /** After a store wrote over a container in a container: if nothing but its record holds
+        that container any more, lets go of it at once (and of the containers inside it that
+        only it and their records held), as the store would have freed it without the
+        record. The identity is that of the value that was written over (see
+        NestingProbe::getIdentity), read before the store.
+    */
+    void releaseReplaced (const void* replacedIdentity);
+
     /** Forgets every record. */
     void clear();
 
@@ -81,6 +89,7 @@ private:
 
         int depth = 0;
         bool onWalk = false;
+        bool isArray = false;   // the identity is the array of an array value, else an object
     };
 
     static constexpr size_t notFound = ~(size_t) 0;

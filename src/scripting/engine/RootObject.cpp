@@ -270,6 +270,11 @@ void RootObject::checkContainerStore (const ScriptLocation& location, const juce
         containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
 }
 
+void RootObject::releaseReplaced (const void* replacedIdentity)
+{
+    containerDepths->releaseReplaced (replacedIdentity);
+}
+
 void RootObject::raiseNestingError (const ScriptLocation& location)
 {
     location.raiseError ("Cannot store a value nested deeper than " + juce::String (maxNestingDepth) + " levels");
