@@ -23,11 +23,12 @@ namespace kobu
 
     Each record holds its container, so a freed container's address can never be taken by a
     new one while it is recorded. A record whose container nothing else holds any more is let
-    go soon after: each new record looks at the next few records in turn and drops those, and
-    a table that is about to grow is first cleared of all of them. A container is thus freed
-    on its own, close to when the script let go of it, and the memory it held is used again
-    at once; since its children are recorded too, dropping one never frees a long chain at
-    once.
+    go of: at once when a store wrote over the container (releaseReplaced, which also lets go
+    of the containers directly inside it that only it held), and otherwise soon after, as
+    each new record looks at the next few records in turn and drops those, and a table that
+    is about to grow is first cleared of all of them. A container is thus freed on its own,
+    close to when the script let go of it, and the memory it held is used again at once;
+    since its children are recorded too, dropping one never frees a long chain at once.
 
     The records sit in one open-addressed table keyed by the container's identity (linear
     probing, at most half full; a dropped record's slot is filled by moving the records after
