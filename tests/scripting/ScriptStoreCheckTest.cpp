@@ -234,6 +234,27 @@ TEST_F (ScriptTest, ContainersWrittenOverAreFreedAtOnce)
     }
 }
 
+TEST_F (ScriptTest, StoresOverAPropertyKeepWhatSettingThePropertyKeeps)
+{
+    // A property store writes over the value in place: an equal value of the same type (an
+    // array of equal elements too) leaves the old one there, as setting the property does.
+    struct Case { const char* script; int result; };
+
+    const Case cases[] = {
+        { "var x = [1]; var o = { a: x }; o.a = [1]; x.push(2); var n = o.a.length;", 2 },
+        { "var x = [1]; var o = { a: x }; o.a = [3]; x.push(2); var n = o.a.length;", 1 },
+        { "var x = { v: 1 }; var o = { a: x }; o.a = { v: 1 }; x.v = 5; var n = o.a.v;", 1 },
+        { "var o = { a: 1 }; o.a = 2; var n = o.a;", 2 },
+        { "var o = {}; o.a = 3; o.b = 4; var n = o.a * 10 + o.b;", 34 },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        EXPECT_EQ ((int) get ("n"), c.result) << c.script;
+    }
+}
+
 TEST_F (ScriptTest, AppendedTextsAreTheJoinedTexts)
 {
     // Read back after each script: the appended variable and the one that shared its text.

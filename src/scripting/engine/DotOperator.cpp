@@ -109,6 +109,11 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
 
             if (auto* slot = properties.getVarPointer (child))
             {
+                // As NamedValueSet::set: an equal value of the same type (an array of equal
+                // elements too) leaves the one in place.
+                if (slot->equalsWithSameType (newValue))
+                    return;
+
                 const auto* replaced = NestingProbe::getIdentity (*slot);
                 *slot = newValue;
 
