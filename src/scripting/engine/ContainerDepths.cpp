@@ -86,7 +86,7 @@ size_t RootObject::ContainerDepths::find (const void* identity) const noexcept
     if (table.empty())
         return notFound;
 
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
 
     for (auto index = slotFor (identity, mask);; index = (index + 1) & mask)
     {
@@ -110,7 +110,7 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
     sweepSome();
     makeRoomForOneMore();
 
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
     auto index = slotFor (identity, mask);
 
     while (table[index].identity != nullptr)
@@ -125,12 +125,12 @@ void RootObject::ContainerDepths::makeRoomForOneMore()
     // At most half full, so that a probe ends soon at an empty slot. Before growing, the
     // records that only hold their container go; the table grows only when the live ones
     // would fill more than a quarter of it, so the next full sweep is far off.
-    if (2 * (used + 1) > table.size())
+    if (2 * (used + 1) > capacity)
     {
         sweepAll();
 
-        if (4 * (used + 1) > table.size())
-            rebuild (juce::jmax ((size_t) 64, 2 * table.size()));
+        if (4 * (used + 1) > capacity)
+            rebuild (juce::jmax ((size_t) 64, 2 * capacity));
     }
 }
 
@@ -152,7 +152,7 @@ bool RootObject::ContainerDepths::raise (const void* identity, const juce::var& 
 {
     if (! table.empty())
     {
-        const auto mask = table.size() - 1;
+        const auto mask = capacity - 1;
 
         for (auto index = slotFor (identity, mask);; index = (index + 1) & mask)
         {
@@ -171,7 +171,7 @@ bool RootObject::ContainerDepths::raise (const void* identity, const juce::var& 
             {
                 // The slot that ends the probe takes the new record, unless the table must
                 // first make room (which moves the records).
-                if (2 * (used + 1) > table.size())
+                if (2 * (used + 1) > capacity)
                     break;
 
                 fill (record, identity, container);
@@ -195,6 +195,7 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
     auto old = std::move (table);
     table.clear();
     table.resize (newCapacity);
+    capacity = newCapacity;
     used = 0;
     ++generation;
 
@@ -228,7 +229,7 @@ void RootObject::ContainerDepths::drop (size_t index)
 
     // Linear probing: the records after the emptied slot whose home slot does not lie
     // between it and them move back into it, so that every probe still finds its record.
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
     auto hole = index;
 
     for (auto next = (hole + 1) & mask; table[next].identity != nullptr; next = (next + 1) & mask)
@@ -253,7 +254,7 @@ void RootObject::ContainerDepths::sweepSome()
     if (used == 0)
         return;
 
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
 
     for (size_t i = 0; i < slotsSweptPerRecord; ++i)
     {
@@ -265,7 +266,7 @@ void RootObject::ContainerDepths::sweepSome()
 
 void RootObject::ContainerDepths::sweepAll()
 {
-    for (size_t index = 0; index < table.size();)
+    for (size_t index = 0; index < capacity;)
         if (! dropIfUnreferenced (index))
             ++index;
 }
@@ -429,6 +430,7 @@ void RootObject::ContainerDepths::clear()
     // or freed with it.
     auto old = std::move (table);
     table.clear();
+    capacity = 0;
     used = 0;
     ++generation;
     sweepPosition = 0;

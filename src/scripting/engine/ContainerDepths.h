@@ -149,6 +149,7 @@ private:
 
     std::vector<Record> table;
     std::vector<juce::var> keptForever;   // recorded containers whose holders cannot be counted
+    size_t capacity = 0;      // table.size(), a power of two (kept: records are not a power of two long)
     size_t used = 0;          // slots holding a record
     size_t generation = 0;    // counts changes that move records (growth, dropped records)
     size_t sweepPosition = 0;
