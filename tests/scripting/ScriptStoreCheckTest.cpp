@@ -113,6 +113,12 @@ TEST_F (ScriptTest, DepthsFollowEveryParentAndChildOfAStoredContainer)
           " var m = t[377].x; for (k = 0; k < 1000; k++) { var q = {}; m.y = q; m = q; }", "k", 52 },
         // Linked both ways through an array and an object, again and again: no depth grows.
         { "var a = {}; var l = []; for (j = 0; j < 1000; j++) { l[0] = a; a.l = l; a.n = [j]; }", "j", -1 },
+        // A deep chain written over and let go of: the containers made afterwards (which may
+        // take the memory of the freed ones) start from their own depth.
+        { "var r = {}; var c = r; for (i = 0; i < 250; i++) { var n = {}; c.x = n; c = n; }"
+          " c = 0; n = 0; r.x = 0; var q = {}; var m = q; for (j = 0; j < 1000; j++) { var k = {}; m.x = k; m = k; }", "j", 255 },
+        { "var r = [0]; var c = r; for (i = 0; i < 250; i++) { var n = [i]; c[0] = n; c = n; }"
+          " c = 0; n = 0; r[0] = 0; var q = [0]; var m = q; for (j = 0; j < 1000; j++) { var k = [j]; m[0] = k; m = k; }", "j", 255 },
         // A container that once sat deep and whose parents are gone keeps its depth.
         { "var r = {}; var c = r; for (i = 0; i < 250; i++) { var n = {}; c.x = n; c = n; }"
           " r = 0; var m = c; for (j = 0; j < 1000; j++) { var k = {}; m.x = k; m = k; }", "j", 5 },
@@ -181,6 +187,71 @@ TEST_F (ScriptTest, StoredContainersAreFreedOnceNothingHoldsThem)
             local.getRootObject()->breakReferenceCycles();
             EXPECT_TRUE (freed) << c.script;
         }
+    }
+}
+
+TEST_F (ScriptTest, ContainersWrittenOverAreFreedAtOnce)
+{
+    // `probe` is stored, let go of by its variable, and then written over with no store
+    // after it: where nothing else holds it, the store that wrote over it (or over the one
+    // container that held it) frees it, as it would without the store checks.
+    struct Case { const char* script; bool freedAtOnce; };
+
+    const Case cases[] = {
+        { "var o = {}; o.p = probe; probe = 0; o.p = 1;", true },
+        { "var l = [0]; l[0] = probe; probe = 0; l[0] = 1;", true },
+        { "var l = [0]; l[0] = [probe]; probe = 0; l[0] = 1;", true },
+        { "var o = {}; o.p = { q: probe }; probe = 0; o.p = 1;", true },
+        { "var o = {}; o.p = probe; o.p = probe; probe = 0; o.p = [];", true },
+        // Still held: by a variable, by another property, by another array.
+        { "var o = {}; o.p = probe; var keep = probe; probe = 0; o.p = 1;", false },
+        { "var o = {}; o.p = probe; o.q = probe; probe = 0; o.p = 1;", false },
+        { "var l = [0]; var m = [probe]; l[0] = m; probe = 0; var k = [m]; m = 0; l[0] = 1;", false },
+        { "var l = [0]; l[0] = [probe, probe]; probe = 0; l[0] = 1;", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool freed = false;
+        {
+            KobuJavascriptEngine local;
+            local.getRootObject()->setProperty ("probe", juce::var (new FreedFlagObject (freed)));
+
+            try
+            {
+                local.getRootObject()->runScriptText (c.script);
+            }
+            catch (const RootObject::Error& e)
+            {
+                FAIL() << e.toString() << "\nin: " << c.script;
+            }
+
+            EXPECT_EQ (freed, c.freedAtOnce) << c.script;
+        }
+
+        // Whatever held it, the engine lets go of it when it ends.
+        EXPECT_TRUE (freed) << c.script;
+    }
+}
+
+TEST_F (ScriptTest, StoresOverAPropertyKeepWhatSettingThePropertyKeeps)
+{
+    // A property store writes over the value in place: an equal value of the same type (an
+    // array of equal elements too) leaves the old one there, as setting the property does.
+    struct Case { const char* script; int result; };
+
+    const Case cases[] = {
+        { "var x = [1]; var o = { a: x }; o.a = [1]; x.push(2); var n = o.a.length;", 2 },
+        { "var x = [1]; var o = { a: x }; o.a = [3]; x.push(2); var n = o.a.length;", 1 },
+        { "var x = { v: 1 }; var o = { a: x }; o.a = { v: 1 }; x.v = 5; var n = o.a.v;", 1 },
+        { "var o = { a: 1 }; o.a = 2; var n = o.a;", 2 },
+        { "var o = {}; o.a = 3; o.b = 4; var n = o.a * 10 + o.b;", 34 },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        EXPECT_EQ ((int) get ("n"), c.result) << c.script;
     }
 }
 

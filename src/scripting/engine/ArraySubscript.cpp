@@ -127,9 +127,19 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
             array->add (juce::var::undefined());
 
         if (i < array->size())
-            array->getReference ((int) i) = newValue;
+        {
+            auto& slot = array->getReference ((int) i);
+            const auto* replaced = NestingProbe::getIdentity (slot);
+            slot = newValue;
+
+            // A container that only the store checks still hold is let go of at once.
+            if (replaced != nullptr)
+                s.root->releaseReplaced (replaced);
+        }
         else
+        {
             array->add (newValue);
+        }
 
         return;
     }

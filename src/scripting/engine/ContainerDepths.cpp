@@ -2,6 +2,9 @@
 
 #include "scripting/engine/NestingProbe.h"
 
+#include <array>
+#include <typeinfo>
+
 namespace kobu
 {
 
@@ -48,10 +51,13 @@ namespace
     /** The object whose reference count tells how many values hold the container, or null
         when that is unknown.
     */
-    juce::ReferenceCountedObject* findHolder (const juce::var& container)
+    juce::ReferenceCountedObject* findHolder (const juce::var& container, bool countsArrayHolders)
     {
         if (auto* array = RootObject::NestingProbe::getArray (container))
-            return canCountArrayHolders() ? getArrayHolder (array) : nullptr;
+            return countsArrayHolders ? getArrayHolder (array) : nullptr;
+
+        if (auto* o = RootObject::NestingProbe::getDynamicObject (container))
+            return o;
 
         return container.getObject();
     }
@@ -62,7 +68,7 @@ RootObject::ContainerDepths::ContainerDepths()
     // What the store checks learn about values at their first use is learnt here, on the
     // thread that makes the engine: a first store from the audio thread then allocates
     // nothing.
-    canCountArrayHolders();
+    countsArrayHolders = canCountArrayHolders();
     NestingProbe::getIdentity (juce::var());
 }
 
@@ -80,7 +86,7 @@ size_t RootObject::ContainerDepths::find (const void* identity) const noexcept
     if (table.empty())
         return notFound;
 
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
 
     for (auto index = slotFor (identity, mask);; index = (index + 1) & mask)
     {
@@ -102,27 +108,37 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
     // Each new record pays for looking at a few old ones, so that records of containers the
     // script let go of do not pile up.
     sweepSome();
+    makeRoomForOneMore();
 
-    // At most half full, so that a probe ends soon at an empty slot. Before growing, the
-    // records that only hold their container go; the table grows only when the live ones
-    // would fill more than a quarter of it, so the next full sweep is far off.
-    if (2 * (used + 1) > table.size())
-    {
-        sweepAll();
-
-        if (4 * (used + 1) > table.size())
-            rebuild (juce::jmax ((size_t) 64, 2 * table.size()));
-    }
-
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
     auto index = slotFor (identity, mask);
 
     while (table[index].identity != nullptr)
         index = (index + 1) & mask;
 
-    auto& record = table[index];
+    fill (table[index], identity, container);
+    return index;
+}
+
+void RootObject::ContainerDepths::makeRoomForOneMore()
+{
+    // At most half full, so that a probe ends soon at an empty slot. Before growing, the
+    // records that only hold their container go; the table grows only when the live ones
+    // would fill more than a quarter of it, so the next full sweep is far off.
+    if (2 * (used + 1) > capacity)
+    {
+        sweepAll();
+
+        if (4 * (used + 1) > capacity)
+            rebuild (juce::jmax ((size_t) 64, 2 * capacity));
+    }
+}
+
+void RootObject::ContainerDepths::fill (Record& record, const void* identity, const juce::var& container)
+{
     record.identity = identity;
-    record.holder = findHolder (container);
+    record.holder = findHolder (container, countsArrayHolders);
+    record.isArray = NestingProbe::getArray (container) != nullptr;
 
     if (record.holder != nullptr)
         record.holder->incReferenceCount();
@@ -130,7 +146,48 @@ size_t RootObject::ContainerDepths::findOrAdd (const void* identity, const juce:
         keptForever.push_back (container);
 
     ++used;
-    return index;
+}
+
+bool RootObject::ContainerDepths::raise (const void* identity, const juce::var& container, int depth)
+{
+    if (! table.empty())
+    {
+        const auto mask = capacity - 1;
+
+        for (auto index = slotFor (identity, mask);; index = (index + 1) & mask)
+        {
+            auto& record = table[index];
+
+            if (record.identity == identity)
+            {
+                if (record.depth >= depth)
+                    return false;
+
+                record.depth = depth;
+                return true;
+            }
+
+            if (record.identity == nullptr)
+            {
+                // The slot that ends the probe takes the new record, unless the table must
+                // first make room (which moves the records).
+                if (2 * (used + 1) > capacity)
+                    break;
+
+                fill (record, identity, container);
+                record.depth = depth;
+
+                // Sweeping may move the new record back, but never drops it: the caller holds
+                // its container.
+                sweepSome();
+                return true;
+            }
+        }
+    }
+
+    const auto index = findOrAdd (identity, container);
+    table[index].depth = depth;
+    return true;
 }
 
 void RootObject::ContainerDepths::rebuild (size_t newCapacity)
@@ -138,6 +195,7 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
     auto old = std::move (table);
     table.clear();
     table.resize (newCapacity);
+    capacity = newCapacity;
     used = 0;
     ++generation;
 
@@ -158,12 +216,9 @@ void RootObject::ContainerDepths::rebuild (size_t newCapacity)
     }
 }
 
-bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
+void RootObject::ContainerDepths::drop (size_t index)
 {
     auto& record = table[index];
-
-    if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
-        return false;
 
     // The container is freed only once the table is whole again: freeing it releases its
     // children, which never reach back into this table.
@@ -174,7 +229,7 @@ bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
 
     // Linear probing: the records after the emptied slot whose home slot does not lie
     // between it and them move back into it, so that every probe still finds its record.
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
     auto hole = index;
 
     for (auto next = (hole + 1) & mask; table[next].identity != nullptr; next = (next + 1) & mask)
@@ -192,7 +247,6 @@ bool RootObject::ContainerDepths::dropIfUnreferenced (size_t index)
     }
 
     released->decReferenceCount();
-    return true;
 }
 
 void RootObject::ContainerDepths::sweepSome()
@@ -200,19 +254,19 @@ void RootObject::ContainerDepths::sweepSome()
     if (used == 0)
         return;
 
-    const auto mask = table.size() - 1;
+    const auto mask = capacity - 1;
 
     for (size_t i = 0; i < slotsSweptPerRecord; ++i)
     {
         // A slot that took a moved record is looked at again.
-        if (! dropIfUnreferenced (sweepPosition))
+        if (table[sweepPosition].identity == nullptr || ! dropIfUnreferenced (sweepPosition))
             sweepPosition = (sweepPosition + 1) & mask;
     }
 }
 
 void RootObject::ContainerDepths::sweepAll()
 {
-    for (size_t index = 0; index < table.size();)
+    for (size_t index = 0; index < capacity;)
         if (! dropIfUnreferenced (index))
             ++index;
 }
@@ -236,33 +290,35 @@ void RootObject::ContainerDepths::recordFlatStore (int containerDepth, const juc
         return;
 
     // The walk of recordStore ends at this value: it has no children to visit.
-    auto& record = table[findOrAdd (valueIdentity, value)];
-    record.depth = juce::jmax (record.depth, containerDepth + 1);
+    raise (valueIdentity, value, containerDepth + 1);
 }
 
-void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity)
+void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
+                                                      const NestingProbe::ShallowChildren& children)
 {
     if (valueIdentity == nullptr)
         return;
 
     // The walk of recordStore, two levels deep: the value's containers have no children to
-    // visit and cannot lead back to the value.
+    // visit and cannot lead back to the value. A value already as deep keeps its children
+    // as deep as they are.
+    if (! raise (valueIdentity, value, containerDepth + 1))
+        return;
+
+    if (! children.overflowed)
     {
-        auto& record = table[findOrAdd (valueIdentity, value)];
+        // Sweeps only free containers that nothing but their record holds, so the value's
+        // children stay where measureShallow found them.
+        for (int i = 0; i < children.num; ++i)
+            raise (children.identities[(size_t) i], *children.values[(size_t) i], containerDepth + 2);
 
-        if (record.depth >= containerDepth + 1)
-            return;
-
-        record.depth = containerDepth + 1;
+        return;
     }
 
     NestingProbe::forEachChild (value, [&] (const juce::var& child)
     {
         if (const auto* childIdentity = NestingProbe::getIdentity (child))
-        {
-            auto& record = table[findOrAdd (childIdentity, child)];
-            record.depth = juce::jmax (record.depth, containerDepth + 2);
-        }
+            raise (childIdentity, child, containerDepth + 2);
 
         return true;
     });
@@ -305,6 +361,64 @@ void RootObject::ContainerDepths::walk (const juce::var& value, const void* iden
     table[index].onWalk = false;
 }
 
+void RootObject::ContainerDepths::releaseReplaced (const void* replacedIdentity)
+{
+    const auto index = find (replacedIdentity);
+
+    if (index == notFound)
+        return;
+
+    const auto& record = table[index];
+
+    if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+        return;
+
+    // Its containers that only it and their own records hold are let go of after it, one
+    // level down (a long chain is still let go of a record at a time, by the sweeps).
+    constexpr int maxOrphans = 8;
+    std::array<const void*, maxOrphans> orphans;
+    int numOrphans = 0;
+
+    const auto noteOrphan = [&] (const juce::var& child)
+    {
+        if (const auto* childIdentity = NestingProbe::getIdentity (child))
+        {
+            if (const auto childIndex = find (childIdentity); childIndex != notFound)
+            {
+                const auto& childRecord = table[childIndex];
+
+                if (childRecord.holder != nullptr && childRecord.holder->getReferenceCount() == 2)
+                    orphans[(size_t) numOrphans++] = childIdentity;
+            }
+        }
+
+        return numOrphans < maxOrphans;
+    };
+
+    if (record.isArray)
+    {
+        for (const auto& element : *static_cast<const juce::Array<juce::var>*> (record.identity))
+            if (! noteOrphan (element))
+                break;
+    }
+    else
+    {
+        // Only plain objects: a function object's captured values are left to the sweeps.
+        auto* o = static_cast<juce::DynamicObject*> (const_cast<void*> (record.identity));
+
+        if (typeid (*o) == typeid (juce::DynamicObject))
+            for (const auto& property : o->getProperties())
+                if (! noteOrphan (property.value))
+                    break;
+    }
+
+    drop (index);
+
+    for (int i = 0; i < numOrphans; ++i)
+        if (const auto childIndex = find (orphans[(size_t) i]); childIndex != notFound)
+            dropIfUnreferenced (childIndex);
+}
+
 RootObject::ContainerDepths::~ContainerDepths()
 {
     clear();
@@ -316,6 +430,7 @@ void RootObject::ContainerDepths::clear()
     // or freed with it.
     auto old = std::move (table);
     table.clear();
+    capacity = 0;
     used = 0;
     ++generation;
     sweepPosition = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/RootObject.h"
 
 #include <cstdint>
@@ -22,11 +23,12 @@ namespace kobu
 
     Each record holds its container, so a freed container's address can never be taken by a
     new one while it is recorded. A record whose container nothing else holds any more is let
-    go soon after: each new record looks at the next few records in turn and drops those, and
-    a table that is about to grow is first cleared of all of them. A container is thus freed
-    on its own, close to when the script let go of it, and the memory it held is used again
-    at once; since its children are recorded too, dropping one never frees a long chain at
-    once.
+    go of: at once when a store wrote over the container (releaseReplaced, which also lets go
+    of the containers directly inside it that only it held), and otherwise soon after, as
+    each new record looks at the next few records in turn and drops those, and a table that
+    is about to grow is first cleared of all of them. A container is thus freed on its own,
+    close to when the script let go of it, and the memory it held is used again at once;
+    since its children are recorded too, dropping one never frees a long chain at once.
 
     The records sit in one open-addressed table keyed by the container's identity (linear
     probing, at most half full; a dropped record's slot is filled by moving the records after
@@ -56,9 +58,19 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity);
 
     /** As recordStore for a value of height 2 (see NestingProbe::measureShallow): its
-        containers hold only plain values, and none of them is the container.
+        containers hold only plain values, and none of them is the container. The children
+        are the containers inside it that measureShallow noted.
     */
-    void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity);
+    void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
+                             const NestingProbe::ShallowChildren& children);
+
+    /** After a store wrote over a container in a container: if nothing but its record holds
+        that container any more, lets go of it at once (and of the containers inside it that
+        only it and their records held), as the store would have freed it without the
+        record. The identity is that of the value that was written over (see
+        NestingProbe::getIdentity), read before the store.
+    */
+    void releaseReplaced (const void* replacedIdentity);
 
     /** Forgets every record. */
     void clear();
@@ -78,6 +90,7 @@ private:
 
         int depth = 0;
         bool onWalk = false;
+        bool isArray = false;   // the identity is the array of an array value, else an object
     };
 
     static constexpr size_t notFound = ~(size_t) 0;
@@ -87,6 +100,19 @@ private:
 
     size_t find (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
+
+    /** Brings the container's record up to at least the depth, adding a record where there
+        is none; true if its depth changed. One probe finds the record or the slot for it.
+    */
+    bool raise (const void* identity, const juce::var& container, int depth);
+
+    /** Fills an empty slot with a new record of the container. */
+    void fill (Record& record, const void* identity, const juce::var& container);
+
+    /** Before a record is added: sweeps a table that would be more than half full, and grows
+        one whose live records would fill more than a quarter of it.
+    */
+    void makeRoomForOneMore();
     void rebuild (size_t newCapacity);
     void walk (const juce::var& value, const void* identity, int depth, const void* stop);
 
@@ -99,7 +125,19 @@ private:
     /** Drops the record at the index if nothing but it holds its container; true if it did
         (the slot may then hold a record moved back into it).
     */
-    bool dropIfUnreferenced (size_t index);
+    bool dropIfUnreferenced (size_t index)
+    {
+        const auto& record = table[index];
+
+        if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+            return false;
+
+        drop (index);
+        return true;
+    }
+
+    /** Removes the record at the index and lets go of its container. */
+    void drop (size_t index);
 
     static size_t slotFor (const void* identity, size_t mask) noexcept
     {
@@ -111,9 +149,11 @@ private:
 
     std::vector<Record> table;
     std::vector<juce::var> keptForever;   // recorded containers whose holders cannot be counted
+    size_t capacity = 0;      // table.size(), a power of two (kept: records are not a power of two long)
     size_t used = 0;          // slots holding a record
     size_t generation = 0;    // counts changes that move records (growth, dropped records)
     size_t sweepPosition = 0;
+    bool countsArrayHolders = false;   // whether an array's holder can be found from it
 
     JUCE_DECLARE_NON_COPYABLE (ContainerDepths)
 };

@@ -102,7 +102,29 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
         if (&typeid (*object) == &typeid (juce::DynamicObject))
         {
             s.root->checkStore (location, p, newValue);
-            static_cast<juce::DynamicObject*> (object)->setProperty (child, newValue);
+
+            // What DynamicObject::setProperty does, with the value written over at hand: a
+            // container that only the store checks still hold is let go of at once.
+            auto& properties = static_cast<juce::DynamicObject*> (object)->getProperties();
+
+            if (auto* slot = properties.getVarPointer (child))
+            {
+                // As NamedValueSet::set: an equal value of the same type (an array of equal
+                // elements too) leaves the one in place.
+                if (slot->equalsWithSameType (newValue))
+                    return;
+
+                const auto* replaced = NestingProbe::getIdentity (*slot);
+                *slot = newValue;
+
+                if (replaced != nullptr)
+                    s.root->releaseReplaced (replaced);
+            }
+            else
+            {
+                properties.set (child, newValue);
+            }
+
             return;
         }
 

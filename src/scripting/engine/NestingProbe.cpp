@@ -31,8 +31,9 @@ RootObject::NestingProbe::ValueLayout RootObject::NestingProbe::findValueLayout(
 
     const juce::var arrays[] = { juce::Array<juce::var> { 1, 2 }, juce::Array<juce::var> {} };
     const juce::var objects[] = { new juce::DynamicObject(), new NestingProbeArrayHolderShape() };
-    const juce::var plain[] = { 1, 0.5, juce::String ("text"), juce::var(), juce::var::undefined(), true,
-                                (juce::int64) 1 << 40, juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })) };
+    // Numbers first: they are most of the plain values that scripts store.
+    const juce::var plain[] = { (juce::int64) 1 << 40, 0.5, 1, juce::String ("text"), juce::var(), juce::var::undefined(), true,
+                                juce::var (juce::var::NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var(); })) };
 
     static_assert (std::size (plain) == std::tuple_size<decltype (layout.plainTypes)>::value, "one type of each kind");
 

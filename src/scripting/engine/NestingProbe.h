@@ -160,11 +160,40 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         }
     }
 
+    /** The containers found inside a shallow value (see measureShallow), so that recording
+        it needs no second walk; a value with more of them than there is room for is walked
+        again (overflowed).
+    */
+    struct ShallowChildren
+    {
+        static constexpr int capacity = 8;
+
+        int num = 0;
+        bool overflowed = false;
+        std::array<const juce::var*, capacity> values;       // left unset beyond num
+        std::array<const void*, capacity> identities;
+
+        void add (const juce::var& child, const void* identity) noexcept
+        {
+            if (num == capacity)
+            {
+                overflowed = true;
+                return;
+            }
+
+            values[(size_t) num] = &child;
+            identities[(size_t) num] = identity;
+            ++num;
+        }
+    };
+
     /** The height of a shallow value measured without a probe: 1 for a container with no
         containers inside, 2 for one whose containers hold only plain values; -1 when the
-        value is deeper, is the container or holds it (then a probe must measure it).
+        value is deeper, is the container or holds it (then a probe must measure it). The
+        containers inside a value of height 2 are noted in the children.
     */
-    static int measureShallow (const juce::var& value, const void* identity, const void* containerToFind)
+    static int measureShallow (const juce::var& value, const void* identity, const void* containerToFind,
+                               ShallowChildren& children)
     {
         if (identity == containerToFind)
             return -1;
@@ -184,11 +213,19 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
                 return false;
             }
 
+            children.add (child, childIdentity);
             height = 2;
             return true;
         });
 
         return height;
+    }
+
+    /** As measureShallow, where the containers inside are not needed. */
+    static int measureShallow (const juce::var& value, const void* identity, const void* containerToFind)
+    {
+        ShallowChildren children;
+        return measureShallow (value, identity, containerToFind, children);
     }
 
 private:
@@ -218,11 +255,12 @@ private:
 
     static ValueLayout findValueLayout();
 
-    static const ValueLayout& getLayout() noexcept
-    {
-        static const auto layout = findValueLayout();
-        return layout;
-    }
+    /** Learnt when the program starts; until then (all zero) values are asked through their
+        own calls, which is always right, only slower.
+    */
+    static inline const ValueLayout layout = findValueLayout();
+
+    static const ValueLayout& getLayout() noexcept   { return layout; }
 
     static_assert (sizeof (juce::var) == 2 * sizeof (void*), "a value is a type and a payload");
 

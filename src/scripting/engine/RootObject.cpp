@@ -238,17 +238,23 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
 {
     const auto* valueIdentity = NestingProbe::getIdentity (value);
 
-    // Not a container (nor a way back to one): nothing below the container changes.
-    if (valueIdentity == nullptr)
-        return;
+    // Not a container (nor a way back to one): nothing below the container changes. Most
+    // stored values are numbers and texts, which leave here before the work below is set up.
+    if (valueIdentity != nullptr)
+        checkContainerStore (location, container, value, valueIdentity);
+}
 
+void RootObject::checkContainerStore (const ScriptLocation& location, const juce::var& container,
+                                      const juce::var& value, const void* valueIdentity)
+{
     const auto* containerIdentity = NestingProbe::getIdentity (container);
     const auto containerDepth = containerDepths->getDepth (containerIdentity);
 
     // Most stores are of a container with plain values inside (a new object or array), whose
     // height is 1 and which leads back to nothing: no walk, and only its own record. Next
     // come containers of such containers (height 2), which need no probe either.
-    const auto shallowHeight = NestingProbe::measureShallow (value, valueIdentity, containerIdentity);
+    NestingProbe::ShallowChildren children;
+    const auto shallowHeight = NestingProbe::measureShallow (value, valueIdentity, containerIdentity, children);
 
     if (shallowHeight > 0)
     {
@@ -258,7 +264,7 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
         if (shallowHeight == 1)
             containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
         else
-            containerDepths->recordShallowStore (containerDepth, value, valueIdentity);
+            containerDepths->recordShallowStore (containerDepth, value, valueIdentity, children);
 
         return;
     }
@@ -275,6 +281,11 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
         keepForCycleBreaking (container);
     else
         containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
+}
+
+void RootObject::releaseReplaced (const void* replacedIdentity)
+{
+    containerDepths->releaseReplaced (replacedIdentity);
 }
 
 void RootObject::raiseNestingError (const ScriptLocation& location)
