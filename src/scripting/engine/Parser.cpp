@@ -57,6 +57,7 @@
 #include "scripting/engine/RightShiftOp.h"
 #include "scripting/engine/RightShiftUnsignedOp.h"
 #include "scripting/engine/SelfAssignment.h"
+#include "scripting/engine/ScriptNameCache.h"
 #include "scripting/engine/SubtractionOp.h"
 #include "scripting/engine/SwitchStatement.h"
 #include "scripting/engine/TypeEqualsOp.h"
@@ -397,7 +398,7 @@ const juce::Identifier& Parser::getName (const char* start, const char* end)
     if (auto found = names->find (text); found != names->end())
         return found->second;
 
-    const juce::Identifier name { juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end)) };
+    const auto name = ScriptNameCache::get (text);
     const std::string_view pooledText (name.getCharPointer().getAddress(), text.size());
     return names->emplace (pooledText, name).first->second;
 }
