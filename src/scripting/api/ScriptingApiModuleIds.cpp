@@ -3,9 +3,36 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "core/modules/Processor.h"
+#include "scripting/engine/ScriptNameCache.h"
 
 namespace kobu::ScriptingApi
 {
+
+namespace
+{
+    /** juce::Identifier::isValidIdentifier() without its search of the allowed set for every
+        character: the set is ASCII, so a byte of a longer UTF-8 sequence is never in it.
+    */
+    bool isValidIdentifierText (const juce::String& text) noexcept
+    {
+        const auto* p = text.toRawUTF8();
+
+        if (*p == 0)
+            return false;
+
+        for (; *p != 0; ++p)
+        {
+            const auto b = (unsigned char) *p;
+            const auto isInSet = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
+                                  || b == '_' || b == '-' || b == ':' || b == '#' || b == '@' || b == '$' || b == '%';
+
+            if (! isInSet)
+                return false;
+        }
+
+        return true;
+    }
+} // namespace
 
 juce::StringArray ModuleIds::collectTypeIds (Processor* soundGenerator)
 {
@@ -39,8 +66,8 @@ ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, const juce::Stri
     : ConstScriptingObject (processor, ids.size())
 {
     for (const auto& id : ids)
-        if (juce::Identifier::isValidIdentifier (id))
-            addConstant (id, id);
+        if (isValidIdentifierText (id))
+            addConstant (ScriptNameCache::get ({ id.toRawUTF8(), id.getNumBytesAsUTF8() }), id);
 }
 
 ModuleIds::~ModuleIds() = default;
