@@ -9,7 +9,7 @@ namespace kobu
 namespace
 {
     /** The first module below the root with the id, a module before its children. */
-    Processor* findBelow (Processor* root, const juce::String& id)
+    Processor* findModuleBelow (Processor* root, const juce::String& id)
     {
         for (int i = 0; i < root->getNumChildProcessors(); ++i)
         {
@@ -18,7 +18,7 @@ namespace
                 if (child->getId() == id)
                     return child;
 
-                if (auto* found = findBelow (child, id))
+                if (auto* found = findModuleBelow (child, id))
                     return found;
             }
         }
@@ -30,7 +30,7 @@ namespace
         refuse it.
     */
     template <typename Walk>
-    void walkUnderIteratorLock (Processor* root, Walk&& walk)
+    void walkModulesUnderIteratorLock (Processor* root, Walk&& walk)
     {
         auto* mc = root->getMainController();
 
@@ -59,7 +59,7 @@ ProcessorHelpers::ProcessorList ModuleTreeWalk::collect (Processor* root)
     if (root == nullptr)
         return list;
 
-    walkUnderIteratorLock (root, [&list, root] (bool again)
+    walkModulesUnderIteratorLock (root, [&list, root] (bool again)
     {
         if (again)
             list.clearQuick();
@@ -80,7 +80,7 @@ Processor* ModuleTreeWalk::findById (Processor* root, const juce::String& id)
 
     // Searched in place, in the order collect() lists the modules, without the list.
     Processor* found = nullptr;
-    walkUnderIteratorLock (root, [&found, root, &id] (bool) { found = findBelow (root, id); });
+    walkModulesUnderIteratorLock (root, [&found, root, &id] (bool) { found = findModuleBelow (root, id); });
     return found;
 }
 

@@ -8,32 +8,6 @@
 namespace kobu::ScriptingApi
 {
 
-namespace
-{
-    /** juce::Identifier::isValidIdentifier() without its search of the allowed set for every
-        character: the set is ASCII, so a byte of a longer UTF-8 sequence is never in it.
-    */
-    bool isValidIdentifierText (const juce::String& text) noexcept
-    {
-        const auto* p = text.toRawUTF8();
-
-        if (*p == 0)
-            return false;
-
-        for (; *p != 0; ++p)
-        {
-            const auto b = (unsigned char) *p;
-            const auto isInSet = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
-                                  || b == '_' || b == '-' || b == ':' || b == '#' || b == '@' || b == '$' || b == '%';
-
-            if (! isInSet)
-                return false;
-        }
-
-        return true;
-    }
-} // namespace
-
 juce::StringArray ModuleIds::collectTypeIds (Processor* soundGenerator)
 {
     juce::StringArray ids;
@@ -65,8 +39,10 @@ ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, Processor* sound
 ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, const juce::StringArray& ids)
     : ConstScriptingObject (processor, ids.size())
 {
+    // The module ids' own test is juce::Identifier::isValidIdentifier() without its search of
+    // the allowed set for every character.
     for (const auto& id : ids)
-        if (isValidIdentifierText (id))
+        if (Processor::isValidIdentifierText (id))
             addConstant (ScriptNameCache::get ({ id.toRawUTF8(), id.getNumBytesAsUTF8() }), id);
 }
 
