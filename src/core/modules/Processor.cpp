@@ -359,14 +359,19 @@ juce::ValueTree Processor::storeAsValueTree() const
     v.setProperty (ProcessorIds::ID, getId(), nullptr);
     v.setProperty (ProcessorIds::Bypassed, isBypassed(), nullptr);
 
-    juce::XmlElement editorStates (ProcessorIds::EditorStates.toString());
+    // The editor states (all of them flags) as their texts, "1" or "0", in the order they were
+    // first set: what they were as the attributes of an XML element read back into a tree,
+    // made without the element (whose attribute names each took a look-up in JUCE's string pool).
+    juce::ValueTree editorStates (ProcessorIds::EditorStates);
 
     {
         const juce::ScopedLock sl (editorStateLock);
-        editorStateValues.copyToXmlAttributes (editorStates);
+
+        for (const auto& state : editorStateValues)
+            editorStates.setProperty (state.name, state.value.toString(), nullptr);
     }
 
-    v.addChild (juce::ValueTree::fromXml (editorStates), -1, nullptr);
+    v.addChild (editorStates, -1, nullptr);
 
     juce::ValueTree children (ProcessorIds::ChildProcessors);
 

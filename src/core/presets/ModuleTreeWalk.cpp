@@ -6,6 +6,52 @@
 namespace kobu
 {
 
+namespace
+{
+    /** The first module below the root with the id, a module before its children. */
+    Processor* findModuleBelow (Processor* root, const juce::String& id)
+    {
+        for (int i = 0; i < root->getNumChildProcessors(); ++i)
+        {
+            if (auto* child = root->getChildProcessor (i))
+            {
+                if (child->getId() == id)
+                    return child;
+
+                if (auto* found = findModuleBelow (child, id))
+                    return found;
+            }
+        }
+
+        return nullptr;
+    }
+
+    /** Runs the walk under the IteratorLock, or without it for a thread that the lock rules
+        refuse it.
+    */
+    template <typename Walk>
+    void walkModulesUnderIteratorLock (Processor* root, Walk&& walk)
+    {
+        auto* mc = root->getMainController();
+
+        if (mc == nullptr)
+        {
+            walk (false);
+            return;
+        }
+
+        try
+        {
+            ScopedEngineLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            walk (false);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            walk (true);
+        }
+    }
+} // namespace
+
 ProcessorHelpers::ProcessorList ModuleTreeWalk::collect (Processor* root)
 {
     ProcessorHelpers::ProcessorList list;
@@ -13,24 +59,13 @@ ProcessorHelpers::ProcessorList ModuleTreeWalk::collect (Processor* root)
     if (root == nullptr)
         return list;
 
-    auto* mc = root->getMainController();
+    walkModulesUnderIteratorLock (root, [&list, root] (bool again)
+    {
+        if (again)
+            list.clearQuick();
 
-    if (mc == nullptr)
-    {
         ProcessorHelpers::collectAllProcessors (list, root);
-        return list;
-    }
-
-    try
-    {
-        ScopedEngineLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
-        ProcessorHelpers::collectAllProcessors (list, root);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        list.clearQuick();
-        ProcessorHelpers::collectAllProcessors (list, root);
-    }
+    });
 
     return list;
 }
@@ -43,11 +78,10 @@ Processor* ModuleTreeWalk::findById (Processor* root, const juce::String& id)
     if (root->getId() == id)
         return root;
 
-    for (auto& p : collect (root))
-        if (auto* module = p.get(); module != nullptr && module->getId() == id)
-            return module;
-
-    return nullptr;
+    // Searched in place, in the order collect() lists the modules, without the list.
+    Processor* found = nullptr;
+    walkModulesUnderIteratorLock (root, [&found, root, &id] (bool) { found = findModuleBelow (root, id); });
+    return found;
 }
 
 } // namespace kobu

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 namespace kobu::ScriptingApi
 {
@@ -235,8 +236,19 @@ namespace
 Colours::Colours()
     : ApiClass (numColourConstants)
 {
-    for (const auto& c : namedColours)
-        addConstant (c.name, juce::var ((juce::int64) c.argb));
+    // The names are asked of JUCE's string pool once per process, not once per compile.
+    static const auto names = []
+    {
+        std::vector<juce::Identifier> list;
+
+        for (const auto& c : namedColours)
+            list.emplace_back (c.name);
+
+        return list;
+    }();
+
+    for (size_t i = 0; i < std::size (namedColours); ++i)
+        addConstant (names[i], juce::var ((juce::int64) namedColours[i].argb));
 
     using V = const juce::var&;
 

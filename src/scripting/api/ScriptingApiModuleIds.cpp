@@ -3,6 +3,7 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "core/modules/Processor.h"
+#include "scripting/engine/ScriptNameCache.h"
 
 namespace kobu::ScriptingApi
 {
@@ -38,9 +39,11 @@ ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, Processor* sound
 ModuleIds::ModuleIds (ProcessorWithScriptingContent* processor, const juce::StringArray& ids)
     : ConstScriptingObject (processor, ids.size())
 {
+    // The module ids' own test is juce::Identifier::isValidIdentifier() without its search of
+    // the allowed set for every character.
     for (const auto& id : ids)
-        if (juce::Identifier::isValidIdentifier (id))
-            addConstant (id, id);
+        if (Processor::isValidIdentifierText (id))
+            addConstant (ScriptNameCache::get ({ id.toRawUTF8(), id.getNumBytesAsUTF8() }), id);
 }
 
 ModuleIds::~ModuleIds() = default;

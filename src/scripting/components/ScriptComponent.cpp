@@ -15,6 +15,7 @@
 #include "scripting/components/UndoableControlEvent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/InlineFunctionObject.h"
+#include "scripting/engine/ScriptNameCache.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -177,6 +178,18 @@ namespace
             return fn (*c);
 
         return {};
+    }
+
+    /** The index of the property that scripts name by the text (get() and set()), or -1 (also
+        for an empty text). The name's identifier comes from the scripts' name cache: the same
+        identifier as one made from the text, without a look-up in JUCE's string pool per call.
+    */
+    int findPropertyIndexByName (const ScriptComponent& c, const juce::String& text)
+    {
+        if (text.isEmpty())
+            return -1;
+
+        return c.getIndexFor (ScriptNameCache::get ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }));
     }
 
     /** Holds the read side of a spin lock, or tries once for it. */
@@ -1787,14 +1800,15 @@ void ScriptComponent::registerBaseMethods()
     {
         return onComponent (o, [&] (ScriptComponent& c)
         {
-            const auto text = propertyName.toString();
-            const auto id = text.isEmpty() ? juce::Identifier() : juce::Identifier (text);
+            const auto index = findPropertyIndexByName (c, propertyName.toString());
 
-            if (id.isNull() || c.getIndexFor (id) < 0)
+            if (index < 0)
             {
                 reportSilently ("the property doesn't exist");
                 return juce::var::undefined();
             }
+
+            const auto id = c.getIdFor (index);
 
             c.rememberScriptChangedProperty (id);
             c.setScriptObjectPropertyWithChangeMessage (id, v, c.isContentInOnInit() ? juce::dontSendNotification
@@ -1808,7 +1822,7 @@ void ScriptComponent::registerBaseMethods()
         return onComponent (o, [&] (ScriptComponent& c) -> juce::var
         {
             const auto text = propertyName.toString();
-            const auto index = text.isEmpty() ? -1 : c.getIndexFor (juce::Identifier (text));
+            const auto index = findPropertyIndexByName (c, text);
 
             if (index < 0)
             {

@@ -57,6 +57,7 @@
 #include "scripting/engine/RightShiftOp.h"
 #include "scripting/engine/RightShiftUnsignedOp.h"
 #include "scripting/engine/SelfAssignment.h"
+#include "scripting/engine/ScriptNameCache.h"
 #include "scripting/engine/SubtractionOp.h"
 #include "scripting/engine/SwitchStatement.h"
 #include "scripting/engine/TypeEqualsOp.h"
@@ -90,7 +91,11 @@ namespace
 
     bool isIdentifierStart (juce::juce_wchar c) noexcept
     {
-        return c == '_' || juce::CharacterFunctions::isLetter (c);
+        // ASCII as the body's bytes are tested: in every locale its letters are A-Z and a-z.
+        if (c < 0x80)
+            return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+
+        return juce::CharacterFunctions::isLetter (c);
     }
 
     bool isIdentifierBody (juce::juce_wchar c) noexcept
@@ -118,6 +123,34 @@ namespace
 
         return lengths;
     }();
+
+    /** For each first byte, the range of ScriptTokens::operators to try (the first and one past
+        the last operator that begins with it; an empty range for a byte that begins none): the
+        same operators in the same order as a walk over the whole list.
+    */
+    struct OperatorRange
+    {
+        unsigned char begin = 0, end = 0;
+    };
+
+    constexpr auto operatorRanges = []
+    {
+        std::array<OperatorRange, 256> ranges {};
+
+        for (size_t i = 0; i < std::size (ScriptTokens::operators); ++i)
+        {
+            auto& r = ranges[(unsigned char) ScriptTokens::operators[i][0]];
+
+            if (r.begin == r.end)
+                r.begin = (unsigned char) i;
+
+            r.end = (unsigned char) (i + 1);
+        }
+
+        return ranges;
+    }();
+
+    static_assert (std::size (ScriptTokens::operators) < 256);
 
     /** Identifier::isValidIdentifier() for a text that is well-formed UTF-8 (every token's
         text is): only ASCII characters belong to the set, so the bytes can be tested alone.
@@ -383,7 +416,9 @@ Parser::TokenType Parser::readNextToken()
     if (c == '.' && readFloatLiteral())
         return T::literal;
 
-    for (size_t i = 0; i < std::size (T::operators); ++i)
+    const auto range = operatorRanges[(unsigned char) c];
+
+    for (size_t i = range.begin; i < range.end; ++i)
         if (T::operators[i][0] == c && tryMatchText (T::operators[i], operatorLengths[i]))
             return T::operators[i];
 
@@ -397,7 +432,7 @@ const juce::Identifier& Parser::getName (const char* start, const char* end)
     if (auto found = names->find (text); found != names->end())
         return found->second;
 
-    const juce::Identifier name { juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end)) };
+    const auto name = ScriptNameCache::get (text);
     const std::string_view pooledText (name.getCharPointer().getAddress(), text.size());
     return names->emplace (pooledText, name).first->second;
 }

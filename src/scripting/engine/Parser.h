@@ -143,7 +143,8 @@ private:
     [[noreturn]] void raiseInvalidEncoding (const char* badByte);
 
     /** The identifier of the name written with the bytes from start to end (well-formed
-        UTF-8): JUCE's string pool is asked once per name and compile, not once per use.
+        UTF-8): looked up in the process-wide name cache once per name and compile, not once
+        per use.
     */
     const juce::Identifier& getName (const char* start, const char* end);
 
