@@ -234,14 +234,19 @@ TEST_F (ScriptTest, ContainersWrittenOverAreFreedAtOnce)
     }
 }
 
-TEST_F (ScriptTest, StoresOverAPropertyKeepWhatSettingThePropertyKeeps)
+TEST_F (ScriptTest, StoresKeepAnEqualPlainValueAndNameEveryNewContainer)
 {
-    // A property store writes over the value in place: an equal value of the same type (an
-    // array of equal elements too) leaves the old one there, as setting the property does.
+    // A store writes over the value in place: an equal value of the same type leaves the old
+    // one there, but a new array is stored even over an array of equal elements (keeping the
+    // old one would make later changes of either show in both).
     struct Case { const char* script; int result; };
 
     const Case cases[] = {
-        { "var x = [1]; var o = { a: x }; o.a = [1]; x.push(2); var n = o.a.length;", 2 },
+        { "var x = [1]; var o = { a: x }; o.a = [1]; x.push(2); var n = o.a.length;", 1 },
+        { "var x = [1]; var o = { a: x }; o['a'] = [1]; x.push(2); var n = o.a.length;", 1 },
+        { "var l = []; for (var i = 0; i < 2; i++) { var k = [0]; l.push(k); } l[0][0] = 5; var n = l[1][0];", 0 },
+        { "var l = []; for (var i = 0; i < 2; i++) { Globals.k = [0]; l.push(Globals.k); } l[0][0] = 5; var n = l[1][0];", 0 },
+        { "var x = [1]; var o = { a: x }; o.a = x; x.push(2); var n = o.a.length;", 2 },
         { "var x = [1]; var o = { a: x }; o.a = [3]; x.push(2); var n = o.a.length;", 1 },
         { "var x = { v: 1 }; var o = { a: x }; o.a = { v: 1 }; x.v = 5; var n = o.a.v;", 1 },
         { "var o = { a: 1 }; o.a = 2; var n = o.a;", 2 },

@@ -170,7 +170,7 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
 
         s.root->checkStore (location, v, newValue);
 
-        o->setProperty (key, newValue);
+        storeProperty (*o, key, newValue);
         return;
     }
 

@@ -14,7 +14,7 @@ struct KobuJavascriptEngine::RootObject::CallbackLocalStatement : public Stateme
 
     PerformResult perform (const Scope& s, juce::var*) const override
     {
-        callback->localProperties.set (name, initialiser->evaluate (s));
+        storeValue (callback->localProperties, name, initialiser->evaluate (s));
         return ok;
     }
 

@@ -109,9 +109,9 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
 
             if (auto* slot = properties.getVarPointer (child))
             {
-                // As NamedValueSet::set: an equal value of the same type (an array of equal
-                // elements too) leaves the one in place.
-                if (slot->equalsWithSameType (newValue))
+                // An equal value of the same type leaves the one in place (an array only
+                // when it is the same array).
+                if (isSameStoredValue (*slot, newValue))
                     return;
 
                 const auto* replaced = NestingProbe::getIdentity (*slot);

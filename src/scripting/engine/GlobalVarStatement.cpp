@@ -13,7 +13,7 @@ RootObject::Statement::PerformResult RootObject::GlobalVarStatement::perform (co
     auto value = initialiser->evaluate (s);
 
     if (auto* g = s.root->getSpecialData().globals.get())
-        g->setProperty (name, value);
+        storeProperty (*g, name, value);
 
     return ok;
 }

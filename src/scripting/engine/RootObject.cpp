@@ -23,6 +23,7 @@
 #include "scripting/engine/Scope.h"
 
 #include <ctime>
+#include <typeinfo>
 
 namespace kobu
 {
@@ -204,6 +205,37 @@ void RootObject::checkStepBudget (const ScriptLocation& location) const
 {
     if (stepBudget > 0 && stepsLeft.fetch_sub (1, std::memory_order_relaxed) <= 0)
         location.raiseError (getTimeOutMessage());
+}
+
+bool RootObject::isSameStoredValue (const juce::var& a, const juce::var& b) noexcept
+{
+    if (a.isArray() || b.isArray())
+        return a.isArray() && b.isArray() && a.getArray() == b.getArray();
+
+    return a.equalsWithSameType (b);
+}
+
+void RootObject::storeValue (juce::NamedValueSet& values, const juce::Identifier& name, const juce::var& value)
+{
+    if (auto* slot = values.getVarPointer (name))
+    {
+        if (! isSameStoredValue (*slot, value))
+            *slot = value;
+    }
+    else
+    {
+        values.set (name, value);
+    }
+}
+
+void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value)
+{
+    const auto& type = typeid (object);
+
+    if (type == typeid (juce::DynamicObject) || type == typeid (RootObject))
+        storeValue (object.getProperties(), name, value);
+    else
+        object.setProperty (name, value);
 }
 
 juce::String RootObject::getTimeOutMessage()

@@ -199,6 +199,20 @@ public:
     /** The text of the time-out error. */
     static juce::String getTimeOutMessage();
 
+    /** Whether a store of b over a leaves a in place: an equal value of the same type does, as
+        with NamedValueSet::set, except that arrays, which compare equal by their elements,
+        must be the same array (a new array stored over an equal one is named from then on).
+    */
+    static bool isSameStoredValue (const juce::var& a, const juce::var& b) noexcept;
+
+    /** Stores a value into a set of named values (see isSameStoredValue()). */
+    static void storeValue (juce::NamedValueSet& values, const juce::Identifier& name, const juce::var& value);
+
+    /** Stores a property of a plain object or a scope (see isSameStoredValue()); any other
+        object's own setProperty() takes it.
+    */
+    static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value);
+
     /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
         system time neither ends a run early nor lets it run for ever. On Linux it is the
         coarse clock, which the kernel moves on at each of its ticks (every few milliseconds)
