@@ -8,7 +8,9 @@
 // stay full). Its counters: "block_share" (the mean time of a block as a share of the block's
 // own length: 0.01 = 1% of the real time), "worst_block_share", "voices" (the fewest voices
 // sounding in a block after the first second), "lateBuffers" and "allocations" (after the
-// first second).
+// first second). Its second argument: 1 as the product plays (voices that no event of a block
+// concerns render the block in one run), 0 with every voice rendered once per span between the
+// block's events, the way to compare with.
 //
 // BM_ProductAudioCallbackChords: one block through the same instance as it starts (the slots'
 // networks loaded, the gate's slot off, 64 voices), playing chords that start and end inside the
@@ -212,6 +214,9 @@ void BM_ProductAudioCallback (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // The second argument 0: every voice renders once per span between the block's events, as
+    // before voices rendered across events (the side to compare with).
+    sampler->setRendersVoicesAcrossEvents (state.range (1) != 0);
     sampler->setAttribute (ModulatorSampler::VoiceAmount, (float) numFullVoices, dispatch::dispatchSync);
     sampler->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
     mc->getMainSynthChain()->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
@@ -563,7 +568,7 @@ void BM_ProductEditorBesideGenericEditor (benchmark::State& state)
 
 BENCHMARK (kobu::productBench::BM_ProductEditorBesideGenericEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (kobu::productBench::BM_InterfaceScriptCompile)->Unit (benchmark::kMillisecond);
-BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Arg (10)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Args ({ 10, 0 })->Args ({ 10, 1 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 BENCHMARK (kobu::productBench::BM_ProductAudioCallbackChords)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_ProductInstanceCreation)->Unit (benchmark::kMillisecond);

@@ -125,6 +125,21 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     clearInternalBuffer();
     preprocessEventBuffer (inputEvents, numSamples);
 
+    // Voices that no event concerns may render their whole run at once: each voice carries the
+    // position it has been rendered to, and an event renders only the voices it concerns up
+    // to itself before it is handled (renderVoicesBeforeEvent()). The rest render at the end.
+    deferringVoices = voicesAcrossEvents.load() && canRenderVoicesAcrossEvents();
+    deferredBlockEnd = numSamples;
+    deferredPosition = 0;
+
+    if (deferringVoices)
+    {
+        removePendingVoices();
+
+        for (auto* v : activeVoices)
+            v->setRenderedUpTo (0);
+    }
+
     int position = 0;
     int remaining = numSamples;
 
@@ -137,6 +152,9 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
 
         if (remaining == 0)
         {
+            if (deferringVoices)
+                renderVoicesBeforeEvent (e, position);
+
             handleKobuEvent (e);
             continue;
         }
@@ -146,9 +164,16 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
         if (span > 0)
         {
             preVoiceRendering (position, span);
-            renderActiveVoices (position, span);
-            postVoiceRendering (position, span);
+
+            if (! deferringVoices)
+            {
+                renderActiveVoices (position, span);
+                postVoiceRendering (position, span);
+            }
         }
+
+        if (deferringVoices)
+            renderVoicesBeforeEvent (e, position + span);
 
         // Only the due note-on starts the pending voices; a note-off of the same event id is
         // handled as a note-off (it ends the note or drops its pending start).
@@ -156,7 +181,6 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
             startPendingVoices (e);
         else
             handleKobuEvent (e);
-
         position += span;
         remaining -= span;
     }
@@ -164,11 +188,115 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     if (remaining > 0)
     {
         preVoiceRendering (position, remaining);
-        renderActiveVoices (position, remaining);
-        postVoiceRendering (position, remaining);
+
+        if (! deferringVoices)
+        {
+            renderActiveVoices (position, remaining);
+            postVoiceRendering (position, remaining);
+        }
+    }
+
+    if (deferringVoices)
+    {
+        // Every voice to the block's end, in the order of the active voices.
+        removePendingVoices();
+        bool first = true;
+
+        for (int i = 0; i < activeVoices.size(); ++i)
+            renderVoiceUpTo (activeVoices[i], numSamples, first);
+
+        removePendingVoices();
+        deferringVoices = false;
     }
 
     finishRenderBlock (outputAudio, numSamples);
+}
+
+bool ModulatorSynth::canRenderVoicesAcrossEvents() const
+{
+    // A group's child renders through the group's voices.
+    if (owningGroup != nullptr || getNumVoices() == 0)
+        return false;
+
+    // The effects render each span after its voices.
+    if (! (disabledChains[EffectChain] || effectChain->isBypassed() || effectChain->getNumChildProcessors() == 0))
+        return false;
+
+    // Monophonic modulation is computed span by span and reacts to the events in between; the
+    // monophonic gain is applied to each span after its voices.
+    for (auto* record : modChains)
+    {
+        auto* chain = record->getChain();
+
+        if (chain == nullptr || chain->isBypassed())
+            continue;
+
+        const auto& h = chain->getModulatorChainHandler();
+
+        if (h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())
+            return false;
+    }
+
+    return true;
+}
+
+void ModulatorSynth::renderVoicesBeforeEvent (const KobuEvent& e, int position)
+{
+    deferredPosition = position;
+
+    // Note events change only the voices of their event or key (and the voice they steal,
+    // which renderVoiceBeforeChange() takes); any other event renders every voice first.
+    const bool noteOn = e.isNoteOn();
+    const bool noteOff = e.isNoteOff();
+    const bool partial = noteOn || noteOff;
+
+    removePendingVoices();
+    bool first = true;
+
+    for (int i = 0; i < activeVoices.size(); ++i)
+    {
+        auto* v = activeVoices[i];
+
+        if (v->getRenderedUpTo() >= position)
+            continue;
+
+        const bool concerned = ! partial
+                               || ! v->canRenderAcrossEvents (deferredBlockEnd - v->getRenderedUpTo())
+                               || (noteOff && v->getCurrentEvent().getEventId() == e.getEventId())
+                               || (noteOn && v->getCurrentlyPlayingNote() == e.getNoteNumber());
+
+        if (concerned)
+            renderVoiceUpTo (v, position, first);
+    }
+
+    removePendingVoices();
+}
+
+void ModulatorSynth::renderVoiceBeforeChange (ModulatorSynthVoice* voice)
+{
+    if (! deferringVoices || voice == nullptr)
+        return;
+
+    bool first = false;
+    renderVoiceUpTo (voice, deferredPosition, first);
+}
+
+void ModulatorSynth::renderVoiceUpTo (ModulatorSynthVoice* v, int position, bool& first)
+{
+    const int from = v->getRenderedUpTo();
+
+    if (from >= position)
+        return;
+
+    // Marked first: a reset while it renders must not render it again.
+    v->setRenderedUpTo (position);
+    v->setIsFirstVoiceInSpan (first);
+    first = false;
+
+    currentVoiceIndex = v->getVoiceIndex();
+    calculateVoiceModulation (v, from, position - from);
+    v->renderNextBlock (internalBuffer, from, position - from);
+    currentVoiceIndex = -1;
 }
 
 void ModulatorSynth::finishRenderBlock (juce::AudioBuffer<float>& outputAudio, int numSamples)

@@ -308,6 +308,7 @@ void ModulatorSynth::startVoice (ModulatorSynthVoice* voice, ModulatorSynthSound
 
     pendingRemoveVoices.remove (voice);
     activeVoices.insertIfAbsent (voice);
+    voice->setRenderedUpTo (deferredPosition);
 
     if (sound != nullptr)
     {
@@ -516,6 +517,8 @@ int ModulatorSynth::killLastVoice (bool flagOnly)
 
         for (int i = 0; i < groupSize; ++i)
         {
+            renderVoiceBeforeChange (group[i]);
+
             if (justFlag)
                 group[i]->killVoice();
             else

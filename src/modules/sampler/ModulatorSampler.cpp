@@ -1537,6 +1537,17 @@ void ModulatorSampler::renderWithModulators (juce::AudioBuffer<float>& outputAud
     }
 }
 
+bool ModulatorSampler::canRenderVoicesAcrossEvents() const
+{
+    if (groupGainsActive || isCrossfadeGroupsEnabled() || getComplexGroupManager() != nullptr)
+        return false;
+
+    if (auto* pitch = getPitchChain(); pitch != nullptr && ! pitch->isBypassed() && pitch->hasActiveModulators().load())
+        return false;
+
+    return ModulatorSynth::canRenderVoicesAcrossEvents();
+}
+
 void ModulatorSampler::preKobuEventCallback (const KobuEvent& e)
 {
     if (soundCollector != nullptr)

@@ -259,6 +259,11 @@ public:
     */
     void preKobuEventCallback (const KobuEvent& e) override;
 
+    /** Adds what the sampler's voices read of it at render time: no group gains or
+        crossfades of the current group, no group manager, no pitch modulators.
+    */
+    bool canRenderVoicesAcrossEvents() const override;
+
     /** The sound's ranges, its group against the current selection and, unless playing from
         purge, at least one loaded microphone.
     */

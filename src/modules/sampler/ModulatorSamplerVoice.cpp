@@ -603,6 +603,29 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         resetVoice();
 }
 
+bool ModulatorSamplerVoice::canRenderAcrossEvents (int numSamples) const noexcept
+{
+    auto* sound = currentlyPlayingSamplerSound;
+
+    if (sound == nullptr || ! playsSteadily() || waitingForPurgedSample.load() || envelopeRestartPending.load())
+        return false;
+
+    // The tables are read once per span.
+    for (int type : { ModulatorSamplerSound::EnvelopeTable::Gain, ModulatorSamplerSound::EnvelopeTable::Pitch,
+                      ModulatorSamplerSound::EnvelopeTable::LowPass })
+        if (sound->getEnvelopeTable (type) != nullptr)
+            return false;
+
+    // The pitch a run plays at, as calculateBlock() works it out from the owner's constant
+    // pitch modulation (the sampler allows runs only without pitch modulators).
+    const double delta = baseUptimeDelta * getEventPitchFactor() * sound->getPitchFactor();
+
+    if (! (delta >= 0.0) || ! std::isfinite (delta))
+        return false;
+
+    return wrapper.playsOnWithoutEnding ((double) numSamples * delta * 1.01 + 1.0);
+}
+
 //==============================================================================
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

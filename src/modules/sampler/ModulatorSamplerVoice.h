@@ -74,6 +74,11 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void resetVoice() KOBU_NONBLOCKING override;
 
+    /** True while the voice plays steadily, its sound has no envelope tables and its
+        streaming voice plays on past the run at the voice's pitch.
+    */
+    bool canRenderAcrossEvents (int numSamples) const noexcept override;
+
     //==============================================================================
     /** Jumps to the release start when the voice has not passed it (or, looping, when it has
         not passed it on its way to the loop).
