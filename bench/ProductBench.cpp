@@ -8,9 +8,10 @@
 // stay full). Its counters: "block_share" (the mean time of a block as a share of the block's
 // own length: 0.01 = 1% of the real time), "worst_block_share", "voices" (the fewest voices
 // sounding in a block after the first second), "lateBuffers" and "allocations" (after the
-// first second). Its second argument: 1 as the product plays (voices that no event of a block
-// concerns render the block in one run), 0 with every voice rendered once per span between the
-// block's events, the way to compare with.
+// first second). The blocks take turns: as the product plays them (the sampler's voices that no
+// event concerns render the block in one run) and with every voice rendered once per span
+// between the block's events, the way to compare with, timed apart on the same instance and
+// voices ("per_span_block_share", "ratio" of the two).
 //
 // BM_ProductAudioCallbackChords: one block through the same instance as it starts (the slots'
 // networks loaded, the gate's slot off, 64 voices), playing chords that start and end inside the
@@ -214,9 +215,6 @@ void BM_ProductAudioCallback (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    // The second argument 0: every voice renders once per span between the block's events, as
-    // before voices rendered across events (the side to compare with).
-    sampler->setRendersVoicesAcrossEvents (state.range (1) != 0);
     sampler->setAttribute (ModulatorSampler::VoiceAmount, (float) numFullVoices, dispatch::dispatchSync);
     sampler->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
     mc->getMainSynthChain()->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
@@ -272,8 +270,8 @@ void BM_ProductAudioCallback (benchmark::State& state)
 
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
-    Clock::duration total {}, worst {};
-    int64_t allocations = 0, countedBlocks = 0;
+    Clock::duration total {}, worst {}, perSpanTotal {};
+    int64_t allocations = 0, countedBlocks = 0, perSpanBlocks = 0;
     int fewestVoices = numFullVoices;
     bool sounded = false;
     const auto lateBefore = SampleLoader::getNumLateBuffers();
@@ -290,6 +288,8 @@ void BM_ProductAudioCallback (benchmark::State& state)
 
             int count = 0;
             Clock::duration taken {};
+            const bool perSpan = (block % 2) == 0;
+            sampler->setRendersVoicesAcrossEvents (! perSpan);
 
             {
                 test::ScopedAllocationCounter counter;
@@ -300,7 +300,13 @@ void BM_ProductAudioCallback (benchmark::State& state)
             }
 
             // The first second fills the voices and may size what the blocks need.
-            if (block >= firstCountedBlock)
+            if (block >= firstCountedBlock && perSpan)
+            {
+                perSpanTotal += taken;
+                ++perSpanBlocks;
+                allocations += count;
+            }
+            else if (block >= firstCountedBlock)
             {
                 total += taken;
                 worst = juce::jmax (worst, taken);
@@ -332,6 +338,9 @@ void BM_ProductAudioCallback (benchmark::State& state)
     state.counters["block_share"] = share (total) / n;
     state.counters["worst_block_share"] = share (worst);
     state.counters["block_us"] = std::chrono::duration<double, std::micro> (total).count() / n;
+    const double perSpanShare = share (perSpanTotal) / (double) juce::jmax ((int64_t) 1, perSpanBlocks);
+    state.counters["per_span_block_share"] = perSpanShare;
+    state.counters["ratio"] = perSpanShare > 0.0 ? (share (total) / n) / perSpanShare : 0.0;
     state.counters["voices"] = fewestVoices;
     state.counters["slots"] = slots.size();
     state.counters["lateBuffers"] = (double) (SampleLoader::getNumLateBuffers() - lateBefore);
@@ -568,7 +577,7 @@ void BM_ProductEditorBesideGenericEditor (benchmark::State& state)
 
 BENCHMARK (kobu::productBench::BM_ProductEditorBesideGenericEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (kobu::productBench::BM_InterfaceScriptCompile)->Unit (benchmark::kMillisecond);
-BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Args ({ 10, 0 })->Args ({ 10, 1 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (kobu::productBench::BM_ProductAudioCallback)->Arg (10)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 BENCHMARK (kobu::productBench::BM_ProductAudioCallbackChords)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_EmptyChainAudioCallback)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kobu::productBench::BM_ProductInstanceCreation)->Unit (benchmark::kMillisecond);
