@@ -358,6 +358,13 @@ public:
     /** Two float channels in which 16-bit data is converted. */
     juce::AudioBuffer<float>& getTemporaryStereoBuffer() noexcept { return temporaryStereoBuffer; }
 
+    /** Grows the voice and scratch buffers that the stereo voices render into (one voice at a
+        time) to the block size and points every such voice at them: a voice's samples stay
+        in the cache from its rendering to its mix, where a buffer per voice would be read
+        from memory for each of hundreds of voices. Not on the audio thread.
+    */
+    void prepareSharedVoiceBuffers (int numSamples);
+
     /** Two float channels into which a stretched block is read. */
     juce::AudioBuffer<float>& getTemporaryStretchBuffer() noexcept { return temporaryStretchBuffer; }
 
@@ -686,6 +693,7 @@ private:
 
     std::unique_ptr<mavo::MavoSampleBuffer> temporaryVoiceBuffer;
     juce::AudioBuffer<float> temporaryStereoBuffer;
+    juce::AudioBuffer<float> sharedVoiceBuffer { 2, 0 }, sharedScratchBuffer { 2, 0 };
     juce::AudioBuffer<float> temporaryStretchBuffer;
 
     static constexpr int maxGroupSnapshots = 64;

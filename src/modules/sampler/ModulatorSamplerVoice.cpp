@@ -645,6 +645,18 @@ void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBloc
         wrapper.getLoader().setMinimumBufferSize (juce::jmax (1, samplesPerBlock) * 8);
         wrapper.setCurrentPlaybackSampleRate (sampleRate);
     }
+
+    sampler->prepareSharedVoiceBuffers (samplesPerBlock);
+}
+
+void ModulatorSamplerVoice::referToSharedBuffers (juce::AudioBuffer<float>& voice, juce::AudioBuffer<float>& scratchValues)
+{
+    if (voice.getNumChannels() < 2 || scratchValues.getNumChannels() < 2
+        || voice.getNumSamples() < voiceBuffer.getNumSamples() || scratchValues.getNumSamples() < scratch.getNumSamples())
+        return;
+
+    voiceBuffer.setDataToReferTo (voice.getArrayOfWritePointers(), 2, voice.getNumSamples());
+    scratch.setDataToReferTo (scratchValues.getArrayOfWritePointers(), 2, scratchValues.getNumSamples());
 }
 
 void ModulatorSamplerVoice::resetSamplerState() noexcept
