@@ -12,6 +12,7 @@
 #include "core/synth/SynthStack.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -543,8 +544,22 @@ private:
 
     bool pitchScratchUsed = false;
 
+    /** What a block whose voices render across events keeps of each voice, by voice index,
+        so that an event finds the voices it concerns without reading every voice.
+    */
+    struct DeferredVoice
+    {
+        int note = -1;
+        uint16_t eventId = 0;
+        bool tracked = false;   // active at the block's start or started in it
+        bool steady = false;    // may wait for the block's end (canRenderAcrossEvents())
+    };
+
+    std::array<DeferredVoice, stackCapacity> deferredVoices {};
+
     std::atomic<bool> voicesAcrossEvents { true };
     bool deferringVoices = false;
+    bool anySteadyVoice = false;
     int deferredPosition = 0;
     int deferredBlockEnd = 0;
     bool killRetriggeredNotes = true;

@@ -136,8 +136,22 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     {
         removePendingVoices();
 
+        for (auto& d : deferredVoices)
+            d = {};
+
+        anySteadyVoice = false;
+
         for (auto* v : activeVoices)
+        {
             v->setRenderedUpTo (0);
+
+            if (juce::isPositiveAndBelow (v->getVoiceIndex(), stackCapacity))
+            {
+                const bool steady = v->canRenderAcrossEvents (numSamples);
+                deferredVoices[(size_t) v->getVoiceIndex()] = { v->getCurrentlyPlayingNote(), v->getCurrentEvent().getEventId(), true, steady };
+                anySteadyVoice = anySteadyVoice || steady;
+            }
+        }
     }
 
     int position = 0;
@@ -248,25 +262,46 @@ void ModulatorSynth::renderVoicesBeforeEvent (const KobuEvent& e, int position)
     // which renderVoiceBeforeChange() takes); any other event renders every voice first.
     const bool noteOn = e.isNoteOn();
     const bool noteOff = e.isNoteOff();
-    const bool partial = noteOn || noteOff;
 
     removePendingVoices();
     bool first = true;
 
-    for (int i = 0; i < activeVoices.size(); ++i)
+    // Without a voice that may wait, every voice renders, in the order of the active voices
+    // (as span by span).
+    if (! (noteOn || noteOff) || ! anySteadyVoice)
     {
-        auto* v = activeVoices[i];
+        for (int i = 0; i < activeVoices.size(); ++i)
+            renderVoiceUpTo (activeVoices[i], position, first);
+    }
+    else
+    {
+        const int note = e.getNoteNumber();
+        const auto id = e.getEventId();
+        const int numVoices = juce::jmin (getNumVoices(), stackCapacity);
 
-        if (v->getRenderedUpTo() >= position)
-            continue;
+        for (int i = 0; i < numVoices; ++i)
+        {
+            auto& d = deferredVoices[(size_t) i];
 
-        const bool concerned = ! partial
-                               || ! v->canRenderAcrossEvents (deferredBlockEnd - v->getRenderedUpTo())
-                               || (noteOff && v->getCurrentEvent().getEventId() == e.getEventId())
-                               || (noteOn && v->getCurrentlyPlayingNote() == e.getNoteNumber());
+            if (! d.tracked)
+                continue;
 
-        if (concerned)
-            renderVoiceUpTo (v, position, first);
+            const bool concerned = ! d.steady || (noteOff && d.eventId == id) || (noteOn && d.note == note);
+
+            if (concerned)
+            {
+                // Once an event has reached a voice it renders up to every later one.
+                d.steady = false;
+
+                auto* v = getVoiceAt (i);
+
+                // An ended voice has nothing more to render in this block.
+                if (v == nullptr || ! v->isActive())
+                    d.tracked = false;
+                else
+                    renderVoiceUpTo (v, position, first);
+            }
+        }
     }
 
     removePendingVoices();
@@ -276,6 +311,9 @@ void ModulatorSynth::renderVoiceBeforeChange (ModulatorSynthVoice* voice)
 {
     if (! deferringVoices || voice == nullptr)
         return;
+
+    if (juce::isPositiveAndBelow (voice->getVoiceIndex(), stackCapacity))
+        deferredVoices[(size_t) voice->getVoiceIndex()].steady = false;
 
     bool first = false;
     renderVoiceUpTo (voice, deferredPosition, first);

@@ -310,6 +310,10 @@ void ModulatorSynth::startVoice (ModulatorSynthVoice* voice, ModulatorSynthSound
     activeVoices.insertIfAbsent (voice);
     voice->setRenderedUpTo (deferredPosition);
 
+    // A voice started in a block that renders across events renders up to each later event.
+    if (deferringVoices && juce::isPositiveAndBelow (voice->getVoiceIndex(), stackCapacity))
+        deferredVoices[(size_t) voice->getVoiceIndex()] = { e.getNoteNumber(), voice->getCurrentEvent().getEventId(), true, false };
+
     if (sound != nullptr)
     {
         const auto channel = voiceAllocationHelpers::getVoiceChannel (e);
