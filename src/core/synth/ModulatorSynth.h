@@ -561,7 +561,6 @@ private:
     bool deferringVoices = false;
     bool anySteadyVoice = false;
     int deferredPosition = 0;
-    int deferredBlockEnd = 0;
     bool killRetriggeredNotes = true;
 
     // One bit per MIDI channel (1 to 16) whose sustain pedal is down; audio thread only.

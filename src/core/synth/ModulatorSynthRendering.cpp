@@ -129,7 +129,6 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     // position it has been rendered to, and an event renders only the voices it concerns up
     // to itself before it is handled (renderVoicesBeforeEvent()). The rest render at the end.
     deferringVoices = voicesAcrossEvents.load() && canRenderVoicesAcrossEvents();
-    deferredBlockEnd = numSamples;
     deferredPosition = 0;
 
     if (deferringVoices)
