@@ -8,7 +8,10 @@
 // stay full). Its counters: "block_share" (the mean time of a block as a share of the block's
 // own length: 0.01 = 1% of the real time), "worst_block_share", "voices" (the fewest voices
 // sounding in a block after the first second), "lateBuffers" and "allocations" (after the
-// first second).
+// first second). The blocks take turns: as the product plays them (the sampler's voices that no
+// event concerns render the block in one run) and with every voice rendered once per span
+// between the block's events, the way to compare with, timed apart on the same instance and
+// voices ("per_span_block_share", "ratio" of the two).
 //
 // BM_ProductAudioCallbackChords: one block through the same instance as it starts (the slots'
 // networks loaded, the gate's slot off, 64 voices), playing chords that start and end inside the
@@ -267,8 +270,8 @@ void BM_ProductAudioCallback (benchmark::State& state)
 
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
-    Clock::duration total {}, worst {};
-    int64_t allocations = 0, countedBlocks = 0;
+    Clock::duration total {}, worst {}, perSpanTotal {};
+    int64_t allocations = 0, countedBlocks = 0, perSpanBlocks = 0;
     int fewestVoices = numFullVoices;
     bool sounded = false;
     const auto lateBefore = SampleLoader::getNumLateBuffers();
@@ -285,6 +288,8 @@ void BM_ProductAudioCallback (benchmark::State& state)
 
             int count = 0;
             Clock::duration taken {};
+            const bool perSpan = (block % 2) == 0;
+            sampler->setRendersVoicesAcrossEvents (! perSpan);
 
             {
                 test::ScopedAllocationCounter counter;
@@ -295,7 +300,13 @@ void BM_ProductAudioCallback (benchmark::State& state)
             }
 
             // The first second fills the voices and may size what the blocks need.
-            if (block >= firstCountedBlock)
+            if (block >= firstCountedBlock && perSpan)
+            {
+                perSpanTotal += taken;
+                ++perSpanBlocks;
+                allocations += count;
+            }
+            else if (block >= firstCountedBlock)
             {
                 total += taken;
                 worst = juce::jmax (worst, taken);
@@ -327,6 +338,9 @@ void BM_ProductAudioCallback (benchmark::State& state)
     state.counters["block_share"] = share (total) / n;
     state.counters["worst_block_share"] = share (worst);
     state.counters["block_us"] = std::chrono::duration<double, std::micro> (total).count() / n;
+    const double perSpanShare = share (perSpanTotal) / (double) juce::jmax ((int64_t) 1, perSpanBlocks);
+    state.counters["per_span_block_share"] = perSpanShare;
+    state.counters["ratio"] = perSpanShare > 0.0 ? (share (total) / n) / perSpanShare : 0.0;
     state.counters["voices"] = fewestVoices;
     state.counters["slots"] = slots.size();
     state.counters["lateBuffers"] = (double) (SampleLoader::getNumLateBuffers() - lateBefore);

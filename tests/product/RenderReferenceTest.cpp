@@ -10,6 +10,7 @@
 // and say in the commit why the sound changed.
 
 #include "core/effects/EffectProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -283,13 +285,25 @@ KobuEventBuffer eventsOfBlock (int block)
     return events;
 }
 
-} // namespace
 
-//==============================================================================
-TEST (RenderReference, TheProductPlaysItsPhraseAsBefore)
+/** The product's module tree playing the MIDI phrase; with acrossEvents false its sampler
+    renders every voice once per span between the events of a block. Keeps every block when
+    asked to.
+*/
+Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* blocks = nullptr)
 {
     std::unique_ptr<juce::AudioProcessor> instance (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
-    ASSERT_NE (dynamic_cast<FrontendProcessor*> (instance.get()), nullptr);
+    auto* mc = dynamic_cast<MainController*> (instance.get());
+    EXPECT_NE (dynamic_cast<FrontendProcessor*> (instance.get()), nullptr);
+
+    if (mc == nullptr)
+        return {};
+
+    auto* sampler = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), "Sampler"));
+    EXPECT_NE (sampler, nullptr);
+
+    if (sampler != nullptr)
+        sampler->setRendersVoicesAcrossEvents (acrossEvents);
 
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
@@ -303,10 +317,52 @@ TEST (RenderReference, TheProductPlaysItsPhraseAsBefore)
         auto midi = midiOfBlock (b);
         instance->processBlock (buffer, midi);
         render.push_back (fingerprint (buffer));
+
+        if (blocks != nullptr)
+            blocks->push_back (buffer);
     }
 
     instance->releaseResources();
-    checkAgainstReference ("product", render);
+    return render;
+}
+
+} // namespace
+
+//==============================================================================
+TEST (RenderReference, TheProductPlaysItsPhraseAsBefore)
+{
+    checkAgainstReference ("product", renderProduct (true));
+}
+
+// The voices rendered once per span, as they all were before the sampler's steady voices
+// rendered across events: the render of that code, sample for sample.
+TEST (RenderReference, TheProductPlaysItsPhraseAsBeforeWithItsVoicesRenderedPerSpan)
+{
+    checkAgainstReference ("product_per_span", renderProduct (false));
+}
+
+// Both ways play the same voices at the same positions with the same modulation: they differ
+// only by the rounding of the mix (the voices are added in another order) and of the positions
+// within a longer run.
+TEST (RenderReference, TheProductsVoicesRenderedAcrossEventsPlayAsThoseRenderedPerSpan)
+{
+    std::vector<juce::AudioBuffer<float>> across, perSpan;
+    renderProduct (true, &across);
+    renderProduct (false, &perSpan);
+
+    ASSERT_EQ (across.size(), perSpan.size());
+    float largest = 0.0f, peak = 0.0f;
+
+    for (size_t b = 0; b < across.size(); ++b)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                largest = juce::jmax (largest, std::abs (across[b].getSample (c, i) - perSpan[b].getSample (c, i)));
+                peak = juce::jmax (peak, std::abs (perSpan[b].getSample (c, i)));
+            }
+
+    EXPECT_GT (peak, 0.01f);
+    EXPECT_LE (largest, 1.0e-6f * peak) << "peak " << peak;
 }
 
 TEST (RenderReference, SineGeneratorsAndGainEffectsPlayTheirPhraseAsBefore)

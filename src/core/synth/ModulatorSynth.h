@@ -12,6 +12,7 @@
 #include "core/synth/SynthStack.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -217,6 +218,21 @@ public:
 
     /** Renders the active voices for a span. */
     void renderActiveVoices (int startSample, int numSamples);
+
+    /** Whether the voices that no event of a block concerns render their whole run at once
+        (the default, where the generator allows it) instead of once per span between the
+        block's events. The two differ only by rounding: the same modulation at the same
+        positions, summed in another order.
+    */
+    void setRendersVoicesAcrossEvents (bool shouldRender) noexcept  { voicesAcrossEvents.store (shouldRender); }
+    bool rendersVoicesAcrossEvents() const noexcept                 { return voicesAcrossEvents.load(); }
+
+    /** Whether this block may leave voices unrendered across its events: nothing that runs
+        span by span after the voices (the monophonic gain, the effects) or before them (the
+        monophonic modulation) needs them. A subclass adds what its voices read of its own
+        state at render time.
+    */
+    virtual bool canRenderVoicesAcrossEvents() const;
 
     /** After the voices of a span: the monophonic gain modulation and the effects' span. */
     void postVoiceRendering (int startSample, int numSamples);
@@ -498,6 +514,14 @@ protected:
     };
 
 private:
+    void renderVoicesBeforeEvent (const KobuEvent& e, int position);
+    void renderVoiceUpTo (ModulatorSynthVoice* voice, int position, bool& first);
+
+    /** In a block whose voices render across events, renders a voice that an event is about
+        to change (kill, reset, release) up to the event first.
+    */
+    void renderVoiceBeforeChange (ModulatorSynthVoice* voice);
+
     void handleVolumeFade (const KobuEvent& e);
     void handlePitchFade (const KobuEvent& e);
     void startPendingVoices (const KobuEvent& e);
@@ -519,6 +543,24 @@ private:
     std::atomic<int> effectiveVoiceLimit { -1 };
 
     bool pitchScratchUsed = false;
+
+    /** What a block whose voices render across events keeps of each voice, by voice index,
+        so that an event finds the voices it concerns without reading every voice.
+    */
+    struct DeferredVoice
+    {
+        int note = -1;
+        uint16_t eventId = 0;
+        bool tracked = false;   // active at the block's start or started in it
+        bool steady = false;    // may wait for the block's end (canRenderAcrossEvents())
+    };
+
+    std::array<DeferredVoice, stackCapacity> deferredVoices {};
+
+    std::atomic<bool> voicesAcrossEvents { true };
+    bool deferringVoices = false;
+    bool anySteadyVoice = false;
+    int deferredPosition = 0;
     bool killRetriggeredNotes = true;
 
     // One bit per MIDI channel (1 to 16) whose sustain pedal is down; audio thread only.

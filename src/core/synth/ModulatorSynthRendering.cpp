@@ -125,6 +125,34 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     clearInternalBuffer();
     preprocessEventBuffer (inputEvents, numSamples);
 
+    // Voices that no event concerns may render their whole run at once: each voice carries the
+    // position it has been rendered to, and an event renders only the voices it concerns up
+    // to itself before it is handled (renderVoicesBeforeEvent()). The rest render at the end.
+    deferringVoices = voicesAcrossEvents.load() && canRenderVoicesAcrossEvents();
+    deferredPosition = 0;
+
+    if (deferringVoices)
+    {
+        removePendingVoices();
+
+        for (auto& d : deferredVoices)
+            d = {};
+
+        anySteadyVoice = false;
+
+        for (auto* v : activeVoices)
+        {
+            v->setRenderedUpTo (0);
+
+            if (juce::isPositiveAndBelow (v->getVoiceIndex(), stackCapacity))
+            {
+                const bool steady = v->canRenderAcrossEvents (numSamples);
+                deferredVoices[(size_t) v->getVoiceIndex()] = { v->getCurrentlyPlayingNote(), v->getCurrentEvent().getEventId(), true, steady };
+                anySteadyVoice = anySteadyVoice || steady;
+            }
+        }
+    }
+
     int position = 0;
     int remaining = numSamples;
 
@@ -137,6 +165,9 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
 
         if (remaining == 0)
         {
+            if (deferringVoices)
+                renderVoicesBeforeEvent (e, position);
+
             handleKobuEvent (e);
             continue;
         }
@@ -146,9 +177,16 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
         if (span > 0)
         {
             preVoiceRendering (position, span);
-            renderActiveVoices (position, span);
-            postVoiceRendering (position, span);
+
+            if (! deferringVoices)
+            {
+                renderActiveVoices (position, span);
+                postVoiceRendering (position, span);
+            }
         }
+
+        if (deferringVoices)
+            renderVoicesBeforeEvent (e, position + span);
 
         // Only the due note-on starts the pending voices; a note-off of the same event id is
         // handled as a note-off (it ends the note or drops its pending start).
@@ -156,7 +194,6 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
             startPendingVoices (e);
         else
             handleKobuEvent (e);
-
         position += span;
         remaining -= span;
     }
@@ -164,11 +201,139 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     if (remaining > 0)
     {
         preVoiceRendering (position, remaining);
-        renderActiveVoices (position, remaining);
-        postVoiceRendering (position, remaining);
+
+        if (! deferringVoices)
+        {
+            renderActiveVoices (position, remaining);
+            postVoiceRendering (position, remaining);
+        }
+    }
+
+    if (deferringVoices)
+    {
+        // Every voice to the block's end, in the order of the active voices.
+        removePendingVoices();
+        bool first = true;
+
+        for (int i = 0; i < activeVoices.size(); ++i)
+            renderVoiceUpTo (activeVoices[i], numSamples, first);
+
+        removePendingVoices();
+        deferringVoices = false;
     }
 
     finishRenderBlock (outputAudio, numSamples);
+}
+
+bool ModulatorSynth::canRenderVoicesAcrossEvents() const
+{
+    // A group's child renders through the group's voices.
+    if (owningGroup != nullptr || getNumVoices() == 0)
+        return false;
+
+    // The effects render each span after its voices.
+    if (! (disabledChains[EffectChain] || effectChain->isBypassed() || effectChain->getNumChildProcessors() == 0))
+        return false;
+
+    // Monophonic modulation is computed span by span and reacts to the events in between; the
+    // monophonic gain is applied to each span after its voices.
+    for (auto* record : modChains)
+    {
+        auto* chain = record->getChain();
+
+        if (chain == nullptr || chain->isBypassed())
+            continue;
+
+        const auto& h = chain->getModulatorChainHandler();
+
+        if (h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())
+            return false;
+    }
+
+    return true;
+}
+
+void ModulatorSynth::renderVoicesBeforeEvent (const KobuEvent& e, int position)
+{
+    deferredPosition = position;
+
+    // Note events change only the voices of their event or key (and the voice they steal,
+    // which renderVoiceBeforeChange() takes); any other event renders every voice first.
+    const bool noteOn = e.isNoteOn();
+    const bool noteOff = e.isNoteOff();
+
+    removePendingVoices();
+    bool first = true;
+
+    // Without a voice that may wait, every voice renders, in the order of the active voices
+    // (as span by span).
+    if (! (noteOn || noteOff) || ! anySteadyVoice)
+    {
+        for (int i = 0; i < activeVoices.size(); ++i)
+            renderVoiceUpTo (activeVoices[i], position, first);
+    }
+    else
+    {
+        const int note = e.getNoteNumber();
+        const auto id = e.getEventId();
+        const int numVoices = juce::jmin (getNumVoices(), stackCapacity);
+
+        for (int i = 0; i < numVoices; ++i)
+        {
+            auto& d = deferredVoices[(size_t) i];
+
+            if (! d.tracked)
+                continue;
+
+            const bool concerned = ! d.steady || (noteOff && d.eventId == id) || (noteOn && d.note == note);
+
+            if (concerned)
+            {
+                // Once an event has reached a voice it renders up to every later one.
+                d.steady = false;
+
+                auto* v = getVoiceAt (i);
+
+                // An ended voice has nothing more to render in this block.
+                if (v == nullptr || ! v->isActive())
+                    d.tracked = false;
+                else
+                    renderVoiceUpTo (v, position, first);
+            }
+        }
+    }
+
+    removePendingVoices();
+}
+
+void ModulatorSynth::renderVoiceBeforeChange (ModulatorSynthVoice* voice)
+{
+    if (! deferringVoices || voice == nullptr)
+        return;
+
+    if (juce::isPositiveAndBelow (voice->getVoiceIndex(), stackCapacity))
+        deferredVoices[(size_t) voice->getVoiceIndex()].steady = false;
+
+    bool first = false;
+    renderVoiceUpTo (voice, deferredPosition, first);
+}
+
+void ModulatorSynth::renderVoiceUpTo (ModulatorSynthVoice* v, int position, bool& first)
+{
+    const int from = v->getRenderedUpTo();
+
+    if (from >= position)
+        return;
+
+    // Marked first: a reset while it renders must not render it again.
+    v->setRenderedUpTo (position);
+    v->setIsFirstVoiceInSpan (first);
+    first = false;
+
+    currentVoiceIndex = v->getVoiceIndex();
+    calculateVoiceModulation (v, from, position - from);
+    v->renderNextBlock (internalBuffer, from, position - from);
+    currentVoiceIndex = -1;
 }
 
 void ModulatorSynth::finishRenderBlock (juce::AudioBuffer<float>& outputAudio, int numSamples)

@@ -55,6 +55,11 @@ void ModulatorSynthVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 }
 
+bool ModulatorSynthVoice::canRenderAcrossEvents (int) const noexcept
+{
+    return false;
+}
+
 //==============================================================================
 void ModulatorSynthVoice::resetVoice()
 {

@@ -155,6 +155,20 @@ public:
     float getKillFadeFactor() const noexcept                    { return killFadeFactor.load (std::memory_order_relaxed); }
     void setKillFadeFactor (float newFactor) noexcept           { killFadeFactor.store (newFactor, std::memory_order_relaxed); }
 
+    /** Whether the owner may leave this voice unrendered across the events of the next
+        numSamples samples and render it in one run later: true only while nothing in the
+        voice's output depends on where its spans begin and it cannot end on its own within
+        them (it is not killed or released, no fade runs, its sound plays on past them). The
+        owner still renders it up to any event that changes it (a note-off of its event, a
+        note-on of its key, a steal) and up to every other kind of event first. This base
+        answers false: such a voice renders span by span, as the events cut the block.
+    */
+    virtual bool canRenderAcrossEvents (int numSamples) const noexcept;
+
+    /** The position in the current block up to which the owner has rendered the voice. */
+    int getRenderedUpTo() const noexcept                        { return renderedUpTo; }
+    void setRenderedUpTo (int position) noexcept                { renderedUpTo = position; }
+
     /** Set by the owner for the first voice rendered in a span. */
     void setIsFirstVoiceInSpan (bool isFirst) noexcept          { firstVoice = isFirst; }
     bool isFirstVoiceInSpan() const noexcept                    { return firstVoice; }
@@ -208,6 +222,16 @@ public:
     juce::AudioBuffer<float>& getVoiceBuffer() noexcept         { return voiceBuffer; }
 
 protected:
+    /** Whether the voice plays on unchanged by its own fades: active, neither killed nor
+        released, no volume or pitch fade running, its event gain not 0 and no stop position
+        ahead. What subclasses build canRenderAcrossEvents() on.
+    */
+    bool playsSteadily() const noexcept
+    {
+        return active && ! killed && ! released && ! volumeFade.isRunning() && ! pitchFade.isRunning()
+               && eventGain != 0.0f && ! (stopPosition > 0.0);
+    }
+
     /** Multiplies the span of the voice buffer's first channels (all with -1) by the owner's
         gain modulation of this voice: its per-sample values when it has them, else its constant
         value (when not 1).
@@ -258,6 +282,7 @@ private:
     std::atomic<float> killFadeFactor { 0.5f };
     bool killed = false;
     bool firstVoice = false;
+    int renderedUpTo = 0;
 
     double stopPosition = -1.0;
     double stopFadeTime = 0.0;

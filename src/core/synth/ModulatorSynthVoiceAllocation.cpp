@@ -308,6 +308,11 @@ void ModulatorSynth::startVoice (ModulatorSynthVoice* voice, ModulatorSynthSound
 
     pendingRemoveVoices.remove (voice);
     activeVoices.insertIfAbsent (voice);
+    voice->setRenderedUpTo (deferredPosition);
+
+    // A voice started in a block that renders across events renders up to each later event.
+    if (deferringVoices && juce::isPositiveAndBelow (voice->getVoiceIndex(), stackCapacity))
+        deferredVoices[(size_t) voice->getVoiceIndex()] = { e.getNoteNumber(), voice->getCurrentEvent().getEventId(), true, false };
 
     if (sound != nullptr)
     {
@@ -516,6 +521,8 @@ int ModulatorSynth::killLastVoice (bool flagOnly)
 
         for (int i = 0; i < groupSize; ++i)
         {
+            renderVoiceBeforeChange (group[i]);
+
             if (justFlag)
                 group[i]->killVoice();
             else

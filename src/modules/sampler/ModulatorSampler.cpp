@@ -1153,6 +1153,25 @@ void ModulatorSampler::createVoices()
     refreshVoiceBufferSizes();
 }
 
+void ModulatorSampler::prepareSharedVoiceBuffers (int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    for (auto* b : { &sharedVoiceBuffer, &sharedScratchBuffer })
+    {
+        if (b->getNumSamples() < numSamples)
+        {
+            b->setSize (2, numSamples);
+            b->clear();
+        }
+    }
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = getSamplerVoice (i))
+            v->referToSharedBuffers (sharedVoiceBuffer, sharedScratchBuffer);
+}
+
 void ModulatorSampler::refreshVoiceBufferSizes()
 {
     const int size = preloadScaleFactor.load() * bufferSize.load();
@@ -1535,6 +1554,17 @@ void ModulatorSampler::renderWithModulators (juce::AudioBuffer<float>& outputAud
         currentSelection.currentGroup = last.currentGroup;
         numGroupSnapshots = 0;
     }
+}
+
+bool ModulatorSampler::canRenderVoicesAcrossEvents() const
+{
+    if (groupGainsActive || isCrossfadeGroupsEnabled() || getComplexGroupManager() != nullptr)
+        return false;
+
+    if (auto* pitch = getPitchChain(); pitch != nullptr && ! pitch->isBypassed() && pitch->hasActiveModulators().load())
+        return false;
+
+    return ModulatorSynth::canRenderVoicesAcrossEvents();
 }
 
 void ModulatorSampler::preKobuEventCallback (const KobuEvent& e)

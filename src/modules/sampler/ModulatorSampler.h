@@ -259,6 +259,11 @@ public:
     */
     void preKobuEventCallback (const KobuEvent& e) override;
 
+    /** Adds what the sampler's voices read of it at render time: no group gains or
+        crossfades of the current group, no group manager, no pitch modulators.
+    */
+    bool canRenderVoicesAcrossEvents() const override;
+
     /** The sound's ranges, its group against the current selection and, unless playing from
         purge, at least one loaded microphone.
     */
@@ -352,6 +357,13 @@ public:
 
     /** Two float channels in which 16-bit data is converted. */
     juce::AudioBuffer<float>& getTemporaryStereoBuffer() noexcept { return temporaryStereoBuffer; }
+
+    /** Grows the voice and scratch buffers that the stereo voices render into (one voice at a
+        time) to the block size and points every such voice at them: a voice's samples stay
+        in the cache from its rendering to its mix, where a buffer per voice would be read
+        from memory for each of hundreds of voices. Not on the audio thread.
+    */
+    void prepareSharedVoiceBuffers (int numSamples);
 
     /** Two float channels into which a stretched block is read. */
     juce::AudioBuffer<float>& getTemporaryStretchBuffer() noexcept { return temporaryStretchBuffer; }
@@ -681,6 +693,7 @@ private:
 
     std::unique_ptr<mavo::MavoSampleBuffer> temporaryVoiceBuffer;
     juce::AudioBuffer<float> temporaryStereoBuffer;
+    juce::AudioBuffer<float> sharedVoiceBuffer { 2, 0 }, sharedScratchBuffer { 2, 0 };
     juce::AudioBuffer<float> temporaryStretchBuffer;
 
     static constexpr int maxGroupSnapshots = 64;

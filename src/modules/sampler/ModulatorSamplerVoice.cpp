@@ -603,6 +603,29 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         resetVoice();
 }
 
+bool ModulatorSamplerVoice::canRenderAcrossEvents (int numSamples) const noexcept
+{
+    auto* sound = currentlyPlayingSamplerSound;
+
+    if (sound == nullptr || ! playsSteadily() || waitingForPurgedSample.load() || envelopeRestartPending.load())
+        return false;
+
+    // The tables are read once per span.
+    for (int type : { ModulatorSamplerSound::EnvelopeTable::Gain, ModulatorSamplerSound::EnvelopeTable::Pitch,
+                      ModulatorSamplerSound::EnvelopeTable::LowPass })
+        if (sound->getEnvelopeTable (type) != nullptr)
+            return false;
+
+    // The pitch a run plays at, as calculateBlock() works it out from the owner's constant
+    // pitch modulation (the sampler allows runs only without pitch modulators).
+    const double delta = baseUptimeDelta * getEventPitchFactor() * sound->getPitchFactor();
+
+    if (! (delta >= 0.0) || ! std::isfinite (delta))
+        return false;
+
+    return wrapper.playsOnWithoutEnding ((double) numSamples * delta * 1.01 + 1.0);
+}
+
 //==============================================================================
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
@@ -622,6 +645,18 @@ void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBloc
         wrapper.getLoader().setMinimumBufferSize (juce::jmax (1, samplesPerBlock) * 8);
         wrapper.setCurrentPlaybackSampleRate (sampleRate);
     }
+
+    sampler->prepareSharedVoiceBuffers (samplesPerBlock);
+}
+
+void ModulatorSamplerVoice::referToSharedBuffers (juce::AudioBuffer<float>& voice, juce::AudioBuffer<float>& scratchValues)
+{
+    if (voice.getNumChannels() < 2 || scratchValues.getNumChannels() < 2
+        || voice.getNumSamples() < voiceBuffer.getNumSamples() || scratchValues.getNumSamples() < scratch.getNumSamples())
+        return;
+
+    voiceBuffer.setDataToReferTo (voice.getArrayOfWritePointers(), 2, voice.getNumSamples());
+    scratch.setDataToReferTo (scratchValues.getArrayOfWritePointers(), 2, scratchValues.getNumSamples());
 }
 
 void ModulatorSamplerVoice::resetSamplerState() noexcept

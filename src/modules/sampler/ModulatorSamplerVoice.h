@@ -74,6 +74,16 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void resetVoice() KOBU_NONBLOCKING override;
 
+    /** True while the voice plays steadily, its sound has no envelope tables and its
+        streaming voice plays on past the run at the voice's pitch.
+    */
+    bool canRenderAcrossEvents (int numSamples) const noexcept override;
+
+    /** Renders into the sampler's shared voice and scratch buffers from now on (a stereo
+        voice only; a voice of several microphones keeps its own). Not on the audio thread.
+    */
+    virtual void referToSharedBuffers (juce::AudioBuffer<float>& voice, juce::AudioBuffer<float>& scratchValues);
+
     //==============================================================================
     /** Jumps to the release start when the voice has not passed it (or, looping, when it has
         not passed it on its way to the loop).

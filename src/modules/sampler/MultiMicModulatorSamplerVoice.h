@@ -28,6 +28,12 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void resetVoice() KOBU_NONBLOCKING override;
 
+    /** Renders span by span: its microphones' voices are not asked. */
+    bool canRenderAcrossEvents (int) const noexcept override    { return false; }
+
+    /** Keeps its own buffers: it renders a pair of channels per microphone. */
+    void referToSharedBuffers (juce::AudioBuffer<float>&, juce::AudioBuffer<float>&) override {}
+
     void triggerReleaseStart() KOBU_NONBLOCKING override;
     void setNonRealtime (bool shouldBeNonRealtime) override;
     void setLoaderBufferSize (int numSamples) override;

@@ -342,6 +342,25 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         resetVoice();
 }
 
+bool StreamingSamplerVoice::playsOnWithoutEnding (double advance) const noexcept
+{
+    auto* sound = loader.getSound();
+
+    if (sound == nullptr || tempVoiceBuffer == nullptr || timeStretcher.getEngine() != nullptr
+        || ! (advance >= 0.0 && advance < (double) tempVoiceBuffer->getNumSamples() - 4.0))
+        return false;
+
+    // The release start measures the level of each span and fades at its start.
+    if (releaseStartPending || releaseFadeRemaining > 0.0 || releaseGain != 1.0f || sound->getReleaseStartData() != nullptr)
+        return false;
+
+    if (sound->isLoopEnabled() && sound->getLoopEnd() > sound->getLoopStart())
+        return loader.getReadMode() == 0;
+
+    // A margin of a few samples past the run: the voice ends once its uptime reaches the length.
+    return voiceUptime + advance + 8.0 < (double) sound->getSampleLength();
+}
+
 void StreamingSamplerVoice::clearBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
     for (int ch = 0; ch < output.getNumChannels(); ++ch)

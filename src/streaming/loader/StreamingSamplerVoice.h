@@ -62,6 +62,12 @@ public:
     /** Ends the note at once. */
     void resetVoice() KOBU_NONBLOCKING;
 
+    /** Whether the next `advance` positions of the sample play in one run exactly as in
+        shorter ones and leave the voice playing: the sound loops (or its end lies beyond
+        them), they fit the work buffer, and no time stretching or release start runs.
+    */
+    bool playsOnWithoutEnding (double advance) const noexcept;
+
     //==============================================================================
     void setLoaderBufferSize (int numSamples)                   { loader.setBufferSize (numSamples); }
     SampleLoader& getLoader() noexcept                          { return loader; }

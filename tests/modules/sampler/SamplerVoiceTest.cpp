@@ -2,6 +2,10 @@
 // robin, repeat modes, one-shot notes, sample-start modulation, velocity cross-fades,
 // microphone positions, play from purge, the key display, the shared voice buffers, the gains
 // of group layers, the time-stretch options and the envelopes of a stretched note's pre-roll.
+// And the voices rendered across a block's events: a voice that no event concerns renders its
+// whole run at once, the others up to each event that changes them; each case plays the same
+// phrase through a second sampler whose voices render span by span between the events, and
+// holds the outputs and the voices to each other.
 
 #include "SamplerVoiceTestHelpers.h"
 
@@ -469,6 +473,286 @@ TEST_F (SamplerVoiceTest, TimestretchOptionsReachEveryVoiceAndTheState)
 
     for (int i = 0; i < sampler->getNumVoices(); ++i)
         EXPECT_EQ (sampler->getSamplerVoice (i)->getStreamingVoice().getTimeStretcher().getEngine(), nullptr) << i;
+}
+
+//==============================================================================
+namespace voiceRunCases
+{
+
+/** One event of a phrase: the block it falls in and the event. */
+struct PhraseEvent
+{
+    int block;
+    KobuEvent event;
+};
+
+KobuEvent makeNoteOn (int note, uint16_t id, int timestamp, int channel = 1)
+{
+    KobuEvent e (KobuEvent::Type::NoteOn, (uint8_t) channel, (uint8_t) note, 100);
+    e.setTimestamp (timestamp);
+    e.setEventId (id);
+    return e;
+}
+
+KobuEvent makeNoteOff (int note, uint16_t id, int timestamp, int channel = 1)
+{
+    KobuEvent e (KobuEvent::Type::NoteOff, (uint8_t) channel, (uint8_t) note, 64);
+    e.setTimestamp (timestamp);
+    e.setEventId (id);
+    return e;
+}
+
+KobuEvent makeSustain (bool down, int timestamp)
+{
+    KobuEvent e (KobuEvent::Type::Controller, 1, 64, (uint8_t) (down ? 127 : 0));
+    e.setTimestamp (timestamp);
+    return e;
+}
+
+/** Notes started at six positions of every block, keys spread over two octaves (pitches that
+    are not whole ratios), never ended: the voices fill and steal.
+*/
+std::vector<PhraseEvent> makeHeldNotes (int numBlocks)
+{
+    std::vector<PhraseEvent> phrase;
+    uint16_t id = 1;
+
+    for (int b = 0; b < numBlocks; ++b)
+        for (int i = 0; i < 6; ++i)
+            phrase.push_back ({ b, makeNoteOn (48 + (b * 6 + i) * 5 % 25, id++, i * 85) });
+
+    return phrase;
+}
+
+/** Chords whose notes end inside later blocks (the release runs), with the sustain pedal
+    pressed and let go in between.
+*/
+std::vector<PhraseEvent> makeReleasedNotes (int numBlocks)
+{
+    std::vector<PhraseEvent> phrase;
+    uint16_t id = 1;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const int note = 50 + (b * 7) % 19;
+        phrase.push_back ({ b, makeNoteOn (note, id, 40) });
+        phrase.push_back ({ b, makeNoteOn (note + 4, (uint16_t) (id + 1), 200) });
+        phrase.push_back ({ b + 1, makeNoteOff (note, id, 300) });
+        phrase.push_back ({ b + 2, makeNoteOff (note + 4, (uint16_t) (id + 1), 96) });
+        id = (uint16_t) (id + 2);
+
+        if (b % 5 == 2)
+        {
+            phrase.push_back ({ b, makeSustain (true, 160) });
+            phrase.push_back ({ b + 1, makeSustain (false, 400) });
+        }
+    }
+
+    return phrase;
+}
+
+/** The same key pressed again while it sounds (the repeat mode kills or releases the older
+    voice) between notes of other keys.
+*/
+std::vector<PhraseEvent> makeRepeatedKeys (int numBlocks)
+{
+    std::vector<PhraseEvent> phrase;
+    uint16_t id = 1;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        phrase.push_back ({ b, makeNoteOn (60, id++, 64) });
+        phrase.push_back ({ b, makeNoteOn (55 + b % 9, id++, 128) });
+        phrase.push_back ({ b, makeNoteOn (60, id++, 320) });
+    }
+
+    return phrase;
+}
+
+} // namespace voiceRunCases
+
+using namespace voiceRunCases;
+
+class SamplerVoiceRunTest : public SamplerVoiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        SamplerVoiceFixture::SetUp();
+
+        perSpan = std::make_unique<ModulatorSampler> (&mc, "Sampler per span", 8);
+        setUpSampler (*perSpan);
+        perSpan->setRendersVoicesAcrossEvents (false);
+    }
+
+    void TearDown() override
+    {
+        perSpan.reset();
+        SamplerVoiceFixture::TearDown();
+    }
+
+    /** Both samplers with a release time on their default envelope. */
+    void setRelease (float milliseconds)
+    {
+        for (auto* s : { sampler.get(), perSpan.get() })
+        {
+            auto* chain = s->getGainChain();
+
+            for (int i = 0; i < chain->getNumChildProcessors(); ++i)
+                if (auto* e = dynamic_cast<SimpleEnvelope*> (chain->getChildProcessor (i)))
+                    e->setAttribute (SimpleEnvelope::Release, milliseconds, dispatch::dontDispatch);
+        }
+    }
+
+    void loadBoth (const juce::String& name, const juce::ValueTree& sample)
+    {
+        auto copy = sample.createCopy();
+        copy.setProperty ("RRGroup", 1, nullptr);
+
+        for (auto* s : { sampler.get(), perSpan.get() })
+            s->getSampleMap()->loadFromTree (makeMap (name, { copy.createCopy() }));
+    }
+
+    std::unique_ptr<ModulatorSampler> perSpan;
+};
+
+TEST_F (SamplerVoiceRunTest, VoicesRenderedAcrossEventsPlayAsVoicesRenderedPerSpan)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PhraseEvent> phrase;
+        int sampleLength;           // short samples end inside blocks
+        bool loop;
+        float releaseMs;
+        int voiceLimit;             // of the fixture's 8 voices
+        ModulatorSampler::RepeatMode repeatMode;
+    };
+
+    const int numBlocks = 24;
+
+    const Case cases[] = {
+        { "held notes steal", makeHeldNotes (numBlocks), 60000, false, 0.0f, 8, ModulatorSampler::KillVoice },
+        { "short samples end in the block", makeHeldNotes (numBlocks), 1500, false, 0.0f, 8, ModulatorSampler::KillVoice },
+        { "looped samples play on", makeHeldNotes (numBlocks), 3000, true, 0.0f, 6, ModulatorSampler::KillVoice },
+        { "releases and the sustain pedal", makeReleasedNotes (numBlocks), 60000, false, 30.0f, 8, ModulatorSampler::KillVoice },
+        { "a repeated key is killed", makeRepeatedKeys (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::KillVoice },
+        { "a repeated key is released", makeRepeatedKeys (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::ReleaseVoice },
+        { "older voices of a key are killed", makeRepeatedKeys (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::KillOlderVoices },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.name);
+
+        auto s = makeSample (addRampFile (juce::String ("run") + juce::String (c.sampleLength) + ".wav", c.sampleLength), 0, 127, 60);
+
+        if (c.loop)
+        {
+            s.setProperty ("LoopEnabled", true, nullptr);
+            s.setProperty ("LoopStart", c.sampleLength / 3, nullptr);
+            s.setProperty ("LoopEnd", c.sampleLength - 100, nullptr);
+        }
+
+        loadBoth ("Run" + juce::String (c.name).removeCharacters (" "), s);
+        setRelease (c.releaseMs);
+
+        for (auto* sm : { sampler.get(), perSpan.get() })
+        {
+            sm->setAttribute (ModulatorSynth::VoiceLimit, (float) c.voiceLimit, dispatch::dontDispatch);
+            sm->setAttribute (ModulatorSampler::SamplerRepeatMode, (float) c.repeatMode, dispatch::dontDispatch);
+            sm->prepareToPlay (voiceTestRate, voiceTestBlockSize);
+        }
+
+        ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+        ASSERT_EQ (perSpan->getNumSamplerSounds(), 1);
+
+        float largestDifference = 0.0f, peak = 0.0f;
+        int firstDifferentBlock = -1;
+
+        // Six blocks past the phrase let the releases and kill fades finish.
+        for (int b = 0; b < numBlocks + 6; ++b)
+        {
+            KobuEventBuffer events;
+
+            for (const auto& p : c.phrase)
+                if (p.block == b)
+                    events.addEvent (p.event);
+
+            juce::AudioBuffer<float> across (2, voiceTestBlockSize), spans (2, voiceTestBlockSize);
+            across.clear();
+            spans.clear();
+
+            KobuEventBuffer copy (events);
+            sampler->renderWithModulators (across, events);
+            perSpan->renderWithModulators (spans, copy);
+            mc.advanceUptime ((double) voiceTestBlockSize / voiceTestRate);
+
+            ASSERT_EQ (sampler->getNumActiveVoices(), perSpan->getNumActiveVoices()) << "block " << b;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < voiceTestBlockSize; ++i)
+                {
+                    const float d = std::abs (across.getSample (ch, i) - spans.getSample (ch, i));
+                    peak = juce::jmax (peak, std::abs (spans.getSample (ch, i)));
+
+                    if (d > largestDifference)
+                    {
+                        largestDifference = d;
+
+                        if (firstDifferentBlock < 0 && d > 1.0e-6f)
+                            firstDifferentBlock = b;
+                    }
+                }
+            }
+        }
+
+        // The voices play the same samples at the same modulation; only the mix may add them
+        // in another order, and their positions round a little differently.
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_LE (largestDifference, 1.0e-6f) << "peak " << peak << ", first in block " << firstDifferentBlock;
+
+        sampler->resetAllVoices();
+        perSpan->resetAllVoices();
+    }
+}
+
+TEST_F (SamplerVoiceRunTest, OnlySteadyVoicesOfPlainSamplersRenderAcrossEvents)
+{
+    loadBoth ("Steady", makeSample (addRampFile ("steady.wav", 20000), 0, 127, 60));
+    setRelease (50.0f);
+
+    EXPECT_TRUE (sampler->rendersVoicesAcrossEvents());
+    EXPECT_FALSE (perSpan->rendersVoicesAcrossEvents());
+
+    KobuEventBuffer events;
+    events.addEvent (makeNoteOn (60, 1, 0));
+    juce::AudioBuffer<float> out (2, voiceTestBlockSize);
+    out.clear();
+    sampler->renderWithModulators (out, events);
+
+    auto* voice = sampler->getVoiceAt (0);
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (voice->isActive());
+
+    // The voice is at 512 of 20000 samples at pitch 1.
+    EXPECT_TRUE (voice->canRenderAcrossEvents (voiceTestBlockSize));
+    EXPECT_TRUE (voice->canRenderAcrossEvents (4096));
+    EXPECT_FALSE (voice->canRenderAcrossEvents (20000)) << "the sample ends within the run";
+
+    voice->killVoice();
+    EXPECT_FALSE (voice->canRenderAcrossEvents (voiceTestBlockSize)) << "a killed voice fades out";
+
+    sampler->resetAllVoices();
+    events.clear();
+    events.addEvent (makeNoteOn (60, 2, 0));
+    events.addEvent (makeNoteOff (60, 2, 256));
+    out.clear();
+    sampler->renderWithModulators (out, events);
+
+    ASSERT_TRUE (voice->isActive());
+    EXPECT_FALSE (voice->canRenderAcrossEvents (voiceTestBlockSize)) << "a released voice ends with its envelope";
 }
 
 } // namespace kobu::test
