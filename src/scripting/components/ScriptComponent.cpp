@@ -412,7 +412,13 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
         if (name.isNull())
             propertyTree = juce::ValueTree (ids::Component);
         else if (parent != nullptr)
-            propertyTree = findNodeWithId (parent->getPropertyTree(), juce::var (name.toString()));
+        {
+            // Made from the stored description: the node is known without a search.
+            propertyTree = parent->getNodeBeingMade (name);
+
+            if (! propertyTree.isValid())
+                propertyTree = findNodeWithId (parent->getPropertyTree(), juce::var (name.toString()));
+        }
     }
 
     if (auto* mc = getMainControllerOfComponent())
