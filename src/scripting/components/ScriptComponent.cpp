@@ -156,6 +156,46 @@ namespace
         return {};
     }
 
+    /** The default properties every component starts with, made once per process (a
+        component's "text" is then set to its name).
+    */
+    const juce::NamedValueSet& getBaseDefaultValues()
+    {
+        static const juce::NamedValueSet defaults = []
+        {
+            namespace L = componentLiterals;
+            juce::NamedValueSet d;
+            d.set (L::text, juce::String());
+            d.set (L::visible, true);
+            d.set (L::enabled, true);
+            d.set (L::locked, false);
+            d.set (L::min, 0.0);
+            d.set (L::max, 1.0);
+            d.set (L::tooltip, juce::String());
+            d.set (L::bgColour, (juce::int64) 0x55FFFFFF);
+            d.set (L::itemColour, (juce::int64) 0x66333333);
+            d.set (L::itemColour2, (juce::int64) 0xFB111111);
+            d.set (L::textColour, (juce::int64) 0xFFFFFFFF);
+            d.set (L::macroControl, -1);
+            d.set (L::saveInPreset, true);
+            d.set (L::defaultValue, 0);
+            d.set (L::isPluginParameter, false);
+            d.set (L::pluginParameterName, juce::String());
+            d.set (L::pluginParameterGroup, juce::String());
+            d.set (L::deferControlCallback, false);
+            d.set (L::isMetaParameter, false);
+            d.set (L::automationID, juce::String());
+            d.set (L::linkedTo, juce::String());
+            d.set (L::useUndoManager, false);
+            d.set (L::parentComponent, juce::String());
+            d.set (L::processorId, juce::String (" "));
+            d.set (L::parameterId, juce::String());
+            return d;
+        }();
+
+        return defaults;
+    }
+
     bool isOnThread (MainController* mc, TargetThread t)
     {
         return mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == t;
@@ -425,7 +465,13 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
         if (name.isNull())
             propertyTree = juce::ValueTree (ids::Component);
         else if (parent != nullptr)
-            propertyTree = findNodeWithId (parent->getPropertyTree(), juce::var (name.toString()));
+        {
+            // Made from the stored description: the node is known without a search.
+            propertyTree = parent->getNodeBeingMade (name);
+
+            if (! propertyTree.isValid())
+                propertyTree = findNodeWithId (parent->getPropertyTree(), juce::var (name.toString()));
+        }
     }
 
     if (auto* mc = getMainControllerOfComponent())
@@ -437,31 +483,13 @@ ScriptComponent::ScriptComponent (ProcessorWithScriptingContent* processor, cons
 
     ScriptComponent::deactivateDefaultProperties();
 
+    if (defaultValues.isEmpty())
+        defaultValues = getBaseDefaultValues();
+    else
+        for (const auto& d : getBaseDefaultValues())
+            setDefaultValue (d.name, d.value);
+
     setDefaultValue (componentLiterals::text, name.toString());
-    setDefaultValue (componentLiterals::visible, true);
-    setDefaultValue (componentLiterals::enabled, true);
-    setDefaultValue (componentLiterals::locked, false);
-    setDefaultValue (componentLiterals::min, 0.0);
-    setDefaultValue (componentLiterals::max, 1.0);
-    setDefaultValue (componentLiterals::tooltip, juce::String());
-    setDefaultValue (componentLiterals::bgColour, (juce::int64) 0x55FFFFFF);
-    setDefaultValue (componentLiterals::itemColour, (juce::int64) 0x66333333);
-    setDefaultValue (componentLiterals::itemColour2, (juce::int64) 0xFB111111);
-    setDefaultValue (componentLiterals::textColour, (juce::int64) 0xFFFFFFFF);
-    setDefaultValue (componentLiterals::macroControl, -1);
-    setDefaultValue (componentLiterals::saveInPreset, true);
-    setDefaultValue (componentLiterals::defaultValue, 0);
-    setDefaultValue (componentLiterals::isPluginParameter, false);
-    setDefaultValue (componentLiterals::pluginParameterName, juce::String());
-    setDefaultValue (componentLiterals::pluginParameterGroup, juce::String());
-    setDefaultValue (componentLiterals::deferControlCallback, false);
-    setDefaultValue (componentLiterals::isMetaParameter, false);
-    setDefaultValue (componentLiterals::automationID, juce::String());
-    setDefaultValue (componentLiterals::linkedTo, juce::String());
-    setDefaultValue (componentLiterals::useUndoManager, false);
-    setDefaultValue (componentLiterals::parentComponent, juce::String());
-    setDefaultValue (componentLiterals::processorId, juce::String (" "));
-    setDefaultValue (componentLiterals::parameterId, juce::String());
 
     registerBaseMethods();
 }

@@ -359,8 +359,50 @@ int Content::rebuildComponentsFromPropertyTree()
 
 void Content::createComponentsFromValueTree (const juce::ValueTree& tree)
 {
+    // The ids that one node of the content's own tree has: a component made from such a node
+    // takes it at once; one of an id stored twice searches the tree for its first node.
+    std::unordered_set<juce::String> once;
+
+    if (tree == propertyTree)
+    {
+        const juce::ScopedLock sl (*propertyLock);
+        std::unordered_map<juce::String, int> counts;
+
+        std::function<void (const juce::ValueTree&)> count = [&] (const juce::ValueTree& node)
+        {
+            for (const auto& child : node)
+            {
+                if (auto* id = child.getPropertyPointer (contentIds::id))
+                    ++counts[id->toString()];
+
+                count (child);
+            }
+        };
+
+        count (tree);
+
+        for (const auto& entry : counts)
+            if (entry.second == 1)
+                once.insert (entry.first);
+    }
+
+    const juce::ScopedValueSetter<std::unordered_set<juce::String>> ids (idsStoredOnce, std::move (once), {});
     juce::Array<juce::ValueTree> visited;
     createComponentsFromNode (tree, visited);
+}
+
+juce::ValueTree Content::getNodeBeingMade (const juce::Identifier& componentName) const
+{
+    // Only the walking thread's own components: another thread never reads the walk's node.
+    if (componentName.isNull() || walkingThread.load() != juce::Thread::getCurrentThreadId() || ! nodeBeingMade.isValid())
+        return {};
+
+    const auto name = componentName.toString();
+
+    if (nodeBeingMade[contentIds::id].toString() != name || idsStoredOnce.count (name) == 0)
+        return {};
+
+    return nodeBeingMade;
 }
 
 void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited)
@@ -395,7 +437,12 @@ void Content::createComponentsFromNode (const juce::ValueTree& node, juce::Array
 
 
             if (type.isNotEmpty() && isKnownComponentType (type))
+            {
+                const juce::ScopedValueSetter<juce::ValueTree> being (nodeBeingMade, node, {});
+                const auto previousThread = walkingThread.exchange (juce::Thread::getCurrentThreadId());
+                const juce::ScopeGuard restoreThread { [this, previousThread] { walkingThread.store (previousThread); } };
                 made = createComponentOfType (type, componentName.isEmpty() ? juce::Identifier() : juce::Identifier (componentName), px, py);
+            }
 
             if (made != nullptr)
             {

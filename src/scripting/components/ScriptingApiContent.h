@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kobu
@@ -284,6 +286,12 @@ public:
     */
     void createComponentsFromValueTree (const juce::ValueTree& tree);
 
+    /** While the walk of the content's own tree makes the component of a node whose "id" no
+        other node has, that node for the component of that name (so that the component need
+        not search the tree for it); an invalid tree otherwise.
+    */
+    juce::ValueTree getNodeBeingMade (const juce::Identifier& componentName) const;
+
     /** Removes every component, last first. */
     void removeAllComponents();
 
@@ -406,6 +414,9 @@ private:
     WeakCallbackHolder suspendTimerCallback;
     juce::Array<KeyPressCallback> keyPressCallbacks;
     bool rebuilding = false;
+    juce::ValueTree nodeBeingMade;                  // the walk of the own tree makes its component
+    std::atomic<juce::Thread::ThreadID> walkingThread { nullptr };   // the thread of that walk
+    std::unordered_set<juce::String> idsStoredOnce; // ids of the own tree that one node has
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;
     std::atomic<bool> initialised { false };

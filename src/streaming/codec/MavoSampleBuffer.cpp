@@ -93,6 +93,21 @@ void MavoSampleBuffer::setSize (int newNumChannels, int newNumSamples)
     ranges.clear();
 }
 
+void MavoSampleBuffer::setSizeWithoutClearing (int newNumChannels, int newNumSamples)
+{
+    if (! isFloat)
+    {
+        setSize (newNumChannels, newNumSamples);
+        return;
+    }
+
+    numChannels = juce::jlimit (1, 2, newNumChannels);
+    size = std::max (0, newNumSamples);
+
+    // A buffer made afresh is not marked as cleared, so its memory is not zeroed.
+    floatBuffer = juce::AudioBuffer<float> (numChannels, size);
+}
+
 void MavoSampleBuffer::clear()
 {
     if (isFloat)

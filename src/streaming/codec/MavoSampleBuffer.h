@@ -64,6 +64,12 @@ public:
     //==============================================================================
     void setSize (int newNumChannels, int newNumSamples);
 
+    /** Like setSize(), but float samples keep whatever the new memory held: the caller clears
+        them before anything reads them (a buffer that may never be used need not be made
+        silent). 16-bit channels are made silent as setSize() makes them.
+    */
+    void setSizeWithoutClearing (int newNumChannels, int newNumSamples);
+
     void clear();
     void clear (int start, int count);
 

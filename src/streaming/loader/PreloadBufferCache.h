@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kobu
 {
@@ -21,7 +22,16 @@ namespace kobu
 
     A buffer handed out by the cache is never written again: a sound that needs other contents
     (another size, another range, a loop unrolled or a cross-fade written into it) makes a
-    buffer of its own. A buffer's entry goes when its last holder lets it go.
+    buffer of its own.
+
+    A buffer whose last holder lets it go is kept for a short while when the cache's Retention
+    allows it: a host often destroys an instance and makes the next one at once (loading a
+    project, scanning, undoing a removal), and the next instance takes the buffers instead of
+    decoding them again. A kept buffer goes when its hold time has passed (a timer on the
+    message thread, or the next call of the cache), when the kept buffers together would pass
+    the retention's memory bound (the oldest first), when memory is short
+    (releaseRetainedBuffers()) and when the process ends. Without a Retention, a buffer and its
+    entry go with their last holder.
 
     The source's identity is its file's path, size and modification time (and, for a sample
     inside a monolith, its place in the channel file), so a file written again is read again.
@@ -50,9 +60,28 @@ public:
         bool operator< (const Key& other) const noexcept;
     };
 
+    /** How long, and up to how much memory, buffers that no sound holds any more are kept. */
+    struct Retention
+    {
+        double holdMilliseconds = 0.0;      // 0 keeps nothing
+        size_t maxBytes = 0;                // the kept buffers' samples together
+    };
+
+    /** The clock the hold times are measured by, in milliseconds. */
+    using Clock = std::function<double()>;
+
+    /** A cache that keeps no buffer that no sound holds. */
     PreloadBufferCache();
 
-    /** The cache every sound of the process uses. */
+    /** A cache that keeps released buffers as the retention says, timed by the clock (the
+        system's millisecond counter when none is given).
+    */
+    explicit PreloadBufferCache (Retention retention, Clock clock = {});
+    ~PreloadBufferCache();
+
+    /** The cache every sound of the process uses: it keeps a released buffer for ten seconds,
+        up to 64 MB of samples together.
+    */
     static PreloadBufferCache& getInstance();
 
     /** Fills in a key's source from a file: false when the file cannot be looked at. */
@@ -71,12 +100,30 @@ public:
     /** The number of buffers some sound still holds. */
     int getNumHeldBuffers() const;
 
+    /** The number of buffers that no sound holds and that the cache keeps for a while. */
+    int getNumRetainedBuffers() const;
+
+    /** The memory of the samples of the kept buffers, in bytes. */
+    size_t getRetainedBytes() const;
+
+    /** Lets every kept buffer go at once (memory is short, or the process ends). */
+    void releaseRetainedBuffers();
+
+    /** Lets the kept buffers go whose hold time has passed; the message thread's timer calls
+        it, and so does every call of getOrRead().
+    */
+    void releaseExpiredBuffers();
+
+    /** The memory of a buffer's samples, as the retention's bound counts it. */
+    static size_t getBufferBytes (const mavo::MavoSampleBuffer& buffer) noexcept;
+
 private:
-    struct Entries
-    {
-        mutable std::mutex lock;
-        std::map<Key, std::weak_ptr<mavo::MavoSampleBuffer>> buffers;
-    };
+    struct ExpiryTimer;
+    struct Entries;
+
+    static Buffer makeHeld (const std::shared_ptr<Entries>& entries, const Key& key,
+                            std::unique_ptr<mavo::MavoSampleBuffer> buffer);
+    static void scheduleExpiry (const std::shared_ptr<Entries>& entries);
 
     std::shared_ptr<Entries> entries;
 

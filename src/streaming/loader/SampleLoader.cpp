@@ -47,6 +47,14 @@ void SampleLoader::startNote (StreamingSamplerSound* newSound, int startOffset)
     if (newSound == nullptr)
         return;
 
+    // The first note after the buffers were made: they become silent before anything reads
+    // them (a late fill plays silence, never what the memory held before).
+    if (buffersNeedClearing.exchange (false))
+    {
+        b1->clear();
+        b2->clear();
+    }
+
     if (auto* data = newSound->getReleaseStartData())
         data->currentPeak.store (0.0f);
 
@@ -401,14 +409,13 @@ void SampleLoader::assertBufferSize()
     if (b1->getNumSamples() >= n)
         return;
 
-    b1->setSize (b1->getNumChannels(), n);
-    b1->clear();
+    // Most voices of a sampler never play: their buffers are cleared at their first note.
+    b1->setSizeWithoutClearing (b1->getNumChannels(), n);
 
     if (b2->getNumSamples() < n)
-    {
-        b2->setSize (b2->getNumChannels(), n);
-        b2->clear();
-    }
+        b2->setSizeWithoutClearing (b2->getNumChannels(), n);
+
+    buffersNeedClearing.store (b1->isFloatingPoint() || b2->isFloatingPoint());
 
     readBuffer.store (b1.get());
     writeBuffer.store (b2.get());

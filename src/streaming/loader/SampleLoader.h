@@ -130,6 +130,7 @@ private:
     std::atomic<bool> nonRealtime { false };
     std::atomic<bool> isReadingFromDisk { false };
     std::atomic<bool> cancelled { false };
+    std::atomic<bool> buffersNeedClearing { false };    // made and not yet cleared: cleared at the next note
 
     double readIndexDouble = 0.0;
     double lastSwapPosition = 0.0;

@@ -471,7 +471,17 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
         }
         catch (const std::bad_alloc&)
         {
-            return std::unique_ptr<mavo::MavoSampleBuffer>();
+            // Memory is short: the preloads that no sound holds any more go first.
+            PreloadBufferCache::getInstance().releaseRetainedBuffers();
+
+            try
+            {
+                b = makeBuffer (internalPreloadSize, getNumBufferChannels());
+            }
+            catch (const std::bad_alloc&)
+            {
+                return std::unique_ptr<mavo::MavoSampleBuffer>();
+            }
         }
 
         if (b->getNumSamples() != internalPreloadSize

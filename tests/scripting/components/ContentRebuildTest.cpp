@@ -89,6 +89,39 @@ TEST_F (ContentTest, TheDescriptionMakesComponentsDepthFirst)
     EXPECT_TRUE (a->getScriptChangedProperties().isEmpty());
 }
 
+TEST_F (ContentTest, EachComponentReadsItsOwnNodeWhereverTheWalkFindsIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        const char* expected;   // "name:x" in list order
+    };
+
+    const Case cases[] = {
+        { "nested and moved nodes",
+          "<ContentProperties><Component type=\"ScriptSlider\" id=\"A\" x=\"1\" parentComponent=\"C\"/>"
+          "<Component type=\"ScriptPanel\" id=\"P\" x=\"2\"><Component type=\"ScriptButton\" id=\"B\" x=\"3\"/>"
+          "<Component type=\"ScriptPanel\" id=\"C\" x=\"4\"/></Component></ContentProperties>",
+          "A:1 P:2 B:3 C:4" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = addScriptProcessor (juce::String ("Own") + juce::String (&c - cases));
+        auto& walked = *p->getScriptingContent();
+        walked.setPropertyTree (treeFromXml (c.xml));
+        walked.rebuildComponentsFromPropertyTree();
+
+        juce::StringArray made;
+
+        for (auto* component : walked.getComponentsSnapshot())
+            made.add (component->getName().toString() + ":" + component->getPropertyValue ("x").toString());
+
+        EXPECT_EQ (made.joinIntoString (" "), juce::String (c.expected)) << c.what;
+    }
+}
+
 TEST_F (ContentTest, WalkingTwiceWithoutTheRemovalDoublesTheComponents)
 {
     content().setPropertyTree (treeFromXml ("<ContentProperties><Component type=\"ScriptSlider\" id=\"A\"/></ContentProperties>"));

@@ -1,14 +1,17 @@
 // The process's shared preload buffers: which reads share one, what a sound that writes into its
-// preload does to the others, and when a buffer and its entry go.
+// preload does to the others, when a buffer and its entry go, and how long a released one is kept.
 
 #include "streaming/loader/PreloadBufferCache.h"
 #include "streaming/loader/StreamingSamplerSound.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace kobu::test
@@ -72,6 +75,25 @@ namespace preloadCacheTest
             ++reads;
             return std::make_unique<mavo::MavoSampleBuffer> (true, 1, size);
         };
+    }
+
+    /** A cache that keeps released buffers, on a clock the test moves. */
+    struct RetainingCache
+    {
+        explicit RetainingCache (size_t maxBytes = 1 << 20, double holdMilliseconds = 1000.0)
+            : cache (PreloadBufferCache::Retention { holdMilliseconds, maxBytes }, [this] { return now; })
+        {
+        }
+
+        double now = 0.0;
+        PreloadBufferCache cache;
+    };
+
+    PreloadBufferCache::Key keyOf (int n)
+    {
+        auto key = makeKey();
+        key.readStart = n;
+        return key;
     }
 
     struct CacheSoundFixture : public ::testing::Test
@@ -159,6 +181,157 @@ TEST (PreloadBufferCacheTest, ABufferAndItsEntryGoWithTheirLastHolder)
     cacheOfItsOwn.reset();
     EXPECT_EQ (survivor->getNumSamples(), 2048);
     survivor.reset();
+}
+
+TEST (PreloadBufferCacheTest, AReleasedBufferIsKeptForItsHoldTimeAndTheNextReaderTakesIt)
+{
+    RetainingCache r;
+    int reads = 0;
+
+    auto a = r.cache.getOrRead (makeKey(), countedRead (reads));
+    const auto* samples = a.get();
+    a.reset();
+
+    EXPECT_EQ (r.cache.getNumHeldBuffers(), 0);
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 1);
+    EXPECT_EQ (r.cache.getRetainedBytes(), (size_t) 2048 * sizeof (float));
+
+    // Just before its time has passed the next reader takes it without reading.
+    r.now = 999.0;
+    auto b = r.cache.getOrRead (makeKey(), countedRead (reads));
+    EXPECT_EQ (b.get(), samples);
+    EXPECT_EQ (reads, 1);
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 0);
+    EXPECT_EQ (r.cache.getRetainedBytes(), (size_t) 0);
+    EXPECT_EQ (r.cache.getNumHeldBuffers(), 1);
+
+    // Released again, its hold starts again.
+    b.reset();
+    r.now = 1998.0;
+    r.cache.releaseExpiredBuffers();
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 1);
+
+    r.now = 1999.0;
+    r.cache.releaseExpiredBuffers();
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 0);
+    EXPECT_EQ (r.cache.find (makeKey()), nullptr);
+
+    auto c = r.cache.getOrRead (makeKey(), countedRead (reads));
+    EXPECT_EQ (reads, 2);
+
+    // A call of the cache lets the expired ones go even when no timer ran.
+    c.reset();
+    r.now = 5000.0;
+    EXPECT_EQ (r.cache.find (keyOf (7)), nullptr);
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 0);
+
+    // Memory is short: everything kept goes at once.
+    r.cache.getOrRead (keyOf (1), countedRead (reads)).reset();
+    r.cache.getOrRead (keyOf (2), countedRead (reads)).reset();
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 2);
+    r.cache.releaseRetainedBuffers();
+    EXPECT_EQ (r.cache.getNumRetainedBuffers(), 0);
+    EXPECT_EQ (r.cache.getRetainedBytes(), (size_t) 0);
+}
+
+TEST (PreloadBufferCacheTest, TheKeptBuffersStayUnderTheirMemoryBoundTheOldestGoingFirst)
+{
+    const size_t one = 2048 * sizeof (float);
+
+    struct Case { const char* what; size_t bound; std::vector<int> keptAfterward; };
+
+    const std::vector<Case> cases = {
+        { "room for all four",          4 * one,     { 1, 2, 3, 4 } },
+        { "room for three",             3 * one,     { 2, 3, 4 } },
+        { "room for one and a half",    one + one / 2, { 4 } },
+        { "a buffer larger than all",   one - 1,     {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RetainingCache r (c.bound);
+        int reads = 0;
+
+        for (int n = 1; n <= 4; ++n)
+        {
+            r.now = n;
+            r.cache.getOrRead (keyOf (n), countedRead (reads)).reset();
+            EXPECT_LE (r.cache.getRetainedBytes(), c.bound);
+        }
+
+        EXPECT_EQ (r.cache.getNumRetainedBuffers(), (int) c.keptAfterward.size());
+        EXPECT_EQ (r.cache.getRetainedBytes(), c.keptAfterward.size() * one);
+
+        for (int n : c.keptAfterward)
+            EXPECT_NE (r.cache.find (keyOf (n)), nullptr) << n;
+
+        EXPECT_EQ (reads, 4);
+    }
+}
+
+TEST (PreloadBufferCacheTest, TheMessageThreadsTimerLetsAKeptBufferGoWhenItsTimeHasPassed)
+{
+    PreloadBufferCache cache (PreloadBufferCache::Retention { 50.0, 1 << 20 });
+    int reads = 0;
+
+    cache.getOrRead (makeKey(), countedRead (reads)).reset();
+    EXPECT_EQ (cache.getNumRetainedBuffers(), 1);
+    ASSERT_TRUE (runMessageLoopUntil ("the kept buffer to go", [&] { return cache.getNumRetainedBuffers() == 0; }));
+
+    // Released on another thread, it goes as well.
+    auto held = cache.getOrRead (makeKey(), countedRead (reads));
+    std::thread releaser ([&held] { held.reset(); });
+    releaser.join();
+    EXPECT_EQ (cache.getNumRetainedBuffers(), 1);
+    ASSERT_TRUE (runMessageLoopUntil ("the buffer released elsewhere to go", [&] { return cache.getNumRetainedBuffers() == 0; }));
+    EXPECT_EQ (reads, 2);
+}
+
+TEST (PreloadBufferCacheStress, ReadersAndReleasersOnManyThreadsKeepTheBoundAndEachKeysSamples)
+{
+    const size_t one = 2048 * sizeof (float);
+    PreloadBufferCache cache (PreloadBufferCache::Retention { 5.0, 3 * one });
+    std::atomic<int> wrong { 0 }, running { 4 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            for (int i = 0; i < 400; ++i)
+            {
+                const int n = (i * 7 + t) % 6;
+                auto b = cache.getOrRead (keyOf (n), [n]
+                {
+                    auto made = std::make_unique<mavo::MavoSampleBuffer> (true, 1, 2048);
+                    made->getFloatBuffer().setSample (0, 0, (float) n);
+                    return made;
+                });
+
+                if (b == nullptr || b->getFloatBuffer().getSample (0, 0) != (float) n)
+                    ++wrong;
+
+                if (cache.getRetainedBytes() > 3 * one)
+                    ++wrong;
+
+                if (i % 50 == 0)
+                    cache.releaseRetainedBuffers();
+            }
+
+            --running;
+        });
+    }
+
+    // The message thread's timer runs meanwhile.
+    EXPECT_TRUE (runMessageLoopUntil ("the threads to end", [&] { return running.load() == 0; }));
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_EQ (cache.getNumHeldBuffers(), 0);
+    EXPECT_LE (cache.getRetainedBytes(), 3 * one);
 }
 
 TEST_F (PreloadBufferCacheSoundTest, SoundsReadingTheSameSamplesShareOnePreloadAndOthersReadTheirOwn)
@@ -272,6 +445,35 @@ TEST_F (PreloadBufferCacheSoundTest, AFileWrittenAgainIsReadAgainAndTheLastSound
     }
 
     EXPECT_EQ (cache.getNumHeldBuffers(), heldBefore);
+}
+
+TEST_F (PreloadBufferCacheSoundTest, TheNextSoundTakesAReleasedPreloadUnlessItsFileWasWrittenAgain)
+{
+    auto& cache = PreloadBufferCache::getInstance();
+    const auto file = writeCacheWav (folder, "next.wav", 6000);
+    const int keptBefore = cache.getNumRetainedBuffers();
+
+    auto first = std::make_unique<StreamingSamplerSound> (file, &pool);
+    first->setPreloadSize (-1);
+    const auto* samples = &first->getPreloadBuffer();
+    first.reset();
+    EXPECT_EQ (cache.getNumRetainedBuffers(), keptBefore + 1);
+
+    // The next sound of these samples (the next instance of a host) takes it.
+    auto second = std::make_unique<StreamingSamplerSound> (file, &pool);
+    second->setPreloadSize (-1);
+    EXPECT_EQ (&second->getPreloadBuffer(), samples);
+    EXPECT_TRUE (second->isPreloadShared());
+    EXPECT_EQ (cache.getNumRetainedBuffers(), keptBefore);
+    EXPECT_EQ (firstWrongSample (second->getPreloadBuffer(), 0, 6000, sampleValue), -1);
+    second.reset();
+
+    // The file written again (with other samples) while its preload is kept is read again.
+    writeCacheWav (folder, "next.wav", 6000, 777);
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (10));
+    StreamingSamplerSound third (file, &pool);
+    third.setPreloadSize (-1);
+    EXPECT_EQ (firstWrongSample (third.getPreloadBuffer(), 0, 6000, [] (int i) { return sampleValue (i + 777); }), -1);
 }
 
 } // namespace kobu::test

@@ -1,6 +1,6 @@
 // The loader of a streaming voice: buffer sizes and formats, bit-exact streaming of long files
-// and monolith samples through the loading thread, a thread that is too late, and samples held
-// wholly in memory.
+// and monolith samples through the loading thread, a thread that is too late (also at a voice's
+// first note, with buffers made from used memory), and samples held wholly in memory.
 
 #include "streaming/loader/SampleLoader.h"
 #include "VoiceTestHelpers.h"
@@ -9,6 +9,10 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace kobu::test
 {
@@ -227,6 +231,88 @@ TEST_F (SampleLoaderTest, AThreadThatIsTooLateFailsTheReadAndClearsTheWriteBuffe
     gate.opened.store (true);
     ASSERT_TRUE (waitForFill (loader));
     loader.reset();
+}
+
+TEST_F (SampleLoaderTest, AVoicesFirstNotePlaysSilenceNotTheOldContentsOfItsBuffersWhenTheThreadIsLate)
+{
+    StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "first.wav", 200000), &soundPool));
+    sound->setPreloadSize (4096);
+    ASSERT_FALSE (sound->isEntireSampleLoaded());
+    pool.startThread();
+
+    // Memory that held loud samples before, given back to the allocator: the loaders' streaming
+    // buffers (two of 2 x 4096 floats each, as juce::AudioBuffer asks for them) are made from it.
+    constexpr size_t bufferBytes = 2 * 4096 * sizeof (float) + 3 * sizeof (float*) + 32;
+    constexpr int numLoaders = 8;
+    std::vector<void*> used;
+    void* guard = nullptr;
+
+    for (int i = 0; i < 2 * numLoaders; ++i)
+    {
+        auto* block = static_cast<float*> (std::malloc (bufferBytes));
+        ASSERT_NE (block, nullptr);
+        std::fill (block, block + bufferBytes / sizeof (float), 0.5f);
+        used.push_back (block);
+    }
+
+    guard = std::malloc (64);   // keeps the blocks from going back to the system
+
+    for (auto* block : used)
+        std::free (block);
+
+    std::vector<std::unique_ptr<SampleLoader>> loaders;
+
+    for (int i = 0; i < numLoaders; ++i)
+        loaders.push_back (std::make_unique<SampleLoader> (&pool));
+
+    int madeFromUsedMemory = 0;
+
+    for (auto& loader : loaders)
+        if (loader->getReadBuffer()->getFloatBuffer().getMagnitude (0, 0, 4096) > 0.0f
+             || loader->getWriteBuffer()->getFloatBuffer().getMagnitude (0, 0, 4096) > 0.0f)
+            ++madeFromUsedMemory;
+
+    std::free (guard);
+
+    if (madeFromUsedMemory == 0)
+        GTEST_SKIP() << "the allocator made every streaming buffer from fresh memory";
+
+    // The loading thread is held: no first fill runs.
+    LoaderGate gate;
+    pool.addJob (&gate);
+    ASSERT_TRUE (waitUntil ("the loading thread to be held", [&] { return gate.entered.load(); }));
+
+    mavo::MavoSampleBuffer temp (true, 2, 1024);
+    constexpr int block = 512, beforeEnd = 100;
+
+    for (size_t i = 0; i < loaders.size(); ++i)
+    {
+        SCOPED_TRACE ("loader " + std::to_string (i));
+        auto& loader = *loaders[i];
+        loader.startNote (sound.get(), 0);
+
+        // A block across the preload's end reads the first streaming buffer, not filled yet.
+        ASSERT_TRUE (loader.advanceReadIndex (4096 - beforeEnd));
+        const auto where = loader.getBufferForRead (temp, block);
+        const auto& data = where.buffer->getFloatBuffer();
+
+        EXPECT_EQ (data.getSample (0, where.offset), voiceValue (4096 - beforeEnd));
+        EXPECT_EQ (data.getMagnitude (0, where.offset + beforeEnd, block - beforeEnd), 0.0f);
+        EXPECT_EQ (data.getMagnitude (1, where.offset + beforeEnd, block - beforeEnd), 0.0f);
+
+        // The swap is late: the buffer the voice reads next was never filled.
+        EXPECT_FALSE (loader.advanceReadIndex (4096 + 10));
+        EXPECT_EQ (loader.getReadBuffer()->getFloatBuffer().getMagnitude (0, 4096), 0.0f);
+        EXPECT_EQ (loader.getWriteBuffer()->getFloatBuffer().getMagnitude (0, 4096), 0.0f);
+    }
+
+    gate.opened.store (true);
+
+    for (auto& loader : loaders)
+    {
+        ASSERT_TRUE (waitForFill (*loader));
+        loader->reset();
+    }
 }
 
 TEST_F (SampleLoaderTest, ASampleInMemoryNeedsNoThreadAndWrapsItsLoop)
