@@ -215,6 +215,9 @@ void BM_ProductAudioCallback (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // The "Max Voices" setting at 256 voices (its default, 128, halves the voice limits).
+    mc->setVoiceAmountMultiplier (1);
+
     sampler->setAttribute (ModulatorSampler::VoiceAmount, (float) numFullVoices, dispatch::dispatchSync);
     sampler->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);
     mc->getMainSynthChain()->setAttribute (ModulatorSynth::VoiceLimit, (float) numFullVoices, dispatch::dispatchSync);

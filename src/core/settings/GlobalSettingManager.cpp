@@ -130,7 +130,12 @@ void GlobalSettingManager::restoreGlobalSettings (MainController* mc, bool check
     auto xml = readSettingsFile (getGeneralSettingsFile());
 
     if (xml == nullptr)
+    {
+        // Without a file the manager keeps its values; the controller still limits its voices
+        // by the manager's multiplier, as every instance after the one that writes the file does.
+        mc->setVoiceAmountMultiplier (manager->voiceAmountMultiplier);
         return;
+    }
 
     manager->diskMode = readInteger (*xml, DISK_MODE, 0);
 

@@ -47,6 +47,7 @@ TEST_F (SettingsTest, WithoutFilesEverySettingHasItsDefaultAndShutDownWritesThem
         EXPECT_EQ (c.diskMode, 0);
         EXPECT_EQ (c.channelData, 1);
         EXPECT_EQ (c.GlobalSettingManager::voiceAmountMultiplier, 2);
+        EXPECT_EQ (c.getVoiceAmountMultiplier(), 2) << "the voices are limited as with a file";
         EXPECT_DOUBLE_EQ (c.globalBPM, -1.0);
         EXPECT_TRUE (c.root->getChannelFilter().areAllChannelsEnabled());
 
