@@ -148,6 +148,27 @@ namespace
 
         bool& freed;
     };
+
+    /** Runs a script in an engine of its own, with `probe` set to an object that notes when it
+        is freed; then runs `after` on the engine while it still lives.
+    */
+    template <typename After>
+    void runWithProbe (const char* script, bool& freed, After&& after)
+    {
+        KobuJavascriptEngine local;
+        local.getRootObject()->setProperty ("probe", juce::var (new FreedFlagObject (freed)));
+
+        try
+        {
+            local.getRootObject()->runScriptText (script);
+        }
+        catch (const KobuJavascriptEngine::RootObject::Error& e)
+        {
+            ADD_FAILURE() << e.toString() << "\nin: " << script;
+        }
+
+        after (local);
+    }
 }
 
 TEST_F (ScriptTest, StoredContainersAreFreedOnceNothingHoldsThem)
@@ -170,23 +191,12 @@ TEST_F (ScriptTest, StoredContainersAreFreedOnceNothingHoldsThem)
     for (const auto& c : cases)
     {
         bool freed = false;
+        runWithProbe (c.script, freed, [&] (KobuJavascriptEngine& local)
         {
-            KobuJavascriptEngine local;
-            local.getRootObject()->setProperty ("probe", juce::var (new FreedFlagObject (freed)));
-
-            try
-            {
-                local.getRootObject()->runScriptText (c.script);
-            }
-            catch (const RootObject::Error& e)
-            {
-                FAIL() << e.toString() << "\nin: " << c.script;
-            }
-
             EXPECT_EQ (freed, c.freedWhileRunning) << c.script;
             local.getRootObject()->breakReferenceCycles();
             EXPECT_TRUE (freed) << c.script;
-        }
+        });
     }
 }
 
@@ -213,21 +223,7 @@ TEST_F (ScriptTest, ContainersWrittenOverAreFreedAtOnce)
     for (const auto& c : cases)
     {
         bool freed = false;
-        {
-            KobuJavascriptEngine local;
-            local.getRootObject()->setProperty ("probe", juce::var (new FreedFlagObject (freed)));
-
-            try
-            {
-                local.getRootObject()->runScriptText (c.script);
-            }
-            catch (const RootObject::Error& e)
-            {
-                FAIL() << e.toString() << "\nin: " << c.script;
-            }
-
-            EXPECT_EQ (freed, c.freedAtOnce) << c.script;
-        }
+        runWithProbe (c.script, freed, [&] (KobuJavascriptEngine&) { EXPECT_EQ (freed, c.freedAtOnce) << c.script; });
 
         // Whatever held it, the engine lets go of it when it ends.
         EXPECT_TRUE (freed) << c.script;
