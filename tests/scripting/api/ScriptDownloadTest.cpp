@@ -229,6 +229,10 @@ TEST_F (ScriptDownloadTest, AnAbortEndsAPausedDownloadButLeavesACompletedOneAndI
     ASSERT_TRUE (runMessageLoopUntil ("the download to run", [this] { return (bool) eval ("d.isRunning()"); }));
     EXPECT_TRUE ((bool) eval ("d.stop()"));
     ASSERT_TRUE (runMessageLoopUntil ("the download to pause", [this] { return eval ("d.getStatusText()").toString() == "Paused"; }));
+
+    // The pause's own report (finished, not aborted) reaches the script after the state has
+    // changed: take it before listening for the abort's.
+    EXPECT_FALSE ((bool) waitForEnd()[4]);
     http.releaseAnswers();
     target.replaceWithData (content.getData(), 1000);
 
