@@ -305,13 +305,102 @@ namespace sampleInterpolatorKernels
             _mm256_storeu_ps (right, eightLines (d1, reads));
     }
 
+    /** The line at eight positions of one channel, read from windows known to hold them. */
+    template <int windows, typename Sample>
+    KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
+                                                       __m256 f, __m256 g) noexcept
+    {
+        __m256 a, b;
+        const __m256 w0 = loadEight (d, first);
+
+        if constexpr (windows == 1)
+        {
+            a = _mm256_permutevar8x32_ps (w0, rel);
+            b = _mm256_permutevar8x32_ps (w0, rel1);
+        }
+        else
+        {
+            const __m256 w1 = loadEight (d, first + 8);
+            const __m256i seven = _mm256_set1_epi32 (7);
+            a = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel), _mm256_permutevar8x32_ps (w1, rel),
+                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel, seven)));
+            b = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel1), _mm256_permutevar8x32_ps (w1, rel1),
+                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel1, seven)));
+        }
+
+        return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
+    }
+
+    /** Groups of eight positions of a step small enough that each group's samples lie in one
+        window (windows = 1) or two (windows = 2) from its first index on; the caller has made
+        sure that the last group's windows lie inside the data. Returns the samples written.
+    */
+    template <Outputs outputs, int windows, typename Sample>
+    KOBU_AVX2_FUNCTION int avx2WindowSteps (const Sample* d0, const Sample* d1, float* left, float* right,
+                                            int numGroups, double frac, double step) noexcept
+    {
+        const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+        const __m256i one = _mm256_set1_epi32 (1);
+        const __m256 ones = _mm256_set1_ps (1.0f);
+        __m256d ia = _mm256_set_pd (3.0, 2.0, 1.0, 0.0), ib = _mm256_set_pd (7.0, 6.0, 5.0, 4.0);
+
+        for (int group = 0; group < numGroups; ++group)
+        {
+            const int k = group * 8;
+            const __m256d pa = _mm256_add_pd (fracs, _mm256_mul_pd (ia, steps));
+            const __m256d pb = _mm256_add_pd (fracs, _mm256_mul_pd (ib, steps));
+            ia = _mm256_add_pd (ia, eight);
+            ib = _mm256_add_pd (ib, eight);
+
+            const __m128i xa = _mm256_cvttpd_epi32 (pa);
+            const __m128i xb = _mm256_cvttpd_epi32 (pb);
+            const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (xa)));
+            const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (xb)));
+            const __m256 f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fa), fb, 1);
+            const __m256 g = _mm256_sub_ps (ones, f);
+            const __m256i index = _mm256_inserti128_si256 (_mm256_castsi128_si256 (xa), xb, 1);
+            const int first = _mm_cvtsi128_si32 (xa);
+            const __m256i rel = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+            const __m256i rel1 = _mm256_add_epi32 (rel, one);
+
+            const __m256 l = eightFromWindows<windows> (d0, first, rel, rel1, f, g);
+            _mm256_storeu_ps (left + k, l);
+
+            if constexpr (outputs == Outputs::shared)
+                _mm256_storeu_ps (right + k, l);
+            else if constexpr (outputs == Outputs::stereo)
+                _mm256_storeu_ps (right + k, eightFromWindows<windows> (d1, first, rel, rel1, f, g));
+        }
+
+        return numGroups * 8;
+    }
+
     template <Outputs outputs, typename Sample>
     KOBU_AVX2_FUNCTION void avx2Steps (const Sample* d0, const Sample* d1, float* left, float* right,
                                        int n, double frac, double step, int limit) noexcept
     {
-        const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
-        __m256d ia = _mm256_set_pd (3.0, 2.0, 1.0, 0.0), ib = _mm256_set_pd (7.0, 6.0, 5.0, 4.0);
         int k = 0;
+
+        // The indices of eight positions span at most 7 x step + 1: one window holds a group's
+        // samples (and the ones after them) below 6/7, two below 2, with a margin for the
+        // rounding of the positions. The groups whose windows lie inside the data run without
+        // any check: those that start 16 samples before the data's end.
+        const int windows = 7.0 * step <= 6.0 - 1.0e-6 ? 1 : 7.0 * step <= 14.0 - 1.0e-6 ? 2 : 0;
+
+        if (windows > 0 && limit > 16)
+        {
+            const int safe = SampleInterpolator::countPositionsBelow (frac, step, n, limit - 16);
+            const int numGroups = (safe < n ? safe : n) / 8;
+
+            if (windows == 1)
+                k = avx2WindowSteps<outputs, 1> (d0, d1, left, right, numGroups, frac, step);
+            else
+                k = avx2WindowSteps<outputs, 2> (d0, d1, left, right, numGroups, frac, step);
+        }
+
+        const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+        __m256d ia = _mm256_add_pd (_mm256_set_pd (3.0, 2.0, 1.0, 0.0), _mm256_set1_pd ((double) k));
+        __m256d ib = _mm256_add_pd (_mm256_set_pd (7.0, 6.0, 5.0, 4.0), _mm256_set1_pd ((double) k));
 
         for (; k + 8 <= n; k += 8)
         {
