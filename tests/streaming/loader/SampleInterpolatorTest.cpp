@@ -13,11 +13,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#if defined (__linux__)
+ #include <sys/mman.h>
+ #include <unistd.h>
+#endif
 
 namespace kobu
 {
@@ -84,6 +90,55 @@ namespace sampleInterpolatorTest
         return d;
     }
 
+    /** A copy of the first count samples that ends right before a page that may not be read
+        (where the system allows it): a read past the data's end crashes instead of passing.
+    */
+    template <typename Sample>
+    class GuardedData
+    {
+    public:
+        GuardedData (const std::vector<Sample>& source, int count)
+        {
+            const size_t bytes = (size_t) count * sizeof (Sample);
+           #if defined (__linux__)
+            const size_t page = (size_t) sysconf (_SC_PAGESIZE);
+            mappedSize = (bytes + page - 1) / page * page + page;
+            void* m = mmap (nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+            if (m != MAP_FAILED)
+            {
+                mapped = static_cast<char*> (m);
+                mprotect (mapped + mappedSize - page, page, PROT_NONE);
+                data = reinterpret_cast<Sample*> (mapped + mappedSize - page - bytes);
+            }
+           #endif
+
+            if (data == nullptr)
+            {
+                fallback.resize ((size_t) count);
+                data = fallback.data();
+            }
+
+            std::memcpy (data, source.data(), bytes);
+        }
+
+        ~GuardedData()
+        {
+           #if defined (__linux__)
+            if (mapped != nullptr)
+                munmap (mapped, mappedSize);
+           #endif
+        }
+
+        const Sample* get() const noexcept  { return data; }
+
+    private:
+        char* mapped = nullptr;
+        size_t mappedSize = 0;
+        Sample* data = nullptr;
+        std::vector<Sample> fallback;
+    };
+
     enum class Channels { mono, shared, stereo };
 
     struct Run
@@ -104,7 +159,9 @@ namespace sampleInterpolatorTest
         { "two windows at most",                 0.99,   1.857,     512, 4000, false },
         { "just past one window's bound",        0.0,    1.86,      512, 4000, false },
         { "two windows, nearly full",            0.999,  1.9999,    512, 4000, false },
-        { "past two windows",                    0.0,    2.0,       512, 4000, false },
+        { "past one window's bound, any fraction", 0.37, 0.9373,    512, 4000, false },
+        { "at two windows' bound",               0.0,    2.0,       512, 4000, false },
+        { "past two windows' bound",             0.21,   2.0731,    512, 4000, false },
         { "two windows ending near the data",    0.6,    1.5,       512, 700, false },
         { "fast, read in pairs",                 0.4,    7.9,       512, 4100, false },
         { "irrational step",                     0.123,  1.0594631, 1000, 4000, false },
@@ -133,6 +190,7 @@ namespace sampleInterpolatorTest
             // The data ends at the limit's sample: nothing past it may be read.
             const std::vector<Sample> e0 (d0.begin(), d0.begin() + run.limit + 1);
             const std::vector<Sample> e1 (d1.begin(), d1.begin() + run.limit + 1);
+            const GuardedData<Sample> g0 (e0, run.limit + 1), g1 (e1, run.limit + 1);
 
             std::vector<double> positions ((size_t) run.numSamples);
 
@@ -158,12 +216,13 @@ namespace sampleInterpolatorTest
             {
                 SCOPED_TRACE (nameOf (level));
                 std::vector<float> left ((size_t) run.numSamples, -7.0f), right = left;
-                const Sample* p1 = channels == Channels::stereo ? e1.data() : e0.data();
+                const Sample* p0 = g0.get();
+                const Sample* p1 = channels == Channels::stereo ? g1.get() : p0;
                 float* r = stereo ? right.data() : nullptr;
 
                 const int count = run.givenOrder
-                    ? SampleInterpolator::renderPositions (level, e0.data(), p1, left.data(), r, positions.data(), run.numSamples, run.limit)
-                    : SampleInterpolator::renderConstantStep (level, e0.data(), p1, left.data(), r, run.numSamples, run.frac, run.step, run.limit);
+                    ? SampleInterpolator::renderPositions (level, p0, p1, left.data(), r, positions.data(), run.numSamples, run.limit)
+                    : SampleInterpolator::renderConstantStep (level, p0, p1, left.data(), r, run.numSamples, run.frac, run.step, run.limit);
 
                 ASSERT_EQ (count, expectedCount);
 
