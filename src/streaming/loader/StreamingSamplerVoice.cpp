@@ -1,16 +1,12 @@
 #include "streaming/loader/StreamingSamplerVoice.h"
 
 #include "streaming/codec/StreamFormat.h"
+#include "streaming/loader/SampleInterpolator.h"
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <type_traits>
 #include <utility>
-
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace kobu
 {
@@ -33,109 +29,8 @@ namespace
        #endif
     }
 
-    /** The positions one pass of the interpolation computes before it reads the sample. */
+    /** The positions one pass of a modulated pitch computes before it reads the sample. */
     constexpr int interpolationChunk = 64;
-
-    inline float sampleToFloat (float v) noexcept         { return v; }
-    inline float sampleToFloat (std::int16_t v) noexcept  { return (float) v * mavo::StreamFormat::int16ToFloat; }
-
-    /** One output sample (of each channel) at a position, the straight line between the two
-        samples around it. Returns false, writing nothing, for a position outside [0, limit).
-    */
-    template <bool stereo, typename Sample>
-    inline bool interpolateOne (const Sample* d0, const Sample* d1, double position, float* left, float* right, int limit) noexcept
-    {
-        if (! (position >= 0.0 && position < (double) limit))
-            return false;
-
-        const int index = (int) position;
-        const float f = (float) (position - (double) index);
-        *left = sampleToFloat (d0[index]) * (1.0f - f) + sampleToFloat (d0[index + 1]) * f;
-
-        if constexpr (stereo)
-            *right = sampleToFloat (d1[index]) * (1.0f - f) + sampleToFloat (d1[index + 1]) * f;
-
-        return true;
-    }
-
-   #if defined (__SSE2__)
-    /** The samples at four indices and the ones after them, as floats. */
-    inline void loadPairs (const float* d, const int* index, __m128& a, __m128& b) noexcept
-    {
-        __m128 p01 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (d + index[0]));
-        p01 = _mm_loadh_pi (p01, reinterpret_cast<const __m64*> (d + index[1]));
-        __m128 p23 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (d + index[2]));
-        p23 = _mm_loadh_pi (p23, reinterpret_cast<const __m64*> (d + index[3]));
-        a = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
-        b = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
-    }
-
-    inline void loadPairs (const std::int16_t* d, const int* index, __m128& a, __m128& b) noexcept
-    {
-        // Two neighbouring 16-bit samples in one 32-bit lane, the first in its low half.
-        std::int32_t w[4];
-
-        for (int k = 0; k < 4; ++k)
-            std::memcpy (w + k, d + index[k], sizeof (std::int32_t));
-
-        const __m128i v = _mm_set_epi32 (w[3], w[2], w[1], w[0]);
-        const __m128 scale = _mm_set1_ps (mavo::StreamFormat::int16ToFloat);
-        a = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srai_epi32 (_mm_slli_epi32 (v, 16), 16)), scale);
-        b = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srai_epi32 (v, 16)), scale);
-    }
-   #endif
-
-    /** Interpolates the sample at n positions. Stops at the first position outside
-        [0, limit) and returns the number of samples written. Four positions at a time compute
-        exactly what interpolateOne() computes for each.
-    */
-    template <bool stereo, typename Sample>
-    int interpolateChunk (const Sample* d0, const Sample* d1, const double* positions, float* left, float* right,
-                          int n, int limit) noexcept
-    {
-        int k = 0;
-
-       #if defined (__SSE2__)
-        const __m128d zero = _mm_setzero_pd(), end = _mm_set1_pd ((double) limit);
-        const __m128 one = _mm_set1_ps (1.0f);
-
-        for (; k + 4 <= n; k += 4)
-        {
-            const __m128d pa = _mm_loadu_pd (positions + k);
-            const __m128d pb = _mm_loadu_pd (positions + k + 2);
-            const __m128d inside = _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (pa, zero), _mm_cmplt_pd (pa, end)),
-                                               _mm_and_pd (_mm_cmpge_pd (pb, zero), _mm_cmplt_pd (pb, end)));
-
-            if (_mm_movemask_pd (inside) != 3)
-                break;
-
-            const __m128i ia = _mm_cvttpd_epi32 (pa);
-            const __m128i ib = _mm_cvttpd_epi32 (pb);
-            alignas (16) int index[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (ia, ib));
-
-            const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia))),
-                                            _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib))));
-            const __m128 g = _mm_sub_ps (one, f);
-
-            __m128 a, b;
-            loadPairs (d0, index, a, b);
-            _mm_storeu_ps (left + k, _mm_add_ps (_mm_mul_ps (a, g), _mm_mul_ps (b, f)));
-
-            if constexpr (stereo)
-            {
-                loadPairs (d1, index, a, b);
-                _mm_storeu_ps (right + k, _mm_add_ps (_mm_mul_ps (a, g), _mm_mul_ps (b, f)));
-            }
-        }
-       #endif
-
-        for (; k < n; ++k)
-            if (! interpolateOne<stereo> (d0, d1, positions[k], left + k, stereo ? right + k : nullptr, limit))
-                return k;
-
-        return n;
-    }
 }
 
 StreamingSamplerVoice::StreamingSamplerVoice (SampleThreadPool* pool)
@@ -825,11 +720,13 @@ int StreamingSamplerVoice::interpolate (Source source, float* left, float* right
 
     // Each position is computed from the block's fraction in double precision (start + i x step,
     // or the running sum of the pitch values), never stepped on in single precision: the last
-    // samples of a block land where the block's advance says, and four positions at a time are
+    // samples of a block land where the block's advance says, and the positions are
     // independent of each other.
-    const auto render = [&] (const auto* d0, const auto* d1, auto stereo) noexcept
+    const auto render = [&] (const auto* d0, const auto* d1) noexcept
     {
-        constexpr bool isStereo = decltype (stereo)::value;
+        if (pitch == nullptr)
+            return SampleInterpolator::renderConstantStep (vectorLevel, d0, d1, left, right, numSamples, frac, stepSize, limit);
+
         double positions[interpolationChunk];
         double p = frac;
 
@@ -837,21 +734,14 @@ int StreamingSamplerVoice::interpolate (Source source, float* left, float* right
         {
             const int n = juce::jmin (interpolationChunk, numSamples - i);
 
-            if (pitch == nullptr)
+            for (int k = 0; k < n; ++k)
             {
-                for (int k = 0; k < n; ++k)
-                    positions[k] = frac + (double) (i + k) * stepSize;
-            }
-            else
-            {
-                for (int k = 0; k < n; ++k)
-                {
-                    positions[k] = p;
-                    p += (double) pitch[i + k];
-                }
+                positions[k] = p;
+                p += (double) pitch[i + k];
             }
 
-            const int written = interpolateChunk<isStereo> (d0, d1, positions, left + i, isStereo ? right + i : nullptr, n, limit);
+            const int written = SampleInterpolator::renderPositions (vectorLevel, d0, d1, left + i, right != nullptr ? right + i : nullptr,
+                                                                     positions, n, limit);
 
             if (written < n)
                 return i + written;
@@ -861,9 +751,9 @@ int StreamingSamplerVoice::interpolate (Source source, float* left, float* right
     };
 
     if (x0 != nullptr)
-        return right != nullptr ? render (x0, x1, std::true_type()) : render (x0, x1, std::false_type());
+        return render (x0, x1);
 
-    return right != nullptr ? render (i0, i1, std::true_type()) : render (i0, i1, std::false_type());
+    return render (i0, i1);
 }
 
 } // namespace kobu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/controller/threading/RealtimeContext.h"
+#include "streaming/loader/SampleInterpolator.h"
 #include "streaming/loader/SampleLoader.h"
 #include "streaming/stretch/TimeStretcher.h"
 
@@ -192,6 +193,7 @@ private:
     static void clearBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     SampleLoader loader;
+    const SampleInterpolator::Level vectorLevel = SampleInterpolator::getBestLevel();
     bool active = false;
     int releaseFadeLength = 0;
     double releaseFadeRemaining = 0.0;

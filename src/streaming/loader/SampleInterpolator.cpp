@@ -1,0 +1,577 @@
+#include "streaming/loader/SampleInterpolator.h"
+
+#include "streaming/codec/StreamFormat.h"
+
+#include <cstring>
+
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+ #define KOBU_INTERPOLATOR_VECTORS 1
+ #include <immintrin.h>
+ #define KOBU_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+#endif
+
+namespace kobu
+{
+
+// Named rather than anonymous: unity builds put this file beside others.
+namespace sampleInterpolatorKernels
+{
+    /** Which outputs a run writes: the left only, both from one channel of data (computed
+        once), or both from two channels.
+    */
+    enum class Outputs { left, shared, stereo };
+
+    inline float toFloat (float v) noexcept         { return v; }
+    inline float toFloat (std::int16_t v) noexcept  { return (float) v * mavo::StreamFormat::int16ToFloat; }
+
+    template <typename Sample>
+    inline float lineAt (const Sample* d, int index, float f) noexcept
+    {
+        return toFloat (d[index]) * (1.0f - f) + toFloat (d[index + 1]) * f;
+    }
+
+    /** One position known to lie inside the data. */
+    template <Outputs outputs, typename Sample>
+    inline void writeOne (const Sample* d0, const Sample* d1, double position, float* left, float* right, int k) noexcept
+    {
+        const int index = (int) position;
+        const float f = (float) (position - (double) index);
+        left[k] = lineAt (d0, index, f);
+
+        if constexpr (outputs == Outputs::shared)
+            right[k] = left[k];
+        else if constexpr (outputs == Outputs::stereo)
+            right[k] = lineAt (d1, index, f);
+    }
+
+    inline bool isInside (double position, int limit) noexcept
+    {
+        return position >= 0.0 && position < (double) limit;
+    }
+
+    /** Positions one at a time, each checked: the fallback of every level. */
+    template <Outputs outputs, typename Sample>
+    int checkedPositions (const Sample* d0, const Sample* d1, float* left, float* right,
+                          const double* positions, int n, int limit) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            if (! isInside (positions[k], limit))
+                return k;
+
+            writeOne<outputs> (d0, d1, positions[k], left, right, k);
+        }
+
+        return n;
+    }
+
+    /** A constant step that cannot be counted ahead (negative or not finite). */
+    template <Outputs outputs, typename Sample>
+    int checkedSteps (const Sample* d0, const Sample* d1, float* left, float* right,
+                      int n, double frac, double step, int limit) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const double position = frac + (double) k * step;
+
+            if (! isInside (position, limit))
+                return k;
+
+            writeOne<outputs> (d0, d1, position, left, right, k);
+        }
+
+        return n;
+    }
+
+    template <Outputs outputs, typename Sample>
+    void scalarSteps (const Sample* d0, const Sample* d1, float* left, float* right,
+                      int from, int to, double frac, double step) noexcept
+    {
+        for (int k = from; k < to; ++k)
+            writeOne<outputs> (d0, d1, frac + (double) k * step, left, right, k);
+    }
+
+    //==============================================================================
+   #ifdef KOBU_INTERPOLATOR_VECTORS
+    /** The samples at four indices and the ones after them, as floats. */
+    inline void loadPairs (const float* d, const int* index, __m128& a, __m128& b) noexcept
+    {
+        __m128 p01 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (d + index[0]));
+        p01 = _mm_loadh_pi (p01, reinterpret_cast<const __m64*> (d + index[1]));
+        __m128 p23 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (d + index[2]));
+        p23 = _mm_loadh_pi (p23, reinterpret_cast<const __m64*> (d + index[3]));
+        a = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+        b = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
+    inline void loadPairs (const std::int16_t* d, const int* index, __m128& a, __m128& b) noexcept
+    {
+        // Two neighbouring 16-bit samples in one 32-bit lane, the first in its low half.
+        std::int32_t w[4];
+
+        for (int k = 0; k < 4; ++k)
+            std::memcpy (w + k, d + index[k], sizeof (std::int32_t));
+
+        const __m128i v = _mm_set_epi32 (w[3], w[2], w[1], w[0]);
+        const __m128 scale = _mm_set1_ps (mavo::StreamFormat::int16ToFloat);
+        a = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srai_epi32 (_mm_slli_epi32 (v, 16), 16)), scale);
+        b = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srai_epi32 (v, 16)), scale);
+    }
+
+    /** Four positions inside the data, with SSE2. */
+    template <Outputs outputs, typename Sample>
+    inline void fourSse2 (const Sample* d0, const Sample* d1, __m128d pa, __m128d pb, float* left, float* right) noexcept
+    {
+        const __m128i ia = _mm_cvttpd_epi32 (pa);
+        const __m128i ib = _mm_cvttpd_epi32 (pb);
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (ia, ib));
+
+        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia))),
+                                        _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib))));
+        const __m128 g = _mm_sub_ps (_mm_set1_ps (1.0f), f);
+
+        __m128 a, b;
+        loadPairs (d0, index, a, b);
+        const __m128 l = _mm_add_ps (_mm_mul_ps (a, g), _mm_mul_ps (b, f));
+        _mm_storeu_ps (left, l);
+
+        if constexpr (outputs == Outputs::shared)
+        {
+            _mm_storeu_ps (right, l);
+        }
+        else if constexpr (outputs == Outputs::stereo)
+        {
+            loadPairs (d1, index, a, b);
+            _mm_storeu_ps (right, _mm_add_ps (_mm_mul_ps (a, g), _mm_mul_ps (b, f)));
+        }
+    }
+
+    template <Outputs outputs, typename Sample>
+    void sse2Steps (const Sample* d0, const Sample* d1, float* left, float* right, int n, double frac, double step) noexcept
+    {
+        const __m128d fracs = _mm_set1_pd (frac), steps = _mm_set1_pd (step), four = _mm_set1_pd (4.0);
+        __m128d ia = _mm_set_pd (1.0, 0.0), ib = _mm_set_pd (3.0, 2.0);
+        int k = 0;
+
+        for (; k + 4 <= n; k += 4)
+        {
+            fourSse2<outputs> (d0, d1, _mm_add_pd (fracs, _mm_mul_pd (ia, steps)), _mm_add_pd (fracs, _mm_mul_pd (ib, steps)),
+                               left + k, outputs == Outputs::left ? nullptr : right + k);
+            ia = _mm_add_pd (ia, four);
+            ib = _mm_add_pd (ib, four);
+        }
+
+        scalarSteps<outputs> (d0, d1, left, right, k, n, frac, step);
+    }
+
+    template <Outputs outputs, typename Sample>
+    int sse2Positions (const Sample* d0, const Sample* d1, float* left, float* right, const double* positions, int n, int limit) noexcept
+    {
+        const __m128d zero = _mm_setzero_pd(), end = _mm_set1_pd ((double) limit);
+        int k = 0;
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128d pa = _mm_loadu_pd (positions + k);
+            const __m128d pb = _mm_loadu_pd (positions + k + 2);
+            const __m128d inside = _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (pa, zero), _mm_cmplt_pd (pa, end)),
+                                               _mm_and_pd (_mm_cmpge_pd (pb, zero), _mm_cmplt_pd (pb, end)));
+
+            if (_mm_movemask_pd (inside) != 3)
+                break;
+
+            fourSse2<outputs> (d0, d1, pa, pb, left + k, outputs == Outputs::left ? nullptr : right + k);
+        }
+
+        return k + checkedPositions<outputs> (d0, d1, left + k, outputs == Outputs::left ? nullptr : right + k,
+                                              positions + k, n - k, limit);
+    }
+
+    //==============================================================================
+    /** Eight samples of the data from index on, as floats. */
+    KOBU_AVX2_FUNCTION inline __m256 loadEight (const float* d, int index) noexcept
+    {
+        return _mm256_loadu_ps (d + index);
+    }
+
+    KOBU_AVX2_FUNCTION inline __m256 loadEight (const std::int16_t* d, int index) noexcept
+    {
+        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d + index));
+        return _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_cvtepi16_epi32 (v)), _mm256_set1_ps (mavo::StreamFormat::int16ToFloat));
+    }
+
+    /** The samples at eight indices and the ones after them, one lane each. */
+    KOBU_AVX2_FUNCTION inline void gatherPairs (const float* d, __m256i index, __m256& a, __m256& b) noexcept
+    {
+        a = _mm256_i32gather_ps (d, index, 4);
+        b = _mm256_i32gather_ps (d + 1, index, 4);
+    }
+
+    KOBU_AVX2_FUNCTION inline void gatherPairs (const std::int16_t* d, __m256i index, __m256& a, __m256& b) noexcept
+    {
+        // Two neighbouring 16-bit samples in one 32-bit lane, the first in its low half.
+        const __m256i v = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (d), index, 2);
+        const __m256 scale = _mm256_set1_ps (mavo::StreamFormat::int16ToFloat);
+        a = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (v, 16), 16)), scale);
+        b = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16)), scale);
+    }
+
+    /** Where eight positions read: from one window of eight samples, two of sixteen, or pairs. */
+    struct EightReads
+    {
+        __m256i index, rel, rel1;
+        __m256 f, g, high, high1;
+        int first, windows;
+    };
+
+    KOBU_AVX2_FUNCTION inline EightReads findReads (__m256d pa, __m256d pb, int limit) noexcept
+    {
+        EightReads r;
+        const __m128i ia = _mm256_cvttpd_epi32 (pa);
+        const __m128i ib = _mm256_cvttpd_epi32 (pb);
+        const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (ia)));
+        const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (ib)));
+        r.f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fa), fb, 1);
+        r.g = _mm256_sub_ps (_mm256_set1_ps (1.0f), r.f);
+        r.index = _mm256_inserti128_si256 (_mm256_castsi128_si256 (ia), ib, 1);
+        r.first = _mm_cvtsi128_si32 (ia);
+
+        // Every index relative to the first, and the one after it: all within [0, 7] for one
+        // window, [0, 15] for two (the samples of a window must lie inside the data).
+        r.rel = _mm256_sub_epi32 (r.index, _mm256_set1_epi32 (r.first));
+        r.rel1 = _mm256_add_epi32 (r.rel, _mm256_set1_epi32 (1));
+        const __m256i below = _mm256_cmpgt_epi32 (_mm256_setzero_si256(), r.rel);
+        const __m256i pastOne = _mm256_or_si256 (below, _mm256_cmpgt_epi32 (r.rel1, _mm256_set1_epi32 (7)));
+        const __m256i pastTwo = _mm256_or_si256 (below, _mm256_cmpgt_epi32 (r.rel1, _mm256_set1_epi32 (15)));
+
+        if (_mm256_testz_si256 (pastOne, pastOne) && r.first + 7 <= limit)
+        {
+            r.windows = 1;
+        }
+        else if (_mm256_testz_si256 (pastTwo, pastTwo) && r.first + 15 <= limit)
+        {
+            r.windows = 2;
+            r.high = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (r.rel, _mm256_set1_epi32 (7)));
+            r.high1 = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (r.rel1, _mm256_set1_epi32 (7)));
+        }
+        else
+        {
+            r.windows = 0;
+        }
+
+        return r;
+    }
+
+    /** The line at the eight positions of one channel. */
+    template <typename Sample>
+    KOBU_AVX2_FUNCTION inline __m256 eightLines (const Sample* d, const EightReads& r) noexcept
+    {
+        __m256 a, b;
+
+        if (r.windows == 1)
+        {
+            const __m256 w = loadEight (d, r.first);
+            a = _mm256_permutevar8x32_ps (w, r.rel);
+            b = _mm256_permutevar8x32_ps (w, r.rel1);
+        }
+        else if (r.windows == 2)
+        {
+            // The permutation reads the low three bits of each index: rel - 8 in the second.
+            const __m256 w0 = loadEight (d, r.first);
+            const __m256 w1 = loadEight (d, r.first + 8);
+            a = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, r.rel), _mm256_permutevar8x32_ps (w1, r.rel), r.high);
+            b = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, r.rel1), _mm256_permutevar8x32_ps (w1, r.rel1), r.high1);
+        }
+        else
+        {
+            gatherPairs (d, r.index, a, b);
+        }
+
+        return _mm256_add_ps (_mm256_mul_ps (a, r.g), _mm256_mul_ps (b, r.f));
+    }
+
+    template <Outputs outputs, typename Sample>
+    KOBU_AVX2_FUNCTION inline void eightAvx2 (const Sample* d0, const Sample* d1, __m256d pa, __m256d pb,
+                                             float* left, float* right, int limit) noexcept
+    {
+        const auto reads = findReads (pa, pb, limit);
+        const __m256 l = eightLines (d0, reads);
+        _mm256_storeu_ps (left, l);
+
+        if constexpr (outputs == Outputs::shared)
+            _mm256_storeu_ps (right, l);
+        else if constexpr (outputs == Outputs::stereo)
+            _mm256_storeu_ps (right, eightLines (d1, reads));
+    }
+
+    /** The line at eight positions of one channel, read from windows known to hold them. */
+    template <int windows, typename Sample>
+    KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
+                                                       __m256 f, __m256 g) noexcept
+    {
+        __m256 a, b;
+        const __m256 w0 = loadEight (d, first);
+
+        if constexpr (windows == 1)
+        {
+            a = _mm256_permutevar8x32_ps (w0, rel);
+            b = _mm256_permutevar8x32_ps (w0, rel1);
+        }
+        else
+        {
+            const __m256 w1 = loadEight (d, first + 8);
+            const __m256i seven = _mm256_set1_epi32 (7);
+            a = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel), _mm256_permutevar8x32_ps (w1, rel),
+                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel, seven)));
+            b = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel1), _mm256_permutevar8x32_ps (w1, rel1),
+                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel1, seven)));
+        }
+
+        return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
+    }
+
+    /** Groups of eight positions of a step small enough that each group's samples lie in one
+        window (windows = 1) or two (windows = 2) from its first index on; the caller has made
+        sure that the last group's windows lie inside the data. Returns the samples written.
+    */
+    template <Outputs outputs, int windows, typename Sample>
+    KOBU_AVX2_FUNCTION int avx2WindowSteps (const Sample* d0, const Sample* d1, float* left, float* right,
+                                            int numGroups, double frac, double step) noexcept
+    {
+        const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+        const __m256i one = _mm256_set1_epi32 (1);
+        const __m256 ones = _mm256_set1_ps (1.0f);
+        __m256d ia = _mm256_set_pd (3.0, 2.0, 1.0, 0.0), ib = _mm256_set_pd (7.0, 6.0, 5.0, 4.0);
+
+        for (int group = 0; group < numGroups; ++group)
+        {
+            const int k = group * 8;
+            const __m256d pa = _mm256_add_pd (fracs, _mm256_mul_pd (ia, steps));
+            const __m256d pb = _mm256_add_pd (fracs, _mm256_mul_pd (ib, steps));
+            ia = _mm256_add_pd (ia, eight);
+            ib = _mm256_add_pd (ib, eight);
+
+            const __m128i xa = _mm256_cvttpd_epi32 (pa);
+            const __m128i xb = _mm256_cvttpd_epi32 (pb);
+            const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (xa)));
+            const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (xb)));
+            const __m256 f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fa), fb, 1);
+            const __m256 g = _mm256_sub_ps (ones, f);
+            const __m256i index = _mm256_inserti128_si256 (_mm256_castsi128_si256 (xa), xb, 1);
+            const int first = _mm_cvtsi128_si32 (xa);
+            const __m256i rel = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+            const __m256i rel1 = _mm256_add_epi32 (rel, one);
+
+            const __m256 l = eightFromWindows<windows> (d0, first, rel, rel1, f, g);
+            _mm256_storeu_ps (left + k, l);
+
+            if constexpr (outputs == Outputs::shared)
+                _mm256_storeu_ps (right + k, l);
+            else if constexpr (outputs == Outputs::stereo)
+                _mm256_storeu_ps (right + k, eightFromWindows<windows> (d1, first, rel, rel1, f, g));
+        }
+
+        return numGroups * 8;
+    }
+
+    template <Outputs outputs, typename Sample>
+    KOBU_AVX2_FUNCTION void avx2Steps (const Sample* d0, const Sample* d1, float* left, float* right,
+                                       int n, double frac, double step, int limit) noexcept
+    {
+        int k = 0;
+
+        // The indices of eight positions span at most 7 x step + 1: one window holds a group's
+        // samples (and the ones after them) below 6/7, two below 2, with a margin for the
+        // rounding of the positions. The groups whose windows lie inside the data run without
+        // any check: those that start 16 samples before the data's end.
+        const int windows = 7.0 * step <= 6.0 - 1.0e-6 ? 1 : 7.0 * step <= 14.0 - 1.0e-6 ? 2 : 0;
+
+        if (windows > 0 && limit > 16)
+        {
+            const int safe = SampleInterpolator::countPositionsBelow (frac, step, n, limit - 16);
+            const int numGroups = (safe < n ? safe : n) / 8;
+
+            if (windows == 1)
+                k = avx2WindowSteps<outputs, 1> (d0, d1, left, right, numGroups, frac, step);
+            else
+                k = avx2WindowSteps<outputs, 2> (d0, d1, left, right, numGroups, frac, step);
+        }
+
+        const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
+        __m256d ia = _mm256_add_pd (_mm256_set_pd (3.0, 2.0, 1.0, 0.0), _mm256_set1_pd ((double) k));
+        __m256d ib = _mm256_add_pd (_mm256_set_pd (7.0, 6.0, 5.0, 4.0), _mm256_set1_pd ((double) k));
+
+        for (; k + 8 <= n; k += 8)
+        {
+            eightAvx2<outputs> (d0, d1, _mm256_add_pd (fracs, _mm256_mul_pd (ia, steps)), _mm256_add_pd (fracs, _mm256_mul_pd (ib, steps)),
+                                left + k, outputs == Outputs::left ? nullptr : right + k, limit);
+            ia = _mm256_add_pd (ia, eight);
+            ib = _mm256_add_pd (ib, eight);
+        }
+
+        for (; k < n; ++k)
+            writeOne<outputs> (d0, d1, frac + (double) k * step, left, right, k);
+    }
+
+    template <Outputs outputs, typename Sample>
+    KOBU_AVX2_FUNCTION int avx2Positions (const Sample* d0, const Sample* d1, float* left, float* right,
+                                          const double* positions, int n, int limit) noexcept
+    {
+        const __m256d zero = _mm256_setzero_pd(), end = _mm256_set1_pd ((double) limit);
+        int k = 0;
+
+        for (; k + 8 <= n; k += 8)
+        {
+            const __m256d pa = _mm256_loadu_pd (positions + k);
+            const __m256d pb = _mm256_loadu_pd (positions + k + 4);
+            const __m256d inside = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (pa, zero, _CMP_GE_OQ), _mm256_cmp_pd (pa, end, _CMP_LT_OQ)),
+                                                  _mm256_and_pd (_mm256_cmp_pd (pb, zero, _CMP_GE_OQ), _mm256_cmp_pd (pb, end, _CMP_LT_OQ)));
+
+            if (_mm256_movemask_pd (inside) != 15)
+                break;
+
+            eightAvx2<outputs> (d0, d1, pa, pb, left + k, outputs == Outputs::left ? nullptr : right + k, limit);
+        }
+
+        for (; k < n; ++k)
+        {
+            if (! isInside (positions[k], limit))
+                return k;
+
+            writeOne<outputs> (d0, d1, positions[k], left, right, k);
+        }
+
+        return n;
+    }
+   #endif
+
+    //==============================================================================
+    template <Outputs outputs, typename Sample>
+    int constantStep (SampleInterpolator::Level level, const Sample* d0, const Sample* d1, float* left, float* right,
+                      int numSamples, double frac, double step, int limit) noexcept
+    {
+        if (! (frac >= 0.0 && step >= 0.0 && frac + step < 1.0e15))
+            return checkedSteps<outputs> (d0, d1, left, right, numSamples, frac, step, limit);
+
+        // Positions only grow: the run is as long as the positions below the limit.
+        const int n = SampleInterpolator::countPositionsBelow (frac, step, numSamples, limit);
+
+       #ifdef KOBU_INTERPOLATOR_VECTORS
+        if (level == SampleInterpolator::Level::avx2)
+        {
+            avx2Steps<outputs> (d0, d1, left, right, n, frac, step, limit);
+            return n;
+        }
+
+        if (level == SampleInterpolator::Level::ssse3)
+        {
+            sse2Steps<outputs> (d0, d1, left, right, n, frac, step);
+            return n;
+        }
+       #else
+        (void) level;
+       #endif
+
+        scalarSteps<outputs> (d0, d1, left, right, 0, n, frac, step);
+        return n;
+    }
+
+    template <Outputs outputs, typename Sample>
+    int givenPositions (SampleInterpolator::Level level, const Sample* d0, const Sample* d1, float* left, float* right,
+                        const double* positions, int numSamples, int limit) noexcept
+    {
+       #ifdef KOBU_INTERPOLATOR_VECTORS
+        if (level == SampleInterpolator::Level::avx2)
+            return avx2Positions<outputs> (d0, d1, left, right, positions, numSamples, limit);
+
+        if (level == SampleInterpolator::Level::ssse3)
+            return sse2Positions<outputs> (d0, d1, left, right, positions, numSamples, limit);
+       #else
+        (void) level;
+       #endif
+
+        return checkedPositions<outputs> (d0, d1, left, right, positions, numSamples, limit);
+    }
+
+    template <typename Sample>
+    int dispatchConstant (SampleInterpolator::Level level, const Sample* d0, const Sample* d1, float* left, float* right,
+                          int numSamples, double frac, double step, int limit) noexcept
+    {
+        if (numSamples <= 0 || limit <= 0)
+            return 0;
+
+        if (right == nullptr)
+            return constantStep<Outputs::left> (level, d0, d1, left, right, numSamples, frac, step, limit);
+
+        if (d1 == d0)
+            return constantStep<Outputs::shared> (level, d0, d1, left, right, numSamples, frac, step, limit);
+
+        return constantStep<Outputs::stereo> (level, d0, d1, left, right, numSamples, frac, step, limit);
+    }
+
+    template <typename Sample>
+    int dispatchPositions (SampleInterpolator::Level level, const Sample* d0, const Sample* d1, float* left, float* right,
+                           const double* positions, int numSamples, int limit) noexcept
+    {
+        if (numSamples <= 0 || limit <= 0)
+            return 0;
+
+        if (right == nullptr)
+            return givenPositions<Outputs::left> (level, d0, d1, left, right, positions, numSamples, limit);
+
+        if (d1 == d0)
+            return givenPositions<Outputs::shared> (level, d0, d1, left, right, positions, numSamples, limit);
+
+        return givenPositions<Outputs::stereo> (level, d0, d1, left, right, positions, numSamples, limit);
+    }
+} // namespace sampleInterpolatorKernels
+
+//==============================================================================
+int SampleInterpolator::countPositionsBelow (double frac, double step, int numSamples, int limit) noexcept
+{
+    const auto at = [frac, step] (int i) { return frac + (double) i * step; };
+
+    if (numSamples <= 0 || ! (at (0) < (double) limit))
+        return 0;
+
+    if (at (numSamples - 1) < (double) limit)
+        return numSamples;
+
+    // at (low) lies below the limit, at (high) does not.
+    int low = 0, high = numSamples - 1;
+
+    while (high - low > 1)
+    {
+        const int mid = low + (high - low) / 2;
+        (at (mid) < (double) limit ? low : high) = mid;
+    }
+
+    return high;
+}
+
+int SampleInterpolator::renderConstantStep (Level level, const float* d0, const float* d1, float* left, float* right,
+                                            int numSamples, double frac, double step, int limit) noexcept
+{
+    return sampleInterpolatorKernels::dispatchConstant (level, d0, d1, left, right, numSamples, frac, step, limit);
+}
+
+int SampleInterpolator::renderConstantStep (Level level, const std::int16_t* d0, const std::int16_t* d1, float* left, float* right,
+                                            int numSamples, double frac, double step, int limit) noexcept
+{
+    return sampleInterpolatorKernels::dispatchConstant (level, d0, d1, left, right, numSamples, frac, step, limit);
+}
+
+int SampleInterpolator::renderPositions (Level level, const float* d0, const float* d1, float* left, float* right,
+                                         const double* positions, int numSamples, int limit) noexcept
+{
+    return sampleInterpolatorKernels::dispatchPositions (level, d0, d1, left, right, positions, numSamples, limit);
+}
+
+int SampleInterpolator::renderPositions (Level level, const std::int16_t* d0, const std::int16_t* d1, float* left, float* right,
+                                         const double* positions, int numSamples, int limit) noexcept
+{
+    return sampleInterpolatorKernels::dispatchPositions (level, d0, d1, left, right, positions, numSamples, limit);
+}
+
+} // namespace kobu
