@@ -1,0 +1,218 @@
+// The trees kept by the process after their first expansion: each caller gets a tree of its own,
+// equal to the one its bytes expand to, whatever the callers before it did with theirs.
+
+#include "resources/zstd/ExpandedTreeCache.h"
+#include "resources/zstd/ZCompressor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace kobu::test
+{
+
+namespace
+{
+using NoDictionary = zstd::NoDictionaryProvider<void>;
+
+/** A module-like tree with texts, numbers, a nested array, binary data and grandchildren. */
+juce::ValueTree makeTree (const juce::String& id)
+{
+    juce::ValueTree root ("Processor");
+    root.setProperty ("ID", id, nullptr);
+    root.setProperty ("Gain", 0.5, nullptr);
+
+    juce::Array<juce::var> inner { 3, 4 };
+    juce::Array<juce::var> list { 1, "two", juce::var (inner) };
+    root.setProperty ("List", list, nullptr);
+
+    juce::MemoryBlock blob ("abcdef", 6);
+    root.setProperty ("Blob", blob, nullptr);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree child ("ChildProcessors");
+        child.setProperty ("Index", i, nullptr);
+        juce::ValueTree grandChild ("Processor");
+        grandChild.setProperty ("ID", id + juce::String (i), nullptr);
+        grandChild.setProperty ("Values", juce::Array<juce::var> { i, i + 1 }, nullptr);
+        child.appendChild (grandChild, nullptr);
+        root.appendChild (child, nullptr);
+    }
+
+    return root;
+}
+
+juce::MemoryBlock compress (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock bytes;
+    zstd::ZCompressor<NoDictionary> compressor;
+    EXPECT_TRUE (compressor.compress (tree, bytes).wasOk());
+    return bytes;
+}
+
+/** Expands as the plug-in's creation does, counting the expansions. */
+struct CountingExpander
+{
+    juce::ValueTree operator() (const juce::MemoryBlock& bytes) const
+    {
+        ++*count;
+        juce::ValueTree tree;
+        zstd::ZCompressor<NoDictionary> compressor;
+        compressor.expand (bytes, tree);
+        return tree;
+    }
+
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>> (0);
+};
+
+/** Equal trees with their properties in the same order (isEquivalentTo ignores the order). */
+void expectSameTree (const juce::ValueTree& actual, const juce::ValueTree& expected)
+{
+    ASSERT_TRUE (actual.isValid());
+    EXPECT_TRUE (actual.isEquivalentTo (expected));
+    EXPECT_EQ (actual.toXmlString(), expected.toXmlString());
+}
+} // namespace
+
+TEST (ExpandedTreeCacheTest, TheSameBytesAreExpandedOnceAndEveryCallerGetsTheirTree)
+{
+    ExpandedTreeCache cache;
+    CountingExpander expand;
+    const auto original = makeTree ("Sampler");
+    const auto bytes = compress (original);
+
+    for (int call = 0; call < 3; ++call)
+    {
+        SCOPED_TRACE (call);
+        expectSameTree (cache.getCopy ("tree", bytes, expand), original);
+    }
+
+    EXPECT_EQ (expand.count->load(), 1);
+}
+
+TEST (ExpandedTreeCacheTest, WhatACallerDoesToItsTreeReachesNoLaterCaller)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::ValueTree&)> change;
+    };
+
+    const std::vector<Case> cases {
+        { "property set",          [] (juce::ValueTree& t) { t.setProperty ("Gain", 2.0, nullptr); } },
+        { "property removed",      [] (juce::ValueTree& t) { t.removeProperty ("ID", nullptr); } },
+        { "child removed",         [] (juce::ValueTree& t) { t.removeChild (0, nullptr); } },
+        { "grandchild changed",    [] (juce::ValueTree& t) { t.getChild (1).getChild (0).setProperty ("ID", "x", nullptr); } },
+        { "array added to",        [] (juce::ValueTree& t) { t.getProperty ("List").getArray()->add (99); } },
+        { "nested array changed",  [] (juce::ValueTree& t) { t.getProperty ("List").getArray()->getReference (2).getArray()->set (0, 7); } },
+        { "child's array cleared", [] (juce::ValueTree& t) { t.getChild (2).getChild (0).getProperty ("Values").getArray()->clear(); } },
+        { "binary data written",   [] (juce::ValueTree& t) { static_cast<char*> (t.getProperty ("Blob").getBinaryData()->getData())[0] = 'z'; } },
+    };
+
+    const auto original = makeTree ("Sampler");
+    const auto bytes = compress (original);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ExpandedTreeCache cache;
+        CountingExpander expand;
+
+        // The first caller gets the tree expanded now, the second one the first copy of the kept one.
+        for (int caller = 0; caller < 2; ++caller)
+        {
+            auto tree = cache.getCopy ("tree", bytes, expand);
+            c.change (tree);
+            ASSERT_FALSE (tree.isEquivalentTo (original));
+        }
+
+        expectSameTree (cache.getCopy ("tree", bytes, expand), original);
+        EXPECT_EQ (expand.count->load(), 1);
+    }
+}
+
+TEST (ExpandedTreeCacheTest, OtherBytesAreExpandedAgainAndDamagedOnesAreNeverKept)
+{
+    ExpandedTreeCache cache;
+    CountingExpander expand;
+    const auto first = makeTree ("First"), second = makeTree ("Second");
+    const auto firstBytes = compress (first), secondBytes = compress (second);
+
+    juce::MemoryBlock damaged (firstBytes);
+    damaged.setSize (damaged.getSize() / 2);
+
+    struct Step { const char* name; const juce::MemoryBlock* bytes; const char* key; const juce::ValueTree* expected; int expansions; };
+
+    const std::vector<Step> steps {
+        { "first bytes",                 &firstBytes,  "a", &first,   1 },
+        { "first bytes again",           &firstBytes,  "a", &first,   1 },
+        { "other bytes under the name",  &secondBytes, "a", &second,  2 },
+        { "first bytes after the other", &firstBytes,  "a", &first,   3 },
+        { "the same bytes, other name",  &firstBytes,  "b", &first,   4 },
+        { "the other name again",        &firstBytes,  "b", &first,   4 },
+        { "damaged bytes",               &damaged,     "a", nullptr,  5 },
+        { "damaged bytes again",         &damaged,     "a", nullptr,  6 },
+        { "first bytes after damage",    &firstBytes,  "a", &first,   7 },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        const auto tree = cache.getCopy (s.key, *s.bytes, expand);
+
+        if (s.expected != nullptr)
+            expectSameTree (tree, *s.expected);
+        else
+            EXPECT_FALSE (tree.isValid());
+
+        EXPECT_EQ (expand.count->load(), s.expansions);
+    }
+
+    cache.clear();
+    expectSameTree (cache.getCopy ("a", firstBytes, expand), first);
+    EXPECT_EQ (expand.count->load(), 8);
+}
+
+TEST (ExpandedTreeCacheStress, ThreadsAskingForTwoTreesAtOnceEachGetWholeTreesOfTheirOwn)
+{
+    ExpandedTreeCache cache;
+    CountingExpander expand;
+    const juce::ValueTree trees[] = { makeTree ("First"), makeTree ("Second") };
+    const juce::MemoryBlock bytes[] = { compress (trees[0]), compress (trees[1]) };
+    const juce::String expectedXml[] = { trees[0].toXmlString(), trees[1].toXmlString() };
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 6; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            for (int i = 0; i < 150; ++i)
+            {
+                const int which = (t + i) % 2;
+                auto tree = cache.getCopy (which == 0 ? "first" : "second", bytes[which], expand);
+
+                if (tree.toXmlString() != expectedXml[which])
+                    ++wrong;
+
+                // Each thread spoils its own tree, arrays included.
+                tree.getProperty ("List").getArray()->add (t);
+                tree.getChild (0).getChild (0).getProperty ("Values").getArray()->clear();
+                tree.removeAllChildren (nullptr);
+            }
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_EQ (expand.count->load(), 2);
+}
+
+} // namespace kobu::test
