@@ -135,7 +135,7 @@ TEST (ExpandedTreeCacheTest, WhatACallerDoesToItsTreeReachesNoLaterCaller)
     }
 }
 
-TEST (ExpandedTreeCacheTest, OtherBytesAreExpandedAgainAndDamagedOnesAreNeverKept)
+TEST (ExpandedTreeCacheTest, EachNameAndBytesAreKeptApartAndDamagedBytesNever)
 {
     ExpandedTreeCache cache;
     CountingExpander expand;
@@ -151,12 +151,12 @@ TEST (ExpandedTreeCacheTest, OtherBytesAreExpandedAgainAndDamagedOnesAreNeverKep
         { "first bytes",                 &firstBytes,  "a", &first,   1 },
         { "first bytes again",           &firstBytes,  "a", &first,   1 },
         { "other bytes under the name",  &secondBytes, "a", &second,  2 },
-        { "first bytes after the other", &firstBytes,  "a", &first,   3 },
-        { "the same bytes, other name",  &firstBytes,  "b", &first,   4 },
-        { "the other name again",        &firstBytes,  "b", &first,   4 },
-        { "damaged bytes",               &damaged,     "a", nullptr,  5 },
-        { "damaged bytes again",         &damaged,     "a", nullptr,  6 },
-        { "first bytes after damage",    &firstBytes,  "a", &first,   7 },
+        { "first bytes after the other", &firstBytes,  "a", &first,   2 },
+        { "the same bytes, other name",  &firstBytes,  "b", &first,   3 },
+        { "the other name again",        &firstBytes,  "b", &first,   3 },
+        { "damaged bytes",               &damaged,     "a", nullptr,  4 },
+        { "damaged bytes again",         &damaged,     "a", nullptr,  5 },
+        { "first bytes after damage",    &firstBytes,  "a", &first,   5 },
     };
 
     for (const auto& s : steps)
@@ -174,7 +174,32 @@ TEST (ExpandedTreeCacheTest, OtherBytesAreExpandedAgainAndDamagedOnesAreNeverKep
 
     cache.clear();
     expectSameTree (cache.getCopy ("a", firstBytes, expand), first);
-    EXPECT_EQ (expand.count->load(), 8);
+    EXPECT_EQ (expand.count->load(), 6);
+}
+
+TEST (ExpandedTreeCacheTest, BeyondItsBoundTheTreeKeptFirstGoesFirst)
+{
+    ExpandedTreeCache cache;
+    CountingExpander expand;
+    std::vector<juce::ValueTree> trees;
+    std::vector<juce::MemoryBlock> bytes;
+
+    for (int i = 0; i <= ExpandedTreeCache::maxNumTrees; ++i)
+    {
+        trees.push_back (makeTree ("Map" + juce::String (i)));
+        bytes.push_back (compress (trees.back()));
+        cache.getCopy ("map", bytes.back(), expand);
+    }
+
+    const int made = expand.count->load();
+    ASSERT_EQ (made, ExpandedTreeCache::maxNumTrees + 1);
+
+    expectSameTree (cache.getCopy ("map", bytes.back(), expand), trees.back());
+    expectSameTree (cache.getCopy ("map", bytes[1], expand), trees[1]);
+    EXPECT_EQ (expand.count->load(), made);
+
+    expectSameTree (cache.getCopy ("map", bytes.front(), expand), trees.front());
+    EXPECT_EQ (expand.count->load(), made + 1);
 }
 
 TEST (ExpandedTreeCacheStress, ThreadsAskingForTwoTreesAtOnceEachGetWholeTreesOfTheirOwn)

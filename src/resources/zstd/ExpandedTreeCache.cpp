@@ -45,34 +45,21 @@ juce::ValueTree ExpandedTreeCache::getCopy (const juce::String& name, const juce
 {
     const std::lock_guard<std::mutex> sl (lock);
 
-    auto entry = std::find_if (entries.begin(), entries.end(), [&name] (const Entry& e) { return e.name == name; });
+    const auto entry = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return e.name == name && e.bytes == bytes; });
 
-    if (entry != entries.end() && entry->bytes == bytes)
+    if (entry != entries.end())
         return copyOf (entry->tree);
 
     auto tree = expand != nullptr ? expand (bytes) : juce::ValueTree();
 
     if (! tree.isValid())
-    {
-        if (entry != entries.end())
-            entries.erase (entry);
-
         return tree;
-    }
 
     // The caller gets the tree made now; the cache keeps a copy that nobody else holds.
-    auto kept = copyOf (tree);
+    if (entries.size() >= (size_t) maxNumTrees)
+        entries.erase (entries.begin());
 
-    if (entry != entries.end())
-    {
-        entry->bytes = bytes;
-        entry->tree = std::move (kept);
-    }
-    else
-    {
-        entries.push_back ({ name, bytes, std::move (kept) });
-    }
-
+    entries.push_back ({ name, bytes, copyOf (tree) });
     return tree;
 }
 

@@ -22,8 +22,8 @@ namespace kobu
     A copy shares nothing that its receiver could change in the kept tree: the trees are new,
     and the arrays among the properties (which a plain ValueTree copy would share) are copied
     too. A tree that fails to expand (an invalid tree) is handed back without being kept, so
-    damaged bytes are expanded, and fail, every time. Each name keeps the tree of the last
-    bytes it was asked for; the trees stay until clear() or the process's end.
+    damaged bytes are expanded, and fail, every time. At most maxNumTrees trees are kept (the
+    one kept first goes first); they stay until clear() or the process's end.
 
     All calls may come from any thread; the expansion runs under the cache's lock.
 */
@@ -33,13 +33,18 @@ public:
     /** Expands compressed bytes into a tree (an invalid tree when they cannot be read). */
     using Expander = std::function<juce::ValueTree (const juce::MemoryBlock&)>;
 
+    /** The most trees kept at once: the module tree, the external files and the sample maps
+        of the pools an instance loads.
+    */
+    static constexpr int maxNumTrees = 32;
+
     ExpandedTreeCache() = default;
 
     /** The cache of the process. */
     static ExpandedTreeCache& getInstance();
 
     /** A copy of the tree that `expand` makes of `bytes`, kept under `name`: the kept tree when
-        the name was last asked for the same bytes, otherwise the tree expanded now.
+        the name was asked for the same bytes before, otherwise the tree expanded now.
     */
     juce::ValueTree getCopy (const juce::String& name, const juce::MemoryBlock& bytes, const Expander& expand);
 
