@@ -1,82 +1,17 @@
 // The trees kept by the process after their first expansion: each caller gets a tree of its own,
 // equal to the one its bytes expand to, whatever the callers before it did with theirs.
 
-#include "resources/zstd/ExpandedTreeCache.h"
-#include "resources/zstd/ZCompressor.h"
+#include "ExpandedTreeCacheTestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace kobu::test
 {
 
-namespace
-{
-using NoDictionary = zstd::NoDictionaryProvider<void>;
-
-/** A module-like tree with texts, numbers, a nested array, binary data and grandchildren. */
-juce::ValueTree makeTree (const juce::String& id)
-{
-    juce::ValueTree root ("Processor");
-    root.setProperty ("ID", id, nullptr);
-    root.setProperty ("Gain", 0.5, nullptr);
-
-    juce::Array<juce::var> inner { 3, 4 };
-    juce::Array<juce::var> list { 1, "two", juce::var (inner) };
-    root.setProperty ("List", list, nullptr);
-
-    juce::MemoryBlock blob ("abcdef", 6);
-    root.setProperty ("Blob", blob, nullptr);
-
-    for (int i = 0; i < 3; ++i)
-    {
-        juce::ValueTree child ("ChildProcessors");
-        child.setProperty ("Index", i, nullptr);
-        juce::ValueTree grandChild ("Processor");
-        grandChild.setProperty ("ID", id + juce::String (i), nullptr);
-        grandChild.setProperty ("Values", juce::Array<juce::var> { i, i + 1 }, nullptr);
-        child.appendChild (grandChild, nullptr);
-        root.appendChild (child, nullptr);
-    }
-
-    return root;
-}
-
-juce::MemoryBlock compress (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock bytes;
-    zstd::ZCompressor<NoDictionary> compressor;
-    EXPECT_TRUE (compressor.compress (tree, bytes).wasOk());
-    return bytes;
-}
-
-/** Expands as the plug-in's creation does, counting the expansions. */
-struct CountingExpander
-{
-    juce::ValueTree operator() (const juce::MemoryBlock& bytes) const
-    {
-        ++*count;
-        juce::ValueTree tree;
-        zstd::ZCompressor<NoDictionary> compressor;
-        compressor.expand (bytes, tree);
-        return tree;
-    }
-
-    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>> (0);
-};
-
-/** Equal trees with their properties in the same order (isEquivalentTo ignores the order). */
-void expectSameTree (const juce::ValueTree& actual, const juce::ValueTree& expected)
-{
-    ASSERT_TRUE (actual.isValid());
-    EXPECT_TRUE (actual.isEquivalentTo (expected));
-    EXPECT_EQ (actual.toXmlString(), expected.toXmlString());
-}
-} // namespace
+using namespace expandedTreeCacheTest;
 
 TEST (ExpandedTreeCacheTest, TheSameBytesAreExpandedOnceAndEveryCallerGetsTheirTree)
 {
@@ -200,44 +135,6 @@ TEST (ExpandedTreeCacheTest, BeyondItsBoundTheTreeKeptFirstGoesFirst)
 
     expectSameTree (cache.getCopy ("map", bytes.front(), expand), trees.front());
     EXPECT_EQ (expand.count->load(), made + 1);
-}
-
-TEST (ExpandedTreeCacheStress, ThreadsAskingForTwoTreesAtOnceEachGetWholeTreesOfTheirOwn)
-{
-    ExpandedTreeCache cache;
-    CountingExpander expand;
-    const juce::ValueTree trees[] = { makeTree ("First"), makeTree ("Second") };
-    const juce::MemoryBlock bytes[] = { compress (trees[0]), compress (trees[1]) };
-    const juce::String expectedXml[] = { trees[0].toXmlString(), trees[1].toXmlString() };
-
-    std::atomic<int> wrong { 0 };
-    std::vector<std::thread> threads;
-
-    for (int t = 0; t < 6; ++t)
-    {
-        threads.emplace_back ([&, t]
-        {
-            for (int i = 0; i < 150; ++i)
-            {
-                const int which = (t + i) % 2;
-                auto tree = cache.getCopy (which == 0 ? "first" : "second", bytes[which], expand);
-
-                if (tree.toXmlString() != expectedXml[which])
-                    ++wrong;
-
-                // Each thread spoils its own tree, arrays included.
-                tree.getProperty ("List").getArray()->add (t);
-                tree.getChild (0).getChild (0).getProperty ("Values").getArray()->clear();
-                tree.removeAllChildren (nullptr);
-            }
-        });
-    }
-
-    for (auto& thread : threads)
-        thread.join();
-
-    EXPECT_EQ (wrong.load(), 0);
-    EXPECT_EQ (expand.count->load(), 2);
 }
 
 } // namespace kobu::test
