@@ -403,12 +403,7 @@ CreationSteps createAndDestroy()
         last = now;
     };
 
-    juce::ValueTree presetTree;
-    {
-        zstd::ZCompressor<PresetDictionaryProvider> compressor;
-        auto data = source.getItem (Item::presetTree).toMemoryBlock();
-        compressor.expand (data, presetTree);
-    }
+    auto presetTree = expandModuleTree (source);
     lap (steps.moduleTreeData);
 
     auto imagePool     = source.getItem (Item::imagePool).createInputStream();
@@ -417,12 +412,7 @@ CreationSteps createAndDestroy()
     auto midiFilePool  = source.getItem (Item::midiFilePool).createInputStream();
     lap (steps.pools);
 
-    juce::ValueTree externalFiles;
-    {
-        zstd::ZCompressor<JavascriptDictionaryProvider> compressor;
-        auto data = source.getItem (Item::externalFiles).toMemoryBlock();
-        compressor.expand (data, externalFiles);
-    }
+    auto externalFiles = expandExternalFiles (source);
     lap (steps.externalFiles);
 
     // Before the processor, which asks for them too: the first instance pays for making them here.

@@ -4,6 +4,7 @@
 #include "core/presets/UserPresetHandler.h"
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "resources/zstd/ExpandedTreeCache.h"
 #include "resources/zstd/ZCompressor.h"
 
 namespace kobu
@@ -20,6 +21,32 @@ PluginCreationSource PluginCreationSource::fromEmbeddedData()
     return source;
 }
 
+namespace pluginCreationHelpers
+{
+    /** The tree of a compressed item, expanded once per process for the same bytes. */
+    template <typename DictionaryProvider>
+    juce::ValueTree expandItem (const PluginCreationSource& source, EmbeddedData::Item item, const char* name)
+    {
+        return ExpandedTreeCache::getInstance().getCopy (name, source.getItem (item).toMemoryBlock(), [] (const juce::MemoryBlock& data)
+        {
+            juce::ValueTree tree;
+            zstd::ZCompressor<DictionaryProvider> compressor;
+            compressor.expand (data, tree);
+            return tree;
+        });
+    }
+} // namespace pluginCreationHelpers
+
+juce::ValueTree expandModuleTree (const PluginCreationSource& source)
+{
+    return pluginCreationHelpers::expandItem<PresetDictionaryProvider> (source, EmbeddedData::Item::presetTree, "presetTree");
+}
+
+juce::ValueTree expandExternalFiles (const PluginCreationSource& source)
+{
+    return pluginCreationHelpers::expandItem<JavascriptDictionaryProvider> (source, EmbeddedData::Item::externalFiles, "externalFiles");
+}
+
 juce::AudioProcessor* createPluginFromEmbeddedData()
 {
     return createPluginFromSource (PluginCreationSource::fromEmbeddedData());
@@ -30,12 +57,7 @@ juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source
     using Item = EmbeddedData::Item;
 
     // The module tree. A damaged blob leaves the tree invalid; the processor copes with that.
-    juce::ValueTree presetTree;
-    {
-        zstd::ZCompressor<PresetDictionaryProvider> compressor;
-        auto data = source.getItem (Item::presetTree).toMemoryBlock();
-        compressor.expand (data, presetTree);
-    }
+    auto presetTree = expandModuleTree (source);
 
     // The pools are read in place through streams over the constant data.
     auto imagePool     = source.getItem (Item::imagePool).createInputStream();
@@ -43,12 +65,7 @@ juce::AudioProcessor* createPluginFromSource (const PluginCreationSource& source
     auto sampleMapPool = source.getItem (Item::sampleMapPool).createInputStream();
     auto midiFilePool  = source.getItem (Item::midiFilePool).createInputStream();
 
-    juce::ValueTree externalFiles;
-    {
-        zstd::ZCompressor<JavascriptDictionaryProvider> compressor;
-        auto data = source.getItem (Item::externalFiles).toMemoryBlock();
-        compressor.expand (data, externalFiles);
-    }
+    auto externalFiles = expandExternalFiles (source);
 
     // The product's presets go into a user preset folder that does not exist yet; an existing
     // folder is left alone, even when it is empty. A plain file of that name counts as

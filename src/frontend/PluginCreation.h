@@ -33,6 +33,16 @@ struct PluginCreationSource
     static PluginCreationSource fromEmbeddedData();
 };
 
+/** The source's module tree, expanded: the first call for its bytes expands them, later ones
+    copy the tree expanded then (ExpandedTreeCache). Invalid when the item cannot be read.
+*/
+juce::ValueTree expandModuleTree (const PluginCreationSource& source);
+
+/** The source's external files (the scripts and texts the module tree refers to), expanded
+    as expandModuleTree() expands the module tree.
+*/
+juce::ValueTree expandExternalFiles (const PluginCreationSource& source);
+
 /** Creates a plug-in instance from the given source. Never fails for damaged items: an item
     that cannot be read is treated as empty. The caller owns the returned processor.
 

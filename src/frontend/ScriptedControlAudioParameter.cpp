@@ -34,9 +34,11 @@ namespace
         if (! preset.isValid())
             return false;
 
-        if (preset.hasType ("Control") && preset["id"].toString() == id && preset.hasProperty ("value"))
+        static const juce::Identifier controlType ("Control"), idProperty ("id"), valueProperty ("value");
+
+        if (preset.hasType (controlType) && preset[idProperty].toString() == id && preset.hasProperty (valueProperty))
         {
-            value = (float) (double) Content::ScriptComponent::restoreValueFromState (preset["value"]);
+            value = (float) (double) Content::ScriptComponent::restoreValueFromState (preset[valueProperty]);
             return true;
         }
 
@@ -65,7 +67,10 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
     isMeta = (bool) c.getPropertyValueByIndex (ScriptComponent::isMetaParameter);
 
     if (type == Type::Slider)
-        suffix = c.getPropertyValue ("suffix").toString();
+    {
+        static const juce::Identifier suffixProperty ("suffix");
+        suffix = c.getPropertyValue (suffixProperty).toString();
+    }
 
     if (auto* button = dynamic_cast<const Content::ScriptButton*> (&c); button != nullptr && button->getRadioGroup() != 0)
         isMeta = true;
@@ -163,8 +168,11 @@ juce::NormalisableRange<float> ScriptedControlAudioParameter::createRange (const
         return std::isfinite (d) ? d : fallback;
     };
 
-    const auto start = (float) readNumber ("min", 0.0);
-    const auto end = (float) readNumber ("max", 1.0);
+    // Looked up in JUCE's identifier pool once, not for every parameter.
+    static const juce::Identifier minId ("min"), maxId ("max"), stepSizeId ("stepSize"), middlePositionId ("middlePosition");
+
+    const auto start = (float) readNumber (minId, 0.0);
+    const auto end = (float) readNumber (maxId, 1.0);
 
     juce::NormalisableRange<float> r;
     r.start = start;
@@ -176,9 +184,9 @@ juce::NormalisableRange<float> ScriptedControlAudioParameter::createRange (const
     {
         case Type::Slider:
         {
-            r.interval = juce::jmax (0.0f, (float) readNumber ("stepSize", 0.0));
+            r.interval = juce::jmax (0.0f, (float) readNumber (stepSizeId, 0.0));
 
-            const auto middle = (float) readNumber ("middlePosition", -1.0);
+            const auto middle = (float) readNumber (middlePositionId, -1.0);
 
             if (start <= middle && middle < juce::jmax (end, start) && end > start)
             {
@@ -195,7 +203,7 @@ juce::NormalisableRange<float> ScriptedControlAudioParameter::createRange (const
             break;
 
         case Type::Panel:
-            r.interval = juce::jmax (0.001f, (float) readNumber ("stepSize", 0.0));
+            r.interval = juce::jmax (0.001f, (float) readNumber (stepSizeId, 0.0));
             break;
 
         case Type::Other:

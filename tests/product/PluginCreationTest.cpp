@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace kobu::test
 {
@@ -160,6 +162,57 @@ TEST_F (PluginCreationFromData, APlainFileNamedLikeThePresetFolderDoesNotStopCre
 
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.loadFileAsString(), "not a folder");
+}
+
+TEST_F (PluginCreationFromData, LaterInstancesGetTheModuleTreeAndFilesTheEmbeddedBytesExpandTo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::ValueTree()> expandNow;
+        std::function<juce::ValueTree (const PluginCreationSource&)> expandForCreation;
+    };
+
+    const std::vector<Case> cases {
+        { "module tree", []
+          {
+              juce::ValueTree tree;
+              zstd::ZCompressor<PresetDictionaryProvider> compressor;
+              compressor.expand (EmbeddedData::get (EmbeddedData::Item::presetTree).toMemoryBlock(), tree);
+              return tree;
+          }, expandModuleTree },
+        { "external files", []
+          {
+              juce::ValueTree tree;
+              zstd::ZCompressor<JavascriptDictionaryProvider> compressor;
+              compressor.expand (EmbeddedData::get (EmbeddedData::Item::externalFiles).toMemoryBlock(), tree);
+              return tree;
+          }, expandExternalFiles },
+    };
+
+    // Two instances made and gone before, each restoring, compiling and changing its own tree.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto instance = create();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto expected = c.expandNow();
+        ASSERT_TRUE (expected.isValid());
+
+        auto first = c.expandForCreation (source);
+        auto second = c.expandForCreation (source);
+        EXPECT_TRUE (first.isEquivalentTo (expected));
+        EXPECT_EQ (second.toXmlString(), expected.toXmlString());
+
+        // Each is a tree of its own.
+        first.removeAllChildren (nullptr);
+        first.removeAllProperties (nullptr);
+        EXPECT_EQ (c.expandForCreation (source).toXmlString(), expected.toXmlString());
+    }
 }
 
 TEST_F (PluginCreationFromData, DamagedEmbeddedItemsStillGiveAnInstance)

@@ -5,6 +5,8 @@
 
 #include "nodegraph/dll/StaticLibraryHostFactory.h"
 
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -105,6 +107,50 @@ TEST_F (FrontendHandlerTest, TheUserPresetFolderFollowsItsRedirectOnlyToAnExisti
 
     link.deleteFile();
     EXPECT_EQ (FrontendHandler::getUserPresetDirectory(), presets);
+}
+
+TEST_F (FrontendHandlerTest, ASampleFolderScopeReadsTheRedirectOnceAndOnlyOnItsOwnThread)
+{
+    TemporaryFolder first, second;
+    auto link = FrontendHandler::getAppDataDirectory().getChildFile (FileHandlerBase::linkFileName);
+    FrontendHandler::getAppDataDirectory().createDirectory();
+
+    link.replaceWithText (first.getFolder().getFullPathName());
+    EXPECT_EQ (FrontendHandler::getSampleFolder(), first.getFolder());
+
+    {
+        const FrontendHandler::ScopedSampleFolder scope;
+        EXPECT_EQ (FrontendHandler::getSampleFolder(), first.getFolder());
+
+        // Written by someone else meanwhile: the scope keeps the folder it found.
+        link.replaceWithText (second.getFolder().getFullPathName());
+
+        {
+            const FrontendHandler::ScopedSampleFolder nested;
+            EXPECT_EQ (FrontendHandler::getSampleFolder(), first.getFolder());
+        }
+
+        EXPECT_EQ (FrontendHandler::getSampleFolder(), first.getFolder());
+
+        // Another thread reads the file.
+        juce::File seenElsewhere;
+        std::thread ([&seenElsewhere] { seenElsewhere = FrontendHandler::getSampleFolder(); }).join();
+        EXPECT_EQ (seenElsewhere, second.getFolder());
+
+        // A folder set on this thread is read at the next question.
+        FrontendHandler::setSampleFolder (first.getFolder());
+        EXPECT_EQ (FrontendHandler::getSampleFolder(), first.getFolder());
+        link.replaceWithText (second.getFolder().getFullPathName());
+        EXPECT_EQ (FrontendHandler::getSampleFolder(), first.getFolder());
+    }
+
+    // After the scope the file is read again.
+    EXPECT_EQ (FrontendHandler::getSampleFolder(), second.getFolder());
+
+    {
+        const FrontendHandler::ScopedSampleFolder scope;
+        EXPECT_EQ (FrontendHandler::getSampleFolder(), second.getFolder());
+    }
 }
 
 TEST_F (FrontendHandlerTest, StoredNetworksComeFirstCompiledOnesGetAChainTree)

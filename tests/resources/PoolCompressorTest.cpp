@@ -160,6 +160,37 @@ TEST (PoolCompressor, SampleMapsAreFramesMadeWithTheSampleMapDictionary)
     EXPECT_EQ (untouched.getType().toString(), "kept");
 }
 
+TEST (PoolCompressor, ASampleMapReadAgainIsTheStoredMapWhateverTheReadersBeforeDidWithTheirs)
+{
+    auto map = createSampleMap ("Piano/Hard", { "{PROJECT_FOLDER}E3.wav", "{PROJECT_FOLDER}F3.wav" }, 0, ";");
+    const auto bytes = writeToMemory (map);
+
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        SCOPED_TRACE (reader);
+        juce::ValueTree restored;
+        createFromMemory (bytes, restored);
+        ASSERT_TRUE (restored.isEquivalentTo (map));
+        EXPECT_EQ (restored.toXmlString(), map.toXmlString());
+
+        // What a loaded map does to its tree (samples removed, properties changed).
+        restored.setProperty ("ID", "changed", nullptr);
+        restored.removeAllChildren (nullptr);
+    }
+
+    // Another map of the same size is another map; damaged bytes still leave the tree alone.
+    auto other = createSampleMap ("Piano/Harp", { "{PROJECT_FOLDER}E3.wav", "{PROJECT_FOLDER}F3.wav" }, 0, ";");
+    juce::ValueTree restoredOther;
+    createFromMemory (writeToMemory (other), restoredOther);
+    EXPECT_TRUE (restoredOther.isEquivalentTo (other));
+
+    juce::MemoryBlock cut (bytes);
+    cut.setSize (cut.getSize() - 3);
+    juce::ValueTree untouched ("kept");
+    createFromMemory (cut, untouched);
+    EXPECT_EQ (untouched.getType().toString(), "kept");
+}
+
 TEST (PoolCompressor, TextsAndMidiFilesRoundTrip)
 {
     for (auto text : { juce::String ("var x = 1;\nConsole.print(x);"), juce::String::fromUTF8 ("\xc3\xa4\xc3\xb6\xc3\xbc"), juce::String() })

@@ -150,9 +150,11 @@ ModulatorChainFactoryType::ModulatorChainFactoryType (int voices, Modulation::Mo
       timeVariantFactory (std::make_unique<TimeVariantModulatorFactoryType> (m, ownerProcessor)),
       envelopeFactory (std::make_unique<EnvelopeModulatorFactoryType> (voices, m, ownerProcessor))
 {
-    typeNames.addArray (voiceStartFactory->getAllowedTypes());
-    typeNames.addArray (timeVariantFactory->getAllowedTypes());
-    typeNames.addArray (envelopeFactory->getAllowedTypes());
+    // The families' factories were made just now, with no constrainer: every listed type is
+    // allowed, so their lists are taken as they are (a chain is made for every module).
+    typeNames.addArray (voiceStartFactory->getTypeNames());
+    typeNames.addArray (timeVariantFactory->getTypeNames());
+    typeNames.addArray (envelopeFactory->getTypeNames());
 }
 
 ModulatorChainFactoryType::~ModulatorChainFactoryType()

@@ -305,6 +305,9 @@ void SampleMap::createSoundsAndFinishReading (const juce::ValueTree& tree)
     ReadWriteSpinLock::ScopedWriteLock sl (sampler->getSoundLock());
     delayNotifications = true;
 
+    // The samples are resolved against one sample folder, read once for the whole map.
+    const FrontendHandler::ScopedSampleFolder oneSampleFolder;
+
     auto* mc = sampler->getMainController();
     const int n = juce::jmax (1, tree.getNumChildren());
 

@@ -170,24 +170,78 @@ juce::File FrontendHandler::getDefaultSampleFolder()
                .getChildFile ("Samples");
 }
 
+namespace FrontendHandlerHelpers
+{
+    /** The sample folder held by the ScopedSampleFolders of this thread. */
+    struct HeldSampleFolder
+    {
+        int depth = 0;
+        bool found = false;
+        juce::File folder;
+    };
+
+    HeldSampleFolder& getHeldSampleFolder()
+    {
+        thread_local HeldSampleFolder held;
+        return held;
+    }
+
+    juce::File readSampleFolder();
+} // namespace FrontendHandlerHelpers
+
+FrontendHandler::ScopedSampleFolder::ScopedSampleFolder()
+{
+    ++FrontendHandlerHelpers::getHeldSampleFolder().depth;
+}
+
+FrontendHandler::ScopedSampleFolder::~ScopedSampleFolder()
+{
+    auto& held = FrontendHandlerHelpers::getHeldSampleFolder();
+
+    if (--held.depth == 0)
+    {
+        held.found = false;
+        held.folder = juce::File();
+    }
+}
+
 juce::File FrontendHandler::getSampleFolder()
 {
-    auto link = getAppDataDirectory().getChildFile (linkFileName);
+    auto& held = FrontendHandlerHelpers::getHeldSampleFolder();
+
+    if (held.depth == 0)
+        return FrontendHandlerHelpers::readSampleFolder();
+
+    if (! held.found)
+    {
+        held.folder = FrontendHandlerHelpers::readSampleFolder();
+        held.found = true;
+    }
+
+    return held.folder;
+}
+
+juce::File FrontendHandlerHelpers::readSampleFolder()
+{
+    auto link = FrontendHandler::getAppDataDirectory().getChildFile (FrontendHandler::linkFileName);
 
     if (! link.exists())
     {
-        auto folder = getDefaultSampleFolder();
-        setSampleFolder (folder);
+        auto folder = FrontendHandler::getDefaultSampleFolder();
+        FrontendHandler::setSampleFolder (folder);
         return folder;
     }
 
     // A redirect file that names no absolute path names no folder.
-    auto folder = getLinkTarget (link.loadFileAsString());
-    return FrontendHandlerHelpers::createFolderIfMissing (folder);
+    auto folder = FrontendHandler::getLinkTarget (link.loadFileAsString());
+    return createFolderIfMissing (folder);
 }
 
 void FrontendHandler::setSampleFolder (const juce::File& newFolder)
 {
+    // A scope on this thread reads the new folder at its next question.
+    FrontendHandlerHelpers::getHeldSampleFolder().found = false;
+
     getAppDataDirectory().getChildFile (linkFileName).replaceWithText (newFolder.getFullPathName());
 }
 

@@ -70,6 +70,21 @@ public:
     /** Records the folder as the sample folder. */
     static void setSampleFolder (const juce::File& newFolder);
 
+    /** While one lives, getSampleFolder() on its thread answers with the folder that its first
+        call in the scope found, instead of reading the redirect file again: a sample map
+        resolves all of its samples against one folder. Scopes nest (the outermost one keeps
+        the folder); other threads and calls after the scope read the file as usual.
+    */
+    class ScopedSampleFolder
+    {
+    public:
+        ScopedSampleFolder();
+        ~ScopedSampleFolder();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (ScopedSampleFolder)
+    };
+
     /** The default sample folder: music folder, company, product, "Samples". */
     static juce::File getDefaultSampleFolder();
 

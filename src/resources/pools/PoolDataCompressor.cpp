@@ -3,6 +3,7 @@
 #include "resources/images/ImageDecoder.h"
 #include "resources/pools/SampleMapDictionary.h"
 #include "update/ValueTreeStreamValidator.h"
+#include "resources/zstd/ExpandedTreeCache.h"
 #include "resources/zstd/ZCompressor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -111,17 +112,27 @@ void PoolBase::DataProvider::Compressor::create (juce::MemoryInputStream* input,
     juce::MemoryBlock compressed;
     stream->readIntoMemoryBlock (compressed);
 
-    juce::MemoryBlock content;
+    // Every instance loads the same sample maps out of the same pools: a map read before is
+    // copied rather than expanded and read again. Bytes that do not expand leave the tree as
+    // it was.
+    bool expanded = true;
 
+    auto tree = ExpandedTreeCache::getInstance().getCopy ("sampleMap", compressed, [&expanded] (const juce::MemoryBlock& bytes)
     {
-        auto& shared = PoolDataCompression::SharedSampleMapDecompressor::getInstance();
-        const juce::ScopedLock sl (shared.lock);
+        juce::MemoryBlock content;
 
-        if (shared.compressor.expand (compressed, content).failed())
-            return;
-    }
+        {
+            auto& shared = PoolDataCompression::SharedSampleMapDecompressor::getInstance();
+            const juce::ScopedLock sl (shared.lock);
+            expanded = shared.compressor.expand (bytes, content).wasOk();
+        }
 
-    *data = ValueTreeStreamValidator::readSafely (content.getData(), content.getSize());
+        return expanded ? ValueTreeStreamValidator::readSafely (content.getData(), content.getSize())
+                        : juce::ValueTree();
+    });
+
+    if (expanded)
+        *data = tree;
 }
 
 void PoolBase::DataProvider::Compressor::create (juce::MemoryInputStream* input, juce::Image* data) const
