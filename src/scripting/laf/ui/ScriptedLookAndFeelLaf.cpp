@@ -376,10 +376,13 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
         obj->setProperty (scriptedLafName ("enabled"), s.isEnabled());
         obj->setProperty (scriptedLafName ("text"), s.getName());
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (s));
-        obj->setProperty (scriptedLafName ("valueAsText"), s.getTextFromValue (s.getValue()));
+
+        // The value's text (with its suffix) under both names, made once.
+        const juce::var valueText (s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("valueAsText"), valueText);
         obj->setProperty (scriptedLafName ("value"), s.getValue());
         scriptedLafWriteModulation (*obj, s);
-        obj->setProperty (scriptedLafName ("valueSuffixString"), s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("valueSuffixString"), valueText);
         obj->setProperty (scriptedLafName ("suffix"), s.getTextValueSuffix());
         obj->setProperty (scriptedLafName ("skew"), s.getSkewFactor());
         obj->setProperty (scriptedLafName ("min"), s.getMinimum());
