@@ -83,7 +83,16 @@ namespace
         if (! values.modulationActive)
             values.valueNormalized = ScriptedLookAndFeel::Laf::getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), s.getValue());
 
-        values.writeToDynamicObject (obj.getProperties());
+        // The keys and order of ModulationDisplayValue::writeToDynamicObject(), under names
+        // made once: each knob of every paint writes them.
+        auto& p = obj.getProperties();
+        p.set (scriptedLafName ("valueNormalized"), values.valueNormalized);
+        p.set (scriptedLafName ("scaledValue"), values.scaledValue);
+        p.set (scriptedLafName ("addValue"), values.addValue);
+        p.set (scriptedLafName ("modulationActive"), values.modulationActive);
+        p.set (scriptedLafName ("modMinValue"), values.modMinValue);
+        p.set (scriptedLafName ("modMaxValue"), values.modMaxValue);
+        p.set (scriptedLafName ("lastModValue"), values.lastModValue);
     }
 } // namespace
 
