@@ -176,14 +176,15 @@ namespace
     }
 
     /** The children that are panels of this very class (whose paint is only their
-        background and a replay of their draw actions), painted as they are.
+        background and a replay of their draw actions), painted as they are: no transform,
+        cached image, effect or transparency of their own.
     */
     template <typename Function>
     void forEachPlainPanel (juce::Component& parent, Function&& f)
     {
         for (auto* child : parent.getChildren())
             if (child->isVisible() && typeid (*child) == typeid (BorderPanel) && ! child->isTransformed()
-                && child->getAlpha() == 1.0f && child->getCachedComponentImage() == nullptr)
+                && child->getAlpha() == 1.0f && child->getCachedComponentImage() == nullptr && child->getComponentEffect() == nullptr)
                 f (*static_cast<BorderPanel*> (child));
     }
 } // namespace

@@ -70,7 +70,7 @@ public:
 
     /** For the paint() of a parent, before it paints what lies below its panels: takes from
         the clip of g the pixels that the parent's visible panels (children of this very class,
-        painted as they are: no transform, buffer or transparency of their own) paint in an
+        painted as they are: no transform, buffer, effect or transparency of their own) paint in an
         opaque colour first. Nothing is taken where g does not map the parent's whole pixels
         onto whole pixels (a scale or a transform). Call dropPreparedSnapshots() from the
         parent's paintOverChildren().
