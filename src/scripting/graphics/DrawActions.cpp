@@ -1,6 +1,10 @@
 #include "scripting/graphics/DrawActions.h"
 
 #include "scripting/graphics/ImageEffects.h"
+#include "scripting/graphics/ScriptedDrawActions.h"
+
+#include <cmath>
+#include <optional>
 
 namespace kobu::DrawActions
 {
@@ -247,6 +251,102 @@ Handler::Iterator::Iterator (Handler* handler)
 ActionBase* Handler::Iterator::getNextAction() noexcept
 {
     return index < actions.size() ? actions.getObjectPointerUnchecked (index++) : nullptr;
+}
+
+namespace
+{
+    /** The pixels that a fill of the area covers wholly, within the bounds. The column at its
+        right edge is left out even when the edge falls on a pixel boundary: JUCE's edge tables
+        end a shape one step (1/256 pixel) short of its last pixel's right side, so that pixel
+        is blended with what lies below.
+    */
+    juce::Rectangle<int> wholePixelsInside (juce::Rectangle<float> area, juce::Rectangle<int> bounds)
+    {
+        if (! (std::isfinite (area.getX()) && std::isfinite (area.getY()) && std::isfinite (area.getRight()) && std::isfinite (area.getBottom())))
+            return {};
+
+        const auto left = std::ceil (area.getX()), top = std::ceil (area.getY());
+        const auto right = std::ceil (area.getRight()) - 1.0f, bottom = std::floor (area.getBottom());
+
+        if (! (right > left && bottom > top))
+            return {};
+
+        // Clamped before the conversion: an area far outside the bounds covers none of them.
+        const auto clampToBounds = [] (float v, int low, int high) { return (int) juce::jlimit ((float) low, (float) high, v); };
+        const auto x1 = clampToBounds (left, bounds.getX(), bounds.getRight());
+        const auto y1 = clampToBounds (top, bounds.getY(), bounds.getBottom());
+        const auto x2 = clampToBounds (right, bounds.getX(), bounds.getRight());
+        const auto y2 = clampToBounds (bottom, bounds.getY(), bounds.getBottom());
+
+        return juce::Rectangle<int>::leftTopRightBottom (x1, y1, x2, y2);
+    }
+
+    /** The whole pixels that JUCE's fill of the rounded rectangle covers: its corners are
+        curves inside squares of the (limited) corner size, so the rest is the cross between them.
+    */
+    juce::RectangleList<int> wholePixelsInside (const ScriptedDrawActions::fillRoundedRect& r, juce::Rectangle<int> bounds)
+    {
+        juce::RectangleList<int> area;
+
+        if (! r.corners.any())
+        {
+            area.add (wholePixelsInside (r.area, bounds));
+            return area;
+        }
+
+        if (! (std::isfinite (r.cornerSize) && r.cornerSize >= 0.0f))
+            return area;
+
+        // As Path::addRoundedRectangle() limits them.
+        const auto cornerX = juce::jlimit (0.0f, r.area.getWidth() * 0.5f, r.cornerSize);
+        const auto cornerY = juce::jlimit (0.0f, r.area.getHeight() * 0.5f, r.cornerSize);
+
+        area.add (wholePixelsInside (r.area.reduced (0.0f, cornerY), bounds));
+        area.add (wholePixelsInside (r.area.reduced (cornerX, 0.0f), bounds));
+        return area;
+    }
+} // namespace
+
+juce::RectangleList<int> Handler::Iterator::getOpaquelyFilledArea (int width, int height) const
+{
+    namespace Steps = ScriptedDrawActions;
+
+    const juce::Rectangle<int> bounds (juce::jmax (0, width), juce::jmax (0, height));
+
+    for (auto* a : actions)
+        if (a->needsCachedImage())
+            return {};
+
+    // The colour of the context before the list sets one is not known here.
+    std::optional<juce::Colour> colour;
+
+    for (auto* a : actions)
+    {
+        if (auto* c = dynamic_cast<const Steps::setColour*> (a))
+        {
+            colour = c->colour;
+            continue;
+        }
+
+        if (dynamic_cast<const Steps::setFont*> (a) != nullptr)
+            continue;
+
+        if (auto* f = dynamic_cast<const Steps::fillAll*> (a))
+            return f->colour.isOpaque() ? juce::RectangleList<int> (bounds) : juce::RectangleList<int>();
+
+        if (! (colour.has_value() && colour->isOpaque()))
+            return {};
+
+        if (auto* r = dynamic_cast<const Steps::fillRect*> (a))
+            return juce::RectangleList<int> (wholePixelsInside (r->area, bounds));
+
+        if (auto* r = dynamic_cast<const Steps::fillRoundedRect*> (a))
+            return wholePixelsInside (*r, bounds);
+
+        return {};
+    }
+
+    return {};
 }
 
 void Handler::Iterator::render (juce::Graphics& g, int width, int height, float displayScale)

@@ -266,6 +266,15 @@ public:
         */
         void render (juce::Graphics& g, int width, int height, float displayScale);
 
+        /** The whole pixels of a component of the size that a replay of the snapshot paints in
+            an opaque colour before anything else, so that whatever lies below them is never
+            seen: the pixels inside the first fill (fillAll, fillRect or fillRoundedRectangle,
+            rounded corners left out) when nothing but colour and font changes precede it and
+            its colour is opaque. Empty for any other list, and for a list that is drawn
+            through a cached image. In the component's coordinates, within its bounds.
+        */
+        juce::RectangleList<int> getOpaquelyFilledArea (int width, int height) const;
+
     private:
         juce::WeakReference<Handler> owner;
         juce::ReferenceCountedArray<ActionBase> actions;

@@ -311,225 +311,233 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
 {
     using M = GraphicsMethods;
 
-    registerMethod1 ("fillAll", [] (ApiClass* o, V c) { return M::add (o, new fillAll (M::colour (c))); });
-    registerMethod1 ("setColour", [] (ApiClass* o, V c) { return M::add (o, new setColour (M::colour (c))); });
-    registerMethod1 ("setOpacity", [] (ApiClass* o, V a) { return M::add (o, new setOpacity (M::num (a))); });
-    registerMethod2 ("drawRect", [] (ApiClass* o, V a, V b) { return M::add (o, new drawRect (M::area (o, a), M::clean (b))); });
-    registerMethod1 ("fillRect", [] (ApiClass* o, V a) { return M::add (o, new fillRect (M::area (o, a))); });
-    registerMethod3 ("drawRoundedRectangle", [] (ApiClass* o, V a, V corner, V border)
-    {
-        float size = 0.0f;
-        const auto flags = M::corners (corner, size);
-        return M::add (o, new drawRoundedRectangle (M::area (o, a), size, M::clean (border), flags));
-    });
-    registerMethod2 ("fillRoundedRectangle", [] (ApiClass* o, V a, V corner)
-    {
-        float size = 0.0f;
-        const auto flags = M::corners (corner, size);
-        return M::add (o, new fillRoundedRect (M::area (o, a), size, flags));
-    });
-    registerMethod5 ("drawLine", [] (ApiClass* o, V x1, V x2, V y1, V y2, V t)
-    {
-        return M::add (o, new drawLine (M::clean (x1), M::clean (y1), M::clean (x2), M::clean (y2), M::clean (t)));
-    });
-    registerMethod3 ("drawHorizontalLine", [] (ApiClass* o, V y, V l, V r) { return M::add (o, new drawHorizontalLine ((int) y, M::clean (l), M::clean (r))); });
-    registerMethod3 ("drawVerticalLine", [] (ApiClass* o, V x, V t, V b) { return M::add (o, new drawVerticalLine ((int) x, M::clean (t), M::clean (b))); });
-    registerMethod2 ("setFont", [] (ApiClass* o, V name, V size) { return M::setFontWith (o, name, size, 0.0f); });
-    registerMethod3 ("setFontWithSpacing", [] (ApiClass* o, V name, V size, V spacing) { return M::setFontWith (o, name, size, M::num (spacing)); });
-    registerMethod2 ("drawText", [] (ApiClass* o, V t, V a) { return M::add (o, new drawText (t.toString(), M::area (o, a), juce::Justification::centred)); });
-    registerMethod3 ("drawAlignedText", [] (ApiClass* o, V t, V a, V j) { return M::add (o, new drawText (t.toString(), M::area (o, a), M::justification (j))); });
-    registerMethod4 ("drawAlignedTextShadow", [] (ApiClass* o, V t, V a, V j, V data)
-    {
-        ShadowParameters s;
+    // Every graphics object reads the same method tables, registered with the first one: a
+    // look-and-feel makes an object for each widget and function it draws, and a fresh editor
+    // makes them all again.
+    static ClassMethods classMethods;
 
-        if (auto* obj = data.getDynamicObject())
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("fillAll", [] (ApiClass* o, V c) { return M::add (o, new fillAll (M::colour (c))); });
+        registerMethod1 ("setColour", [] (ApiClass* o, V c) { return M::add (o, new setColour (M::colour (c))); });
+        registerMethod1 ("setOpacity", [] (ApiClass* o, V a) { return M::add (o, new setOpacity (M::num (a))); });
+        registerMethod2 ("drawRect", [] (ApiClass* o, V a, V b) { return M::add (o, new drawRect (M::area (o, a), M::clean (b))); });
+        registerMethod1 ("fillRect", [] (ApiClass* o, V a) { return M::add (o, new fillRect (M::area (o, a))); });
+        registerMethod3 ("drawRoundedRectangle", [] (ApiClass* o, V a, V corner, V border)
         {
-            s.colour = obj->hasProperty ("Colour") ? M::colour (obj->getProperty ("Colour")) : juce::Colour (0xff000000);
-            const auto offset = getPointFromVar (obj->getProperty ("Offset"));
-            s.offset = { (int) offset.x, (int) offset.y };
-            s.inner = (bool) obj->getProperty ("Inner");
-            s.radius = (int) obj->getProperty ("Radius");
-            s.spread = (int) obj->getProperty ("Spread");
-        }
-        else
+            float size = 0.0f;
+            const auto flags = M::corners (corner, size);
+            return M::add (o, new drawRoundedRectangle (M::area (o, a), size, M::clean (border), flags));
+        });
+        registerMethod2 ("fillRoundedRectangle", [] (ApiClass* o, V a, V corner)
         {
-            s.colour = juce::Colour (0);
-            s.radius = 1;
-        }
-
-        return M::add (o, new drawTextShadow (t.toString(), M::area (o, a), M::justification (j), s));
-    });
-    registerMethod5 ("drawFittedText", [] (ApiClass* o, V t, V a, V j, V lines, V scale)
-    {
-        const auto r = M::area (o, a);
-        auto even = [] (float v) { return (int) std::nearbyint (v); };
-        return M::add (o, new drawFittedText (t.toString(), { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) },
-                                              M::justification (j), (int) lines, M::num (scale)));
-    });
-    registerMethod5 ("drawMultiLineText", [] (ApiClass* o, V t, V start, V width, V j, V leading)
-    {
-        auto at = [&start] (int i) { return start.isArray() && i < start.size() ? (int) start[i] : 0; };
-        return M::add (o, new drawMultiLineText (t.toString(), at (0), at (1), (int) width, M::justification (j), M::num (leading)));
-    });
-    // The renderer's own action is recorded: later changes of the renderer show in the list.
-    registerMethod1 ("drawMarkdownText", [] (ApiClass* o, V renderer)
-    {
-        if (auto* m = dynamic_cast<MarkdownObject*> (renderer.getObject()))
-            return M::add (o, m->getAction().get());
-
-        return juce::var();
-    });
-    registerMethod3 ("drawSVG", [] (ApiClass* o, V svg, V a, V opacity)
-    {
-        if (dynamic_cast<SVGObject*> (svg.getObject()) == nullptr)
-            return juce::var();
-
-        return M::add (o, new drawSVG (svg, getRectangleFromVar (a), M::num (opacity)));
-    });
-    registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
-    registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
-    registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
-    registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V scale, V yOffset)
-    {
-        // A look-and-feel's paint function draws the images loaded on its object by name;
-        // a name that none has draws nothing.
-        if (auto* laf = dynamic_cast<ScriptedLookAndFeel*> (M::get (o).getParent()))
+            float size = 0.0f;
+            const auto flags = M::corners (corner, size);
+            return M::add (o, new fillRoundedRect (M::area (o, a), size, flags));
+        });
+        registerMethod5 ("drawLine", [] (ApiClass* o, V x1, V x2, V y1, V y2, V t)
         {
-            const auto image = laf->getLoadedImage (name.toString());
-            const auto area = M::area (o, a);
-
-            if (! image.isValid() || area.getWidth() <= 0.0f)
-                return juce::var();
-
-            return M::add (o, new drawImage (image, area, (float) image.getWidth() / area.getWidth(), (int) yOffset));
-        }
-
-        return M::image (o, name, a, scale, yOffset);
-    });
-    registerMethod3 ("drawDropShadow", [] (ApiClass* o, V a, V c, V radius)
-    {
-        juce::Path p;
-        p.addRectangle (getIntRectangleFromVar (a, &M::get (o).rectangleResult));
-        return M::add (o, new drawDropShadow (p, M::shadowFrom (c, radius, {}, false)));
-    });
-    registerMethod5 ("drawDropShadowFromPath", [] (ApiClass* o, V p, V a, V c, V r, V off) { return M::shadowFromPath (o, p, a, c, r, off, false); });
-    registerMethod5 ("drawInnerShadowFromPath", [] (ApiClass* o, V p, V a, V c, V r, V off) { return M::shadowFromPath (o, p, a, c, r, off, true); });
-    registerMethod2 ("addDropShadowFromAlpha", [] (ApiClass* o, V c, V r) { return M::add (o, new addDropShadowFromAlpha (M::colour (c), (int) r)); });
-    registerMethod3 ("drawTriangle", [] (ApiClass* o, V a, V angle, V thickness)
-    {
-        const juce::PathStrokeType stroke (M::num (thickness), juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-        return M::triangle (o, a, angle, &stroke);
-    });
-    registerMethod2 ("fillTriangle", [] (ApiClass* o, V a, V angle) { return M::triangle (o, a, angle, nullptr); });
-    registerMethod2 ("fillPath", [] (ApiClass* o, V p, V a)
-    {
-        auto* po = M::path (p);
-
-        if (po == nullptr)
-            return juce::var();
-
-        auto copy = po->getPath();
-        const auto b = copy.getBounds();
-
-        if (! (b.getWidth() > 0.0f && b.getHeight() > 0.0f))
-            return juce::var();
-
-        if (M::isArea (a))
-            copy.applyTransform (ScriptedPostDrawActions::getFitTransform (b, M::area (o, a)));
-
-        return M::add (o, new fillPath (copy));
-    });
-    registerMethod3 ("drawPath", [] (ApiClass* o, V p, V a, V stroke)
-    {
-        auto* po = M::path (p);
-
-        if (po == nullptr)
-            return juce::var();
-
-        auto copy = po->getPath();
-
-        if (M::isArea (a))
+            return M::add (o, new drawLine (M::clean (x1), M::clean (y1), M::clean (x2), M::clean (y2), M::clean (t)));
+        });
+        registerMethod3 ("drawHorizontalLine", [] (ApiClass* o, V y, V l, V r) { return M::add (o, new drawHorizontalLine ((int) y, M::clean (l), M::clean (r))); });
+        registerMethod3 ("drawVerticalLine", [] (ApiClass* o, V x, V t, V b) { return M::add (o, new drawVerticalLine ((int) x, M::clean (t), M::clean (b))); });
+        registerMethod2 ("setFont", [] (ApiClass* o, V name, V size) { return M::setFontWith (o, name, size, 0.0f); });
+        registerMethod3 ("setFontWithSpacing", [] (ApiClass* o, V name, V size, V spacing) { return M::setFontWith (o, name, size, M::num (spacing)); });
+        registerMethod2 ("drawText", [] (ApiClass* o, V t, V a) { return M::add (o, new drawText (t.toString(), M::area (o, a), juce::Justification::centred)); });
+        registerMethod3 ("drawAlignedText", [] (ApiClass* o, V t, V a, V j) { return M::add (o, new drawText (t.toString(), M::area (o, a), M::justification (j))); });
+        registerMethod4 ("drawAlignedTextShadow", [] (ApiClass* o, V t, V a, V j, V data)
         {
-            const auto b = copy.getBounds();
+            ShadowParameters s;
+
+            if (auto* obj = data.getDynamicObject())
+            {
+                s.colour = obj->hasProperty ("Colour") ? M::colour (obj->getProperty ("Colour")) : juce::Colour (0xff000000);
+                const auto offset = getPointFromVar (obj->getProperty ("Offset"));
+                s.offset = { (int) offset.x, (int) offset.y };
+                s.inner = (bool) obj->getProperty ("Inner");
+                s.radius = (int) obj->getProperty ("Radius");
+                s.spread = (int) obj->getProperty ("Spread");
+            }
+            else
+            {
+                s.colour = juce::Colour (0);
+                s.radius = 1;
+            }
+
+            return M::add (o, new drawTextShadow (t.toString(), M::area (o, a), M::justification (j), s));
+        });
+        registerMethod5 ("drawFittedText", [] (ApiClass* o, V t, V a, V j, V lines, V scale)
+        {
             const auto r = M::area (o, a);
+            auto even = [] (float v) { return (int) std::nearbyint (v); };
+            return M::add (o, new drawFittedText (t.toString(), { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) },
+                                                  M::justification (j), (int) lines, M::num (scale)));
+        });
+        registerMethod5 ("drawMultiLineText", [] (ApiClass* o, V t, V start, V width, V j, V leading)
+        {
+            auto at = [&start] (int i) { return start.isArray() && i < start.size() ? (int) start[i] : 0; };
+            return M::add (o, new drawMultiLineText (t.toString(), at (0), at (1), (int) width, M::justification (j), M::num (leading)));
+        });
+        // The renderer's own action is recorded: later changes of the renderer show in the list.
+        registerMethod1 ("drawMarkdownText", [] (ApiClass* o, V renderer)
+        {
+            if (auto* m = dynamic_cast<MarkdownObject*> (renderer.getObject()))
+                return M::add (o, m->getAction().get());
 
-            if (! (b.getWidth() > 0.0f && b.getHeight() > 0.0f && r.getWidth() > 0.0f && r.getHeight() > 0.0f))
+            return juce::var();
+        });
+        registerMethod3 ("drawSVG", [] (ApiClass* o, V svg, V a, V opacity)
+        {
+            if (dynamic_cast<SVGObject*> (svg.getObject()) == nullptr)
                 return juce::var();
 
-            copy.applyTransform (ScriptedPostDrawActions::getFitTransform (b, r));
-        }
+            return M::add (o, new drawSVG (svg, getRectangleFromVar (a), M::num (opacity)));
+        });
+        registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
+        registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
+        registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
+        registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V scale, V yOffset)
+        {
+            // A look-and-feel's paint function draws the images loaded on its object by name;
+            // a name that none has draws nothing.
+            if (auto* laf = dynamic_cast<ScriptedLookAndFeel*> (M::get (o).getParent()))
+            {
+                const auto image = laf->getLoadedImage (name.toString());
+                const auto area = M::area (o, a);
 
-        return M::add (o, new drawPath (copy, getStrokeTypeFromVar (stroke)));
-    });
-    registerMethod2 ("rotate", [] (ApiClass* o, V angle, V centre)
-    {
-        const auto c = getPointFromVar (centre, &M::get (o).rectangleResult);
-        return M::add (o, new addTransform (juce::AffineTransform::rotation (M::clean (angle), c.x, c.y)));
-    });
-    registerMethod2 ("drawFFTSpectrum", [] (ApiClass* o, V fft, V a)
-    {
-        auto* f = dynamic_cast<ScriptFFT*> (fft.getObject());
+                if (! image.isValid() || area.getWidth() <= 0.0f)
+                    return juce::var();
 
-        if (f == nullptr)
+                return M::add (o, new drawImage (image, area, (float) image.getWidth() / area.getWidth(), (int) yOffset));
+            }
+
+            return M::image (o, name, a, scale, yOffset);
+        });
+        registerMethod3 ("drawDropShadow", [] (ApiClass* o, V a, V c, V radius)
+        {
+            juce::Path p;
+            p.addRectangle (getIntRectangleFromVar (a, &M::get (o).rectangleResult));
+            return M::add (o, new drawDropShadow (p, M::shadowFrom (c, radius, {}, false)));
+        });
+        registerMethod5 ("drawDropShadowFromPath", [] (ApiClass* o, V p, V a, V c, V r, V off) { return M::shadowFromPath (o, p, a, c, r, off, false); });
+        registerMethod5 ("drawInnerShadowFromPath", [] (ApiClass* o, V p, V a, V c, V r, V off) { return M::shadowFromPath (o, p, a, c, r, off, true); });
+        registerMethod2 ("addDropShadowFromAlpha", [] (ApiClass* o, V c, V r) { return M::add (o, new addDropShadowFromAlpha (M::colour (c), (int) r)); });
+        registerMethod3 ("drawTriangle", [] (ApiClass* o, V a, V angle, V thickness)
+        {
+            const juce::PathStrokeType stroke (M::num (thickness), juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+            return M::triangle (o, a, angle, &stroke);
+        });
+        registerMethod2 ("fillTriangle", [] (ApiClass* o, V a, V angle) { return M::triangle (o, a, angle, nullptr); });
+        registerMethod2 ("fillPath", [] (ApiClass* o, V p, V a)
+        {
+            auto* po = M::path (p);
+
+            if (po == nullptr)
+                return juce::var();
+
+            auto copy = po->getPath();
+            const auto b = copy.getBounds();
+
+            if (! (b.getWidth() > 0.0f && b.getHeight() > 0.0f))
+                return juce::var();
+
+            if (M::isArea (a))
+                copy.applyTransform (ScriptedPostDrawActions::getFitTransform (b, M::area (o, a)));
+
+            return M::add (o, new fillPath (copy));
+        });
+        registerMethod3 ("drawPath", [] (ApiClass* o, V p, V a, V stroke)
+        {
+            auto* po = M::path (p);
+
+            if (po == nullptr)
+                return juce::var();
+
+            auto copy = po->getPath();
+
+            if (M::isArea (a))
+            {
+                const auto b = copy.getBounds();
+                const auto r = M::area (o, a);
+
+                if (! (b.getWidth() > 0.0f && b.getHeight() > 0.0f && r.getWidth() > 0.0f && r.getHeight() > 0.0f))
+                    return juce::var();
+
+                copy.applyTransform (ScriptedPostDrawActions::getFitTransform (b, r));
+            }
+
+            return M::add (o, new drawPath (copy, getStrokeTypeFromVar (stroke)));
+        });
+        registerMethod2 ("rotate", [] (ApiClass* o, V angle, V centre)
+        {
+            const auto c = getPointFromVar (centre, &M::get (o).rectangleResult);
+            return M::add (o, new addTransform (juce::AffineTransform::rotation (M::clean (angle), c.x, c.y)));
+        });
+        registerMethod2 ("drawFFTSpectrum", [] (ApiClass* o, V fft, V a)
+        {
+            auto* f = dynamic_cast<ScriptFFT*> (fft.getObject());
+
+            if (f == nullptr)
+                return juce::var();
+
+            // The spectrum of the last run as it is now: later runs do not change this action.
+            auto image = f->getOutputSpectrum();
+
+            if (! image.isValid())
+                image = f->getInputSpectrum();
+
+            const auto parameters = f->getParameters();
+            const int quality = parameters != nullptr ? parameters->resamplingQuality : 0;
+            return M::add (o, new drawFFTSpectrum (quality, image, getRectangleFromVar (a)));
+        });
+        registerMethod1 ("beginLayer", [] (ApiClass* o, V onParent)
+        {
+            M::get (o).drawActionHandler.beginLayer (new DrawActions::ActionLayer ((bool) onParent));
             return juce::var();
+        });
+        registerMethod1 ("gaussianBlur", [] (ApiClass* o, V amount) { return M::addPost (o, new Post::guassianBlur ((int) amount)); });
+        registerMethod1 ("boxBlur", [] (ApiClass* o, V amount) { return M::addPost (o, new Post::boxBlur ((int) amount)); });
+        registerMethod0 ("desaturate", [] (ApiClass* o) { return M::addPost (o, new Post::desaturate()); });
+        registerMethod1 ("addNoise", [] (ApiClass* o, V data) { return M::noise (o, data); });
+        registerMethod3 ("applyMask", [] (ApiClass* o, V p, V a, V invert) { return M::mask (o, p, a, invert); });
+        registerMethod2 ("flip", [] (ApiClass* o, V horizontally, V a)
+        {
+            const auto r = getIntRectangleFromVar (a, &M::get (o).rectangleResult);
+            const auto t = (bool) horizontally ? juce::AffineTransform (-1.0f, 0.0f, (float) r.getWidth(), 0.0f, 1.0f, 0.0f)
+                                               : juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, -1.0f, (float) r.getHeight());
+            return M::add (o, new addTransform (t));
+        });
+        registerMethod3 ("applyHSL", [] (ApiClass* o, V h, V s, V l) { return M::addPost (o, new Post::applyHSL (M::num (h), M::num (s), M::num (l))); });
+        registerMethod1 ("applyGamma", [] (ApiClass* o, V gamma) { return M::addPost (o, new Post::applyGamma (M::num (gamma))); });
+        registerMethod2 ("applyGradientMap", [] (ApiClass* o, V a, V b) { return M::addPost (o, new Post::applyGradientMap (M::colour (a), M::colour (b))); });
+        registerMethod1 ("applySharpness", [] (ApiClass* o, V d) { return M::addPost (o, new Post::applySharpness ((int) d)); });
+        registerMethod0 ("applySepia", [] (ApiClass* o) { return M::addPost (o, new Post::applySepia()); });
+        registerMethod3 ("applyVignette", [] (ApiClass* o, V a, V b, V c) { return M::addPost (o, new Post::applyVignette (M::num (a), M::num (b), M::num (c))); });
+        registerMethod2 ("applyShader", [] (ApiClass* o, V shader, V a)
+        {
+            auto* s = dynamic_cast<ScriptShader*> (shader.getObject());
 
-        // The spectrum of the last run as it is now: later runs do not change this action.
-        auto image = f->getOutputSpectrum();
+            if (s == nullptr)
+                return juce::var (false);
 
-        if (! image.isValid())
-            image = f->getInputSpectrum();
+            const auto r = M::area (o, a);
+            auto even = [] (float v) { return (int) std::nearbyint (v); };
+            M::add (o, new ScriptedDrawActions::addShader (&M::get (o).drawActionHandler, s, { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) }));
+            return juce::var (true);
+        });
+        registerMethod0 ("endLayer", [] (ApiClass* o) { M::get (o).drawActionHandler.endLayer(); return juce::var(); });
+        registerMethod2 ("beginBlendLayer", [] (ApiClass* o, V mode, V alpha)
+        {
+            const auto index = ImageEffects::getBlendModeIndex (juce::Identifier (mode.toString().isEmpty() ? "-" : mode.toString()));
 
-        const auto parameters = f->getParameters();
-        const int quality = parameters != nullptr ? parameters->resamplingQuality : 0;
-        return M::add (o, new drawFFTSpectrum (quality, image, getRectangleFromVar (a)));
+            if (index >= 0)
+                M::get (o).drawActionHandler.beginLayer (new DrawActions::BlendingLayer (index, M::num (alpha)));
+
+            return juce::var();
+        });
+        registerMethod1 ("getStringWidth", [] (ApiClass* o, V text) { return juce::var ((double) M::get (o).getStringWidth (text.toString())); });
+        registerMethod1 ("drawRepaintMarker", [] (ApiClass* o, V label) { return M::add (o, new drawRepaintMarker (label.toString())); });
     });
-    registerMethod1 ("beginLayer", [] (ApiClass* o, V onParent)
-    {
-        M::get (o).drawActionHandler.beginLayer (new DrawActions::ActionLayer ((bool) onParent));
-        return juce::var();
-    });
-    registerMethod1 ("gaussianBlur", [] (ApiClass* o, V amount) { return M::addPost (o, new Post::guassianBlur ((int) amount)); });
-    registerMethod1 ("boxBlur", [] (ApiClass* o, V amount) { return M::addPost (o, new Post::boxBlur ((int) amount)); });
-    registerMethod0 ("desaturate", [] (ApiClass* o) { return M::addPost (o, new Post::desaturate()); });
-    registerMethod1 ("addNoise", [] (ApiClass* o, V data) { return M::noise (o, data); });
-    registerMethod3 ("applyMask", [] (ApiClass* o, V p, V a, V invert) { return M::mask (o, p, a, invert); });
-    registerMethod2 ("flip", [] (ApiClass* o, V horizontally, V a)
-    {
-        const auto r = getIntRectangleFromVar (a, &M::get (o).rectangleResult);
-        const auto t = (bool) horizontally ? juce::AffineTransform (-1.0f, 0.0f, (float) r.getWidth(), 0.0f, 1.0f, 0.0f)
-                                           : juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, -1.0f, (float) r.getHeight());
-        return M::add (o, new addTransform (t));
-    });
-    registerMethod3 ("applyHSL", [] (ApiClass* o, V h, V s, V l) { return M::addPost (o, new Post::applyHSL (M::num (h), M::num (s), M::num (l))); });
-    registerMethod1 ("applyGamma", [] (ApiClass* o, V gamma) { return M::addPost (o, new Post::applyGamma (M::num (gamma))); });
-    registerMethod2 ("applyGradientMap", [] (ApiClass* o, V a, V b) { return M::addPost (o, new Post::applyGradientMap (M::colour (a), M::colour (b))); });
-    registerMethod1 ("applySharpness", [] (ApiClass* o, V d) { return M::addPost (o, new Post::applySharpness ((int) d)); });
-    registerMethod0 ("applySepia", [] (ApiClass* o) { return M::addPost (o, new Post::applySepia()); });
-    registerMethod3 ("applyVignette", [] (ApiClass* o, V a, V b, V c) { return M::addPost (o, new Post::applyVignette (M::num (a), M::num (b), M::num (c))); });
-    registerMethod2 ("applyShader", [] (ApiClass* o, V shader, V a)
-    {
-        auto* s = dynamic_cast<ScriptShader*> (shader.getObject());
-
-        if (s == nullptr)
-            return juce::var (false);
-
-        const auto r = M::area (o, a);
-        auto even = [] (float v) { return (int) std::nearbyint (v); };
-        M::add (o, new ScriptedDrawActions::addShader (&M::get (o).drawActionHandler, s, { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) }));
-        return juce::var (true);
-    });
-    registerMethod0 ("endLayer", [] (ApiClass* o) { M::get (o).drawActionHandler.endLayer(); return juce::var(); });
-    registerMethod2 ("beginBlendLayer", [] (ApiClass* o, V mode, V alpha)
-    {
-        const auto index = ImageEffects::getBlendModeIndex (juce::Identifier (mode.toString().isEmpty() ? "-" : mode.toString()));
-
-        if (index >= 0)
-            M::get (o).drawActionHandler.beginLayer (new DrawActions::BlendingLayer (index, M::num (alpha)));
-
-        return juce::var();
-    });
-    registerMethod1 ("getStringWidth", [] (ApiClass* o, V text) { return juce::var ((double) M::get (o).getStringWidth (text.toString())); });
-    registerMethod1 ("drawRepaintMarker", [] (ApiClass* o, V label) { return M::add (o, new drawRepaintMarker (label.toString())); });
 
     // Errors found while recording reach nobody; the handler only keeps the function.
     juce::WeakReference<ProcessorWithScriptingContent> owner (processor);

@@ -3,16 +3,15 @@
 namespace kobu
 {
 
-bool StrokedPathCache::hasAtMostElements (const juce::Path& path, int maxElements)
+int StrokedPathCache::countElementsUpTo (const juce::Path& path, int maxElements)
 {
     juce::Path::Iterator it (path);
     int n = 0;
 
-    while (it.next())
-        if (++n > maxElements)
-            return false;
+    while (n <= maxElements && it.next())
+        ++n;
 
-    return true;
+    return n;
 }
 
 const juce::Path& StrokedPathCache::getStroke (const juce::Path& path, const juce::PathStrokeType& type,
@@ -34,11 +33,32 @@ const juce::Path& StrokedPathCache::getStroke (const juce::Path& path, const juc
         }
     }
 
-    if (! hasAtMostElements (path, maxCachedElements))
+    const auto numElements = countElementsUpTo (path, maxCachedElements);
+
+    if (numElements > maxCachedElements)
     {
         uncached.clear();
         type.createStrokedPath (uncached, path, transform, physicalPixelScale);
         return uncached;
+    }
+
+    const auto leastRecentlyUsed = [this]
+    {
+        auto oldest = entries.begin();
+
+        for (auto e = entries.begin(); e != entries.end(); ++e)
+            if (e->lastUse < oldest->lastUse)
+                oldest = e;
+
+        return oldest;
+    };
+
+    // Room for the new source within the bound, the least recently used ones going first.
+    while (! entries.empty() && numElementsKept + numElements > maxElementsInAll)
+    {
+        const auto oldest = leastRecentlyUsed();
+        numElementsKept -= oldest->numElements;
+        entries.erase (oldest);
     }
 
     Entry* target = nullptr;
@@ -49,13 +69,12 @@ const juce::Path& StrokedPathCache::getStroke (const juce::Path& path, const juc
     }
     else
     {
-        target = &entries.front();
-
-        for (auto& e : entries)
-            if (e.lastUse < target->lastUse)
-                target = &e;
+        target = &*leastRecentlyUsed();
+        numElementsKept -= target->numElements;
     }
 
+    target->numElements = numElements;
+    numElementsKept += numElements;
     target->source = path;
     target->type = type;
     target->transform = transform;
@@ -84,6 +103,7 @@ void StrokedPathCache::clear()
     entries.clear();
     uncached.clear();
     numHits = 0;
+    numElementsKept = 0;
 }
 
 } // namespace kobu

@@ -19,8 +19,11 @@ namespace kobu
     four are the same, compared exactly: the outline filled is then the one JUCE would have
     made, and the pixels drawn are the same.
 
-    Paths of more than maxCachedElements elements (waveforms, long curves that change with each
-    paint) are stroked as before and not kept.
+    Paths of more than maxCachedElements elements are stroked as before and not kept. A
+    waveform's outline (about two elements per pixel of its width) is kept: the next editor of
+    the same sound draws the same one. The kept sources have at most maxElementsInAll elements
+    together (a few MB with their outlines); a new one lets the least recently used ones go
+    until it fits.
 
     Each thread has its own cache (forThisThread()), so that a paint never waits for another
     thread's.
@@ -29,7 +32,8 @@ class StrokedPathCache
 {
 public:
     static constexpr int maxNumEntries = 64;
-    static constexpr int maxCachedElements = 512;
+    static constexpr int maxCachedElements = 4096;
+    static constexpr int maxElementsInAll = 4 * maxCachedElements;
 
     StrokedPathCache() = default;
 
@@ -51,6 +55,9 @@ public:
 
     int getNumEntries() const noexcept                          { return (int) entries.size(); }
 
+    /** The elements of all kept source paths. */
+    int getNumElementsKept() const noexcept                     { return numElementsKept; }
+
     /** How many getStroke() calls were answered from a kept outline. */
     int64_t getNumHits() const noexcept                         { return numHits; }
 
@@ -65,14 +72,17 @@ private:
         float scale = 1.0f;
         juce::Path stroke;
         uint64_t lastUse = 0;
+        int numElements = 0;
     };
 
-    static bool hasAtMostElements (const juce::Path& path, int maxElements);
+    /** The path's number of elements, counted up to one more than maxElements. */
+    static int countElementsUpTo (const juce::Path& path, int maxElements);
 
     std::vector<Entry> entries;
     juce::Path uncached;
     uint64_t useCounter = 0;
     int64_t numHits = 0;
+    int numElementsKept = 0;
 
     JUCE_DECLARE_NON_COPYABLE (StrokedPathCache)
 };

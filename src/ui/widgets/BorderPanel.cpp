@@ -7,6 +7,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <typeinfo>
+
 namespace kobu
 {
 
@@ -144,8 +146,67 @@ void BorderPanel::paint (juce::Graphics& g)
         h->setPanelPosition (target != nullptr ? target->getLocalPoint (this, juce::Point<int>()) : juce::Point<int>());
     }
 
-    DrawActions::Handler::Iterator it (drawHandler.get());
+    // The list a parent looked at before it painted below this panel, else the current one.
+    auto it = preparedSnapshot.has_value() ? std::move (*preparedSnapshot) : DrawActions::Handler::Iterator (drawHandler.get());
+    preparedSnapshot.reset();
     it.render (g, getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+juce::RectangleList<int> BorderPanel::prepareOpaquelyPaintedArea()
+{
+    preparedSnapshot.emplace (drawHandler.get());
+    return preparedSnapshot->getOpaquelyFilledArea (getWidth(), getHeight());
+}
+
+namespace
+{
+    /** True when the context maps the component's whole pixels onto whole pixels of its target
+        (no scale, no transform of the component or a parent).
+    */
+    bool paintsOnWholePixels (const juce::Component& c, juce::Graphics& g)
+    {
+        if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+            return false;
+
+        for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+            if (p->isTransformed())
+                return false;
+
+        return true;
+    }
+
+    /** The children that are panels of this very class (whose paint is only their
+        background and a replay of their draw actions), painted as they are: no transform,
+        cached image, effect or transparency of their own.
+    */
+    template <typename Function>
+    void forEachPlainPanel (juce::Component& parent, Function&& f)
+    {
+        for (auto* child : parent.getChildren())
+            if (child->isVisible() && typeid (*child) == typeid (BorderPanel) && ! child->isTransformed()
+                && child->getAlpha() == 1.0f && child->getCachedComponentImage() == nullptr && child->getComponentEffect() == nullptr)
+                f (*static_cast<BorderPanel*> (child));
+    }
+} // namespace
+
+void BorderPanel::excludeOpaquelyPaintedAreas (juce::Graphics& g, juce::Component& parent)
+{
+    if (! paintsOnWholePixels (parent, g))
+        return;
+
+    forEachPlainPanel (parent, [&g] (BorderPanel& panel)
+    {
+        auto covered = panel.prepareOpaquelyPaintedArea();
+        covered.offsetAll (panel.getPosition());
+
+        for (const auto& r : covered)
+            g.excludeClipRegion (r);
+    });
+}
+
+void BorderPanel::dropPreparedSnapshots (juce::Component& parent)
+{
+    forEachPlainPanel (parent, [] (BorderPanel& panel) { panel.dropPreparedSnapshot(); });
 }
 
 void BorderPanel::paintPlainBackground (juce::Graphics& g)

@@ -3,6 +3,8 @@
 #include "scripting/graphics/DrawActions.h"
 #include "ui/widgets/MouseCallbackComponent.h"
 
+#include <optional>
+
 namespace kobu
 {
 
@@ -51,6 +53,42 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Takes the snapshot of the draw actions that the next paint() replays and returns the
+        pixels that this replay paints in an opaque colour before anything else (see
+        DrawActions::Handler::Iterator::getOpaquelyFilledArea()), in the panel's coordinates.
+        A parent may leave them out of what it paints below the panel, since the panel's paint
+        covers them whatever lies there; the panel then paints the list that was looked at,
+        even if its handler publishes another one meanwhile. A parent that prepares panels
+        calls dropPreparedSnapshot() for each after its children have painted, so that a
+        panel that was not painted in that pass takes the current list next time.
+    */
+    juce::RectangleList<int> prepareOpaquelyPaintedArea();
+
+    /** Lets go of the snapshot that prepareOpaquelyPaintedArea() took, if paint() did not use it. */
+    void dropPreparedSnapshot()                             { preparedSnapshot.reset(); }
+
+    /** For the paint() of a parent, before it paints what lies below its panels: takes from
+        the clip of g the pixels that the parent's visible panels (children of this very class,
+        painted as they are: no transform, buffer, effect or transparency of their own) paint in an
+        opaque colour first. Nothing is taken where g does not map the parent's whole pixels
+        onto whole pixels (a scale or a transform). Call dropPreparedSnapshots() from the
+        parent's paintOverChildren().
+
+        @code
+        void paint (juce::Graphics& g) override
+        {
+            BorderPanel::excludeOpaquelyPaintedAreas (g, *this);
+            g.fillAll (background);
+        }
+
+        void paintOverChildren (juce::Graphics&) override    { BorderPanel::dropPreparedSnapshots (*this); }
+        @endcode
+    */
+    static void excludeOpaquelyPaintedAreas (juce::Graphics& g, juce::Component& parent);
+
+    /** Drops the snapshots that excludeOpaquelyPaintedAreas() prepared for the parent's panels. */
+    static void dropPreparedSnapshots (juce::Component& parent);
     void buttonClicked (juce::Button* b) override;
     void newPaintActionsAvailable() override                { repaint(); }
 
@@ -70,6 +108,7 @@ private:
 
     juce::ImageButton closeButton;
     juce::WeakReference<DrawActions::Handler> drawHandler;
+    std::optional<DrawActions::Handler::Iterator> preparedSnapshot;
     bool popupPanel = false;
 
     JUCE_DECLARE_NON_COPYABLE (BorderPanel)

@@ -161,6 +161,55 @@ TEST (StrokedPathCache, KeepsAtMostItsEntriesAndLeavesLongPathsOut)
     EXPECT_EQ (cache.getNumEntries(), 0);
 }
 
+TEST (StrokedPathCache, WaveformsAreKeptWithinTheBoundOfAllElementsAndStillStrokedAsJuceDoes)
+{
+    StrokedPathCache cache;
+    const juce::PathStrokeType type (1.0f);
+
+    const auto waveform = [] (int numElements, float phase)
+    {
+        juce::Path wave;
+        wave.startNewSubPath (0.0f, 40.0f);
+
+        for (int x = 1; x < numElements; ++x)
+            wave.lineTo ((float) x * 0.5f, 40.0f + 30.0f * std::sin ((float) x * 0.05f + phase));
+
+        return wave;
+    };
+
+    // A thumbnail's outline drawn again (the next editor of the same sound) is the kept one.
+    const auto wave = waveform (1200, 0.0f);
+    juce::Path expected;
+    type.createStrokedPath (expected, wave, {}, 1.0f);
+    EXPECT_EQ (cache.getStroke (wave, type, {}, 1.0f), expected);
+    EXPECT_EQ (cache.getStroke (wave, type, {}, 1.0f), expected);
+    EXPECT_EQ (cache.getNumHits(), 1);
+
+    // Waveforms that change with each paint: the kept ones stay within the bound, the newest
+    // among them, and each stroke is JUCE's own.
+    const auto small = waveform (3, 0.0f);
+    cache.getStroke (small, type, {}, 1.0f);
+
+    for (int i = 1; i <= 12; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto changed = waveform (StrokedPathCache::maxCachedElements - 1, (float) i);
+        juce::Path expectedChanged;
+        type.createStrokedPath (expectedChanged, changed, {}, 1.0f);
+        EXPECT_EQ (cache.getStroke (changed, type, {}, 1.0f), expectedChanged);
+        EXPECT_LE (cache.getNumElementsKept(), StrokedPathCache::maxElementsInAll);
+        EXPECT_GE (cache.getNumEntries(), 1);
+    }
+
+    const auto hitsBefore = cache.getNumHits();
+    const auto last = waveform (StrokedPathCache::maxCachedElements - 1, 12.0f);
+    cache.getStroke (last, type, {}, 1.0f);
+    EXPECT_EQ (cache.getNumHits(), hitsBefore + 1) << "the newest is kept";
+
+    cache.clear();
+    EXPECT_EQ (cache.getNumElementsKept(), 0);
+}
+
 TEST (StrokedPathCache, AScriptedRoundedEdgeDrawsAsJucesOwnRoundedRectangle)
 {
     StrokedPathCache::forThisThread().clear();

@@ -1,4 +1,5 @@
 #include "scripting/graphics/DrawActionTestHelpers.h"
+#include "scripting/graphics/ScriptedDrawActions.h"
 
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace kobu::test
@@ -164,6 +166,153 @@ TEST (BorderPanelImages, BorderAndGradient)
     handler.flush();
 
     EXPECT_MATCHES_REFERENCE_IMAGES (panel, "borderpanel-gradient");
+}
+
+
+//==============================================================================
+namespace
+{
+    /** A parent that fills its background below its panels, leaving out what they cover
+        opaquely when asked to.
+    */
+    struct BackdropBelowPanels : public juce::Component
+    {
+        explicit BackdropBelowPanels (bool shouldLeaveOutCoveredPixels) : leaveOut (shouldLeaveOutCoveredPixels) {}
+
+        void paint (juce::Graphics& g) override
+        {
+            if (leaveOut)
+                BorderPanel::excludeOpaquelyPaintedAreas (g, *this);
+
+            g.fillAll (juce::Colour (0xffff2000));
+        }
+
+        void paintOverChildren (juce::Graphics&) override    { BorderPanel::dropPreparedSnapshots (*this); }
+
+        bool leaveOut;
+    };
+
+    using ActionList = std::vector<DrawActions::ActionBase*>;
+
+    struct PanelCase
+    {
+        const char* what;
+        std::function<ActionList()> actions;
+        bool covers;            // whether the recording is known to cover some pixels opaquely
+        bool transformed = false;
+    };
+
+    namespace Steps = ScriptedDrawActions;
+
+    /** The parent with one panel at an odd position, painted into an image. */
+    juce::Image paintBackdrop (const PanelCase& c, bool leaveOut, juce::RectangleList<int>* coveredByPanel = nullptr)
+    {
+        DrawActions::Handler handler;
+
+        for (auto* a : c.actions())
+            handler.addDrawAction (a);
+
+        handler.flush();
+
+        BackdropBelowPanels parent (leaveOut);
+        parent.setSize (90, 70);
+
+        BorderPanel panel (&handler);
+        panel.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
+        panel.setBorder (0.0f, 0.0f);
+        panel.setBounds (7, 5, 61, 43);
+
+        if (c.transformed)
+            panel.setTransform (juce::AffineTransform::translation (0.5f, 0.0f));
+
+        parent.addAndMakeVisible (panel);
+
+        if (coveredByPanel != nullptr)
+        {
+            *coveredByPanel = panel.prepareOpaquelyPaintedArea();
+            panel.dropPreparedSnapshot();
+        }
+
+        return paintIntoImage (parent);
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << a.getPixelAt (x, y).toDisplayString (true)
+                                  << " instead of " << b.getPixelAt (x, y).toDisplayString (true);
+                    return false;
+                }
+
+        return true;
+    }
+} // namespace
+
+TEST (BorderPanel, APanelsOpaqueFirstFillLetsItsParentLeaveOutTheBackgroundAndNoPixelChanges)
+{
+    const juce::Colour panelColour (0xff2e3e4e), seeThrough (0x802e3e4e);
+    const auto colour = [] (juce::Colour c) { return new Steps::setColour (c); };
+    const auto roundedOnlyTopLeft = [] { Steps::CornerFlags f; f.allRounded = false; f.topRight = f.bottomLeft = f.bottomRight = false; return f; };
+
+    const PanelCase cases[] = {
+        { "a rectangle over the whole panel", [&] { return ActionList { colour (panelColour), new Steps::fillRect ({ 0.0f, 0.0f, 61.0f, 43.0f }) }; }, true },
+        { "a rectangle between pixels", [&] { return ActionList { colour (panelColour), new Steps::fillRect ({ 2.5f, 3.25f, 30.6f, 20.3f }) }; }, true },
+        { "a rectangle beyond the panel", [&] { return ActionList { colour (panelColour), new Steps::fillRect ({ -10.0f, -10.0f, 90.0f, 70.0f }) }; }, true },
+        { "a rounded rectangle over the whole panel", [&] { return ActionList { colour (panelColour), new Steps::fillRoundedRect ({ 0.0f, 0.0f, 61.0f, 43.0f }, 6.0f, {}) }; }, true },
+        { "a rounded rectangle between pixels", [&] { return ActionList { colour (panelColour), new Steps::fillRoundedRect ({ 1.5f, 2.7f, 50.2f, 30.4f }, 4.5f, {}) }; }, true },
+        { "corners larger than half the height", [&] { return ActionList { colour (panelColour), new Steps::fillRoundedRect ({ 0.0f, 0.0f, 61.0f, 30.0f }, 20.0f, {}) }; }, true },
+        { "corners larger than half of both sides (an oval)", [&] { return ActionList { colour (panelColour), new Steps::fillRoundedRect ({ 0.0f, 0.0f, 61.0f, 30.0f }, 40.0f, {}) }; }, false },
+        { "one rounded corner", [&] { return ActionList { colour (panelColour), new Steps::fillRoundedRect ({ 0.0f, 0.0f, 61.0f, 43.0f }, 8.0f, roundedOnlyTopLeft()) }; }, true },
+        { "a fill of everything", [&] { return ActionList { new Steps::fillAll (panelColour) }; }, true },
+        { "a font and two colours before the fill", [&] { return ActionList { colour (seeThrough), new Steps::setFont (juce::Font (13.0f)), colour (panelColour), new Steps::fillRect ({ 0.0f, 0.0f, 40.0f, 43.0f }) }; }, true },
+        { "a see-through colour", [&] { return ActionList { colour (seeThrough), new Steps::fillRect ({ 0.0f, 0.0f, 61.0f, 43.0f }) }; }, false },
+        { "a see-through fill of everything", [&] { return ActionList { new Steps::fillAll (seeThrough) }; }, false },
+        { "no colour set before the fill", [&] { return ActionList { new Steps::fillRect ({ 0.0f, 0.0f, 61.0f, 43.0f }) }; }, false },
+        { "an outline drawn before the fill", [&] { return ActionList { colour (panelColour), new Steps::drawRect ({ 0.0f, 0.0f, 61.0f, 43.0f }, 2.0f), new Steps::fillRect ({ 0.0f, 0.0f, 61.0f, 43.0f }) }; }, false },
+        { "a negative corner size", [&] { return ActionList { colour (panelColour), new Steps::fillRoundedRect ({ 0.0f, 0.0f, 61.0f, 43.0f }, -3.0f, {}) }; }, false },
+        { "a panel moved by half a pixel", [&] { return ActionList { colour (panelColour), new Steps::fillRect ({ 0.0f, 0.0f, 61.0f, 43.0f }) }; }, true, true },
+        { "nothing recorded", [] { return ActionList {}; }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::RectangleList<int> covered;
+        const auto leftOut = paintBackdrop (c, true, &covered);
+        const auto whole = paintBackdrop (c, false);
+
+        EXPECT_EQ (! covered.isEmpty(), c.covers);
+        EXPECT_TRUE (juce::Rectangle<int> (61, 43).contains (covered.getBounds()) || covered.isEmpty()) << covered.getBounds().toString();
+        EXPECT_TRUE (samePixels (leftOut, whole));
+    }
+}
+
+TEST (BorderPanel, APreparedPanelPaintsTheListItsParentLookedAtUntilTheSnapshotIsDropped)
+{
+    DrawActions::Handler handler;
+    BorderPanel panel (&handler);
+    panel.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
+    panel.setSize (20, 20);
+
+    handler.addDrawAction (new Steps::fillAll (juce::Colours::blue));
+    handler.flush();
+    EXPECT_EQ (panel.prepareOpaquelyPaintedArea().getBounds(), juce::Rectangle<int> (20, 20));
+
+    // Published between the parent's look and the panel's paint: the pixels the parent left
+    // out are still covered by the list it looked at.
+    handler.addDrawAction (new Steps::fillAll (juce::Colour (0x400000ff)));
+    handler.flush();
+    EXPECT_EQ (paintIntoImage (panel).getPixelAt (10, 10), juce::Colours::blue);
+
+    // Used once: the next paint shows the current list.
+    EXPECT_EQ (paintIntoImage (panel).getPixelAt (10, 10).getAlpha(), 0x40);
+
+    panel.prepareOpaquelyPaintedArea();
+    panel.dropPreparedSnapshot();
+    EXPECT_EQ (paintIntoImage (panel).getPixelAt (10, 10).getAlpha(), 0x40);
 }
 
 } // namespace kobu::test

@@ -13,6 +13,7 @@
 #include "ui/widgets/MatrixSliderDrag.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
+#include "ui/widgets/BorderPanel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -536,11 +537,17 @@ juce::Component* ScriptContentComponent::getWidgetFor (const juce::Identifier& c
 //==============================================================================
 void ScriptContentComponent::paint (juce::Graphics& g)
 {
+    // The background is left out where a panel above it paints an opaque fill first (panels
+    // of a paint routine usually fill their own area): those pixels are replaced whatever
+    // lies there.
+    BorderPanel::excludeOpaquelyPaintedAreas (g, *this);
     g.fillAll (juce::Colour (0xff252525));
 }
 
 void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
 {
+    BorderPanel::dropPreparedSnapshots (*this);
+
     if (! showRebuildingMessage)
         return;
 

@@ -83,7 +83,16 @@ namespace
         if (! values.modulationActive)
             values.valueNormalized = ScriptedLookAndFeel::Laf::getProportion (s.getMinimum(), s.getMaximum(), s.getSkewFactor(), s.getValue());
 
-        values.writeToDynamicObject (obj.getProperties());
+        // The keys and order of ModulationDisplayValue::writeToDynamicObject(), under names
+        // made once: each knob of every paint writes them.
+        auto& p = obj.getProperties();
+        p.set (scriptedLafName ("valueNormalized"), values.valueNormalized);
+        p.set (scriptedLafName ("scaledValue"), values.scaledValue);
+        p.set (scriptedLafName ("addValue"), values.addValue);
+        p.set (scriptedLafName ("modulationActive"), values.modulationActive);
+        p.set (scriptedLafName ("modMinValue"), values.modMinValue);
+        p.set (scriptedLafName ("modMaxValue"), values.modMaxValue);
+        p.set (scriptedLafName ("lastModValue"), values.lastModValue);
     }
 } // namespace
 
@@ -376,10 +385,13 @@ void ScriptedLookAndFeel::Laf::drawRotarySlider (juce::Graphics& g, int x, int y
         obj->setProperty (scriptedLafName ("enabled"), s.isEnabled());
         obj->setProperty (scriptedLafName ("text"), s.getName());
         obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (s));
-        obj->setProperty (scriptedLafName ("valueAsText"), s.getTextFromValue (s.getValue()));
+
+        // The value's text (with its suffix) under both names, made once.
+        const juce::var valueText (s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("valueAsText"), valueText);
         obj->setProperty (scriptedLafName ("value"), s.getValue());
         scriptedLafWriteModulation (*obj, s);
-        obj->setProperty (scriptedLafName ("valueSuffixString"), s.getTextFromValue (s.getValue()));
+        obj->setProperty (scriptedLafName ("valueSuffixString"), valueText);
         obj->setProperty (scriptedLafName ("suffix"), s.getTextValueSuffix());
         obj->setProperty (scriptedLafName ("skew"), s.getSkewFactor());
         obj->setProperty (scriptedLafName ("min"), s.getMinimum());
