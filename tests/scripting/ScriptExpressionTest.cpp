@@ -38,6 +38,12 @@ namespace valueTable
         { "0 / 0",                           infinity },
         { "(-9223372036854775807 - 1) % -1", (juce::int64) 0 },
         { "-2147483648.0 % -1.0",            0 },
+        // 64-bit integers stay exact beyond the integers that a double holds, and wrap
+        { "9007199254740993 - 9007199254740992", (juce::int64) 1 },
+        { "9007199254740993 > 9007199254740992", true },
+        { "9007199254740993 == 9007199254740992", false },
+        { "9223372036854775807 + 1",         std::numeric_limits<juce::int64>::min() },
+        { "(-9223372036854775807 - 1) - 1",  std::numeric_limits<juce::int64>::max() },
         { "true + 1",                        (juce::int64) 2 },
         { "true + true",                     (juce::int64) 2 },
         { "undefined + undefined",           (juce::int64) 0 },

@@ -295,3 +295,41 @@ TEST_F (ScriptTest, AppendedTextsAreTheJoinedTexts)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptTest, MembersStoredThroughEveryKindOfNameAreCheckedAndKept)
+{
+    // A member store into a plain object named by a variable, a register, a parameter or a
+    // local: the value is stored into the object the name holds, a store that closes a cycle
+    // is kept for breaking, and the nesting limit holds.
+    struct Case { const char* script; int result; bool emptiedByBreaking; };
+
+    const Case cases[] = {
+        { "var a = {}; a.v = 4; a.self = a; var n = a.v; var c = a;", 4, true },
+        { "reg ra = {}; ra.v = 5; ra.self = ra; var n = ra.v; var c = ra;", 5, true },
+        { "function f1(p) { p.v = 6; p.self = p; return p.v; } var c = {}; var n = f1(c);", 6, true },
+        { "inline function f2(p) { p.v = 7; return p.v; } var c = {}; var n = f2(c);", 7, false },
+        { "inline function f3() { local q = {}; q.v = 8; q.self = q; return q; } var c = f3(); var n = c.v;", 8, true },
+        { "var a = {}; var b = { w: 1 }; b.a = a; a.b = b; var c = a; var n = c.b.w;", 1, true },
+        { "var a = { v: 1 }; a.v = [2]; a.v = [3]; var c = a; var n = c.v[0];", 3, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        EXPECT_EQ ((int) get ("n"), c.result) << c.script;
+
+        const auto container = get ("c");
+        root()->breakReferenceCycles();
+        EXPECT_EQ (container.getDynamicObject()->getProperties().size() == 0, c.emptiedByBreaking) << c.script;
+    }
+
+    // The limit still holds for a chain built downwards through a register.
+    const auto e = errorOf ("reg rc = {}; var r = rc; for (i = 0; i < 1000; i++) { var n = { v: i }; rc.next = n; rc = n; }");
+    EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels");
+    EXPECT_EQ ((int) get ("i"), 255);
+}
+
+} // namespace kobu::test

@@ -1,5 +1,6 @@
 #include "scripting/engine/BinaryOperator.h"
 
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -38,7 +39,20 @@ juce::var RootObject::BinaryOperator::evaluate (const Scope& s) const
 
 juce::var RootObject::BinaryOperator::combine (const juce::var& a, const juce::var& b) const
 {
-    // The common cases first: doubles, or two values of the integer literals' kind.
+    // The common cases first: two values of the integer literals' kind, or doubles, told
+    // apart by their types alone where that is possible.
+    {
+        juce::int64 x, y;
+
+        if (NestingProbe::readInt64Pair (a, b, x, y))
+            return applyToInts (x, y);
+
+        double p, q;
+
+        if (NestingProbe::readDoublePair (a, b, p, q))
+            return applyToDoubles (p, q);
+    }
+
     const auto aIsDouble = a.isDouble(), bIsDouble = b.isDouble();
 
     if (aIsDouble && bIsDouble)

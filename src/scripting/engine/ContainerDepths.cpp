@@ -137,8 +137,17 @@ void RootObject::ContainerDepths::makeRoomForOneMore()
 void RootObject::ContainerDepths::fill (Record& record, const void* identity, const juce::var& container)
 {
     record.identity = identity;
-    record.holder = findHolder (container, countsArrayHolders);
-    record.isArray = NestingProbe::getArray (container) != nullptr;
+
+    if (auto* array = NestingProbe::getArray (container))
+    {
+        record.holder = countsArrayHolders ? getArrayHolder (array) : nullptr;
+        record.isArray = true;
+    }
+    else
+    {
+        record.holder = findHolder (container, countsArrayHolders);
+        record.isArray = false;
+    }
 
     if (record.holder != nullptr)
         record.holder->incReferenceCount();

@@ -88,8 +88,48 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
     return juce::var::undefined();
 }
 
+void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::var& p, juce::DynamicObject& object,
+                                                    const juce::var& newValue) const
+{
+    s.root->checkStore (location, p, newValue);
+
+    // What DynamicObject::setProperty does, with the value written over at hand: a container
+    // that only the store checks still hold is let go of at once.
+    auto& properties = object.getProperties();
+
+    if (auto* slot = properties.getVarPointer (child))
+    {
+        // An equal value of the same type leaves the one in place (an array only when it is
+        // the same array).
+        if (isSameStoredValue (*slot, newValue))
+            return;
+
+        const auto* replaced = NestingProbe::getIdentity (*slot);
+        *slot = newValue;
+
+        if (replaced != nullptr)
+            s.root->releaseReplaced (replaced);
+    }
+    else
+    {
+        properties.set (child, newValue);
+    }
+}
+
 void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue) const
 {
+    // A plain object named by a variable is stored into where the variable holds it: nothing
+    // between the read and the store runs script code, and the variable keeps the object
+    // alive, so the copy of the value (two counts on the object) is left out.
+    if (const auto* peeked = parent->peek (s))
+    {
+        if (auto* object = peeked->getObject(); object != nullptr && &typeid (*object) == &typeid (juce::DynamicObject))
+        {
+            storeIntoPlainObject (s, *peeked, *static_cast<juce::DynamicObject*> (object), newValue);
+            return;
+        }
+    }
+
     const auto p = parent->evaluate (s);
 
     // A store into a record member is what scripts that use records do in their loops. The
@@ -101,30 +141,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
         // record checks below are what a failed type_info comparison costs.
         if (&typeid (*object) == &typeid (juce::DynamicObject))
         {
-            s.root->checkStore (location, p, newValue);
-
-            // What DynamicObject::setProperty does, with the value written over at hand: a
-            // container that only the store checks still hold is let go of at once.
-            auto& properties = static_cast<juce::DynamicObject*> (object)->getProperties();
-
-            if (auto* slot = properties.getVarPointer (child))
-            {
-                // An equal value of the same type leaves the one in place (an array only
-                // when it is the same array).
-                if (isSameStoredValue (*slot, newValue))
-                    return;
-
-                const auto* replaced = NestingProbe::getIdentity (*slot);
-                *slot = newValue;
-
-                if (replaced != nullptr)
-                    s.root->releaseReplaced (replaced);
-            }
-            else
-            {
-                properties.set (child, newValue);
-            }
-
+            storeIntoPlainObject (s, p, *static_cast<juce::DynamicObject*> (object), newValue);
             return;
         }
 

@@ -26,6 +26,10 @@ struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
 
     Expression::Ptr parent;
     juce::Identifier child;
+
+private:
+    /** Checks and stores the value as the member of a plain object, which p holds. */
+    void storeIntoPlainObject (const Scope&, const juce::var& p, juce::DynamicObject& object, const juce::var& newValue) const;
 };
 
 } // namespace kobu

@@ -60,6 +60,23 @@ RootObject::NestingProbe::ValueLayout RootObject::NestingProbe::findValueLayout(
                  && typeOf (p) != layout.arrayType && typeOf (p) != layout.objectType;
 
     layout.readsDirectly = confirmed;
+
+    // The two kinds of number that scripts compute with: told by their type alone and read
+    // from the payload, where that gives what their own conversions give.
+    const juce::var bigInteger ((juce::int64) -3 << 40), half (-0.5), smallInteger (7);
+    layout.int64Type = typeOf (bigInteger);
+    layout.doubleType = typeOf (half);
+
+    juce::int64 readInteger = 0;
+    double readDouble = 0.0;
+    std::memcpy (&readInteger, payloadAddress (bigInteger), sizeof (readInteger));
+    std::memcpy (&readDouble, payloadAddress (half), sizeof (readDouble));
+
+    layout.readsNumbers = bigInteger.isInt64() && half.isDouble() && ! bigInteger.isDouble() && ! half.isInt64()
+                       && layout.int64Type != layout.doubleType
+                       && typeOf (smallInteger) != layout.int64Type && typeOf (smallInteger) != layout.doubleType
+                       && readInteger == (juce::int64) bigInteger && readDouble == (double) half
+                       && typeOf (juce::var ((juce::int64) 5)) == layout.int64Type && typeOf (juce::var (2.0)) == layout.doubleType;
     return layout;
 }
 

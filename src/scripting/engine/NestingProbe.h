@@ -221,6 +221,35 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         return height;
     }
 
+    /** Reads two values that are both 64-bit integers (the kind of integer literals) without
+        asking their types: true, with the numbers, when both are; false for any other pair,
+        and always where the layout of values was not confirmed.
+    */
+    static bool readInt64Pair (const juce::var& a, const juce::var& b, juce::int64& x, juce::int64& y) noexcept
+    {
+        const auto& layout = getLayout();
+
+        if (! layout.readsNumbers || typeOf (a) != layout.int64Type || typeOf (b) != layout.int64Type)
+            return false;
+
+        std::memcpy (&x, payloadAddress (a), sizeof (x));
+        std::memcpy (&y, payloadAddress (b), sizeof (y));
+        return true;
+    }
+
+    /** As readInt64Pair, for two doubles. */
+    static bool readDoublePair (const juce::var& a, const juce::var& b, double& x, double& y) noexcept
+    {
+        const auto& layout = getLayout();
+
+        if (! layout.readsNumbers || typeOf (a) != layout.doubleType || typeOf (b) != layout.doubleType)
+            return false;
+
+        std::memcpy (&x, payloadAddress (a), sizeof (x));
+        std::memcpy (&y, payloadAddress (b), sizeof (y));
+        return true;
+    }
+
     /** As measureShallow, where the containers inside are not needed. */
     static int measureShallow (const juce::var& value, const void* identity, const void* containerToFind)
     {
@@ -238,9 +267,12 @@ private:
     struct ValueLayout
     {
         bool readsDirectly = false;
+        bool readsNumbers = false;          // 64-bit integers and doubles sit in the payload
         std::ptrdiff_t arrayOffset = 0;     // where the array sits in its holder
         const void* arrayType = nullptr;
         const void* objectType = nullptr;
+        const void* int64Type = nullptr;
+        const void* doubleType = nullptr;
         std::array<const void*, 8> plainTypes {};
 
         bool isPlain (const void* type) const noexcept
@@ -269,6 +301,11 @@ private:
         const void* type = nullptr;
         std::memcpy (&type, &value, sizeof (type));
         return type;
+    }
+
+    static const char* payloadAddress (const juce::var& value) noexcept
+    {
+        return reinterpret_cast<const char*> (&value) + sizeof (void*);
     }
 
     static void* payloadOf (const juce::var& value) noexcept

@@ -21,7 +21,8 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
         {
             auto value = initialisers[i]->evaluate (s);
             s.root->checkStore (location, {}, value);
-            o->setProperty (names[i], std::move (value));
+            // The new object is a plain one, whose setProperty only sets the value: moved in.
+            o->getProperties().set (names[i], std::move (value));
         }
 
         return o.get();

@@ -209,6 +209,14 @@ void RootObject::checkStepBudget (const ScriptLocation& location) const
 
 bool RootObject::isSameStoredValue (const juce::var& a, const juce::var& b) noexcept
 {
+    // Objects and arrays of scripts (told apart by their types, without a call) are the same
+    // only when they are the same container; an object and an array never are.
+    const auto* identityOfA = NestingProbe::getIdentity (a);
+    const auto* identityOfB = NestingProbe::getIdentity (b);
+
+    if (identityOfA != nullptr || identityOfB != nullptr)
+        return identityOfA == identityOfB;
+
     if (a.isArray() || b.isArray())
         return a.isArray() && b.isArray() && a.getArray() == b.getArray();
 
