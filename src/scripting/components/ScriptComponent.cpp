@@ -558,14 +558,39 @@ juce::var ScriptComponent::getPropertyValueByIndex (int index) const
     if (id.isNull())
         return {};
 
-    {
-        const juce::ScopedLock sl (*propertyLock);
+    const juce::ScopedLock sl (*propertyLock);
 
-        if (auto* stored = propertyTree.getPropertyPointer (id))
-            return *stored;
+    if (auto* stored = propertyTree.getPropertyPointer (id))
+        return *stored;
+
+    return findDefaultValueLocked (index, id);
+}
+
+juce::var ScriptComponent::findDefaultValueLocked (int index, const juce::Identifier& id) const
+{
+    // The widgets read every property of their component, most of them at their defaults: the
+    // place of a default is remembered per index instead of searching the set each time.
+    if (juce::isPositiveAndBelow (index, defaultValueSlots.size()))
+    {
+        const auto slot = defaultValueSlots.getUnchecked (index);
+
+        if (juce::isPositiveAndBelow (slot, defaultValues.size()) && defaultValues.getName (slot) == id)
+            return defaultValues.getValueAt (slot);
     }
 
-    return getDefaultValue (id);
+    for (int slot = 0; slot < defaultValues.size(); ++slot)
+    {
+        if (defaultValues.getName (slot) == id)
+        {
+            if (defaultValueSlots.size() <= index)
+                defaultValueSlots.insertMultiple (-1, -1, index + 1 - defaultValueSlots.size());
+
+            defaultValueSlots.set (index, slot);
+            return defaultValues.getValueAt (slot);
+        }
+    }
+
+    return {};
 }
 
 void ScriptComponent::setPropertyValueByIndex (int index, const juce::var& newValue, int notify)

@@ -580,6 +580,16 @@ private:
     juce::Array<juce::WeakReference<ScriptComponent>> linkedTargets;
     juce::var controlCallback;
     juce::NamedValueSet defaultValues;
+
+    /** For each property index, the place of its default in defaultValues where it was last
+        found (-1: not looked for yet). Read and written under the property lock; a place is
+        used only while the name there is still the property's.
+    */
+    mutable juce::Array<int> defaultValueSlots;
+
+    /** The default of the property at the index (its id given); the property lock is held. */
+    juce::var findDefaultValueLocked (int index, const juce::Identifier& id) const;
+
     juce::WeakReference<Processor> connectedProcessor;
     std::atomic<int> connectedParameterIndex { -1 };
     std::unique_ptr<GlobalCableConnection> globalCableConnection;
