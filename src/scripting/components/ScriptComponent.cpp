@@ -568,25 +568,32 @@ juce::var ScriptComponent::getPropertyValueByIndex (int index) const
 
 juce::var ScriptComponent::findDefaultValueLocked (int index, const juce::Identifier& id) const
 {
-    // The widgets read every property of their component, most of them at their defaults: the
-    // place of a default is remembered per index instead of searching the set each time.
+    // The widgets read every property of their component, most of them at their defaults, and
+    // many more than once: the place of a default is remembered per index.
+    const auto* first = defaultValues.begin();
+    const auto numDefaults = (int) (defaultValues.end() - first);
+
     if (juce::isPositiveAndBelow (index, defaultValueSlots.size()))
     {
         const auto slot = defaultValueSlots.getUnchecked (index);
 
-        if (juce::isPositiveAndBelow (slot, defaultValues.size()) && defaultValues.getName (slot) == id)
-            return defaultValues.getValueAt (slot);
+        if (juce::isPositiveAndBelow (slot, numDefaults) && first[slot].name == id)
+            return first[slot].value;
     }
 
-    for (int slot = 0; slot < defaultValues.size(); ++slot)
+    for (int slot = 0; slot < numDefaults; ++slot)
     {
-        if (defaultValues.getName (slot) == id)
+        if (first[slot].name == id)
         {
             if (defaultValueSlots.size() <= index)
-                defaultValueSlots.insertMultiple (-1, -1, index + 1 - defaultValueSlots.size());
+            {
+                const auto size = juce::jmax (index + 1, propertyIds.size());
+                defaultValueSlots.ensureStorageAllocated (size);
+                defaultValueSlots.insertMultiple (-1, -1, size - defaultValueSlots.size());
+            }
 
-            defaultValueSlots.set (index, slot);
-            return defaultValues.getValueAt (slot);
+            defaultValueSlots.getReference (index) = slot;
+            return first[slot].value;
         }
     }
 
