@@ -501,6 +501,12 @@ protected:
     /** Enters the default of a property. */
     void setDefaultValue (const juce::Identifier& id, const juce::var& value) { defaultValues.set (id, value); }
 
+    /** All the defaults at once (a kind's table, made once per process from the defaults a
+        component of the kind enters); for a constructor, before any property is read.
+    */
+    void setDefaultValues (const juce::NamedValueSet& newDefaults)  { defaultValues = newDefaults; defaultValueSlots.clearQuick(); }
+    const juce::NamedValueSet& getDefaultValues() const noexcept    { return defaultValues; }
+
     void addPriorityProperty (const juce::Identifier& id)           { priorityProperties.addIfNotAlreadyThere (id); }
 
     /** The kind's deactivation hook: the base hides "isPluginParameter". */

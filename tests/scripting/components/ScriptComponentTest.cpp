@@ -62,7 +62,16 @@ TEST_F (ContentTest, EachPropertyReadsItsOwnDefaultEveryTime)
     auto* box = make<ScriptComboBox> ("Box");
     auto* l = make<ScriptLabel> ("Label");
 
-    for (auto* c : { static_cast<ScriptComponent*> (s), static_cast<ScriptComponent*> (b),
+    // A slider's defaults come from its kind's table: its own name and place are its own.
+    auto* s2 = make<ScriptSlider> ("Second", 50, 60);
+    EXPECT_EQ (s2->getPropertyValueByIndex (ScriptComponent::text).toString(), "Second");
+    EXPECT_EQ (s->getDefaultValue ("text").toString(), "Knob");
+    EXPECT_EQ ((int) s2->getDefaultValue ("x"), 50);
+    EXPECT_EQ ((int) s2->getDefaultValue ("y"), 60);
+    EXPECT_EQ ((int) s->getDefaultValue ("x"), 3);
+    EXPECT_EQ ((int) s->getDefaultValue ("y"), 4);
+
+    for (auto* c : { static_cast<ScriptComponent*> (s), static_cast<ScriptComponent*> (s2), static_cast<ScriptComponent*> (b),
                      static_cast<ScriptComponent*> (box), static_cast<ScriptComponent*> (l) })
     {
         auto tree = c->getPropertyValueTree();
