@@ -558,14 +558,46 @@ juce::var ScriptComponent::getPropertyValueByIndex (int index) const
     if (id.isNull())
         return {};
 
-    {
-        const juce::ScopedLock sl (*propertyLock);
+    const juce::ScopedLock sl (*propertyLock);
 
-        if (auto* stored = propertyTree.getPropertyPointer (id))
-            return *stored;
+    if (auto* stored = propertyTree.getPropertyPointer (id))
+        return *stored;
+
+    return findDefaultValueLocked (index, id);
+}
+
+juce::var ScriptComponent::findDefaultValueLocked (int index, const juce::Identifier& id) const
+{
+    // The widgets read every property of their component, most of them at their defaults, and
+    // many more than once: the place of a default is remembered per index.
+    const auto* first = defaultValues.begin();
+    const auto numDefaults = (int) (defaultValues.end() - first);
+
+    if (juce::isPositiveAndBelow (index, defaultValueSlots.size()))
+    {
+        const auto slot = defaultValueSlots.getUnchecked (index);
+
+        if (juce::isPositiveAndBelow (slot, numDefaults) && first[slot].name == id)
+            return first[slot].value;
     }
 
-    return getDefaultValue (id);
+    for (int slot = 0; slot < numDefaults; ++slot)
+    {
+        if (first[slot].name == id)
+        {
+            if (defaultValueSlots.size() <= index)
+            {
+                const auto size = juce::jmax (index + 1, propertyIds.size());
+                defaultValueSlots.ensureStorageAllocated (size);
+                defaultValueSlots.insertMultiple (-1, -1, size - defaultValueSlots.size());
+            }
+
+            defaultValueSlots.getReference (index) = slot;
+            return first[slot].value;
+        }
+    }
+
+    return {};
 }
 
 void ScriptComponent::setPropertyValueByIndex (int index, const juce::var& newValue, int notify)

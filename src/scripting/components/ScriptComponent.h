@@ -501,6 +501,12 @@ protected:
     /** Enters the default of a property. */
     void setDefaultValue (const juce::Identifier& id, const juce::var& value) { defaultValues.set (id, value); }
 
+    /** All the defaults at once (a kind's table, made once per process from the defaults a
+        component of the kind enters); for a constructor, before any property is read.
+    */
+    void setDefaultValues (const juce::NamedValueSet& newDefaults)  { defaultValues = newDefaults; defaultValueSlots.clearQuick(); }
+    const juce::NamedValueSet& getDefaultValues() const noexcept    { return defaultValues; }
+
     void addPriorityProperty (const juce::Identifier& id)           { priorityProperties.addIfNotAlreadyThere (id); }
 
     /** The kind's deactivation hook: the base hides "isPluginParameter". */
@@ -580,6 +586,16 @@ private:
     juce::Array<juce::WeakReference<ScriptComponent>> linkedTargets;
     juce::var controlCallback;
     juce::NamedValueSet defaultValues;
+
+    /** For each property index, the place of its default in defaultValues where it was last
+        found (-1: not looked for yet). Read and written under the property lock; a place is
+        used only while the name there is still the property's.
+    */
+    mutable juce::Array<int> defaultValueSlots;
+
+    /** The default of the property at the index (its id given); the property lock is held. */
+    juce::var findDefaultValueLocked (int index, const juce::Identifier& id) const;
+
     juce::WeakReference<Processor> connectedProcessor;
     std::atomic<int> connectedParameterIndex { -1 };
     std::unique_ptr<GlobalCableConnection> globalCableConnection;

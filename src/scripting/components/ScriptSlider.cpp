@@ -161,30 +161,43 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
 
     addPriorityProperty (sliderId (mode));
 
+    // The kind's defaults are the same for every slider but its name and position: entered
+    // once per process, in the order in which they were always entered one by one.
+    static const juce::NamedValueSet sliderDefaults = [this]
+    {
+        auto d = getDefaultValues();
+        d.set (getIdFor (ScriptComponent::text), juce::String());
+        d.set (sliderLiterals::x, 0);
+        d.set (sliderLiterals::y, 0);
+        d.set (sliderLiterals::width, 128);
+        d.set (sliderLiterals::height, 48);
+        d.set (sliderLiterals::mode, "Linear");
+        d.set (sliderLiterals::style, "Knob");
+        d.set (sliderLiterals::middlePosition, -1.0);
+        d.set (sliderLiterals::stepSize, 0.01);
+        d.set (sliderLiterals::min, 0.0);
+        d.set (sliderLiterals::max, 1.0);
+        d.set (sliderLiterals::defaultValue, 0.0);
+        d.set (sliderLiterals::suffix, juce::String());
+        d.set (sliderLiterals::filmstripImage, "Use default skin");
+        d.set (sliderLiterals::numStrips, 0);
+        d.set (sliderLiterals::isVertical, true);
+        d.set (sliderLiterals::scaleFactor, 1.0);
+        d.set (sliderLiterals::mouseSensitivity, 1.0);
+        d.set (sliderLiterals::dragDirection, "Diagonal");
+        d.set (sliderLiterals::showValuePopup, "No");
+        d.set (sliderLiterals::showTextBox, true);
+        d.set (sliderLiterals::scrollWheel, true);
+        d.set (sliderLiterals::enableMidiLearn, true);
+        d.set (sliderLiterals::sendValueOnDrag, true);
+        d.set (sliderLiterals::matrixTargetId, juce::String());
+        return d;
+    }();
+
+    setDefaultValues (sliderDefaults);
+    setDefaultValue (getIdFor (ScriptComponent::text), getName().toString());
     setDefaultValue (sliderLiterals::x, px);
     setDefaultValue (sliderLiterals::y, py);
-    setDefaultValue (sliderLiterals::width, 128);
-    setDefaultValue (sliderLiterals::height, 48);
-    setDefaultValue (sliderLiterals::mode, "Linear");
-    setDefaultValue (sliderLiterals::style, "Knob");
-    setDefaultValue (sliderLiterals::middlePosition, -1.0);
-    setDefaultValue (sliderLiterals::stepSize, 0.01);
-    setDefaultValue (sliderLiterals::min, 0.0);
-    setDefaultValue (sliderLiterals::max, 1.0);
-    setDefaultValue (sliderLiterals::defaultValue, 0.0);
-    setDefaultValue (sliderLiterals::suffix, juce::String());
-    setDefaultValue (sliderLiterals::filmstripImage, "Use default skin");
-    setDefaultValue (sliderLiterals::numStrips, 0);
-    setDefaultValue (sliderLiterals::isVertical, true);
-    setDefaultValue (sliderLiterals::scaleFactor, 1.0);
-    setDefaultValue (sliderLiterals::mouseSensitivity, 1.0);
-    setDefaultValue (sliderLiterals::dragDirection, "Diagonal");
-    setDefaultValue (sliderLiterals::showValuePopup, "No");
-    setDefaultValue (sliderLiterals::showTextBox, true);
-    setDefaultValue (sliderLiterals::scrollWheel, true);
-    setDefaultValue (sliderLiterals::enableMidiLearn, true);
-    setDefaultValue (sliderLiterals::sendValueOnDrag, true);
-    setDefaultValue (sliderLiterals::matrixTargetId, juce::String());
 
     // The values applied while the slider is made follow the default rule, so that the tree of
     // a new slider holds what differs from the defaults and a stored interface comes back as

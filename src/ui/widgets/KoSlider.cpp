@@ -1,6 +1,7 @@
 #include "ui/widgets/KoSlider.h"
 
 #include "ui/widgets/KoSliderHoverPopup.h"
+#include "ui/laf/ExplicitColours.h"
 
 #include "core/modulation/MatrixIds.h"
 #include "core/modulation/Modulator.h"
@@ -98,11 +99,11 @@ KoSlider::KoSlider (const juce::String& name, bool withDefaultTextBox)
     // One colour change for all of them: each one makes the slider build its text box again.
     // The slider starts without one, and gets JUCE's default box (left, editable, 80 x 20)
     // once the colours are there: one box instead of one before and one after them.
-    juce::Component colours;
-    setDefaultWidgetColours (colours, false);
-    colours.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
-    colours.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
-    colours.copyAllExplicitColoursTo (*this);
+    ExplicitColours colours;
+    addDefaultWidgetColours (colours, false);
+    colours.set (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
+    colours.set (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
+    colours.applyTo (*this);
 
     if (withDefaultTextBox)
         setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);

@@ -656,7 +656,12 @@ void MacroControlledObject::setDefaultWidgetColours (juce::Component& widget, bo
     // colour change (a juce::Slider makes its text box again) does so once, not per colour.
     // The order is the one in which the widget has always received them.
     ExplicitColours colours;
+    addDefaultWidgetColours (colours, withBackground);
+    colours.applyTo (widget);
+}
 
+void MacroControlledObject::addDefaultWidgetColours (ExplicitColours& colours, bool withBackground)
+{
     if (withBackground)
         colours.set (0xff123536, juce::Colour (0xffffffff));
 
@@ -666,8 +671,6 @@ void MacroControlledObject::setDefaultWidgetColours (juce::Component& widget, bo
 
     if (withBackground)
         colours.set (0xff123532, juce::Colour (0x00000000));
-
-    colours.applyTo (widget);
 }
 
 } // namespace kobu

@@ -6,6 +6,7 @@
 #include "core/modules/Processor.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "ui/laf/ExplicitColours.h"
 #include "ui/widgets/NumberTag.h"
 
 namespace kobu
@@ -230,6 +231,9 @@ public:
         too.
     */
     static void setDefaultWidgetColours (juce::Component& widget, bool withBackground);
+
+    /** The same colours added to a set that a widget receives in one change with others. */
+    static void addDefaultWidgetColours (ExplicitColours& colours, bool withBackground);
 
 protected:
     /** The widget's component (the class it is combined with). */

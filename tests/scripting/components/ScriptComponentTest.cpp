@@ -53,6 +53,54 @@ TEST_F (ContentTest, TheBasePropertiesHaveTheirIndexesAndDefaults)
     EXPECT_EQ (get ("unknown").toString(), "void");
 }
 
+TEST_F (ContentTest, EachPropertyReadsItsOwnDefaultEveryTime)
+{
+    // A property at its default is read from where its default was found the first time: a
+    // wrong place would give another property's default, a stale one an old value.
+    auto* s = make<ScriptSlider> ("Knob", 3, 4);
+    auto* b = make<ScriptButton> ("Button");
+    auto* box = make<ScriptComboBox> ("Box");
+    auto* l = make<ScriptLabel> ("Label");
+
+    // A slider's defaults come from its kind's table: its own name and place are its own.
+    auto* s2 = make<ScriptSlider> ("Second", 50, 60);
+    EXPECT_EQ (s2->getPropertyValueByIndex (ScriptComponent::text).toString(), "Second");
+    EXPECT_EQ (s->getDefaultValue ("text").toString(), "Knob");
+    EXPECT_EQ ((int) s2->getDefaultValue ("x"), 50);
+    EXPECT_EQ ((int) s2->getDefaultValue ("y"), 60);
+    EXPECT_EQ ((int) s->getDefaultValue ("x"), 3);
+    EXPECT_EQ ((int) s->getDefaultValue ("y"), 4);
+
+    for (auto* c : { static_cast<ScriptComponent*> (s), static_cast<ScriptComponent*> (s2), static_cast<ScriptComponent*> (b),
+                     static_cast<ScriptComponent*> (box), static_cast<ScriptComponent*> (l) })
+    {
+        auto tree = c->getPropertyValueTree();
+
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int i = c->getNumIds(); --i >= 0;)
+            {
+                const auto id = c->getIdFor (i);
+
+                if (tree.hasProperty (id))
+                    continue;
+
+                const auto v = c->getPropertyValueByIndex (i);
+                const auto expected = c->getDefaultValue (id);
+                EXPECT_TRUE (v == expected && v.toString() == expected.toString())
+                    << c->getName().toString() << "." << id.toString() << " round " << round << ": " << v.toString();
+            }
+        }
+
+        // A value stored and removed again gives the default back.
+        const auto id = c->getIdFor (ScriptComponent::tooltip);
+        c->setPropertyValueByIndex (ScriptComponent::tooltip, "tip", 0);
+        EXPECT_EQ (c->getPropertyValueByIndex (ScriptComponent::tooltip).toString(), "tip");
+        tree.removeProperty (id, nullptr);
+        EXPECT_EQ (c->getPropertyValueByIndex (ScriptComponent::tooltip), c->getDefaultValue (id));
+    }
+}
+
 TEST_F (ContentTest, TheDefaultRuleKeepsTheTreeToWhatDiffers)
 {
     auto* s = make<ScriptSlider> ("Knob", 3, 4);

@@ -1,6 +1,7 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 
 #include "scripting/engine/ColourValueFromVar.h"
+#include "ui/laf/ExplicitColours.h"
 #include "ui/laf/FilmstripLookAndFeel.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
@@ -84,8 +85,13 @@ void ButtonWrapper::applyColours (juce::Component& widget, const ScriptComponent
     const int properties[] = { ScriptComponent::bgColour, ScriptComponent::itemColour,
                                ScriptComponent::itemColour2, ScriptComponent::textColour };
 
+    // In one change, under names made once (setColour() looks each one up in JUCE's pool).
+    ExplicitColours colours;
+
     for (int i = 0; i < 4; ++i)
-        widget.setColour (colourIds[i], juce::Colour (getColourValueFromVar (component.getPropertyValueByIndex (properties[i]))));
+        colours.set (colourIds[i], juce::Colour (getColourValueFromVar (component.getPropertyValueByIndex (properties[i]))));
+
+    colours.applyTo (widget);
 }
 
 void ButtonWrapper::setRadioGroup (KoToggleButton& widget, int groupId)

@@ -157,7 +157,7 @@ std::unique_ptr<ScriptCreatedComponentWrapper> ScriptCreatedComponentWrapper::cr
 
     // Complete now: it hears of changes from here on, and shows what changed meanwhile.
     w->attachToComponent();
-    w->updateWidget();
+    w->completeWidget();
     return w;
 }
 

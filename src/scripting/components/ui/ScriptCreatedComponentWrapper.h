@@ -105,6 +105,12 @@ public:
     /** Re-applies the complete component state to the widget. */
     virtual void updateWidget() = 0;
 
+    /** Called once by create(), when the wrapper already hears of changes: shows the whole
+        state of the component, with whatever changed while the wrapper was made. A wrapper
+        whose constructor leaves the full update to this call finishes its widget here.
+    */
+    virtual void completeWidget()                                   { updateWidget(); }
+
     /** Applies one property (the base handles the indexes listed in the class description). */
     virtual void updateWidgetProperty (int propertyIndex, const juce::var& newValue);
 

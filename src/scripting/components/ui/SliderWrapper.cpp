@@ -115,11 +115,6 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     if (ss != nullptr)
         s->setValue ((double) ss->getValue(), juce::dontSendNotification);
 
-    const auto initialTextBox = juce::Slider::TextBoxLeft;
-    const auto initialTextBoxReadOnly = false;
-    const auto initialTextBoxWidth = 80;
-    const auto initialTextBoxHeight = 20;
-
     s->setup (getProcessor(), index, name);
 
     widget = std::move (s);
@@ -131,17 +126,36 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     settingUpFromProperties = ss != nullptr && ! ss->getFilmstripImage();
     applyAllProperties();
     settingUpFromProperties = false;
+
+    // The range, style and text box follow in completeWidget(), from the whole set of
+    // properties once the wrapper hears of their changes: a full update here too would set
+    // them all a second time (each range and style change redoes the knob's text).
+}
+
+void SliderWrapper::completeWidget()
+{
+    auto* s = getSlider();
+
+    if (s == nullptr)
+        return;
+
     updateWidget();
 
     if (! textBoxStyleChosen)
-        getSlider()->setTextBoxStyle (initialTextBox, initialTextBoxReadOnly, initialTextBoxWidth, initialTextBoxHeight);
+        s->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);   // JUCE's default box
 
-    getSlider()->updateValue (juce::dontSendNotification);
+    s->updateValue (juce::dontSendNotification);
 
-    juce::MouseCursor cursor;
+    // The component's own value has the last word, as in every full update.
+    if (auto* ss = getScriptSlider())
+    {
+        s->setValue ((double) ss->getValue(), juce::dontSendNotification);
 
-    if (findInheritedMouseCursor (ss, cursor))
-        getSlider()->setMouseCursor (cursor);
+        juce::MouseCursor cursor;
+
+        if (findInheritedMouseCursor (ss, cursor))
+            s->setMouseCursor (cursor);
+    }
 }
 
 SliderWrapper::~SliderWrapper()

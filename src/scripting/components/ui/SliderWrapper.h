@@ -34,6 +34,7 @@ public:
     ~SliderWrapper() override;
 
     void updateWidget() override;
+    void completeWidget() override;
     void updateWidgetProperty (int propertyIndex, const juce::var& newValue) override;
     void updateWidgetValue (const juce::var& newValue) override;
 

@@ -168,6 +168,47 @@ TEST_P (SliderWrapperProperties, ThePropertiesShapeTheWidget)
     GetParam().check (*slider());
 }
 
+/** What a knob shows and does, written out so that two states compare as one text. */
+static juce::String describeKnob (KoSlider& s)
+{
+    juce::StringArray d;
+    d.add ("style " + juce::String ((int) s.getSliderStyle()) + " mode " + juce::String (s.getMode()));
+    d.add ("range " + juce::String (s.getMinimum()) + " " + juce::String (s.getMaximum()) + " "
+           + juce::String (s.getInterval()) + " skew " + juce::String (s.getSkewFactor(), 9));
+    d.add ("value " + juce::String (s.getValue()) + " text " + s.getTextFromValue (s.getValue()) + " suffix " + s.getTextValueSuffix());
+    d.add ("double-click " + juce::String ((int) s.isDoubleClickReturnEnabled()) + " " + juce::String (s.getDoubleClickReturnValue()));
+    d.add ("box " + juce::String ((int) s.getTextBoxPosition()) + " " + juce::String (s.getTextBoxWidth()) + " "
+           + juce::String (s.getTextBoxHeight()) + " editable " + juce::String ((int) s.isTextBoxEditable()));
+    d.add ("enabled " + juce::String ((int) s.isEnabled()) + " wheel " + juce::String ((int) s.isScrollWheelEnabled())
+           + " sensitivity " + juce::String (s.getMouseDragSensitivity()) + " linear class " + juce::String ((int) hasLinearClass (s)));
+    d.add ("bounds " + s.getBounds().toString() + " name " + s.juce::Component::getName());
+
+    for (auto id : { (int) juce::Slider::backgroundColourId, (int) juce::Slider::thumbColourId, (int) juce::Slider::trackColourId,
+                     (int) juce::Slider::textBoxTextColourId, (int) juce::Slider::textBoxOutlineColourId,
+                     (int) 0xff123535, (int) 0xff123533, (int) 0xff123534, (int) 0xff123536 })
+        d.add ("colour " + juce::String::toHexString (id) + " " + s.findColour (id).toString());
+
+    for (auto* c : s.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            d.add ("text box " + l->getText() + " " + l->findColour (juce::Label::textColourId).toString() + " " + l->getBounds().toString());
+
+    return d.joinIntoString ("\n");
+}
+
+TEST_P (SliderWrapperProperties, TheBuildLeavesNothingForAnotherFullUpdateToChange)
+{
+    // The knob is set up from all its properties once, in a single full update after the
+    // wrapper listens to its component: a second one (the build once ran two) finds nothing
+    // left to do.
+    SCOPED_TRACE (GetParam().statements);
+    build (GetParam().statements);
+    ASSERT_NE (slider(), nullptr);
+
+    const auto built = describeKnob (*slider());
+    wrapper()->updateWidget();
+    EXPECT_EQ (describeKnob (*slider()), built);
+}
+
 INSTANTIATE_TEST_SUITE_P (SliderWrapper, SliderWrapperProperties, ::testing::ValuesIn (sliderPropertyCases));
 
 /** A look-and-feel that counts the text boxes it makes for sliders. */
