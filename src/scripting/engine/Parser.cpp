@@ -521,12 +521,15 @@ int Parser::getCharacterOffset()
     while (! countStopped && p < target)
     {
         // An ASCII byte other than 0 is one character of one byte.
-        if (const auto b = (unsigned char) *p; b != 0 && b < 0x80)
-        {
+        const auto* run = p;
+
+        while (p < target && (unsigned char) (*p - 1) < 0x7f)
             ++p;
-            ++countedCharacters;
-            continue;
-        }
+
+        countedCharacters += (int) (p - run);
+
+        if (p >= target)
+            break;
 
         juce::CharPointer_UTF8 c (p);
 
