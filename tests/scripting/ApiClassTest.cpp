@@ -78,6 +78,32 @@ TEST (ApiClassTest, TheConstantTableHoldsExactlyTheDeclaredCount)
     }
 }
 
+TEST (ApiClassTest, AConstantWithoutANameLeavesItsRecordToTheNextOne)
+{
+    struct Unnamed : public ConstScriptingObject
+    {
+        Unnamed() : ConstScriptingObject (nullptr, 2)
+        {
+            addConstant (juce::Identifier(), 5);
+            addConstant ("a", 1);
+            addConstant (juce::Identifier(), 6);
+            addConstant ("b", 2);
+            addConstant ("c", 3);   // beyond the declared two
+        }
+
+        juce::Identifier getObjectName() const override  { return "Unnamed"; }
+    };
+
+    Unnamed o;
+    juce::Array<juce::Identifier> names;
+    o.addConstantNames (names);
+
+    EXPECT_EQ (toStrings (names), juce::StringArray ({ "a", "b" }));
+    EXPECT_EQ ((int) o.getConstantValue (o.findConstant ("a")), 1);
+    EXPECT_EQ ((int) o.getConstantValue (o.findConstant ("b")), 2);
+    EXPECT_EQ (o.findConstant ("c"), -1);
+}
+
 TEST (ApiClassTest, MethodLookupPrefersTheLowestSlotThenTheFewestArguments)
 {
     TableObject o (0, 0);

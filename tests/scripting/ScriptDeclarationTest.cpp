@@ -29,6 +29,7 @@ namespace declarationTable
         { "OpenNamespace",              "namespace A { const var x = 1;",                    "Parsing error (open namespace)" },
         { "IllegalNamespaceName",       "namespace Engine { }",                              "Illegal namespace ID" },
         { "RepeatedConst",              "const var x = 1; const var x = 2;",                 "Duplicate const var declaration." },
+        { "RepeatedConstAmongOthers",   "const var x = \"y\"; var y = x; const var z = 'x'; const var x = 2;", "Duplicate const var declaration." },
         { "ConstInFunctionAtRoot",      "function f() { const var z = 1; }",                 "const var declaration must be on global level" },
         { "ConstInFunctionInNamespace", "namespace N { function f() { const var z = 1; } }", "Can't declare const var statement inside function body" },
         { "ConstWithoutName",           "const var = 1;",                                    "Expected identifier for const var declaration" },

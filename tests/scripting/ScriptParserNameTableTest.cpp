@@ -30,6 +30,7 @@ namespace nameTable
         // The pre-pass and the parse read the same names from one table.
         { "InlineFunctionUsedBeforeIt",   "var r = twice(4); inline function twice(x) { return x * 2; }", "r", 8 },
         { "RegisterUsedBeforeIt",         "function f() { return k + 1; } reg k = 9; var r = f();", "r", 10 },
+        { "DeclarationsAmongTextsAndNames", "var t = \"u\"; const var first = t + 'v'; reg r1 = 3; const var second = 4; namespace M { const var first = 5; }", "first + second + r1 + M.first", "uv435" },
         { "NamespaceMembers",             "namespace N { const var c = 3; inline function g(v) { return v + c; } } var r = N.g(N.c);", "r", 6 },
         // Object keys written as names and as quoted texts name the same properties.
         { "ObjectKeysAsNamesAndTexts",    "var o = { first: 1, \"second\": 2, third: 3 }; var r = o.first + o.second * 10 + o[\"third\"] * 100;", "r", 321 },

@@ -82,14 +82,15 @@ void ApiClass::registerFunction (int numArgs, const juce::Identifier& id, Generi
 
 void ApiClass::addConstant (const juce::Identifier& id, const juce::var& value)
 {
-    for (int i = 0; i < numConstants; ++i)
-    {
-        if (constants[i].id.isNull())
-        {
-            constants[i] = { id, value };
-            return;
-        }
-    }
+    // Records are filled in order and freed only with the object: the first free one is the
+    // one after the last filled (a constant without a name leaves its record free).
+    if (numUsedConstants >= numConstants)
+        return;
+
+    constants[numUsedConstants] = { id, value };
+
+    if (! id.isNull())
+        ++numUsedConstants;
 }
 
 void ApiClass::addConstantFoldableMethod (const juce::Identifier& id)

@@ -215,6 +215,7 @@ private:
     static constexpr int numInlineConstants = 8;
 
     const int numConstants;
+    int numUsedConstants = 0;
     Constant inlineConstants[numInlineConstants];
     juce::Array<Constant> heapConstants;
     Constant* constants = nullptr;

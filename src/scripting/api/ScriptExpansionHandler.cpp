@@ -58,19 +58,25 @@ ScriptExpansionHandler::ScriptExpansionHandler (ProcessorWithScriptingContent* p
       expansionCallback (processor, nullptr, {}, 1),
       installCallback (processor, nullptr, {}, 1)
 {
-    registerMethod1 ("setErrorFunction", expansionHandlerMethods::setErrorFunction);
-    registerMethod1 ("setErrorMessage", expansionHandlerMethods::setErrorMessage);
-    registerMethod0 ("getExpansionList", expansionHandlerMethods::getExpansionList);
-    registerMethod1 ("getExpansion", expansionHandlerMethods::getExpansion);
-    registerMethod1 ("setExpansionCallback", expansionHandlerMethods::setExpansionCallback);
-    registerMethod1 ("setCurrentExpansion", expansionHandlerMethods::setCurrentExpansion);
-    registerMethod1 ("setInstallFullDynamics", expansionHandlerMethods::setInstallFullDynamics);
-    registerMethod0 ("refreshExpansions", expansionHandlerMethods::refreshExpansions);
-    registerMethod2 ("installExpansionFromPackage", expansionHandlerMethods::installExpansionFromPackage);
-    registerMethod1 ("setAllowedExpansionTypes", expansionHandlerMethods::setAllowedExpansionTypes);
-    registerMethod0 ("getCurrentExpansion", expansionHandlerMethods::getCurrentExpansion);
-    registerMethod1 ("setInstallCallback", expansionHandlerMethods::setInstallCallback);
-    registerMethod1 ("getExpansionForInstallPackage", expansionHandlerMethods::getExpansionForInstallPackage);
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
+
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("setErrorFunction", expansionHandlerMethods::setErrorFunction);
+        registerMethod1 ("setErrorMessage", expansionHandlerMethods::setErrorMessage);
+        registerMethod0 ("getExpansionList", expansionHandlerMethods::getExpansionList);
+        registerMethod1 ("getExpansion", expansionHandlerMethods::getExpansion);
+        registerMethod1 ("setExpansionCallback", expansionHandlerMethods::setExpansionCallback);
+        registerMethod1 ("setCurrentExpansion", expansionHandlerMethods::setCurrentExpansion);
+        registerMethod1 ("setInstallFullDynamics", expansionHandlerMethods::setInstallFullDynamics);
+        registerMethod0 ("refreshExpansions", expansionHandlerMethods::refreshExpansions);
+        registerMethod2 ("installExpansionFromPackage", expansionHandlerMethods::installExpansionFromPackage);
+        registerMethod1 ("setAllowedExpansionTypes", expansionHandlerMethods::setAllowedExpansionTypes);
+        registerMethod0 ("getCurrentExpansion", expansionHandlerMethods::getCurrentExpansion);
+        registerMethod1 ("setInstallCallback", expansionHandlerMethods::setInstallCallback);
+        registerMethod1 ("getExpansionForInstallPackage", expansionHandlerMethods::getExpansionForInstallPackage);
+    });
 
     if (auto* h = getHandler())
         h->addListener (this);

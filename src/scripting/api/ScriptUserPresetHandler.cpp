@@ -242,32 +242,38 @@ ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent*
 {
     using namespace presetHandlerMethods;
 
-    registerMethod1 ("isOldVersion", presetHandlerMethods::isOldVersion);
-    registerMethod0 ("isInternalPresetLoad", presetHandlerMethods::isInternalPresetLoad);
-    registerMethod0 ("isCurrentlyLoadingPreset", presetHandlerMethods::isCurrentlyLoadingPreset);
-    registerMethod1 ("setPostCallback", presetHandlerMethods::setPostCallback);
-    registerMethod1 ("setPostSaveCallback", presetHandlerMethods::setPostSaveCallback);
-    registerMethod1 ("setPreCallback", presetHandlerMethods::setPreCallback);
-    registerMethod2 ("setEnableUserPresetPreprocessing", presetHandlerMethods::setEnableUserPresetPreprocessing);
-    registerMethod1 ("setCustomAutomation", presetHandlerMethods::setCustomAutomation);
-    registerMethod3 ("setUseCustomUserPresetModel", presetHandlerMethods::setUseCustomUserPresetModel);
-    registerMethod3 ("attachAutomationCallback", presetHandlerMethods::attachAutomationCallback);
-    registerMethod0 ("clearAttachedCallbacks", presetHandlerMethods::clearAttachedCallbacks);
-    registerMethod1 ("getAutomationIndex", presetHandlerMethods::getAutomationIndex);
-    registerMethod2 ("setAutomationValue", presetHandlerMethods::setAutomationValue);
-    registerMethod3 ("updateAutomationValues", presetHandlerMethods::updateAutomationValues);
-    registerMethod1 ("updateSaveInPresetComponents", presetHandlerMethods::updateSaveInPresetComponents);
-    registerMethod0 ("updateConnectedComponentsFromModuleState", presetHandlerMethods::updateConnectedComponentsFromModuleState);
-    registerMethod1 ("setUseUndoForPresetLoading", presetHandlerMethods::setUseUndoForPresetLoading);
-    registerMethod0 ("createObjectForSaveInPresetComponents", presetHandlerMethods::createObjectForSaveInPresetComponents);
-    registerMethod0 ("createObjectForAutomationValues", presetHandlerMethods::createObjectForAutomationValues);
-    registerMethod0 ("getSecondsSinceLastPresetLoad", presetHandlerMethods::getSecondsSinceLastPresetLoad);
-    registerMethod0 ("resetToDefaultUserPreset", presetHandlerMethods::resetToDefaultUserPreset);
-    registerMethod0 ("runTest", presetHandlerMethods::runTest);
-    registerMethod1 ("setParameterGestureCallback", presetHandlerMethods::setParameterGestureCallback);
-    registerMethod1 ("setPluginParameterGroupNames", presetHandlerMethods::setPluginParameterGroupNames);
-    registerMethod3 ("sendParameterGesture", presetHandlerMethods::sendParameterGesture);
-    registerMethod1 ("setPluginParameterSortFunction", presetHandlerMethods::setPluginParameterSortFunction);
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
+
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("isOldVersion", presetHandlerMethods::isOldVersion);
+        registerMethod0 ("isInternalPresetLoad", presetHandlerMethods::isInternalPresetLoad);
+        registerMethod0 ("isCurrentlyLoadingPreset", presetHandlerMethods::isCurrentlyLoadingPreset);
+        registerMethod1 ("setPostCallback", presetHandlerMethods::setPostCallback);
+        registerMethod1 ("setPostSaveCallback", presetHandlerMethods::setPostSaveCallback);
+        registerMethod1 ("setPreCallback", presetHandlerMethods::setPreCallback);
+        registerMethod2 ("setEnableUserPresetPreprocessing", presetHandlerMethods::setEnableUserPresetPreprocessing);
+        registerMethod1 ("setCustomAutomation", presetHandlerMethods::setCustomAutomation);
+        registerMethod3 ("setUseCustomUserPresetModel", presetHandlerMethods::setUseCustomUserPresetModel);
+        registerMethod3 ("attachAutomationCallback", presetHandlerMethods::attachAutomationCallback);
+        registerMethod0 ("clearAttachedCallbacks", presetHandlerMethods::clearAttachedCallbacks);
+        registerMethod1 ("getAutomationIndex", presetHandlerMethods::getAutomationIndex);
+        registerMethod2 ("setAutomationValue", presetHandlerMethods::setAutomationValue);
+        registerMethod3 ("updateAutomationValues", presetHandlerMethods::updateAutomationValues);
+        registerMethod1 ("updateSaveInPresetComponents", presetHandlerMethods::updateSaveInPresetComponents);
+        registerMethod0 ("updateConnectedComponentsFromModuleState", presetHandlerMethods::updateConnectedComponentsFromModuleState);
+        registerMethod1 ("setUseUndoForPresetLoading", presetHandlerMethods::setUseUndoForPresetLoading);
+        registerMethod0 ("createObjectForSaveInPresetComponents", presetHandlerMethods::createObjectForSaveInPresetComponents);
+        registerMethod0 ("createObjectForAutomationValues", presetHandlerMethods::createObjectForAutomationValues);
+        registerMethod0 ("getSecondsSinceLastPresetLoad", presetHandlerMethods::getSecondsSinceLastPresetLoad);
+        registerMethod0 ("resetToDefaultUserPreset", presetHandlerMethods::resetToDefaultUserPreset);
+        registerMethod0 ("runTest", presetHandlerMethods::runTest);
+        registerMethod1 ("setParameterGestureCallback", presetHandlerMethods::setParameterGestureCallback);
+        registerMethod1 ("setPluginParameterGroupNames", presetHandlerMethods::setPluginParameterGroupNames);
+        registerMethod3 ("sendParameterGesture", presetHandlerMethods::sendParameterGesture);
+        registerMethod1 ("setPluginParameterSortFunction", presetHandlerMethods::setPluginParameterSortFunction);
+    });
 
     if (auto* h = getHandler())
         h->addListener (this);

@@ -168,45 +168,51 @@ Message::Message (ProcessorWithScriptingContent* processor)
 
     using namespace messageMethods;
 
-    registerMethod1 ("setNoteNumber", messageMethods::setNoteNumber);
-    registerMethod1 ("setVelocity", messageMethods::setVelocity);
-    registerMethod1 ("setControllerNumber", messageMethods::setControllerNumber);
-    registerMethod1 ("setControllerValue", messageMethods::setControllerValue);
-    registerMethod1 ("delayEvent", messageMethods::delayEvent);
-    registerMethod1 ("setChannel", messageMethods::setChannel);
-    registerMethod1 ("setGain", messageMethods::setGain);
-    registerMethod1 ("setTransposeAmount", messageMethods::setTransposeAmount);
-    registerMethod1 ("setCoarseDetune", messageMethods::setCoarseDetune);
-    registerMethod1 ("setFineDetune", messageMethods::setFineDetune);
-    registerMethod1 ("setStartOffset", messageMethods::setStartOffset);
-    registerMethod1 ("store", messageMethods::store);
-    registerMethod1 ("setAllNotesOffCallback", messageMethods::setAllNotesOffCallback);
-    registerMethod0 ("getControllerNumber", messageMethods::getControllerNumber);
-    registerMethod0 ("getControllerValue", messageMethods::getControllerValue);
-    registerMethod0 ("isProgramChange", messageMethods::isProgramChange);
-    registerMethod0 ("getProgramChangeNumber", messageMethods::getProgramChangeNumber);
-    registerMethod0 ("getNoteNumber", messageMethods::getNoteNumber);
-    registerMethod0 ("getVelocity", messageMethods::getVelocity);
-    registerMethod1 ("ignoreEvent", messageMethods::ignoreEvent);
-    registerMethod0 ("getEventId", messageMethods::getEventId);
-    registerMethod0 ("getChannel", messageMethods::getChannel);
-    registerMethod0 ("isMonophonicAfterTouch", messageMethods::isMonophonicAfterTouch);
-    registerMethod0 ("getMonophonicAftertouchPressure", messageMethods::getMonophonicAftertouchPressure);
-    registerMethod1 ("setMonophonicAfterTouchPressure", messageMethods::setMonophonicAfterTouchPressure);
-    registerMethod0 ("isPolyAftertouch", messageMethods::isPolyAftertouch);
-    registerMethod0 ("getPolyAfterTouchNoteNumber", messageMethods::getPolyAfterTouchNoteNumber);
-    registerMethod0 ("getPolyAfterTouchPressureValue", messageMethods::getPolyAfterTouchPressureValue);
-    registerMethod2 ("setPolyAfterTouchNoteNumberAndPressureValue", messageMethods::setPolyAfterTouchNoteNumberAndPressureValue);
-    registerMethod0 ("getGain", messageMethods::getGain);
-    registerMethod0 ("getTransposeAmount", messageMethods::getTransposeAmount);
-    registerMethod0 ("getCoarseDetune", messageMethods::getCoarseDetune);
-    registerMethod0 ("getFineDetune", messageMethods::getFineDetune);
-    registerMethod0 ("getTimestamp", messageMethods::getTimestamp);
-    registerMethod0 ("getStartOffset", messageMethods::getStartOffset);
-    registerMethod0 ("makeArtificial", messageMethods::makeArtificial);
-    registerMethod0 ("makeArtificialOrLocal", messageMethods::makeArtificialOrLocal);
-    registerMethod0 ("isArtificial", messageMethods::isArtificial);
-    registerMethod0 ("sendToMidiOut", messageMethods::sendToMidiOut);
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
+
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("setNoteNumber", messageMethods::setNoteNumber);
+        registerMethod1 ("setVelocity", messageMethods::setVelocity);
+        registerMethod1 ("setControllerNumber", messageMethods::setControllerNumber);
+        registerMethod1 ("setControllerValue", messageMethods::setControllerValue);
+        registerMethod1 ("delayEvent", messageMethods::delayEvent);
+        registerMethod1 ("setChannel", messageMethods::setChannel);
+        registerMethod1 ("setGain", messageMethods::setGain);
+        registerMethod1 ("setTransposeAmount", messageMethods::setTransposeAmount);
+        registerMethod1 ("setCoarseDetune", messageMethods::setCoarseDetune);
+        registerMethod1 ("setFineDetune", messageMethods::setFineDetune);
+        registerMethod1 ("setStartOffset", messageMethods::setStartOffset);
+        registerMethod1 ("store", messageMethods::store);
+        registerMethod1 ("setAllNotesOffCallback", messageMethods::setAllNotesOffCallback);
+        registerMethod0 ("getControllerNumber", messageMethods::getControllerNumber);
+        registerMethod0 ("getControllerValue", messageMethods::getControllerValue);
+        registerMethod0 ("isProgramChange", messageMethods::isProgramChange);
+        registerMethod0 ("getProgramChangeNumber", messageMethods::getProgramChangeNumber);
+        registerMethod0 ("getNoteNumber", messageMethods::getNoteNumber);
+        registerMethod0 ("getVelocity", messageMethods::getVelocity);
+        registerMethod1 ("ignoreEvent", messageMethods::ignoreEvent);
+        registerMethod0 ("getEventId", messageMethods::getEventId);
+        registerMethod0 ("getChannel", messageMethods::getChannel);
+        registerMethod0 ("isMonophonicAfterTouch", messageMethods::isMonophonicAfterTouch);
+        registerMethod0 ("getMonophonicAftertouchPressure", messageMethods::getMonophonicAftertouchPressure);
+        registerMethod1 ("setMonophonicAfterTouchPressure", messageMethods::setMonophonicAfterTouchPressure);
+        registerMethod0 ("isPolyAftertouch", messageMethods::isPolyAftertouch);
+        registerMethod0 ("getPolyAfterTouchNoteNumber", messageMethods::getPolyAfterTouchNoteNumber);
+        registerMethod0 ("getPolyAfterTouchPressureValue", messageMethods::getPolyAfterTouchPressureValue);
+        registerMethod2 ("setPolyAfterTouchNoteNumberAndPressureValue", messageMethods::setPolyAfterTouchNoteNumberAndPressureValue);
+        registerMethod0 ("getGain", messageMethods::getGain);
+        registerMethod0 ("getTransposeAmount", messageMethods::getTransposeAmount);
+        registerMethod0 ("getCoarseDetune", messageMethods::getCoarseDetune);
+        registerMethod0 ("getFineDetune", messageMethods::getFineDetune);
+        registerMethod0 ("getTimestamp", messageMethods::getTimestamp);
+        registerMethod0 ("getStartOffset", messageMethods::getStartOffset);
+        registerMethod0 ("makeArtificial", messageMethods::makeArtificial);
+        registerMethod0 ("makeArtificialOrLocal", messageMethods::makeArtificialOrLocal);
+        registerMethod0 ("isArtificial", messageMethods::isArtificial);
+        registerMethod0 ("sendToMidiOut", messageMethods::sendToMidiOut);
+    });
 }
 
 Message::~Message()

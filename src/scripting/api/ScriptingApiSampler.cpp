@@ -62,75 +62,81 @@ Sampler::Sampler (ProcessorWithScriptingContent* processor, Processor* soundGene
     : PlaceholderApiObject (processor, 25),
       sampler (isSampler (soundGenerator) ? soundGenerator : nullptr)
 {
-    registerMethod1 ("enableRoundRobin", [] (ApiClass* o, V a) { samplerOf (o).enableRoundRobin ((bool) a); return noResult(); });
-    registerMethod1 ("setActiveGroup", [] (ApiClass* o, V a) { samplerOf (o).setActiveGroup ((int) a); return noResult(); });
-    registerMethod0 ("getActiveRRGroup", [] (ApiClass* o) { return juce::var (samplerOf (o).getActiveRRGroup()); });
-    registerMethod2 ("setActiveGroupForEventId", [] (ApiClass* o, V e, V g) { samplerOf (o).setActiveGroupForEventId ((int) e, (int) g); return noResult(); });
-    registerMethod1 ("getActiveRRGroupForEventId", [] (ApiClass* o, V e) { return juce::var (samplerOf (o).getActiveRRGroupForEventId ((int) e)); });
-    registerMethod3 ("setMultiGroupIndexForEventId", [] (ApiClass* o, V e, V g, V en) { samplerOf (o).setMultiGroupIndexForEventId ((int) e, g, (bool) en); return noResult(); });
-    registerMethod2 ("setRRGroupVolume", [] (ApiClass* o, V g, V db) { samplerOf (o).setRRGroupVolume ((int) g, (int) db); return noResult(); });
-    registerMethod2 ("setMultiGroupIndex", [] (ApiClass* o, V g, V en) { samplerOf (o).setMultiGroupIndexForEventId (-1, g, (bool) en); return noResult(); });
-    registerMethod2 ("getRRGroupsForMessage", [] (ApiClass* o, V n, V v) { return juce::var (samplerOf (o).getRRGroupsForMessage ((int) n, (int) v)); });
-    registerMethod0 ("refreshRRMap", [] (ApiClass* o) { samplerOf (o).refreshRRMap(); return noResult(); });
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
 
-    registerMethod1 ("selectSounds", [] (ApiClass* o, V p) { samplerOf (o).selectSounds (p.toString()); return noResult(); });
-    registerMethod0 ("getNumSelectedSounds", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumSelectedSounds()); });
-    registerMethod2 ("setSoundPropertyForSelection", [] (ApiClass* o, V i, V v) { samplerOf (o).setSoundPropertyForSelection ((int) i, v); return noResult(); });
-    registerMethod2 ("setSoundPropertyForAllSamples", [] (ApiClass* o, V i, V v) { samplerOf (o).setSoundPropertyForAllSamples ((int) i, v); return noResult(); });
-    registerMethod2 ("getSoundProperty", [] (ApiClass* o, V i, V s) { return samplerOf (o).getSoundProperty ((int) i, (int) s); });
-    registerMethod3 ("setSoundProperty", [] (ApiClass* o, V s, V i, V v) { samplerOf (o).setSoundProperty ((int) s, (int) i, v); return noResult(); });
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("enableRoundRobin", [] (ApiClass* o, V a) { samplerOf (o).enableRoundRobin ((bool) a); return noResult(); });
+        registerMethod1 ("setActiveGroup", [] (ApiClass* o, V a) { samplerOf (o).setActiveGroup ((int) a); return noResult(); });
+        registerMethod0 ("getActiveRRGroup", [] (ApiClass* o) { return juce::var (samplerOf (o).getActiveRRGroup()); });
+        registerMethod2 ("setActiveGroupForEventId", [] (ApiClass* o, V e, V g) { samplerOf (o).setActiveGroupForEventId ((int) e, (int) g); return noResult(); });
+        registerMethod1 ("getActiveRRGroupForEventId", [] (ApiClass* o, V e) { return juce::var (samplerOf (o).getActiveRRGroupForEventId ((int) e)); });
+        registerMethod3 ("setMultiGroupIndexForEventId", [] (ApiClass* o, V e, V g, V en) { samplerOf (o).setMultiGroupIndexForEventId ((int) e, g, (bool) en); return noResult(); });
+        registerMethod2 ("setRRGroupVolume", [] (ApiClass* o, V g, V db) { samplerOf (o).setRRGroupVolume ((int) g, (int) db); return noResult(); });
+        registerMethod2 ("setMultiGroupIndex", [] (ApiClass* o, V g, V en) { samplerOf (o).setMultiGroupIndexForEventId (-1, g, (bool) en); return noResult(); });
+        registerMethod2 ("getRRGroupsForMessage", [] (ApiClass* o, V n, V v) { return juce::var (samplerOf (o).getRRGroupsForMessage ((int) n, (int) v)); });
+        registerMethod0 ("refreshRRMap", [] (ApiClass* o) { samplerOf (o).refreshRRMap(); return noResult(); });
 
-    registerMethod2 ("purgeMicPosition", [] (ApiClass* o, V n, V p) { samplerOf (o).purgeMicPosition (n.toString(), (bool) p); return noResult(); });
-    registerMethod1 ("purgeSampleSelection", [] (ApiClass* o, V a) { samplerOf (o).purgeSampleSelection (a); return noResult(); });
-    registerMethod1 ("getMicPositionName", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).getMicPositionName ((int) i)); });
-    registerMethod0 ("getNumMicPositions", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumMicPositions()); });
-    registerMethod1 ("isMicPositionPurged", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).isMicPositionPurged ((int) i)); });
-    registerMethod0 ("refreshInterface", [] (ApiClass* o) { samplerOf (o).refreshInterface(); return noResult(); });
+        registerMethod1 ("selectSounds", [] (ApiClass* o, V p) { samplerOf (o).selectSounds (p.toString()); return noResult(); });
+        registerMethod0 ("getNumSelectedSounds", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumSelectedSounds()); });
+        registerMethod2 ("setSoundPropertyForSelection", [] (ApiClass* o, V i, V v) { samplerOf (o).setSoundPropertyForSelection ((int) i, v); return noResult(); });
+        registerMethod2 ("setSoundPropertyForAllSamples", [] (ApiClass* o, V i, V v) { samplerOf (o).setSoundPropertyForAllSamples ((int) i, v); return noResult(); });
+        registerMethod2 ("getSoundProperty", [] (ApiClass* o, V i, V s) { return samplerOf (o).getSoundProperty ((int) i, (int) s); });
+        registerMethod3 ("setSoundProperty", [] (ApiClass* o, V s, V i, V v) { samplerOf (o).setSoundProperty ((int) s, (int) i, v); return noResult(); });
 
-    registerMethod1 ("loadSampleMap", [] (ApiClass* o, V r) { samplerOf (o).loadSampleMap (r.toString()); return noResult(); });
-    registerMethod0 ("getCurrentSampleMapId", [] (ApiClass* o) { return juce::var (samplerOf (o).getCurrentSampleMapId()); });
-    registerMethod0 ("getSampleMapList", [] (ApiClass* o) { return samplerOf (o).getSampleMapList(); });
+        registerMethod2 ("purgeMicPosition", [] (ApiClass* o, V n, V p) { samplerOf (o).purgeMicPosition (n.toString(), (bool) p); return noResult(); });
+        registerMethod1 ("purgeSampleSelection", [] (ApiClass* o, V a) { samplerOf (o).purgeSampleSelection (a); return noResult(); });
+        registerMethod1 ("getMicPositionName", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).getMicPositionName ((int) i)); });
+        registerMethod0 ("getNumMicPositions", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumMicPositions()); });
+        registerMethod1 ("isMicPositionPurged", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).isMicPositionPurged ((int) i)); });
+        registerMethod0 ("refreshInterface", [] (ApiClass* o) { samplerOf (o).refreshInterface(); return noResult(); });
 
-    registerMethod0 ("getNumAttributes", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumAttributes()); });
-    registerMethod1 ("getAttribute", [] (ApiClass* o, V i) { return samplerOf (o).getAttribute ((int) i); });
-    registerMethod1 ("getAttributeId", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).getAttributeId ((int) i)); });
-    registerMethod1 ("getAttributeIndex", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).getAttributeIndex (n.toString())); });
-    registerMethod2 ("setAttribute", [] (ApiClass* o, V i, V v) { samplerOf (o).setAttribute ((int) i, (float) (double) v); return noResult(); });
-    registerMethod1 ("isNoteNumberMapped", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).isNoteNumberMapped ((int) n)); });
+        registerMethod1 ("loadSampleMap", [] (ApiClass* o, V r) { samplerOf (o).loadSampleMap (r.toString()); return noResult(); });
+        registerMethod0 ("getCurrentSampleMapId", [] (ApiClass* o) { return juce::var (samplerOf (o).getCurrentSampleMapId()); });
+        registerMethod0 ("getSampleMapList", [] (ApiClass* o) { return samplerOf (o).getSampleMapList(); });
 
-    registerMethod1 ("loadSampleForAnalysis", [] (ApiClass* o, V i) { return samplerOf (o).loadSampleForAnalysis ((int) i); });
-    registerMethod1 ("loadSfzFile", [] (ApiClass* o, V f) { return samplerOf (o).loadSfzFile (f); });
+        registerMethod0 ("getNumAttributes", [] (ApiClass* o) { return juce::var (samplerOf (o).getNumAttributes()); });
+        registerMethod1 ("getAttribute", [] (ApiClass* o, V i) { return samplerOf (o).getAttribute ((int) i); });
+        registerMethod1 ("getAttributeId", [] (ApiClass* o, V i) { return juce::var (samplerOf (o).getAttributeId ((int) i)); });
+        registerMethod1 ("getAttributeIndex", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).getAttributeIndex (n.toString())); });
+        registerMethod2 ("setAttribute", [] (ApiClass* o, V i, V v) { samplerOf (o).setAttribute ((int) i, (float) (double) v); return noResult(); });
+        registerMethod1 ("isNoteNumberMapped", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).isNoteNumberMapped ((int) n)); });
 
-    registerMethod1 ("setUseStaticMatrix", [] (ApiClass* o, V b) { samplerOf (o).setUseStaticMatrix ((bool) b); return noResult(); });
-    registerMethod1 ("setSortByRRGroup", [] (ApiClass* o, V b) { samplerOf (o).setSortByRRGroup ((bool) b); return noResult(); });
+        registerMethod1 ("loadSampleForAnalysis", [] (ApiClass* o, V i) { return samplerOf (o).loadSampleForAnalysis ((int) i); });
+        registerMethod1 ("loadSfzFile", [] (ApiClass* o, V f) { return samplerOf (o).loadSfzFile (f); });
 
-    registerMethod1 ("createSelection", [] (ApiClass* o, V p) { return samplerOf (o).createSelection (p.toString()); });
-    registerMethod1 ("createSelectionFromIndexes", [] (ApiClass* o, V i) { return samplerOf (o).createSelectionFromIndexes (i); });
-    registerMethod1 ("createSelectionWithFilter", [] (ApiClass* o, V f) { return samplerOf (o).createSelectionWithFilter (f); });
-    registerMethod0 ("createListFromGUISelection", [] (ApiClass*) { return juce::var(); });
-    registerMethod0 ("createListFromScriptSelection", [] (ApiClass* o) { return samplerOf (o).createListFromScriptSelection(); });
+        registerMethod1 ("setUseStaticMatrix", [] (ApiClass* o, V b) { samplerOf (o).setUseStaticMatrix ((bool) b); return noResult(); });
+        registerMethod1 ("setSortByRRGroup", [] (ApiClass* o, V b) { samplerOf (o).setSortByRRGroup ((bool) b); return noResult(); });
 
-    registerMethod1 ("saveCurrentSampleMap", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).saveCurrentSampleMap (n.toString())); });
-    registerMethod1 ("parseSampleFile", [] (ApiClass* o, V f) { return samplerOf (o).parseSampleFile (f); });
-    registerMethod2 ("importSamples", [] (ApiClass*, V, V) { return juce::var(); });
-    registerMethod0 ("clearSampleMap", [] (ApiClass* o) { return juce::var (samplerOf (o).clearSampleMap()); });
+        registerMethod1 ("createSelection", [] (ApiClass* o, V p) { return samplerOf (o).createSelection (p.toString()); });
+        registerMethod1 ("createSelectionFromIndexes", [] (ApiClass* o, V i) { return samplerOf (o).createSelectionFromIndexes (i); });
+        registerMethod1 ("createSelectionWithFilter", [] (ApiClass* o, V f) { return samplerOf (o).createSelectionWithFilter (f); });
+        registerMethod0 ("createListFromGUISelection", [] (ApiClass*) { return juce::var(); });
+        registerMethod0 ("createListFromScriptSelection", [] (ApiClass* o) { return samplerOf (o).createListFromScriptSelection(); });
 
-    registerMethod2 ("setGUISelection", [] (ApiClass*, V, V) { return noResult(); });
+        registerMethod1 ("saveCurrentSampleMap", [] (ApiClass* o, V n) { return juce::var (samplerOf (o).saveCurrentSampleMap (n.toString())); });
+        registerMethod1 ("parseSampleFile", [] (ApiClass* o, V f) { return samplerOf (o).parseSampleFile (f); });
+        registerMethod2 ("importSamples", [] (ApiClass*, V, V) { return juce::var(); });
+        registerMethod0 ("clearSampleMap", [] (ApiClass* o) { return juce::var (samplerOf (o).clearSampleMap()); });
 
-    registerMethod1 ("loadSampleMapFromJSON", [] (ApiClass* o, V l) { samplerOf (o).loadSampleMapFromJSON (l); return noResult(); });
-    registerMethod1 ("loadSampleMapFromBase64", [] (ApiClass* o, V t) { samplerOf (o).loadSampleMapFromBase64 (t.toString()); return noResult(); });
-    registerMethod0 ("getSampleMapAsBase64", [] (ApiClass* o) { return juce::var (samplerOf (o).getSampleMapAsBase64()); });
+        registerMethod2 ("setGUISelection", [] (ApiClass*, V, V) { return noResult(); });
 
-    registerMethod2 ("setAllowReleaseStart", [] (ApiClass* o, V e, V a) { return juce::var (samplerOf (o).setAllowReleaseStart ((int) e, (bool) a)); });
-    registerMethod1 ("getAudioWaveformContentAsBase64", [] (ApiClass* o, V d) { return juce::var (samplerOf (o).getAudioWaveformContentAsBase64 (d)); });
+        registerMethod1 ("loadSampleMapFromJSON", [] (ApiClass* o, V l) { samplerOf (o).loadSampleMapFromJSON (l); return noResult(); });
+        registerMethod1 ("loadSampleMapFromBase64", [] (ApiClass* o, V t) { samplerOf (o).loadSampleMapFromBase64 (t.toString()); return noResult(); });
+        registerMethod0 ("getSampleMapAsBase64", [] (ApiClass* o) { return juce::var (samplerOf (o).getSampleMapAsBase64()); });
 
-    registerMethod1 ("setTimestretchRatio", [] (ApiClass* o, V r) { samplerOf (o).setTimestretchRatio ((double) r); return noResult(); });
-    registerMethod1 ("setTimestretchOptions", [] (ApiClass* o, V opt) { samplerOf (o).setTimestretchOptions (opt); return noResult(); });
-    registerMethod0 ("getTimestretchOptions", [] (ApiClass* o) { return samplerOf (o).getTimestretchOptions(); });
-    registerMethod0 ("getReleaseStartOptions", [] (ApiClass* o) { return samplerOf (o).getReleaseStartOptions(); });
-    registerMethod1 ("setReleaseStartOptions", [] (ApiClass* o, V opt) { samplerOf (o).setReleaseStartOptions (opt); return noResult(); });
+        registerMethod2 ("setAllowReleaseStart", [] (ApiClass* o, V e, V a) { return juce::var (samplerOf (o).setAllowReleaseStart ((int) e, (bool) a)); });
+        registerMethod1 ("getAudioWaveformContentAsBase64", [] (ApiClass* o, V d) { return juce::var (samplerOf (o).getAudioWaveformContentAsBase64 (d)); });
 
-    registerMethod0 ("getComplexGroupManager", [] (ApiClass* o) { return samplerOf (o).getComplexGroupManager(); });
+        registerMethod1 ("setTimestretchRatio", [] (ApiClass* o, V r) { samplerOf (o).setTimestretchRatio ((double) r); return noResult(); });
+        registerMethod1 ("setTimestretchOptions", [] (ApiClass* o, V opt) { samplerOf (o).setTimestretchOptions (opt); return noResult(); });
+        registerMethod0 ("getTimestretchOptions", [] (ApiClass* o) { return samplerOf (o).getTimestretchOptions(); });
+        registerMethod0 ("getReleaseStartOptions", [] (ApiClass* o) { return samplerOf (o).getReleaseStartOptions(); });
+        registerMethod1 ("setReleaseStartOptions", [] (ApiClass* o, V opt) { samplerOf (o).setReleaseStartOptions (opt); return noResult(); });
+
+        registerMethod0 ("getComplexGroupManager", [] (ApiClass* o) { return samplerOf (o).getComplexGroupManager(); });
+    });
 
     const auto& ids = getPropertyIds();
 

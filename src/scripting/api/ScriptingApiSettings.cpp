@@ -60,254 +60,260 @@ namespace
 Settings::Settings (ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, 0)
 {
-    registerMethod0 ("getZoomLevel", [] (ApiClass* o) { return juce::var (asSettings (o).getZoomLevel()); });
-    registerMethod1 ("setZoomLevel", [] (ApiClass* o, V z) { asSettings (o).setZoomLevel ((double) z); return settingsNothing(); });
-    registerMethod0 ("getDiskMode", [] (ApiClass* o) { return juce::var (asSettings (o).getDiskMode()); });
-    registerMethod1 ("setDiskMode", [] (ApiClass* o, V m) { asSettings (o).setDiskMode ((int) m); return settingsNothing(); });
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
 
-    registerMethod0 ("getAvailableDeviceTypes", [] (ApiClass* o)
+    useClassMethods (classMethods, [this]
     {
-        juce::StringArray names;
+        registerMethod0 ("getZoomLevel", [] (ApiClass* o) { return juce::var (asSettings (o).getZoomLevel()); });
+        registerMethod1 ("setZoomLevel", [] (ApiClass* o, V z) { asSettings (o).setZoomLevel ((double) z); return settingsNothing(); });
+        registerMethod0 ("getDiskMode", [] (ApiClass* o) { return juce::var (asSettings (o).getDiskMode()); });
+        registerMethod1 ("setDiskMode", [] (ApiClass* o, V m) { asSettings (o).setDiskMode ((int) m); return settingsNothing(); });
 
-        if (auto* dm = asSettings (o).getDeviceManager())
-            for (auto* type : dm->getAvailableDeviceTypes())
-                names.add (type->getTypeName());
-
-        return settingsList (names);
-    });
-
-    registerMethod0 ("getCurrentAudioDeviceType", [] (ApiClass* o)
-    {
-        auto* dm = asSettings (o).getDeviceManager();
-        return juce::var (dm != nullptr ? dm->getCurrentAudioDeviceType() : juce::String());
-    });
-
-    registerMethod1 ("setAudioDeviceType", [] (ApiClass* o, V name)
-    {
-        if (auto* dm = asSettings (o).getDeviceManager())
-            dm->setCurrentAudioDeviceType (name.toString(), true);
-
-        return settingsNothing();
-    });
-
-    registerMethod0 ("getAvailableDeviceNames", [] (ApiClass* o)
-    {
-        juce::StringArray names;
-
-        if (auto* dm = asSettings (o).getDeviceManager())
+        registerMethod0 ("getAvailableDeviceTypes", [] (ApiClass* o)
         {
-            auto* type = dm->getCurrentDeviceTypeObject();
+            juce::StringArray names;
 
-            if (type == nullptr && ! dm->getAvailableDeviceTypes().isEmpty())
-                type = dm->getAvailableDeviceTypes().getFirst();
+            if (auto* dm = asSettings (o).getDeviceManager())
+                for (auto* type : dm->getAvailableDeviceTypes())
+                    names.add (type->getTypeName());
 
-            if (type != nullptr)
+            return settingsList (names);
+        });
+
+        registerMethod0 ("getCurrentAudioDeviceType", [] (ApiClass* o)
+        {
+            auto* dm = asSettings (o).getDeviceManager();
+            return juce::var (dm != nullptr ? dm->getCurrentAudioDeviceType() : juce::String());
+        });
+
+        registerMethod1 ("setAudioDeviceType", [] (ApiClass* o, V name)
+        {
+            if (auto* dm = asSettings (o).getDeviceManager())
+                dm->setCurrentAudioDeviceType (name.toString(), true);
+
+            return settingsNothing();
+        });
+
+        registerMethod0 ("getAvailableDeviceNames", [] (ApiClass* o)
+        {
+            juce::StringArray names;
+
+            if (auto* dm = asSettings (o).getDeviceManager())
             {
-                type->scanForDevices();
-                names = type->getDeviceNames (false);
+                auto* type = dm->getCurrentDeviceTypeObject();
+
+                if (type == nullptr && ! dm->getAvailableDeviceTypes().isEmpty())
+                    type = dm->getAvailableDeviceTypes().getFirst();
+
+                if (type != nullptr)
+                {
+                    type->scanForDevices();
+                    names = type->getDeviceNames (false);
+                }
             }
-        }
 
-        return settingsList (names);
-    });
+            return settingsList (names);
+        });
 
-    registerMethod0 ("getCurrentAudioDevice", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-        return juce::var (device != nullptr ? device->getName() : juce::String());
-    });
-
-    registerMethod1 ("setAudioDevice", [] (ApiClass* o, V name)
-    {
-        if (auto* driver = asSettings (o).getDriver())
-            driver->setOutputDevice (name.toString());
-
-        return settingsNothing();
-    });
-
-    registerMethod0 ("getAvailableOutputChannels", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-        return settingsList (device != nullptr ? getOutputChannelPairs (device->getOutputChannelNames()) : juce::StringArray());
-    });
-
-    registerMethod0 ("getCurrentOutputChannel", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-
-        if (device == nullptr)
-            return juce::var (0);
-
-        const auto highest = device->getActiveOutputChannels().getHighestBit();
-        return juce::var (highest < 0 ? -1 : (highest - 1) / 2);
-    });
-
-    registerMethod1 ("setOutputChannel", [] (ApiClass* o, V pair)
-    {
-        auto* dm = asSettings (o).getDeviceManager();
-        const auto n = (int) pair;
-
-        if (dm != nullptr && n >= 0 && n < 512)
+        registerMethod0 ("getCurrentAudioDevice", [] (ApiClass* o)
         {
-            auto setup = dm->getAudioDeviceSetup();
-            setup.useDefaultOutputChannels = false;
-            setup.outputChannels.clear();
-            setup.outputChannels.setBit (2 * n);
-            setup.outputChannels.setBit (2 * n + 1);
-            dm->setAudioDeviceSetup (setup, true);
-        }
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+            return juce::var (device != nullptr ? device->getName() : juce::String());
+        });
 
-        return settingsNothing();
-    });
-
-    registerMethod0 ("getAvailableBufferSizes", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-
-        if (device == nullptr)
-            return settingsList (juce::Array<int>());
-
-        return settingsList (getBufferSizesToOffer (device->getAvailableBufferSizes(), device->getCurrentBufferSizeSamples(),
-                                             device->getDefaultBufferSize()));
-    });
-
-    registerMethod0 ("getCurrentBufferSize", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-        return juce::var (device != nullptr ? device->getCurrentBufferSizeSamples() : 0);
-    });
-
-    registerMethod1 ("setBufferSize", [] (ApiClass* o, V size)
-    {
-        if (auto* driver = asSettings (o).getDriver())
-            driver->setCurrentBlockSize ((int) size);
-
-        return settingsNothing();
-    });
-
-    registerMethod1 ("isIppEnabled", [] (ApiClass*, V v) { return juce::var ((bool) v); });
-
-    registerMethod0 ("getAvailableSampleRates", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-        return settingsList (device != nullptr ? getSampleRatesToOffer (device->getAvailableSampleRates()) : juce::StringArray());
-    });
-
-    registerMethod0 ("getCurrentSampleRate", [] (ApiClass* o)
-    {
-        auto* device = settingsDevice (asSettings (o).getDeviceManager());
-        return juce::var (device != nullptr ? device->getCurrentSampleRate() : -1.0);
-    });
-
-    registerMethod1 ("setSampleRate", [] (ApiClass* o, V rate)
-    {
-        if (auto* driver = asSettings (o).getDriver())
-            driver->setCurrentSampleRate ((double) rate);
-
-        return settingsNothing();
-    });
-
-    registerMethod0 ("getCurrentVoiceMultiplier", [] (ApiClass* o)
-    {
-        auto* gsm = asSettings (o).getGlobalSettings();
-        return juce::var (gsm != nullptr ? gsm->voiceAmountMultiplier : 0);
-    });
-
-    registerMethod1 ("setVoiceMultiplier", [] (ApiClass* o, V m)
-    {
-        if (auto* gsm = asSettings (o).getGlobalSettings())
-            gsm->voiceAmountMultiplier = (int) m;
-
-        return settingsNothing();
-    });
-
-    registerMethod0 ("clearMidiLearn", [] (ApiClass* o)
-    {
-        if (auto* mc = asSettings (o).getMainController())
-            mc->getMidiControllerAutomationHandler().clear();
-
-        return settingsNothing();
-    });
-
-    registerMethod0 ("getMidiInputDevices", [] (ApiClass*)
-    {
-        juce::StringArray names;
-
-        for (const auto& d : juce::MidiInput::getAvailableDevices())
-            names.add (d.name);
-
-        return settingsList (names);
-    });
-
-    registerMethod2 ("toggleMidiInput", [] (ApiClass* o, V name, V enable)
-    {
-        auto* dm = asSettings (o).getDeviceManager();
-        const auto identifier = name.toString().isNotEmpty() ? settingsMidiInputId (name.toString()) : juce::String();
-
-        if (dm != nullptr && identifier.isNotEmpty())
-            dm->setMidiInputDeviceEnabled (identifier, (bool) enable);
-
-        return settingsNothing();
-    });
-
-    registerMethod1 ("isMidiInputEnabled", [] (ApiClass* o, V name)
-    {
-        auto* dm = asSettings (o).getDeviceManager();
-        const auto identifier = dm != nullptr ? settingsMidiInputId (name.toString()) : juce::String();
-        return juce::var (identifier.isNotEmpty() && dm->isMidiInputDeviceEnabled (identifier));
-    });
-
-    registerMethod2 ("toggleMidiChannel", [] (ApiClass* o, V index, V enable) { asSettings (o).toggleMidiChannel ((int) index, (bool) enable); return settingsNothing(); });
-    registerMethod1 ("isMidiChannelEnabled", [] (ApiClass* o, V index) { return juce::var (asSettings (o).isMidiChannelEnabled ((int) index)); });
-
-    registerMethod0 ("getUserDesktopSize", [] (ApiClass*)
-    {
-        const auto size = DesktopServices::getMainDisplaySize();
-        return juce::var (juce::Array<juce::var> { size.x, size.y });
-    });
-
-    registerMethod0 ("isOpenGLEnabled", [] (ApiClass* o)
-    {
-        auto* gsm = asSettings (o).getGlobalSettings();
-        return juce::var (gsm != nullptr && gsm->useOpenGL);
-    });
-
-    registerMethod1 ("setEnableOpenGL", [] (ApiClass* o, V enable)
-    {
-        if (auto* gsm = asSettings (o).getGlobalSettings())
-            gsm->useOpenGL = (bool) enable;
-
-        return settingsNothing();
-    });
-
-    registerMethod1 ("setEnableDebugMode", [] (ApiClass* o, V enable)
-    {
-        if (auto* mc = asSettings (o).getMainController())
+        registerMethod1 ("setAudioDevice", [] (ApiClass* o, V name)
         {
-            if ((bool) enable)
-                mc->getDebugLogger().startLogging();
-            else
-                mc->getDebugLogger().stopLogging();
-        }
+            if (auto* driver = asSettings (o).getDriver())
+                driver->setOutputDevice (name.toString());
 
-        return settingsNothing();
+            return settingsNothing();
+        });
+
+        registerMethod0 ("getAvailableOutputChannels", [] (ApiClass* o)
+        {
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+            return settingsList (device != nullptr ? getOutputChannelPairs (device->getOutputChannelNames()) : juce::StringArray());
+        });
+
+        registerMethod0 ("getCurrentOutputChannel", [] (ApiClass* o)
+        {
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+
+            if (device == nullptr)
+                return juce::var (0);
+
+            const auto highest = device->getActiveOutputChannels().getHighestBit();
+            return juce::var (highest < 0 ? -1 : (highest - 1) / 2);
+        });
+
+        registerMethod1 ("setOutputChannel", [] (ApiClass* o, V pair)
+        {
+            auto* dm = asSettings (o).getDeviceManager();
+            const auto n = (int) pair;
+
+            if (dm != nullptr && n >= 0 && n < 512)
+            {
+                auto setup = dm->getAudioDeviceSetup();
+                setup.useDefaultOutputChannels = false;
+                setup.outputChannels.clear();
+                setup.outputChannels.setBit (2 * n);
+                setup.outputChannels.setBit (2 * n + 1);
+                dm->setAudioDeviceSetup (setup, true);
+            }
+
+            return settingsNothing();
+        });
+
+        registerMethod0 ("getAvailableBufferSizes", [] (ApiClass* o)
+        {
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+
+            if (device == nullptr)
+                return settingsList (juce::Array<int>());
+
+            return settingsList (getBufferSizesToOffer (device->getAvailableBufferSizes(), device->getCurrentBufferSizeSamples(),
+                                                 device->getDefaultBufferSize()));
+        });
+
+        registerMethod0 ("getCurrentBufferSize", [] (ApiClass* o)
+        {
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+            return juce::var (device != nullptr ? device->getCurrentBufferSizeSamples() : 0);
+        });
+
+        registerMethod1 ("setBufferSize", [] (ApiClass* o, V size)
+        {
+            if (auto* driver = asSettings (o).getDriver())
+                driver->setCurrentBlockSize ((int) size);
+
+            return settingsNothing();
+        });
+
+        registerMethod1 ("isIppEnabled", [] (ApiClass*, V v) { return juce::var ((bool) v); });
+
+        registerMethod0 ("getAvailableSampleRates", [] (ApiClass* o)
+        {
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+            return settingsList (device != nullptr ? getSampleRatesToOffer (device->getAvailableSampleRates()) : juce::StringArray());
+        });
+
+        registerMethod0 ("getCurrentSampleRate", [] (ApiClass* o)
+        {
+            auto* device = settingsDevice (asSettings (o).getDeviceManager());
+            return juce::var (device != nullptr ? device->getCurrentSampleRate() : -1.0);
+        });
+
+        registerMethod1 ("setSampleRate", [] (ApiClass* o, V rate)
+        {
+            if (auto* driver = asSettings (o).getDriver())
+                driver->setCurrentSampleRate ((double) rate);
+
+            return settingsNothing();
+        });
+
+        registerMethod0 ("getCurrentVoiceMultiplier", [] (ApiClass* o)
+        {
+            auto* gsm = asSettings (o).getGlobalSettings();
+            return juce::var (gsm != nullptr ? gsm->voiceAmountMultiplier : 0);
+        });
+
+        registerMethod1 ("setVoiceMultiplier", [] (ApiClass* o, V m)
+        {
+            if (auto* gsm = asSettings (o).getGlobalSettings())
+                gsm->voiceAmountMultiplier = (int) m;
+
+            return settingsNothing();
+        });
+
+        registerMethod0 ("clearMidiLearn", [] (ApiClass* o)
+        {
+            if (auto* mc = asSettings (o).getMainController())
+                mc->getMidiControllerAutomationHandler().clear();
+
+            return settingsNothing();
+        });
+
+        registerMethod0 ("getMidiInputDevices", [] (ApiClass*)
+        {
+            juce::StringArray names;
+
+            for (const auto& d : juce::MidiInput::getAvailableDevices())
+                names.add (d.name);
+
+            return settingsList (names);
+        });
+
+        registerMethod2 ("toggleMidiInput", [] (ApiClass* o, V name, V enable)
+        {
+            auto* dm = asSettings (o).getDeviceManager();
+            const auto identifier = name.toString().isNotEmpty() ? settingsMidiInputId (name.toString()) : juce::String();
+
+            if (dm != nullptr && identifier.isNotEmpty())
+                dm->setMidiInputDeviceEnabled (identifier, (bool) enable);
+
+            return settingsNothing();
+        });
+
+        registerMethod1 ("isMidiInputEnabled", [] (ApiClass* o, V name)
+        {
+            auto* dm = asSettings (o).getDeviceManager();
+            const auto identifier = dm != nullptr ? settingsMidiInputId (name.toString()) : juce::String();
+            return juce::var (identifier.isNotEmpty() && dm->isMidiInputDeviceEnabled (identifier));
+        });
+
+        registerMethod2 ("toggleMidiChannel", [] (ApiClass* o, V index, V enable) { asSettings (o).toggleMidiChannel ((int) index, (bool) enable); return settingsNothing(); });
+        registerMethod1 ("isMidiChannelEnabled", [] (ApiClass* o, V index) { return juce::var (asSettings (o).isMidiChannelEnabled ((int) index)); });
+
+        registerMethod0 ("getUserDesktopSize", [] (ApiClass*)
+        {
+            const auto size = DesktopServices::getMainDisplaySize();
+            return juce::var (juce::Array<juce::var> { size.x, size.y });
+        });
+
+        registerMethod0 ("isOpenGLEnabled", [] (ApiClass* o)
+        {
+            auto* gsm = asSettings (o).getGlobalSettings();
+            return juce::var (gsm != nullptr && gsm->useOpenGL);
+        });
+
+        registerMethod1 ("setEnableOpenGL", [] (ApiClass* o, V enable)
+        {
+            if (auto* gsm = asSettings (o).getGlobalSettings())
+                gsm->useOpenGL = (bool) enable;
+
+            return settingsNothing();
+        });
+
+        registerMethod1 ("setEnableDebugMode", [] (ApiClass* o, V enable)
+        {
+            if (auto* mc = asSettings (o).getMainController())
+            {
+                if ((bool) enable)
+                    mc->getDebugLogger().startLogging();
+                else
+                    mc->getDebugLogger().stopLogging();
+            }
+
+            return settingsNothing();
+        });
+
+        registerMethod1 ("setSampleFolder", [] (ApiClass*, V folder)
+        {
+            if (auto* f = ScriptingObjects::ScriptFile::fromVar (folder); f != nullptr && f->getFile().isDirectory())
+                FrontendHandler::setSampleFolder (f->getFile());
+
+            return settingsNothing();
+        });
+
+        // "Perfetto is not enabled, make sure to compile your project / KOBU with PERFETTO=1",
+        // silently: tracing is not built into the product.
+        registerMethod0 ("startPerfettoTracing", [] (ApiClass*) { return settingsNothing(); });
+        registerMethod1 ("stopPerfettoTracing", [] (ApiClass*, V) { return settingsNothing(); });
+
+        // A script may not end the host's process.
+        registerMethod0 ("crashAndBurn", [] (ApiClass*) { return settingsNothing(); });
     });
-
-    registerMethod1 ("setSampleFolder", [] (ApiClass*, V folder)
-    {
-        if (auto* f = ScriptingObjects::ScriptFile::fromVar (folder); f != nullptr && f->getFile().isDirectory())
-            FrontendHandler::setSampleFolder (f->getFile());
-
-        return settingsNothing();
-    });
-
-    // "Perfetto is not enabled, make sure to compile your project / KOBU with PERFETTO=1",
-    // silently: tracing is not built into the product.
-    registerMethod0 ("startPerfettoTracing", [] (ApiClass*) { return settingsNothing(); });
-    registerMethod1 ("stopPerfettoTracing", [] (ApiClass*, V) { return settingsNothing(); });
-
-    // A script may not end the host's process.
-    registerMethod0 ("crashAndBurn", [] (ApiClass*) { return settingsNothing(); });
 }
 
 Settings::~Settings() = default;

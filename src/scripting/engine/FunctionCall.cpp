@@ -41,7 +41,7 @@ juce::var RootObject::FunctionCall::evaluate (const Scope& s) const
                 if (o->hasMethod (dot->child))
                     return invokeFunction (s, {}, thisObject);
             }
-            else if (auto* api = dynamic_cast<ConstScriptingObject*> (thisObject.getObject()))
+            else if (auto* api = getApiObjectOf (thisObject.getObject()))
             {
                 api->addLocationForFunctionCall (dot->child, location.externalFile, location.getByteOffset());
                 return callApiMethod (s, *api, dot->child);
@@ -218,6 +218,26 @@ juce::var RootObject::FunctionCall::callArrayScopeMethod (const Scope& s, const 
         values.add (arguments[(size_t) i]->evaluate (s));
 
     return ArrayClass::callScopeMethod (member, juce::var::NativeFunctionArgs (thisArray, values.get(), values.size()), s);
+}
+
+ConstScriptingObject* RootObject::FunctionCall::getApiObjectOf (juce::ReferenceCountedObject* object) const
+{
+    if (object == nullptr)
+        return nullptr;
+
+    const auto* objectClass = &typeid (*object);
+
+    // ApiClass is the one way from juce::ReferenceCountedObject to ConstScriptingObject, and
+    // neither has a virtual base: an object of a class that is one has it at a fixed place.
+    if (objectClass == lastApiClass.load (std::memory_order_relaxed))
+        return static_cast<ConstScriptingObject*> (static_cast<ApiClass*> (object));
+
+    auto* api = dynamic_cast<ConstScriptingObject*> (object);
+
+    if (api != nullptr && api == static_cast<ConstScriptingObject*> (static_cast<ApiClass*> (object)))
+        lastApiClass.store (objectClass, std::memory_order_relaxed);
+
+    return api;
 }
 
 juce::DynamicObject* RootObject::FunctionCall::getDynamicObjectOf (const juce::var& value) const

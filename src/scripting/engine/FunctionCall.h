@@ -11,6 +11,8 @@
 namespace kobu
 {
 
+class ConstScriptingObject;
+
 /** A call of whatever the callee yields: a script function object or a native method.
 
     `object.member (...)` calls the member found on the object or along its "prototype" chain,
@@ -86,6 +88,13 @@ private:
     */
     juce::DynamicObject* getDynamicObjectOf (const juce::var& value) const;
     mutable std::atomic<const std::type_info*> lastClassWithoutDynamicObject { nullptr };
+
+    /** The object as an API object (a ConstScriptingObject), or null: without the cast for an
+        object of the class that last passed it here, whose API part is where the plain
+        downcast finds it (checked when the class is noted).
+    */
+    ConstScriptingObject* getApiObjectOf (juce::ReferenceCountedObject*) const;
+    mutable std::atomic<const std::type_info*> lastApiClass { nullptr };
 
     /** The method of a built-in class for a value that has none of its own: a text's in the
         root's "String" class object, an array's in its "Array" class object, then any value's

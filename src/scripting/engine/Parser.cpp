@@ -224,8 +224,8 @@ void Parser::NestingGuard::enter()
                                     + " levels of brackets, blocks or operators");
 }
 
-Parser::Parser (const juce::String& program, const juce::String& externalFile)
-    : location (program, externalFile)
+Parser::Parser (const juce::String& program, const juce::String& externalFile, NameReading nameReading)
+    : location (program, externalFile), namesOnDemand (nameReading == NameReading::onDemand)
 {
     // A string's bytes run up to its terminating zero (strlen finds the end faster than
     // JUCE's count of the bytes character by character).
@@ -372,8 +372,18 @@ Parser::TokenType Parser::readNextToken()
             }
         }
 
-        currentIdentifier = getName (readPosition, end);
-        currentValue = currentIdentifier.toString();
+        if (namesOnDemand)
+        {
+            pendingNameStart = readPosition;
+            pendingNameEnd = end;
+            identifierPending = valuePending = true;
+        }
+        else
+        {
+            currentIdentifier = getName (readPosition, end);
+            currentValue = currentIdentifier.toString();
+        }
+
         readPosition = end;
         return T::identifier;
     }
@@ -381,11 +391,38 @@ Parser::TokenType Parser::readNextToken()
     if (isDigit (c))
     {
         readNumber();
+        valuePending = false;
         return T::literal;
     }
 
     if (c == '"' || c == '\'')
     {
+        // A literal without escapes is the bytes between its quotes (JUCE's reader below
+        // gives the same text, decoding and encoding each character again).
+        const auto* close = readPosition + 1;
+
+        while (close < textEnd && *close != c && *close != '\\')
+            ++close;
+
+        if (close < textEnd && *close == c)
+        {
+            for (const auto* b = readPosition; b < close;)
+            {
+                juce::juce_wchar ignored = 0;
+                const auto n = readWellFormedUtf8 (b, textEnd, ignored);
+
+                if (n == 0)
+                    raiseInvalidEncoding (b);
+
+                b += n;
+            }
+
+            currentValue = juce::String (juce::CharPointer_UTF8 (readPosition + 1), juce::CharPointer_UTF8 (close));
+            valuePending = false;
+            readPosition = close + 1;
+            return T::literal;
+        }
+
         auto text = juce::String::CharPointerType (readPosition);
         juce::var value;
         const auto result = juce::JSON::parseQuotedString (text, value);
@@ -409,12 +446,16 @@ Parser::TokenType Parser::readNextToken()
         }
 
         currentValue = value;
+        valuePending = false;
         readPosition = text.getAddress();
         return T::literal;
     }
 
     if (c == '.' && readFloatLiteral())
+    {
+        valuePending = false;
         return T::literal;
+    }
 
     const auto range = operatorRanges[(unsigned char) c];
 
@@ -423,6 +464,28 @@ Parser::TokenType Parser::readNextToken()
             return T::operators[i];
 
     location.raiseError ("Unexpected character '" + juce::String::charToString (firstChar) + "' in source");
+}
+
+const juce::Identifier& Parser::getCurrentIdentifier()
+{
+    if (identifierPending)
+    {
+        currentIdentifier = getName (pendingNameStart, pendingNameEnd);
+        identifierPending = false;
+    }
+
+    return currentIdentifier;
+}
+
+const juce::var& Parser::getCurrentValue()
+{
+    if (valuePending)
+    {
+        currentValue = getCurrentIdentifier().toString();
+        valuePending = false;
+    }
+
+    return currentValue;
 }
 
 const juce::Identifier& Parser::getName (const char* start, const char* end)
@@ -453,17 +516,32 @@ int Parser::getCharacterOffset()
         countStopped = false;
     }
 
-    juce::CharPointer_UTF8 p (countedPosition);
+    const auto* p = countedPosition;
 
-    while (! countStopped && p.getAddress() < target)
+    while (! countStopped && p < target)
     {
-        if (p.getAndAdvance() == 0)
+        // An ASCII byte other than 0 is one character of one byte.
+        const auto* run = p;
+
+        while (p < target && (unsigned char) (*p - 1) < 0x7f)
+            ++p;
+
+        countedCharacters += (int) (p - run);
+
+        if (p >= target)
+            break;
+
+        juce::CharPointer_UTF8 c (p);
+
+        if (c.getAndAdvance() == 0)
             countStopped = true;
         else
             ++countedCharacters;
+
+        p = c.getAddress();
     }
 
-    countedPosition = p.getAddress();
+    countedPosition = p;
     return countedCharacters;
 }
 
@@ -582,7 +660,7 @@ juce::Identifier Parser::readIdentifier()
     juce::Identifier name;
 
     if (currentType == T::identifier)
-        name = currentIdentifier;
+        name = getCurrentIdentifier();
 
     expect (T::identifier);
     return name;
@@ -2148,7 +2226,8 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
 
     static const juce::var placeholder ("undeclared");
 
-    Parser reader (text, externalFile);
+    // The pass looks at few of the names it meets: it makes only those.
+    Parser reader (text, externalFile, NameReading::onDemand);
     reader.setRoot (root);
     reader.names = names;
 
@@ -2169,7 +2248,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
             if (reader.currentType != T::identifier)
                 continue;
 
-            const auto name = reader.currentIdentifier;
+            const auto name = reader.getCurrentIdentifier();
 
             // `namespace root { ... }` reads its block at the root.
             if (name == rootNamespace->id)
@@ -2240,7 +2319,7 @@ void Parser::preparse (const juce::String& text, const juce::String& externalFil
             if (reader.currentType == T::var)
                 reader.skip();
 
-            const auto name = reader.currentType == T::identifier ? reader.currentIdentifier : juce::Identifier();
+            const auto name = reader.currentType == T::identifier ? reader.getCurrentIdentifier() : juce::Identifier();
 
             if (ns == rootNamespace && braceDepth != 0)
                 reader.location.raiseError ("const var declaration must be on global level");
@@ -2309,7 +2388,7 @@ void Parser::preparseRegister (Parser& reader, JavascriptNamespace& ns)
     if (reader.currentType != T::identifier)
         return;
 
-    const auto name = reader.currentIdentifier;
+    const auto name = reader.getCurrentIdentifier();
 
     ns.registers.addRegister (name, juce::var::undefined());
     ns.registerLocations.add ({ reader.location.externalFile, reader.getCharacterOffset() });
@@ -2328,7 +2407,7 @@ void Parser::preparseInclude (Parser& reader)
     reader.expect (T::include);
     reader.expect (T::openParen);
 
-    const auto reference = reader.currentValue.toString();
+    const auto reference = reader.getCurrentValue().toString();
     const auto resolved = resolveIncludeReference (reference);
 
     reader.checkIncludeEntry (resolved);

@@ -28,7 +28,12 @@ class KobuJavascriptEngine::RootObject::Parser
 public:
     using TokenType = ScriptTokens::Type;
 
-    Parser (const juce::String& program, const juce::String& externalFile);
+    /** How a reader takes the names it meets: each at once (the statement parser), or only
+        where it asks for one (the declaration pre-pass, which looks at few of them).
+    */
+    enum class NameReading { eager, onDemand };
+
+    Parser (const juce::String& program, const juce::String& externalFile, NameReading = NameReading::eager);
 
     //==============================================================================
     // Tokens
@@ -142,6 +147,13 @@ private:
     */
     [[noreturn]] void raiseInvalidEncoding (const char* badByte);
 
+    /** The current token's name, and the current value, when the reader takes names on
+        demand: the last identifier read is looked up here, at the first question. Eager
+        readers have them in currentIdentifier and currentValue at once.
+    */
+    const juce::Identifier& getCurrentIdentifier();
+    const juce::var& getCurrentValue();
+
     /** The identifier of the name written with the bytes from start to end (well-formed
         UTF-8): looked up in the process-wide name cache once per name and compile, not once
         per use.
@@ -222,6 +234,14 @@ private:
     const char* readPosition = nullptr;
     const char* textEnd = nullptr;
     int depth = 0;
+
+    /** On demand, the bytes of the last identifier read, and whether currentIdentifier and
+        currentValue are still to be made from them (a literal read since gives the value).
+    */
+    const bool namesOnDemand;
+    const char* pendingNameStart = nullptr;
+    const char* pendingNameEnd = nullptr;
+    bool identifierPending = false, valuePending = false;
 
     /** The names of this compile by their text: the keys are views of the pooled texts they
         map to. The readers that a parser makes for the pre-pass and for included files use

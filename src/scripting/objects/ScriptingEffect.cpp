@@ -28,26 +28,32 @@ ScriptingEffect::ScriptingEffect (ProcessorWithScriptingContent* processor, Proc
 {
     using namespace ModuleHandleMethods;
 
-    registerMethod0 ("getId", getId);
-    registerMethod2 ("setAttribute", setAttribute);
-    registerMethod1 ("setBypassed", setBypassed);
-    registerMethod1 ("getAttribute", getAttribute);
-    registerMethod1 ("getAttributeId", getAttributeId);
-    registerMethod1 ("getAttributeIndex", getAttributeIndex);
-    registerMethod0 ("isBypassed", isBypassed);
-    registerMethod0 ("isSuspended", effectMethods::isSuspended);
-    registerMethod1 ("getCurrentLevel", getCurrentLevel);
-    registerMethod0 ("exportState", exportState);
-    registerMethod1 ("restoreState", restoreStateKillingVoices);
-    registerMethod1 ("restoreScriptControls", restoreScriptControls);
-    registerMethod0 ("exportScriptControls", exportScriptControls);
-    registerMethod0 ("getNumAttributes", getNumAttributes);
-    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
-    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
-    registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
-    registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
-    registerMethod1 ("setDraggableFilterData", effectMethods::setDraggableFilterData);
-    registerMethod0 ("getDraggableFilterData", effectMethods::getDraggableFilterData);
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
+
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod0 ("getId", getId);
+        registerMethod2 ("setAttribute", setAttribute);
+        registerMethod1 ("setBypassed", setBypassed);
+        registerMethod1 ("getAttribute", getAttribute);
+        registerMethod1 ("getAttributeId", getAttributeId);
+        registerMethod1 ("getAttributeIndex", getAttributeIndex);
+        registerMethod0 ("isBypassed", isBypassed);
+        registerMethod0 ("isSuspended", effectMethods::isSuspended);
+        registerMethod1 ("getCurrentLevel", getCurrentLevel);
+        registerMethod0 ("exportState", exportState);
+        registerMethod1 ("restoreState", restoreStateKillingVoices);
+        registerMethod1 ("restoreScriptControls", restoreScriptControls);
+        registerMethod0 ("exportScriptControls", exportScriptControls);
+        registerMethod0 ("getNumAttributes", getNumAttributes);
+        registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+        registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
+        registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
+        registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
+        registerMethod1 ("setDraggableFilterData", effectMethods::setDraggableFilterData);
+        registerMethod0 ("getDraggableFilterData", effectMethods::getDraggableFilterData);
+    });
 }
 
 ScriptingEffect::~ScriptingEffect() = default;

@@ -74,13 +74,19 @@ namespace
 ScriptingSlotFX::ScriptingSlotFX (ProcessorWithScriptingContent* processor, Processor* module)
     : ScriptingModuleHandle (processor, module, "Invalid Effect")
 {
-    registerMethod1 ("setEffect", slotMethods::setEffect);
-    registerMethod0 ("getCurrentEffect", slotMethods::getCurrentEffect);
-    registerMethod0 ("clear", slotMethods::clear);
-    registerMethod1 ("swap", slotMethods::swap);
-    registerMethod0 ("getModuleList", slotMethods::getModuleList);
-    registerMethod0 ("getParameterProperties", slotMethods::getParameterProperties);
-    registerMethod0 ("getCurrentEffectId", slotMethods::getCurrentEffectId);
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
+
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod1 ("setEffect", slotMethods::setEffect);
+        registerMethod0 ("getCurrentEffect", slotMethods::getCurrentEffect);
+        registerMethod0 ("clear", slotMethods::clear);
+        registerMethod1 ("swap", slotMethods::swap);
+        registerMethod0 ("getModuleList", slotMethods::getModuleList);
+        registerMethod0 ("getParameterProperties", slotMethods::getParameterProperties);
+        registerMethod0 ("getCurrentEffectId", slotMethods::getCurrentEffectId);
+    });
 }
 
 ScriptingSlotFX::~ScriptingSlotFX() = default;

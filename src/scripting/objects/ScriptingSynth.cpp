@@ -49,26 +49,32 @@ ScriptingSynth::ScriptingSynth (ProcessorWithScriptingContent* processor, Proces
 {
     using namespace ModuleHandleMethods;
 
-    registerMethod0 ("getId", getId);
-    registerMethod2 ("setAttribute", setAttribute);
-    registerMethod1 ("getAttribute", getAttribute);
-    registerMethod1 ("getAttributeId", getAttributeId);
-    registerMethod1 ("getAttributeIndex", getAttributeIndex);
-    registerMethod1 ("setBypassed", setBypassed);
-    registerMethod0 ("isBypassed", isBypassed);
-    registerMethod1 ("getChildSynthByIndex", synthHandleMethods::getChildSynthByIndex);
-    registerMethod1 ("getCurrentLevel", getCurrentLevel);
-    registerMethod0 ("exportState", exportState);
-    registerMethod1 ("restoreState", restoreState);
-    registerMethod0 ("getNumAttributes", getNumAttributes);
-    registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
-    registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
-    registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
-    registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
-    registerMethod0 ("asSampler", synthHandleMethods::asSampler);
-    registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
-    registerMethod2 ("setModulationInitialValue", synthHandleMethods::setModulationInitialValue);
-    registerMethod3 ("setEffectChainOrder", synthHandleMethods::setEffectChainOrder);
+    // The methods are the same for every object of the class: registered once per process.
+    static ClassMethods classMethods;
+
+    useClassMethods (classMethods, [this]
+    {
+        registerMethod0 ("getId", getId);
+        registerMethod2 ("setAttribute", setAttribute);
+        registerMethod1 ("getAttribute", getAttribute);
+        registerMethod1 ("getAttributeId", getAttributeId);
+        registerMethod1 ("getAttributeIndex", getAttributeIndex);
+        registerMethod1 ("setBypassed", setBypassed);
+        registerMethod0 ("isBypassed", isBypassed);
+        registerMethod1 ("getChildSynthByIndex", synthHandleMethods::getChildSynthByIndex);
+        registerMethod1 ("getCurrentLevel", getCurrentLevel);
+        registerMethod0 ("exportState", exportState);
+        registerMethod1 ("restoreState", restoreState);
+        registerMethod0 ("getNumAttributes", getNumAttributes);
+        registerMethod3 ("addModulator", ModuleHandleMethods::addModulator);
+        registerMethod1 ("getModulatorChain", ModuleHandleMethods::getModulatorChain);
+        registerMethod3 ("addGlobalModulator", ModuleHandleMethods::addGlobalModulator);
+        registerMethod3 ("addStaticGlobalModulator", ModuleHandleMethods::addStaticGlobalModulator);
+        registerMethod0 ("asSampler", synthHandleMethods::asSampler);
+        registerMethod0 ("getRoutingMatrix", synthHandleMethods::getRoutingMatrix);
+        registerMethod2 ("setModulationInitialValue", synthHandleMethods::setModulationInitialValue);
+        registerMethod3 ("setEffectChainOrder", synthHandleMethods::setEffectChainOrder);
+    });
 }
 
 ScriptingSynth::~ScriptingSynth() = default;

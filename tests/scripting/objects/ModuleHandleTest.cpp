@@ -78,6 +78,26 @@ TEST_F (ModuleHandleTest, LookUpsInOnInitFindTheFirstModuleOfTheirKindById)
     }
 }
 
+TEST_F (ModuleHandleTest, OneCallSiteReachesEachHandlesOwnModuleWhateverClassCameBeforeIt)
+{
+    // Handles of several classes, two of one class and a script object, through one call.
+    compileOnInit ("const var things = [Synth.getEffect('Gain'), Synth.getModulator('LFO'), Synth.getChildSynth('Sine'),"
+                   " { getId: function() { return 'plain'; } }, Synth.getEffect('Gain'), Synth.getChildSynth('Root'),"
+                   " Synth.getMidiProcessor('Script'), Synth.getModulator('LFO')];"
+                   "const var ids = []; for (t in things) ids.push(t.getId());"
+                   "const var counts = []; for (i = 0; i < 3; i++) counts.push(things[i].getNumAttributes());");
+
+    EXPECT_EQ (eval ("ids.join(',')").toString(), "Gain,LFO,Sine,plain,Gain,Root,Script,LFO");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* h = ScriptingObjects::ScriptingModuleHandle::fromVar (eval ("things[" + juce::String (i) + "]"));
+        ASSERT_NE (h, nullptr);
+        ASSERT_NE (h->getModule(), nullptr);
+        EXPECT_EQ ((int) eval ("counts[" + juce::String (i) + "]"), h->getModule()->getNumAttributes()) << i;
+    }
+}
+
 TEST_F (ModuleHandleTest, AfterOnInitTheLookUpsGiveHandlesWithoutAModuleAndNoError)
 {
     compileOnInit ("const var fx = Synth.getEffect('Gain');");
