@@ -97,6 +97,17 @@ bool ModulatorSynthVoice::canRenderAcrossEvents (int) const noexcept
     return false;
 }
 
+void ModulatorSynthVoice::prefetchRenderState() const noexcept
+{
+   #if defined (__GNUC__)
+    __builtin_prefetch (this);
+    __builtin_prefetch (&voiceBuffer);
+    __builtin_prefetch (&renderedUpTo);
+    __builtin_prefetch (&currentEvent);
+    __builtin_prefetch (&volumeFade);
+   #endif
+}
+
 //==============================================================================
 void ModulatorSynthVoice::resetVoice()
 {
