@@ -228,6 +228,18 @@ void TimeModulation::combineComputedValues (float* target, int startIndex, int n
             [[fallthrough]];
 
         case Gain:
+            if (! smoothing)
+            {
+                // Every voice of every span comes here: with a steady intensity the loop has
+                // nothing that changes from value to value, and vectorises.
+                const float keep = 1.0f - fixedIntensity;
+
+                for (int i = 0; i < numValues; ++i)
+                    d[i] = g + (d[i] - g) * (keep + q[i] * fixedIntensity);
+
+                break;
+            }
+
             for (int i = 0; i < numValues; ++i)
             {
                 const float intensityValue = intensityAt();

@@ -228,6 +228,17 @@ public:
     int getNumMonophonicValues() const noexcept                     { return monophonicValues.getNumSamples(); }
 
     ModulatorState* getVoiceState (int voiceIndex) const noexcept   { return voiceStates[voiceIndex]; }
+
+    /** Starts loading a voice's state into the cache (see ModulatorSynthVoice::prefetchRenderState()). */
+    void prefetchVoiceState (int voiceIndex) const noexcept
+    {
+       #if defined (__GNUC__)
+        if (auto* s = voiceStates[voiceIndex])
+            __builtin_prefetch (s);
+       #else
+        juce::ignoreUnused (voiceIndex);
+       #endif
+    }
     ModulatorState* getMonophonicState() const noexcept             { return monophonicState.get(); }
 
     juce::ValueTree storeAsValueTree() const override;

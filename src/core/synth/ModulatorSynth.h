@@ -517,6 +517,11 @@ private:
     void renderVoicesBeforeEvent (const KobuEvent& e, int position);
     void renderVoiceUpTo (ModulatorSynthVoice* voice, int position, bool& first);
 
+    /** Called while the voice at index i of the active voices renders: starts loading what
+        the voice after it (its envelope states) and the one after that (its members) read.
+    */
+    void prefetchVoicesAfter (int i) const noexcept;
+
     /** In a block whose voices render across events, renders a voice that an event is about
         to change (kill, reset, release) up to the event first.
     */

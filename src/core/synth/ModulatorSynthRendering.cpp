@@ -140,8 +140,13 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
 
         anySteadyVoice = false;
 
-        for (auto* v : activeVoices)
+        for (int i = 0; i < activeVoices.size(); ++i)
         {
+            auto* v = activeVoices[i];
+
+            if (auto* later = i + 2 < activeVoices.size() ? activeVoices[i + 2] : nullptr)
+                later->prefetchRenderState();
+
             v->setRenderedUpTo (0);
 
             if (juce::isPositiveAndBelow (v->getVoiceIndex(), stackCapacity))
@@ -216,7 +221,10 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
         bool first = true;
 
         for (int i = 0; i < activeVoices.size(); ++i)
+        {
+            prefetchVoicesAfter (i);
             renderVoiceUpTo (activeVoices[i], numSamples, first);
+        }
 
         removePendingVoices();
         deferringVoices = false;
@@ -270,7 +278,10 @@ void ModulatorSynth::renderVoicesBeforeEvent (const KobuEvent& e, int position)
     if (! (noteOn || noteOff) || ! anySteadyVoice)
     {
         for (int i = 0; i < activeVoices.size(); ++i)
+        {
+            prefetchVoicesAfter (i);
             renderVoiceUpTo (activeVoices[i], position, first);
+        }
     }
     else
     {
@@ -334,6 +345,32 @@ void ModulatorSynth::renderVoiceUpTo (ModulatorSynthVoice* v, int position, bool
     calculateVoiceModulation (v, from, position - from);
     v->renderNextBlock (internalBuffer, from, position - from);
     currentVoiceIndex = -1;
+}
+
+void ModulatorSynth::prefetchVoicesAfter (int i) const noexcept
+{
+    const int numActive = activeVoices.size();
+
+    if (auto* next = i + 1 < numActive ? activeVoices[i + 1] : nullptr)
+    {
+        const int voiceIndex = next->getVoiceIndex();
+
+        for (auto* chain : { gainChain, pitchChain })
+        {
+            if (chain == nullptr || chain->isBypassed())
+                continue;
+
+            const auto& h = chain->getModulatorChainHandler();
+
+            if (h.anyPolyEnvelopeInUse.load (std::memory_order_relaxed))
+                for (auto* e : h.polyEnvelopesInUse)
+                    if (e != nullptr && juce::isPositiveAndBelow (voiceIndex, e->getVoiceAmount()))
+                        e->prefetchVoiceState (voiceIndex);
+        }
+    }
+
+    if (auto* later = i + 2 < numActive ? activeVoices[i + 2] : nullptr)
+        later->prefetchRenderState();
 }
 
 void ModulatorSynth::finishRenderBlock (juce::AudioBuffer<float>& outputAudio, int numSamples)
@@ -568,6 +605,7 @@ void ModulatorSynth::renderActiveVoices (int startSample, int numSamples)
     for (int i = 0; i < activeVoices.size(); ++i)
     {
         auto* v = activeVoices[i];
+        prefetchVoicesAfter (i);
 
         v->setIsFirstVoiceInSpan (first);
         first = false;

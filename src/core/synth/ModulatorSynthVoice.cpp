@@ -8,6 +8,43 @@
 namespace kobu
 {
 
+namespace
+{
+// Every sounding voice adds its span into the synth's buffer: a processor with 256-bit vectors
+// gets its own copy of the loop, chosen once when the program loads (a plain add, so both
+// copies give the same sums). The sanitizers' builds keep the one plain copy (their run-time
+// is not ready when the choice is made).
+#if defined (__x86_64__) && defined (__GNUC__)
+ #define KOBU_VOICE_ADD_CLONES 1
+ #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+  #undef KOBU_VOICE_ADD_CLONES
+ #elif defined (__has_feature)
+  #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (realtime_sanitizer)
+   #undef KOBU_VOICE_ADD_CLONES
+  #endif
+ #endif
+#endif
+
+#ifdef KOBU_VOICE_ADD_CLONES
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void addStereoSpan (float* left, float* right, const float* sourceLeft, const float* sourceRight, int numSamples) noexcept
+{
+    // The sources are the voice's own buffer, the targets the synth's: they never overlap
+    // (the two sources are one channel for a mono span, which only reads).
+    float* __restrict l = left;
+    float* __restrict r = right;
+    const float* sl = sourceLeft;
+    const float* sr = sourceRight;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        l[i] += sl[i];
+        r[i] += sr[i];
+    }
+}
+} // namespace
+
 ModulatorSynthVoice::ModulatorSynthVoice (ModulatorSynth* ownerSynth)
     : owner (ownerSynth)
 {
@@ -58,6 +95,17 @@ void ModulatorSynthVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 bool ModulatorSynthVoice::canRenderAcrossEvents (int) const noexcept
 {
     return false;
+}
+
+void ModulatorSynthVoice::prefetchRenderState() const noexcept
+{
+   #if defined (__GNUC__)
+    __builtin_prefetch (this);
+    __builtin_prefetch (&voiceBuffer);
+    __builtin_prefetch (&renderedUpTo);
+    __builtin_prefetch (&currentEvent);
+    __builtin_prefetch (&volumeFade);
+   #endif
 }
 
 //==============================================================================
@@ -137,16 +185,9 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
     // a vector call per channel to pay. A cleared buffer takes addFrom(), which copies.
     if (numChannels == 2 && ! outputBuffer.hasBeenCleared())
     {
-        const float* sourceLeft = voiceBuffer.getReadPointer (0, startSample);
-        const float* sourceRight = voiceBuffer.getReadPointer (monoSpan ? 0 : 1, startSample);
-        float* left = outputBuffer.getWritePointer (0, startSample);
-        float* right = outputBuffer.getWritePointer (1, startSample);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] += sourceLeft[i];
-            right[i] += sourceRight[i];
-        }
+        addStereoSpan (outputBuffer.getWritePointer (0, startSample), outputBuffer.getWritePointer (1, startSample),
+                       voiceBuffer.getReadPointer (0, startSample), voiceBuffer.getReadPointer (monoSpan ? 0 : 1, startSample),
+                       numSamples);
     }
     else
     {

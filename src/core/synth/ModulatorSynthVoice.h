@@ -165,6 +165,12 @@ public:
     */
     virtual bool canRenderAcrossEvents (int numSamples) const noexcept;
 
+    /** Starts loading the members that rendering a span reads into the cache. The voices lie
+        apart in memory and the samples each one streams push the others out: the owner calls
+        it for the next voice while it renders one. Changes nothing.
+    */
+    void prefetchRenderState() const noexcept;
+
     /** The position in the current block up to which the owner has rendered the voice. */
     int getRenderedUpTo() const noexcept                        { return renderedUpTo; }
     void setRenderedUpTo (int position) noexcept                { renderedUpTo = position; }

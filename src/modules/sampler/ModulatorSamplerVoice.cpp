@@ -110,7 +110,9 @@ void ModulatorSamplerVoice::setUpStreamingVoice (StreamingSamplerVoice& v)
 
 void ModulatorSamplerVoice::restartEnvelopesIfPending() noexcept
 {
-    if (envelopeRestartPending.exchange (false))
+    // Read first: the exchange is a locked instruction, and every span of every voice passes
+    // here while a restart is rare.
+    if (envelopeRestartPending.load (std::memory_order_relaxed) && envelopeRestartPending.exchange (false))
         sampler->resetVoice (false, getVoiceIndex());
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -453,6 +454,92 @@ TEST (ControlRateExpansion, RangeInsideTheBlockReadsItsOwnControlValues)
     }
 
     EXPECT_FLOAT_EQ (lastValue, 16.0f);
+}
+
+namespace
+{
+    /** The expansion one value after another, as its contract reads: the scan for a constant
+        range with jmin / jmax, then each group's ramp in two halves of four.
+    */
+    bool expandOneByOne (float* data, int startSample, int numSamples, float& lastValue)
+    {
+        const int numValues = numSamples / 8;
+
+        if (numValues <= 0 || numValues > 64)
+            return false;
+
+        // Copied first: the ramps are written over the control values.
+        std::array<float, 64> values {};
+        std::copy (data + startSample / 8, data + startSample / 8 + numValues, values.begin());
+        float lo = values[0], hi = values[0];
+
+        for (int i = 1; i < numValues; ++i)
+        {
+            lo = juce::jmin (lo, values[(size_t) i]);
+            hi = juce::jmax (hi, values[(size_t) i]);
+        }
+
+        if (hi - lo < 0.001f && lo <= lastValue && lastValue <= hi)
+        {
+            lastValue = values[0];
+            return false;
+        }
+
+        for (int g = 0; g < numValues; ++g)
+        {
+            const float start = g > 0 ? values[(size_t) g - 1] : lastValue;
+            const float step = (values[(size_t) g] - start) * 0.125f;
+
+            for (int k = 0; k < 8; ++k)
+                data[startSample + g * 8 + k] = k < 4 ? start + step * (float) k
+                                                      : (start + step * (float) (k - 4)) + 4.0f * step;
+        }
+
+        lastValue = values[(size_t) numValues - 1];
+        return true;
+    }
+}
+
+TEST (ControlRateExpansion, EveryLengthAndOffsetExpandsAsValueByValue)
+{
+    // Lengths around the four-value steps of the scan, offsets that misalign the control
+    // values, and ranges that are constant, nearly constant, steep, or hold a NaN or a
+    // negative zero: the results and the buffer must match bit for bit.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Shape { const char* name; float (*value) (int i, int n); };
+    const Shape shapes[] = {
+        { "constant",            [] (int, int) { return 0.25f; } },
+        { "within the band",     [] (int i, int) { return 0.25f + 0.0002f * (float) (i % 3); } },
+        { "last value leaves",   [] (int i, int n) { return i == n - 1 ? 0.26f : 0.25f; } },
+        { "ramp",                [] (int i, int) { return 0.01f * (float) i; } },
+        { "smallest at the end", [] (int i, int n) { return i == n - 1 ? -1.0f : 0.5f; } },
+        { "signed zeros",        [] (int i, int) { return (i % 2) != 0 ? -0.0f : 0.0f; } },
+        { "NaN first",           [] (int i, int) { return i == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.25f; } },
+        { "NaN inside",          [] (int i, int) { return i == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.25f; } },
+    };
+
+    for (const auto& shape : shapes)
+        for (int numSamples : { 8, 16, 32, 39, 40, 48, 64, 72, 128, 504, 512 })
+            for (int startSample : { 0, 8, 64, 136 })
+                for (float last : { 0.25f, 0.0f, nan })
+                {
+                    const int numValues = numSamples / 8;
+                    std::vector<float> data ((size_t) (startSample + numSamples + 8), 7.0f);
+
+                    for (int i = 0; i < numValues; ++i)
+                        data[(size_t) (startSample / 8 + i)] = shape.value (i, numValues);
+
+                    auto expected = data;
+                    float lastExpected = last, lastValue = last;
+                    const bool expandedExpected = expandOneByOne (expected.data(), startSample, numSamples, lastExpected);
+                    const bool expanded = kobu::expandControlRateValues (data.data(), startSample, numSamples, lastValue);
+
+                    SCOPED_TRACE (testing::Message() << shape.name << ", " << numSamples << " samples from " << startSample << ", last " << last);
+                    EXPECT_EQ (expanded, expandedExpected);
+                    EXPECT_EQ (0, std::memcmp (data.data(), expected.data(), data.size() * sizeof (float)));
+                    EXPECT_EQ (0, std::memcmp (&lastValue, &lastExpected, sizeof (float)));
+                }
 }
 
 TEST (ControlRateExpansion, RangeShorterThanTheRasterIsConstant)
