@@ -334,6 +334,32 @@ protected:
         });
     }
 
+    /** Puts the mouse over the middle of an area of the editor where the window shows it now.
+        The window may still grow after it first painted (the standalone's notification bar
+        above the editor appears once the audio device has opened, later on a loaded
+        machine), which moves the editor away from under a mouse left where it was.
+    */
+    bool pointAt (juce::Rectangle<int> area)
+    {
+        if (! capture())
+            return false;
+
+        const auto p = toScreen (area.getCentre());
+        XTestFakeMotionEvent (display.get(), -1, p.x, p.y, CurrentTime);
+        XFlush (display.get());
+        return true;
+    }
+
+    /** Where the mouse is, as a point of the editor (for the messages of a failed step). */
+    juce::Point<int> pointerInEditor()
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        XQueryPointer (display.get(), window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return { x - editorOrigin.x, y - editorOrigin.y };
+    }
+
     /** A press and a release of the left button where the mouse is. */
     void click()
     {
@@ -408,6 +434,7 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
     for (int step = 1; step <= 4; ++step)
     {
         SCOPED_TRACE ("click " + juce::String (step));
+        ASSERT_TRUE (pointAt (next));
         click();
 
         juce::Image previous;
@@ -422,7 +449,8 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
                                  && previous.isValid() && isSameStandaloneImage (editorArea, previous);
             previous = editorArea.createCopy();
             return settled;
-        }));
+        })) << "the mouse at " << pointerInEditor().toString() << " of the editor, the button at " << next.toString()
+            << ", the window " << shot.getWidth() << " x " << shot.getHeight();
 
         labels.push_back (editorArea.getClippedImage (label).createCopy());
         choosers.push_back (editorArea.getClippedImage (firstChooser).createCopy());
