@@ -73,7 +73,12 @@ TEST_F (EffectAttributeStress, GainAndDynamicsChangeWhileRendering)
         (void) dynamics->getAttribute (DynamicsEffect::LimiterReduction);
         ++numBlocks;
 
-        if (b.getMagnitude (0, 256) < 1.0e-3f)
+        // The loop starts again from the sine when the fed-back block has died away, or when it
+        // has grown: each block may raise the level by the settings of that moment (a makeup of
+        // up to +10 dB, a width of 200%, a balance at one side), and a writer descheduled while
+        // such settings stand lets the loop multiply it past the float range, a fault of the
+        // loop and not of the effects. Every block's input is thus at most 8 (+18 dB).
+        if (const auto magnitude = b.getMagnitude (0, 256); magnitude < 1.0e-3f || magnitude > 8.0f)
             b = makeSine (256, 0.9f, 220.0, 48000.0);
     }
 
