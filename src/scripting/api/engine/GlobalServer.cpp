@@ -314,17 +314,16 @@ void GlobalServer::sendDownloadsChanged (int numDownloads)
 
 bool GlobalServer::handleDownloads()
 {
+    // A clean request is taken as the pass begins: one that comes while the pass runs stays
+    // for the next pass instead of being cleared with this one's.
+    const auto clean = cleanFinishedRequested.exchange (false);
     const auto list = getDownloads();
 
     if (list.isEmpty())
-    {
-        cleanFinishedRequested.store (false);
         return false;
-    }
 
     auto numRunning = 0;
     auto changed = false;
-    const auto clean = cleanFinishedRequested.load();
 
     for (auto* d : list)
     {
@@ -362,8 +361,6 @@ bool GlobalServer::handleDownloads()
             changed = true;
         }
     }
-
-    cleanFinishedRequested.store (false);
 
     if (changed)
         sendDownloadsChanged (getDownloads().size());
