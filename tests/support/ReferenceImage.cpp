@@ -67,7 +67,16 @@ namespace referenceImageHelpers
 
     bool writePng (const juce::Image& image, const juce::File& file)
     {
-        if (! file.getParentDirectory().createDirectory())
+        // Test processes running side by side make the same folders: where another one made a
+        // folder of the path in the meantime (mkdir then fails with EEXIST), the rest of the
+        // path is made on the next try.
+        const auto folder = file.getParentDirectory();
+        bool made = false;
+
+        for (int attempt = 0; attempt < 8 && ! made; ++attempt)
+            made = folder.createDirectory().wasOk() || folder.isDirectory();
+
+        if (! made)
             return false;
 
         // Written next to the target and moved over it, so that a reader never sees half a file.
