@@ -2,6 +2,7 @@
 
 #include "scripting/api/AssignableObject.h"
 #include "scripting/engine/GrowthLimits.h"
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -129,12 +130,14 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
         if (i < array->size())
         {
             auto& slot = array->getReference ((int) i);
-            const auto* replaced = NestingProbe::getIdentity (slot);
+            auto& depths = *s.root->containerDepths;
+            ContainerDepths::Replaced replaced;
+            depths.noteReplaced (slot, replaced);
             slot = newValue;
 
             // A container that only the store checks still hold is let go of at once.
-            if (replaced != nullptr)
-                s.root->releaseReplaced (replaced);
+            if (replaced.needsRelease())
+                depths.releaseReplaced (replaced);
         }
         else
         {

@@ -3,6 +3,7 @@
 #include "nodegraph/ScriptMethodTable.h"
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
@@ -104,11 +105,13 @@ void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::
         if (isSameStoredValue (*slot, newValue))
             return;
 
-        const auto* replaced = NestingProbe::getIdentity (*slot);
+        auto& depths = *s.root->containerDepths;
+        ContainerDepths::Replaced replaced;
+        depths.noteReplaced (*slot, replaced);
         *slot = newValue;
 
-        if (replaced != nullptr)
-            s.root->releaseReplaced (replaced);
+        if (replaced.needsRelease())
+            depths.releaseReplaced (replaced);
     }
     else
     {
@@ -123,7 +126,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     // alive, so the copy of the value (two counts on the object) is left out.
     if (const auto* peeked = parent->peek (s))
     {
-        if (auto* object = peeked->getObject(); object != nullptr && &typeid (*object) == &typeid (juce::DynamicObject))
+        if (auto* object = peeked->getObject(); object != nullptr && NestingProbe::isPlainObjectClass (typeid (*object)))
         {
             storeIntoPlainObject (s, *peeked, *static_cast<juce::DynamicObject*> (object), newValue);
             return;
@@ -139,7 +142,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     {
         // Plain objects first, by the identity of their type: the name comparisons of the
         // record checks below are what a failed type_info comparison costs.
-        if (&typeid (*object) == &typeid (juce::DynamicObject))
+        if (NestingProbe::isPlainObjectClass (typeid (*object)))
         {
             storeIntoPlainObject (s, p, *static_cast<juce::DynamicObject*> (object), newValue);
             return;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/PlainObject.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu
 {
 
 /** `{ a: 1, b: 2 }`: a new object on every evaluation; a name written twice keeps the later
-    value.
+    value. The object is a PlainObject stamped for the engine's store checks.
 */
 struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 {
@@ -15,7 +17,7 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 
     juce::var evaluate (const Scope& s) const override
     {
-        juce::DynamicObject::Ptr o (new juce::DynamicObject());
+        juce::DynamicObject::Ptr o (new PlainObject (s.root->containerDepths->getStamp()));
 
         for (size_t i = 0; i < names.size(); ++i)
         {

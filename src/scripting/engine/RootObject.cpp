@@ -209,6 +209,11 @@ void RootObject::checkStepBudget (const ScriptLocation& location) const
 
 bool RootObject::isSameStoredValue (const juce::var& a, const juce::var& b) noexcept
 {
+    // Most stores write a new container over another one, or a value over itself: their
+    // bits tell.
+    if (const auto known = NestingProbe::compareForStore (a, b); known >= 0)
+        return known == 1;
+
     // Objects and arrays of scripts (told apart by their types, without a call) are the same
     // only when they are the same container; an object and an array never are.
     const auto* identityOfA = NestingProbe::getIdentity (a);
@@ -240,7 +245,10 @@ void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identif
 {
     const auto& type = typeid (object);
 
-    if (type == typeid (juce::DynamicObject) || type == typeid (RootObject))
+    // By the addresses of the types first: a failed comparison of type_info objects compares
+    // their names.
+    if (NestingProbe::isPlainObjectClass (type) || &type == &typeid (RootObject)
+        || type == typeid (juce::DynamicObject) || type == typeid (RootObject))
         storeValue (object.getProperties(), name, value);
     else
         object.setProperty (name, value);
@@ -288,7 +296,7 @@ void RootObject::checkContainerStore (const ScriptLocation& location, const juce
                                       const juce::var& value, const void* valueIdentity)
 {
     const auto* containerIdentity = NestingProbe::getIdentity (container);
-    const auto containerDepth = containerDepths->getDepth (containerIdentity);
+    const auto containerDepth = containerDepths->getDepth (container, containerIdentity);
 
     // Most stores are of a container with plain values inside (a new object or array), whose
     // height is 1 and which leads back to nothing: no walk, and only its own record. Next
@@ -321,11 +329,6 @@ void RootObject::checkContainerStore (const ScriptLocation& location, const juce
         keepForCycleBreaking (container);
     else
         containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
-}
-
-void RootObject::releaseReplaced (const void* replacedIdentity)
-{
-    containerDepths->releaseReplaced (replacedIdentity);
 }
 
 void RootObject::raiseNestingError (const ScriptLocation& location)

@@ -113,6 +113,7 @@ public:
 
     struct NestingProbe;
     struct ContainerDepths;
+    struct PlainObject;
     struct GrowthLimits;
     struct IncludedFile;
 
@@ -286,13 +287,6 @@ public:
     */
     [[gnu::noinline]] void checkContainerStore (const ScriptLocation& location, const juce::var& container,
                                                 const juce::var& value, const void* valueIdentity);
-
-    /** After a store wrote over a value that was a container (its identity read before the
-        store, see NestingProbe::getIdentity): where nothing but the store checks' record of
-        it holds it any more, lets go of it at once, so that it is freed where the store
-        would have freed it.
-    */
-    void releaseReplaced (const void* replacedIdentity);
 
     /** Raises the error of a store that checkStore refuses. */
     [[noreturn]] static void raiseNestingError (const ScriptLocation& location);
