@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace kobu
 {
@@ -103,7 +104,8 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
     return juce::var::undefined();
 }
 
-void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newValue) const
+template <typename Value>
+void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
 {
     const auto v = object->evaluate (s);
 
@@ -120,7 +122,8 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
             location.raiseError ("Array index " + juce::String (i) + " is beyond the limit of "
                                  + juce::String (GrowthLimits::maxArrayLength) + " elements");
 
-        s.root->checkStore (location, v, newValue);
+        if (const auto* identity = NestingProbe::getIdentity (newValue))
+            s.root->checkContainerStore (location, v, newValue, identity);
 
         array->ensureStorageAllocated ((int) i + 1);
 
@@ -133,15 +136,22 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
             auto& depths = *s.root->containerDepths;
             ContainerDepths::Replaced replaced;
             depths.noteReplaced (slot, replaced);
-            slot = newValue;
+            slot = std::forward<Value> (newValue);
 
             // A container that only the store checks still hold is let go of at once.
             if (replaced.needsRelease())
+            {
+                // A moved value takes the one it replaced (moving a var swaps them): that one
+                // goes first, as it would have gone with the store.
+                if constexpr (! std::is_lvalue_reference_v<Value>)
+                    newValue = juce::var();
+
                 depths.releaseReplaced (replaced);
+            }
         }
         else
         {
-            array->add (newValue);
+            array->add (std::forward<Value> (newValue));
         }
 
         return;
@@ -184,6 +194,16 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
     }
 
     location.raiseError ("Cannot assign to this expression!");
+}
+
+void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newValue) const
+{
+    store (s, newValue);
+}
+
+void RootObject::ArraySubscript::assignMoved (const Scope& s, juce::var&& newValue) const
+{
+    store (s, std::move (newValue));
 }
 
 } // namespace kobu

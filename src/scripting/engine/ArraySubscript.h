@@ -20,6 +20,7 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 
     juce::var evaluate (const Scope&) const override;
     void assign (const Scope&, const juce::var&) const override;
+    void assignMoved (const Scope&, juce::var&&) const override;
 
     Statement* getChildStatement (int i) override
     {
@@ -37,6 +38,10 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 
 private:
     juce::Identifier getKey (const Scope&) const;
+
+    /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
+    template <typename Value>
+    void store (const Scope&, Value&& newValue) const;
 
     mutable juce::Identifier cachedKey;
 };

@@ -90,9 +90,15 @@ std::uint32_t RootObject::ContainerDepths::makeStamp() noexcept
 
 int RootObject::ContainerDepths::getDepthInTable (const void* identity) const noexcept
 {
+    // A container that is stored into again and again without being stored anywhere itself
+    // (an array of a variable, say) is looked for once.
+    if (identity == lastMissing)
+        return 0;
+
     if (const auto index = find (identity); index != notFound)
         return table[index].depth;
 
+    lastMissing = identity;
     return 0;
 }
 
@@ -152,6 +158,9 @@ void RootObject::ContainerDepths::makeRoomForOneMore()
 void RootObject::ContainerDepths::fill (Record& record, const void* identity, const juce::var& container)
 {
     record.identity = identity;
+
+    if (identity == lastMissing)
+        lastMissing = nullptr;
 
     if (auto* array = NestingProbe::getArray (container))
     {
@@ -479,6 +488,7 @@ void RootObject::ContainerDepths::clear()
     used = 0;
     ++generation;
     sweepPosition = 0;
+    lastMissing = nullptr;
 
     // The PlainObjects of the round that ends keep their fields, which no one reads again: a
     // store of one of them from now on records it in the table.

@@ -180,7 +180,7 @@ private:
     static constexpr size_t notFound = ~(size_t) 0;
 
     /** How many records each new record looks at for containers that only their record holds. */
-    static constexpr size_t slotsSweptPerRecord = 4;
+    static constexpr size_t slotsSweptPerRecord = 2;
 
     size_t find (const void* identity) const noexcept;
     int getDepthInTable (const void* identity) const noexcept;
@@ -271,6 +271,10 @@ private:
     size_t used = 0;          // slots holding a record
     size_t generation = 0;    // counts changes that move records (growth, dropped records)
     size_t sweepPosition = 0;
+
+    // The identity last looked for and not found; fill forgets it when it records it. Only
+    // records are added through fill, so it stays without one until then.
+    mutable const void* lastMissing = nullptr;
     std::uint32_t stamp = 0;           // of this round's PlainObjects (see getStamp)
     bool countsArrayHolders = false;   // whether an array's holder can be found from it
 

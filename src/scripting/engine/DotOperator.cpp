@@ -10,6 +10,7 @@
 #include "scripting/processors/VariantBuffer.h"
 
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 
 namespace kobu
@@ -89,10 +90,12 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
     return juce::var::undefined();
 }
 
+template <typename Value>
 void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::var& p, juce::DynamicObject& object,
-                                                    const juce::var& newValue) const
+                                                    Value&& newValue) const
 {
-    s.root->checkStore (location, p, newValue);
+    if (const auto* identity = NestingProbe::getIdentity (newValue))
+        s.root->checkContainerStore (location, p, newValue, identity);
 
     // What DynamicObject::setProperty does, with the value written over at hand: a container
     // that only the store checks still hold is let go of at once.
@@ -108,18 +111,26 @@ void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::
         auto& depths = *s.root->containerDepths;
         ContainerDepths::Replaced replaced;
         depths.noteReplaced (*slot, replaced);
-        *slot = newValue;
+        *slot = std::forward<Value> (newValue);
 
         if (replaced.needsRelease())
+        {
+            // A moved value takes the one it replaced (moving a var swaps them): that one
+            // goes first, as it would have gone with the store.
+            if constexpr (! std::is_lvalue_reference_v<Value>)
+                newValue = juce::var();
+
             depths.releaseReplaced (replaced);
+        }
     }
     else
     {
-        properties.set (child, newValue);
+        properties.set (child, std::forward<Value> (newValue));
     }
 }
 
-void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue) const
+template <typename Value>
+void RootObject::DotOperator::store (const Scope& s, Value&& newValue) const
 {
     // A plain object named by a variable is stored into where the variable holds it: nothing
     // between the read and the store runs script code, and the variable keeps the object
@@ -128,7 +139,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     {
         if (auto* object = peeked->getObject(); object != nullptr && NestingProbe::isPlainObjectClass (typeid (*object)))
         {
-            storeIntoPlainObject (s, *peeked, *static_cast<juce::DynamicObject*> (object), newValue);
+            storeIntoPlainObject (s, *peeked, *static_cast<juce::DynamicObject*> (object), std::forward<Value> (newValue));
             return;
         }
     }
@@ -144,7 +155,7 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
         // record checks below are what a failed type_info comparison costs.
         if (NestingProbe::isPlainObjectClass (typeid (*object)))
         {
-            storeIntoPlainObject (s, p, *static_cast<juce::DynamicObject*> (object), newValue);
+            storeIntoPlainObject (s, p, *static_cast<juce::DynamicObject*> (object), std::forward<Value> (newValue));
             return;
         }
 
@@ -201,6 +212,16 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     }
 
     location.raiseError ("Cannot assign to this expression!");
+}
+
+void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue) const
+{
+    store (s, newValue);
+}
+
+void RootObject::DotOperator::assignMoved (const Scope& s, juce::var&& newValue) const
+{
+    store (s, std::move (newValue));
 }
 
 } // namespace kobu

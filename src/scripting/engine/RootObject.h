@@ -209,10 +209,16 @@ public:
     /** Stores a value into a set of named values (see isSameStoredValue()). */
     static void storeValue (juce::NamedValueSet& values, const juce::Identifier& name, const juce::var& value);
 
+    /** As storeValue, moving the value into place. */
+    static void storeValue (juce::NamedValueSet& values, const juce::Identifier& name, juce::var&& value);
+
     /** Stores a property of a plain object or a scope (see isSameStoredValue()); any other
         object's own setProperty() takes it.
     */
     static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value);
+
+    /** As storeProperty, moving the value into place where the object is a plain one. */
+    static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value);
 
     /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
         system time neither ends a run early nor lets it run for ever. On Linux it is the
