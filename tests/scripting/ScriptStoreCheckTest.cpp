@@ -409,3 +409,37 @@ TEST_F (ScriptTest, EachEngineAndEachRoundOfChecksKeepsItsOwnDepths)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptTest, StoresGoIntoTheContainerNamedBeforeTheIndexAndLeaveTheirSourceInPlace)
+{
+    // A store into an element or member takes the container first, then the index, then
+    // stores: an index that names another container on the way does not move the store. A
+    // statement that stores a value read from elsewhere leaves that value where it was, and
+    // an assignment used as a value yields what it stored.
+    struct Case { const char* script; const char* result; };
+
+    const Case cases[] = {
+        { "var a = [0]; var b = [0]; var l = a; function f() { l = b; return 0; } l[f()] = 5; var n = a[0] * 10 + b[0];", "50" },
+        { "var a = {}; var b = {}; var l = a; function f() { l = b; return 'k'; } l[f()] = 5; var n = a.k + (b.k ? 100 : 0);", "5" },
+        { "var l = [0, 0]; var i = 3; l[i % 2] = 7; var n = l[0] * 10 + l[1];", "7" },
+        { "var l = [5, 6]; l[l[0] - 5] = 9; var n = l[0] * 10 + l[1];", "96" },
+        { "var l = [1]; l[l.length] = 4; var n = l.length * 10 + l[1];", "24" },
+        { "var o = { k: 'x' }; o[o.k] = 3; var n = o.x;", "3" },
+        { "var o = { b: [1] }; o.a = o.b; o.b.push(2); var n = o.a.length + ' ' + o.b.length;", "2 2" },
+        { "var l = [[1], 0]; l[1] = l[0]; l[0].push(2); var n = l[1].length;", "2" },
+        { "var o = {}; var x = (o.a = [1]); x.push(2); var n = o.a.length;", "2" },
+        { "var l = [0]; var k = [3]; l[0] = k; k = 0; var n = l[0][0];", "3" },
+        { "var l = [[1]]; var keep = l[0]; l[0] = 2; var n = keep[0] + l[0];", "3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        EXPECT_EQ (get ("n").toString(), juce::String (c.result)) << c.script;
+    }
+}
+
+} // namespace kobu::test

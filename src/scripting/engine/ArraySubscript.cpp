@@ -1,7 +1,10 @@
 #include "scripting/engine/ArraySubscript.h"
 
 #include "scripting/api/AssignableObject.h"
+#include "scripting/engine/BinaryOperatorBase.h"
 #include "scripting/engine/GrowthLimits.h"
+#include "scripting/engine/LiteralValue.h"
+#include "scripting/engine/UnqualifiedName.h"
 #include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 
 namespace kobu
 {
@@ -104,10 +108,55 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
     return juce::var::undefined();
 }
 
+namespace
+{
+    /** True for an expression whose evaluation changes nothing and calls no script code: a
+        literal, a name, and operators on those.
+    */
+    bool changesNothing (const RootObject::Expression& e)
+    {
+        const auto& type = typeid (e);
+
+        if (type == typeid (RootObject::LiteralValue) || type == typeid (RootObject::UnqualifiedName))
+            return true;
+
+        if (auto* op = dynamic_cast<const RootObject::BinaryOperatorBase*> (&e))
+            return changesNothing (*op->lhs) && changesNothing (*op->rhs);
+
+        return false;
+    }
+}
+
+bool RootObject::ArraySubscript::indexChangesNothing() const
+{
+    auto known = indexKind.load (std::memory_order_relaxed);
+
+    if (known < 0)
+    {
+        known = changesNothing (*index) ? 1 : 0;
+        indexKind.store (known, std::memory_order_relaxed);
+    }
+
+    return known == 1;
+}
+
 template <typename Value>
 void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
 {
-    const auto v = object->evaluate (s);
+    // A container named by a variable is stored into where the variable holds it, when the
+    // index cannot change the variable: nothing between the read and the store runs script
+    // code, and the variable keeps the container alive, so the copy of the value (two counts
+    // on it) is left out.
+    juce::var copy;
+    const juce::var* target = indexChangesNothing() ? object->peek (s) : nullptr;
+
+    if (target == nullptr)
+    {
+        copy = object->evaluate (s);
+        target = &copy;
+    }
+
+    const auto& v = *target;
 
     // Arrays first, read without a cast: most element stores of a script go to them (a
     // buffer is never an array).

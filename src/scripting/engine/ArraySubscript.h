@@ -2,6 +2,8 @@
 
 #include "scripting/engine/Expression.h"
 
+#include <atomic>
+
 namespace kobu
 {
 
@@ -30,7 +32,12 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
     {
         if (old == object.get())    return takeExpression (object, newChild);
-        if (old == index.get())     return takeExpression (index, newChild);
+        if (old == index.get())
+        {
+            indexKind.store (-1, std::memory_order_relaxed);
+            return takeExpression (index, newChild);
+        }
+
         return false;
     }
 
@@ -42,6 +49,12 @@ private:
     /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
     template <typename Value>
     void store (const Scope&, Value&& newValue) const;
+
+    /** True when evaluating the index changes no variable and runs no script code. */
+    bool indexChangesNothing() const;
+
+    // Whether the index changes nothing: -1 until it was asked (and after the index changed).
+    mutable std::atomic<int> indexKind { -1 };
 
     mutable juce::Identifier cachedKey;
 };

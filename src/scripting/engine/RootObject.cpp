@@ -276,6 +276,39 @@ void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identif
         object.setProperty (name, value);
 }
 
+void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value,
+                                std::atomic<int>& lastIndex)
+{
+    if (! storesIntoItsValues (object))
+    {
+        object.setProperty (name, value);
+        return;
+    }
+
+    auto& values = object.getProperties();
+    auto index = lastIndex.load (std::memory_order_relaxed);
+
+    if (! (juce::isPositiveAndBelow (index, values.size()) && values.begin()[index].name == name))
+    {
+        index = values.indexOf (name);
+
+        if (index < 0)
+        {
+            // A new name goes at the end.
+            values.set (name, std::move (value));
+            lastIndex.store (values.size() - 1, std::memory_order_relaxed);
+            return;
+        }
+
+        lastIndex.store (index, std::memory_order_relaxed);
+    }
+
+    auto* slot = values.getVarPointerAt (index);
+
+    if (! isSameStoredValue (*slot, value))
+        *slot = std::move (value);
+}
+
 void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value)
 {
     if (storesIntoItsValues (object))

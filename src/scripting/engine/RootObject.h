@@ -220,6 +220,13 @@ public:
     /** As storeProperty, moving the value into place where the object is a plain one. */
     static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value);
 
+    /** As storeProperty, moving the value, for a caller that stores under the same name again
+        and again: it keeps where the name was found last (-1 at first), which is tried before
+        the name is looked for.
+    */
+    static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value,
+                               std::atomic<int>& lastIndex);
+
     /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
         system time neither ends a run early nor lets it run for ever. On Linux it is the
         coarse clock, which the kernel moves on at each of its ticks (every few milliseconds)
