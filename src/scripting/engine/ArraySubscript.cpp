@@ -143,16 +143,17 @@ bool RootObject::ArraySubscript::indexChangesNothing() const
 template <typename Value>
 void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
 {
-    // A container named by a variable is stored into where the variable holds it, when the
+    // An array named by a variable is stored into where the variable holds it, when the
     // index cannot change the variable: nothing between the read and the store runs script
-    // code, and the variable keeps the container alive, so the copy of the value (two counts
-    // on it) is left out.
+    // code, and the variable keeps the array alive, so the copy of the value (two counts on
+    // it) is left out. Anything else is copied: a native object's own store may run script
+    // code that changes the variable.
     juce::var copy;
     const juce::var* target = indexChangesNothing() ? object->peek (s) : nullptr;
 
-    if (target == nullptr)
+    if (target == nullptr || NestingProbe::getArray (*target) == nullptr)
     {
-        copy = object->evaluate (s);
+        copy = target != nullptr ? *target : object->evaluate (s);
         target = &copy;
     }
 
