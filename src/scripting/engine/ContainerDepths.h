@@ -30,7 +30,9 @@ namespace kobu
     each new record looks at the next few records in turn and drops those, and a table that
     is about to grow is first cleared of all of them. A container is thus freed on its own,
     close to when the script let go of it, and the memory it held is used again at once;
-    since its children are recorded too, dropping one never frees a long chain at once.
+    since its children are recorded too, dropping one never frees a long chain at once (the
+    objects that keep their records themselves, below, go with their parent, but a chain of
+    them is no deeper than the nesting limit).
 
     The records sit in one open-addressed table keyed by the container's identity (linear
     probing, at most half full; a dropped record's slot is filled by moving the records after
