@@ -218,6 +218,13 @@ TEST_F (ScriptTest, ContainersWrittenOverAreFreedAtOnce)
         { "var o = {}; o.p = probe; o.q = probe; probe = 0; o.p = 1;", false },
         { "var l = [0]; var m = [probe]; l[0] = m; probe = 0; var k = [m]; m = 0; l[0] = 1;", false },
         { "var l = [0]; l[0] = [probe, probe]; probe = 0; l[0] = 1;", false },
+        // Inside an object that a literal made (which keeps its depth record itself): one
+        // level down and held by nothing else, or further down or still held.
+        { "var l = [0]; l[0] = { q: probe, r: 2 }; probe = 0; l[0] = 1;", true },
+        { "var o = {}; o.p = { a: 1, q: [probe] }; probe = 0; o.p = 1;", false },
+        { "var o = {}; o.p = { q: probe }; var keep = o.p; probe = 0; o.p = 1;", false },
+        { "var o = {}; o.p = { q: probe, s: probe }; probe = 0; o.p = 1;", false },
+        { "var o = {}; var inner = { q: probe }; o.p = { i: inner }; probe = 0; inner = 0; o.p = 1;", false },
     };
 
     for (const auto& c : cases)
@@ -330,6 +337,109 @@ TEST_F (ScriptTest, MembersStoredThroughEveryKindOfNameAreCheckedAndKept)
     const auto e = errorOf ("reg rc = {}; var r = rc; for (i = 0; i < 1000; i++) { var n = { v: i }; rc.next = n; rc = n; }");
     EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels");
     EXPECT_EQ ((int) get ("i"), 255);
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptTest, EachEngineAndEachRoundOfChecksKeepsItsOwnDepths)
+{
+    // A chain 200 levels deep is built in one engine; its innermost container `c` is then
+    // grown downwards by a chain of new containers, in the same engine, in another engine, or
+    // in the same engine after it forgot its records (breaking the cycles starts a new round).
+    // Only the engine and round that put `c` 200 levels down may count that: the others see
+    // a container stored nowhere. Objects made by literals keep their depth in themselves,
+    // arrays in the table; both must give the same answers.
+    enum class Where { sameEngine, otherEngine, sameEngineNextRound };
+
+    struct Case { const char* build; const char* grow; Where where; int refusedAt; };
+
+    const char* objects = "var r = {}; var c = r; for (i = 0; i < 200; i++) { var n = { v: i }; c.x = n; c = n; }";
+    const char* arrays = "var r = [0]; var c = r; for (i = 0; i < 200; i++) { var n = [i]; c[0] = n; c = n; }";
+    const char* growObjects = "var m = c; for (j = 0; j < 1000; j++) { var k = { w: j }; m[0] = k; m = k; }";
+    const char* growArrays = "var m = c; for (j = 0; j < 1000; j++) { var k = [j]; m[0] = k; m = k; }";
+
+    const Case cases[] = {
+        { objects, growObjects, Where::sameEngine, 55 },
+        { objects, growObjects, Where::otherEngine, 255 },
+        { objects, growObjects, Where::sameEngineNextRound, 255 },
+        { arrays, growArrays, Where::sameEngine, 55 },
+        { arrays, growArrays, Where::otherEngine, 255 },
+        { arrays, growArrays, Where::sameEngineNextRound, 255 },
+        { objects, growArrays, Where::otherEngine, 255 },
+        { arrays, growObjects, Where::sameEngine, 55 },
+    };
+
+    // Runs the growing script, which must end with the nesting error; the pass it stopped at.
+    const auto refusedAt = [] (RootObject& root, const char* script)
+    {
+        try
+        {
+            root.runScriptText (script);
+            ADD_FAILURE() << "no error from: " << script;
+        }
+        catch (const RootObject::Error& e)
+        {
+            EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels") << script;
+        }
+
+        return (int) root.getProperty ("j");
+    };
+
+    for (const auto& c : cases)
+    {
+        KobuJavascriptEngine built, other;
+        built.getRootObject()->runScriptText (c.build);
+
+        if (c.where == Where::sameEngineNextRound)
+            built.getRootObject()->breakReferenceCycles();
+
+        auto& target = *(c.where == Where::otherEngine ? other : built).getRootObject();
+        target.setProperty ("c", built.getRootObject()->getProperty ("c"));
+        EXPECT_EQ (refusedAt (target, c.grow), c.refusedAt) << c.build << " / " << c.grow;
+
+        // The engine that built the chain still counts how deep `c` sits.
+        if (c.where == Where::otherEngine)
+        {
+            EXPECT_EQ (refusedAt (*built.getRootObject(), c.grow), 55) << c.build << " / " << c.grow;
+        }
+    }
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptTest, StoresGoIntoTheContainerNamedBeforeTheIndexAndLeaveTheirSourceInPlace)
+{
+    // A store into an element or member takes the container first, then the index, then
+    // stores: an index that names another container on the way does not move the store. A
+    // statement that stores a value read from elsewhere leaves that value where it was, and
+    // an assignment used as a value yields what it stored.
+    struct Case { const char* script; const char* result; };
+
+    const Case cases[] = {
+        { "var a = [0]; var b = [0]; var l = a; function f() { l = b; return 0; } l[f()] = 5; var n = a[0] * 10 + b[0];", "50" },
+        { "var a = {}; var b = {}; var l = a; function f() { l = b; return 'k'; } l[f()] = 5; var n = a.k + (b.k ? 100 : 0);", "5" },
+        { "var l = [0, 0]; var i = 3; l[i % 2] = 7; var n = l[0] * 10 + l[1];", "7" },
+        { "var l = [5, 6]; l[l[0] - 5] = 9; var n = l[0] * 10 + l[1];", "96" },
+        { "var l = [1]; l[l.length] = 4; var n = l.length * 10 + l[1];", "24" },
+        { "var o = { k: 'x' }; o[o.k] = 3; var n = o.x;", "3" },
+        { "var o = { b: [1] }; o.a = o.b; o.b.push(2); var n = o.a.length + ' ' + o.b.length;", "2 2" },
+        { "var l = [[1], 0]; l[1] = l[0]; l[0].push(2); var n = l[1].length;", "2" },
+        { "var o = {}; var x = (o.a = [1]); x.push(2); var n = o.a.length;", "2" },
+        { "var l = [0]; var k = [3]; l[0] = k; k = 0; var n = l[0][0];", "3" },
+        { "var l = [[1]]; var keep = l[0]; l[0] = 2; var n = keep[0] + l[0];", "3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        EXPECT_EQ (get ("n").toString(), juce::String (c.result)) << c.script;
+    }
 }
 
 } // namespace kobu::test

@@ -2,6 +2,7 @@
 
 #include "scripting/engine/Expression.h"
 #include "scripting/engine/GrowthLimits.h"
+#include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu
@@ -24,7 +25,10 @@ struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
         for (auto& v : values)
         {
             auto value = v->evaluate (s);
-            s.root->checkStore (location, {}, value);
+
+            if (const auto* identity = NestingProbe::getIdentity (value))
+                s.root->checkContainerStore (location, {}, value, identity);
+
             a.add (std::move (value));
         }
 

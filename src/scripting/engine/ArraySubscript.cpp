@@ -1,13 +1,19 @@
 #include "scripting/engine/ArraySubscript.h"
 
 #include "scripting/api/AssignableObject.h"
+#include "scripting/engine/BinaryOperatorBase.h"
 #include "scripting/engine/GrowthLimits.h"
+#include "scripting/engine/LiteralValue.h"
+#include "scripting/engine/UnqualifiedName.h"
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 
 namespace kobu
 {
@@ -102,9 +108,56 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
     return juce::var::undefined();
 }
 
-void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newValue) const
+namespace
 {
-    const auto v = object->evaluate (s);
+    /** True for an expression whose evaluation changes nothing and calls no script code: a
+        literal, a name, and operators on those.
+    */
+    bool changesNothing (const RootObject::Expression& e)
+    {
+        const auto& type = typeid (e);
+
+        if (type == typeid (RootObject::LiteralValue) || type == typeid (RootObject::UnqualifiedName))
+            return true;
+
+        if (auto* op = dynamic_cast<const RootObject::BinaryOperatorBase*> (&e))
+            return changesNothing (*op->lhs) && changesNothing (*op->rhs);
+
+        return false;
+    }
+}
+
+bool RootObject::ArraySubscript::indexChangesNothing() const
+{
+    auto known = indexKind.load (std::memory_order_relaxed);
+
+    if (known < 0)
+    {
+        known = changesNothing (*index) ? 1 : 0;
+        indexKind.store (known, std::memory_order_relaxed);
+    }
+
+    return known == 1;
+}
+
+template <typename Value>
+void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
+{
+    // An array named by a variable is stored into where the variable holds it, when the
+    // index cannot change the variable: nothing between the read and the store runs script
+    // code, and the variable keeps the array alive, so the copy of the value (two counts on
+    // it) is left out. Anything else is copied: a native object's own store may run script
+    // code that changes the variable.
+    juce::var copy;
+    const juce::var* target = indexChangesNothing() ? object->peek (s) : nullptr;
+
+    if (target == nullptr || NestingProbe::getArray (*target) == nullptr)
+    {
+        copy = target != nullptr ? *target : object->evaluate (s);
+        target = &copy;
+    }
+
+    const auto& v = *target;
 
     // Arrays first, read without a cast: most element stores of a script go to them (a
     // buffer is never an array).
@@ -119,7 +172,8 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
             location.raiseError ("Array index " + juce::String (i) + " is beyond the limit of "
                                  + juce::String (GrowthLimits::maxArrayLength) + " elements");
 
-        s.root->checkStore (location, v, newValue);
+        if (const auto* identity = NestingProbe::getIdentity (newValue))
+            s.root->checkContainerStore (location, v, newValue, identity);
 
         array->ensureStorageAllocated ((int) i + 1);
 
@@ -129,16 +183,25 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
         if (i < array->size())
         {
             auto& slot = array->getReference ((int) i);
-            const auto* replaced = NestingProbe::getIdentity (slot);
-            slot = newValue;
+            auto& depths = *s.root->containerDepths;
+            ContainerDepths::Replaced replaced;
+            depths.noteReplaced (slot, replaced);
+            slot = std::forward<Value> (newValue);
 
             // A container that only the store checks still hold is let go of at once.
-            if (replaced != nullptr)
-                s.root->releaseReplaced (replaced);
+            if (replaced.needsRelease())
+            {
+                // A moved value takes the one it replaced (moving a var swaps them): that one
+                // goes first, as it would have gone with the store.
+                if constexpr (! std::is_lvalue_reference_v<Value>)
+                    newValue = juce::var();
+
+                depths.releaseReplaced (replaced);
+            }
         }
         else
         {
-            array->add (newValue);
+            array->add (std::forward<Value> (newValue));
         }
 
         return;
@@ -181,6 +244,16 @@ void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newVal
     }
 
     location.raiseError ("Cannot assign to this expression!");
+}
+
+void RootObject::ArraySubscript::assign (const Scope& s, const juce::var& newValue) const
+{
+    store (s, newValue);
+}
+
+void RootObject::ArraySubscript::assignMoved (const Scope& s, juce::var&& newValue) const
+{
+    store (s, std::move (newValue));
 }
 
 } // namespace kobu

@@ -2,6 +2,8 @@
 
 #include "scripting/engine/Expression.h"
 
+#include <atomic>
+
 namespace kobu
 {
 
@@ -20,6 +22,7 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 
     juce::var evaluate (const Scope&) const override;
     void assign (const Scope&, const juce::var&) const override;
+    void assignMoved (const Scope&, juce::var&&) const override;
 
     Statement* getChildStatement (int i) override
     {
@@ -29,7 +32,12 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* old) override
     {
         if (old == object.get())    return takeExpression (object, newChild);
-        if (old == index.get())     return takeExpression (index, newChild);
+        if (old == index.get())
+        {
+            indexKind.store (-1, std::memory_order_relaxed);
+            return takeExpression (index, newChild);
+        }
+
         return false;
     }
 
@@ -37,6 +45,16 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 
 private:
     juce::Identifier getKey (const Scope&) const;
+
+    /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
+    template <typename Value>
+    void store (const Scope&, Value&& newValue) const;
+
+    /** True when evaluating the index changes no variable and runs no script code. */
+    bool indexChangesNothing() const;
+
+    // Whether the index changes nothing: -1 until it was asked (and after the index changed).
+    mutable std::atomic<int> indexKind { -1 };
 
     mutable juce::Identifier cachedKey;
 };

@@ -6,7 +6,7 @@ namespace kobu
 {
 
 /** `target = newValue`: evaluates the value, assigns it to the target and yields it. An error
-    in the value leaves the target unchanged.
+    in the value leaves the target unchanged. As a statement the value is moved into the target.
 */
 struct KobuJavascriptEngine::RootObject::Assignment : public Expression
 {
@@ -23,7 +23,7 @@ struct KobuJavascriptEngine::RootObject::Assignment : public Expression
     /** As a statement the value is only stored. */
     PerformResult perform (const Scope& s, juce::var*) const override
     {
-        target->assign (s, newValue->evaluate (s));
+        target->assignMoved (s, newValue->evaluate (s));
         return ok;
     }
 

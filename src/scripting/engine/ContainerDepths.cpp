@@ -3,6 +3,7 @@
 #include "scripting/engine/NestingProbe.h"
 
 #include <array>
+#include <atomic>
 #include <typeinfo>
 
 namespace kobu
@@ -70,14 +71,34 @@ RootObject::ContainerDepths::ContainerDepths()
     // nothing.
     countsArrayHolders = canCountArrayHolders();
     NestingProbe::getIdentity (juce::var());
+    stamp = makeStamp();
 }
 
-int RootObject::ContainerDepths::getDepth (const void* containerIdentity) const
+std::uint32_t RootObject::ContainerDepths::makeStamp() noexcept
 {
-    if (containerIdentity != nullptr)
-        if (const auto index = find (containerIdentity); index != notFound)
-            return table[index].depth;
+    // Each round takes the next number; past the last one, rounds get 0, which keeps every
+    // record in the table rather than give two rounds the same stamp.
+    static std::atomic<std::uint32_t> next { 1 };
+    auto candidate = next.load (std::memory_order_relaxed);
 
+    while (candidate != 0 && ! next.compare_exchange_weak (candidate, candidate + 1, std::memory_order_relaxed))
+    {
+    }
+
+    return candidate;
+}
+
+int RootObject::ContainerDepths::getDepthInTable (const void* identity) const noexcept
+{
+    // A container that is stored into again and again without being stored anywhere itself
+    // (an array of a variable, say) is looked for once.
+    if (identity == lastMissing)
+        return 0;
+
+    if (const auto index = find (identity); index != notFound)
+        return table[index].depth;
+
+    lastMissing = identity;
     return 0;
 }
 
@@ -138,6 +159,9 @@ void RootObject::ContainerDepths::fill (Record& record, const void* identity, co
 {
     record.identity = identity;
 
+    if (identity == lastMissing)
+        lastMissing = nullptr;
+
     if (auto* array = NestingProbe::getArray (container))
     {
         record.holder = countsArrayHolders ? getArrayHolder (array) : nullptr;
@@ -157,7 +181,7 @@ void RootObject::ContainerDepths::fill (Record& record, const void* identity, co
     ++used;
 }
 
-bool RootObject::ContainerDepths::raise (const void* identity, const juce::var& container, int depth)
+bool RootObject::ContainerDepths::raiseInTable (const void* identity, const juce::var& container, int depth)
 {
     if (! table.empty())
     {
@@ -258,14 +282,14 @@ void RootObject::ContainerDepths::drop (size_t index)
     released->decReferenceCount();
 }
 
-void RootObject::ContainerDepths::sweepSome()
+void RootObject::ContainerDepths::sweepSome (size_t numSlots)
 {
     if (used == 0)
         return;
 
     const auto mask = capacity - 1;
 
-    for (size_t i = 0; i < slotsSweptPerRecord; ++i)
+    for (size_t i = 0; i < numSlots; ++i)
     {
         // A slot that took a moved record is looked at again.
         if (table[sweepPosition].identity == nullptr || ! dropIfUnreferenced (sweepPosition))
@@ -291,15 +315,6 @@ void RootObject::ContainerDepths::recordStore (const void* containerIdentity, in
     // The container stops the walk: a path that leads back to it adds nothing below it. A
     // container that was never stored anywhere needs no record of its own.
     walk (value, valueIdentity, containerDepth + 1, containerIdentity);
-}
-
-void RootObject::ContainerDepths::recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity)
-{
-    if (valueIdentity == nullptr)
-        return;
-
-    // The walk of recordStore ends at this value: it has no children to visit.
-    raise (valueIdentity, value, containerDepth + 1);
 }
 
 void RootObject::ContainerDepths::recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
@@ -343,6 +358,26 @@ void RootObject::ContainerDepths::walk (const juce::var& value, const void* iden
     if (depth > maxNestingDepth + 1)
         return;
 
+    if (auto* o = getOwnPlainObject (value))
+    {
+        // Its record is its own: nothing below can move it. The object stays alive through
+        // the walk, held by the value that holds it.
+        if (o->onWalk || o->depth >= depth)
+            return;
+
+        o->depth = (std::uint16_t) depth;
+        o->onWalk = true;
+
+        NestingProbe::forEachChild (value, [&] (const juce::var& child)
+        {
+            walk (child, NestingProbe::getIdentity (child), depth + 1, stop);
+            return true;
+        });
+
+        o->onWalk = false;
+        return;
+    }
+
     auto index = findOrAdd (identity, value);
 
     {
@@ -370,61 +405,71 @@ void RootObject::ContainerDepths::walk (const juce::var& value, const void* iden
     table[index].onWalk = false;
 }
 
-void RootObject::ContainerDepths::releaseReplaced (const void* replacedIdentity)
+void RootObject::ContainerDepths::noteOrphanInTable (const void* childIdentity, Replaced& replaced) const
 {
-    const auto index = find (replacedIdentity);
-
-    if (index == notFound)
+    if (replaced.numOrphans == Replaced::maxOrphans)
         return;
 
-    const auto& record = table[index];
+    if (const auto childIndex = find (childIdentity); childIndex != notFound)
+    {
+        const auto& childRecord = table[childIndex];
 
-    if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+        if (childRecord.holder != nullptr && childRecord.holder->getReferenceCount() == 2)
+            replaced.orphans[(size_t) replaced.numOrphans++] = childIdentity;
+    }
+}
+
+void RootObject::ContainerDepths::noteOrphans (juce::DynamicObject& object, Replaced& replaced) const
+{
+    // Only plain objects: a function object's captured values are left to the sweeps.
+    if (! NestingProbe::isPlainObjectClass (typeid (object)) && typeid (object) != typeid (juce::DynamicObject))
         return;
 
+    for (const auto& property : object.getProperties())
+    {
+        noteOrphan (property.value, replaced);
+
+        if (replaced.numOrphans == Replaced::maxOrphans)
+            return;
+    }
+}
+
+void RootObject::ContainerDepths::releaseReplaced (Replaced& replaced)
+{
     // Its containers that only it and their own records hold are let go of after it, one
     // level down (a long chain is still let go of a record at a time, by the sweeps).
-    constexpr int maxOrphans = 8;
-    std::array<const void*, maxOrphans> orphans;
-    int numOrphans = 0;
-
-    const auto noteOrphan = [&] (const juce::var& child)
+    if (replaced.identity != nullptr)
     {
-        if (const auto* childIdentity = NestingProbe::getIdentity (child))
-        {
-            if (const auto childIndex = find (childIdentity); childIndex != notFound)
-            {
-                const auto& childRecord = table[childIndex];
+        const auto index = find (replaced.identity);
 
-                if (childRecord.holder != nullptr && childRecord.holder->getReferenceCount() == 2)
-                    orphans[(size_t) numOrphans++] = childIdentity;
+        if (index == notFound)
+            return;
+
+        const auto& record = table[index];
+
+        if (record.holder == nullptr || record.onWalk || record.holder->getReferenceCount() != 1)
+            return;
+
+        if (record.isArray)
+        {
+            for (const auto& element : *static_cast<const juce::Array<juce::var>*> (record.identity))
+            {
+                noteOrphan (element, replaced);
+
+                if (replaced.numOrphans == Replaced::maxOrphans)
+                    break;
             }
         }
+        else
+        {
+            noteOrphans (*static_cast<juce::DynamicObject*> (const_cast<void*> (record.identity)), replaced);
+        }
 
-        return numOrphans < maxOrphans;
-    };
-
-    if (record.isArray)
-    {
-        for (const auto& element : *static_cast<const juce::Array<juce::var>*> (record.identity))
-            if (! noteOrphan (element))
-                break;
-    }
-    else
-    {
-        // Only plain objects: a function object's captured values are left to the sweeps.
-        auto* o = static_cast<juce::DynamicObject*> (const_cast<void*> (record.identity));
-
-        if (typeid (*o) == typeid (juce::DynamicObject))
-            for (const auto& property : o->getProperties())
-                if (! noteOrphan (property.value))
-                    break;
+        drop (index);
     }
 
-    drop (index);
-
-    for (int i = 0; i < numOrphans; ++i)
-        if (const auto childIndex = find (orphans[(size_t) i]); childIndex != notFound)
+    for (int i = 0; i < replaced.numOrphans; ++i)
+        if (const auto childIndex = find (replaced.orphans[(size_t) i]); childIndex != notFound)
             dropIfUnreferenced (childIndex);
 }
 
@@ -443,6 +488,11 @@ void RootObject::ContainerDepths::clear()
     used = 0;
     ++generation;
     sweepPosition = 0;
+    lastMissing = nullptr;
+
+    // The PlainObjects of the round that ends keep their fields, which no one reads again: a
+    // store of one of them from now on records it in the table.
+    stamp = makeStamp();
 
     for (auto& record : old)
         if (record.holder != nullptr)

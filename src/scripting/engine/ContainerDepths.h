@@ -1,8 +1,10 @@
 #pragma once
 
 #include "scripting/engine/NestingProbe.h"
+#include "scripting/engine/PlainObject.h"
 #include "scripting/engine/RootObject.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,22 +30,63 @@ namespace kobu
     each new record looks at the next few records in turn and drops those, and a table that
     is about to grow is first cleared of all of them. A container is thus freed on its own,
     close to when the script let go of it, and the memory it held is used again at once;
-    since its children are recorded too, dropping one never frees a long chain at once.
+    since its children are recorded too, dropping one never frees a long chain at once (the
+    objects that keep their records themselves, below, go with their parent, but a chain of
+    them is no deeper than the nesting limit).
 
     The records sit in one open-addressed table keyed by the container's identity (linear
     probing, at most half full; a dropped record's slot is filled by moving the records after
     it back), so a store costs a probe or two and no allocation of its own once the table has
     grown to the script's working set.
+
+    The objects that this engine's object literals make (PlainObject, stamped with getStamp)
+    carry their record themselves: the table never holds them, a store reads and writes their
+    fields, and they are freed as soon as the script lets go of them (a store that writes
+    over one that only its slot holds notes the recorded containers inside it first, to let
+    go of them after it). Giving one its first depth counts as a new record for the sweeps.
+    Forgetting the records (clear) starts a new round with a new stamp, so the objects of an
+    earlier round, like those of other engines, are recorded in the table.
 */
 struct KobuJavascriptEngine::RootObject::ContainerDepths
 {
     ContainerDepths();
     ~ContainerDepths();
 
-    /** The depth of a container (by its identity, see NestingProbe::getIdentity); 0 for one
-        that was never stored into another one, and for a null identity.
+    /** The depth of a container (its identity found with NestingProbe::getIdentity); 0 for
+        one that was never stored into another one, and for a null identity.
     */
-    int getDepth (const void* containerIdentity) const;
+    int getDepth (const juce::var& container, const void* containerIdentity) const
+    {
+        if (containerIdentity == nullptr)
+            return 0;
+
+        if (const auto* o = getOwnPlainObject (container))
+            return o->depth;
+
+        return getDepthInTable (containerIdentity);
+    }
+
+    /** The stamp that the PlainObjects of this round are made with: their records are kept in
+        them. Never 0 (which no round owns) unless the stamps have run out, when every
+        container is recorded in the table.
+    */
+    std::uint32_t getStamp() const noexcept   { return stamp; }
+
+    /** The value's object if it is a PlainObject that carries this round's record of itself. */
+    PlainObject* getOwnPlainObject (const juce::var& value) const noexcept
+    {
+        auto* o = NestingProbe::getPlainObject (value);
+        return o != nullptr && o->stamp == stamp && stamp != 0 ? o : nullptr;
+    }
+
+    /** The identity of a value that the table may hold a record of (see releaseReplaced):
+        null for values that are not containers and for the PlainObjects of this round.
+    */
+    const void* getTableIdentity (const juce::var& value) const noexcept
+    {
+        const auto* identity = NestingProbe::getIdentity (value);
+        return identity != nullptr && getOwnPlainObject (value) == nullptr ? identity : nullptr;
+    }
 
     /** Records that the value now sits one level below the container, whose depth (read with
         getDepth) the caller passes: the value and the
@@ -55,7 +98,12 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     /** As recordStore for a value with no containers inside it (see
         NestingProbe::hasContainerChildren), where only the value's own record can change.
     */
-    void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity);
+    void recordFlatStore (int containerDepth, const juce::var& value, const void* valueIdentity)
+    {
+        // The walk of recordStore ends at this value: it has no children to visit.
+        if (valueIdentity != nullptr)
+            raise (valueIdentity, value, containerDepth + 1);
+    }
 
     /** As recordStore for a value of height 2 (see NestingProbe::measureShallow): its
         containers hold only plain values, and none of them is the container. The children
@@ -64,13 +112,51 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     void recordShallowStore (int containerDepth, const juce::var& value, const void* valueIdentity,
                              const NestingProbe::ShallowChildren& children);
 
-    /** After a store wrote over a container in a container: if nothing but its record holds
-        that container any more, lets go of it at once (and of the containers inside it that
-        only it and their records held), as the store would have freed it without the
-        record. The identity is that of the value that was written over (see
-        NestingProbe::getIdentity), read before the store.
+    /** What a store into a container writes over: noted before the store (noteReplaced) and
+        let go of after it (releaseReplaced).
     */
-    void releaseReplaced (const void* replacedIdentity);
+    struct Replaced
+    {
+        static constexpr int maxOrphans = 8;
+
+        const void* identity = nullptr;   // a container that the table may hold a record of
+        int numOrphans = 0;
+
+        // Recorded containers inside the value that only it and their records hold; left
+        // unset beyond numOrphans.
+        std::array<const void*, maxOrphans> orphans;
+
+        bool needsRelease() const noexcept   { return identity != nullptr || numOrphans > 0; }
+    };
+
+    /** Before a store writes over the value in a container: notes what the store may leave
+        to be held by records alone. A PlainObject of this round that only the slot holds is
+        freed by the store itself; the containers inside it that only it and their records
+        hold are noted here, while it is still there.
+    */
+    void noteReplaced (const juce::var& value, Replaced& replaced) const
+    {
+        const auto* identity = NestingProbe::getIdentity (value);
+
+        if (identity == nullptr)
+            return;
+
+        if (auto* o = getOwnPlainObject (value))
+        {
+            if (used > 0 && o->getReferenceCount() == 1)
+                noteOrphans (*o, replaced);
+
+            return;
+        }
+
+        replaced.identity = identity;
+    }
+
+    /** After the store: if nothing but its record holds the container that was written over,
+        lets go of it at once (and of the containers inside it that only it and their records
+        held), as the store would have freed it without the record.
+    */
+    void releaseReplaced (Replaced& replaced);
 
     /** Forgets every record. */
     void clear();
@@ -96,15 +182,37 @@ private:
     static constexpr size_t notFound = ~(size_t) 0;
 
     /** How many records each new record looks at for containers that only their record holds. */
-    static constexpr size_t slotsSweptPerRecord = 4;
+    static constexpr size_t slotsSweptPerRecord = 2;
 
     size_t find (const void* identity) const noexcept;
+    int getDepthInTable (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
 
     /** Brings the container's record up to at least the depth, adding a record where there
-        is none; true if its depth changed. One probe finds the record or the slot for it.
+        is none; true if its depth changed. A PlainObject of this round keeps the depth in
+        itself; otherwise one probe finds the record or the slot for it.
     */
-    bool raise (const void* identity, const juce::var& container, int depth);
+    bool raise (const void* identity, const juce::var& container, int depth)
+    {
+        if (auto* o = getOwnPlainObject (container))
+        {
+            if (o->depth >= depth)
+                return false;
+
+            // Its first depth counts as a new record, which pays for looking at an old one:
+            // a script that stores only such objects still lets go of the records of
+            // containers it dropped. It takes no slot, so one is enough.
+            if (o->depth == 0 && used > 0)
+                sweepSome (1);
+
+            o->depth = (std::uint16_t) depth;
+            return true;
+        }
+
+        return raiseInTable (identity, container, depth);
+    }
+
+    bool raiseInTable (const void* identity, const juce::var& container, int depth);
 
     /** Fills an empty slot with a new record of the container. */
     void fill (Record& record, const void* identity, const juce::var& container);
@@ -117,7 +225,7 @@ private:
     void walk (const juce::var& value, const void* identity, int depth, const void* stop);
 
     /** Looks at the next few slots, dropping the records that only hold their container. */
-    void sweepSome();
+    void sweepSome (size_t numSlots = slotsSweptPerRecord);
 
     /** Drops every record that only holds its container. */
     void sweepAll();
@@ -139,6 +247,18 @@ private:
     /** Removes the record at the index and lets go of its container. */
     void drop (size_t index);
 
+    /** Notes the child among the replaced value's orphans if only it and its record hold it. */
+    void noteOrphan (const juce::var& child, Replaced& replaced) const
+    {
+        if (const auto* childIdentity = getTableIdentity (child))
+            noteOrphanInTable (childIdentity, replaced);
+    }
+
+    void noteOrphanInTable (const void* childIdentity, Replaced& replaced) const;
+
+    /** noteOrphan for each property of a plain object. */
+    void noteOrphans (juce::DynamicObject& object, Replaced& replaced) const;
+
     static size_t slotFor (const void* identity, size_t mask) noexcept
     {
         // Containers are heap blocks, so the low bits carry little; a multiplicative hash
@@ -153,7 +273,18 @@ private:
     size_t used = 0;          // slots holding a record
     size_t generation = 0;    // counts changes that move records (growth, dropped records)
     size_t sweepPosition = 0;
+
+    // The identity last looked for and not found; fill forgets it when it records it. Only
+    // records are added through fill, so it stays without one until then.
+    mutable const void* lastMissing = nullptr;
+    std::uint32_t stamp = 0;           // of this round's PlainObjects (see getStamp)
     bool countsArrayHolders = false;   // whether an array's holder can be found from it
+
+    /** A stamp no round has had (0 once they have run out). */
+    static std::uint32_t makeStamp() noexcept;
+
+    // Depths fit a PlainObject's field: stores deeper than the limit are refused.
+    static_assert (maxNestingDepth + 2 < (1 << 16), "a depth fits 16 bits");
 
     JUCE_DECLARE_NON_COPYABLE (ContainerDepths)
 };

@@ -3,12 +3,14 @@
 #include "nodegraph/ScriptMethodTable.h"
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/objects/fixobj/ObjectReference.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 
 namespace kobu
@@ -88,10 +90,12 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
     return juce::var::undefined();
 }
 
+template <typename Value>
 void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::var& p, juce::DynamicObject& object,
-                                                    const juce::var& newValue) const
+                                                    Value&& newValue) const
 {
-    s.root->checkStore (location, p, newValue);
+    if (const auto* identity = NestingProbe::getIdentity (newValue))
+        s.root->checkContainerStore (location, p, newValue, identity);
 
     // What DynamicObject::setProperty does, with the value written over at hand: a container
     // that only the store checks still hold is let go of at once.
@@ -104,28 +108,38 @@ void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::
         if (isSameStoredValue (*slot, newValue))
             return;
 
-        const auto* replaced = NestingProbe::getIdentity (*slot);
-        *slot = newValue;
+        auto& depths = *s.root->containerDepths;
+        ContainerDepths::Replaced replaced;
+        depths.noteReplaced (*slot, replaced);
+        *slot = std::forward<Value> (newValue);
 
-        if (replaced != nullptr)
-            s.root->releaseReplaced (replaced);
+        if (replaced.needsRelease())
+        {
+            // A moved value takes the one it replaced (moving a var swaps them): that one
+            // goes first, as it would have gone with the store.
+            if constexpr (! std::is_lvalue_reference_v<Value>)
+                newValue = juce::var();
+
+            depths.releaseReplaced (replaced);
+        }
     }
     else
     {
-        properties.set (child, newValue);
+        properties.set (child, std::forward<Value> (newValue));
     }
 }
 
-void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue) const
+template <typename Value>
+void RootObject::DotOperator::store (const Scope& s, Value&& newValue) const
 {
     // A plain object named by a variable is stored into where the variable holds it: nothing
     // between the read and the store runs script code, and the variable keeps the object
     // alive, so the copy of the value (two counts on the object) is left out.
     if (const auto* peeked = parent->peek (s))
     {
-        if (auto* object = peeked->getObject(); object != nullptr && &typeid (*object) == &typeid (juce::DynamicObject))
+        if (auto* object = peeked->getObject(); object != nullptr && NestingProbe::isPlainObjectClass (typeid (*object)))
         {
-            storeIntoPlainObject (s, *peeked, *static_cast<juce::DynamicObject*> (object), newValue);
+            storeIntoPlainObject (s, *peeked, *static_cast<juce::DynamicObject*> (object), std::forward<Value> (newValue));
             return;
         }
     }
@@ -139,9 +153,9 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     {
         // Plain objects first, by the identity of their type: the name comparisons of the
         // record checks below are what a failed type_info comparison costs.
-        if (&typeid (*object) == &typeid (juce::DynamicObject))
+        if (NestingProbe::isPlainObjectClass (typeid (*object)))
         {
-            storeIntoPlainObject (s, p, *static_cast<juce::DynamicObject*> (object), newValue);
+            storeIntoPlainObject (s, p, *static_cast<juce::DynamicObject*> (object), std::forward<Value> (newValue));
             return;
         }
 
@@ -198,6 +212,16 @@ void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue)
     }
 
     location.raiseError ("Cannot assign to this expression!");
+}
+
+void RootObject::DotOperator::assign (const Scope& s, const juce::var& newValue) const
+{
+    store (s, newValue);
+}
+
+void RootObject::DotOperator::assignMoved (const Scope& s, juce::var&& newValue) const
+{
+    store (s, std::move (newValue));
 }
 
 } // namespace kobu

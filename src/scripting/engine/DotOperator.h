@@ -20,6 +20,7 @@ struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
 
     juce::var evaluate (const Scope&) const override;
     void assign (const Scope&, const juce::var&) const override;
+    void assignMoved (const Scope&, juce::var&&) const override;
 
     juce::String getDescription() const override       { return parent->getDescription() + "." + child.toString(); }
     Statement* getChildStatement (int i) override       { return i == 0 ? parent.get() : nullptr; }
@@ -28,8 +29,13 @@ struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
     juce::Identifier child;
 
 private:
+    /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
+    template <typename Value>
+    void store (const Scope&, Value&& newValue) const;
+
     /** Checks and stores the value as the member of a plain object, which p holds. */
-    void storeIntoPlainObject (const Scope&, const juce::var& p, juce::DynamicObject& object, const juce::var& newValue) const;
+    template <typename Value>
+    void storeIntoPlainObject (const Scope&, const juce::var& p, juce::DynamicObject& object, Value&& newValue) const;
 };
 
 } // namespace kobu

@@ -25,6 +25,12 @@ struct KobuJavascriptEngine::RootObject::Expression : public Statement
     */
     virtual void assign (const Scope&, const juce::var&) const;
 
+    /** As assign, for a value that the caller no longer needs: the expression may move it
+        into place instead of copying it (which saves counting a container's holders up and
+        down again).
+    */
+    virtual void assignMoved (const Scope& s, juce::var&& newValue) const   { assign (s, newValue); }
+
     virtual juce::Identifier getVariableName() const    { return {}; }
 
     /** The value without a copy, when the expression can point at where it is stored (a

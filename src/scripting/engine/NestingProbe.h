@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/PlainObject.h"
 #include "scripting/engine/RootObject.h"
 
 #include <array>
@@ -126,6 +127,38 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         return asDynamicObject (value.getObject());
     }
 
+    /** True for the two classes of plain objects: juce::DynamicObject itself and the engine's
+        own PlainObject, told apart by the address of their type alone.
+    */
+    static bool isPlainObjectClass (const std::type_info& type) noexcept
+    {
+        return &type == &typeid (PlainObject) || &type == &typeid (juce::DynamicObject);
+    }
+
+    /** The value's object when it is one of the engine's own PlainObjects, or null. */
+    static PlainObject* getPlainObject (const juce::var& value) noexcept
+    {
+        const auto& layout = getLayout();
+        juce::ReferenceCountedObject* o = nullptr;
+
+        if (layout.readsDirectly)
+        {
+            if (typeOf (value) != layout.objectType)
+                return nullptr;
+
+            o = static_cast<juce::ReferenceCountedObject*> (payloadOf (value));
+        }
+        else
+        {
+            o = value.getObject();
+        }
+
+        if (o == nullptr || &typeid (*o) != &typeid (PlainObject))
+            return nullptr;
+
+        return static_cast<PlainObject*> (static_cast<juce::DynamicObject*> (o));
+    }
+
     /** Calls back with each child of a container (the elements of an array; the properties of
         an object and the captured values of a function object) until the callback returns
         false.
@@ -150,7 +183,7 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
 
             // Most objects of a script are plain ones, which a type comparison tells apart
             // more cheaply than a failed cast.
-            if (typeid (*o) == typeid (juce::DynamicObject))
+            if (isPlainObjectClass (typeid (*o)))
                 return;
 
             if (auto* f = dynamic_cast<FunctionObject*> (o))
@@ -235,6 +268,33 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         std::memcpy (&x, payloadAddress (a), sizeof (x));
         std::memcpy (&y, payloadAddress (b), sizeof (y));
         return true;
+    }
+
+    /** Whether a store of the second value over the first may be left out, told from the
+        values' bits where that is certain: 1 when they are the very same value (the same
+        type and payload: writing it again changes nothing) or the same container, 0 when
+        both are containers and not the same one, -1 when their kinds must be asked.
+    */
+    static int compareForStore (const juce::var& a, const juce::var& b) noexcept
+    {
+        if (std::memcmp (&a, &b, sizeof (juce::var)) == 0)
+            return 1;
+
+        const auto& layout = getLayout();
+
+        if (! layout.readsDirectly)
+            return -1;
+
+        const auto* typeA = typeOf (a);
+        const auto* typeB = typeOf (b);
+        const auto isContainerType = [&] (const void* type) { return type == layout.arrayType || type == layout.objectType; };
+
+        // Two containers (an array's payload is its holder, an object's the object): the same
+        // only when they are one.
+        if (isContainerType (typeA) && isContainerType (typeB))
+            return typeA == typeB && payloadOf (a) == payloadOf (b) ? 1 : 0;
+
+        return -1;
     }
 
     /** As readInt64Pair, for two doubles. */
@@ -329,7 +389,7 @@ private:
         if (o == nullptr)
             return nullptr;
 
-        if (typeid (*o) == typeid (juce::DynamicObject))
+        if (const auto& type = typeid (*o); isPlainObjectClass (type) || type == typeid (juce::DynamicObject))
             return static_cast<juce::DynamicObject*> (o);
 
         return dynamic_cast<juce::DynamicObject*> (o);

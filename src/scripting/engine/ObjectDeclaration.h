@@ -1,13 +1,16 @@
 #pragma once
 
+#include "scripting/engine/ContainerDepths.h"
 #include "scripting/engine/Expression.h"
+#include "scripting/engine/NestingProbe.h"
+#include "scripting/engine/PlainObject.h"
 #include "scripting/engine/Scope.h"
 
 namespace kobu
 {
 
 /** `{ a: 1, b: 2 }`: a new object on every evaluation; a name written twice keeps the later
-    value.
+    value. The object is a PlainObject stamped for the engine's store checks.
 */
 struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 {
@@ -15,17 +18,22 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 
     juce::var evaluate (const Scope& s) const override
     {
-        juce::DynamicObject::Ptr o (new juce::DynamicObject());
+        // Held by the value it is returned in from the start, so that it is counted once.
+        auto* o = new PlainObject (s.root->containerDepths->getStamp());
+        juce::var result (o);
 
         for (size_t i = 0; i < names.size(); ++i)
         {
             auto value = initialisers[i]->evaluate (s);
-            s.root->checkStore (location, {}, value);
+
+            if (const auto* identity = NestingProbe::getIdentity (value))
+                s.root->checkContainerStore (location, {}, value, identity);
+
             // The new object is a plain one, whose setProperty only sets the value: moved in.
             o->getProperties().set (names[i], std::move (value));
         }
 
-        return o.get();
+        return result;
     }
 
     Statement* getChildStatement (int i) override

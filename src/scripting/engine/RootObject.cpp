@@ -209,6 +209,11 @@ void RootObject::checkStepBudget (const ScriptLocation& location) const
 
 bool RootObject::isSameStoredValue (const juce::var& a, const juce::var& b) noexcept
 {
+    // Most stores write a new container over another one, or a value over itself: their
+    // bits tell.
+    if (const auto known = NestingProbe::compareForStore (a, b); known >= 0)
+        return known == 1;
+
     // Objects and arrays of scripts (told apart by their types, without a call) are the same
     // only when they are the same container; an object and an array never are.
     const auto* identityOfA = NestingProbe::getIdentity (a);
@@ -223,25 +228,91 @@ bool RootObject::isSameStoredValue (const juce::var& a, const juce::var& b) noex
     return a.equalsWithSameType (b);
 }
 
+namespace
+{
+    template <typename Value>
+    void storeNamedValue (juce::NamedValueSet& values, const juce::Identifier& name, Value&& value)
+    {
+        if (auto* slot = values.getVarPointer (name))
+        {
+            if (! RootObject::isSameStoredValue (*slot, value))
+                *slot = std::forward<Value> (value);
+        }
+        else
+        {
+            values.set (name, std::forward<Value> (value));
+        }
+    }
+
+    /** True for the objects whose properties are only their named values: plain objects and
+        the root (scopes are plain objects).
+    */
+    bool storesIntoItsValues (const juce::DynamicObject& object)
+    {
+        const auto& type = typeid (object);
+
+        // By the addresses of the types first: a failed comparison of type_info objects
+        // compares their names.
+        return RootObject::NestingProbe::isPlainObjectClass (type) || &type == &typeid (RootObject)
+            || type == typeid (juce::DynamicObject) || type == typeid (RootObject);
+    }
+}
+
 void RootObject::storeValue (juce::NamedValueSet& values, const juce::Identifier& name, const juce::var& value)
 {
-    if (auto* slot = values.getVarPointer (name))
-    {
-        if (! isSameStoredValue (*slot, value))
-            *slot = value;
-    }
-    else
-    {
-        values.set (name, value);
-    }
+    storeNamedValue (values, name, value);
+}
+
+void RootObject::storeValue (juce::NamedValueSet& values, const juce::Identifier& name, juce::var&& value)
+{
+    storeNamedValue (values, name, std::move (value));
 }
 
 void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value)
 {
-    const auto& type = typeid (object);
+    if (storesIntoItsValues (object))
+        storeNamedValue (object.getProperties(), name, value);
+    else
+        object.setProperty (name, value);
+}
 
-    if (type == typeid (juce::DynamicObject) || type == typeid (RootObject))
-        storeValue (object.getProperties(), name, value);
+void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value,
+                                std::atomic<int>& lastIndex)
+{
+    if (! storesIntoItsValues (object))
+    {
+        object.setProperty (name, value);
+        return;
+    }
+
+    auto& values = object.getProperties();
+    auto index = lastIndex.load (std::memory_order_relaxed);
+
+    if (! (juce::isPositiveAndBelow (index, values.size()) && values.begin()[index].name == name))
+    {
+        index = values.indexOf (name);
+
+        if (index < 0)
+        {
+            // A new name goes at the end.
+            values.set (name, std::move (value));
+            lastIndex.store (values.size() - 1, std::memory_order_relaxed);
+            return;
+        }
+
+        lastIndex.store (index, std::memory_order_relaxed);
+    }
+
+    auto* slot = values.getVarPointerAt (index);
+
+    if (! isSameStoredValue (*slot, value))
+        *slot = std::move (value);
+}
+
+void RootObject::storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value)
+{
+    if (storesIntoItsValues (object))
+        storeNamedValue (object.getProperties(), name, std::move (value));
     else
         object.setProperty (name, value);
 }
@@ -284,11 +355,39 @@ void RootObject::checkStore (const ScriptLocation& location, const juce::var& co
         checkContainerStore (location, container, value, valueIdentity);
 }
 
+namespace
+{
+    /** The rest of a store check for a value deeper than two levels, or one that may lead
+        back to the container: a probe measures it, and unless the store closes a cycle a walk
+        records its depths. Out of line, so that the common stores set none of it up.
+    */
+    [[gnu::noinline]] void checkDeepStore (RootObject& root, RootObject::ContainerDepths& depths,
+                                           const RootObject::ScriptLocation& location, const juce::var& container,
+                                           const void* containerIdentity, int containerDepth,
+                                           const juce::var& value, const void* valueIdentity)
+    {
+        constexpr auto limit = KobuJavascriptEngine::maxNestingDepth;
+        RootObject::NestingProbe probe (containerIdentity, limit);
+
+        if (containerDepth + 1 + probe.measure (value, valueIdentity) > limit)
+            RootObject::raiseNestingError (location);
+
+        // A store that closes a cycle adds no depth: breaking the cycles empties the
+        // container, which cuts every chain through it. Counting it would raise the depths of
+        // the cycle's containers each time a script links them again.
+        if (probe.reachesContainer())
+            root.keepForCycleBreaking (container);
+        else
+            depths.recordStore (containerIdentity, containerDepth, value, valueIdentity);
+    }
+}
+
 void RootObject::checkContainerStore (const ScriptLocation& location, const juce::var& container,
                                       const juce::var& value, const void* valueIdentity)
 {
+    auto& depths = *containerDepths;
     const auto* containerIdentity = NestingProbe::getIdentity (container);
-    const auto containerDepth = containerDepths->getDepth (containerIdentity);
+    const auto containerDepth = depths.getDepth (container, containerIdentity);
 
     // Most stores are of a container with plain values inside (a new object or array), whose
     // height is 1 and which leads back to nothing: no walk, and only its own record. Next
@@ -296,36 +395,19 @@ void RootObject::checkContainerStore (const ScriptLocation& location, const juce
     NestingProbe::ShallowChildren children;
     const auto shallowHeight = NestingProbe::measureShallow (value, valueIdentity, containerIdentity, children);
 
-    if (shallowHeight > 0)
+    if (shallowHeight <= 0)
     {
-        if (containerDepth + 1 + shallowHeight > maxNestingDepth)
-            raiseNestingError (location);
-
-        if (shallowHeight == 1)
-            containerDepths->recordFlatStore (containerDepth, value, valueIdentity);
-        else
-            containerDepths->recordShallowStore (containerDepth, value, valueIdentity, children);
-
+        checkDeepStore (*this, depths, location, container, containerIdentity, containerDepth, value, valueIdentity);
         return;
     }
 
-    NestingProbe probe (containerIdentity, maxNestingDepth);
-
-    if (containerDepth + 1 + probe.measure (value, valueIdentity) > maxNestingDepth)
+    if (containerDepth + 1 + shallowHeight > maxNestingDepth)
         raiseNestingError (location);
 
-    // A store that closes a cycle adds no depth: breaking the cycles empties the container,
-    // which cuts every chain through it. Counting it would raise the depths of the cycle's
-    // containers each time a script links them again.
-    if (probe.reachesContainer())
-        keepForCycleBreaking (container);
+    if (shallowHeight == 1)
+        depths.recordFlatStore (containerDepth, value, valueIdentity);
     else
-        containerDepths->recordStore (containerIdentity, containerDepth, value, valueIdentity);
-}
-
-void RootObject::releaseReplaced (const void* replacedIdentity)
-{
-    containerDepths->releaseReplaced (replacedIdentity);
+        depths.recordShallowStore (containerDepth, value, valueIdentity, children);
 }
 
 void RootObject::raiseNestingError (const ScriptLocation& location)

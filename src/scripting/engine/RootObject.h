@@ -113,6 +113,7 @@ public:
 
     struct NestingProbe;
     struct ContainerDepths;
+    struct PlainObject;
     struct GrowthLimits;
     struct IncludedFile;
 
@@ -208,10 +209,23 @@ public:
     /** Stores a value into a set of named values (see isSameStoredValue()). */
     static void storeValue (juce::NamedValueSet& values, const juce::Identifier& name, const juce::var& value);
 
+    /** As storeValue, moving the value into place. */
+    static void storeValue (juce::NamedValueSet& values, const juce::Identifier& name, juce::var&& value);
+
     /** Stores a property of a plain object or a scope (see isSameStoredValue()); any other
         object's own setProperty() takes it.
     */
     static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value);
+
+    /** As storeProperty, moving the value into place where the object is a plain one. */
+    static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value);
+
+    /** As storeProperty, moving the value, for a caller that stores under the same name again
+        and again: it keeps where the name was found last (-1 at first), which is tried before
+        the name is looked for.
+    */
+    static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value,
+                               std::atomic<int>& lastIndex);
 
     /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
         system time neither ends a run early nor lets it run for ever. On Linux it is the
@@ -286,13 +300,6 @@ public:
     */
     [[gnu::noinline]] void checkContainerStore (const ScriptLocation& location, const juce::var& container,
                                                 const juce::var& value, const void* valueIdentity);
-
-    /** After a store wrote over a value that was a container (its identity read before the
-        store, see NestingProbe::getIdentity): where nothing but the store checks' record of
-        it holds it any more, lets go of it at once, so that it is freed where the store
-        would have freed it.
-    */
-    void releaseReplaced (const void* replacedIdentity);
 
     /** Raises the error of a store that checkStore refuses. */
     [[noreturn]] static void raiseNestingError (const ScriptLocation& location);

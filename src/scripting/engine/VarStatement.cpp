@@ -9,7 +9,7 @@ using RootObject = KobuJavascriptEngine::RootObject;
 
 RootObject::Statement::PerformResult RootObject::VarStatement::perform (const Scope& s, juce::var*) const
 {
-    storeProperty (*s.scope, name, initialiser->evaluate (s));
+    storeProperty (*s.scope, name, initialiser->evaluate (s), lastIndex);
     return ok;
 }
 

@@ -2,6 +2,8 @@
 
 #include "scripting/engine/Expression.h"
 
+#include <atomic>
+
 namespace kobu
 {
 
@@ -28,6 +30,10 @@ struct KobuJavascriptEngine::RootObject::VarStatement : public Expression
 
     juce::Identifier name;
     Expression::Ptr initialiser;
+
+private:
+    // Where the name was found in the scope last (see storeProperty).
+    mutable std::atomic<int> lastIndex { -1 };
 };
 
 } // namespace kobu
