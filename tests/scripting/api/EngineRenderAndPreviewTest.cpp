@@ -244,9 +244,12 @@ TEST_F (EngineRenderTest, OutputEqualsTheFrameworkRenderersOverBlockSizesAndRate
 
 TEST_F (EngineRenderTest, ANewRenderStopsTheRunningOneWithoutItsFinalReport)
 {
+    // The first render is 100 s long, so that it is still running when the second call comes
+    // even where the script thread waits a while between the two calls on a loaded machine (a
+    // render of 10 s could end in that time).
     run ("var firstFinished = 0;\n"
          "function onFirst(obj) { if (obj.finished) firstFinished++; }\n"
-         "Engine.renderAudio([note(true, 60, 0), note(false, 60, 441000)], onFirst);\n"
+         "Engine.renderAudio([note(true, 60, 0), note(false, 60, 4410000)], onFirst);\n"
          "Engine.renderAudio([note(true, 60, 0), note(false, 60, 1024)], onRender);");
 
     ASSERT_EQ (waitForRender().size(), 2u);
