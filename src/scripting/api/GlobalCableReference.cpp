@@ -37,10 +37,14 @@ class GlobalCableReference::Callback : public Manager::CableTargetBase,
 {
 public:
     Callback (GlobalCableReference& p, std::unique_ptr<RoutingScriptCallback> f, bool sync)
-        : SimpleTimer (p.mc != nullptr ? p.mc->getGlobalUIUpdater() : nullptr, ! sync),
+        : SimpleTimer (p.mc != nullptr ? p.mc->getGlobalUIUpdater() : nullptr, false),
           parent (p), function (std::move (f)), synchronous (sync)
     {
         id = parent.scriptModuleId + "." + function->getDebugName();
+
+        // Started once it is whole: the message thread may tick it as soon as it runs.
+        if (! synchronous)
+            start();
     }
 
     ~Callback() override

@@ -178,7 +178,7 @@ void ScriptedMidiPlayer::ScriptEventRecordProcessor::processRecordEvent (KobuEve
 //==============================================================================
 ScriptedMidiPlayer::PlaybackUpdater::PlaybackUpdater (ScriptedMidiPlayer& owner, const juce::var& function, bool isSynchronous)
     : PooledUIUpdater::SimpleTimer (owner.getPlayer() != nullptr ? owner.getPlayer()->getMainController()->getGlobalUIUpdater() : nullptr,
-                                    ! isSynchronous),
+                                    false),
       synchronous (isSynchronous),
       callback (owner.getScriptProcessor(), &owner, function, 2),
       player (owner.getPlayer())
@@ -188,6 +188,12 @@ ScriptedMidiPlayer::PlaybackUpdater::PlaybackUpdater (ScriptedMidiPlayer& owner,
 
     if (auto* p = static_cast<MidiPlayer*> (player.get()))
         p->addPlaybackListener (this);
+
+    // Started once it is whole: made on the script thread, it may be ticked by the message
+    // thread as soon as its start request is applied there (a start from the base class's
+    // constructor let the message thread call it while its members were still being made).
+    if (! synchronous)
+        start();
 }
 
 ScriptedMidiPlayer::PlaybackUpdater::~PlaybackUpdater()
