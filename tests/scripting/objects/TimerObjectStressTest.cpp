@@ -30,7 +30,10 @@ TEST_F (TimerObjectStress, TheScriptThreadReplacesTheCallbackWhileTheMessageThre
 
     ASSERT_TRUE (runMessageLoopUntil ("ten ticks beside the replacements", [&]
     {
-        for (int i = 0; i < 4; ++i, ++queued)
+        // At most eight replacements wait at a time: a script thread slowed down (a loaded
+        // machine, the sanitizer) would otherwise only ever run the replacements queued before
+        // the ticks' calls, and no tick would come.
+        for (int i = 0; i < 4 && queued - (int) get ("swaps") < 8; ++i, ++queued)
             mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [] (Processor* p)
             {
                 auto* jmp = dynamic_cast<JavascriptMidiProcessor*> (p);
