@@ -360,6 +360,17 @@ protected:
         return { x - editorOrigin.x, y - editorOrigin.y };
     }
 
+    /** The preset files under the application's home folder (for the messages of a failed step). */
+    juce::String listPresetFiles() const
+    {
+        juce::StringArray names;
+
+        for (const auto& f : home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true, "*.preset"))
+            names.add (f.getRelativePathFrom (home.getFolder()));
+
+        return names.joinIntoString (", ");
+    }
+
     /** A press and a release of the left button where the mouse is. */
     void click()
     {
@@ -450,7 +461,7 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
             previous = editorArea.createCopy();
             return settled;
         })) << "the mouse at " << pointerInEditor().toString() << " of the editor, the button at " << next.toString()
-            << ", the window " << shot.getWidth() << " x " << shot.getHeight();
+            << ", the window " << shot.getWidth() << " x " << shot.getHeight() << ", the presets: " << listPresetFiles();
 
         labels.push_back (editorArea.getClippedImage (label).createCopy());
         choosers.push_back (editorArea.getClippedImage (firstChooser).createCopy());
