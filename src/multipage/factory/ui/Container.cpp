@@ -53,10 +53,16 @@ void Container::addChildFromDescription (const juce::var& childDescription, bool
 {
     int index = -1;
 
-    if (auto* entries = infoObject["Children"].getArray())
-        for (int i = 0; i < entries->size() && index < 0; ++i)
-            if ((*entries)[i].getDynamicObject() != nullptr && (*entries)[i].getDynamicObject() == childDescription.getDynamicObject())
-                index = i;
+    {
+        // A script of another thread may be changing the list (an element's innerHTML): it is
+        // read under the lock that the scripts run under.
+        const juce::ScopedLock sl (rootDialog.getState().getJavascriptLock());
+
+        if (auto* entries = infoObject["Children"].getArray())
+            for (int i = 0; i < entries->size() && index < 0; ++i)
+                if ((*entries)[i].getDynamicObject() != nullptr && (*entries)[i].getDynamicObject() == childDescription.getDynamicObject())
+                    index = i;
+    }
 
     auto info = factory.create (childDescription);
 
