@@ -147,7 +147,10 @@ public:
     {
     public:
         /** Keeps a weak reference to the updater (which may be null) and, when asked for and
-            the updater exists, starts the timer.
+            the updater exists, starts the timer. A timer made off the message thread passes
+            false and calls start() at the end of its own constructor: the message thread may
+            apply a start request (and tick the timer) while a derived class is still being
+            made.
         */
         explicit SimpleTimer (PooledUIUpdater* updater, bool shouldStart = true);
         virtual ~SimpleTimer();

@@ -112,7 +112,8 @@ private:
     /** Ticks on the interface thread: allocates the buffer and hands recordings over. */
     struct InternalUpdater : public kobu::PooledUIUpdater::SimpleTimer
     {
-        InternalUpdater (recorder& r, kobu::PooledUIUpdater* u) : SimpleTimer (u, true), owner (r) {}
+        // Started once whole: a network may be built off the message thread.
+        InternalUpdater (recorder& r, kobu::PooledUIUpdater* u) : SimpleTimer (u, false), owner (r) { start(); }
         ~InternalUpdater() override                 { stop(); }
 
         void timerCallback() override               { owner.handleTimerTick(); }
