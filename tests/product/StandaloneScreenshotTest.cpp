@@ -449,19 +449,44 @@ TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedP
         click();
 
         juce::Image previous;
-        EXPECT_TRUE (runMessageLoopUntil ("the preset label to show the next preset", [&]
+        int looks = 0, failedCaptures = 0;
+        double labelChange = 0.0, editorChange = -1.0;
+
+        const bool stepped = runMessageLoopUntil ("the preset label to show the next preset", [&]
         {
+            ++looks;
+
             if (! capture())
+            {
+                ++failedCaptures;
                 return false;
+            }
 
             // The label shows another preset, and the whole editor stays as it is between two
             // looks (the preset's networks and knobs are shown too).
+            labelChange = shareOfDifferentPixels (editorArea.getClippedImage (label), labels.back());
+            editorChange = previous.isValid() ? shareOfDifferentPixels (editorArea, previous) : -1.0;
             const bool settled = ! isSameStandaloneImage (editorArea.getClippedImage (label), labels.back())
                                  && previous.isValid() && isSameStandaloneImage (editorArea, previous);
             previous = editorArea.createCopy();
             return settled;
-        })) << "the mouse at " << pointerInEditor().toString() << " of the editor, the button at " << next.toString()
-            << ", the window " << shot.getWidth() << " x " << shot.getHeight() << ", the presets: " << listPresetFiles();
+        });
+
+        // What a step that did not come looked like: whether the label stayed or the editor
+        // went on changing, and the last look itself (beside the test's other images).
+        if (! stepped && shot.isValid())
+        {
+            const auto kept = getActualImageFolder().getChildFile ("standalone-step-" + juce::String (step) + "-failed.png");
+            kept.getParentDirectory().createDirectory();
+            kept.deleteFile();
+            juce::FileOutputStream out (kept);
+            juce::PNGImageFormat().writeImageToStream (shot, out);
+        }
+
+        EXPECT_TRUE (stepped) << "the mouse at " << pointerInEditor().toString() << " of the editor, the button at " << next.toString()
+            << ", the window " << shot.getWidth() << " x " << shot.getHeight() << ", the presets: " << listPresetFiles()
+            << "; " << looks << " looks, " << failedCaptures << " without a window; at the last look the label differed from the one before the click in "
+            << labelChange << " of its pixels and the editor from the look before in " << editorChange << " of its pixels";
 
         labels.push_back (editorArea.getClippedImage (label).createCopy());
         choosers.push_back (editorArea.getClippedImage (firstChooser).createCopy());
