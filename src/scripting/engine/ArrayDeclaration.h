@@ -27,7 +27,7 @@ struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
             auto value = v->evaluate (s);
 
             if (const auto* identity = NestingProbe::getIdentity (value))
-                s.root->checkContainerStore (location, {}, value, identity);
+                s.root->checkStoreIntoNewContainer (location, value, identity);
 
             a.add (std::move (value));
         }

@@ -95,6 +95,32 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
     */
     void recordStore (const void* containerIdentity, int containerDepth, const juce::var& value, const void* valueIdentity);
 
+    /** Brings a PlainObject that carries this round's record of itself (see
+        getOwnPlainObject) up to at least the depth; true if its depth changed.
+    */
+    bool raiseOwnPlainObject (PlainObject& o, int depth)
+    {
+        if (o.depth >= depth)
+            return false;
+
+        // Its first depth counts as a new record, which pays for looking at an old one:
+        // a script that stores only such objects still lets go of the records of
+        // containers it dropped. It takes no slot, so one is enough.
+        if (o.depth == 0 && used > 0)
+            sweepSome (1);
+
+        o.depth = (std::uint16_t) depth;
+        return true;
+    }
+
+    /** Brings an array value up to at least the depth, adding its record to the table where
+        there is none (arrays never keep their records themselves); true if its depth changed.
+    */
+    bool raiseArray (const void* identity, const juce::var& array, int depth)
+    {
+        return raiseInTable (identity, array, depth);
+    }
+
     /** As recordStore for a value with no containers inside it (see
         NestingProbe::hasContainerChildren), where only the value's own record can change.
     */
@@ -195,19 +221,7 @@ private:
     bool raise (const void* identity, const juce::var& container, int depth)
     {
         if (auto* o = getOwnPlainObject (container))
-        {
-            if (o->depth >= depth)
-                return false;
-
-            // Its first depth counts as a new record, which pays for looking at an old one:
-            // a script that stores only such objects still lets go of the records of
-            // containers it dropped. It takes no slot, so one is enough.
-            if (o->depth == 0 && used > 0)
-                sweepSome (1);
-
-            o->depth = (std::uint16_t) depth;
-            return true;
-        }
+            return raiseOwnPlainObject (*o, depth);
 
         return raiseInTable (identity, container, depth);
     }

@@ -301,6 +301,12 @@ public:
     [[gnu::noinline]] void checkContainerStore (const ScriptLocation& location, const juce::var& container,
                                                 const juce::var& value, const void* valueIdentity);
 
+    /** checkContainerStore for a value stored into a container that is being made (the
+        values of an object or array literal): it sits nowhere yet.
+    */
+    [[gnu::noinline]] void checkStoreIntoNewContainer (const ScriptLocation& location, const juce::var& value,
+                                                       const void* valueIdentity);
+
     /** Raises the error of a store that checkStore refuses. */
     [[noreturn]] static void raiseNestingError (const ScriptLocation& location);
 
