@@ -15,7 +15,7 @@ struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
 {
     using Expression::Expression;
 
-    juce::var evaluate (const Scope& s) const override
+    [[gnu::hot]] juce::var evaluate (const Scope& s) const override
     {
         GrowthLimits::checkArrayLength ((juce::int64) values.size(), location);
 

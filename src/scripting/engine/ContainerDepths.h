@@ -182,7 +182,7 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
         lets go of it at once (and of the containers inside it that only it and their records
         held), as the store would have freed it without the record.
     */
-    void releaseReplaced (Replaced& replaced);
+    [[gnu::hot]] void releaseReplaced (Replaced& replaced);
 
     /** Forgets every record. */
     void clear();
@@ -210,8 +210,8 @@ private:
     /** How many records each new record looks at for containers that only their record holds. */
     static constexpr size_t slotsSweptPerRecord = 2;
 
-    size_t find (const void* identity) const noexcept;
-    int getDepthInTable (const void* identity) const noexcept;
+    [[gnu::hot]] size_t find (const void* identity) const noexcept;
+    [[gnu::hot]] int getDepthInTable (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
 
     /** Brings the container's record up to at least the depth, adding a record where there
@@ -226,10 +226,10 @@ private:
         return raiseInTable (identity, container, depth);
     }
 
-    bool raiseInTable (const void* identity, const juce::var& container, int depth);
+    [[gnu::hot]] bool raiseInTable (const void* identity, const juce::var& container, int depth);
 
     /** Fills an empty slot with a new record of the container. */
-    void fill (Record& record, const void* identity, const juce::var& container);
+    [[gnu::hot]] void fill (Record& record, const void* identity, const juce::var& container);
 
     /** Before a record is added: sweeps a table that would be more than half full, and grows
         one whose live records would fill more than a quarter of it.
@@ -239,7 +239,7 @@ private:
     void walk (const juce::var& value, const void* identity, int depth, const void* stop);
 
     /** Looks at the next few slots, dropping the records that only hold their container. */
-    void sweepSome (size_t numSlots = slotsSweptPerRecord);
+    [[gnu::hot]] void sweepSome (size_t numSlots = slotsSweptPerRecord);
 
     /** Drops every record that only holds its container. */
     void sweepAll();
@@ -259,7 +259,7 @@ private:
     }
 
     /** Removes the record at the index and lets go of its container. */
-    void drop (size_t index);
+    [[gnu::hot]] void drop (size_t index);
 
     /** Notes the child among the replaced value's orphans if only it and its record hold it. */
     void noteOrphan (const juce::var& child, Replaced& replaced) const

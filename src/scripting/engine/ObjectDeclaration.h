@@ -16,7 +16,7 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 {
     using Expression::Expression;
 
-    juce::var evaluate (const Scope& s) const override
+    [[gnu::hot]] juce::var evaluate (const Scope& s) const override
     {
         // Held by the value it is returned in from the start, so that it is counted once.
         auto* o = new PlainObject (s.root->containerDepths->getStamp());
