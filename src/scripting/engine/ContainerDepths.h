@@ -63,6 +63,11 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
         if (const auto* o = getOwnPlainObject (container))
             return o->depth;
 
+        // A container stored into again and again without being stored anywhere itself is
+        // told without a call.
+        if (containerIdentity == lastMissing)
+            return 0;
+
         return getDepthInTable (containerIdentity);
     }
 
