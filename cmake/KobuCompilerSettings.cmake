@@ -23,6 +23,17 @@ if(KOBU_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# Functions marked [[gnu::hot]] (the script interpreter's statements, expressions and store
+# checks that every loop pass runs) sit together in one part of the program, as GNU ld's own
+# layout does: spread over the whole program, the code of a script's loop took more than the
+# eight ways of a few sets of the instruction cache and was fetched again on every pass.
+if(KOBU_HAVE_LLD)
+    check_linker_flag(CXX "-fuse-ld=lld;-Wl,-z,keep-text-section-prefix" KOBU_HAVE_LLD_TEXT_PREFIX)
+    if(KOBU_HAVE_LLD_TEXT_PREFIX)
+        add_link_options(-Wl,-z,keep-text-section-prefix)
+    endif()
+endif()
+
 # Links run in a pool of their own, a few at a time: a sanitizer build's test executables link
 # together at the end of the build, each against the whole instrumented engine, and as many of
 # them as there are compile jobs ran the machine out of memory. One link per 6 GiB of the memory

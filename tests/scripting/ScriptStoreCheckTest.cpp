@@ -443,3 +443,78 @@ TEST_F (ScriptTest, StoresGoIntoTheContainerNamedBeforeTheIndexAndLeaveTheirSour
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptTest, ObjectsStoredInsideLiteralsAndArraysSitAsDeepAsTheirPlace)
+{
+    // An object of a literal with only plain values inside, stored on its own or inside an
+    // array, whatever holds the place and however many objects the array holds: a chain is
+    // then built downwards from `m` (one level per pass), which stops where `m`'s depth says.
+    // At depth 0 the chain stops at 255, one level deeper at 254, and so on; `m` taken from a
+    // store that was refused (none here) or recorded too shallow would go further.
+    struct Case { const char* place; int refusedAt; };
+
+    const Case cases[] = {
+        { "var m = { v: 1 };", 255 },
+        { "var m = { v: 1 }; var l = [m];", 254 },
+        { "var m = { v: 1 }; var l = [1, 'x', m, true];", 254 },
+        { "var m = { v: 1 }; var o = { a: 1, m: m };", 254 },
+        { "var m = { v: 1 }; var l = [[m]];", 253 },
+        { "var m = { v: 1 }; var r = {}; r.a = m;", 254 },
+        { "var m = { v: 1 }; var r = []; r[0] = m;", 254 },
+        { "var m = { v: 1 }; var r = {}; r.a = [m, { w: 2 }];", 253 },
+        { "var m = { v: 1 }; var r = []; r[3] = [m, 2, m];", 253 },
+        // More objects than the quick check keeps at hand: each of them, the last too.
+        { "var m = { v: 1 }; var r = {}; r.a = [{}, {}, {}, {}, {}, {}, {}, {}, {}, m];", 253 },
+        { "var m = { v: 1 }; var r = {}; r.a = [m, {}, {}, {}, {}, {}, {}, {}, {}, {}];", 253 },
+        // An array inside, or an object that holds one: measured to its full height.
+        { "var m = { v: 1 }; var r = {}; r.a = [m, [1]];", 253 },
+        { "var m = { v: 1 }; var r = {}; r.a = [{ q: [m] }];", 251 },
+        // Stored deep: below a chain of 100 objects, or of 100 arrays.
+        { "var r = {}; var c = r; for (i = 0; i < 100; i++) { var n = { v: i }; c.x = n; c = n; }"
+          " var m = { v: 1 }; c.a = [m];", 153 },
+        { "var r = [0]; var c = r; for (i = 0; i < 100; i++) { var n = [i]; c[0] = n; c = n; }"
+          " var m = { v: 1 }; c[0] = [m];", 153 },
+        { "var r = [0]; var c = r; for (i = 0; i < 100; i++) { var n = [i]; c[0] = n; c = n; }"
+          " var m = { v: 1 }; c[0] = m;", 154 },
+        // An object that is raised again by a shallower place keeps the deeper one.
+        { "var m = { v: 1 }; var r = {}; r.a = [[m]]; r.b = m; var l = [m];", 252 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto script = juce::String (c.place)
+                          + " var k = m; for (j = 0; j < 1000; j++) { var n = { w: j }; k.x = n; k = n; }";
+        const auto e = errorOf (script);
+        EXPECT_EQ (e.message, "Cannot store a value nested deeper than 256 levels") << c.place;
+        EXPECT_EQ ((int) get ("j"), c.refusedAt) << c.place;
+    }
+}
+
+TEST_F (ScriptTest, ArraysOfObjectsStoredIntoTheContainerTheyHoldCloseACycle)
+{
+    // An array whose objects include the container it is stored into leads back to it: the
+    // store is kept for breaking, whichever way the array reaches the container.
+    struct Case { const char* script; bool emptied; };
+
+    const Case cases[] = {
+        { "var a = {}; a.l = [a];", true },
+        { "var a = {}; a.l = [1, {}, a];", true },
+        { "var a = {}; a['l'] = [{ v: 1 }, a];", true },
+        { "var a = {}; var l = [a]; a.l = l;", true },
+        { "var a = {}; a.l = [{ v: 1 }, {}];", false },
+        { "var a = {}; var b = {}; a.l = [b, b];", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        run (c.script);
+        const auto container = get ("a");
+        root()->breakReferenceCycles();
+        EXPECT_EQ (container.getDynamicObject()->getProperties().size() == 0, c.emptied) << c.script;
+    }
+}
+
+} // namespace kobu::test

@@ -15,7 +15,7 @@ struct KobuJavascriptEngine::RootObject::AdditionOp : public BinaryOperator
         : BinaryOperator (l, std::move (a), std::move (b), "+") {}
 
     juce::var applyToDoubles (double a, double b) const override { return a + b; }
-    juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
+    [[gnu::hot]] juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return (juce::int64) ((juce::uint64) a + (juce::uint64) b); }
     juce::var applyToStrings (const juce::String& a, const juce::String& b) const override
     {
         return GrowthLimits::joinTexts (a, b, location);

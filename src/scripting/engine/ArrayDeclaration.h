@@ -15,7 +15,7 @@ struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
 {
     using Expression::Expression;
 
-    juce::var evaluate (const Scope& s) const override
+    [[gnu::hot]] juce::var evaluate (const Scope& s) const override
     {
         GrowthLimits::checkArrayLength ((juce::int64) values.size(), location);
 
@@ -27,7 +27,7 @@ struct KobuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
             auto value = v->evaluate (s);
 
             if (const auto* identity = NestingProbe::getIdentity (value))
-                s.root->checkContainerStore (location, {}, value, identity);
+                s.root->checkStoreIntoNewContainer (location, value, identity);
 
             a.add (std::move (value));
         }

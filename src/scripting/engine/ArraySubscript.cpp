@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 
@@ -148,14 +149,11 @@ void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
     // code, and the variable keeps the array alive, so the copy of the value (two counts on
     // it) is left out. Anything else is copied: a native object's own store may run script
     // code that changes the variable.
-    juce::var copy;
+    std::optional<juce::var> copy;
     const juce::var* target = indexChangesNothing() ? object->peek (s) : nullptr;
 
     if (target == nullptr || NestingProbe::getArray (*target) == nullptr)
-    {
-        copy = target != nullptr ? *target : object->evaluate (s);
-        target = &copy;
-    }
+        target = &copy.emplace (target != nullptr ? *target : object->evaluate (s));
 
     const auto& v = *target;
 
@@ -194,7 +192,9 @@ void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
                 // A moved value takes the one it replaced (moving a var swaps them): that one
                 // goes first, as it would have gone with the store.
                 if constexpr (! std::is_lvalue_reference_v<Value>)
-                    newValue = juce::var();
+                {
+                    const juce::var released (std::move (newValue));
+                }
 
                 depths.releaseReplaced (replaced);
             }

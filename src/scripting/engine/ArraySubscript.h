@@ -20,9 +20,9 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
     ArraySubscript (const ScriptLocation& l, Expression::Ptr o, Expression::Ptr i)
         : Expression (l), object (std::move (o)), index (std::move (i)) {}
 
-    juce::var evaluate (const Scope&) const override;
-    void assign (const Scope&, const juce::var&) const override;
-    void assignMoved (const Scope&, juce::var&&) const override;
+    [[gnu::hot]] juce::var evaluate (const Scope&) const override;
+    [[gnu::hot]] void assign (const Scope&, const juce::var&) const override;
+    [[gnu::hot]] void assignMoved (const Scope&, juce::var&&) const override;
 
     Statement* getChildStatement (int i) override
     {
@@ -48,7 +48,7 @@ private:
 
     /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
     template <typename Value>
-    void store (const Scope&, Value&& newValue) const;
+    [[gnu::hot]] void store (const Scope&, Value&& newValue) const;
 
     /** True when evaluating the index changes no variable and runs no script code. */
     bool indexChangesNothing() const;

@@ -13,7 +13,7 @@ struct KobuJavascriptEngine::RootObject::Assignment : public Expression
     Assignment (const ScriptLocation& l, Expression::Ptr dest, Expression::Ptr source)
         : Expression (l), target (std::move (dest)), newValue (std::move (source)) {}
 
-    juce::var evaluate (const Scope& s) const override
+    [[gnu::hot]] juce::var evaluate (const Scope& s) const override
     {
         auto value = newValue->evaluate (s);
         target->assign (s, value);
@@ -21,7 +21,7 @@ struct KobuJavascriptEngine::RootObject::Assignment : public Expression
     }
 
     /** As a statement the value is only stored. */
-    PerformResult perform (const Scope& s, juce::var*) const override
+    [[gnu::hot]] PerformResult perform (const Scope& s, juce::var*) const override
     {
         target->assignMoved (s, newValue->evaluate (s));
         return ok;

@@ -20,10 +20,10 @@ struct KobuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
 {
     using BinaryOperatorBase::BinaryOperatorBase;
 
-    juce::var evaluate (const Scope&) const override;
+    [[gnu::hot]] juce::var evaluate (const Scope&) const override;
 
     /** The shared rule over two evaluated operands. */
-    juce::var combine (const juce::var& a, const juce::var& b) const;
+    [[gnu::hot]] juce::var combine (const juce::var& a, const juce::var& b) const;
 
     virtual juce::var applyToUndefined() const                                  { return juce::var::undefined(); }
     virtual juce::var applyToDoubles (double, double) const                     { raiseTypeError ("Double"); }

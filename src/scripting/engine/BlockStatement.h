@@ -19,7 +19,7 @@ struct KobuJavascriptEngine::RootObject::BlockStatement : public Statement
 {
     using Statement::Statement;
 
-    PerformResult perform (const Scope&, juce::var* returnValue) const override;
+    [[gnu::hot]] PerformResult perform (const Scope&, juce::var* returnValue) const override;
 
     juce::String getDescription() const override;
     Statement* getChildStatement (int i) override;
@@ -35,7 +35,7 @@ private:
     using RunFlags = juce::uint64;
     static constexpr int maxFlagsInRun = 64;
 
-    PerformResult performStatements (const Scope&, juce::var* returnValue) const;
+    [[gnu::hot]] PerformResult performStatements (const Scope&, juce::var* returnValue) const;
     void runExitPass (const Scope&, int lastEntered, RunFlags enabledInRun) const;
 };
 

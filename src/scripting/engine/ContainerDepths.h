@@ -63,6 +63,11 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
         if (const auto* o = getOwnPlainObject (container))
             return o->depth;
 
+        // A container stored into again and again without being stored anywhere itself is
+        // told without a call.
+        if (containerIdentity == lastMissing)
+            return 0;
+
         return getDepthInTable (containerIdentity);
     }
 
@@ -94,6 +99,32 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
         containers already on the walk (cycles) and at containers already as deep.
     */
     void recordStore (const void* containerIdentity, int containerDepth, const juce::var& value, const void* valueIdentity);
+
+    /** Brings a PlainObject that carries this round's record of itself (see
+        getOwnPlainObject) up to at least the depth; true if its depth changed.
+    */
+    bool raiseOwnPlainObject (PlainObject& o, int depth)
+    {
+        if (o.depth >= depth)
+            return false;
+
+        // Its first depth counts as a new record, which pays for looking at an old one:
+        // a script that stores only such objects still lets go of the records of
+        // containers it dropped. It takes no slot, so one is enough.
+        if (o.depth == 0 && used > 0)
+            sweepSome (1);
+
+        o.depth = (std::uint16_t) depth;
+        return true;
+    }
+
+    /** Brings an array value up to at least the depth, adding its record to the table where
+        there is none (arrays never keep their records themselves); true if its depth changed.
+    */
+    bool raiseArray (const void* identity, const juce::var& array, int depth)
+    {
+        return raiseInTable (identity, array, depth);
+    }
 
     /** As recordStore for a value with no containers inside it (see
         NestingProbe::hasContainerChildren), where only the value's own record can change.
@@ -156,7 +187,7 @@ struct KobuJavascriptEngine::RootObject::ContainerDepths
         lets go of it at once (and of the containers inside it that only it and their records
         held), as the store would have freed it without the record.
     */
-    void releaseReplaced (Replaced& replaced);
+    [[gnu::hot]] void releaseReplaced (Replaced& replaced);
 
     /** Forgets every record. */
     void clear();
@@ -184,8 +215,8 @@ private:
     /** How many records each new record looks at for containers that only their record holds. */
     static constexpr size_t slotsSweptPerRecord = 2;
 
-    size_t find (const void* identity) const noexcept;
-    int getDepthInTable (const void* identity) const noexcept;
+    [[gnu::hot]] size_t find (const void* identity) const noexcept;
+    [[gnu::hot]] int getDepthInTable (const void* identity) const noexcept;
     size_t findOrAdd (const void* identity, const juce::var& container);
 
     /** Brings the container's record up to at least the depth, adding a record where there
@@ -195,27 +226,15 @@ private:
     bool raise (const void* identity, const juce::var& container, int depth)
     {
         if (auto* o = getOwnPlainObject (container))
-        {
-            if (o->depth >= depth)
-                return false;
-
-            // Its first depth counts as a new record, which pays for looking at an old one:
-            // a script that stores only such objects still lets go of the records of
-            // containers it dropped. It takes no slot, so one is enough.
-            if (o->depth == 0 && used > 0)
-                sweepSome (1);
-
-            o->depth = (std::uint16_t) depth;
-            return true;
-        }
+            return raiseOwnPlainObject (*o, depth);
 
         return raiseInTable (identity, container, depth);
     }
 
-    bool raiseInTable (const void* identity, const juce::var& container, int depth);
+    [[gnu::hot]] bool raiseInTable (const void* identity, const juce::var& container, int depth);
 
     /** Fills an empty slot with a new record of the container. */
-    void fill (Record& record, const void* identity, const juce::var& container);
+    [[gnu::hot]] void fill (Record& record, const void* identity, const juce::var& container);
 
     /** Before a record is added: sweeps a table that would be more than half full, and grows
         one whose live records would fill more than a quarter of it.
@@ -225,7 +244,7 @@ private:
     void walk (const juce::var& value, const void* identity, int depth, const void* stop);
 
     /** Looks at the next few slots, dropping the records that only hold their container. */
-    void sweepSome (size_t numSlots = slotsSweptPerRecord);
+    [[gnu::hot]] void sweepSome (size_t numSlots = slotsSweptPerRecord);
 
     /** Drops every record that only holds its container. */
     void sweepAll();
@@ -245,7 +264,7 @@ private:
     }
 
     /** Removes the record at the index and lets go of its container. */
-    void drop (size_t index);
+    [[gnu::hot]] void drop (size_t index);
 
     /** Notes the child among the replaced value's orphans if only it and its record hold it. */
     void noteOrphan (const juce::var& child, Replaced& replaced) const

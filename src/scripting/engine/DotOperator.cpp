@@ -118,7 +118,9 @@ void RootObject::DotOperator::storeIntoPlainObject (const Scope& s, const juce::
             // A moved value takes the one it replaced (moving a var swaps them): that one
             // goes first, as it would have gone with the store.
             if constexpr (! std::is_lvalue_reference_v<Value>)
-                newValue = juce::var();
+            {
+                const juce::var released (std::move (newValue));
+            }
 
             depths.releaseReplaced (replaced);
         }

@@ -18,9 +18,9 @@ struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
     DotOperator (const ScriptLocation& l, Expression::Ptr p, const juce::Identifier& c)
         : Expression (l), parent (std::move (p)), child (c) {}
 
-    juce::var evaluate (const Scope&) const override;
-    void assign (const Scope&, const juce::var&) const override;
-    void assignMoved (const Scope&, juce::var&&) const override;
+    [[gnu::hot]] juce::var evaluate (const Scope&) const override;
+    [[gnu::hot]] void assign (const Scope&, const juce::var&) const override;
+    [[gnu::hot]] void assignMoved (const Scope&, juce::var&&) const override;
 
     juce::String getDescription() const override       { return parent->getDescription() + "." + child.toString(); }
     Statement* getChildStatement (int i) override       { return i == 0 ? parent.get() : nullptr; }
@@ -31,11 +31,11 @@ struct KobuJavascriptEngine::RootObject::DotOperator : public Expression
 private:
     /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
     template <typename Value>
-    void store (const Scope&, Value&& newValue) const;
+    [[gnu::hot]] void store (const Scope&, Value&& newValue) const;
 
     /** Checks and stores the value as the member of a plain object, which p holds. */
     template <typename Value>
-    void storeIntoPlainObject (const Scope&, const juce::var& p, juce::DynamicObject& object, Value&& newValue) const;
+    [[gnu::hot]] void storeIntoPlainObject (const Scope&, const juce::var& p, juce::DynamicObject& object, Value&& newValue) const;
 };
 
 } // namespace kobu

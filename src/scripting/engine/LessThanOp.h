@@ -12,7 +12,7 @@ struct KobuJavascriptEngine::RootObject::LessThanOp : public BinaryOperator
         : BinaryOperator (l, std::move (a), std::move (b), "<") {}
 
     juce::var applyToDoubles (double a, double b) const override { return a < b; }
-    juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return a < b; }
+    [[gnu::hot]] juce::var applyToInts (juce::int64 a, juce::int64 b) const override { return a < b; }
     juce::var applyToStrings (const juce::String& a, const juce::String& b) const override { return a.compare (b) < 0; }
 };
 

@@ -10,9 +10,9 @@ struct KobuJavascriptEngine::RootObject::LiteralValue : public Expression
 {
     LiteralValue (const ScriptLocation& l, const juce::var& v) : Expression (l), value (v) {}
 
-    juce::var evaluate (const Scope&) const override    { return value; }
+    [[gnu::hot]] juce::var evaluate (const Scope&) const override    { return value; }
     bool isConstant() const override                    { return true; }
-    const juce::var* peek (const Scope&) const override { return &value; }
+    [[gnu::hot]] const juce::var* peek (const Scope&) const override { return &value; }
 
     juce::var value;
 };

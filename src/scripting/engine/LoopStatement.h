@@ -24,7 +24,7 @@ struct KobuJavascriptEngine::RootObject::LoopStatement : public Statement
 
     LoopStatement (const ScriptLocation& l, bool isDo) : Statement (l), isDoLoop (isDo) {}
 
-    PerformResult perform (const Scope&, juce::var* returnValue) const override;
+    [[gnu::hot]] PerformResult perform (const Scope&, juce::var* returnValue) const override;
 
     juce::String getDescription() const override;
     Statement* getChildStatement (int i) override;

@@ -15,7 +15,7 @@ struct KobuJavascriptEngine::RootObject::ModuloOp : public BinaryOperator
         : BinaryOperator (l, std::move (a), std::move (b), "%") {}
 
     juce::var applyToDoubles (double a, double b) const override;
-    juce::var applyToInts (juce::int64 a, juce::int64 b) const override;
+    [[gnu::hot]] juce::var applyToInts (juce::int64 a, juce::int64 b) const override;
 };
 
 } // namespace kobu

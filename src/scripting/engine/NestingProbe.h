@@ -105,6 +105,19 @@ struct KobuJavascriptEngine::RootObject::NestingProbe
         return found;
     }
 
+    /** True when no property of a plain object is a container: hasContainerChildren for a
+        value that holds the object, where its class is known to be a plain one (which holds
+        nothing but its properties).
+    */
+    static bool holdsOnlyPlainValues (juce::DynamicObject& plainObject) noexcept
+    {
+        for (const auto& property : plainObject.getProperties())
+            if (getIdentity (property.value) != nullptr)
+                return false;
+
+        return true;
+    }
+
     /** The value's object when it is a DynamicObject, or null: as var::getDynamicObject, but a
         plain object (most of what scripts store) is told apart by its type alone, without a
         cast.

@@ -16,7 +16,7 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
 {
     using Expression::Expression;
 
-    juce::var evaluate (const Scope& s) const override
+    [[gnu::hot]] juce::var evaluate (const Scope& s) const override
     {
         // Held by the value it is returned in from the start, so that it is counted once.
         auto* o = new PlainObject (s.root->containerDepths->getStamp());
@@ -27,7 +27,7 @@ struct KobuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
             auto value = initialisers[i]->evaluate (s);
 
             if (const auto* identity = NestingProbe::getIdentity (value))
-                s.root->checkContainerStore (location, {}, value, identity);
+                s.root->checkStoreIntoNewContainer (location, value, identity);
 
             // The new object is a plain one, whose setProperty only sets the value: moved in.
             o->getProperties().set (names[i], std::move (value));

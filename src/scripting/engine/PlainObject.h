@@ -32,7 +32,7 @@ struct KobuJavascriptEngine::RootObject::PlainObject final : public juce::Dynami
 {
     /** An object whose record belongs to the round of that stamp; 0 belongs to none. */
     explicit PlainObject (std::uint32_t ownerStamp) noexcept : stamp (ownerStamp) {}
-    ~PlainObject() override;
+    [[gnu::hot]] ~PlainObject() override;
 
     /** The round whose checks keep their record of this object here. */
     const std::uint32_t stamp;

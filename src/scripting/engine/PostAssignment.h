@@ -20,7 +20,7 @@ struct KobuJavascriptEngine::RootObject::PostAssignment : public SelfAssignment
     {
     }
 
-    PerformResult perform (const Scope& s, juce::var*) const override
+    [[gnu::hot]] PerformResult perform (const Scope& s, juce::var*) const override
     {
         if (targetIsPlainName)
             target->assign (s, newValue->evaluate (s));
@@ -30,7 +30,7 @@ struct KobuJavascriptEngine::RootObject::PostAssignment : public SelfAssignment
         return ok;
     }
 
-    juce::var evaluate (const Scope& s) const override
+    [[gnu::hot]] juce::var evaluate (const Scope& s) const override
     {
         auto oldValue = target->evaluate (s);
         target->assign (s, newValue->evaluate (s));

@@ -22,6 +22,7 @@
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
+#include <array>
 #include <ctime>
 #include <typeinfo>
 
@@ -380,6 +381,110 @@ namespace
         else
             depths.recordStore (containerIdentity, containerDepth, value, valueIdentity);
     }
+
+    /** The store check for any container value, after checkCommonStore found it to be none
+        of the common ones. Out of line, so that those set none of it up.
+    */
+    [[gnu::noinline]] void checkStoreInFull (RootObject& root, RootObject::ContainerDepths& depths,
+                                             const RootObject::ScriptLocation& location, const juce::var& container,
+                                             const void* containerIdentity, const juce::var& value, const void* valueIdentity)
+    {
+        const auto containerDepth = depths.getDepth (container, containerIdentity);
+
+        // Stores of a container with plain values inside (height 1), which leads back to
+        // nothing, need no walk and only its own record. Next come containers of such
+        // containers (height 2), which need no probe either.
+        RootObject::NestingProbe::ShallowChildren children;
+        const auto shallowHeight = RootObject::NestingProbe::measureShallow (value, valueIdentity, containerIdentity, children);
+
+        if (shallowHeight <= 0)
+        {
+            checkDeepStore (root, depths, location, container, containerIdentity, containerDepth, value, valueIdentity);
+            return;
+        }
+
+        if (containerDepth + 1 + shallowHeight > KobuJavascriptEngine::maxNestingDepth)
+            RootObject::raiseNestingError (location);
+
+        if (shallowHeight == 1)
+            depths.recordFlatStore (containerDepth, value, valueIdentity);
+        else
+            depths.recordShallowStore (containerDepth, value, valueIdentity, children);
+    }
+
+    /** The store checks of the values that scripts store most, which need nothing set up: an
+        object of this round's literals with only plain values inside (height 1), and an
+        array whose containers are all such objects (height 1 or 2). What measureShallow and
+        the records of flat and shallow stores do for them, with the objects' records at
+        hand. False for any other value (then checkStoreInFull must check it), and for a value
+        that is the container or holds it.
+
+        The container's depth is asked for only once the value is known to be one of these.
+    */
+    template <typename ContainerDepth>
+    bool checkCommonStore (RootObject::ContainerDepths& depths, const RootObject::ScriptLocation& location,
+                           const void* containerIdentity, ContainerDepth&& getContainerDepth,
+                           const juce::var& value, const void* valueIdentity)
+    {
+        using NestingProbe = RootObject::NestingProbe;
+        constexpr auto limit = KobuJavascriptEngine::maxNestingDepth;
+
+        if (valueIdentity == containerIdentity)
+            return false;
+
+        if (auto* o = depths.getOwnPlainObject (value))
+        {
+            if (! NestingProbe::holdsOnlyPlainValues (*o))
+                return false;
+
+            const int containerDepth = getContainerDepth();
+
+            if (containerDepth + 2 > limit)
+                RootObject::raiseNestingError (location);
+
+            depths.raiseOwnPlainObject (*o, containerDepth + 1);
+            return true;
+        }
+
+        auto* array = NestingProbe::getArray (value);
+
+        if (array == nullptr)
+            return false;
+
+        // The objects inside, each noted once it is known to hold only plain values; a value
+        // with more of them than there is room for takes the full check.
+        std::array<RootObject::PlainObject*, 8> children;
+        size_t numChildren = 0;
+
+        for (const auto& element : *array)
+        {
+            const auto* elementIdentity = NestingProbe::getIdentity (element);
+
+            if (elementIdentity == nullptr)
+                continue;
+
+            auto* child = depths.getOwnPlainObject (element);
+
+            if (child == nullptr || elementIdentity == containerIdentity || numChildren == children.size()
+                || ! NestingProbe::holdsOnlyPlainValues (*child))
+                return false;
+
+            children[numChildren++] = child;
+        }
+
+        const int containerDepth = getContainerDepth();
+
+        if (containerDepth + 1 + (numChildren > 0 ? 2 : 1) > limit)
+            RootObject::raiseNestingError (location);
+
+        // An array already as deep keeps its children as deep as they are. Sweeps only free
+        // containers that nothing but their record holds, so the children stay alive.
+        if (depths.raiseArray (valueIdentity, value, containerDepth + 1))
+            for (size_t i = 0; i < numChildren; ++i)
+                depths.raiseOwnPlainObject (*children[i], containerDepth + 2);
+
+        return true;
+    }
 }
 
 void RootObject::checkContainerStore (const ScriptLocation& location, const juce::var& container,
@@ -387,27 +492,19 @@ void RootObject::checkContainerStore (const ScriptLocation& location, const juce
 {
     auto& depths = *containerDepths;
     const auto* containerIdentity = NestingProbe::getIdentity (container);
-    const auto containerDepth = depths.getDepth (container, containerIdentity);
 
-    // Most stores are of a container with plain values inside (a new object or array), whose
-    // height is 1 and which leads back to nothing: no walk, and only its own record. Next
-    // come containers of such containers (height 2), which need no probe either.
-    NestingProbe::ShallowChildren children;
-    const auto shallowHeight = NestingProbe::measureShallow (value, valueIdentity, containerIdentity, children);
+    if (! checkCommonStore (depths, location, containerIdentity,
+                            [&] { return depths.getDepth (container, containerIdentity); }, value, valueIdentity))
+        checkStoreInFull (*this, depths, location, container, containerIdentity, value, valueIdentity);
+}
 
-    if (shallowHeight <= 0)
-    {
-        checkDeepStore (*this, depths, location, container, containerIdentity, containerDepth, value, valueIdentity);
-        return;
-    }
+void RootObject::checkStoreIntoNewContainer (const ScriptLocation& location, const juce::var& value, const void* valueIdentity)
+{
+    // The container sits nowhere yet (depth 0), and nothing can lead back to it.
+    auto& depths = *containerDepths;
 
-    if (containerDepth + 1 + shallowHeight > maxNestingDepth)
-        raiseNestingError (location);
-
-    if (shallowHeight == 1)
-        depths.recordFlatStore (containerDepth, value, valueIdentity);
-    else
-        depths.recordShallowStore (containerDepth, value, valueIdentity, children);
+    if (! checkCommonStore (depths, location, nullptr, [] { return 0; }, value, valueIdentity))
+        checkStoreInFull (*this, depths, location, juce::var(), nullptr, value, valueIdentity);
 }
 
 void RootObject::raiseNestingError (const ScriptLocation& location)

@@ -204,7 +204,7 @@ public:
         with NamedValueSet::set, except that arrays, which compare equal by their elements,
         must be the same array (a new array stored over an equal one is named from then on).
     */
-    static bool isSameStoredValue (const juce::var& a, const juce::var& b) noexcept;
+    [[gnu::hot]] static bool isSameStoredValue (const juce::var& a, const juce::var& b) noexcept;
 
     /** Stores a value into a set of named values (see isSameStoredValue()). */
     static void storeValue (juce::NamedValueSet& values, const juce::Identifier& name, const juce::var& value);
@@ -224,8 +224,8 @@ public:
         and again: it keeps where the name was found last (-1 at first), which is tried before
         the name is looked for.
     */
-    static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value,
-                               std::atomic<int>& lastIndex);
+    [[gnu::hot]] static void storeProperty (juce::DynamicObject& object, const juce::Identifier& name, juce::var&& value,
+                                            std::atomic<int>& lastIndex);
 
     /** The clock of time limits, in milliseconds: a monotonic clock, so that a change of the
         system time neither ends a run early nor lets it run for ever. On Linux it is the
@@ -298,8 +298,14 @@ public:
     /** checkStore for a value that is a container (its identity found). Kept out of line so
         that the stores of plain values do not set it up.
     */
-    [[gnu::noinline]] void checkContainerStore (const ScriptLocation& location, const juce::var& container,
+    [[gnu::noinline, gnu::hot]] void checkContainerStore (const ScriptLocation& location, const juce::var& container,
                                                 const juce::var& value, const void* valueIdentity);
+
+    /** checkContainerStore for a value stored into a container that is being made (the
+        values of an object or array literal): it sits nowhere yet.
+    */
+    [[gnu::noinline, gnu::hot]] void checkStoreIntoNewContainer (const ScriptLocation& location, const juce::var& value,
+                                                       const void* valueIdentity);
 
     /** Raises the error of a store that checkStore refuses. */
     [[noreturn]] static void raiseNestingError (const ScriptLocation& location);

@@ -18,9 +18,9 @@ struct KobuJavascriptEngine::RootObject::UnqualifiedName : public Expression
 {
     UnqualifiedName (const ScriptLocation& l, const juce::Identifier& n) : Expression (l), name (n) {}
 
-    juce::var evaluate (const Scope&) const override;
-    const juce::var* peek (const Scope&) const override;
-    void assign (const Scope&, const juce::var&) const override;
+    [[gnu::hot]] juce::var evaluate (const Scope&) const override;
+    [[gnu::hot]] const juce::var* peek (const Scope&) const override;
+    [[gnu::hot]] void assign (const Scope&, const juce::var&) const override;
 
     juce::String getDescription() const override        { return name.toString(); }
     juce::Identifier getVariableName() const override   { return name; }

@@ -16,7 +16,7 @@ struct KobuJavascriptEngine::RootObject::VarStatement : public Expression
     VarStatement (const ScriptLocation& l, const juce::Identifier& n, Expression::Ptr init)
         : Expression (l), name (n), initialiser (std::move (init)) {}
 
-    PerformResult perform (const Scope&, juce::var*) const override;
+    [[gnu::hot]] PerformResult perform (const Scope&, juce::var*) const override;
     juce::var evaluate (const Scope& s) const override;
     void assign (const Scope&, const juce::var&) const override {}
 
