@@ -264,10 +264,9 @@ public:
     */
     bool canRenderVoicesAcrossEvents() const override;
 
-    /** Starts loading the sample data of the active voice after this one into the cache
-        while this voice's modulation is computed (and this voice's own data when it renders
-        first, or out of the active voices' order): the voices read far apart in memory, and
-        the data of one block does not stay in the cache until the next.
+    /** Starts loading the sample data of the voice and of the active voice after it into the
+        cache before the voice's modulation is computed: the voices read far apart in memory,
+        and the data of one block does not stay in the cache until the next.
     */
     void calculateVoiceModulation (ModulatorSynthVoice* voice, int startSample, int numSamples) override;
 
