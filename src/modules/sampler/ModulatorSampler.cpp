@@ -1567,33 +1567,6 @@ bool ModulatorSampler::canRenderVoicesAcrossEvents() const
     return ModulatorSynth::canRenderVoicesAcrossEvents();
 }
 
-void ModulatorSampler::calculateVoiceModulation (ModulatorSynthVoice* voice, int startSample, int numSamples)
-{
-    // A group's voice is not one of the sampler's own.
-    if (voice != nullptr && voice->getOwnerSynth() == this)
-    {
-        const int numActive = activeVoices.size();
-        const int next = modulatedVoicePosition + 1;
-
-        // The active voices render one after the other: the next one is found without a search.
-        if (next < numActive && activeVoices[next] == voice)
-            modulatedVoicePosition = next;
-        else if (numActive > 0 && activeVoices[0] == voice)
-            modulatedVoicePosition = 0;
-        else
-            modulatedVoicePosition = -1;
-
-        // A voice found in no order, or the first, asks for its own data as well.
-        if (modulatedVoicePosition <= 0)
-            static_cast<const ModulatorSamplerVoice*> (voice)->prefetchSampleData (numSamples);
-
-        if (modulatedVoicePosition >= 0 && modulatedVoicePosition + 1 < numActive)
-            static_cast<const ModulatorSamplerVoice*> (activeVoices[modulatedVoicePosition + 1])->prefetchSampleData (numSamples);
-    }
-
-    ModulatorSynth::calculateVoiceModulation (voice, startSample, numSamples);
-}
-
 void ModulatorSampler::preKobuEventCallback (const KobuEvent& e)
 {
     if (soundCollector != nullptr)

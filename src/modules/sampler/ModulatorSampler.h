@@ -264,12 +264,6 @@ public:
     */
     bool canRenderVoicesAcrossEvents() const override;
 
-    /** Starts loading the sample data of the voice and of the active voice after it into the
-        cache before the voice's modulation is computed: the voices read far apart in memory,
-        and the data of one block does not stay in the cache until the next.
-    */
-    void calculateVoiceModulation (ModulatorSynthVoice* voice, int startSample, int numSamples) override;
-
     /** The sound's ranges, its group against the current selection and, unless playing from
         purge, at least one loaded microphone.
     */
@@ -705,11 +699,6 @@ private:
     static constexpr int maxGroupSnapshots = 64;
     GroupSelection groupSnapshots[maxGroupSnapshots];
     int numGroupSnapshots = 0;
-
-    /** The place in the active voices of the voice whose modulation was computed last (the
-        voices render in that order): where the next voice to prefetch is found.
-    */
-    int modulatedVoicePosition = -1;
 
     juce::Array<float> groupGains { 1.0f };
     bool groupGainsActive = false;

@@ -628,11 +628,6 @@ bool ModulatorSamplerVoice::canRenderAcrossEvents (int numSamples) const noexcep
     return wrapper.playsOnWithoutEnding ((double) numSamples * delta * 1.01 + 1.0);
 }
 
-void ModulatorSamplerVoice::prefetchSampleData (int numSamples) const noexcept
-{
-    wrapper.prefetchSampleData ((double) numSamples * wrapper.getUptimeDelta());
-}
-
 //==============================================================================
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

@@ -79,13 +79,6 @@ public:
     */
     bool canRenderAcrossEvents (int numSamples) const noexcept override;
 
-    /** Starts loading into the cache the sample data that the voice's next span of
-        numSamples reads, at the pitch of its last block (see
-        StreamingSamplerVoice::prefetchSampleData()). The sampler calls it ahead of the
-        voice's rendering; it changes nothing.
-    */
-    virtual void prefetchSampleData (int numSamples) const noexcept;
-
     /** Renders into the sampler's shared voice and scratch buffers from now on (a stereo
         voice only; a voice of several microphones keeps its own). Not on the audio thread.
     */

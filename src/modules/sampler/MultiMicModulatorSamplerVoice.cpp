@@ -84,12 +84,6 @@ void MultiMicModulatorSamplerVoice::startVoiceInternal (int noteNumber, float ve
 }
 
 //==============================================================================
-void MultiMicModulatorSamplerVoice::prefetchSampleData (int numSamples) const noexcept
-{
-    for (const auto& w : wrappers)
-        w->prefetchSampleData ((double) numSamples * w->getUptimeDelta());
-}
-
 void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
     restartEnvelopesIfPending();

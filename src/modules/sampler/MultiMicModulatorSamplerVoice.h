@@ -30,7 +30,6 @@ public:
 
     /** Renders span by span: its microphones' voices are not asked. */
     bool canRenderAcrossEvents (int) const noexcept override    { return false; }
-    void prefetchSampleData (int numSamples) const noexcept override;
 
     /** Keeps its own buffers: it renders a pair of channels per microphone. */
     void referToSharedBuffers (juce::AudioBuffer<float>&, juce::AudioBuffer<float>&) override {}

@@ -256,36 +256,6 @@ bool StreamingSamplerVoice::playsOnWithoutEnding (double advance) const noexcept
     return voiceUptime + advance + 8.0 < (double) sound->getSampleLength();
 }
 
-void StreamingSamplerVoice::prefetchSampleData (double advance) const noexcept
-{
-    if (! active || ! (advance >= 0.0))
-        return;
-
-    const auto* b = loader.getReadBuffer();
-    const double index = loader.getReadIndex();
-
-    if (b == nullptr || ! (index >= 0.0) || index >= (double) b->getNumSamples())
-        return;
-
-    // The block reads the positions from index on and the sample after the last of them.
-    const int offset = (int) index;
-    const int count = (int) juce::jmin ((double) (b->getNumSamples() - offset), std::ceil (advance) + 2.0);
-    const bool stereo = b->getNumChannels() > 1 && ! b->isMono();
-
-    if (b->isFloatingPoint())
-    {
-        const auto& fb = b->getFloatBuffer();
-
-        for (int ch = 0; ch < juce::jmin (stereo ? 2 : 1, fb.getNumChannels()); ++ch)
-            prefetchRange (fb.getReadPointer (ch) + offset, (size_t) count * sizeof (float));
-    }
-    else
-    {
-        for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
-            prefetchRange (b->getChannel (ch).getData() + offset, (size_t) count * sizeof (std::int16_t));
-    }
-}
-
 void StreamingSamplerVoice::clearBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
     for (int ch = 0; ch < output.getNumChannels(); ++ch)
@@ -726,6 +696,27 @@ int StreamingSamplerVoice::interpolate (Source source, float* left, float* right
 
     if (numSamples <= 0 || limit <= 0)
         return 0;
+
+    // The block reads a few cache lines of each channel, hundreds of voices after each other:
+    // they are asked for at once, before the first is needed.
+    {
+        const int last = juce::jlimit (0, limit, (int) std::ceil (frac + advance) + 1) + 1;
+
+        if (x0 != nullptr)
+        {
+            prefetchRange (x0, (size_t) last * sizeof (float));
+
+            if (right != nullptr && x1 != x0)
+                prefetchRange (x1, (size_t) last * sizeof (float));
+        }
+        else
+        {
+            prefetchRange (i0, (size_t) last * sizeof (std::int16_t));
+
+            if (right != nullptr && i1 != i0)
+                prefetchRange (i1, (size_t) last * sizeof (std::int16_t));
+        }
+    }
 
     // Each position is computed from the block's fraction in double precision (start + i x step,
     // or the running sum of the pitch values), never stepped on in single precision: the last

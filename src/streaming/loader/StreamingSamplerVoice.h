@@ -69,13 +69,6 @@ public:
     */
     bool playsOnWithoutEnding (double advance) const noexcept;
 
-    /** Starts loading into the cache the sample data of the next `advance` positions from
-        the voice's place (both channels), as the next block reads it: the data of hundreds
-        of voices does not stay in the cache from one block to the next. A hint for a voice
-        that renders soon: it changes nothing, reads no sample and never waits.
-    */
-    void prefetchSampleData (double advance) const noexcept;
-
     //==============================================================================
     void setLoaderBufferSize (int numSamples)                   { loader.setBufferSize (numSamples); }
     SampleLoader& getLoader() noexcept                          { return loader; }

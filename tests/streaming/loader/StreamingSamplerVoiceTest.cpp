@@ -1,8 +1,7 @@
 // The streaming voice: both outputs from a mono sound, interpolation at a pitch (bit for bit,
 // in every layout of the data and with pitch values; against a double-precision reference over
 // long blocks), the pitch limit of streamed samples, the end of a sample, the end of a voice
-// whose data is late, the release start of a looping sample held in memory and the prefetch of
-// the next block's data, which changes nothing that the voice plays.
+// whose data is late and the release start of a looping sample held in memory.
 
 #include "VoiceTestHelpers.h"
 #include "../codec/MavoTestHelpers.h"
@@ -546,95 +545,6 @@ TEST_F (StreamingSamplerVoiceTest, ALoopEndingWithTheSampleIsPlayedFromMemoryAlo
             for (int i = 0; i < c.block; ++i)
                 ASSERT_NEAR (rig.output.getSample (0, i), voiceValue (looped (c.sampleStart + position + i)), 1.0e-6f) << "at " << position + i;
         }
-    }
-}
-
-
-TEST_F (StreamingSamplerVoiceTest, AskingForTheNextBlocksDataChangesNothingThatTheVoicePlays)
-{
-    // The prefetch is a hint: whatever advance it is given, from before the note starts to after
-    // the sample has ended, the voice renders exactly what an untouched twin renders and stays
-    // where the twin stays.
-    struct Case
-    {
-        const char* name;
-        int numChannels;
-        bool sixteenBit;
-        double pitch, prefetchFactor;
-    };
-
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-
-    const Case cases[] = {
-        { "float mono, the block's own advance",     1, false, 1.0,  1.0 },
-        { "float stereo, twice the advance",         2, false, 1.3,  2.0 },
-        { "16-bit stereo, the block's own advance",  2, true,  0.77, 1.0 },
-        { "16-bit mono, far past the sample's end",  1, true,  1.9,  1000.0 },
-        { "16-bit stereo, nothing",                  2, true,  1.0,  0.0 },
-        { "float stereo, a negative advance",        2, false, 1.0,  -1.0 },
-        { "16-bit stereo, not a number",             2, true,  1.0,  nan },
-        { "float mono, infinite",                    1, false, 1.0,  inf },
-    };
-
-    constexpr int blockSize = 256;
-    constexpr int length = 3000;
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto name = "prefetch" + juce::String (c.numChannels) + (c.sixteenBit ? "i" : "f");
-        StreamingSamplerSound::Ptr sound;
-        MavoMonolithInfo::Ptr info;
-
-        if (c.sixteenBit)
-        {
-            const auto bytes = mavo::test::encode (mavo::test::makeSignal ("noise", c.numChannels, length, 7), voiceRate);
-            const auto file = folder.getChildFile (name + ".ch1");
-            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-
-            info = new MavoMonolithInfo();
-            info->addChannelFile (file);
-            info->addSample ({ voiceRate, length, 0, 0 });
-            ASSERT_TRUE (info->openReaders().wasOk());
-            sound = new StreamingSamplerSound (info, 0, 0, name, &soundPool);
-        }
-        else
-        {
-            sound = new StreamingSamplerSound (writeSineWav (folder, name + ".wav", length, 443.0, 0.7f, c.numChannels), &soundPool);
-        }
-
-        sound->setPreloadSize (-1);
-
-        VoiceRig asked (&pool, blockSize), twin (&pool, blockSize);
-        const double advance = c.pitch * blockSize * c.prefetchFactor;
-
-        // Before the note: nothing to read.
-        asked.voice.prefetchSampleData (advance);
-
-        asked.start (sound.get(), c.pitch);
-        twin.start (sound.get(), c.pitch);
-        ASSERT_TRUE (asked.voice.isActive());
-
-        // Past the sample's end, and two blocks after the voice has ended.
-        const int numBlocks = (int) std::ceil (length / (c.pitch * blockSize)) + 2;
-
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            asked.voice.prefetchSampleData (advance);
-            asked.render (blockSize);
-            twin.render (blockSize);
-
-            ASSERT_EQ (asked.voice.isActive(), twin.voice.isActive()) << "block " << block;
-            ASSERT_EQ (asked.voice.getVoiceUptime(), twin.voice.getVoiceUptime()) << "block " << block;
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    ASSERT_EQ (asked.output.getSample (ch, i), twin.output.getSample (ch, i))
-                        << "block " << block << ", sample " << i << ", channel " << ch;
-        }
-
-        EXPECT_FALSE (asked.voice.isActive());
     }
 }
 
