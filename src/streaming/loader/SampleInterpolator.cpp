@@ -305,6 +305,35 @@ namespace sampleInterpolatorKernels
             _mm256_storeu_ps (right, eightLines (d1, reads));
     }
 
+    /** Eight positions too far apart for windows, read in pairs without looking for any. */
+    template <Outputs outputs, typename Sample>
+    KOBU_AVX2_FUNCTION inline void eightPairsAvx2 (const Sample* d0, const Sample* d1, __m256d pa, __m256d pb,
+                                                  float* left, float* right) noexcept
+    {
+        const __m128i ia = _mm256_cvttpd_epi32 (pa);
+        const __m128i ib = _mm256_cvttpd_epi32 (pb);
+        const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (ia)));
+        const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (ib)));
+        const __m256 f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fa), fb, 1);
+        const __m256 g = _mm256_sub_ps (_mm256_set1_ps (1.0f), f);
+        const __m256i index = _mm256_inserti128_si256 (_mm256_castsi128_si256 (ia), ib, 1);
+
+        __m256 a, b;
+        gatherPairs (d0, index, a, b);
+        const __m256 l = _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
+        _mm256_storeu_ps (left, l);
+
+        if constexpr (outputs == Outputs::shared)
+        {
+            _mm256_storeu_ps (right, l);
+        }
+        else if constexpr (outputs == Outputs::stereo)
+        {
+            gatherPairs (d1, index, a, b);
+            _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f)));
+        }
+    }
+
     /** The line at eight positions of one channel, read from windows known to hold them. */
     template <int windows, typename Sample>
     KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
@@ -401,6 +430,19 @@ namespace sampleInterpolatorKernels
         const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
         __m256d ia = _mm256_add_pd (_mm256_set_pd (3.0, 2.0, 1.0, 0.0), _mm256_set1_pd ((double) k));
         __m256d ib = _mm256_add_pd (_mm256_set_pd (7.0, 6.0, 5.0, 4.0), _mm256_set1_pd ((double) k));
+
+        // Past the two windows' bound hardly a group fits the windows: every group reads in
+        // pairs straight away, without looking (any read gives the same samples).
+        if (windows == 0)
+        {
+            for (; k + 8 <= n; k += 8)
+            {
+                eightPairsAvx2<outputs> (d0, d1, _mm256_add_pd (fracs, _mm256_mul_pd (ia, steps)), _mm256_add_pd (fracs, _mm256_mul_pd (ib, steps)),
+                                         left + k, outputs == Outputs::left ? nullptr : right + k);
+                ia = _mm256_add_pd (ia, eight);
+                ib = _mm256_add_pd (ib, eight);
+            }
+        }
 
         for (; k + 8 <= n; k += 8)
         {

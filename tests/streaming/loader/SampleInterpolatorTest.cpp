@@ -1,6 +1,7 @@
 // The streaming voice's interpolation kernels: every vector level this processor runs gives the
 // straight-line formula bit for bit at constant pitches (slow, near the one- and two-window
-// bounds, fast), given positions in any order, runs that end at the data's last sample, 16-bit
+// bounds, fast), given positions in any order, runs that end at the data's last sample, runs
+// whose length is no multiple of a vector group (their last few samples written, none after), 16-bit
 // and float data, mono, shared and stereo outputs, and stops at the first position outside the
 // data exactly where the formula says.
 
@@ -169,6 +170,13 @@ namespace sampleInterpolatorTest
         { "ends a sample before a window fits",  0.0,    1.0,       512, 263, false },
         { "ends exactly at the run's end",       0.0,    1.0,       512, 512, false },
         { "ends at the first position",          0.5,    1.0,       512, 1, false },
+        { "a run shorter than a group",          0.25,   1.3,       5,   4000, false },
+        { "a tail of seven after slow groups",   0.5,    0.5,       23,  4000, false },
+        { "a tail of three at two windows",      0.1,    1.5,       19,  4000, false },
+        { "a tail of one at two windows",        0.1,    1.5,       17,  4000, false },
+        { "a tail read in pairs",                0.3,    3.1,       13,  4000, false },
+        { "a tail that reads the data's last sample", 0.0, 1.0,     512, 507, false },
+        { "a tail whose last position rounds up", 0.9999999999, 1.0, 12, 4000, false },
         { "negative step read one by one",       200.5,  -0.75,     512, 4000, false },
         { "not finite step",                     0.0,    std::numeric_limits<double>::quiet_NaN(), 64, 4000, false },
         { "given positions in order",            0.37,   1.1,       512, 4000, true },
