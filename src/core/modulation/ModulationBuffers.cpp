@@ -334,7 +334,8 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
 
     // A chain with nothing to compute for the voice (bypassed, or no modulator in use, and not
     // computed anyway) gives its initial value as the constant. This runs for every voice of
-    // every span, so it leaves out everything the full path below would only find empty.
+    // every span, so it leaves out everything the full path would only find empty; the full
+    // path is a function of its own, so that this one stays small.
     if (! alwaysCompute
         && (bypassed || ! (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()
                            || h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())))
@@ -356,6 +357,18 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
         c->setCurrentVoice (-1);
         return;
     }
+
+    calculateModulatedVoiceBlock (voiceIndex, startSample, numSamples, bypassed);
+}
+
+void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed)
+{
+    using namespace modulationBufferHelpers;
+
+    auto* c = chain.get();
+    auto& h = c->getModulatorChainHandler();
+    const int i0 = startSample / 8;
+    const int k = numSamples / 8;
 
     const auto mode = c->getMode();
     const bool combined = mode == Combined;

@@ -146,6 +146,9 @@ struct ModulatorChain::ModulationBuffers
     float monophonicValue = 1.0f;
 
 private:
+    /** The part of calculateVoiceBlock() for a chain with something to compute. */
+    void calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed);
+
     void baseFill (float base, int i0, int k, int numSamples) noexcept;
     void publishMonophonicValues (bool active, int i0, int k) noexcept;
     void publishVoiceValues (int i0, int k) noexcept;
