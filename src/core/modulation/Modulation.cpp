@@ -199,6 +199,32 @@ void TimeModulation::switchOffIntensityRamp() noexcept
     ramp.stepsLeft = 0;
 }
 
+namespace
+{
+    /** One value of the Gain combination with a steady intensity (keep = 1 - intensity). */
+    inline float combineGain (float target, float computed, float origin, float keep, float intensity) noexcept
+    {
+        return origin + (target - origin) * (keep + computed * intensity);
+    }
+} // namespace
+
+bool TimeModulation::combineSteadyValue (float& target, float computed) noexcept
+{
+    if (computedValues == nullptr)
+        return false;
+
+    ramp.setTarget (getIntensity());
+
+    const auto mode = getMode();
+
+    if (ramp.isSmoothing() || ! (mode == Gain || (mode == Raw && ! isBipolar())))
+        return false;
+
+    const float intensity = getIntensity();
+    target = combineGain (target, computed, getGainOrigin(), 1.0f - intensity, intensity);
+    return true;
+}
+
 void TimeModulation::combineComputedValues (float* target, int startIndex, int numValues) noexcept
 {
     if (computedValues == nullptr || target == nullptr || numValues <= 0)
@@ -235,7 +261,7 @@ void TimeModulation::combineComputedValues (float* target, int startIndex, int n
                 const float keep = 1.0f - fixedIntensity;
 
                 for (int i = 0; i < numValues; ++i)
-                    d[i] = g + (d[i] - g) * (keep + q[i] * fixedIntensity);
+                    d[i] = combineGain (d[i], q[i], g, keep, fixedIntensity);
 
                 break;
             }

@@ -196,6 +196,13 @@ public:
     */
     void combineComputedValues (float* target, int startIndex, int numValues) noexcept;
 
+    /** Combines one computed value into one target value, as combineComputedValues() would
+        combine a run whose computed values and target values are each that one value.
+        Returns false (and leaves the target alone) where that takes the run itself: a
+        gliding intensity, or a mode other than Gain (or Raw without bipolar values).
+    */
+    bool combineSteadyValue (float& target, float computed) noexcept;
+
     /** Switches the intensity ramp off, so that intensity changes act at once. */
     void switchOffIntensityRamp() noexcept;
 

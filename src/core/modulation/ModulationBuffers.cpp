@@ -319,6 +319,7 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
     using namespace modulationBufferHelpers;
 
     auto* c = chain.get();
+    steadyRun = false;
 
     if (kind == 1 || c->isVoiceStartOnly() || voiceValues == nullptr)
         return;
@@ -333,7 +334,8 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
 
     // A chain with nothing to compute for the voice (bypassed, or no modulator in use, and not
     // computed anyway) gives its initial value as the constant. This runs for every voice of
-    // every span, so it leaves out everything the full path below would only find empty.
+    // every span, so it leaves out everything the full path would only find empty; the full
+    // path is a function of its own, so that this one stays small.
     if (! alwaysCompute
         && (bypassed || ! (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()
                            || h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())))
@@ -355,6 +357,18 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
         c->setCurrentVoice (-1);
         return;
     }
+
+    calculateModulatedVoiceBlock (voiceIndex, startSample, numSamples, bypassed);
+}
+
+void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed)
+{
+    using namespace modulationBufferHelpers;
+
+    auto* c = chain.get();
+    auto& h = c->getModulatorChainHandler();
+    const int i0 = startSample / 8;
+    const int k = numSamples / 8;
 
     const auto mode = c->getMode();
     const bool combined = mode == Combined;
@@ -385,29 +399,54 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
             s = juce::jlimit (0.0f, 1.0f, s);
 
         const float previous = voiceStartValues[voiceIndex];
+        const bool ramped = std::abs (s - previous) > 0.01f;
 
-        if (std::abs (s - previous) > 0.01f)
+        // Without a ramp the run is one value; while the envelopes are steady it stays one
+        // value, combined once per envelope, and is filled in before the first envelope that
+        // needs the run (or at the end).
+        const bool polyInUse = h.anyPolyEnvelopeInUse.load();
+        const bool steadyRunPossible = ! ramped && ! combined && ! voiceHook && polyInUse;
+        bool runPending = steadyRunPossible;
+        float runValue = s;
+
+        if (ramped)
         {
             if (numSamples >= 8)
                 fillRamp (voiceValues + i0, previous, s, k);
         }
-        else
+        else if (! runPending)
         {
             fill (voiceValues + i0, s, k);
         }
 
         setVoiceStart (s);
 
-        if (h.anyPolyEnvelopeInUse.load())
+        if (polyInUse)
         {
             if (! combined)
             {
                 for (auto* e : h.polyEnvelopesInUse)
                 {
+                    if (runPending)
+                    {
+                        if (applySteadyEnvelope (e, voiceIndex, runValue, scratchValues, i0, k))
+                            continue;
+
+                        fill (voiceValues + i0, runValue, k);
+                        runPending = false;
+                    }
+
                     applyEnvelope (e, voiceIndex, voiceValues, scratchValues, i0, k);
 
                     if (voiceHook)
                         voiceHook (voiceIndex, e, scratchValues, i0, k);
+                }
+
+                if (runPending)
+                {
+                    fill (voiceValues + i0, runValue, k);
+                    steadyRun = ! mono && ! clipToUnitRange && k > 0;
+                    steadyRunValue = runValue;
                 }
 
                 if (mono)
@@ -502,6 +541,7 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
     // The modulators ran (their envelopes still end voices), but a constant set from outside
     // is what the chain delivers.
     deliverConstantWhenActive();
+    steadyRun = steadyRun && valuePointer == voiceValues;
     publishVoiceValues (i0, k);
 
     if (voiceIndex == c->getLastStartedVoice())
@@ -566,6 +606,22 @@ void ModulatorChain::ModulationBuffers::applyTimeVariant (TimeVariantModulator* 
     t->combineComputedValues (target, startIndex, numValues);
     t->setLastBlockStartValue (target[startIndex]);
     t->setDisplayValue (1, rawStartValue);
+}
+
+bool ModulatorChain::ModulationBuffers::applySteadyEnvelope (EnvelopeModulator* e, int voiceIndex, float& value, float* scratch,
+                                                              int startIndex, int numValues) noexcept
+{
+    // The displayed voice pushes its run to the display: it takes the run.
+    if (numValues <= 0 || e->isInMonophonicMode() || voiceIndex == e->getLastStartedVoice())
+        return false;
+
+    float steadyValue = 0.0f;
+
+    if (! e->getSteadyValue (voiceIndex, steadyValue))
+        return false;
+
+    e->setComputedValuesBuffer (scratch, startIndex + numValues);
+    return e->combineSteadyValue (value, steadyValue);
 }
 
 void ModulatorChain::ModulationBuffers::applyEnvelope (EnvelopeModulator* e, int voiceIndex, float* target, float* scratch,

@@ -98,6 +98,23 @@ struct ModulatorChain::ModulationBuffers
     /** Computes one envelope for a voice into the target. */
     static void applyEnvelope (EnvelopeModulator* e, int voiceIndex, float* target, float* scratch, int startIndex, int numValues) noexcept;
 
+    /** Where the envelope's run for the voice is one steady value, combines it into the value
+        of a target run that is one value too, as applyEnvelope() would combine the runs, and
+        returns true. Returns false (the value unchanged) where the run has to be computed:
+        the envelope is monophonic or not steady, the voice is the displayed one, or its
+        combination takes the run.
+    */
+    static bool applySteadyEnvelope (EnvelopeModulator* e, int voiceIndex, float& value, float* scratch, int startIndex, int numValues) noexcept;
+
+    /** True when every value of the last voice block (at least one) is the same: the value is
+        then steadyValue. Only the plain envelope path of a voice block tells.
+    */
+    bool isSteadyRun (float& steadyValue) const noexcept
+    {
+        steadyValue = steadyRunValue;
+        return steadyRun && valuePointer != nullptr;
+    }
+
     //==============================================================================
     VoiceHook voiceHook;
     std::unique_ptr<ModulatorChain> chain;
@@ -129,6 +146,9 @@ struct ModulatorChain::ModulationBuffers
     float monophonicValue = 1.0f;
 
 private:
+    /** The part of calculateVoiceBlock() for a chain with something to compute. */
+    void calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed);
+
     void baseFill (float base, int i0, int k, int numSamples) noexcept;
     void publishMonophonicValues (bool active, int i0, int k) noexcept;
     void publishVoiceValues (int i0, int k) noexcept;
@@ -143,6 +163,8 @@ private:
     float* monophonicValues = nullptr;
     float* scratchValues = nullptr;
     float* valuePointer = nullptr;
+    bool steadyRun = false;
+    float steadyRunValue = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (ModulationBuffers)
 };

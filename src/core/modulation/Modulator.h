@@ -194,6 +194,18 @@ public:
     */
     virtual ModulatorState* createVoiceState (int voiceIndex) const = 0;
 
+    /** When the voice's next run of values is a single value that computing the run would not
+        change (a held sustain, a voice at rest), gives that value and returns true. A chain
+        may then combine the one value instead of computing the run. The base answers false;
+        an envelope answers true only where calculateBlock() would write that value into every
+        index and change nothing else. Never asked in monophonic mode.
+    */
+    virtual bool getSteadyValue (int voiceIndex, float& value) const noexcept
+    {
+        juce::ignoreUnused (voiceIndex, value);
+        return false;
+    }
+
     /** True when monophonic, else when the voice being computed is the last started one. */
     virtual bool isDisplayingCurrentVoice() const;
     bool shouldUpdateDisplay() const override                       { return isDisplayingCurrentVoice(); }

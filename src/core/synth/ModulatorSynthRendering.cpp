@@ -633,6 +633,15 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
 
         float& lastValue = record->startValues[voiceIndex];
 
+        // A run of one value that the voice holds already is constant: the expansion would
+        // find just that after scanning the run.
+        if (float steady; numSamples >= 8 && record->isSteadyRun (steady) && steady == lastValue)
+        {
+            record->constantValue = lastValue;
+            record->clearValuePointer();
+            continue;
+        }
+
         if (synthRenderingHelpers::expandSpan (record->getValues(), startSample, numSamples, lastValue))
         {
             record->constantValue = Modulation::getNeutralValue (record->getChain()->getMode());

@@ -258,9 +258,11 @@ ModulatorSynthVoice* ModulatorSynth::findFreeVoice (const KobuEvent& e)
     const int channel = voiceAllocationHelpers::getVoiceChannel (e);
     ModulatorSynthVoice* result = nullptr;
 
-    for (int i = 0; i < getNumVoices(); ++i)
+    // Every voice is looked at (the note may sound in several that it retriggers), once per
+    // note-on: the voices are read straight from the array.
+    for (int i = 0; i < voices.size(); ++i)
     {
-        auto* v = getVoiceAt (i);
+        auto* v = static_cast<ModulatorSynthVoice*> (voices.getUnchecked (i));
 
         if (v == nullptr)
             continue;

@@ -303,6 +303,20 @@ void SimpleEnvelope::handleKobuEvent (const KobuEvent& e)
 }
 
 //==============================================================================
+bool SimpleEnvelope::getSteadyValue (int voiceIndex, float& value) const noexcept
+{
+    if (isInMonophonicMode())
+        return false;
+
+    auto* state = getState (voiceIndex);
+
+    if (state == nullptr || ! (state->stage == sustainStage || state->stage == idleStage))
+        return false;
+
+    value = state->stage == sustainStage ? 1.0f : 0.0f;
+    return true;
+}
+
 void SimpleEnvelope::calculateBlock (int startIndex, int numValues)
 {
     using namespace simpleEnvelopeConstants;

@@ -102,6 +102,9 @@ public:
     /** Computes the current voice's (or the monophonic) values of a span. */
     void calculateBlock (int startIndex, int numValues) override;
 
+    /** A voice held at its sustain (1) or at rest (0) stays there for the whole span. */
+    bool getSteadyValue (int voiceIndex, float& value) const noexcept override;
+
     //==============================================================================
     ModulatorChain* getAttackChain() const noexcept         { return chains.getChain (0); }
 

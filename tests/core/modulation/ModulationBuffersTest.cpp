@@ -248,6 +248,133 @@ TEST_F (ModulationTest, VoiceValuesIncludeEnvelopesAndMonophonicValues)
     EXPECT_FLOAT_EQ (f.chain().getDisplayValue (1), 0.125f);
 }
 
+TEST_F (ModulationTest, SteadyEnvelopesDeliverWhatComputingTheirRunsDelivers)
+{
+    // Each case runs twice, on chains alike but for the envelopes' claim to be steady: the
+    // values, constants and display must be the same bit for bit, and a run reported as
+    // steady must be that one value throughout.
+    struct Case
+    {
+        const char* name;
+        Modulation::Mode mode;
+        std::vector<float> intensities;
+        std::vector<bool> steady;
+        int numSamples;
+        bool displayedVoice, gliding, hook, clip, voiceStartChange;
+        bool expectSteadyRun;
+    };
+
+    const std::vector<Case> cases =
+    {
+        { "one steady envelope",                 Modulation::Gain,  { 1.0f },        { true },        64, false, false, false, false, false, true },
+        { "two steady envelopes",                Modulation::Gain,  { 0.5f, 0.25f }, { true, true },  64, false, false, false, false, false, true },
+        { "steady after a computed one",         Modulation::Gain,  { 1.0f, 0.5f },  { false, true }, 64, false, false, false, false, false, false },
+        { "computed after a steady one",         Modulation::Gain,  { 0.5f, 1.0f },  { true, false }, 64, false, false, false, false, false, false },
+        { "a whole block",                       Modulation::Gain,  { 0.75f },       { true },       512, false, false, false, false, false, true },
+        { "an odd span",                         Modulation::Gain,  { 0.75f },       { true },        20, false, false, false, false, false, true },
+        { "a span shorter than a value",         Modulation::Gain,  { 1.0f },        { true },         4, false, false, false, false, false, false },
+        { "the displayed voice",                 Modulation::Gain,  { 1.0f },        { true },        64, true,  false, false, false, false, false },
+        { "a gliding intensity",                 Modulation::Gain,  { 0.5f },        { true },        64, false, true,  false, false, false, false },
+        { "a voice hook",                        Modulation::Gain,  { 1.0f },        { true },        64, false, false, true,  false, false, false },
+        { "clipped values",                      Modulation::Gain,  { 1.0f },        { true },        64, false, false, false, true,  false, false },
+        { "pitch",                               Modulation::Pitch, { 0.5f },        { true },        64, false, false, false, false, false, false },
+        { "offset",                              Modulation::Offset,{ 0.5f },        { true },        64, false, false, false, false, false, false },
+        { "after a voice-start ramp",            Modulation::Gain,  { 1.0f },        { true },        64, false, false, false, false, true,  true },
+    };
+
+    constexpr int voice = 3, otherVoice = 5, numSpans = 4;
+
+    struct Run
+    {
+        std::vector<std::vector<float>> values;
+        std::vector<float> constants, displays, starts;
+        std::vector<bool> steadyRuns;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto render = [&] (bool claimSteady)
+        {
+            BufferFixture f (mc, c.mode);
+            auto* start = f.addVoiceStart (0.6f);
+            std::vector<TestEnvelope*> envelopes;
+
+            for (size_t i = 0; i < c.intensities.size(); ++i)
+            {
+                auto* e = f.owner.add (0, new TestEnvelope (&mc, "E" + juce::String ((int) i), 8, c.mode));
+                // Prepared at its intensity, an envelope holds it; with the control rate's
+                // ramp laid again, a later change glides.
+                e->setIntensity (c.intensities[i]);
+                e->prepareToPlay (48000.0, 512);
+
+                if (c.gliding)
+                {
+                    e->prepareControlRate (48000.0);
+                    e->setIntensity (c.intensities[i] * 0.5f);
+                }
+
+                e->values.assign (8, 0.3f + 0.2f * (float) i);
+                e->steady = claimSteady && c.steady[i];
+                envelopes.push_back (e);
+            }
+
+            f.record().clipToUnitRange = c.clip;
+
+            if (c.hook)
+                f.record().voiceHook = [] (int, Modulator*, float*, int, int) {};
+
+            const int rendered = c.displayedVoice ? otherVoice : voice;
+            f.record().startVoice (voice);
+            f.record().startVoice (otherVoice);
+
+            Run run;
+
+            for (int span = 0; span < numSpans; ++span)
+            {
+                if (c.voiceStartChange && span == 2)
+                {
+                    start->setPending (0.9f);
+                    start->startVoice (rendered);
+                }
+
+                const int startSample = span * c.numSamples;
+                f.record().calculateVoiceBlock (rendered, startSample, c.numSamples);
+
+                const float* values = f.record().getValues();
+                run.values.push_back (values != nullptr ? valuesOf (values, startSample / 8, c.numSamples / 8) : std::vector<float>());
+                run.constants.push_back (f.record().constantValue);
+                run.starts.push_back (f.record().voiceStartValues[rendered]);
+                run.displays.push_back (f.chain().getDisplayValue (1));
+
+                float steadyValue = 0.0f;
+                const bool steadyRun = f.record().isSteadyRun (steadyValue);
+                run.steadyRuns.push_back (steadyRun);
+
+                if (steadyRun)
+                {
+                    EXPECT_EQ (run.values.back(), std::vector<float> ((size_t) (c.numSamples / 8), steadyValue)) << "span " << span;
+                }
+            }
+
+            return run;
+        };
+
+        const auto claimed = render (true);
+        const auto computed = render (false);
+
+        EXPECT_EQ (claimed.values, computed.values);
+        EXPECT_EQ (claimed.constants, computed.constants);
+        EXPECT_EQ (claimed.starts, computed.starts);
+        EXPECT_EQ (claimed.displays, computed.displays);
+        EXPECT_EQ (claimed.steadyRuns.back(), c.expectSteadyRun);
+
+        for (bool s : computed.steadyRuns)
+            EXPECT_FALSE (s);
+    }
+}
+
 TEST_F (ModulationTest, AnActiveConstantIsWhatTheChainDeliversUntilSwitchedOff)
 {
     // Whatever the chain holds, its switched-on constant is the start value, the constant of

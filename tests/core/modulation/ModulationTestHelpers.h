@@ -105,6 +105,16 @@ public:
     void stopVoice (int v) override                         { EnvelopeModulator::stopVoice (v); playing.reset ((size_t) v); }
     void reset (int v) override                             { playing.reset ((size_t) v); ++numResets; }
 
+    /** While steady is set, every voice's run counts as steady at its value. */
+    bool getSteadyValue (int v, float& value) const noexcept override
+    {
+        if (! steady || ! juce::isPositiveAndBelow (v, (int) values.size()))
+            return false;
+
+        value = values[(size_t) v];
+        return true;
+    }
+
     void calculateBlock (int startIndex, int numValues) override
     {
         const int v = juce::jmax (0, getCurrentVoice());
@@ -116,6 +126,7 @@ public:
     }
 
     std::vector<float> values;
+    bool steady = false;
     std::bitset<256> playing;
     int numStarts = 0, numResets = 0, numBlocks = 0;
 };

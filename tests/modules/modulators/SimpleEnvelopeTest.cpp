@@ -180,4 +180,83 @@ TEST_F (SimpleEnvelopeTest, RestoreWithoutLinearModeRunsLinear)
     EXPECT_NEAR (copy.getReleaseStep(), 1.0f / (0.03f * 5512.5f), 1.0e-6f);
 }
 
+TEST_F (SimpleEnvelopeTest, ASteadyValueIsClaimedOnlyWhereTheRunIsThatValueThroughout)
+{
+    // Each case brings voice 1 to a point of its envelope; where the envelope claims a steady
+    // value, the next two runs must be that value everywhere (the state stays where it is).
+    struct Case
+    {
+        const char* name;
+        bool monophonic, linear;
+        float attack;
+        int stepsAfterStart;        // -1: never started
+        bool release;
+        bool expectSteady;
+        float expectedValue;
+    };
+
+    const std::vector<Case> cases =
+    {
+        { "at rest, never started",        false, true,  5.0f,   -1, false, true,  0.0f },
+        { "in its linear attack",          false, true,  5.0f,    3, false, false, 0.0f },
+        { "in its curved attack",          false, false, 5.0f,    3, false, false, 0.0f },
+        { "held at its sustain",           false, true,  5.0f,  200, false, true,  1.0f },
+        { "no attack, before its step",    false, true,  0.0f,    0, false, false, 0.0f },
+        { "at sustain after no attack",    false, true,  0.0f,    1, false, true,  1.0f },
+        { "in its release",                false, true,  5.0f,  200, true,  false, 0.0f },
+        { "at rest after its release",     false, false, 5.0f,  200, true,  true,  0.0f },
+        { "monophonic at its sustain",     true,  true,  5.0f,  200, false, false, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        envelope = std::make_unique<SimpleEnvelope> (&mc, "Envelope", 4, Modulation::Gain);
+        envelope->prepareToPlay (44100.0, 512);
+        set (EnvelopeModulator::Monophonic, c.monophonic ? 1.0f : 0.0f);
+        dispatchPendingMessages();
+        set (SimpleEnvelope::LinearMode, c.linear ? 1.0f : 0.0f);
+        set (SimpleEnvelope::Attack, c.attack);
+
+        if (c.stepsAfterStart >= 0)
+        {
+            envelope->startVoice (1);
+
+            if (c.stepsAfterStart > 0)
+                steps (1, c.stepsAfterStart);
+        }
+
+        if (c.release)
+        {
+            envelope->stopVoice (1);
+            steps (1, 3);
+
+            // The curved release of 10 ms ends within 120 steps; the linear one does not stop
+            // after 3.
+            if (! c.linear)
+                steps (1, 120);
+        }
+
+        float value = -1.0f;
+        const bool steady = envelope->getSteadyValue (1, value);
+        EXPECT_EQ (steady, c.expectSteady);
+
+        if (! steady)
+            continue;
+
+        EXPECT_EQ (value, c.expectedValue);
+        const int stage = stageOf (1);
+
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ (steps (1, 9), std::vector<float> (9, value)) << "run " << run;
+
+        EXPECT_EQ (stageOf (1), stage);
+    }
+
+    // Outside the voices nothing is claimed.
+    float value = -1.0f;
+    EXPECT_FALSE (envelope->getSteadyValue (4, value));
+    EXPECT_FALSE (envelope->getSteadyValue (-1, value));
+}
+
 } // namespace kobu::test
