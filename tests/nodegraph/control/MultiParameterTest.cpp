@@ -146,39 +146,6 @@ TEST_F (BipolarLogic, CentresOnAHalf)
     }
 }
 
-// The logic keeps the power it computed last: whatever went before, a value must be that of a
-// logic given only the final parameters, bit for bit.
-TEST_F (BipolarLogic, AValueDoesNotDependOnTheChangesBeforeIt)
-{
-    using Steps = std::vector<std::pair<int, double>>;
-
-    const struct { const char* name; Steps steps; } cases[] = {
-        { "scale changes, value held", { { 2, 1.39119 }, { 0, 0.8 }, { 1, 0.3 }, { 1, -0.7 }, { 1, 0.31 } } },
-        { "value back to an earlier one", { { 2, 1.39119 }, { 1, 0.5 }, { 0, 0.9 }, { 0, 0.2 }, { 0, 0.9 } } },
-        { "gamma changes, value held", { { 1, 1.0 }, { 0, 0.7 }, { 2, 1.5 }, { 2, 0.6 } } },
-        { "gamma back to 1 and away again", { { 1, 1.0 }, { 0, 0.1 }, { 2, 2.0 }, { 2, 1.0 }, { 0, 0.35 }, { 2, 2.0 } } },
-        { "mirrored value, same distance", { { 2, 1.7 }, { 1, 1.0 }, { 0, 0.8 }, { 0, 0.2 } } },
-        { "centre reached and left", { { 2, 0.8 }, { 1, -1.0 }, { 0, 0.5 }, { 0, 0.5000001 }, { 0, 0.5 } } },
-        { "a value that is no number, then a number", { { 2, 1.3 }, { 1, 1.0 }, { 0, std::nan ("") }, { 0, 0.6 } } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-
-        // The same parameters, each set once, on a logic that saw none of the steps before.
-        double last[3] = { 0.5, 0.0, 1.0 };
-
-        for (const auto& [index, value] : c.steps)
-            last[index] = value;
-
-        const auto afterSteps = compute<multilogic::bipolar> (c.steps);
-        const auto fresh = compute<multilogic::bipolar> ({ { 1, last[1] }, { 2, last[2] }, { 0, last[0] } });
-        EXPECT_EQ (juce::String::toHexString (&afterSteps, sizeof (double)), juce::String::toHexString (&fresh, sizeof (double)))
-            << afterSteps << " instead of " << fresh;
-    }
-}
-
 TEST_F (BipolarLogic, NetworkNodeIsNormalised)
 {
     LogicNodeNetwork net (true);

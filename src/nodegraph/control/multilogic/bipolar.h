@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
-#include <limits>
 
 namespace vantra::control::multilogic
 {
@@ -44,7 +43,7 @@ struct bipolar
 
         if (! (gamma == 1.0))
         {
-            const auto m = getCurvedDistance (std::abs (2.0 * d));
+            const auto m = std::pow (std::abs (2.0 * d), gamma);
             d = (d >= 0.0 ? 1.0 : -1.0) * m * 0.5;
         }
 
@@ -55,27 +54,6 @@ struct bipolar
     double scale = 0.0;
     double gamma = 1.0;
     bool pending = false;
-
-private:
-    /** distance ^ gamma. A new "Scale" sends again with the "Value" of the send before, so the
-        power of the last distance and gamma is kept: asked again for them, it is that same
-        number without computing it anew.
-    */
-    double getCurvedDistance (double distance) const noexcept
-    {
-        if (! (distance == curvedFrom && gamma == curvedWith))
-        {
-            curved = std::pow (distance, gamma);
-            curvedFrom = distance;
-            curvedWith = gamma;
-        }
-
-        return curved;
-    }
-
-    mutable double curvedFrom = std::numeric_limits<double>::quiet_NaN();
-    mutable double curvedWith = std::numeric_limits<double>::quiet_NaN();
-    mutable double curved = 0.0;
 };
 
 } // namespace vantra::control::multilogic
