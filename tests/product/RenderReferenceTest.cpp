@@ -19,6 +19,9 @@
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/modulators/TimeVariantModulators.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -286,11 +289,27 @@ KobuEventBuffer eventsOfBlock (int block)
 }
 
 
+constexpr int numEffectSlots = 9;
+
+/** The product's effect slots that hold a network. */
+juce::Array<HardcodedMasterFX*> findLoadedSlots (MainController& mc)
+{
+    juce::Array<HardcodedMasterFX*> slots;
+
+    for (int slot = 1; slot <= numEffectSlots; ++slot)
+        if (auto* fx = dynamic_cast<HardcodedMasterFX*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Effect Slot " + juce::String (slot))))
+            if (fx->hasLoadedNetwork())
+                slots.add (fx);
+
+    return slots;
+}
+
 /** The product's module tree playing the MIDI phrase; with acrossEvents false its sampler
-    renders every voice once per span between the events of a block. Keeps every block when
-    asked to.
+    renders every voice once per span between the events of a block. With allSlotsOn every
+    effect slot plays its network (the interface starts the gate's slot switched off). Keeps
+    every block when asked to.
 */
-Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* blocks = nullptr)
+Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* blocks = nullptr, bool allSlotsOn = false)
 {
     std::unique_ptr<juce::AudioProcessor> instance (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
     auto* mc = dynamic_cast<MainController*> (instance.get());
@@ -307,6 +326,18 @@ Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* 
 
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
+
+    if (allSlotsOn)
+    {
+        EXPECT_TRUE (runMessageLoopUntil ("the nine slots to load their networks",
+                                          [mc] { return findLoadedSlots (*mc).size() == numEffectSlots; }));
+
+        for (auto* slot : findLoadedSlots (*mc))
+            slot->setBypassed (false, dispatch::dispatchSync);
+
+        for (auto* slot : findLoadedSlots (*mc))
+            EXPECT_FALSE (slot->isBypassed()) << slot->getId();
+    }
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     Render render;
@@ -339,6 +370,14 @@ TEST (RenderReference, TheProductPlaysItsPhraseAsBefore)
 TEST (RenderReference, TheProductPlaysItsPhraseAsBeforeWithItsVoicesRenderedPerSpan)
 {
     checkAgainstReference ("product_per_span", renderProduct (false));
+}
+
+// The product as it starts plays through eight of its networks (the gate's slot is off); here
+// the gate's network plays too, as in a host that switched every slot on. At its defaults the
+// gate soon shuts the phrase out: its hashes still hold every bit of the quiet samples.
+TEST (RenderReference, TheProductPlaysItsPhraseThroughAllNineNetworksAsBefore)
+{
+    checkAgainstReference ("product_all_slots", renderProduct (true, nullptr, true));
 }
 
 // Both ways play the same voices at the same positions with the same modulation: they differ

@@ -66,7 +66,7 @@ struct graph
 {
     using Gain = vantra::core::gain<NV>;
     using Oscillator = vantra::wrap::no_data<vantra::core::oscillator<NV>>;
-    using Delay = vantra::jdsp::jdelay_base<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, NV>;
+    using Delay = vantra::jdsp::jdelay_base<vantra::jdsp::InlineLinearDelayLine, NV>;
     using Multiplier = vantra::math::OpNode<vantra::math::Operations::mul, NV>;
     using ToModulation = vantra::math::OpNode<vantra::math::Operations::sig2mod, NV>;
     using Follower = vantra::wrap::no_data<vantra::dynamics::envelope_follower<NV>>;

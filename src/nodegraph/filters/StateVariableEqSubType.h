@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace kobu
 {
@@ -14,6 +15,10 @@ namespace kobu
     New coefficients are targets: the coefficients in use glide toward them by one percent per
     sample index, so that changes do not click. A mode outside the list keeps the mix of the
     mode before. Q is the resonance (k = 1 / Q).
+
+    In double precision the glide ends on coefficients that a further step leaves as they are,
+    bit for bit; from there until the next targets the filter skips the glide and keeps the
+    coefficients out of memory for the rest of the block, with the same numbers.
 */
 class StateVariableEqSubType
 {
@@ -49,20 +54,55 @@ public:
         target.a[0] = 1.0 / (1.0 + gt * (gt + k));
         target.a[1] = gt * target.a[0];
         target.a[2] = gt * target.a[1];
+        settled = false;
     }
 
     void processBlock (float* const* channels, int numChannels, int startSample, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+
+        for (; i < numSamples && ! settled; ++i)
         {
             glide();
 
             for (int c = 0; c < numChannels; ++c)
             {
                 auto& x = channels[c][startSample + i];
-                x = processSample (state[(size_t) c], x);
+                x = processSample (current, state[(size_t) c], x);
             }
         }
+
+        if (i == numSamples)
+            return;
+
+        // Settled: the coefficients stay as they are, so they (and a stereo pair's states)
+        // are held in registers; the channels still take turns, sample by sample, since each
+        // one's recursion waits on its own last result.
+        const auto k = current;
+
+        if (numChannels == 2)
+        {
+            auto left = state[0], right = state[1];
+            auto* l = channels[0] + startSample;
+            auto* r = channels[1] + startSample;
+
+            for (int j = i; j < numSamples; ++j)
+            {
+                l[j] = processSample (k, left, l[j]);
+                r[j] = processSample (k, right, r[j]);
+            }
+
+            state[0] = left;
+            state[1] = right;
+            return;
+        }
+
+        for (int j = i; j < numSamples; ++j)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& x = channels[c][startSample + j];
+                x = processSample (k, state[(size_t) c], x);
+            }
     }
 
     void processFrame (float* frame, int numChannels) noexcept
@@ -70,8 +110,11 @@ public:
         glide();
 
         for (int c = 0; c < numChannels; ++c)
-            frame[c] = processSample (state[(size_t) c], frame[c]);
+            frame[c] = processSample (current, state[(size_t) c], frame[c]);
     }
+
+    /** True once the coefficients in use have reached the end of their glide. */
+    bool hasSettled() const noexcept                { return settled; }
 
     static FilterDataObject::CoefficientData getDisplayCoefficients (int mode, double sampleRate, double frequency,
                                                                      double q, double gain) noexcept
@@ -95,29 +138,38 @@ private:
 
     void glide() noexcept
     {
+        if (settled)
+            return;
+
+        Coefficients next;
+
         for (size_t i = 0; i < 3; ++i)
         {
-            current.m[i] = 0.99 * current.m[i] + 0.01 * target.m[i];
-            current.a[i] = 0.99 * current.a[i] + 0.01 * target.a[i];
+            next.m[i] = 0.99 * current.m[i] + 0.01 * target.m[i];
+            next.a[i] = 0.99 * current.a[i] + 0.01 * target.a[i];
         }
+
+        settled = std::memcmp (&next, &current, sizeof (Coefficients)) == 0;
+        current = next;
     }
 
-    float processSample (ChannelState& s, float input) const noexcept
+    static float processSample (const Coefficients& k, ChannelState& s, float input) noexcept
     {
         const double x = input;
         const double t3 = x - s.ic2eq;
-        const double t1 = current.a[0] * s.ic1eq + current.a[1] * t3;
-        const double t2 = s.ic2eq + current.a[1] * s.ic1eq + current.a[2] * t3;
+        const double t1 = k.a[0] * s.ic1eq + k.a[1] * t3;
+        const double t2 = s.ic2eq + k.a[1] * s.ic1eq + k.a[2] * t3;
 
         s.ic1eq = 2.0 * t1 - s.ic1eq;
         s.ic2eq = 2.0 * t2 - s.ic2eq;
 
-        return (float) (current.m[0] * x + current.m[1] * t1 + current.m[2] * t2);
+        return (float) (k.m[0] * x + k.m[1] * t1 + k.m[2] * t2);
     }
 
     std::array<ChannelState, 16> state {};
     Coefficients target, current;
     int mode = -1;
+    bool settled = false;
 };
 
 } // namespace kobu

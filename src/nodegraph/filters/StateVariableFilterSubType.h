@@ -48,6 +48,25 @@ public:
         if (! juce::isPositiveAndBelow (mode, 5))
             return;
 
+        if (numChannels == 2 && channels[0] != channels[1])
+        {
+            // A stereo pair sample by sample: each channel's recursion waits on its own last
+            // result, so the two take turns rather than one running after the other.
+            auto left = state[0], right = state[1];
+            auto* l = channels[0] + startSample;
+            auto* r = channels[1] + startSample;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                l[i] = processSample (left, l[i]);
+                r[i] = processSample (right, r[i]);
+            }
+
+            state[0] = left;
+            state[1] = right;
+            return;
+        }
+
         for (int c = 0; c < numChannels; ++c)
         {
             auto s = state[(size_t) c];   // a local copy, kept in registers while d is written

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/polyphonic_base.h"
+#include "nodegraph/jdsp/InlineLinearDelayLine.h"
 #include "nodegraph/jdsp/jwrapper.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -21,9 +22,16 @@ struct InterpolationOf<juce::dsp::DelayLine<SampleType, InterpolationType>>
     using type = InterpolationType;
 };
 
+template <>
+struct InterpolationOf<InlineLinearDelayLine>
+{
+    using type = InlineLinearDelayLine::Interpolation;
+};
+
 /** A delay of a fractional number of samples set in milliseconds, over JUCE's delay line with
-    one of its interpolations (Linear, Thiran or Lagrange3rd), for one voice or for 256 (one
-    delay line per voice).
+    one of its interpolations (Linear, Thiran or Lagrange3rd) or over InlineLinearDelayLine
+    (the same numbers as JUCE's linear one, inline), for one voice or for 256 (one delay line
+    per voice).
 
     Parameters: "Limit", the longest delay the line holds, and "DelayTime", both in
     milliseconds (0 ... 1000 for one voice, 0 ... 30 for 256 voices). A value that is
@@ -145,7 +153,12 @@ public:
         {
             const auto s = toSamples (pendingDelayMs, sampleRate);
             pendingDelayMs = -1.0;
-            this->forEachPrepareTarget ([this, s] (DelayType& line) { applyDelay (line, s); });
+            this->forEachPrepareTarget ([this, s] (DelayType& line)
+            {
+                // Whatever was posted before is older than this delay.
+                pendingDelaySamples[(size_t) this->indexOf (line)].store (-1.0f, std::memory_order_relaxed);
+                applyDelay (line, s);
+            });
         }
     }
 
@@ -163,15 +176,29 @@ public:
         processLine (this->getProcessTarget(), data.channels, data.numChannels, data.numSamples);
     }
 
+    /** A frame goes through the line sample by sample, channel after channel, as a block of
+        one sample would; the frame is written back whole once every channel has its output.
+    */
     template <size_t C>
     void processFrame (std::array<float, C>& frame) noexcept
     {
-        float* channels[C];
+        auto& line = this->getProcessTarget();
+        const auto voice = (size_t) this->indexOf (line);
+
+        if ((int) C > channelsOf[voice] || roomOf[voice] <= 0)
+            return;
+
+        takePending (line);
+
+        std::array<float, C> out;
 
         for (size_t c = 0; c < C; ++c)
-            channels[c] = frame.data() + c;
+        {
+            line.pushSample ((int) c, frame[c]);
+            out[c] = line.popSample ((int) c);
+        }
 
-        processLine (this->getProcessTarget(), channels, (int) C, 1);
+        frame = out;
     }
 
     //==============================================================================
@@ -265,13 +292,13 @@ private:
                 applyLimit (line, juce::jmin (n, roomOf[voice]));
         }
 
-        if (pendingDelaySamples[voice].load (std::memory_order_relaxed) >= 0.0f)
-        {
-            const auto s = pendingDelaySamples[voice].exchange (-1.0f, std::memory_order_acquire);
+        // The delay posted last stays posted: putting it in force again would change nothing,
+        // so it is taken only while it differs from the one in force. A modulator that posts
+        // a new delay before every frame then costs a load here, not an exchange.
+        const auto s = pendingDelaySamples[voice].load (std::memory_order_acquire);
 
-            if (s >= 0.0f)
-                applyDelay (line, s);
-        }
+        if (s >= 0.0f && s != requestedDelayOf[voice])
+            applyDelay (line, s);
     }
 
     void processLine (DelayType& line, float* const* channels, int numChannels, int numSamples) noexcept

@@ -5,6 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace vantra::wrap
 {
 
@@ -19,6 +23,38 @@ template <int C, typename PD, typename F>
 void forEachFrame (PD& data, F&& f)
 {
     const int numChannels = juce::jmin (C, data.numChannels);
+
+    if (numChannels == C)
+    {
+        // All C channels there: a loop of a fixed count. A stereo frame is written with one
+        // store of both samples, since the nodes read it whole (two stores of one sample each
+        // would keep that read waiting until they reached the cache).
+        for (int i = 0; i < data.numSamples; ++i)
+        {
+            span<C> frame;
+
+            if constexpr (C == 2 && std::endian::native == std::endian::little)
+            {
+                uint32_t l, r;
+                std::memcpy (&l, data.channels[0] + i, sizeof (l));
+                std::memcpy (&r, data.channels[1] + i, sizeof (r));
+                const uint64_t both = (uint64_t) l | ((uint64_t) r << 32);
+                std::memcpy (frame.data(), &both, sizeof (both));
+            }
+            else
+            {
+                for (int c = 0; c < C; ++c)
+                    frame[(size_t) c] = data.channels[c][i];
+            }
+
+            f (frame);
+
+            for (int c = 0; c < C; ++c)
+                data.channels[c][i] = frame[(size_t) c];
+        }
+
+        return;
+    }
 
     for (int i = 0; i < data.numSamples; ++i)
     {

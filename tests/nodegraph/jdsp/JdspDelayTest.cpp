@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -135,6 +136,45 @@ TEST (JdspDelay, ValuesBeforeTheFirstPrepareWaitForARate)
     node->prepare ({ rate, 64, 1 });
     EXPECT_EQ (node->getObject().getMaximumDelayInSamples(), 5);
     EXPECT_EQ (impulseDelay (*node), 5);
+}
+
+// A posted delay stays posted once it is in force; whatever came before, the delay heard is the
+// one set last.
+TEST (JdspDelay, TheDelaySetLastIsTheOneHeard)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    using Step = std::function<void (LinearDelay&)>;
+    const auto delay = [] (double ms) { return Step ([ms] (LinearDelay& n) { n.setDelayTime (ms); }); };
+    const auto limit = [] (double ms) { return Step ([ms] (LinearDelay& n) { n.setLimit (ms); }); };
+    const auto play = Step ([] (LinearDelay& n) { impulseDelay (n); });
+    const auto prepareWithoutRate = Step ([] (LinearDelay& n) { n.prepare ({ 0.0, 64, 1 }); });
+    const auto prepare = Step ([] (LinearDelay& n) { n.prepare ({ rate, 64, 1 }); });
+    const auto reset = Step ([] (LinearDelay& n) { n.reset(); });
+
+    const struct { const char* name; std::vector<Step> steps; int expected; } cases[] = {
+        { "a delay set again after another one played", { delay (10), play, delay (20), play, delay (10) }, 10 },
+        { "the same delay set twice around a lower limit", { delay (30), play, limit (12), delay (30), play, limit (100) }, 30 },
+        { "the same delay set again without playing between", { delay (7), play, delay (7), delay (7) }, 7 },
+        { "a delay given to a prepare without a rate, after one that played",
+          { delay (10), play, prepareWithoutRate, delay (25), prepare }, 25 },
+        { "the delay that played, through a prepare without a rate", { delay (18), play, prepareWithoutRate, prepare }, 18 },
+        { "a reset between two delays", { delay (9), play, reset, delay (33) }, 33 },
+        { "a delay set during a reset's playing", { delay (40), reset, delay (3), play }, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto node = std::make_unique<LinearDelay>();
+        node->prepare ({ rate, 64, 1 });
+        node->setLimit (100.0);
+
+        for (const auto& step : c.steps)
+            step (*node);
+
+        EXPECT_EQ (impulseDelay (*node), c.expected);
+    }
 }
 
 TEST (JdspDelay, ALimitChangeClearsTheLineAndADelayChangeKeepsIt)
