@@ -556,8 +556,10 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     const double uptimeBefore = voiceUptime;
     wrapper.renderNextBlock (voiceBuffer, startSample, numSamples);
 
-    // A voice that has not reached its sample yet (negative uptime) gets no envelope.
-    const float envelopeGain = wrapper.getVoiceUptime() >= 0.0
+    // A voice that has not reached its sample yet (negative uptime) gets no envelope. Most
+    // sounds have no envelope tables: they are looked for here, without a call each.
+    using Tables = ModulatorSamplerSound::EnvelopeTable;
+    const float envelopeGain = wrapper.getVoiceUptime() >= 0.0 && sound->getEnvelopeTable (Tables::Gain) != nullptr
                                  ? applyGainEnvelope (uptimeBefore, wrapper.getVoiceUptime(), startSample, numSamples)
                                  : 1.0f;
     voiceUptime = wrapper.getVoiceUptime();
@@ -565,7 +567,10 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     // What the rest of the block needs of the sound, read before a reset lets go of it.
     const bool ended = ! wrapper.isActive();
 
-    if (const float* gains = getOwnerSynth()->getGainValuesForVoice())
+    auto* owner = getOwnerSynth();
+    const float* const gains = owner->getGainValuesForVoice();
+
+    if (gains != nullptr)
     {
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains + startSample, numSamples);
@@ -581,7 +586,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     const float layerGain = applyGroupLayerGain (*sound, startSample, numSamples);
 
     const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
-    const float constantGainMod = getOwnerSynth()->getGainValuesForVoice() != nullptr ? 1.0f : getOwnerSynth()->getConstantGainModValue();
+    const float constantGainMod = gains != nullptr ? 1.0f : owner->getConstantGainModValue();
     const float gain = sound->getGain() * envelopeGain * constantGainMod * groupGain * layerGain * normalisation * velocityXFadeGain;
 
     const float left = gain * sound->getBalance (true);
@@ -593,7 +598,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     if (right != 1.0f)
         juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (1, startSample), right, numSamples);
 
-    applyLowPassEnvelope (uptimeBefore, startSample, numSamples);
+    if (sound->getEnvelopeTable (Tables::LowPass) != nullptr)
+        applyLowPassEnvelope (uptimeBefore, startSample, numSamples);
 
     firstBlock = false;
     renderPolyphonicEffects (startSample, numSamples);

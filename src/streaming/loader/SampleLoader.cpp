@@ -110,7 +110,9 @@ bool SampleLoader::advanceReadIndex (double uptime)
     if (s == nullptr)
         return false;
 
-    if (switchToReleaseStart.exchange (false))
+    // Read first: the exchange is a locked instruction, and every span of every voice passes
+    // here while a switch to the release start is rare.
+    if (switchToReleaseStart.load (std::memory_order_relaxed) && switchToReleaseStart.exchange (false))
     {
         auto* data = s->getReleaseStartData();
 

@@ -188,7 +188,9 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         juce::FloatVectorOperations::clear (input[0], n);
         juce::FloatVectorOperations::clear (input[1], n);
         interpolate (source, input[0], input[1], n, frac, blockAdvance, 1.0, nullptr);
-        trackLevel (input, 2, n, releaseFadeRan);
+
+        if (tracksLevel (*sound, releaseFadeRan))
+            trackLevel (input, 2, n, releaseFadeRan);
 
         voiceUptime += blockAdvance;
 
@@ -214,8 +216,11 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
                 juce::FloatVectorOperations::clear (right + written, numSamples - written);
         }
 
-        float* channels[2] = { left, right };
-        trackLevel (channels, right != nullptr ? 2 : 1, numSamples, releaseFadeRan);
+        if (tracksLevel (*sound, releaseFadeRan))
+        {
+            float* channels[2] = { left, right };
+            trackLevel (channels, right != nullptr ? 2 : 1, numSamples, releaseFadeRan);
+        }
 
         voiceUptime += blockAdvance;
     }
@@ -626,6 +631,13 @@ bool StreamingSamplerVoice::runReleaseFade (Source& source, double frac) noexcep
     }
 
     return true;
+}
+
+bool StreamingSamplerVoice::tracksLevel (const StreamingSamplerSound& sound, bool releaseFadeRan) const noexcept
+{
+    // Most spans play at full gain without a release start: nothing to apply or measure.
+    return (! releaseFadeRan && releaseGain != 1.0f)
+            || (sound.getReleaseStartData() != nullptr && sound.getReleaseStartOptions() != nullptr);
 }
 
 void StreamingSamplerVoice::trackLevel (float* const* channels, int numChannels, int numSamples, bool releaseFadeRan) noexcept

@@ -180,6 +180,7 @@ private:
                      double step, const float* pitch) noexcept;
     bool runReleaseFade (Source& source, double frac) noexcept;
     void trackLevel (float* const* channels, int numChannels, int numSamples, bool releaseFadeRan) noexcept;
+    bool tracksLevel (const StreamingSamplerSound& sound, bool releaseFadeRan) const noexcept;
 
     enum class StretchStart { ready, waiting, failed };
     StretchStart prepareStretchedBlock (double semitones) noexcept;

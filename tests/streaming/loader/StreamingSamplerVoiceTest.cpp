@@ -1,7 +1,8 @@
 // The streaming voice: both outputs from a mono sound, interpolation at a pitch (bit for bit,
 // in every layout of the data and with pitch values; against a double-precision reference over
 // long blocks), the pitch limit of streamed samples, the end of a sample, the end of a voice
-// whose data is late and the release start of a looping sample held in memory.
+// whose data is late, the release start of a looping sample held in memory and the peak that a
+// sound with a release start follows.
 
 #include "VoiceTestHelpers.h"
 #include "../codec/MavoTestHelpers.h"
@@ -501,6 +502,61 @@ TEST_F (StreamingSamplerVoiceTest, AReleaseAfterLoopingInMemoryGoesOnFromTheRele
             for (int i = 0; i < block; ++i)
                 ASSERT_NEAR (rig.output.getSample (0, i), voiceValue (position + i), 1.0e-6f) << "release tail, at " << position + i;
         }
+    }
+}
+
+TEST_F (StreamingSamplerVoiceTest, ASoundWithAReleaseStartFollowsThePeakOfEverySpan)
+{
+    // The release start matches its gain to the level the note had: every span measures the
+    // peak of its left channel, which rises at once and falls with the options' smoothing.
+    constexpr int length = 40000, releaseStart = 30000;
+
+    struct Case { const char* name; bool loops; int block; };
+    const Case cases[] = {
+        { "plain, blocks of 1", false, 1 },
+        { "plain, blocks of 64", false, 64 },
+        { "plain, blocks of 500", false, 500 },
+        { "looped, blocks of 64", true, 64 },
+        { "looped, blocks of 512", true, 512 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (writeVoiceWav (folder, "peak.wav", length), &soundPool));
+
+        if (c.loops)
+            sound->setLoop (true, 5000, 10000);
+
+        sound->setReleaseStart (releaseStart);
+        sound->setPreloadSize (-1);
+        sound->applyLoopChanges();
+        ASSERT_TRUE (sound->isEntireSampleLoaded());
+        auto* data = sound->getReleaseStartData();
+        ASSERT_NE (data, nullptr);
+        const float smoothing = sound->getReleaseStartOptions()->peakSmoothing;
+
+        VoiceRig rig (&pool, c.block);
+        rig.start (sound.get(), 1.0);
+        ASSERT_EQ (data->currentPeak.load(), 0.0f);
+
+        float expected = 0.0f;
+        bool fell = false;
+
+        for (int b = 0; b < 4000 / c.block + 40; ++b)
+        {
+            rig.render (c.block);
+            ASSERT_TRUE (rig.voice.isActive());
+
+            const auto range = juce::FloatVectorOperations::findMinAndMax (rig.output.getReadPointer (0), c.block);
+            const float v = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+            fell = fell || v < expected;
+            expected = v > expected ? v : expected * (1.0f - smoothing) + v * smoothing;
+            ASSERT_EQ (data->currentPeak.load(), expected) << "after block " << b;
+        }
+
+        // The sawtooth's level drops back at every wrap: the falling side was seen too.
+        EXPECT_TRUE (fell);
     }
 }
 
