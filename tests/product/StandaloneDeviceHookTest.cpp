@@ -27,6 +27,11 @@ protected:
         ProductHomeTest::SetUp();
         previousWrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+
+        // The standalone's window needs a desktop to be placed on (TearDown() still puts back
+        // what was changed above).
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display: the standalone's window needs one";
     }
 
     void TearDown() override

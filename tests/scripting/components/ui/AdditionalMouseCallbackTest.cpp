@@ -174,6 +174,9 @@ TEST_F (AdditionalMouseCallbackTest, TheContextMenuShowsTheBroadcastersItemsAndS
         << "headers and separators are not counted; a disabled item is greyed out";
     EXPECT_EQ (content.ticked, (juce::Array<int> { 1 }));
 
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: a menu needs a window";
+
     auto* modal = juce::ModalComponentManager::getInstance();
     const juce::Point<float> at (5.0f, 5.0f);
 
