@@ -87,9 +87,11 @@ bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
 
 //==============================================================================
 MidiPlayer::Updater::Updater (MidiPlayer& p)
-    : SimpleTimer (p.getMainController() != nullptr ? p.getMainController()->getGlobalUIUpdater() : nullptr),
+    : SimpleTimer (p.getMainController() != nullptr ? p.getMainController()->getGlobalUIUpdater() : nullptr, false),
       player (p)
 {
+    // Started once whole: a player may be made off the message thread, which may tick it at once.
+    start();
 }
 
 void MidiPlayer::Updater::setPending (KobuMidiSequence::Ptr seq)
@@ -147,9 +149,11 @@ void MidiPlayer::Updater::timerCallback()
 
 //==============================================================================
 MidiPlayer::OverdubUpdater::OverdubUpdater (MidiPlayer& p)
-    : SimpleTimer (p.getMainController() != nullptr ? p.getMainController()->getGlobalUIUpdater() : nullptr),
+    : SimpleTimer (p.getMainController() != nullptr ? p.getMainController()->getGlobalUIUpdater() : nullptr, false),
       player (p)
 {
+    // Started once whole: a player may be made off the message thread, which may tick it at once.
+    start();
 }
 
 void MidiPlayer::OverdubUpdater::timerCallback()

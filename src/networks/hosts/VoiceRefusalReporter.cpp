@@ -4,8 +4,10 @@ namespace kobu
 {
 
 VoiceRefusalReporter::VoiceRefusalReporter (brel::Types::VoiceEventStack& stackToWatch, PooledUIUpdater* updater, ReportFunction f)
-    : SimpleTimer (updater), stack (stackToWatch), report (std::move (f))
+    : SimpleTimer (updater, false), stack (stackToWatch), report (std::move (f))
 {
+    // Started once whole: a network may be built off the message thread, which may tick it at once.
+    start();
 }
 
 juce::String VoiceRefusalReporter::getMessage (int numRefusedStarts)
