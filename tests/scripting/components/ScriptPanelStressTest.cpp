@@ -10,6 +10,7 @@
 #include "support/MessageLoop.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,11 @@ TEST_F (ScriptPanelStressTest, RepaintsFromEveryThreadWhileTheInterfaceIsRebuilt
 
     std::atomic<bool> stop { false };
 
+    // A round of requests for every panel, then a moment's pause: requests without end, on a
+    // slow (instrumented) build with two cores, left the rebuilds so little time that the
+    // test ran for minutes.
+    const auto pauseBetweenRounds = [] { std::this_thread::sleep_for (std::chrono::microseconds (200)); };
+
     // The requesting threads hold their own references: a rebuild may replace what the
     // content lists meanwhile.
     HostAudioThread audioThread;
@@ -69,14 +75,20 @@ TEST_F (ScriptPanelStressTest, RepaintsFromEveryThreadWhileTheInterfaceIsRebuilt
                 for (auto& p : copy)
                     p->repaint();
             });
+
+            pauseBetweenRounds();
         }
     });
 
     std::thread otherRequests ([&, copy = panels]
     {
         while (! stop.load())
+        {
             for (auto& p : copy)
                 p->repaint();
+
+            pauseBetweenRounds();
+        }
     });
 
     struct MessageThreadRequests : public juce::Timer
