@@ -1,9 +1,9 @@
 // The streaming voice's interpolation kernels: every vector level this processor runs gives the
 // straight-line formula bit for bit at constant pitches (slow, near the one- and two-window
-// bounds, fast), given positions in any order, runs that end at the data's last sample, runs
-// whose length is no multiple of a vector group (their last few samples written, none after), 16-bit
-// and float data, mono, shared and stereo outputs, and stops at the first position outside the
-// data exactly where the formula says.
+// bounds of groups of eight and of sixteen positions, fast), given positions in any order, runs
+// that end at the data's last sample, runs whose length is no multiple of a vector group (their
+// last few samples written, none after), 16-bit and float data, mono, shared and stereo outputs,
+// and stops at the first position outside the data exactly where the formula says.
 
 #include "streaming/loader/SampleInterpolator.h"
 
@@ -36,7 +36,7 @@ namespace sampleInterpolatorTest
     {
         std::vector<Level> levels { Level::scalar };
 
-        for (auto level : { Level::ssse3, Level::avx2 })
+        for (auto level : { Level::ssse3, Level::avx2, Level::avx512 })
             if (mavo::capVectorLevel (level, SampleInterpolator::getBestLevel()) == level)
                 levels.push_back (level);
 
@@ -45,7 +45,7 @@ namespace sampleInterpolatorTest
 
     const char* nameOf (Level level)
     {
-        return level == Level::avx2 ? "avx2" : level == Level::ssse3 ? "sse2" : "scalar";
+        return level == Level::avx512 ? "avx512" : level == Level::avx2 ? "avx2" : level == Level::ssse3 ? "sse2" : "scalar";
     }
 
     float asFloat (float v)         { return v; }
@@ -164,7 +164,17 @@ namespace sampleInterpolatorTest
         { "at two windows' bound",               0.0,    2.0,       512, 4000, false },
         { "past two windows' bound",             0.21,   2.0731,    512, 4000, false },
         { "two windows ending near the data",    0.6,    1.5,       512, 700, false },
+        { "sixteen in one window at most",       0.99,   0.9333,    512, 4000, false },
+        { "sixteen just past one window",        0.01,   0.934,     512, 4000, false },
+        { "sixteen in two windows at most",      0.999,  1.99999,   512, 4000, false },
+        { "windows stop fitting inside the run", 0.25,   1.0,       512, 290, false },
+        { "one window stops fitting",            0.5,    0.75,      512, 200, false },
         { "fast, read in pairs",                 0.4,    7.9,       512, 4100, false },
+        // Decimal fractions and steps put positions on whole samples and a rounding below them,
+        // where the index and the fraction must be exactly the formula's.
+        { "positions onto whole samples, one window", 0.2, 0.6,     512, 4000, false },
+        { "positions onto whole samples, two windows", 0.3, 1.9,    512, 4000, false },
+        { "positions onto whole samples, in pairs", 0.3, 3.3,       512, 4000, false },
         { "irrational step",                     0.123,  1.0594631, 1000, 4000, false },
         { "ends inside the run",                 0.3,    1.3,       512, 301, false },
         { "ends a sample before a window fits",  0.0,    1.0,       512, 263, false },
@@ -175,6 +185,8 @@ namespace sampleInterpolatorTest
         { "a tail of three at two windows",      0.1,    1.5,       19,  4000, false },
         { "a tail of one at two windows",        0.1,    1.5,       17,  4000, false },
         { "a tail read in pairs",                0.3,    3.1,       13,  4000, false },
+        { "a tail of fifteen after slow groups", 0.5,    0.75,      31,  4000, false },
+        { "a tail of fifteen read in pairs",     0.3,    2.5,       47,  4000, false },
         { "a tail that reads the data's last sample", 0.0, 1.0,     512, 507, false },
         { "a tail whose last position rounds up", 0.9999999999, 1.0, 12, 4000, false },
         { "negative step read one by one",       200.5,  -0.75,     512, 4000, false },
@@ -183,18 +195,14 @@ namespace sampleInterpolatorTest
         { "given positions leaving the data",    0.37,   1.1,       512, 420, true },
     };
 
+    /** One run at the levels given, against the formula: the data of d0 and d1 ends at the
+        run's limit (d0 and d1 hold at least limit + 1 samples).
+    */
     template <typename Sample>
-    void checkEveryRun (Channels channels)
+    void checkRun (const Run& run, Channels channels, const std::vector<Sample>& d0, const std::vector<Sample>& d1,
+                   const std::vector<Level>& levels, std::mt19937& random)
     {
-        constexpr int dataSize = 4200;
-        const auto d0 = makeData<Sample> (dataSize, 11);
-        const auto d1 = channels == Channels::stereo ? makeData<Sample> (dataSize, 23) : d0;
-        std::mt19937 random (5);
-
-        for (const auto& run : runs)
         {
-            SCOPED_TRACE (run.name);
-
             // The data ends at the limit's sample: nothing past it may be read.
             const std::vector<Sample> e0 (d0.begin(), d0.begin() + run.limit + 1);
             const std::vector<Sample> e1 (d1.begin(), d1.begin() + run.limit + 1);
@@ -220,7 +228,7 @@ namespace sampleInterpolatorTest
             const int expectedCount = expectedRun (e0, channels == Channels::stereo ? e1 : e0, stereo, positions, run.limit,
                                                    expectedLeft, expectedRight);
 
-            for (auto level : levelsOfThisProcessor())
+            for (auto level : levels)
             {
                 SCOPED_TRACE (nameOf (level));
                 std::vector<float> left ((size_t) run.numSamples, -7.0f), right = left;
@@ -253,6 +261,72 @@ namespace sampleInterpolatorTest
             }
         }
     }
+
+    template <typename Sample>
+    void checkEveryRun (Channels channels)
+    {
+        constexpr int dataSize = 4200;
+        const auto d0 = makeData<Sample> (dataSize, 11);
+        const auto d1 = channels == Channels::stereo ? makeData<Sample> (dataSize, 23) : d0;
+        std::mt19937 random (5);
+
+        for (const auto& run : runs)
+        {
+            SCOPED_TRACE (run.name);
+            checkRun (run, channels, d0, d1, levelsOfThisProcessor(), random);
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+
+    /** Constant steps drawn around the bounds of the AVX-512 level's windows of sixteen
+        positions (14/15 for one window, 2 for two), anywhere below and above them and in
+        tenths, from fractions far into the data, in runs of any length that may end anywhere.
+    */
+    template <typename Sample>
+    void checkRandomRuns (Channels channels, Level level)
+    {
+        constexpr int dataSize = 70000;
+        const auto d0 = makeData<Sample> (dataSize, 31);
+        const auto d1 = channels == Channels::stereo ? makeData<Sample> (dataSize, 37) : d0;
+        std::mt19937 random (41);
+        std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+        for (int i = 0; i < 400; ++i)
+        {
+            const double bounds[] = { 14.0 / 15.0, 2.0 };
+            double step;
+
+            switch (i % 4)
+            {
+                case 0:  step = bounds[(size_t) (i / 4) % 2] + (unit (random) - 0.5) * 1.0e-5; break;
+                case 1:  step = unit (random) * 2.2; break;
+                case 2:  step = 2.0 + unit (random) * 4.0; break;
+                default: step = (1.0 + std::floor (unit (random) * 34.0)) / 10.0; break;
+            }
+
+            // Decimal steps from a decimal fraction land on whole samples (as in the table).
+            const double frac = i % 4 == 3 ? std::floor (unit (random) * 10.0) / 10.0
+                              : i % 3 == 0 ? unit (random) : unit (random) * 60000.0;
+            const int numSamples = 1 + (int) (unit (random) * 300.0);
+            const double end = frac + (double) numSamples * step;
+
+            // Half of the runs end inside the data, at a limit anywhere among their last few
+            // dozen positions; the others end before it.
+            const int limit = i % 2 == 0 ? (int) std::min (end + 40.0 * unit (random), (double) dataSize - 1.0)
+                                         : (int) std::max (frac + 1.0, end - unit (random) * 40.0 * (step + 0.1));
+
+            const std::string name = "step " + std::to_string (step) + " from " + std::to_string (frac)
+                                   + ", " + std::to_string (numSamples) + " samples below " + std::to_string (limit);
+            SCOPED_TRACE (name);
+            const Run run { name.c_str(), frac, step, numSamples, std::min (limit, dataSize - 1), false };
+            checkRun (run, channels, d0, d1, { level }, random);
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
 } // namespace sampleInterpolatorTest
 
 TEST (SampleInterpolatorTest, EveryLevelGivesTheFormulaBitForBitAndStopsWhereTheDataEnds)
@@ -269,6 +343,27 @@ TEST (SampleInterpolatorTest, EveryLevelGivesTheFormulaBitForBitAndStopsWhereThe
         {
             SCOPED_TRACE ("16-bit");
             sampleInterpolatorTest::checkEveryRun<std::int16_t> (channels);
+        }
+    }
+}
+
+TEST (SampleInterpolatorTest, TheAvx512LevelGivesTheFormulaAtRandomStepsAroundItsWindowBounds)
+{
+    using sampleInterpolatorTest::Channels;
+
+    if (mavo::capVectorLevel (SampleInterpolator::Level::avx512, SampleInterpolator::getBestLevel()) != SampleInterpolator::Level::avx512)
+        GTEST_SKIP() << "this processor has no AVX-512";
+
+    for (auto channels : { Channels::mono, Channels::shared, Channels::stereo })
+    {
+        SCOPED_TRACE (channels == Channels::mono ? "mono" : channels == Channels::shared ? "shared" : "stereo");
+        {
+            SCOPED_TRACE ("float");
+            sampleInterpolatorTest::checkRandomRuns<float> (channels, SampleInterpolator::Level::avx512);
+        }
+        {
+            SCOPED_TRACE ("16-bit");
+            sampleInterpolatorTest::checkRandomRuns<std::int16_t> (channels, SampleInterpolator::Level::avx512);
         }
     }
 }
