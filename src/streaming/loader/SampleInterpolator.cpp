@@ -646,10 +646,12 @@ namespace sampleInterpolatorKernels
         const __m512d fracs = _mm512_set1_pd (frac), steps = _mm512_set1_pd (step), sixteen = _mm512_set1_pd (16.0);
         __m512d ia = _mm512_set_pd (7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
         __m512d ib = _mm512_set_pd (15.0, 14.0, 13.0, 12.0, 11.0, 10.0, 9.0, 8.0);
-        const int end = safe < n ? safe : n;
+        // The groups that start below safe, the whole ones first.
+        const int numGroups = ((safe < n ? safe : n) + 15) / 16;
+        const int numWhole = numGroups < n / 16 ? numGroups : n / 16;
         int k = 0;
 
-        for (; k + 16 <= n && k < end; k += 16)
+        for (int group = 0; group < numWhole; ++group, k += 16)
         {
             sixteenFromWindows<outputs, windows> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
                                                   left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (16));
@@ -657,7 +659,7 @@ namespace sampleInterpolatorKernels
             ib = add512 (ib, sixteen);
         }
 
-        if (k < end)
+        if (numWhole < numGroups)
         {
             sixteenFromWindows<outputs, windows> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
                                                   left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (n - k));
