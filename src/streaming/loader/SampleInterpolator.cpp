@@ -591,18 +591,15 @@ namespace sampleInterpolatorKernels
         }
     }
 
-    /** Sixteen positions whose samples lie in the windows from the first one's index on; only
-        the lanes of the mask are written.
+    /** Sixteen positions whose samples lie in the windows from the first one's index on
+        (rel: each index relative to it, rel1: the one after); only the lanes of the mask are
+        written.
     */
     template <Outputs outputs, int windows, typename Sample>
-    KOBU_AVX512_FUNCTION inline void sixteenFromWindows (const Sample* d0, const Sample* d1, __m512d pa, __m512d pb,
+    KOBU_AVX512_FUNCTION inline void sixteenFromWindows (const Sample* d0, const Sample* d1, const SixteenPositions& p,
+                                                         int first, __m512i rel, __m512i rel1,
                                                          float* left, float* right, __mmask16 lanes) noexcept
     {
-        const auto p = sixteenPositions (pa, pb);
-        const int first = _mm_cvtsi128_si32 (_mm512_castsi512_si128 (p.index));
-        const __m512i rel = _mm512_sub_epi32 (p.index, _mm512_set1_epi32 (first));
-        const __m512i rel1 = _mm512_add_epi32 (rel, _mm512_set1_epi32 (1));
-
         const __m512 l = windowLines<windows> (d0, first, rel, rel1, p);
         _mm512_mask_storeu_ps (left, lanes, l);
 
@@ -614,10 +611,9 @@ namespace sampleInterpolatorKernels
 
     /** Sixteen positions read in pairs; only the lanes of the mask are read and written. */
     template <Outputs outputs, typename Sample>
-    KOBU_AVX512_FUNCTION inline void sixteenPairs (const Sample* d0, const Sample* d1, __m512d pa, __m512d pb,
+    KOBU_AVX512_FUNCTION inline void sixteenPairs (const Sample* d0, const Sample* d1, const SixteenPositions& p,
                                                    float* left, float* right, __mmask16 lanes) noexcept
     {
-        const auto p = sixteenPositions (pa, pb);
         __m512 a, b;
         gatherPairs (d0, lanes, p.index, a, b);
         const __m512 l = lines512 (a, b, p);
@@ -639,6 +635,28 @@ namespace sampleInterpolatorKernels
         index on, as long as the group starts below safe: the positions whose windows lie inside
         the data. The last group may be cut short by n. Returns the samples written.
     */
+    /** The first index of sixteen positions, and every index relative to it. */
+    KOBU_AVX512_FUNCTION inline int relativeIndices (const SixteenPositions& p, __m512i& rel, __m512i& rel1) noexcept
+    {
+        const int first = _mm_cvtsi128_si32 (_mm512_castsi512_si128 (p.index));
+        rel = _mm512_sub_epi32 (p.index, _mm512_set1_epi32 (first));
+        rel1 = _mm512_add_epi32 (rel, _mm512_set1_epi32 (1));
+        return first;
+    }
+
+    /** Sixteen positions of a constant step small enough for the windows, which lie inside
+        the data.
+    */
+    template <Outputs outputs, int windows, typename Sample>
+    KOBU_AVX512_FUNCTION inline void sixteenSteps (const Sample* d0, const Sample* d1, __m512d pa, __m512d pb,
+                                                   float* left, float* right, __mmask16 lanes) noexcept
+    {
+        const auto p = sixteenPositions (pa, pb);
+        __m512i rel, rel1;
+        const int first = relativeIndices (p, rel, rel1);
+        sixteenFromWindows<outputs, windows> (d0, d1, p, first, rel, rel1, left, right, lanes);
+    }
+
     template <Outputs outputs, int windows, typename Sample>
     KOBU_AVX512_FUNCTION int avx512WindowSteps (const Sample* d0, const Sample* d1, float* left, float* right,
                                                 int n, int safe, double frac, double step) noexcept
@@ -653,16 +671,16 @@ namespace sampleInterpolatorKernels
 
         for (int group = 0; group < numWhole; ++group, k += 16)
         {
-            sixteenFromWindows<outputs, windows> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
-                                                  left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (16));
+            sixteenSteps<outputs, windows> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
+                                            left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (16));
             ia = add512 (ia, sixteen);
             ib = add512 (ib, sixteen);
         }
 
         if (numWhole < numGroups)
         {
-            sixteenFromWindows<outputs, windows> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
-                                                  left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (n - k));
+            sixteenSteps<outputs, windows> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
+                                            left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (n - k));
             k = n;
         }
 
@@ -681,7 +699,7 @@ namespace sampleInterpolatorKernels
 
         for (int k = from; k < n; k += 16)
         {
-            sixteenPairs<outputs> (d0, d1, add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps)),
+            sixteenPairs<outputs> (d0, d1, sixteenPositions (add512 (fracs, mul512 (ia, steps)), add512 (fracs, mul512 (ib, steps))),
                                    left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (n - k));
             ia = add512 (ia, sixteen);
             ib = add512 (ib, sixteen);
@@ -716,6 +734,77 @@ namespace sampleInterpolatorKernels
 
         if (k < n)
             avx512PairSteps<outputs> (d0, d1, left, right, k, n, frac, step);
+    }
+
+    /** Sixteen given positions inside the data: read from the windows from the first one's
+        index on where all of the mask's lanes lie close after it and the windows inside the
+        data, in pairs elsewhere.
+    */
+    template <Outputs outputs, typename Sample>
+    KOBU_AVX512_FUNCTION inline void sixteenGiven (const Sample* d0, const Sample* d1, __m512d pa, __m512d pb,
+                                                   float* left, float* right, __mmask16 lanes, int limit) noexcept
+    {
+        const auto p = sixteenPositions (pa, pb);
+        __m512i rel, rel1;
+        const int first = relativeIndices (p, rel, rel1);
+        const __mmask16 below = _mm512_mask_cmplt_epi32_mask (lanes, rel, _mm512_setzero_si512());
+        const __mmask16 pastOne = below | _mm512_mask_cmpgt_epi32_mask (lanes, rel1, _mm512_set1_epi32 (15));
+        const __mmask16 pastTwo = below | _mm512_mask_cmpgt_epi32_mask (lanes, rel1, _mm512_set1_epi32 (31));
+
+        if (pastOne == 0 && first + 15 <= limit)
+            sixteenFromWindows<outputs, 1> (d0, d1, p, first, rel, rel1, left, right, lanes);
+        else if (pastTwo == 0 && first + 31 <= limit)
+            sixteenFromWindows<outputs, 2> (d0, d1, p, first, rel, rel1, left, right, lanes);
+        else
+            sixteenPairs<outputs> (d0, d1, p, left, right, lanes);
+    }
+
+    /** The lanes of the mask whose positions lie inside [0, limit). */
+    KOBU_AVX512_FUNCTION inline __mmask16 lanesInside (__m512d pa, __m512d pb, __mmask16 lanes, __m512d end) noexcept
+    {
+        const __m512d zero = _mm512_setzero_pd();
+        const auto la = (__mmask8) lanes, lb = (__mmask8) (lanes >> 8);
+        const __mmask8 a = _mm512_mask_cmp_pd_mask (_mm512_mask_cmp_pd_mask (la, pa, zero, _CMP_GE_OQ), pa, end, _CMP_LT_OQ);
+        const __mmask8 b = _mm512_mask_cmp_pd_mask (_mm512_mask_cmp_pd_mask (lb, pb, zero, _CMP_GE_OQ), pb, end, _CMP_LT_OQ);
+        return (__mmask16) (a | (b << 8));
+    }
+
+    /** Given positions sixteen at a time up to the first group with one outside the data;
+        returns the samples written.
+    */
+    template <Outputs outputs, typename Sample>
+    KOBU_AVX512_FUNCTION int avx512Positions (const Sample* d0, const Sample* d1, float* left, float* right,
+                                              const double* positions, int n, int limit) noexcept
+    {
+        const __m512d end = _mm512_set1_pd ((double) limit);
+        int k = 0;
+
+        for (; k + 16 <= n; k += 16)
+        {
+            const __m512d pa = _mm512_loadu_pd (positions + k);
+            const __m512d pb = _mm512_loadu_pd (positions + k + 8);
+
+            if (lanesInside (pa, pb, firstLanes (16), end) != firstLanes (16))
+                return k;
+
+            sixteenGiven<outputs> (d0, d1, pa, pb, left + k, outputs == Outputs::left ? nullptr : right + k, firstLanes (16), limit);
+        }
+
+        if (k < n)
+        {
+            // The last few: the lanes past them load nothing.
+            const __mmask16 lanes = firstLanes (n - k);
+            const __m512d pa = _mm512_maskz_loadu_pd ((__mmask8) lanes, positions + k);
+            const __m512d pb = n - k > 8 ? _mm512_maskz_loadu_pd ((__mmask8) (lanes >> 8), positions + k + 8) : _mm512_setzero_pd();
+
+            if (lanesInside (pa, pb, lanes, end) != lanes)
+                return k;
+
+            sixteenGiven<outputs> (d0, d1, pa, pb, left + k, outputs == Outputs::left ? nullptr : right + k, lanes, limit);
+            k = n;
+        }
+
+        return k;
     }
 
    #if defined (__GNUC__) && ! defined (__clang__)
@@ -765,8 +854,15 @@ namespace sampleInterpolatorKernels
                         const double* positions, int numSamples, int limit) noexcept
     {
        #ifdef KOBU_INTERPOLATOR_VECTORS
-        // Given positions have no AVX-512 form: the AVX2 one reads them at that level too.
-        if (level == SampleInterpolator::Level::avx512 || level == SampleInterpolator::Level::avx2)
+        if (level == SampleInterpolator::Level::avx512)
+        {
+            // The group that holds a position outside the data, and those after it, one by one.
+            const int k = avx512Positions<outputs> (d0, d1, left, right, positions, numSamples, limit);
+            return k + checkedPositions<outputs> (d0, d1, left + k, outputs == Outputs::left ? nullptr : right + k,
+                                                  positions + k, numSamples - k, limit);
+        }
+
+        if (level == SampleInterpolator::Level::avx2)
             return avx2Positions<outputs> (d0, d1, left, right, positions, numSamples, limit);
 
         if (level == SampleInterpolator::Level::ssse3)

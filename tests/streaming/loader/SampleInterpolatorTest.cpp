@@ -142,57 +142,66 @@ namespace sampleInterpolatorTest
 
     enum class Channels { mono, shared, stereo };
 
+    /** A constant step, or its positions given one by one (a modulated pitch: jittered), as
+        they come or shuffled in groups of eight.
+    */
+    enum class Positions { step, given, shuffled };
+
     struct Run
     {
         const char* name;
         double frac, step;
         int numSamples, limit;
-        bool givenOrder;        // positions given (a modulated pitch), shuffled in groups
+        Positions positions;
     };
 
     const Run runs[] = {
-        { "unit pitch",                          0.0,    1.0,       512, 4000, false },
-        { "unit pitch with a fraction",          0.731,  1.0,       509, 4000, false },
-        { "slow",                                0.2,    0.25,      512, 4000, false },
-        { "held (zero step)",                    0.5,    0.0,       100, 4000, false },
-        { "one window at most",                  0.99,   0.857,     512, 4000, false },
-        { "just past one window",                0.01,   0.86,      512, 4000, false },
-        { "two windows at most",                 0.99,   1.857,     512, 4000, false },
-        { "just past one window's bound",        0.0,    1.86,      512, 4000, false },
-        { "two windows, nearly full",            0.999,  1.9999,    512, 4000, false },
-        { "past one window's bound, any fraction", 0.37, 0.9373,    512, 4000, false },
-        { "at two windows' bound",               0.0,    2.0,       512, 4000, false },
-        { "past two windows' bound",             0.21,   2.0731,    512, 4000, false },
-        { "two windows ending near the data",    0.6,    1.5,       512, 700, false },
-        { "sixteen in one window at most",       0.99,   0.9333,    512, 4000, false },
-        { "sixteen just past one window",        0.01,   0.934,     512, 4000, false },
-        { "sixteen in two windows at most",      0.999,  1.99999,   512, 4000, false },
-        { "windows stop fitting inside the run", 0.25,   1.0,       512, 290, false },
-        { "one window stops fitting",            0.5,    0.75,      512, 200, false },
-        { "fast, read in pairs",                 0.4,    7.9,       512, 4100, false },
+        { "unit pitch",                          0.0,    1.0,       512, 4000, Positions::step },
+        { "unit pitch with a fraction",          0.731,  1.0,       509, 4000, Positions::step },
+        { "slow",                                0.2,    0.25,      512, 4000, Positions::step },
+        { "held (zero step)",                    0.5,    0.0,       100, 4000, Positions::step },
+        { "one window at most",                  0.99,   0.857,     512, 4000, Positions::step },
+        { "just past one window",                0.01,   0.86,      512, 4000, Positions::step },
+        { "two windows at most",                 0.99,   1.857,     512, 4000, Positions::step },
+        { "just past one window's bound",        0.0,    1.86,      512, 4000, Positions::step },
+        { "two windows, nearly full",            0.999,  1.9999,    512, 4000, Positions::step },
+        { "past one window's bound, any fraction", 0.37, 0.9373,    512, 4000, Positions::step },
+        { "at two windows' bound",               0.0,    2.0,       512, 4000, Positions::step },
+        { "past two windows' bound",             0.21,   2.0731,    512, 4000, Positions::step },
+        { "two windows ending near the data",    0.6,    1.5,       512, 700, Positions::step },
+        { "sixteen in one window at most",       0.99,   0.9333,    512, 4000, Positions::step },
+        { "sixteen just past one window",        0.01,   0.934,     512, 4000, Positions::step },
+        { "sixteen in two windows at most",      0.999,  1.99999,   512, 4000, Positions::step },
+        { "windows stop fitting inside the run", 0.25,   1.0,       512, 290, Positions::step },
+        { "one window stops fitting",            0.5,    0.75,      512, 200, Positions::step },
+        { "fast, read in pairs",                 0.4,    7.9,       512, 4100, Positions::step },
         // Decimal fractions and steps put positions on whole samples and a rounding below them,
         // where the index and the fraction must be exactly the formula's.
-        { "positions onto whole samples, one window", 0.2, 0.6,     512, 4000, false },
-        { "positions onto whole samples, two windows", 0.3, 1.9,    512, 4000, false },
-        { "positions onto whole samples, in pairs", 0.3, 3.3,       512, 4000, false },
-        { "irrational step",                     0.123,  1.0594631, 1000, 4000, false },
-        { "ends inside the run",                 0.3,    1.3,       512, 301, false },
-        { "ends a sample before a window fits",  0.0,    1.0,       512, 263, false },
-        { "ends exactly at the run's end",       0.0,    1.0,       512, 512, false },
-        { "ends at the first position",          0.5,    1.0,       512, 1, false },
-        { "a run shorter than a group",          0.25,   1.3,       5,   4000, false },
-        { "a tail of seven after slow groups",   0.5,    0.5,       23,  4000, false },
-        { "a tail of three at two windows",      0.1,    1.5,       19,  4000, false },
-        { "a tail of one at two windows",        0.1,    1.5,       17,  4000, false },
-        { "a tail read in pairs",                0.3,    3.1,       13,  4000, false },
-        { "a tail of fifteen after slow groups", 0.5,    0.75,      31,  4000, false },
-        { "a tail of fifteen read in pairs",     0.3,    2.5,       47,  4000, false },
-        { "a tail that reads the data's last sample", 0.0, 1.0,     512, 507, false },
-        { "a tail whose last position rounds up", 0.9999999999, 1.0, 12, 4000, false },
-        { "negative step read one by one",       200.5,  -0.75,     512, 4000, false },
-        { "not finite step",                     0.0,    std::numeric_limits<double>::quiet_NaN(), 64, 4000, false },
-        { "given positions in order",            0.37,   1.1,       512, 4000, true },
-        { "given positions leaving the data",    0.37,   1.1,       512, 420, true },
+        { "positions onto whole samples, one window", 0.2, 0.6,     512, 4000, Positions::step },
+        { "positions onto whole samples, two windows", 0.3, 1.9,    512, 4000, Positions::step },
+        { "positions onto whole samples, in pairs", 0.3, 3.3,       512, 4000, Positions::step },
+        { "irrational step",                     0.123,  1.0594631, 1000, 4000, Positions::step },
+        { "ends inside the run",                 0.3,    1.3,       512, 301, Positions::step },
+        { "ends a sample before a window fits",  0.0,    1.0,       512, 263, Positions::step },
+        { "ends exactly at the run's end",       0.0,    1.0,       512, 512, Positions::step },
+        { "ends at the first position",          0.5,    1.0,       512, 1, Positions::step },
+        { "a run shorter than a group",          0.25,   1.3,       5,   4000, Positions::step },
+        { "a tail of seven after slow groups",   0.5,    0.5,       23,  4000, Positions::step },
+        { "a tail of three at two windows",      0.1,    1.5,       19,  4000, Positions::step },
+        { "a tail of one at two windows",        0.1,    1.5,       17,  4000, Positions::step },
+        { "a tail read in pairs",                0.3,    3.1,       13,  4000, Positions::step },
+        { "a tail of fifteen after slow groups", 0.5,    0.75,      31,  4000, Positions::step },
+        { "a tail of fifteen read in pairs",     0.3,    2.5,       47,  4000, Positions::step },
+        { "a tail that reads the data's last sample", 0.0, 1.0,     512, 507, Positions::step },
+        { "a tail whose last position rounds up", 0.9999999999, 1.0, 12, 4000, Positions::step },
+        { "negative step read one by one",       200.5,  -0.75,     512, 4000, Positions::step },
+        { "not finite step",                     0.0,    std::numeric_limits<double>::quiet_NaN(), 64, 4000, Positions::step },
+        { "given positions shuffled",            0.37,   1.1,       512, 4000, Positions::shuffled },
+        { "given positions leaving the data",    0.37,   1.1,       512, 420, Positions::shuffled },
+        { "given positions of a slow pitch",     0.37,   0.6,       512, 4000, Positions::given },
+        { "given positions in two windows",      0.2,    1.8,       509, 4000, Positions::given },
+        { "given positions of a fast pitch",     0.5,    4.5,       512, 4000, Positions::given },
+        { "given positions near the data's end", 0.5,    1.0,       300, 290, Positions::given },
     };
 
     /** One run at the levels given, against the formula: the data of d0 and d1 ends at the
@@ -213,14 +222,15 @@ namespace sampleInterpolatorTest
             for (int i = 0; i < run.numSamples; ++i)
                 positions[(size_t) i] = run.frac + (double) i * run.step;
 
-            if (run.givenOrder)
+            if (run.positions != Positions::step)
             {
-                // A modulated pitch's positions: jittered and out of order within groups of eight.
+                // A modulated pitch's positions: jittered, and out of order within groups of eight.
                 for (auto& p : positions)
                     p += std::uniform_real_distribution<double> (0.0, 0.9) (random);
 
-                for (size_t g = 0; g + 8 <= positions.size(); g += 8)
-                    std::shuffle (positions.begin() + (long) g, positions.begin() + (long) g + 8, random);
+                if (run.positions == Positions::shuffled)
+                    for (size_t g = 0; g + 8 <= positions.size(); g += 8)
+                        std::shuffle (positions.begin() + (long) g, positions.begin() + (long) g + 8, random);
             }
 
             const bool stereo = channels != Channels::mono;
@@ -236,7 +246,7 @@ namespace sampleInterpolatorTest
                 const Sample* p1 = channels == Channels::stereo ? g1.get() : p0;
                 float* r = stereo ? right.data() : nullptr;
 
-                const int count = run.givenOrder
+                const int count = run.positions != Positions::step
                     ? SampleInterpolator::renderPositions (level, p0, p1, left.data(), r, positions.data(), run.numSamples, run.limit)
                     : SampleInterpolator::renderConstantStep (level, p0, p1, left.data(), r, run.numSamples, run.frac, run.step, run.limit);
 
@@ -282,7 +292,8 @@ namespace sampleInterpolatorTest
 
     /** Constant steps drawn around the bounds of the AVX-512 level's windows of sixteen
         positions (14/15 for one window, 2 for two), anywhere below and above them and in
-        tenths, from fractions far into the data, in runs of any length that may end anywhere.
+        tenths, from fractions far into the data, in runs of any length that may end anywhere;
+        some of them as given positions.
     */
     template <typename Sample>
     void checkRandomRuns (Channels channels, Level level)
@@ -320,7 +331,8 @@ namespace sampleInterpolatorTest
             const std::string name = "step " + std::to_string (step) + " from " + std::to_string (frac)
                                    + ", " + std::to_string (numSamples) + " samples below " + std::to_string (limit);
             SCOPED_TRACE (name);
-            const Run run { name.c_str(), frac, step, numSamples, std::min (limit, dataSize - 1), false };
+            const auto given = i % 5 == 4 ? Positions::given : i % 7 == 6 ? Positions::shuffled : Positions::step;
+            const Run run { name.c_str(), frac, step, numSamples, std::min (limit, dataSize - 1), given };
             checkRun (run, channels, d0, d1, { level }, random);
 
             if (::testing::Test::HasFatalFailure())
