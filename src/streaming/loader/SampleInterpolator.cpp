@@ -630,11 +630,6 @@ namespace sampleInterpolatorKernels
         }
     }
 
-    /** Groups of sixteen of the positions frac + k x step (k < n) of a step small enough that
-        each group's samples lie in one window (windows = 1) or two (windows = 2) from its first
-        index on, as long as the group starts below safe: the positions whose windows lie inside
-        the data. The last group may be cut short by n. Returns the samples written.
-    */
     /** The first index of sixteen positions, and every index relative to it. */
     KOBU_AVX512_FUNCTION inline int relativeIndices (const SixteenPositions& p, __m512i& rel, __m512i& rel1) noexcept
     {
@@ -657,6 +652,11 @@ namespace sampleInterpolatorKernels
         sixteenFromWindows<outputs, windows> (d0, d1, p, first, rel, rel1, left, right, lanes);
     }
 
+    /** Groups of sixteen of the positions frac + k x step (k < n) of a step small enough that
+        each group's samples lie in one window (windows = 1) or two (windows = 2) from its first
+        index on, as long as the group starts below safe: the positions whose windows lie inside
+        the data. The last group may be cut short by n. Returns the samples written.
+    */
     template <Outputs outputs, int windows, typename Sample>
     KOBU_AVX512_FUNCTION int avx512WindowSteps (const Sample* d0, const Sample* d1, float* left, float* right,
                                                 int n, int safe, double frac, double step) noexcept
