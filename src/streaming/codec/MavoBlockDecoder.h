@@ -56,9 +56,10 @@ public:
     void setNumBlocks (juce::int64 numBlocks) noexcept      { blockLimit = numBlocks; }
 
     /** Caps the vector instructions the decoder uses (it starts at the best the processor
-        runs). Every level decodes the same samples; a lower one is slower.
+        runs, up to the highest its loops have forms for). Every level decodes the same
+        samples; a lower one is slower.
     */
-    void setVectorLevel (VectorLevel newLevel) noexcept    { vectorLevel = capVectorLevel (newLevel, getBestVectorLevel()); }
+    void setVectorLevel (VectorLevel newLevel) noexcept    { vectorLevel = capVectorLevel (newLevel, getBestLevel()); }
     VectorLevel getVectorLevel() const noexcept             { return vectorLevel; }
 
     Error getError() const noexcept                         { return error; }
@@ -93,7 +94,10 @@ private:
     bool fail (Error e) noexcept;
 
     BitCompressorSet compressors;
-    VectorLevel vectorLevel = getBestVectorLevel();
+    /** The best level of this processor that the decoder's loops have a form for. */
+    static VectorLevel getBestLevel() noexcept              { return capVectorLevel (getBestVectorLevel(), VectorLevel::avx2); }
+
+    VectorLevel vectorLevel = getBestLevel();
     Int16ChannelBuffer cycleBuffer, deltaBuffer;
     std::uint16_t decodedInBlock = 0;
     int writeIndex[2] = {};

@@ -18,9 +18,10 @@ namespace kobu
     Every vector level computes that very arithmetic for every sample, so all levels give the
     same output bit for bit; the level only says how fast. The AVX2 level reads eight positions
     at a time from one or two unaligned windows of the sample where the positions lie close
-    together (the usual pitches), and pairs of samples elsewhere; the SSE2 level (the codec's
-    "ssse3") reads four at a time; the scalar level stays as the fallback for processors
-    without either. getBestLevel() asks the processor at run time.
+    together (the usual pitches), and pairs of samples elsewhere; the AVX-512 level reads
+    sixteen at a time in the same way; the SSE2 level (the codec's "ssse3") reads four at a
+    time; the scalar level stays as the fallback for processors without any. getBestLevel()
+    asks the processor at run time.
 
     A position outside [0, limit) ends the run: the functions return the number of samples
     they wrote (all of them when every position lies inside). limit is the last index that

@@ -127,7 +127,8 @@ TEST (BitCompressorsTest, EveryVectorLevelUnpacksAnyBytesAsTheScalarCodeDoes)
     // foreign bytes (and an address sanitizer would stop it).
     BitCompressorSet set;
     juce::Random random (7);
-    const VectorLevel levels[] = { VectorLevel::ssse3, VectorLevel::avx2 };
+    // avx512 lies above the packers' own forms: it unpacks with the highest they have.
+    const VectorLevel levels[] = { VectorLevel::ssse3, VectorLevel::avx2, VectorLevel::avx512 };
 
     for (int width = 1; width <= 16; ++width)
     {

@@ -183,7 +183,7 @@ TEST (CodecReferenceStream, EveryVectorLevelDecodesTheSamplesOfTheScalarCode)
     // Every packer width, plain and diff sub-blocks, normalised and plain streams, mono and
     // stereo, floats and 16-bit values, whole and windowed reads: the decoder's vector paths
     // against its scalar code. The levels the processor lacks are capped, so they repeat one
-    // that it has.
+    // that it has; avx512 lies above the decoder's own forms and decodes with its highest.
     const struct { const char* signal; std::uint8_t mode; } cases[] = {
         { "widths", 0 }, { "widths", 2 }, { "tone", 0 }, { "tone", 2 }, { "quietsine", 2 }, { "overrange", 2 }, { "noise", 0 },
     };
@@ -199,7 +199,7 @@ TEST (CodecReferenceStream, EveryVectorLevelDecodesTheSamplesOfTheScalarCode)
             const auto bytes = encode (makeReferenceSignal (c.signal, numChannels, numSamples), 44100.0, c.mode);
             const auto scalar = decodedDigest (bytes, numChannels, numSamples, VectorLevel::scalar);
 
-            for (auto level : { VectorLevel::ssse3, VectorLevel::avx2 })
+            for (auto level : { VectorLevel::ssse3, VectorLevel::avx2, VectorLevel::avx512 })
                 EXPECT_EQ (decodedDigest (bytes, numChannels, numSamples, level), scalar) << "level " << (int) level;
         }
     }

@@ -195,7 +195,8 @@ struct OffsetFieldPacking
     }
 
     /** Reads count values, with vector instructions up to the level given (capped by what the
-        processor runs); the values are the same at every level.
+        processor runs, and at avx2, the highest with a form here); the values are the same at
+        every level.
     */
     static void unpack (std::int16_t* dest, const std::uint8_t* source, int count,
                         VectorLevel level = getBestVectorLevel()) noexcept
@@ -210,7 +211,7 @@ struct OffsetFieldPacking
             // Eight values fill whole groups. The bytes present: whole groups and remainder.
             const int numBytes = groups * wordsPerGroup * 2 + 2 * (count - groups * GroupSize);
             int done = 0;
-            level = capVectorLevel (level, getBestVectorLevel());
+            level = capVectorLevel (capVectorLevel (level, getBestVectorLevel()), VectorLevel::avx2);
 
             if (level == VectorLevel::avx2)
                 done = OffsetFieldVectors<Width>::unpackAvx2 (dest, source, groups * GroupSize, numBytes);
