@@ -569,6 +569,28 @@ std::vector<PhraseEvent> makeRepeatedKeys (int numBlocks)
     return phrase;
 }
 
+/** A key started on a second channel, then, in the next block, started and pressed again on
+    the first channel while the older voice plays steadily: the repeat mode decides whether
+    that voice plays on (a note-on retriggers only the voices of its own channel's key) or is
+    killed with every older voice of the key.
+*/
+std::vector<PhraseEvent> makeKeyOnTwoChannels (int numBlocks)
+{
+    std::vector<PhraseEvent> phrase;
+    uint16_t id = 1;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const int key = 57 + b % 4;
+        phrase.push_back ({ b, makeNoteOn (key, id++, 48, 2) });
+        phrase.push_back ({ b, makeNoteOn (50 + b % 7, id++, 232, 3) });
+        phrase.push_back ({ b + 1, makeNoteOn (key, id++, 136, 1) });
+        phrase.push_back ({ b + 1, makeNoteOn (key, id++, 360, 1) });
+    }
+
+    return phrase;
+}
+
 } // namespace voiceRunCases
 
 using namespace voiceRunCases;
@@ -639,6 +661,8 @@ TEST_F (SamplerVoiceRunTest, VoicesRenderedAcrossEventsPlayAsVoicesRenderedPerSp
         { "a repeated key is killed", makeRepeatedKeys (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::KillVoice },
         { "a repeated key is released", makeRepeatedKeys (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::ReleaseVoice },
         { "older voices of a key are killed", makeRepeatedKeys (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::KillOlderVoices },
+        { "a key's voice on another channel plays on", makeKeyOnTwoChannels (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::KillVoice },
+        { "a key's older voice on another channel is killed", makeKeyOnTwoChannels (numBlocks), 60000, false, 10.0f, 8, ModulatorSampler::KillOlderVoices },
     };
 
     for (const auto& c : cases)
