@@ -314,7 +314,7 @@ void ModulatorChain::ModulationBuffers::publishMonophonicValues (bool active, in
         juce::FloatVectorOperations::fill (published + i0, lastMonophonicBase, k);
 }
 
-void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int startSample, int numSamples)
+void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int startSample, int numSamples, const float* heldValue)
 {
     using namespace modulationBufferHelpers;
 
@@ -358,10 +358,11 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
         return;
     }
 
-    calculateModulatedVoiceBlock (voiceIndex, startSample, numSamples, bypassed);
+    calculateModulatedVoiceBlock (voiceIndex, startSample, numSamples, bypassed, heldValue);
 }
 
-void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed)
+void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed,
+                                                                     const float* heldValue)
 {
     using namespace modulationBufferHelpers;
 
@@ -407,6 +408,7 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
         const bool polyInUse = h.anyPolyEnvelopeInUse.load();
         const bool steadyRunPossible = ! ramped && ! combined && ! voiceHook && polyInUse;
         bool runPending = steadyRunPossible;
+        bool runHeld = false;
         float runValue = s;
 
         if (ramped)
@@ -444,9 +446,17 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
 
                 if (runPending)
                 {
-                    fill (voiceValues + i0, runValue, k);
-                    steadyRun = ! mono && ! clipToUnitRange && k > 0;
-                    steadyRunValue = runValue;
+                    // The owner's expansion holds this value already, and neither the display
+                    // nor a connected target reads the run: it need not be written.
+                    runHeld = heldValue != nullptr && ! mono && ! clipToUnitRange && runValue == *heldValue
+                              && voiceIndex != c->getLastStartedVoice() && c->getRuntimeTargetSource().getNumConnections() <= 0;
+
+                    if (! runHeld)
+                    {
+                        fill (voiceValues + i0, runValue, k);
+                        steadyRun = ! mono && ! clipToUnitRange && k > 0;
+                        steadyRunValue = runValue;
+                    }
                 }
 
                 if (mono)
@@ -479,7 +489,15 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
             if (c->isTrackingVoiceEnds() && ! c->isPlaying (voiceIndex))
                 c->markVoiceEnded (voiceIndex);
 
-            valuePointer = voiceValues;
+            if (runHeld)
+            {
+                valuePointer = nullptr;
+                constantValue = *heldValue;
+            }
+            else
+            {
+                valuePointer = voiceValues;
+            }
         }
         else if (mono)
         {
