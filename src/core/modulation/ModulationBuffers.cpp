@@ -560,7 +560,9 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
     // is what the chain delivers.
     deliverConstantWhenActive();
     steadyRun = steadyRun && valuePointer == voiceValues;
-    publishVoiceValues (i0, k);
+
+    if (c->getRuntimeTargetSource().getNumConnections() > 0)
+        publishVoiceValues (i0, k);
 
     if (voiceIndex == c->getLastStartedVoice())
     {
