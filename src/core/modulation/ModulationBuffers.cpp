@@ -314,14 +314,13 @@ void ModulatorChain::ModulationBuffers::publishMonophonicValues (bool active, in
         juce::FloatVectorOperations::fill (published + i0, lastMonophonicBase, k);
 }
 
-void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int startSample, int numSamples, const float* heldValue)
+void ModulatorChain::ModulationBuffers::calculateVoiceSpan (int voiceIndex, int startSample, int numSamples, const float* heldValue)
 {
     using namespace modulationBufferHelpers;
 
     auto* c = chain.get();
-    steadyRun = false;
 
-    if (kind == 1 || c->isVoiceStartOnly() || voiceValues == nullptr)
+    if (c->isVoiceStartOnly() || voiceValues == nullptr)
         return;
 
     if (! juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxNumVoices))

@@ -83,7 +83,14 @@ struct ModulatorChain::ModulationBuffers
         the held value, which is what the expansion of the run would leave. A run that is
         published, or that the chain's display shows, is written as before.
     */
-    void calculateVoiceBlock (int voiceIndex, int startSample, int numSamples, const float* heldValue = nullptr);
+    void calculateVoiceBlock (int voiceIndex, int startSample, int numSamples, const float* heldValue = nullptr)
+    {
+        steadyRun = false;
+
+        // A voice-start-only record has nothing to compute per span: it returns before a call.
+        if (kind != 1)
+            calculateVoiceSpan (voiceIndex, startSample, numSamples, heldValue);
+    }
 
     /** The values of the last computed block, or null when the constant value applies. */
     float* getValues() const noexcept                   { return valuePointer; }
@@ -153,6 +160,9 @@ struct ModulatorChain::ModulationBuffers
     float monophonicValue = 1.0f;
 
 private:
+    /** calculateVoiceBlock() for a record that computes per span. */
+    void calculateVoiceSpan (int voiceIndex, int startSample, int numSamples, const float* heldValue);
+
     /** The part of calculateVoiceBlock() for a chain with something to compute. */
     void calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed, const float* heldValue);
 
