@@ -314,14 +314,13 @@ void ModulatorChain::ModulationBuffers::publishMonophonicValues (bool active, in
         juce::FloatVectorOperations::fill (published + i0, lastMonophonicBase, k);
 }
 
-void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int startSample, int numSamples)
+void ModulatorChain::ModulationBuffers::calculateVoiceSpan (int voiceIndex, int startSample, int numSamples, const float* heldValue)
 {
     using namespace modulationBufferHelpers;
 
     auto* c = chain.get();
-    steadyRun = false;
 
-    if (kind == 1 || c->isVoiceStartOnly() || voiceValues == nullptr)
+    if (c->isVoiceStartOnly() || voiceValues == nullptr)
         return;
 
     if (! juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxNumVoices))
@@ -358,10 +357,11 @@ void ModulatorChain::ModulationBuffers::calculateVoiceBlock (int voiceIndex, int
         return;
     }
 
-    calculateModulatedVoiceBlock (voiceIndex, startSample, numSamples, bypassed);
+    calculateModulatedVoiceBlock (voiceIndex, startSample, numSamples, bypassed, heldValue);
 }
 
-void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed)
+void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed,
+                                                                     const float* heldValue)
 {
     using namespace modulationBufferHelpers;
 
@@ -407,6 +407,7 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
         const bool polyInUse = h.anyPolyEnvelopeInUse.load();
         const bool steadyRunPossible = ! ramped && ! combined && ! voiceHook && polyInUse;
         bool runPending = steadyRunPossible;
+        bool runHeld = false;
         float runValue = s;
 
         if (ramped)
@@ -444,9 +445,17 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
 
                 if (runPending)
                 {
-                    fill (voiceValues + i0, runValue, k);
-                    steadyRun = ! mono && ! clipToUnitRange && k > 0;
-                    steadyRunValue = runValue;
+                    // The owner's expansion holds this value already, and neither the display
+                    // nor a connected target reads the run: it need not be written.
+                    runHeld = heldValue != nullptr && ! mono && ! clipToUnitRange && runValue == *heldValue
+                              && voiceIndex != c->getLastStartedVoice() && c->getRuntimeTargetSource().getNumConnections() <= 0;
+
+                    if (! runHeld)
+                    {
+                        fill (voiceValues + i0, runValue, k);
+                        steadyRun = ! mono && ! clipToUnitRange && k > 0;
+                        steadyRunValue = runValue;
+                    }
                 }
 
                 if (mono)
@@ -479,7 +488,15 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
             if (c->isTrackingVoiceEnds() && ! c->isPlaying (voiceIndex))
                 c->markVoiceEnded (voiceIndex);
 
-            valuePointer = voiceValues;
+            if (runHeld)
+            {
+                valuePointer = nullptr;
+                constantValue = *heldValue;
+            }
+            else
+            {
+                valuePointer = voiceValues;
+            }
         }
         else if (mono)
         {
@@ -542,7 +559,9 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
     // is what the chain delivers.
     deliverConstantWhenActive();
     steadyRun = steadyRun && valuePointer == voiceValues;
-    publishVoiceValues (i0, k);
+
+    if (c->getRuntimeTargetSource().getNumConnections() > 0)
+        publishVoiceValues (i0, k);
 
     if (voiceIndex == c->getLastStartedVoice())
     {

@@ -75,8 +75,22 @@ struct ModulatorChain::ModulationBuffers
     /** Computes the monophonic values of a span (once per span, before the voices). */
     void calculateMonophonicBlock (int startSample, int numSamples);
 
-    /** Computes the values of one voice for a span. */
-    void calculateVoiceBlock (int voiceIndex, int startSample, int numSamples);
+    /** Computes the values of one voice for a span.
+
+        An owner that expands the values to audio rate may pass the value that its expansion
+        of the voice holds (its last expanded value). A run that comes out as that one value
+        throughout is then not written: the value pointer is null and the constant value is
+        the held value, which is what the expansion of the run would leave. A run that is
+        published, or that the chain's display shows, is written as before.
+    */
+    void calculateVoiceBlock (int voiceIndex, int startSample, int numSamples, const float* heldValue = nullptr)
+    {
+        steadyRun = false;
+
+        // A voice-start-only record has nothing to compute per span: it returns before a call.
+        if (kind != 1)
+            calculateVoiceSpan (voiceIndex, startSample, numSamples, heldValue);
+    }
 
     /** The values of the last computed block, or null when the constant value applies. */
     float* getValues() const noexcept                   { return valuePointer; }
@@ -146,8 +160,11 @@ struct ModulatorChain::ModulationBuffers
     float monophonicValue = 1.0f;
 
 private:
+    /** calculateVoiceBlock() for a record that computes per span. */
+    void calculateVoiceSpan (int voiceIndex, int startSample, int numSamples, const float* heldValue);
+
     /** The part of calculateVoiceBlock() for a chain with something to compute. */
-    void calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed);
+    void calculateModulatedVoiceBlock (int voiceIndex, int startSample, int numSamples, bool bypassed, const float* heldValue);
 
     void baseFill (float base, int i0, int k, int numSamples) noexcept;
     void publishMonophonicValues (bool active, int i0, int k) noexcept;

@@ -253,14 +253,6 @@ void ModulatorChain::restoreFromValueTree (const juce::ValueTree& v)
 }
 
 //==============================================================================
-float ModulatorChain::getInitialValue() const noexcept
-{
-    if (explicitInitialValueSet.load())
-        return explicitInitialValue.load();
-
-    return getNeutralValue (getMode());
-}
-
 void ModulatorChain::setInitialValue (float newValue)
 {
     const float stored = getMode() == Pitch ? std::exp2 (newValue / 12.0f) : newValue;

@@ -355,7 +355,10 @@ public:
     float getVoiceStartValue (int voiceIndex) const;
 
     /** The chain's initial value: the explicit one when set, else the neutral value. */
-    float getInitialValue() const noexcept;
+    forcedinline float getInitialValue() const noexcept
+    {
+        return explicitInitialValueSet.load() ? explicitInitialValue.load() : getNeutralValue (getMode());
+    }
 
     /** Sets the initial value (in semitones in Pitch mode); it counts as explicit unless it
         equals the neutral value of the mode.

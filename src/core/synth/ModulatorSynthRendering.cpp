@@ -623,12 +623,18 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
 {
     const int voiceIndex = voice->getVoiceIndex();
 
+    const bool voiceInRange = juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxNumVoices);
+
     for (auto* record : modChains)
     {
-        record->calculateVoiceBlock (voiceIndex, startSample, numSamples);
+        const bool expands = record->expandToAudioRate && voiceInRange;
 
-        if (! record->expandToAudioRate || record->getValues() == nullptr
-            || ! juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxNumVoices))
+        // The expansion below holds the voice's last value: a run of just that value is left
+        // unwritten, and the record hands out the value as its constant.
+        record->calculateVoiceBlock (voiceIndex, startSample, numSamples,
+                                     expands && numSamples >= 8 ? &record->startValues[voiceIndex] : nullptr);
+
+        if (! expands || record->getValues() == nullptr)
             continue;
 
         float& lastValue = record->startValues[voiceIndex];

@@ -8,6 +8,8 @@
 #include "core/events/ControlRateExpansion.h"
 #include "support/AllocationCounter.h"
 
+#include <cstring>
+
 namespace kobu::test
 {
 
@@ -372,6 +374,149 @@ TEST_F (ModulationTest, SteadyEnvelopesDeliverWhatComputingTheirRunsDelivers)
 
         for (bool s : computed.steadyRuns)
             EXPECT_FALSE (s);
+    }
+}
+
+TEST_F (ModulationTest, ARunTheOwnerHoldsIsLeftUnwrittenWithTheSameResult)
+{
+    // Each case runs on twin chains: one is given the value that the owner's expansion holds,
+    // the other is not. After the owner's own step (a steady run equal to the held value
+    // becomes that constant) the value pointer, values, constant, start value, display and
+    // published values must be the same bit for bit. Where the held run is left unwritten,
+    // the buffer keeps what it held before the block.
+    struct Case
+    {
+        const char* name;
+        std::vector<float> envelopeValues;
+        float held;
+        int numSamples;
+        bool passHeld, monophonic, clip, chainShowsVoice, connected, outsideConstant;
+        bool expectUnwritten;
+    };
+
+    const std::vector<Case> cases =
+    {
+        { "the held value",                      { 0.3f },        0.3f,   64, true,  false, false, false, false, false, true },
+        { "two envelopes",                       { 0.5f, 0.5f },  0.25f,  64, true,  false, false, false, false, false, true },
+        { "a whole block",                       { 0.75f },       0.75f, 512, true,  false, false, false, false, false, true },
+        { "an odd span",                         { 0.75f },       0.75f,  20, true,  false, false, false, false, false, true },
+        { "a held negative zero",                { 0.0f },        -0.0f,  64, true,  false, false, false, false, false, true },
+        { "no held value given",                 { 0.3f },        0.3f,   64, false, false, false, false, false, false, false },
+        { "another held value",                  { 0.3f },        0.5f,   64, true,  false, false, false, false, false, false },
+        { "a span shorter than a value",         { 0.3f },        0.3f,    4, true,  false, false, false, false, false, false },
+        { "monophonic values",                   { 0.3f },        0.3f,   64, true,  true,  false, false, false, false, false },
+        { "clipped values",                      { 1.5f },        1.5f,   64, true,  false, true,  false, false, false, false },
+        { "the chain's displayed voice",         { 0.0f },        -0.0f,  64, true,  false, false, true,  false, false, false },
+        { "a connected target",                  { 0.0f },        -0.0f,  64, true,  false, false, false, true,  false, false },
+        { "an outside constant",                 { 0.3f },        0.3f,   64, true,  false, false, false, false, true,  true },
+    };
+
+    constexpr int voice = 3, otherVoice = 5, numSpans = 3;
+    constexpr float sentinel = 7.0f;
+
+    auto bitsOf = [] (const float* data, int first, int count)
+    {
+        std::vector<uint32_t> bits ((size_t) count);
+
+        if (count > 0)
+            std::memcpy (bits.data(), data + first, sizeof (float) * (size_t) count);
+
+        return bits;
+    };
+
+    auto bitOf = [&] (float v) { return bitsOf (&v, 0, 1)[0]; };
+
+    struct Run
+    {
+        std::vector<std::vector<uint32_t>> values, published;
+        std::vector<uint32_t> constants, starts, displays;
+        std::vector<bool> unwritten;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto render = [&] (bool giveHeld)
+        {
+            BufferFixture f (mc, Modulation::Gain);
+            std::vector<TestEnvelope*> envelopes;
+
+            for (size_t i = 0; i < c.envelopeValues.size(); ++i)
+            {
+                auto* e = f.owner.add (0, new TestEnvelope (&mc, "E" + juce::String ((int) i), 8));
+                e->setIntensity (1.0f);
+                e->prepareToPlay (48000.0, 512);
+                e->values.assign (8, c.envelopeValues[i]);
+                e->steady = true;
+                envelopes.push_back (e);
+            }
+
+            if (c.monophonic)
+                f.owner.add (0, new TestTimeVariant (&mc, "LFO"))->value = 0.5f;
+
+            f.record().clipToUnitRange = c.clip;
+
+            auto& source = f.chain().getRuntimeTargetSource();
+
+            if (c.connected)
+                source.connect();
+
+            f.record().startVoice (voice);
+            f.record().startVoice (otherVoice);
+
+            // The chain's display may follow another voice than the envelopes' do.
+            if (c.chainShowsVoice)
+                f.chain().setLastStartedVoice (voice);
+
+            if (c.outsideConstant)
+                f.chain().setConstantValue (true, 0.125f);
+
+            float held = c.held;
+            Run run;
+
+            for (int span = 0; span < numSpans; ++span)
+            {
+                const int startSample = span * c.numSamples;
+                const int i0 = startSample / 8, k = c.numSamples / 8;
+
+                auto* buffer = f.record().getVoiceValues();
+                std::fill (buffer + i0, buffer + i0 + k, sentinel);
+
+                f.record().calculateMonophonicBlock (startSample, c.numSamples);
+                f.record().calculateVoiceBlock (voice, startSample, c.numSamples, giveHeld && c.passHeld ? &held : nullptr);
+
+                if (float steady; c.numSamples >= 8 && f.record().getValues() != nullptr && f.record().isSteadyRun (steady)
+                                  && steady == held)
+                {
+                    f.record().constantValue = held;
+                    f.record().clearValuePointer();
+                }
+
+                const float* values = f.record().getValues();
+                run.values.push_back (values != nullptr ? bitsOf (values, i0, k) : std::vector<uint32_t>());
+                run.constants.push_back (bitOf (f.record().constantValue));
+                run.starts.push_back (bitOf (f.record().voiceStartValues[voice]));
+                run.displays.push_back (bitOf (f.chain().getDisplayValue (1)));
+                run.published.push_back (c.connected ? bitsOf (source.getPublishedValues(), i0, k) : std::vector<uint32_t>());
+                run.unwritten.push_back (k > 0 && bitsOf (buffer, i0, k) == std::vector<uint32_t> ((size_t) k, bitOf (sentinel)));
+            }
+
+            return run;
+        };
+
+        const auto given = render (true);
+        const auto notGiven = render (false);
+
+        EXPECT_EQ (given.values, notGiven.values);
+        EXPECT_EQ (given.constants, notGiven.constants);
+        EXPECT_EQ (given.starts, notGiven.starts);
+        EXPECT_EQ (given.displays, notGiven.displays);
+        EXPECT_EQ (given.published, notGiven.published);
+        EXPECT_EQ (given.unwritten, std::vector<bool> ((size_t) numSpans, c.expectUnwritten));
+
+        for (bool u : notGiven.unwritten)
+            EXPECT_FALSE (u);
     }
 }
 
