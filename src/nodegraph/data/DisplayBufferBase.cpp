@@ -57,7 +57,7 @@ void display_buffer_base<EnableBuffer>::prepare (PrepareSpecs specs)
 }
 
 template <bool EnableBuffer>
-void display_buffer_base<EnableBuffer>::updateBuffer (double value, int numSamples) noexcept
+void display_buffer_base<EnableBuffer>::writeConstantToRing (double value, int numSamples) noexcept
 {
     auto* rb = ringBuffer.get();
 

@@ -38,8 +38,15 @@ public:
     /** Asks the ring for this node's kind of property object (a plain display here). */
     virtual void requestPropertyType (kobu::SimpleRingBuffer& buffer)  { buffer.setRequestedPropertyType (plainPropertyType); }
 
-    /** Writes the value numSamples times. Audio thread: never waits, never allocates. */
-    void updateBuffer (double value, int numSamples) noexcept KOBU_NONBLOCKING;
+    /** Writes the value numSamples times. Audio thread: never waits, never allocates. A node
+        without a buffer (as in a compiled network that gives it no data) returns here, inline
+        in its frame, without a call.
+    */
+    void updateBuffer (double value, int numSamples) noexcept KOBU_NONBLOCKING
+    {
+        if (ringBuffer != nullptr)
+            writeConstantToRing (value, numSamples);
+    }
 
     /** Writes a block of values as one channel, under the same rules as updateBuffer(). */
     void updateBuffer (const float* values, int numSamples) noexcept KOBU_NONBLOCKING;
@@ -50,6 +57,9 @@ public:
 protected:
     kobu::SimpleRingBuffer::Ptr ringBuffer;
     PrepareSpecs preparedSpecs;
+
+private:
+    void writeConstantToRing (double value, int numSamples) noexcept KOBU_NONBLOCKING;
 };
 
 extern template class display_buffer_base<true>;

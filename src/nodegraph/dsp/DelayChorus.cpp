@@ -170,15 +170,18 @@ void DelayChorus::makeDelayTimes (int numSamples) noexcept
         juce::FloatVectorOperations::multiply (d, oscVolume.getTargetValue(), numSamples);
     }
 
-    // The delay in samples, and the whole and fractional parts that the line reads at.
+    // The delay in samples, and the whole and fractional parts that the line reads at. The
+    // delay is held within 0 ... the line's length (a time that is not a number becomes the
+    // 1 ms floor first), so truncation gives its floor.
     const float upperLimit = (float) (totalSize - 1);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto lfo = juce::jmax (1.0f, maximumDelayModulation * d[i] + centreDelay);
         const auto delay = juce::jlimit (0.0f, upperLimit, (float) (lfo * sampleRate / 1000.0));
-        delayInts[(size_t) i] = (int) std::floor (delay);
-        delayFracs[(size_t) i] = delay - (float) delayInts[(size_t) i];
+        const auto whole = (int) delay;
+        delayInts[(size_t) i] = whole;
+        delayFracs[(size_t) i] = delay - (float) whole;
     }
 }
 

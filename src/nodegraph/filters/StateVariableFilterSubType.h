@@ -45,47 +45,28 @@ public:
 
     void processBlock (float* const* channels, int numChannels, int startSample, int numSamples) noexcept
     {
-        if (! juce::isPositiveAndBelow (mode, 5))
-            return;
-
-        if (numChannels == 2 && channels[0] != channels[1])
+        switch (mode)
         {
-            // A stereo pair sample by sample: each channel's recursion waits on its own last
-            // result, so the two take turns rather than one running after the other.
-            auto left = state[0], right = state[1];
-            auto* l = channels[0] + startSample;
-            auto* r = channels[1] + startSample;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                l[i] = processSample (left, l[i]);
-                r[i] = processSample (right, r[i]);
-            }
-
-            state[0] = left;
-            state[1] = right;
-            return;
-        }
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto s = state[(size_t) c];   // a local copy, kept in registers while d is written
-            auto* d = channels[c] + startSample;
-
-            for (int i = 0; i < numSamples; ++i)
-                d[i] = processSample (s, d[i]);
-
-            state[(size_t) c] = s;
+            case 0:  processBlockIn<0> (channels, numChannels, startSample, numSamples); break;
+            case 1:  processBlockIn<1> (channels, numChannels, startSample, numSamples); break;
+            case 2:  processBlockIn<2> (channels, numChannels, startSample, numSamples); break;
+            case 3:  processBlockIn<3> (channels, numChannels, startSample, numSamples); break;
+            case 4:  processBlockIn<4> (channels, numChannels, startSample, numSamples); break;
+            default: break;
         }
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        if (! juce::isPositiveAndBelow (mode, 5))
-            return;
-
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] = processSample (state[(size_t) c], frame[c]);
+        switch (mode)
+        {
+            case 0:  processFrameIn<0> (frame, numChannels); break;
+            case 1:  processFrameIn<1> (frame, numChannels); break;
+            case 2:  processFrameIn<2> (frame, numChannels); break;
+            case 3:  processFrameIn<3> (frame, numChannels); break;
+            case 4:  processFrameIn<4> (frame, numChannels); break;
+            default: break;
+        }
     }
 
     /** The damping of the core (1 at Q 0, 0.0101 at the highest Q). */
@@ -106,9 +87,53 @@ private:
         float z1 = 0.0f, z2 = 0.0f, previousInput = 0.0f;
     };
 
-    float processSample (ChannelState& s, float x) const noexcept
+    /** A block in one mode, the mode taken once for the whole block. */
+    template <int Mode>
+    void processBlockIn (float* const* channels, int numChannels, int startSample, int numSamples) noexcept
     {
-        if (mode == 4)
+        if (numChannels == 2 && channels[0] != channels[1])
+        {
+            // A stereo pair sample by sample: each channel's recursion waits on its own last
+            // result, so the two take turns rather than one running after the other.
+            auto left = state[0], right = state[1];
+            auto* l = channels[0] + startSample;
+            auto* r = channels[1] + startSample;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                l[i] = processSample<Mode> (left, l[i]);
+                r[i] = processSample<Mode> (right, r[i]);
+            }
+
+            state[0] = left;
+            state[1] = right;
+            return;
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto s = state[(size_t) c];   // a local copy, kept in registers while d is written
+            auto* d = channels[c] + startSample;
+
+            for (int i = 0; i < numSamples; ++i)
+                d[i] = processSample<Mode> (s, d[i]);
+
+            state[(size_t) c] = s;
+        }
+    }
+
+    template <int Mode>
+    void processFrameIn (float* frame, int numChannels) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = processSample<Mode> (state[(size_t) c], frame[c]);
+    }
+
+    /** One sample of one channel; inline in the loops, so that the state stays in registers. */
+    template <int Mode>
+    forcedinline float processSample (ChannelState& s, float x) const noexcept
+    {
+        if constexpr (Mode == 4)
         {
             const auto hp = (x - h * s.z1 - s.z2) * N;
             const auto bp = s.z1 + ag * hp;
@@ -117,21 +142,24 @@ private:
             s.z2 = ag * bp + lp;
             return x - 4.0f * R * bp;
         }
-
-        const auto v = x + s.previousInput - 2.0f * s.z2;
-        const auto z1 = s.z1 + G * v - c1 * s.z1;
-        const auto z2 = s.z2 + c3 * s.z1 + c2 * v;
-
-        s.z1 = z1;
-        s.z2 = z2;
-        s.previousInput = x;
-
-        switch (mode)
+        else
         {
-            case 0:  return z2;
-            case 1:  return x - k * z1 - z2;
-            case 2:  return z1;
-            default: return x - k * z1;
+            const auto v = x + s.previousInput - 2.0f * s.z2;
+            const auto z1 = s.z1 + G * v - c1 * s.z1;
+            const auto z2 = s.z2 + c3 * s.z1 + c2 * v;
+
+            s.z1 = z1;
+            s.z2 = z2;
+            s.previousInput = x;
+
+            if constexpr (Mode == 0)
+                return z2;
+            else if constexpr (Mode == 1)
+                return x - k * z1 - z2;
+            else if constexpr (Mode == 2)
+                return z1;
+            else
+                return x - k * z1;
         }
     }
 

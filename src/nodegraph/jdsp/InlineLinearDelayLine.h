@@ -19,6 +19,9 @@ namespace vantra::jdsp
     samples and a fraction; the output value1 + fraction * (value2 - value1) of the two samples
     around the read position; the buffer's sizing (a smaller maximum keeps the allocation) and
     clearing. A line can stand in for JUCE's wherever a node is templated on the delay class.
+    Where JUCE steps its positions and folds the read index with an integer division, this line
+    compares and subtracts: every position stays within the ring, and the read index within
+    twice its size, so both give the same index.
 
     Memory: prepare() and a larger maximum than any before allocate; a smaller or equal one, the
     delay and the processing never do.
@@ -67,7 +70,7 @@ public:
     {
         const auto upperLimit = (float) getMaximumDelayInSamples();
         delay = juce::jlimit (0.0f, upperLimit, newDelayInSamples);
-        delayInt = static_cast<int> (std::floor (delay));
+        delayInt = static_cast<int> (delay);   // the clamped delay is not negative: floor it by truncation
         delayFrac = delay - (float) delayInt;
     }
 
@@ -78,8 +81,9 @@ public:
     //==============================================================================
     void pushSample (int channel, float sample) noexcept
     {
-        bufferData.setSample (channel, writePos[(size_t) channel], sample);
-        writePos[(size_t) channel] = (writePos[(size_t) channel] + totalSize - 1) % totalSize;
+        auto& position = writePos[(size_t) channel];
+        bufferData.setSample (channel, position, sample);
+        position = stepBack (position);
     }
 
     float popSample (int channel, float delayInSamples = -1.0f, bool updateReadPointer = true) noexcept
@@ -90,10 +94,21 @@ public:
         auto index1 = readPos[(size_t) channel] + delayInt;
         auto index2 = index1 + 1;
 
+        // The read position lies in the ring and the delay, once set, below its size, so one
+        // subtraction folds each index as the division would. Only a maximum made smaller
+        // after the delay was set (which leaves that delay as it was) needs the division.
         if (index2 >= totalSize)
         {
-            index1 %= totalSize;
-            index2 %= totalSize;
+            if (index2 < 2 * totalSize)
+            {
+                index1 = index1 >= totalSize ? index1 - totalSize : index1;
+                index2 -= totalSize;
+            }
+            else
+            {
+                index1 %= totalSize;
+                index2 %= totalSize;
+            }
         }
 
         const auto value1 = bufferData.getSample (channel, index1);
@@ -101,7 +116,7 @@ public:
         const auto result = value1 + delayFrac * (value2 - value1);
 
         if (updateReadPointer)
-            readPos[(size_t) channel] = (readPos[(size_t) channel] + totalSize - 1) % totalSize;
+            readPos[(size_t) channel] = stepBack (readPos[(size_t) channel]);
 
         return result;
     }
@@ -135,6 +150,9 @@ public:
     }
 
 private:
+    /** The position before one in the ring, which is written backwards. */
+    int stepBack (int position) const noexcept          { return (position == 0 ? totalSize : position) - 1; }
+
     juce::AudioBuffer<float> bufferData;
     std::vector<int> writePos, readPos;
     double sampleRate = 44100.0;

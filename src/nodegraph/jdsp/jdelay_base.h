@@ -279,18 +279,16 @@ private:
         line.setDelay (juce::jlimit (0.0f, (float) line.getMaximumDelayInSamples(), requested));
     }
 
-    /** Puts the changes posted for a line in force, the limit first. */
-    void takePending (DelayType& line) noexcept
+    /** Puts the changes posted for a line in force, the limit first. A limit is rare and
+        clears the line, so it is taken apart from the delay, which a modulator may post before
+        every frame and which stays inline in the frame.
+    */
+    forcedinline void takePending (DelayType& line) noexcept
     {
         const auto voice = (size_t) this->indexOf (line);
 
         if (pendingLimitSamples[voice].load (std::memory_order_relaxed) >= 0)
-        {
-            const auto n = pendingLimitSamples[voice].exchange (-1, std::memory_order_acquire);
-
-            if (n >= 0)
-                applyLimit (line, juce::jmin (n, roomOf[voice]));
-        }
+            takePendingLimit (line, voice);
 
         // The delay posted last stays posted: putting it in force again would change nothing,
         // so it is taken only while it differs from the one in force. A modulator that posts
@@ -299,6 +297,14 @@ private:
 
         if (s >= 0.0f && s != requestedDelayOf[voice])
             applyDelay (line, s);
+    }
+
+    [[gnu::noinline]] void takePendingLimit (DelayType& line, size_t voice) noexcept
+    {
+        const auto n = pendingLimitSamples[voice].exchange (-1, std::memory_order_acquire);
+
+        if (n >= 0)
+            applyLimit (line, juce::jmin (n, roomOf[voice]));
     }
 
     void processLine (DelayType& line, float* const* channels, int numChannels, int numSamples) noexcept

@@ -69,6 +69,8 @@ const LineCase lineCases[] = {
     { "reset halfway", 200, 2, [] (int i) { return 100.0f + 50.0f * std::sin (0.01f * (float) i); }, 700 },
     { "smaller maximum halfway", 400, 2, [] (int i) { return 150.25f + 0.1f * (float) (i % 100); }, -1, 600, 120 },
     { "larger maximum halfway", 100, 1, [] (int i) { return 90.5f + 0.01f * (float) i; }, -1, 500, 900 },
+    { "smaller maximum under a delay set before", 400, 2, [] (int i) { return i == 0 ? 150.5f : none; }, -1, 600, 40 },
+    { "smaller maximum under a delay just past it", 400, 1, [] (int i) { return i == 0 ? 57.75f : none; }, -1, 300, 40 },
     { "delay given to popSample", 300, 2, [] (int i) { return 10.0f + 0.37f * (float) (i % 500); }, -1, -1, 0, true },
 };
 
