@@ -89,6 +89,17 @@ public:
 
     JobStatus run() override;
 
+    /** Starts loading the members that a span reads into the cache (see
+        ModulatorSynthVoice::prefetchRenderState()). Changes nothing.
+    */
+    void prefetchRenderState() const noexcept
+    {
+       #if defined (__GNUC__)
+        __builtin_prefetch (&sound);
+        __builtin_prefetch (&entireSampleLoaded);
+       #endif
+    }
+
 private:
     /** Gives the sound's file back on the loading thread once no voice streams from it. */
     class Unmapper : public SampleThreadPool::Job
@@ -123,27 +134,29 @@ private:
     Unmapper unmapper { *this };
     juce::CriticalSection lock;
 
-    std::atomic<int> readMode { 0 };
     static inline std::atomic<juce::int64> numLateBuffers { 0 };
 
+    // What the voice's every span reads, side by side (prefetchRenderState()).
+    std::atomic<StreamingSamplerSound*> sound { nullptr };
+    std::atomic<const mavo::MavoSampleBuffer*> readBuffer { nullptr };
+    std::atomic<mavo::MavoSampleBuffer*> writeBuffer { nullptr };
+    double readIndexDouble = 0.0;
+    double lastSwapPosition = 0.0;
+    std::atomic<int> readMode { 0 };
     std::atomic<bool> switchToReleaseStart { false };
-    std::atomic<bool> nonRealtime { false };
     std::atomic<bool> isReadingFromDisk { false };
+    bool entireSampleLoaded = false;
+
+    std::atomic<bool> nonRealtime { false };
     std::atomic<bool> cancelled { false };
     std::atomic<bool> buffersNeedClearing { false };    // made and not yet cleared: cleared at the next note
 
-    double readIndexDouble = 0.0;
-    double lastSwapPosition = 0.0;
-    std::atomic<StreamingSamplerSound*> sound { nullptr };
     int bufferSize = 4096;
     int minimumBufferSize = 0;
     std::atomic<int> positionInSampleFile { 0 };
-    bool entireSampleLoaded = false;
     std::atomic<bool> countedAsVoice { false };
 
     std::unique_ptr<mavo::MavoSampleBuffer> b1, b2;
-    std::atomic<const mavo::MavoSampleBuffer*> readBuffer { nullptr };
-    std::atomic<mavo::MavoSampleBuffer*> writeBuffer { nullptr };
 
     std::atomic<float> diskUsage { 0.0f };
     double lastCallToRequestData = 0.0;
