@@ -253,8 +253,12 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
         applyDeferredGains (startSample, numSamples);
     }
 
-    applyEventGain (startSample, numSamples);
-    applyKillFade (startSample, numSamples);
+    // Most spans play at a steady event gain of 1, without a kill fade: nothing to apply.
+    if (volumeFade.isRunning() || eventGain != 1.0f)
+        applyEventGain (startSample, numSamples);
+
+    if (killed)
+        applyKillFade (startSample, numSamples);
 
     // The usual case, a stereo span into a buffer that holds sound already, adds both channels
     // in one plain loop: the spans between events are often a few samples long, too short for

@@ -593,7 +593,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     // Where nothing after them reads the span (a low-pass envelope, voice effects), its last
     // gains are left to the mix, which applies them as it adds the span.
-    const bool deferGains = ! lowPass && ! hasPolyphonicEffects();
+    const bool withEffects = hasPolyphonicEffects();
+    const bool deferGains = ! lowPass && ! withEffects;
     const bool deferValues = deferGains && gains != nullptr && ! fadeVaries && ! hasGroupLayerGains();
 
     if (gains != nullptr && ! deferValues)
@@ -606,7 +607,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), scratch.getReadPointer (1), numSamples);
 
-    const float layerGain = applyGroupLayerGain (*sound, startSample, numSamples);
+    const float layerGain = hasGroupLayerGains() ? applyGroupLayerGain (*sound, startSample, numSamples) : 1.0f;
 
     const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
     const float constantGainMod = gains != nullptr ? 1.0f : owner->getConstantGainModValue();
@@ -632,7 +633,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         applyLowPassEnvelope (uptimeBefore, startSample, numSamples);
 
     firstBlock = false;
-    renderPolyphonicEffects (startSample, numSamples);
+
+    if (withEffects)
+        renderPolyphonicEffects (startSample, numSamples);
 
     if (sampler->getLastStartedVoice() == this)
         updateDisplayedPosition (wrapper);

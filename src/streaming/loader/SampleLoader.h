@@ -38,7 +38,22 @@ public:
     /** Moves to the voice's position (samples after the sample start). False when the data
         did not arrive in time; the write buffer is then cleared.
     */
-    bool advanceReadIndex (double uptime) KOBU_NONBLOCKING;
+    bool advanceReadIndex (double uptime) KOBU_NONBLOCKING
+    {
+        // The usual span stays in the buffer it reads, with no switch to the release start.
+        if (sound.load() != nullptr && ! switchToReleaseStart.load (std::memory_order_relaxed))
+        {
+            const double index = uptime - lastSwapPosition;
+
+            if (index < (double) readBuffer.load()->getNumSamples())
+            {
+                readIndexDouble = index;
+                return true;
+            }
+        }
+
+        return moveReadIndex (uptime);
+    }
 
     /** How often, in this process, the data of a voice came too late (advanceReadIndex()
         failed because the loading thread had not started on the part): each such failure ends
@@ -55,7 +70,20 @@ public:
         int offset = 0;
     };
 
-    ReadPosition getBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING;
+    ReadPosition getBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING
+    {
+        // The usual span lies inside the read buffer.
+        if (auto* s = sound.load(); ! (entireSampleLoaded && s != nullptr && readsThroughSound (*s)))
+        {
+            auto* r = readBuffer.load();
+            const double i = readIndexDouble;
+
+            if ((int) (i + numSamplesNeeded) + 1 < r->getNumSamples())
+                return { r, (int) i };
+        }
+
+        return assembleBufferForRead (temp, numSamplesNeeded);
+    }
 
     /** Ends the note: the sound's file is given back through the unmapper. */
     void reset() KOBU_NONBLOCKING;
@@ -116,6 +144,11 @@ private:
         SampleLoader& loader;
     };
 
+    /** advanceReadIndex() and getBufferForRead() beyond their usual case: the switch to the
+        release start, the swap of the buffers, a loop in memory, a span across the buffer's end.
+    */
+    bool moveReadIndex (double uptime) KOBU_NONBLOCKING;
+    ReadPosition assembleBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING;
     bool requestNextPart() noexcept;
     void assertBufferSize();
     void releaseSound (StreamingSamplerSound* s) noexcept;
@@ -127,7 +160,11 @@ private:
     /** A looping sound with a release start that is wholly in memory keeps its plain sample
         there; the voice reads it through the sound, which applies the loop.
     */
-    static bool readsThroughSound (const StreamingSamplerSound& s) noexcept;
+    static bool readsThroughSound (const StreamingSamplerSound& s) noexcept
+    {
+        return s.isLoopEnabled() && s.getLoopEnd() > s.getLoopStart() && s.isReleaseStartActive();
+    }
+
     static double now() noexcept;
 
     SampleThreadPool* pool;
