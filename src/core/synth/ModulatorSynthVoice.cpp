@@ -43,6 +43,59 @@ void addStereoSpan (float* left, float* right, const float* sourceLeft, const fl
         r[i] += sr[i];
     }
 }
+
+template <bool withValues, bool withGain, bool withEventGain>
+inline __attribute__ ((always_inline)) void addGainedSpan (float* output, const float* source, const float* values, float gain,
+                                                           float eventGain, int numSamples) noexcept
+{
+    float* __restrict out = output;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Each multiplication rounds on its own, in the order of the passes it replaces, and a
+        // statement of its own keeps the compiler from joining any of them to the add.
+        float y = source[i];
+
+        if constexpr (withValues)
+            y = y * values[i];
+
+        if constexpr (withGain)
+            y = y * gain;
+
+        if constexpr (withEventGain)
+            y = y * eventGain;
+
+        out[i] += y;
+    }
+}
+
+/** Adds one channel of a span times its deferred gains and a constant event gain: the
+    per-sample values (unless null), then the channel's gain, then the event gain, each left
+    out where the pass it replaces was left out (a gain of 1).
+*/
+#ifdef KOBU_VOICE_ADD_CLONES
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void addGainedSpan (float* output, const float* source, const float* values, float gain, float eventGain, int numSamples) noexcept
+{
+    const bool withGain = gain != 1.0f;
+    const bool withEvent = eventGain != 1.0f;
+
+    if (values != nullptr)
+    {
+        if (withGain && withEvent)  addGainedSpan<true, true, true>    (output, source, values, gain, eventGain, numSamples);
+        else if (withGain)          addGainedSpan<true, true, false>   (output, source, values, gain, eventGain, numSamples);
+        else if (withEvent)         addGainedSpan<true, false, true>   (output, source, values, gain, eventGain, numSamples);
+        else                        addGainedSpan<true, false, false>  (output, source, values, gain, eventGain, numSamples);
+    }
+    else
+    {
+        if (withGain && withEvent)  addGainedSpan<false, true, true>   (output, source, values, gain, eventGain, numSamples);
+        else if (withGain)          addGainedSpan<false, true, false>  (output, source, values, gain, eventGain, numSamples);
+        else if (withEvent)         addGainedSpan<false, false, true>  (output, source, values, gain, eventGain, numSamples);
+        else                        addGainedSpan<false, false, false> (output, source, values, gain, eventGain, numSamples);
+    }
+}
 } // namespace
 
 ModulatorSynthVoice::ModulatorSynthVoice (ModulatorSynth* ownerSynth)
@@ -172,13 +225,40 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
         return;
 
     monoSpan = false;
+    deferredGains.pending = false;
     calculateBlock (startSample, numSamples);
 
     applyStopPosition();
-    applyEventGain (startSample, numSamples);
-    applyKillFade (startSample, numSamples);
 
     const int numChannels = juce::jmin (outputBuffer.getNumChannels(), voiceBuffer.getNumChannels());
+
+    // Deferred gains, a constant event gain and the add in one pass over the span: without a
+    // volume or kill fade (a gain of 0 starts the kill fade), into a buffer that holds sound.
+    if (deferredGains.pending)
+    {
+        const float g = eventGain;
+
+        if (numChannels == 2 && voiceBuffer.getNumChannels() == 2 && ! monoSpan && ! outputBuffer.hasBeenCleared()
+            && ! volumeFade.isRunning() && ! killed && g != 0.0f)
+        {
+            deferredGains.pending = false;
+            addGainedSpan (outputBuffer.getWritePointer (0, startSample), voiceBuffer.getReadPointer (0, startSample),
+                           deferredGains.values, deferredGains.left, g, numSamples);
+            addGainedSpan (outputBuffer.getWritePointer (1, startSample), voiceBuffer.getReadPointer (1, startSample),
+                           deferredGains.values, deferredGains.right, g, numSamples);
+            checkRelease();
+            return;
+        }
+
+        applyDeferredGains (startSample, numSamples);
+    }
+
+    // Most spans play at a steady event gain of 1, without a kill fade: nothing to apply.
+    if (volumeFade.isRunning() || eventGain != 1.0f)
+        applyEventGain (startSample, numSamples);
+
+    if (killed)
+        applyKillFade (startSample, numSamples);
 
     // The usual case, a stereo span into a buffer that holds sound already, adds both channels
     // in one plain loop: the spans between events are often a few samples long, too short for
@@ -204,7 +284,9 @@ void ModulatorSynthVoice::renderForContainer (int startSample, int numSamples) n
         return;
 
     monoSpan = false;
+    deferredGains.pending = false;
     calculateBlock (startSample, numSamples);
+    applyDeferredGains (startSample, numSamples);
     applyKillFade (startSample, numSamples);
 
     if (monoSpan && voiceBuffer.getNumChannels() > 1)
@@ -376,8 +458,42 @@ void ModulatorSynthVoice::applyGainModulation (int startSample, int numSamples, 
 
 void ModulatorSynthVoice::renderPolyphonicEffects (int startSample, int numSamples)
 {
-    if (auto* fx = owner->getEffectChain(); fx != nullptr && ! fx->isBypassed() && ! fx->getVoiceEffects().isEmpty())
-        fx->renderVoice (voiceIndex, voiceBuffer, startSample, numSamples);
+    if (hasPolyphonicEffects())
+        owner->getEffectChain()->renderVoice (voiceIndex, voiceBuffer, startSample, numSamples);
+}
+
+bool ModulatorSynthVoice::hasPolyphonicEffects() const noexcept
+{
+    auto* fx = owner->getEffectChain();
+    return fx != nullptr && ! fx->isBypassed() && ! fx->getVoiceEffects().isEmpty();
+}
+
+void ModulatorSynthVoice::deferSpanGains (const float* values, float leftGain, float rightGain) noexcept
+{
+    deferredGains = { values, leftGain, rightGain, true };
+}
+
+void ModulatorSynthVoice::applyDeferredGains (int startSample, int numSamples) noexcept
+{
+    if (! deferredGains.pending)
+        return;
+
+    deferredGains.pending = false;
+
+    if (numSamples <= 0 || voiceBuffer.getNumChannels() < 2)
+        return;
+
+    float* channels[2] = { voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample) };
+
+    if (deferredGains.values != nullptr)
+        for (auto* c : channels)
+            juce::FloatVectorOperations::multiply (c, deferredGains.values, numSamples);
+
+    if (deferredGains.left != 1.0f)
+        juce::FloatVectorOperations::multiply (channels[0], deferredGains.left, numSamples);
+
+    if (deferredGains.right != 1.0f)
+        juce::FloatVectorOperations::multiply (channels[1], deferredGains.right, numSamples);
 }
 
 const float* ModulatorSynthVoice::getPitchValues() const noexcept

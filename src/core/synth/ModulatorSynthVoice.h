@@ -167,9 +167,10 @@ public:
 
     /** Starts loading the members that rendering a span reads into the cache. The voices lie
         apart in memory and the samples each one streams push the others out: the owner calls
-        it for the next voice while it renders one. Changes nothing.
+        it for the next voice while it renders one. Changes nothing. A subclass whose span
+        reads members of its own adds them, calling this first.
     */
-    void prefetchRenderState() const noexcept;
+    virtual void prefetchRenderState() const noexcept;
 
     /** The position in the current block up to which the owner has rendered the voice. */
     int getRenderedUpTo() const noexcept                        { return renderedUpTo; }
@@ -247,6 +248,21 @@ protected:
     /** Lets the owner's voice effects render this voice's buffer for the span. */
     void renderPolyphonicEffects (int startSample, int numSamples);
 
+    /** Whether renderPolyphonicEffects() has effects to render. */
+    bool hasPolyphonicEffects() const noexcept;
+
+    /** Leaves the last gains of a stereo span to the mix: instead of passes of their own over
+        the voice buffer, the base multiplies each sample by them as it adds the span to the
+        output, in the order the passes would have taken (the per-sample values, from the
+        span's start, unless null; then the left or right gain), before the event gain. Call
+        it at the end of calculateBlock(), once nothing else reads or changes the span; every
+        sample comes out as the passes would have made it, bit for bit.
+    */
+    void deferSpanGains (const float* values, float leftGain, float rightGain) noexcept;
+
+    /** Applies gains that deferSpanGains() left to the voice buffer itself. */
+    void applyDeferredGains (int startSample, int numSamples) noexcept;
+
     /** Finishes a span that a subclass rendered into the first channel only, as if it had
         copied that channel into every other one.
 
@@ -296,6 +312,16 @@ private:
     KobuEvent currentEvent;
     Fade<double> pitchFade;
     Fade<float> volumeFade;
+
+    /** Gains of the span that deferSpanGains() left to the mix. */
+    struct DeferredGains
+    {
+        const float* values = nullptr;
+        float left = 1.0f, right = 1.0f;
+        bool pending = false;
+    };
+
+    DeferredGains deferredGains;
 
     bool released = false;
     bool monoSpan = false;   // the span's other channels are copies of the first, not made

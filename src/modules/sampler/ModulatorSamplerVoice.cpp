@@ -116,6 +116,15 @@ void ModulatorSamplerVoice::restartEnvelopesIfPending() noexcept
         sampler->resetVoice (false, getVoiceIndex());
 }
 
+void ModulatorSamplerVoice::prefetchRenderState() const noexcept
+{
+    ModulatorSynthVoice::prefetchRenderState();
+   #if defined (__GNUC__)
+    __builtin_prefetch (&currentlyPlayingSamplerSound);
+   #endif
+    wrapper.prefetchRenderState();
+}
+
 void ModulatorSamplerVoice::connectToSharedBuffers()
 {
     wrapper.setWorkBuffers (&sampler->getTemporaryVoiceBuffer(), &sampler->getTemporaryStereoBuffer());
@@ -434,6 +443,12 @@ float ModulatorSamplerVoice::getGroupGain (int startSample, int numSamples, bool
     return 1.0f;
 }
 
+bool ModulatorSamplerVoice::hasGroupLayerGains() const noexcept
+{
+    auto* manager = sampler->getComplexGroupManager();
+    return manager != nullptr && manager->getNumGainLayers() != 0;
+}
+
 float ModulatorSamplerVoice::applyGroupLayerGain (const ModulatorSamplerSound& sound, int startSample, int numSamples) noexcept
 {
     auto* manager = sampler->getComplexGroupManager();
@@ -569,21 +584,30 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     auto* owner = getOwnerSynth();
     const float* const gains = owner->getGainValuesForVoice();
+    const bool lowPass = sound->getEnvelopeTable (Tables::LowPass) != nullptr;
 
-    if (gains != nullptr)
+    // The group fade reads nothing of the span: worked out first, it tells whether the gain
+    // values are the span's last per-sample gains.
+    bool fadeVaries = false;
+    const float groupGain = getGroupGain (startSample, numSamples, fadeVaries);
+
+    // Where nothing after them reads the span (a low-pass envelope, voice effects), its last
+    // gains are left to the mix, which applies them as it adds the span.
+    const bool withEffects = hasPolyphonicEffects();
+    const bool deferGains = ! lowPass && ! withEffects;
+    const bool deferValues = deferGains && gains != nullptr && ! fadeVaries && ! hasGroupLayerGains();
+
+    if (gains != nullptr && ! deferValues)
     {
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains + startSample, numSamples);
     }
 
-    bool fadeVaries = false;
-    const float groupGain = getGroupGain (startSample, numSamples, fadeVaries);
-
     if (fadeVaries)
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), scratch.getReadPointer (1), numSamples);
 
-    const float layerGain = applyGroupLayerGain (*sound, startSample, numSamples);
+    const float layerGain = hasGroupLayerGains() ? applyGroupLayerGain (*sound, startSample, numSamples) : 1.0f;
 
     const float normalisation = sound->isNormalizedEnabled() && sound->getNormalizedPeak() != -1.0f ? sound->getNormalizedPeak() : 1.0f;
     const float constantGainMod = gains != nullptr ? 1.0f : owner->getConstantGainModValue();
@@ -592,17 +616,26 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     const float left = gain * sound->getBalance (true);
     const float right = gain * sound->getBalance (false);
 
-    if (left != 1.0f)
-        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (0, startSample), left, numSamples);
+    if (deferGains && (deferValues || left != 1.0f || right != 1.0f))
+    {
+        deferSpanGains (deferValues ? gains + startSample : nullptr, left, right);
+    }
+    else
+    {
+        if (left != 1.0f)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (0, startSample), left, numSamples);
 
-    if (right != 1.0f)
-        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (1, startSample), right, numSamples);
+        if (right != 1.0f)
+            juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (1, startSample), right, numSamples);
+    }
 
-    if (sound->getEnvelopeTable (Tables::LowPass) != nullptr)
+    if (lowPass)
         applyLowPassEnvelope (uptimeBefore, startSample, numSamples);
 
     firstBlock = false;
-    renderPolyphonicEffects (startSample, numSamples);
+
+    if (withEffects)
+        renderPolyphonicEffects (startSample, numSamples);
 
     if (sampler->getLastStartedVoice() == this)
         updateDisplayedPosition (wrapper);

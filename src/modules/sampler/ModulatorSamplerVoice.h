@@ -79,6 +79,9 @@ public:
     */
     bool canRenderAcrossEvents (int numSamples) const noexcept override;
 
+    /** The base's members, the sound pointer and the streaming voice's. */
+    void prefetchRenderState() const noexcept override;
+
     /** Renders into the sampler's shared voice and scratch buffers from now on (a stereo
         voice only; a voice of several microphones keeps its own). Not on the audio thread.
     */
@@ -195,6 +198,9 @@ protected:
         returned; a constant one is returned. 1 without a group manager or gain layers.
     */
     float applyGroupLayerGain (const ModulatorSamplerSound& sound, int startSample, int numSamples) noexcept;
+
+    /** Whether the group manager has gain layers (whose gain may vary over a span). */
+    bool hasGroupLayerGains() const noexcept;
 
     /** The pitch values of the span times the pitch, into the scratch buffer; returns them and
         their sum, or null when the pitch is constant.

@@ -103,7 +103,7 @@ bool SampleLoader::requestNextPart() noexcept
     return false;
 }
 
-bool SampleLoader::advanceReadIndex (double uptime)
+bool SampleLoader::moveReadIndex (double uptime)
 {
     auto* s = sound.load();
 
@@ -181,7 +181,7 @@ bool SampleLoader::advanceReadIndex (double uptime)
     return requestNextPart();
 }
 
-SampleLoader::ReadPosition SampleLoader::getBufferForRead (mavo::MavoSampleBuffer& temp, double x)
+SampleLoader::ReadPosition SampleLoader::assembleBufferForRead (mavo::MavoSampleBuffer& temp, double x)
 {
     auto* r = readBuffer.load();
     auto* s = sound.load();
@@ -295,11 +295,6 @@ void SampleLoader::releaseVoiceOf (StreamingSamplerSound& s, bool closeFilesWhen
     // Monolith readers stay open for every sample of the monolith.
     if (closeFilesWhenIdle && ! reader.isMonolith() && count.load() == 0)
         reader.closeFileHandles (true);
-}
-
-bool SampleLoader::readsThroughSound (const StreamingSamplerSound& s) noexcept
-{
-    return s.isLoopEnabled() && s.getLoopEnd() > s.getLoopStart() && s.isReleaseStartActive();
 }
 
 //==============================================================================

@@ -38,7 +38,22 @@ public:
     /** Moves to the voice's position (samples after the sample start). False when the data
         did not arrive in time; the write buffer is then cleared.
     */
-    bool advanceReadIndex (double uptime) KOBU_NONBLOCKING;
+    bool advanceReadIndex (double uptime) KOBU_NONBLOCKING
+    {
+        // The usual span stays in the buffer it reads, with no switch to the release start.
+        if (sound.load() != nullptr && ! switchToReleaseStart.load (std::memory_order_relaxed))
+        {
+            const double index = uptime - lastSwapPosition;
+
+            if (index < (double) readBuffer.load()->getNumSamples())
+            {
+                readIndexDouble = index;
+                return true;
+            }
+        }
+
+        return moveReadIndex (uptime);
+    }
 
     /** How often, in this process, the data of a voice came too late (advanceReadIndex()
         failed because the loading thread had not started on the part): each such failure ends
@@ -55,7 +70,20 @@ public:
         int offset = 0;
     };
 
-    ReadPosition getBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING;
+    ReadPosition getBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING
+    {
+        // The usual span lies inside the read buffer.
+        if (auto* s = sound.load(); ! (entireSampleLoaded && s != nullptr && readsThroughSound (*s)))
+        {
+            auto* r = readBuffer.load();
+            const double i = readIndexDouble;
+
+            if ((int) (i + numSamplesNeeded) + 1 < r->getNumSamples())
+                return { r, (int) i };
+        }
+
+        return assembleBufferForRead (temp, numSamplesNeeded);
+    }
 
     /** Ends the note: the sound's file is given back through the unmapper. */
     void reset() KOBU_NONBLOCKING;
@@ -89,6 +117,17 @@ public:
 
     JobStatus run() override;
 
+    /** Starts loading the members that a span reads into the cache (see
+        ModulatorSynthVoice::prefetchRenderState()). Changes nothing.
+    */
+    void prefetchRenderState() const noexcept
+    {
+       #if defined (__GNUC__)
+        __builtin_prefetch (&sound);
+        __builtin_prefetch (&entireSampleLoaded);
+       #endif
+    }
+
 private:
     /** Gives the sound's file back on the loading thread once no voice streams from it. */
     class Unmapper : public SampleThreadPool::Job
@@ -105,6 +144,11 @@ private:
         SampleLoader& loader;
     };
 
+    /** advanceReadIndex() and getBufferForRead() beyond their usual case: the switch to the
+        release start, the swap of the buffers, a loop in memory, a span across the buffer's end.
+    */
+    bool moveReadIndex (double uptime) KOBU_NONBLOCKING;
+    ReadPosition assembleBufferForRead (mavo::MavoSampleBuffer& temp, double numSamplesNeeded) KOBU_NONBLOCKING;
     bool requestNextPart() noexcept;
     void assertBufferSize();
     void releaseSound (StreamingSamplerSound* s) noexcept;
@@ -116,34 +160,40 @@ private:
     /** A looping sound with a release start that is wholly in memory keeps its plain sample
         there; the voice reads it through the sound, which applies the loop.
     */
-    static bool readsThroughSound (const StreamingSamplerSound& s) noexcept;
+    static bool readsThroughSound (const StreamingSamplerSound& s) noexcept
+    {
+        return s.isLoopEnabled() && s.getLoopEnd() > s.getLoopStart() && s.isReleaseStartActive();
+    }
+
     static double now() noexcept;
 
     SampleThreadPool* pool;
     Unmapper unmapper { *this };
     juce::CriticalSection lock;
 
-    std::atomic<int> readMode { 0 };
     static inline std::atomic<juce::int64> numLateBuffers { 0 };
 
+    // What the voice's every span reads, side by side (prefetchRenderState()).
+    std::atomic<StreamingSamplerSound*> sound { nullptr };
+    std::atomic<const mavo::MavoSampleBuffer*> readBuffer { nullptr };
+    std::atomic<mavo::MavoSampleBuffer*> writeBuffer { nullptr };
+    double readIndexDouble = 0.0;
+    double lastSwapPosition = 0.0;
+    std::atomic<int> readMode { 0 };
     std::atomic<bool> switchToReleaseStart { false };
-    std::atomic<bool> nonRealtime { false };
     std::atomic<bool> isReadingFromDisk { false };
+    bool entireSampleLoaded = false;
+
+    std::atomic<bool> nonRealtime { false };
     std::atomic<bool> cancelled { false };
     std::atomic<bool> buffersNeedClearing { false };    // made and not yet cleared: cleared at the next note
 
-    double readIndexDouble = 0.0;
-    double lastSwapPosition = 0.0;
-    std::atomic<StreamingSamplerSound*> sound { nullptr };
     int bufferSize = 4096;
     int minimumBufferSize = 0;
     std::atomic<int> positionInSampleFile { 0 };
-    bool entireSampleLoaded = false;
     std::atomic<bool> countedAsVoice { false };
 
     std::unique_ptr<mavo::MavoSampleBuffer> b1, b2;
-    std::atomic<const mavo::MavoSampleBuffer*> readBuffer { nullptr };
-    std::atomic<mavo::MavoSampleBuffer*> writeBuffer { nullptr };
 
     std::atomic<float> diskUsage { 0.0f };
     double lastCallToRequestData = 0.0;

@@ -133,6 +133,19 @@ public:
     /** True while the pre-roll of a stretched note waits for or runs on the loading thread. */
     bool isWaitingForStretchPreparation() const noexcept        { return stretchJob.inFlight.load (std::memory_order_acquire); }
 
+    /** Starts loading the members that a span reads into the cache, the loader's too (see
+        ModulatorSynthVoice::prefetchRenderState()). Changes nothing.
+    */
+    void prefetchRenderState() const noexcept
+    {
+        loader.prefetchRenderState();
+       #if defined (__GNUC__)
+        __builtin_prefetch (reinterpret_cast<const char*> (&vectorLevel) - 1);
+        __builtin_prefetch (&vectorLevel);
+        __builtin_prefetch (&uptimeDelta);
+       #endif
+    }
+
 private:
     struct Source
     {
@@ -194,6 +207,10 @@ private:
     static void clearBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     SampleLoader loader;
+
+    // The stretcher's engine, at its end, is read by every span as the members after it are.
+    TimeStretcher timeStretcher { false };
+
     const SampleInterpolator::Level vectorLevel = SampleInterpolator::getBestLevel();
     bool active = false;
     int releaseFadeLength = 0;
@@ -208,7 +225,6 @@ private:
     double uptimeDelta = 0.0;
     int sampleStartModValue = 0;
 
-    TimeStretcher timeStretcher { false };
     juce::AudioBuffer<float>* stretchBuffer = nullptr;
     juce::AudioBuffer<float> preRollBuffer;
     std::function<void (bool, int)> stretchCallback;
