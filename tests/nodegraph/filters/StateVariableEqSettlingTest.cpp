@@ -4,6 +4,7 @@
 // same coefficients), and the glide must settle at all.
 
 #include "nodegraph/filters/StateVariableEqSubType.h"
+#include "support/TestCaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -170,12 +171,7 @@ TEST_P (StateVariableEqSettling, PlaysAsThePlainModel)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateVariableEqSettling, ::testing::ValuesIn (settlingCases),
-                          [] (const auto& info)
-                          {
-                              return juce::String (info.param.name).replaceCharacters (" ',", "___")
-                                         .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-                                         .toStdString();
-                          });
+                          [] (const auto& info) { return test::toTestCaseName (info.param.name); });
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // inside the buffer.
 
 #include "nodegraph/filters/StateVariableFilterSubType.h"
+#include "support/TestCaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -101,12 +102,7 @@ TEST_P (StateVariableFilterModes, BlocksPlayAsFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateVariableFilterModes, ::testing::ValuesIn (modesCases),
-                          [] (const auto& info)
-                          {
-                              return juce::String (info.param.name).replaceCharacters (" ", "_")
-                                         .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-                                         .toStdString();
-                          });
+                          [] (const auto& info) { return test::toTestCaseName (info.param.name); });
 
 } // namespace
 

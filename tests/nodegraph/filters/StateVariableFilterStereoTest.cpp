@@ -3,6 +3,7 @@
 // mode, over blocks of any length and start, and across new coefficients.
 
 #include "nodegraph/filters/StateVariableFilterSubType.h"
+#include "support/TestCaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,7 @@ TEST_P (StateVariableFilterStereo, PlaysAsEachChannelAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateVariableFilterStereo, ::testing::ValuesIn (stereoCases),
-                          [] (const auto& info)
-                          {
-                              return juce::String (info.param.name).replaceCharacters (" ", "_")
-                                         .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-                                         .toStdString();
-                          });
+                          [] (const auto& info) { return test::toTestCaseName (info.param.name); });
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "nodegraph/jdsp/InlineLinearDelayLine.h"
 #include "nodegraph/jdsp/jdelay_base.h"
+#include "support/TestCaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -180,11 +181,7 @@ TEST_P (InlineLinearDelayLineMatchesJuce, SampleBySampleAndInBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, InlineLinearDelayLineMatchesJuce, ::testing::ValuesIn (lineCases),
-                          [] (const auto& info)
-                          {
-                              auto name = juce::String (info.param.name).replaceCharacters (" ", "_").retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-                              return name.toStdString();
-                          });
+                          [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
 
 //==============================================================================
 /** The jdelay node over either line, fed frames with a new delay time before each, as a
