@@ -30,9 +30,19 @@ bool KillStateHandler::isAudioRunning() const noexcept
         return false;
 
     // A host that stopped calling the callback does not render: its voices cannot sound, and
-    // waiting for them to be killed would wait for nothing.
-    const auto elapsed = juce::Time::getMillisecondCounter() - lastCallbackTime.load();
-    return elapsed < audioStallTimeoutMs;
+    // waiting for them to be killed would wait for nothing. The callback's time is read before
+    // the clock: read after it, a callback noted in between lies ahead of the clock's reading.
+    const auto lastCallback = lastCallbackTime.load();
+    return hasCalledBackRecently (juce::Time::getMillisecondCounter(), lastCallback);
+}
+
+bool KillStateHandler::hasCalledBackRecently (juce::uint32 now, juce::uint32 lastCallback) noexcept
+{
+    // The difference of the two counter readings as a signed number: a callback noted at a
+    // reading ahead of 'now' (another thread's clock read a moment later) is as recent as one
+    // can be, and the counter's wrap after 49 days changes nothing.
+    const auto elapsed = (juce::int32) (now - lastCallback);
+    return elapsed < (juce::int32) audioStallTimeoutMs;
 }
 
 bool KillStateHandler::hasPendingTasksForAudioThread() noexcept

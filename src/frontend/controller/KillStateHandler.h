@@ -61,6 +61,12 @@ public:
     /** How long the host may leave the audio callback uncalled before audio counts as stopped. */
     static constexpr juce::uint32 audioStallTimeoutMs = 1000;
 
+    /** Whether a callback noted at the millisecond counter's reading lastCallback is less than
+        audioStallTimeoutMs before the reading now. A lastCallback ahead of now (noted by the
+        audio thread after another thread read the clock) counts as recent.
+    */
+    static bool hasCalledBackRecently (juce::uint32 now, juce::uint32 lastCallback) noexcept;
+
     explicit KillStateHandler (MainController& owner);
     ~KillStateHandler();
 

@@ -103,6 +103,28 @@ TEST_F (KillState, StateRestoreLeavesTheTreeAlone)
     mc.getKillStateHandler().setStateRestore (false);
 }
 
+TEST (KillStateClock, AudioCountsAsRunningUntilTheHostHasLeftTheCallbackUncalledForTheTimeout)
+{
+    // The audio thread notes each callback's reading of the millisecond counter; another thread
+    // compares it with its own reading, which may come a moment before the note.
+    constexpr auto timeout = KillStateHandler::audioStallTimeoutMs;
+
+    struct Case { const char* name; juce::uint32 now, lastCallback; bool running; };
+    const Case cases[] = {
+        { "called back in the same millisecond",               5000, 5000, true },
+        { "called back just inside the timeout",               5000 + timeout - 1, 5000, true },
+        { "the timeout has passed",                            5000 + timeout, 5000, false },
+        { "a host that stopped long ago",                      900000, 5000, false },
+        { "the callback noted after the other thread's read",  5000, 5001, true },
+        { "noted a few milliseconds ahead",                    5000, 5003, true },
+        { "across the counter's wrap, recent",                 3, 0xfffffffeu, true },
+        { "across the counter's wrap, stalled",                timeout + 10, 0xfffffff0u, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (KillStateHandler::hasCalledBackRecently (c.now, c.lastCallback), c.running) << c.name;
+}
+
 TEST_F (KillState, TaskIdsSkipZeroWhenTheyWrap)
 {
     auto& ks = mc.getKillStateHandler();
