@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace kobu
 {
@@ -45,28 +46,12 @@ public:
 
     void processBlock (float* const* channels, int numChannels, int startSample, int numSamples) noexcept
     {
-        switch (mode)
-        {
-            case 0:  processBlockIn<0> (channels, numChannels, startSample, numSamples); break;
-            case 1:  processBlockIn<1> (channels, numChannels, startSample, numSamples); break;
-            case 2:  processBlockIn<2> (channels, numChannels, startSample, numSamples); break;
-            case 3:  processBlockIn<3> (channels, numChannels, startSample, numSamples); break;
-            case 4:  processBlockIn<4> (channels, numChannels, startSample, numSamples); break;
-            default: break;
-        }
+        inMode ([&] (auto m) { processBlockIn<decltype (m)::value> (channels, numChannels, startSample, numSamples); });
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        switch (mode)
-        {
-            case 0:  processFrameIn<0> (frame, numChannels); break;
-            case 1:  processFrameIn<1> (frame, numChannels); break;
-            case 2:  processFrameIn<2> (frame, numChannels); break;
-            case 3:  processFrameIn<3> (frame, numChannels); break;
-            case 4:  processFrameIn<4> (frame, numChannels); break;
-            default: break;
-        }
+        inMode ([&] (auto m) { processFrameIn<decltype (m)::value> (frame, numChannels); });
     }
 
     /** The damping of the core (1 at Q 0, 0.0101 at the highest Q). */
@@ -86,6 +71,23 @@ private:
     {
         float z1 = 0.0f, z2 = 0.0f, previousInput = 0.0f;
     };
+
+    /** Calls f with the mode as a compile-time constant (std::integral_constant), once; a mode
+        outside the list calls nothing.
+    */
+    template <typename Function>
+    void inMode (Function&& f) const noexcept
+    {
+        switch (mode)
+        {
+            case 0:  f (std::integral_constant<int, 0>()); break;
+            case 1:  f (std::integral_constant<int, 1>()); break;
+            case 2:  f (std::integral_constant<int, 2>()); break;
+            case 3:  f (std::integral_constant<int, 3>()); break;
+            case 4:  f (std::integral_constant<int, 4>()); break;
+            default: break;
+        }
+    }
 
     /** A block in one mode, the mode taken once for the whole block. */
     template <int Mode>
