@@ -123,7 +123,7 @@ State::~State()
     {
         // The script objects refer to the state (an element wrapper refreshes its elements
         // when it goes): they go while it is whole.
-        const juce::ScopedLock sl (javascriptLock);
+        const juce::ScopedLock sl (stateLock);
         javascriptEngine.reset();
     }
 
@@ -156,12 +156,8 @@ void State::reset (const juce::var& description)
         const juce::ScopedLock sl (stateLock);
         const auto gs = description["GlobalState"];
         globalState = gs.getDynamicObject() != nullptr ? gs.clone() : juce::var (new juce::DynamicObject());
-    }
 
-    {
         // Scripts reach the new value object, not the one the reset dropped.
-        const juce::ScopedLock sl (javascriptLock);
-
         if (javascriptEngine != nullptr)
             javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
     }
@@ -572,7 +568,7 @@ void State::setScriptObjectInstaller (ScriptObjectInstaller installer) noexcept
 
 juce::JavascriptEngine& State::createJavascriptEngine()
 {
-    const juce::ScopedLock sl (javascriptLock);
+    const juce::ScopedLock sl (stateLock);
 
     if (javascriptEngine == nullptr)
     {

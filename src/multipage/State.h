@@ -35,7 +35,9 @@ namespace kobu::multipage
 
     Threads: everything but run() and the jobs is called on the message thread. The value
     object is shared with the jobs: whoever reads or writes its properties while jobs may run
-    does so under getStateLock() (getGlobalProperty() and setGlobalProperty() do). A job that
+    does so under getStateLock() (getGlobalProperty() and setGlobalProperty() do). Scripts
+    reach the same object as "state", so the script engine is used under that very lock too
+    (getJavascriptLock() gives it): one lock, taken in no order against another. A job that
     runs long checks threadShouldExit(); stopping waits for the running job to return and never
     kills it.
 
@@ -175,7 +177,10 @@ public:
     /** A deep copy of globalState, taken under the state lock. */
     juce::var getGlobalStateCopy() const;
 
-    /** Guards the properties of globalState between the message thread and the jobs. */
+    /** Guards the properties of globalState between the message thread and the jobs, and the
+        script engine, whose scripts change them. It is recursive: a script may call code that
+        takes it again.
+    */
     juce::CriticalSection& getStateLock() const noexcept      { return stateLock; }
 
     //==========================================================================================
@@ -213,8 +218,11 @@ public:
     using ScriptObjectInstaller = void (*) (State&, juce::JavascriptEngine&);
     static void setScriptObjectInstaller (ScriptObjectInstaller installer) noexcept;
 
-    /** Serialises the use of the script engine between the message thread and the jobs. */
-    juce::CriticalSection& getJavascriptLock() const noexcept  { return javascriptLock; }
+    /** Serialises the use of the script engine between the message thread and the jobs. It is
+        the state lock: a script writes the value object's properties, which others read under
+        that lock, so a second lock for the engine would let the two meet on the object.
+    */
+    juce::CriticalSection& getJavascriptLock() const noexcept  { return stateLock; }
 
     /** Sends a line to the event log, from any thread (asynchronous off the message thread). */
     void log (MessageType type, const juce::String& text);
@@ -257,7 +265,6 @@ private:
     void stopJobThread();
 
     mutable juce::CriticalSection stateLock;
-    mutable juce::CriticalSection javascriptLock;
     std::unique_ptr<juce::JavascriptEngine> javascriptEngine;
     juce::CriticalSection jobLock;
     juce::ReferenceCountedArray<Job> jobs, finishedJobs;

@@ -1,7 +1,9 @@
 // The script DOM under threads: scripts of a worker reach the dialog (their changes posted to
-// the message thread) while the message thread runs element events in the same engine.
+// the message thread) while the message thread runs element events in the same engine, and
+// write the value object while the dialog's inputs write and read it.
 
 #include "ScriptedDialog.h"
+#include "multipage/factory/ui/TextInput.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,58 @@ TEST (MultipageScriptDom, ScriptsOfAnotherThreadAndElementEventsStress)
     EXPECT_EQ (runs.load(), 200);
     EXPECT_EQ ((int) d.state->getGlobalProperty ("worker"), 199);
     EXPECT_GT ((int) d.state->getGlobalProperty ("clicks"), 0);
+}
+
+TEST (MultipageScriptDom, ScriptsOfAnotherThreadAndInputsShareTheValueObject)
+{
+    using namespace scriptDomTests;
+    ScriptedDialog d (twoPages);
+
+    auto* input = dynamic_cast<factory::TextInput*> (d.dialog->findPageBaseForID ("name"));
+    ASSERT_NE (input, nullptr);
+
+    // Each script adds properties, so that the object's storage grows under the reads and
+    // writes of the input on the message thread.
+    constexpr int numRuns = 100;
+    std::atomic<bool> started { false }, done { false };
+    juce::StringArray errors;
+
+    std::thread worker ([&]
+    {
+        started = true;
+
+        for (int i = 0; i < numRuns; ++i)
+        {
+            const auto r = d.run ("for (var k = 0; k < 8; k++) state['p" + juce::String (i) + "_' + k] = k; "
+                                  "state.name = 'worker';");
+
+            if (r != "undefined")
+                errors.add (r);
+        }
+
+        done = true;
+    });
+
+    while (! started.load())
+        std::this_thread::yield();
+
+    for (int i = 0; ! done.load(); ++i)
+    {
+        input->writeState ("input " + juce::String (i));
+        EXPECT_TRUE (d.state->getGlobalProperty ("name").isString());
+    }
+
+    worker.join();
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    const auto copy = d.state->getGlobalStateCopy();
+
+    for (int i = 0; i < numRuns; ++i)
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ ((int) copy[juce::Identifier ("p" + juce::String (i) + "_" + juce::String (k))], k) << i << ", " << k;
+
+    input->writeState ("last");
+    EXPECT_EQ (d.state->getGlobalProperty ("name").toString(), "last");
 }
 
 } // namespace kobu::multipage::test
