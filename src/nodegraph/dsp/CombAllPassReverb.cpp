@@ -242,8 +242,8 @@ int CombAllPassReverb::getSamplesBeforeAWrap (int channels) const noexcept
 CombAllPassReverb::VectorWidth CombAllPassReverb::getWidestVectors() noexcept
 {
    #if JUCE_USE_SSE_INTRINSICS && defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
-    static const bool hasAvx = __builtin_cpu_supports ("avx");
-    return hasAvx ? VectorWidth::eight : VectorWidth::four;
+    // A read of the flags filled at start-up (no guarded static on the audio thread).
+    return __builtin_cpu_supports ("avx") ? VectorWidth::eight : VectorWidth::four;
    #elif JUCE_USE_SSE_INTRINSICS
     return VectorWidth::four;
    #else
