@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 /*  Small routines that the effect bases and the effect chain share. Inline: they run on the
     audio thread, per span or per block.
 */
@@ -78,16 +82,33 @@ namespace kobu::effectHelpers
         return juce::jmax (-range.getStart(), range.getEnd());
     }
 
-    /** True when no sample of the channels' first samples exceeds -90 dB (stops at the first
-        one that does). No samples count as silent.
+    /** True when no sample of the channels' first samples exceeds -90 dB (stops at the group
+        of sixteen that holds the first one that does, looked at in one go). A sample that is
+        not a number counts as silent. No samples count as silent.
     */
     inline bool isSilent (const juce::AudioBuffer<float>& b, int numSamples) noexcept
     {
         for (int c = 0; c < b.getNumChannels(); ++c)
         {
             const float* data = b.getReadPointer (c);
+            int i = 0;
 
-            for (int i = 0; i < numSamples; ++i)
+           #if JUCE_USE_SSE_INTRINSICS
+            // The magnitude is the sample without its sign bit; the comparison is false for
+            // a sample that is not a number, as the scalar one is.
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128 threshold = _mm_set1_ps (silenceThreshold);
+            const auto loud = [&] (int at) noexcept
+            {
+                return _mm_cmpgt_ps (_mm_and_ps (_mm_loadu_ps (data + at), magnitude), threshold);
+            };
+
+            for (; i + 16 <= numSamples; i += 16)
+                if (_mm_movemask_ps (_mm_or_ps (_mm_or_ps (loud (i), loud (i + 4)), _mm_or_ps (loud (i + 8), loud (i + 12)))) != 0)
+                    return false;
+           #endif
+
+            for (; i < numSamples; ++i)
                 if (std::abs (data[i]) > silenceThreshold)
                     return false;
         }

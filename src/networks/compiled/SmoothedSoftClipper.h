@@ -63,13 +63,33 @@ public:
     float op (int channel, float x) noexcept
     {
         const auto k = drive[channel > 0 ? 1 : 0].advance();
-        return (1.0f + k) * x / (1.0f + k * std::abs (x));
+        return curve (k, x);
+    }
+
+    /** The samples of a channel, as op() one after the other: while the drive glides, sample
+        by sample; once it rests, with the drive out of the loop, which then has no branch and
+        no state and is vectorised.
+    */
+    void processChannel (int channel, float* samples, int numSamples) noexcept
+    {
+        auto& d = drive[channel > 0 ? 1 : 0];
+        int i = 0;
+
+        for (; i < numSamples && d.isSmoothing(); ++i)
+            samples[i] = curve (d.advance(), samples[i]);
+
+        const auto k = d.current;
+
+        for (; i < numSamples; ++i)
+            samples[i] = curve (k, samples[i]);
     }
 
     /** The glide of a channel (0 or 1). */
     const vantra::SmoothedFloat& getDrive (int channel) const noexcept { return drive[channel > 0 ? 1 : 0]; }
 
 private:
+    static float curve (float k, float x) noexcept  { return (1.0f + k) * x / (1.0f + k * std::abs (x)); }
+
     std::array<vantra::SmoothedFloat, numChannels> drive;
 };
 

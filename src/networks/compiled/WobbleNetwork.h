@@ -33,7 +33,8 @@
     around 25 ms, which bends the pitch of both channels up and down together. There is no dry
     path: the output is the delayed signal alone.
 
-    The network runs frame by frame. For each frame:
+    The network runs frame by frame (a block's control path runs ahead of its audio, with the
+    same numbers: see process()). For each frame:
     1. a gain raises the input by 7 dB (fading in from silence over 20 ms after a reset);
     2. at control rate, an envelope follower follows the constant 0.5 with "FadeTime" as its
        attack and release, and a linear crossfader hands the envelope to the output
@@ -190,6 +191,40 @@ struct instance : public graph<NV>::Root
     }
 
     //==============================================================================
+    /** A block of two or more channels runs in two passes over runs of up to
+        framesPerPass frames: first the control path of every frame of the run (the fade and
+        the LFO, which read no audio), keeping each frame's posted delay and output multiplier,
+        then the audio of the run, frame by frame, through the input gain, the delay with the
+        frame's delay and the multiplier with the frame's factor.
+
+        Every node receives the same calls, in the same order, as in the frame loop, and the
+        two paths meet only in those two values per frame, so the output is the same, sample
+        for sample; but the LFO's power, which each frame's delay waits for in the frame loop,
+        no longer stands between one frame's audio and the next. Any other block (one channel,
+        or a delay that takes no frames) runs the frame loop.
+    */
+    template <typename PD>
+    void process (PD& data) noexcept
+    {
+        if constexpr (NV == 1)
+        {
+            if (data.numChannels >= 2 && getDelay().template canProcessFrame<2>())
+            {
+                for (int start = 0; start < data.numSamples; start += framesPerPass)
+                {
+                    const auto numFrames = juce::jmin (framesPerPass, data.numSamples - start);
+                    runControlPath (numFrames);
+                    runAudioPath (data.channels[0] + start, data.channels[1] + start, numFrames);
+                }
+
+                return;
+            }
+        }
+
+        Graph::Root::process (data);
+    }
+
+    //==============================================================================
     typename Graph::FrameChain& getFrameChain() noexcept    { return this->template get<0>().getObject().getObject().getObject(); }
     typename Graph::Gain& getInputGain() noexcept           { return getFrameChain().template get<0>().getObject(); }
     typename Graph::FadeChain& getFadeChain() noexcept      { return getFrameChain().template get<1>().getObject(); }
@@ -207,6 +242,94 @@ struct instance : public graph<NV>::Root
 
     typename Graph::Delay& getDelay() noexcept              { return getDelayChain().template get<1>(); }
     typename Graph::Multiplier& getMultiplier() noexcept    { return getDelayChain().template get<2>(); }
+
+    /** The most frames that one pass of process() covers. */
+    static constexpr int framesPerPass = 128;
+
+private:
+    /** The control steps of each frame, in the frame loop's order, each frame's posted delay
+        and multiplier kept for the audio pass.
+
+        The LFO's oscillator and its conversion to 0 ... 1 reach nothing that the fade chain
+        touches, so they run first for every frame; the powers that the depth mixer will take
+        of those values are then computed together (the calls overlap, where one frame after
+        another each waits for its own), and each is handed to the mixer just before its frame
+        asks for it. Then, frame by frame, the fade chain and the rest of the LFO chain.
+    */
+    void runControlPath (int numFrames) noexcept
+    {
+        auto& fade = getFrameChain().template get<1>();
+        auto& lfoChain = getLfoChain();
+        auto& lfo = lfoChain.template get<0>();
+        auto& toModulation = lfoChain.template get<1>();
+        auto& peak = getPeakOutput();
+        auto& mixer = getDepthMixer();
+        auto& delay = getDelay();
+        auto& multiplier = getMultiplier();
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            vantra::span<1> frame { 0.0f };
+            lfo.processFrame (frame);
+            toModulation.processFrame (frame);
+            lfoValues[(size_t) i] = frame[0];
+        }
+
+        auto& logic = mixer.getLogic (0);
+        const auto gamma = logic.gamma;
+        const auto curved = ! (gamma == 1.0);
+
+        if (curved)
+        {
+            // The distance that the mixer will curve: the frame's peak (its magnitude), which
+            // becomes the mixer's value, from the centre, doubled.
+            for (int i = 0; i < numFrames; ++i)
+                distances[(size_t) i] = std::abs (2.0 * ((double) std::abs (lfoValues[(size_t) i]) - 0.5));
+
+            for (int i = 0; i < numFrames; ++i)
+                powers[(size_t) i] = std::pow (distances[(size_t) i], gamma);
+        }
+
+        vantra::span<2> unused {};
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            fade.processFrame (unused);
+
+            if (curved)
+                logic.setKnownPower (distances[(size_t) i], gamma, powers[(size_t) i]);
+
+            vantra::span<1> frame { lfoValues[(size_t) i] };
+            peak.processFrame (frame);
+            mixer.processFrame (frame);
+
+            postedDelays[(size_t) i] = delay.getPostedDelay();
+            multipliers[(size_t) i] = multiplier.getValue (0);
+        }
+    }
+
+    /** The audio steps of each frame, in the frame loop's order, with the frame's values. */
+    void runAudioPath (float* left, float* right, int numFrames) noexcept
+    {
+        auto& gain = getInputGain();
+        auto& delay = getDelay();
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            vantra::span<2> frame { left[i], right[i] };
+            gain.processFrame (frame);
+            delay.processFrame (frame, postedDelays[(size_t) i]);
+
+            for (auto& s : frame)
+                vantra::math::Operations::mul::applySample (s, multipliers[(size_t) i]);
+
+            left[i] = frame[0];
+            right[i] = frame[1];
+        }
+    }
+
+    std::array<float, (size_t) framesPerPass> lfoValues {}, postedDelays {}, multipliers {};
+    std::array<double, (size_t) framesPerPass> distances {}, powers {};
 };
 
 } // namespace Wobble_impl

@@ -135,6 +135,7 @@ public:
 
     /** The logic of a voice slot (for tests and displays). */
     const Logic& getLogic (int slot) const noexcept { return logics[(size_t) slot]; }
+    Logic& getLogic (int slot) noexcept             { return logics[(size_t) slot]; }
 
 private:
     int getVoiceIndex() const noexcept

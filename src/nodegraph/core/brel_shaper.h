@@ -26,6 +26,10 @@ namespace vantra::core
     sample by sample, so an expression that keeps state per channel advances it once per
     sample of that channel either way.
 
+    An expression may also offer processChannel (int channel, float* samples, int numSamples):
+    a block then hands it each channel's samples whole, which it must shape exactly as
+    op() would one after the other (a loop that the compiler can vectorise, say).
+
     Making one enters "brel_shaper" under "TemplateArgumentIsPolyphonic" in the node property
     registry (once).
 */
@@ -60,8 +64,15 @@ public:
         {
             auto* samples = d.channels[c];
 
-            for (int i = 0; i < d.numSamples; ++i)
-                samples[i] = expression.op (c, samples[i]);
+            if constexpr (requires { expression.processChannel (c, samples, d.numSamples); })
+            {
+                expression.processChannel (c, samples, d.numSamples);
+            }
+            else
+            {
+                for (int i = 0; i < d.numSamples; ++i)
+                    samples[i] = expression.op (c, samples[i]);
+            }
         }
     }
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #if JUCE_USE_SSE_INTRINSICS
- #include <xmmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace kobu
@@ -239,8 +239,50 @@ int CombAllPassReverb::getSamplesBeforeAWrap (int channels) const noexcept
     return n;
 }
 
+CombAllPassReverb::VectorWidth CombAllPassReverb::getWidestVectors() noexcept
+{
+   #if JUCE_USE_SSE_INTRINSICS && defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+    // A read of the flags filled at start-up (no guarded static on the audio thread).
+    return __builtin_cpu_supports ("avx") ? VectorWidth::eight : VectorWidth::four;
+   #elif JUCE_USE_SSE_INTRINSICS
+    return VectorWidth::four;
+   #else
+    return VectorWidth::one;
+   #endif
+}
+
 template <bool Stereo>
 void CombAllPassReverb::processSteady (float* left, float* right, int numSamples) noexcept
+{
+    const auto width = juce::jmin ((int) vectorLimit, (int) getWidestVectors());
+
+   #if JUCE_USE_SSE_INTRINSICS && defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+    if (width >= (int) VectorWidth::eight)
+    {
+        processSteadyInEights<Stereo> (left, right, numSamples);
+        return;
+    }
+   #endif
+
+    if (width >= (int) VectorWidth::four)
+    {
+        processSteadyInFours<Stereo> (left, right, numSamples);
+        return;
+    }
+
+    Gains g;
+    g.damp = damping.getTargetValue();
+    g.feedback = feedback.getTargetValue();
+    g.dry = dryGain.getTargetValue();
+    g.wet1 = wetGain1.getTargetValue();
+    g.wet2 = wetGain2.getTargetValue();
+
+    for (int i = 0; i < numSamples; ++i)
+        processSample<Stereo> (left, right, i, g);
+}
+
+template <bool Stereo>
+void CombAllPassReverb::processSteadyInFours (float* left, float* right, int numSamples) noexcept
 {
     // Without a glide each gain is what getNextValue() would return for every sample.
     Gains g;
@@ -388,5 +430,169 @@ void CombAllPassReverb::processSteady (float* left, float* right, int numSamples
         processSample<Stereo> (left, right, i, g);
    #endif
 }
+
+#if JUCE_USE_SSE_INTRINSICS && defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+
+namespace
+{
+    #define KOBU_REVERB_AVX __attribute__ ((target ("avx"), always_inline)) inline
+
+    /** JUCE's denormal guard, in the same two steps. */
+    KOBU_REVERB_AVX __m256 guard8 (__m256 x, __m256 tenth) noexcept
+    {
+        return _mm256_sub_ps (_mm256_add_ps (x, tenth), tenth);
+    }
+
+    /** Rows become columns: r[k] holds the k-th value of every input register afterwards. */
+    KOBU_REVERB_AVX void transpose8 (__m256 (&r)[8]) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+
+        const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
+        const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
+
+        r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+        r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+        r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+        r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+        r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+        r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+        r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+        r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+    }
+
+    #undef KOBU_REVERB_AVX
+} // namespace
+
+template <bool Stereo>
+__attribute__ ((target ("avx")))
+void CombAllPassReverb::processSteadyInEights (float* left, float* right, int numSamples) noexcept
+{
+    static_assert (numCombs == 8, "one register holds a sample of every comb");
+    constexpr int channels = Stereo ? 2 : 1;
+
+    const __m256 damp = _mm256_set1_ps (damping.getTargetValue());
+    const __m256 undamped = _mm256_set1_ps (1.0f - damping.getTargetValue());
+    const __m256 feedbackLevel = _mm256_set1_ps (feedback.getTargetValue());
+    const __m256 tenth = _mm256_set1_ps (0.1f);
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 inputGain = _mm256_set1_ps (gain);
+    const __m256 dry = _mm256_set1_ps (dryGain.getTargetValue());
+    const __m256 wet1 = _mm256_set1_ps (wetGain1.getTargetValue());
+    const __m256 wet2 = _mm256_set1_ps (wetGain2.getTargetValue());
+
+    int position = 0;
+
+    while (position < numSamples)
+    {
+        // As in processSteadyInFours(): within a run no line wraps and no line reads back
+        // what the run writes. Eight samples at a time, the combs' states for one sample of all
+        // eight combs in one register; what is left of the run goes four at a time.
+        const int run = juce::jmin (numSamples - position, getSamplesBeforeAWrap (channels));
+        const int vectorised = run & ~7;
+
+        __m256 last[channels];
+
+        for (int c = 0; c < channels; ++c)
+            last[c] = _mm256_loadu_ps (combLast[c]);
+
+        for (int t = 0; t < vectorised; t += 8)
+        {
+            float* const l = left + position + t;
+            float* const r = Stereo ? right + position + t : nullptr;
+
+            alignas (32) float input[8];
+            _mm256_store_ps (input, Stereo ? _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (l), _mm256_loadu_ps (r)), inputGain)
+                                           : _mm256_mul_ps (_mm256_loadu_ps (l), inputGain));
+
+            __m256 out[channels];
+
+            for (int c = 0; c < channels; ++c)
+            {
+                float* d[numCombs];
+                __m256 s[numCombs];
+                __m256 sum = _mm256_setzero_ps();
+
+                // One comb's eight samples per register, summed in comb order...
+                for (int j = 0; j < numCombs; ++j)
+                {
+                    d[j] = combs[c][j].buffer.get() + combs[c][j].index + t;
+                    s[j] = _mm256_loadu_ps (d[j]);
+                    sum = _mm256_add_ps (sum, s[j]);
+                }
+
+                // ...then one sample of the eight combs per register for the feedback.
+                transpose8 (s);
+
+                auto state = last[c];
+
+                for (int k = 0; k < 8; ++k)
+                {
+                    state = guard8 (_mm256_add_ps (_mm256_mul_ps (s[k], undamped), _mm256_mul_ps (state, damp)), tenth);
+                    s[k] = guard8 (_mm256_add_ps (_mm256_broadcast_ss (input + k), _mm256_mul_ps (state, feedbackLevel)), tenth);
+                }
+
+                last[c] = state;
+                transpose8 (s);
+
+                for (int j = 0; j < numCombs; ++j)
+                    _mm256_storeu_ps (d[j], s[j]);
+
+                out[c] = sum;
+            }
+
+            for (int j = 0; j < numAllPasses; ++j)
+            {
+                for (int c = 0; c < channels; ++c)
+                {
+                    float* const d = allPasses[c][j].buffer.get() + allPasses[c][j].index + t;
+                    const __m256 buffered = _mm256_loadu_ps (d);
+                    _mm256_storeu_ps (d, guard8 (_mm256_add_ps (out[c], _mm256_mul_ps (buffered, half)), tenth));
+                    out[c] = _mm256_sub_ps (buffered, out[c]);
+                }
+            }
+
+            if constexpr (Stereo)
+            {
+                const __m256 newLeft = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (out[0], wet1), _mm256_mul_ps (out[1], wet2)),
+                                                      _mm256_mul_ps (_mm256_loadu_ps (l), dry));
+                const __m256 newRight = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (out[1], wet1), _mm256_mul_ps (out[0], wet2)),
+                                                       _mm256_mul_ps (_mm256_loadu_ps (r), dry));
+                _mm256_storeu_ps (l, newLeft);
+                _mm256_storeu_ps (r, newRight);
+            }
+            else
+            {
+                _mm256_storeu_ps (l, _mm256_add_ps (_mm256_mul_ps (out[0], wet1), _mm256_mul_ps (_mm256_loadu_ps (l), dry)));
+            }
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            _mm256_storeu_ps (combLast[c], last[c]);
+
+            for (auto& line : combs[c])
+                if ((line.index += vectorised) == line.size)
+                    line.index = 0;
+
+            for (auto& line : allPasses[c])
+                if ((line.index += vectorised) == line.size)
+                    line.index = 0;
+        }
+
+        if (vectorised < run)
+            processSteadyInFours<Stereo> (left + position + vectorised, Stereo ? right + position + vectorised : nullptr,
+                                          run - vectorised);
+
+        position += run;
+    }
+}
+
+#endif
 
 } // namespace kobu

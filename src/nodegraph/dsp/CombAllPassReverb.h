@@ -37,6 +37,24 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processMono (float* samples, int numSamples) noexcept;
 
+    /** The widest vectors that a block whose gains rest may use: eight samples at a time
+        where the processor runs AVX, else four, or one at a time. All of them compute the same
+        samples; the narrower ones are there for processors without the wider vectors (and for
+        the tests that compare them).
+    */
+    enum class VectorWidth
+    {
+        one,
+        four,
+        eight
+    };
+
+    /** The widest vectors this processor runs. */
+    static VectorWidth getWidestVectors() noexcept;
+
+    /** Limits the vectors to a width (the processor's widest ones are used up to it). */
+    void limitVectors (VectorWidth width) noexcept      { vectorLimit = width; }
+
 private:
     static constexpr int numCombs = 8;
     static constexpr int numAllPasses = 4;
@@ -71,6 +89,12 @@ private:
     template <bool Stereo>
     void processSteady (float* left, float* right, int numSamples) noexcept;
 
+    template <bool Stereo>
+    void processSteadyInFours (float* left, float* right, int numSamples) noexcept;
+
+    template <bool Stereo>
+    void processSteadyInEights (float* left, float* right, int numSamples) noexcept;
+
     int getSamplesBeforeAWrap (int channels) const noexcept;
 
     Parameters parameters;
@@ -81,6 +105,7 @@ private:
     Line allPasses[numChannels][numAllPasses];
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+    VectorWidth vectorLimit = VectorWidth::eight;
 
     JUCE_DECLARE_NON_COPYABLE (CombAllPassReverb)
 };

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace kobu
 {
 
@@ -174,8 +178,32 @@ void DelayChorus::makeDelayTimes (int numSamples) noexcept
     // delay is held within 0 ... the line's length (a time that is not a number becomes the
     // 1 ms floor first), so truncation gives its floor.
     const float upperLimit = (float) (totalSize - 1);
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+   #if JUCE_USE_SSE_INTRINSICS
+    {
+        // Four at a time, with the same operations: the conversions to and from double and
+        // the double product and quotient round as the scalar ones do, and the limits keep
+        // their operand order (a time that is not a number still becomes the floor).
+        const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), upper = _mm_set1_ps (upperLimit);
+        const __m128 modulation = _mm_set1_ps (maximumDelayModulation), centre = _mm_set1_ps (centreDelay);
+        const __m128d rate = _mm_set1_pd (sampleRate), thousand = _mm_set1_pd (1000.0);
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 lfo = _mm_max_ps (_mm_add_ps (_mm_mul_ps (modulation, _mm_loadu_ps (d + i)), centre), one);
+            const __m128d low = _mm_div_pd (_mm_mul_pd (_mm_cvtps_pd (lfo), rate), thousand);
+            const __m128d high = _mm_div_pd (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (lfo, lfo)), rate), thousand);
+            const __m128 samples = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+            const __m128 delay = _mm_max_ps (zero, _mm_min_ps (upper, samples));
+            const __m128i whole = _mm_cvttps_epi32 (delay);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (delayInts.data() + i), whole);
+            _mm_storeu_ps (delayFracs.data() + i, _mm_sub_ps (delay, _mm_cvtepi32_ps (whole)));
+        }
+    }
+   #endif
+
+    for (; i < numSamples; ++i)
     {
         const auto lfo = juce::jmax (1.0f, maximumDelayModulation * d[i] + centreDelay);
         const auto delay = juce::jlimit (0.0f, upperLimit, (float) (lfo * sampleRate / 1000.0));

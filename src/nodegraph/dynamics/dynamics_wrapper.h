@@ -198,6 +198,11 @@ public:
 private:
     static double magnitude (double x) noexcept     { return std::abs (x); }
 
+    /** The larger of two magnitudes, as std::fmax gives it (a magnitude that is not a number
+        gives way to the other), without the call to the library that std::fmax makes.
+    */
+    static double louder (double a, double b) noexcept { return std::isnan (b) || a > b ? a : b; }
+
     void stepMono (float& s) noexcept
     {
         double x = s;
@@ -212,7 +217,7 @@ private:
         if (sidechainMode == Disabled)
         {
             double b = r;
-            processor.processWithKey (a, b, std::fmax (magnitude (a), magnitude (b)));
+            processor.processWithKey (a, b, louder (magnitude (a), magnitude (b)));
             r = (float) b;
         }
         else
@@ -226,8 +231,8 @@ private:
     void stepQuad (float& l, float& r, float keyL, float keyR) noexcept
     {
         double a = l, b = r;
-        const auto key = sidechainMode == Sidechain ? std::fmax (magnitude (keyL), magnitude (keyR))
-                                                    : std::fmax (magnitude (a), magnitude (b));
+        const auto key = sidechainMode == Sidechain ? louder (magnitude (keyL), magnitude (keyR))
+                                                    : louder (magnitude (a), magnitude (b));
         processor.processWithKey (a, b, key);
         l = (float) a;
         r = (float) b;

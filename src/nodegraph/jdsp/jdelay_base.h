@@ -183,22 +183,35 @@ public:
     void processFrame (std::array<float, C>& frame) noexcept
     {
         auto& line = this->getProcessTarget();
-        const auto voice = (size_t) this->indexOf (line);
+        processFrameOf (line, frame, pendingDelaySamples[(size_t) this->indexOf (line)].load (std::memory_order_acquire));
+    }
 
-        if ((int) C > channelsOf[voice] || roomOf[voice] <= 0)
-            return;
+    /** A frame as processFrame() runs it, with `postedDelay` standing for the delay posted
+        last: for a network that runs the control path of several frames ahead of their audio
+        and takes each frame's posted delay (getPostedDelay()) from that pass.
+    */
+    template <size_t C>
+    void processFrame (std::array<float, C>& frame, float postedDelay) noexcept
+    {
+        processFrameOf (this->getProcessTarget(), frame, postedDelay);
+    }
 
-        takePending (line);
+    /** The delay in samples posted last to the line that processes now, or a negative value
+        while none is posted: what its next block or frame puts in force.
+    */
+    float getPostedDelay() noexcept
+    {
+        return pendingDelaySamples[(size_t) this->indexOf (this->getProcessTarget())].load (std::memory_order_acquire);
+    }
 
-        std::array<float, C> out;
-
-        for (size_t c = 0; c < C; ++c)
-        {
-            line.pushSample ((int) c, frame[c]);
-            out[c] = line.popSample ((int) c);
-        }
-
-        frame = out;
+    /** True when the line that processes now takes frames of C channels (it was prepared with
+        at least C and has room): processFrame() leaves any other frame unchanged.
+    */
+    template <size_t C>
+    bool canProcessFrame() noexcept
+    {
+        const auto voice = (size_t) this->indexOf (this->getProcessTarget());
+        return (int) C <= channelsOf[voice] && roomOf[voice] > 0;
     }
 
     //==============================================================================
@@ -285,6 +298,12 @@ private:
     */
     forcedinline void takePending (DelayType& line) noexcept
     {
+        takePending (line, pendingDelaySamples[(size_t) this->indexOf (line)].load (std::memory_order_acquire));
+    }
+
+    /** The same with the delay posted last given (read from the line's post before). */
+    forcedinline void takePending (DelayType& line, float postedDelay) noexcept
+    {
         const auto voice = (size_t) this->indexOf (line);
 
         if (pendingLimitSamples[voice].load (std::memory_order_relaxed) >= 0)
@@ -293,10 +312,8 @@ private:
         // The delay posted last stays posted: putting it in force again would change nothing,
         // so it is taken only while it differs from the one in force. A modulator that posts
         // a new delay before every frame then costs a load here, not an exchange.
-        const auto s = pendingDelaySamples[voice].load (std::memory_order_acquire);
-
-        if (s >= 0.0f && s != requestedDelayOf[voice])
-            applyDelay (line, s);
+        if (postedDelay >= 0.0f && postedDelay != requestedDelayOf[voice])
+            applyDelay (line, postedDelay);
     }
 
     [[gnu::noinline]] void takePendingLimit (DelayType& line, size_t voice) noexcept
@@ -305,6 +322,27 @@ private:
 
         if (n >= 0)
             applyLimit (line, juce::jmin (n, roomOf[voice]));
+    }
+
+    template <size_t C>
+    forcedinline void processFrameOf (DelayType& line, std::array<float, C>& frame, float postedDelay) noexcept
+    {
+        const auto voice = (size_t) this->indexOf (line);
+
+        if ((int) C > channelsOf[voice] || roomOf[voice] <= 0)
+            return;
+
+        takePending (line, postedDelay);
+
+        std::array<float, C> out;
+
+        for (size_t c = 0; c < C; ++c)
+        {
+            line.pushSample ((int) c, frame[c]);
+            out[c] = line.popSample ((int) c);
+        }
+
+        frame = out;
     }
 
     void processLine (DelayType& line, float* const* channels, int numChannels, int numSamples) noexcept

@@ -1,7 +1,12 @@
 #include "EffectTestHelpers.h"
 
+#include "core/effects/EffectHelpers.h"
 #include "core/modules/ProcessorIds.h"
 #include "support/MessageLoop.h"
+#include "support/TestCaseName.h"
+
+#include <cmath>
+#include <limits>
 
 namespace kobu::test
 {
@@ -245,3 +250,73 @@ TEST_F (EffectTest, VoiceStartAndResetKeepTheSuspensionState)
 }
 
 } // namespace kobu::test
+
+//==============================================================================
+// The silence check of the effects: a buffer counts as silent when no sample of its first
+// samples, in any channel, rises above -90 dB, wherever the loud sample sits (inside a group that
+// is looked at in one go or in the samples after the last group) and whatever its neighbours.
+
+namespace kobu::effect_helpers_test
+{
+
+struct SilenceCase
+{
+    const char* name;
+    int numChannels;
+    int bufferLength;
+    int checkedLength;
+    int loudChannel;        // -1: none
+    int loudIndex;
+    float loudValue;
+    bool silent;
+};
+
+inline const float quiet = effectHelpers::silenceThreshold;   // at the threshold still counts as silent
+inline const float nan = std::numeric_limits<float>::quiet_NaN();
+
+inline const SilenceCase silenceCases[] =
+{
+    { "all zero",                              2, 512, 512, -1, 0, 0.0f, true },
+    { "no samples",                            2, 512, 0, 0, 0, 1.0f, true },
+    { "a loud first sample",                   1, 512, 512, 0, 0, 0.5f, false },
+    { "a loud last sample of a group",         1, 512, 512, 0, 15, -0.5f, false },
+    { "a loud first sample of a group",        1, 512, 512, 0, 16, 0.5f, false },
+    { "a loud last sample",                    2, 512, 512, 1, 511, 0.001f, false },
+    { "a loud sample after the last group",    1, 37, 37, 0, 35, 0.25f, false },
+    { "a loud sample past the checked part",   1, 512, 100, 0, 100, 1.0f, true },
+    { "a loud sample in the last checked one", 1, 512, 100, 0, 99, 1.0f, false },
+    { "a sample at the threshold",             2, 512, 512, 0, 200, quiet, true },
+    { "a sample just above the threshold",     2, 512, 512, 0, 200, std::nextafter (quiet, 1.0f), false },
+    { "a negative one just above",             2, 512, 512, 1, 7, -std::nextafter (quiet, 1.0f), false },
+    { "not a number",                          2, 512, 512, 0, 40, nan, true },
+    { "an infinite sample",                    2, 512, 512, 1, 300, -std::numeric_limits<float>::infinity(), false },
+    { "a short buffer",                        1, 5, 5, 0, 4, 0.3f, false },
+};
+
+inline std::ostream& operator<< (std::ostream& os, const SilenceCase& c)   { return os << c.name; }
+
+class EffectSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P (EffectSilence, CountsTheLoudSampleWhereverItIs)
+{
+    const auto& c = GetParam();
+    juce::AudioBuffer<float> b (c.numChannels, c.bufferLength);
+    b.clear();
+
+    // Quiet noise below the threshold around the one sample that is set.
+    juce::Random r (3);
+
+    for (int ch = 0; ch < c.numChannels; ++ch)
+        for (int i = 0; i < c.bufferLength; ++i)
+            b.setSample (ch, i, 0.9f * quiet * (2.0f * r.nextFloat() - 1.0f));
+
+    if (c.loudChannel >= 0)
+        b.setSample (c.loudChannel, c.loudIndex, c.loudValue);
+
+    EXPECT_EQ (effectHelpers::isSilent (b, c.checkedLength), c.silent);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, EffectSilence, ::testing::ValuesIn (silenceCases),
+                          [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
+
+} // namespace kobu::effect_helpers_test

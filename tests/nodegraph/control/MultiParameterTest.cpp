@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace vantra::control
 {
 
@@ -143,6 +146,69 @@ TEST_F (BipolarLogic, CentresOnAHalf)
     {
         SCOPED_TRACE (juce::String (c.value) + ", " + juce::String (c.scale) + ", " + juce::String (c.gamma));
         EXPECT_NEAR (compute<multilogic::bipolar> ({ { 1, c.scale }, { 2, c.gamma }, { 0, c.value } }), c.expected, 1.0e-12);
+    }
+}
+
+// A power handed over is taken by the output whose distance from the centre (doubled) and
+// gamma are the ones it was handed for, and by no other. (The marker power is not the true one,
+// so that taking it shows in the output.)
+TEST_F (BipolarLogic, TakesAHandedPowerOnlyForItsDistanceAndGamma)
+{
+    const double marker = 0.125;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    const struct { const char* name; double handedDistance, handedGamma, value, gamma; bool taken; } cases[] = {
+        { "its distance above the centre",      0.5, 1.5, 0.75, 1.5, true },
+        { "its distance below the centre",      0.5, 1.5, 0.25, 1.5, true },
+        { "another distance",                   0.5, 1.5, 0.8, 1.5, false },
+        { "the next distance up",               std::nextafter (0.5, 1.0), 1.5, 0.75, 1.5, false },
+        { "another gamma",                      0.5, 1.5, 0.75, 1.25, false },
+        { "a distance that is not a number",    nan, 1.5, 0.75, 1.5, false },
+        { "a gamma that is not a number",       0.5, nan, 0.75, 1.5, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        multilogic::bipolar logic;
+        logic.scale = 1.0;
+        logic.gamma = c.gamma;
+        logic.value = c.value;
+        logic.setKnownPower (c.handedDistance, c.handedGamma, marker);
+
+        const auto d = c.value - 0.5;
+        const auto power = c.taken ? marker : std::pow (std::abs (2.0 * d), c.gamma);
+        const auto expected = (d >= 0.0 ? 1.0 : -1.0) * power * 0.5 + 0.5;
+        EXPECT_EQ (logic.getValue(), expected);
+    }
+}
+
+// The power of the last output is kept: a new scale (sent with the value before) and the same
+// value again give what a fresh logic gives, bit for bit, and a new value a new power.
+TEST_F (BipolarLogic, KeepsThePowerOfItsLastOutputForANewScale)
+{
+    auto fresh = [] (double value, double scale)
+    {
+        multilogic::bipolar l;
+        l.gamma = 1.39119;
+        l.scale = scale;
+        l.value = value;
+        return l.getValue();
+    };
+
+    multilogic::bipolar logic;
+    logic.gamma = 1.39119;
+
+    const struct { double value, scale; } steps[] = {
+        { 0.61, 0.3 }, { 0.61, 0.7 }, { 0.61, -1.0 }, { 0.39, -1.0 }, { 0.2, -1.0 }, { 0.2, 0.25 }, { 0.61, 0.25 },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.value) + ", " + juce::String (s.scale));
+        logic.value = s.value;
+        logic.scale = s.scale;
+        EXPECT_EQ (logic.getValue(), fresh (s.value, s.scale));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -51,11 +52,9 @@ std::vector<float> makeInput (int numSamples, juce::Random& random)
     return x;
 }
 
-class CombAllPassReverbMatchesJuce : public ::testing::TestWithParam<ReverbCase> {};
-
-TEST_P (CombAllPassReverbMatchesJuce, SampleForSample)
+/** Plays the case through ours (its vectors limited to a width) and JUCE's and compares. */
+void playBeside (const ReverbCase& c, kobu::CombAllPassReverb::VectorWidth width)
 {
-    const auto& c = GetParam();
     constexpr int total = 60000;
 
     juce::Random random (1234);
@@ -66,6 +65,7 @@ TEST_P (CombAllPassReverbMatchesJuce, SampleForSample)
 
     kobu::CombAllPassReverb ours;
     juce::Reverb theirs;
+    ours.limitVectors (width);
     ours.setSampleRate (c.sampleRate);
     theirs.setSampleRate (c.sampleRate);
 
@@ -123,14 +123,47 @@ TEST_P (CombAllPassReverbMatchesJuce, SampleForSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesLayoutsAndBlocks, CombAllPassReverbMatchesJuce,
-    ::testing::Values (ReverbCase { "Stereo44k512", 44100.0, true, { 512 } },
-                       ReverbCase { "Stereo48kMixed", 48000.0, true, { 1, 7, 64, 333, 2048 } },
-                       ReverbCase { "Stereo96kOdd", 96000.0, true, { 129, 3 } },
-                       ReverbCase { "Stereo22k", 22050.0, true, { 256 } },
-                       ReverbCase { "Mono44kMixed", 44100.0, false, { 512, 1, 100 } },
-                       ReverbCase { "Mono48k", 48000.0, false, { 480 } }),
+const ReverbCase reverbCases[] =
+{
+    { "Stereo44k512", 44100.0, true, { 512 } },
+    { "Stereo48kMixed", 48000.0, true, { 1, 7, 64, 333, 2048 } },
+    { "Stereo96kOdd", 96000.0, true, { 129, 3 } },
+    { "Stereo22k", 22050.0, true, { 256 } },
+    { "Mono44kMixed", 44100.0, false, { 512, 1, 100 } },
+    { "Mono48k", 48000.0, false, { 480 } },
+};
+
+class CombAllPassReverbMatchesJuce : public ::testing::TestWithParam<ReverbCase> {};
+
+TEST_P (CombAllPassReverbMatchesJuce, SampleForSample)
+{
+    playBeside (GetParam(), kobu::CombAllPassReverb::getWidestVectors());
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesLayoutsAndBlocks, CombAllPassReverbMatchesJuce, ::testing::ValuesIn (reverbCases),
     [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Each width of vectors that this processor runs, one sample at a time included, gives JUCE's
+// samples: the narrower paths are what processors without the wider vectors take.
+using Width = kobu::CombAllPassReverb::VectorWidth;
+const char* const widthNames[] = { "One", "Four", "Eight" };
+
+class CombAllPassReverbWidths : public ::testing::TestWithParam<std::tuple<ReverbCase, Width>> {};
+
+TEST_P (CombAllPassReverbWidths, MatchJuce)
+{
+    const auto& [c, width] = GetParam();
+
+    if ((int) width > (int) kobu::CombAllPassReverb::getWidestVectors())
+        GTEST_SKIP() << "this processor has no vectors of that width";
+
+    playBeside (c, width);
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesLayoutsAndBlocks, CombAllPassReverbWidths,
+    ::testing::Combine (::testing::ValuesIn (reverbCases), ::testing::Values (Width::one, Width::four, Width::eight)),
+    [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "In" + widthNames[(int) std::get<1> (info.param)]; });
 
 TEST (CombAllPassReverb, ANewRateClearsTheTailAsJucesDoes)
 {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace vantra::dynamics_tests
@@ -250,6 +252,60 @@ TEST (DynamicsNode, SidechainModesChooseTheProcessedChannelsAndTheKey)
                 case Closed:    EXPECT_EQ (b.last (ch), 0.0f); break;
                 case Untouched: EXPECT_EQ (b.samples[(size_t) ch], std::vector<float> (512, *in)); break;
             }
+        }
+    }
+}
+
+// Two linked channels are keyed by the larger magnitude as std::fmax takes it: a channel that
+// is not a number gives way to the other. The node's samples match the kit's gate keyed so,
+// bit for bit, frame after frame.
+TEST (DynamicsNode, LinkedChannelsAreKeyedByTheLargerMagnitude)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    const struct { const char* name; float left, right; } cases[] = {
+        { "left louder", 0.5f, -0.05f },
+        { "right louder", 0.05f, -0.5f },
+        { "equal magnitudes", -0.3f, 0.3f },
+        { "zeros of both signs", -0.0f, 0.0f },
+        { "left not a number", nan, 0.5f },
+        { "right not a number", 0.05f, nan },
+        { "both not a number", nan, nan },
+        { "an infinite right", 0.05f, -inf },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        Gate gate;
+        gate.setThreshold (-20.0);
+        gate.setAttack (1.0);
+        gate.setRelease (5.0);
+        gate.prepare (specsAt (48000.0));
+        gate.reset();
+
+        chunkware_simple::SimpleGate kit;
+        kit.setThreshold (-20.0);
+        kit.setAttack (1.0);
+        kit.setRelease (5.0);
+        kit.setSampleRate (48000.0);
+        kit.resetState();
+
+        for (int i = 0; i < 200; ++i)
+        {
+            // Loud frames around the case's frames, so that the gate moves either way.
+            const bool caseFrame = (i / 20) % 2 == 1;
+            vantra::span<2> frame { caseFrame ? c.left : 0.8f, caseFrame ? c.right : -0.7f };
+            double l = frame[0], r = frame[1];
+
+            gate.processFrame (frame);
+            kit.processWithKey (l, r, std::fmax (std::abs (l), std::abs (r)));
+
+            const auto expectedLeft = (float) l, expectedRight = (float) r;
+            ASSERT_EQ (std::memcmp (&frame[0], &expectedLeft, sizeof (float)), 0) << i;
+            ASSERT_EQ (std::memcmp (&frame[1], &expectedRight, sizeof (float)), 0) << i;
         }
     }
 }
