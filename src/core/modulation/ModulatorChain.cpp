@@ -282,6 +282,7 @@ void ModulatorChain::prefetchSpanState() const noexcept
     __builtin_prefetch (this);
     __builtin_prefetch (static_cast<const Modulation*> (this));
     __builtin_prefetch (static_cast<const VoiceModulation*> (this));
+    prefetchFlags();
     __builtin_prefetch (&handler.anyVoiceStartInUse);
     __builtin_prefetch (handler.polyEnvelopesInUse.begin());
     __builtin_prefetch (&constantValueActive);
