@@ -125,6 +125,25 @@ void ModulatorChain::ModulationBuffers::prepare (double sampleRate, int blockSiz
     scratchValues = alignTo16Bytes (monophonicValues + bufferBlockSize);
 }
 
+void ModulatorChain::ModulationBuffers::prefetchSpanState (int voiceIndex) const noexcept
+{
+   #if defined (__GNUC__)
+    __builtin_prefetch (this);
+    __builtin_prefetch (&lastMonophonicBase);
+    __builtin_prefetch (&storage);
+
+    if (juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxNumVoices))
+    {
+        __builtin_prefetch (voiceStartValues + voiceIndex);
+        __builtin_prefetch (startValues + voiceIndex);
+    }
+
+    chain->prefetchSpanState();
+   #else
+    juce::ignoreUnused (voiceIndex);
+   #endif
+}
+
 //==============================================================================
 float ModulatorChain::ModulationBuffers::startVoice (int voiceIndex)
 {
@@ -731,6 +750,12 @@ void ModulatorChainList::prepareToPlay (double sampleRate, int blockSize)
 
 void ModulatorChainList::calculateMonophonicModulation (int startSample, int numSamples) noexcept
 {
+    // An owner computes its records once per span, long after the voices have pushed them out
+    // of the cache: every record starts loading before the first is computed, rather than
+    // each one when it is reached.
+    for (auto* r : records)
+        r->prefetchSpanState (0);
+
     for (auto* r : records)
     {
         auto* c = r->getChain();

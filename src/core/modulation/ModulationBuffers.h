@@ -92,6 +92,12 @@ struct ModulatorChain::ModulationBuffers
             calculateVoiceSpan (voiceIndex, startSample, numSamples, heldValue);
     }
 
+    /** Starts loading into the cache what a span of this record reads of the record and its
+        chain, and what it reads for one voice (its start values), so that an owner can load
+        the records and voices it computes next while it computes one. Changes nothing.
+    */
+    void prefetchSpanState (int voiceIndex) const noexcept;
+
     /** The values of the last computed block, or null when the constant value applies. */
     float* getValues() const noexcept                   { return valuePointer; }
 

@@ -253,6 +253,16 @@ public:
     }
     ModulatorState* getMonophonicState() const noexcept             { return monophonicState.get(); }
 
+    /** Starts loading the envelope's own flags (monophonic, retrigger) into the cache: a span
+        of a displayed voice asks for them (see ModulatorChain::prefetchSpanState()).
+    */
+    void prefetchFlags() const noexcept
+    {
+       #if defined (__GNUC__)
+        __builtin_prefetch (&monophonic);
+       #endif
+    }
+
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

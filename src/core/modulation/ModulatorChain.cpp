@@ -276,6 +276,29 @@ void ModulatorChain::setVoiceStartOnly()
     setDisplayValue (1, init);
 }
 
+void ModulatorChain::prefetchSpanState() const noexcept
+{
+   #if defined (__GNUC__)
+    __builtin_prefetch (this);
+    __builtin_prefetch (static_cast<const Modulation*> (this));
+    __builtin_prefetch (static_cast<const VoiceModulation*> (this));
+    prefetchFlags();
+    __builtin_prefetch (&handler.anyVoiceStartInUse);
+    __builtin_prefetch (handler.polyEnvelopesInUse.begin());
+    __builtin_prefetch (&constantValueActive);
+    __builtin_prefetch (&modulationBuffers);
+    runtimeSource.prefetchConnectionCount();
+
+    // Waits for its pointer, but the owner's next records start loading meanwhile.
+    if (auto* offsets = combinedOffsets.get())
+        __builtin_prefetch (offsets);
+
+    // The bypass flag is the module's own and has no address to hand out: it is read, which
+    // starts the load just the same. Nothing waits for the value.
+    juce::ignoreUnused (isBypassed());
+   #endif
+}
+
 bool ModulatorChain::isVoiceActive (int voiceIndex) const noexcept
 {
     return juce::isPositiveAndBelow (voiceIndex, maxNumVoices) && activeVoices.test ((size_t) voiceIndex);

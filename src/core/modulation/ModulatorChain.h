@@ -185,17 +185,18 @@ public:
         void handleBypassChange (Processor* p, bool isBypassed);
 
         //==============================================================================
-        InUseList<VoiceStartModulator, 64> voiceStartsInUse;
-        InUseList<TimeVariantModulator, 64> timeVariantsInUse;
-        InUseList<EnvelopeModulator, 64> polyEnvelopesInUse;
-        InUseList<EnvelopeModulator, 64> monoEnvelopesInUse;
-        InUseList<Modulator, 192> allInUse;
-
+        // The flags come first: every span reads them, beside the first entries.
         std::atomic<bool> anyVoiceStartInUse { false };
         std::atomic<bool> anyPolyEnvelopeInUse { false };
         std::atomic<bool> anyTimeVariantInUse { false };
         std::atomic<bool> anyMonoEnvelopeInUse { false };
         std::atomic<bool> anyInUse { false };
+
+        InUseList<VoiceStartModulator, 64> voiceStartsInUse;
+        InUseList<TimeVariantModulator, 64> timeVariantsInUse;
+        InUseList<EnvelopeModulator, 64> polyEnvelopesInUse;
+        InUseList<EnvelopeModulator, 64> monoEnvelopesInUse;
+        InUseList<Modulator, 192> allInUse;
 
     private:
         /** Recomputes the flags, sorts the lists into chain order (the monophonic envelopes
@@ -279,12 +280,20 @@ public:
         void setNumPublishedValues (int n) noexcept     { numPublishedValues = n; }
         void markPublishedBufferUsed() noexcept         { publishedCleared = false; }
 
+        /** Starts loading the connection count into the cache (see prefetchSpanState()). */
+        void prefetchConnectionCount() const noexcept
+        {
+           #if defined (__GNUC__)
+            __builtin_prefetch (&numConnections);
+           #endif
+        }
+
     private:
+        std::atomic<int> numConnections { 0 };  // first: every span asks for it
         ModulatorChain& chain;
         juce::AudioBuffer<float> published;
         bool publishedCleared = false;
         int numPublishedValues = 0;
-        std::atomic<int> numConnections { 0 };
     };
 
     //==============================================================================
@@ -399,6 +408,13 @@ public:
     CombinedOffsets* getCombinedOffsets() noexcept                  { return combinedOffsets.get(); }
     RuntimeTargetSource& getRuntimeTargetSource() noexcept          { return runtimeSource; }
 
+    /** Starts loading into the cache the members that every span of the chain reads (its
+        flags, lists and mode, its constant, initial value, offsets and connection count), so
+        that an owner can load the chains it computes next while it computes one. Changes
+        nothing.
+    */
+    void prefetchSpanState() const noexcept;
+
     /** The value record that computes this chain (set by the chain list), or null. */
     ModulationBuffers* getModulationBuffers() const noexcept        { return modulationBuffers; }
     void setModulationBuffers (ModulationBuffers* b) noexcept        { modulationBuffers = b; }
@@ -434,6 +450,15 @@ public:
 private:
     friend class ModulatorChainHandler;
 
+    // What every span reads, side by side with the constant above (see prefetchSpanState()).
+    std::atomic<bool> explicitInitialValueSet { false };
+    std::atomic<float> explicitInitialValue { 0.0f };
+    bool voiceStartOnly = false;
+    bool trackVoiceEnds = false;
+    bool gainOnly = false;
+    std::unique_ptr<CombinedOffsets> combinedOffsets;
+    ModulationBuffers* modulationBuffers = nullptr;
+
     Processor* owner;
     std::unique_ptr<FactoryType> factoryType;
 
@@ -441,12 +466,6 @@ private:
     juce::OwnedArray<EnvelopeModulator> ownedEnvelopes;
     juce::OwnedArray<TimeVariantModulator> ownedTimeVariants;
     juce::Array<Modulator*> modulatorOrder;
-
-    std::atomic<bool> explicitInitialValueSet { false };
-    std::atomic<float> explicitInitialValue { 0.0f };
-    bool voiceStartOnly = false;
-    bool trackVoiceEnds = false;
-    bool gainOnly = false;
 
     float voiceStartValues[maxNumVoices];
     float monoEnvelopeStartTerm = 1.0f;
@@ -456,10 +475,8 @@ private:
     uint8_t eventStates[maxNumVoices] {};
 
     std::function<void (Modulator*, const KobuEvent&)> eventHook;
-    std::unique_ptr<CombinedOffsets> combinedOffsets;
     TextConverter textConverter;
     juce::Array<float> queryBaseValues;
-    ModulationBuffers* modulationBuffers = nullptr;
 
     ModulatorChainHandler handler { *this };
     RuntimeTargetSource runtimeSource { *this };

@@ -623,6 +623,14 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
 {
     const int voiceIndex = voice->getVoiceIndex();
 
+    // The voice's pitch members are read before the records are computed (which never change
+    // them): the voice is often not in the cache yet, and its load then overlaps the records'
+    // work instead of waiting at the end.
+    auto& pitchFade = voice->getPitchFade();
+    const bool fading = pitchFade.isRunning();
+    const double baseUptimeDelta = voice->getBaseUptimeDelta();
+    const double eventPitchFactor = voice->getEventPitchFactor();
+
     const bool voiceInRange = juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxNumVoices);
 
     for (auto* record : modChains)
@@ -660,11 +668,9 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
     }
 
     auto* pitchRecord = getPitchRecord();
-    auto& pitchFade = voice->getPitchFade();
-    const bool fading = pitchFade.isRunning();
 
     const double pitchConstant = pitchRecord != nullptr ? (double) pitchRecord->constantValue : 1.0;
-    voice->setUptimeDelta (pitchConstant * voice->getBaseUptimeDelta() * (fading ? 1.0 : voice->getEventPitchFactor()));
+    voice->setUptimeDelta (pitchConstant * baseUptimeDelta * (fading ? 1.0 : eventPitchFactor));
 
     pitchScratchUsed = false;
 
@@ -683,7 +689,7 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
             pitchScratchUsed = true;
         }
 
-        juce::FloatVectorOperations::multiply (values + startSample, (float) voice->getEventPitchFactor(), numSamples);
+        juce::FloatVectorOperations::multiply (values + startSample, (float) eventPitchFactor, numSamples);
 
         for (int i = 0; i < numSamples; ++i)
             pitchFade.next();

@@ -37,16 +37,21 @@ public:
         idleStage
     };
 
-    /** The state of one voice (index -1: the monophonic state). */
+    /** The state of one voice (index -1: the monophonic state).
+
+        The stage comes first: every span asks for it (a voice held or at rest is not
+        computed), so it sits beside the start of the state, in the part that the synth loads
+        ahead (EnvelopeModulator::prefetchVoiceState()), whatever the state's place in memory.
+    */
     struct SimpleEnvelopeState : public ModulatorState
     {
         using ModulatorState::ModulatorState;
 
+        int stage = idleStage;
         float value = 0.0f;
         float attackStep = 1.0f;
         float attackCoefficient = 0.0f;
         float attackBase = 0.0f;
-        int stage = idleStage;
     };
 
     SimpleEnvelope (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
