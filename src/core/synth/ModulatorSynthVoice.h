@@ -167,11 +167,12 @@ public:
 
     /** Starts loading the members that rendering a span reads into the cache. The voices lie
         apart in memory and the samples each one streams push the others out: the owner calls
-        it for a voice a few places ahead of the one it renders. Changes nothing. A subclass
-        whose span reads members of its own adds them, calling this first.
+        it for a voice a few places ahead of the one it renders. Changes nothing. This base asks
+        for its own members (prefetchBaseState()); a subclass whose span reads members of its
+        own asks for those instead.
 
         The call itself reads the voice's first line (its virtual table): the owner asks for
-        that line with prefetchBaseState() one voice earlier.
+        the base's members, that line among them, with prefetchBaseState() one voice earlier.
     */
     virtual void prefetchRenderState() const noexcept;
 

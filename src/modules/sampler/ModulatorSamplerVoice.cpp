@@ -118,7 +118,6 @@ void ModulatorSamplerVoice::restartEnvelopesIfPending() noexcept
 
 void ModulatorSamplerVoice::prefetchRenderState() const noexcept
 {
-    ModulatorSynthVoice::prefetchRenderState();
    #if defined (__GNUC__)
     __builtin_prefetch (&currentlyPlayingSamplerSound);
     __builtin_prefetch (&envelopeRestartPending);

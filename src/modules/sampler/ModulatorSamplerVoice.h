@@ -79,7 +79,9 @@ public:
     */
     bool canRenderAcrossEvents (int numSamples) const noexcept override;
 
-    /** The base's members, this voice's own and the streaming voice's. */
+    /** This voice's own members and the streaming voice's (the owner has asked for the
+        base's already).
+    */
     void prefetchRenderState() const noexcept override;
 
     /** The buffer that the streaming voice reads. */
