@@ -517,10 +517,18 @@ private:
     void renderVoicesBeforeEvent (const KobuEvent& e, int position);
     void renderVoiceUpTo (ModulatorSynthVoice* voice, int position, bool& first);
 
-    /** Called while the voice at index i of the active voices renders: starts loading what
-        the voice after it (its envelope states) and the one after that (its members) read.
+    /** Called as the voice at index i of the active voices renders: starts loading what the
+        voices after it read, in steps that never wait for a line (the base's members of the
+        fourth, the members of the third, the buffers the second reads from, and the first
+        samples and envelope states of the next one).
     */
     void prefetchVoicesAfter (int i) const noexcept;
+
+    /** Called as the voice at index i of the active voices is checked before a block (whether
+        it may render across the events): starts loading the members of the voices after it,
+        in two steps that never wait for a line.
+    */
+    void prefetchVoicesToCheckAfter (int i) const noexcept;
 
     /** In a block whose voices render across events, renders a voice that an event is about
         to change (kill, reset, release) up to the event first.

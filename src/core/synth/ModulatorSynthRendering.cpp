@@ -143,9 +143,7 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
         for (int i = 0; i < activeVoices.size(); ++i)
         {
             auto* v = activeVoices[i];
-
-            if (auto* later = i + 2 < activeVoices.size() ? activeVoices[i + 2] : nullptr)
-                later->prefetchRenderState();
+            prefetchVoicesToCheckAfter (i);
 
             v->setRenderedUpTo (0);
 
@@ -347,12 +345,49 @@ void ModulatorSynth::renderVoiceUpTo (ModulatorSynthVoice* v, int position, bool
     currentVoiceIndex = -1;
 }
 
+void ModulatorSynth::prefetchVoicesToCheckAfter (int i) const noexcept
+{
+    const int numActive = activeVoices.size();
+
+    // The voice three places ahead from its address alone, so that the virtual call for the
+    // one two places ahead finds its table at hand.
+    if (i == 0)
+        for (int k = 1; k <= 2 && k < numActive; ++k)
+            ModulatorSynthVoice::prefetchBaseState (activeVoices[k]);
+
+    if (i + 3 < numActive)
+        ModulatorSynthVoice::prefetchBaseState (activeVoices[i + 3]);
+
+    if (i + 2 < numActive)
+        activeVoices[i + 2]->prefetchRenderState();
+}
+
 void ModulatorSynth::prefetchVoicesAfter (int i) const noexcept
 {
     const int numActive = activeVoices.size();
 
+    // Four steps, each of a voice one place nearer and each reading only lines that the step
+    // before asked for, so that none of them waits: the base's members from the voice's
+    // address alone (four places ahead), the subclass's members through the virtual table now
+    // at hand (three ahead), the objects those members point to (two ahead), and what those
+    // hold, the first samples of the span, with the envelopes' states (the next voice).
+    if (i == 0)
+        for (int k = 1; k <= 3 && k < numActive; ++k)
+            ModulatorSynthVoice::prefetchBaseState (activeVoices[k]);
+
+    if (i + 4 < numActive)
+        ModulatorSynthVoice::prefetchBaseState (activeVoices[i + 4]);
+
+    if (i + 3 < numActive)
+        activeVoices[i + 3]->prefetchRenderState();
+
+    if (i + 2 < numActive)
+        activeVoices[i + 2]->prefetchRenderData();
+
     if (auto* next = i + 1 < numActive ? activeVoices[i + 1] : nullptr)
     {
+        next->prefetchFirstSamples();
+
         const int voiceIndex = next->getVoiceIndex();
 
         for (auto* chain : { gainChain, pitchChain })
@@ -368,9 +403,6 @@ void ModulatorSynth::prefetchVoicesAfter (int i) const noexcept
                         e->prefetchVoiceState (voiceIndex);
         }
     }
-
-    if (auto* later = i + 2 < numActive ? activeVoices[i + 2] : nullptr)
-        later->prefetchRenderState();
 }
 
 void ModulatorSynth::finishRenderBlock (juce::AudioBuffer<float>& outputAudio, int numSamples)

@@ -2,6 +2,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/synth/ModulatorSynth.h"
+#include "core/synth/VoiceSpanAdder.h"
 
 #include <cmath>
 
@@ -10,10 +11,10 @@ namespace kobu
 
 namespace
 {
-// Every sounding voice adds its span into the synth's buffer: a processor with 256-bit vectors
-// gets its own copy of the loop, chosen once when the program loads (a plain add, so both
-// copies give the same sums). The sanitizers' builds keep the one plain copy (their run-time
-// is not ready when the choice is made).
+// The voices' gained spans are added by a loop of their own: a processor with 256-bit vectors
+// gets its own copy of it, chosen once when the program loads (plain multiplications and adds,
+// so both copies give the same results). The sanitizers' builds keep the one plain copy (their
+// run-time is not ready when the choice is made).
 #if defined (__x86_64__) && defined (__GNUC__)
  #define KOBU_VOICE_ADD_CLONES 1
  #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
@@ -25,24 +26,14 @@ namespace
  #endif
 #endif
 
-#ifdef KOBU_VOICE_ADD_CLONES
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
-void addStereoSpan (float* left, float* right, const float* sourceLeft, const float* sourceRight, int numSamples) noexcept
-{
-    // The sources are the voice's own buffer, the targets the synth's: they never overlap
-    // (the two sources are one channel for a mono span, which only reads).
-    float* __restrict l = left;
-    float* __restrict r = right;
-    const float* sl = sourceLeft;
-    const float* sr = sourceRight;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        l[i] += sl[i];
-        r[i] += sr[i];
-    }
-}
+/** The level every voice adds its plain spans at, taken once as the program loads: AVX2
+    wherever the processor runs it, beside AVX-512 too, whose form measured slower on the
+    spans the voices add (BM_VoiceSpanAdder: 12.8 against 6.7 ns for 8 samples, 159 against
+    131 ns for 512, on a processor that splits 512-bit work in two halves).
+*/
+const VoiceSpanAdder::Level spanAddLevel = (int) VoiceSpanAdder::getBestLevel() >= (int) VoiceSpanAdder::Level::avx2
+                                             ? VoiceSpanAdder::Level::avx2
+                                             : VoiceSpanAdder::Level::plain;
 
 template <bool withValues, bool withGain, bool withEventGain>
 inline __attribute__ ((always_inline)) void addGainedSpan (float* output, const float* source, const float* values, float gain,
@@ -152,12 +143,37 @@ bool ModulatorSynthVoice::canRenderAcrossEvents (int) const noexcept
 
 void ModulatorSynthVoice::prefetchRenderState() const noexcept
 {
+    prefetchBaseState (this);
+}
+
+void ModulatorSynthVoice::prefetchRenderData() const noexcept
+{
+}
+
+void ModulatorSynthVoice::prefetchFirstSamples() const noexcept
+{
+}
+
+void ModulatorSynthVoice::prefetchBaseState (const ModulatorSynthVoice* v) noexcept
+{
    #if defined (__GNUC__)
-    __builtin_prefetch (this);
-    __builtin_prefetch (&voiceBuffer);
-    __builtin_prefetch (&renderedUpTo);
-    __builtin_prefetch (&currentEvent);
-    __builtin_prefetch (&volumeFade);
+    // Addresses only: nothing here reads the voice. The buffer is read at its start (its
+    // size and its first channel pointers, within 48 bytes) and written at its end (its
+    // clear flag).
+    const auto* buffer = reinterpret_cast<const char*> (&v->voiceBuffer);
+    __builtin_prefetch (v);
+    __builtin_prefetch (buffer);
+    __builtin_prefetch (buffer + 47);
+    __builtin_prefetch (buffer + sizeof (v->voiceBuffer) - 1);
+    __builtin_prefetch (&v->uptimeDelta);
+    __builtin_prefetch (&v->voiceIndex);
+    __builtin_prefetch (&v->renderedUpTo);
+    __builtin_prefetch (&v->currentEvent);
+    __builtin_prefetch (&v->volumeFade);
+    __builtin_prefetch (&v->deferredGains);
+    __builtin_prefetch (&v->startTime);
+   #else
+    juce::ignoreUnused (v);
    #endif
 }
 
@@ -261,13 +277,13 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffe
         applyKillFade (startSample, numSamples);
 
     // The usual case, a stereo span into a buffer that holds sound already, adds both channels
-    // in one plain loop: the spans between events are often a few samples long, too short for
-    // a vector call per channel to pay. A cleared buffer takes addFrom(), which copies.
+    // in one loop: the spans between events are often a few samples long, too short for a
+    // vector call per channel to pay. A cleared buffer takes addFrom(), which copies.
     if (numChannels == 2 && ! outputBuffer.hasBeenCleared())
     {
-        addStereoSpan (outputBuffer.getWritePointer (0, startSample), outputBuffer.getWritePointer (1, startSample),
-                       voiceBuffer.getReadPointer (0, startSample), voiceBuffer.getReadPointer (monoSpan ? 0 : 1, startSample),
-                       numSamples);
+        VoiceSpanAdder::addStereo (spanAddLevel, outputBuffer.getWritePointer (0, startSample), outputBuffer.getWritePointer (1, startSample),
+                                   voiceBuffer.getReadPointer (0, startSample), voiceBuffer.getReadPointer (monoSpan ? 0 : 1, startSample),
+                                   numSamples);
     }
     else
     {

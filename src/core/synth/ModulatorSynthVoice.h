@@ -167,10 +167,45 @@ public:
 
     /** Starts loading the members that rendering a span reads into the cache. The voices lie
         apart in memory and the samples each one streams push the others out: the owner calls
-        it for the next voice while it renders one. Changes nothing. A subclass whose span
-        reads members of its own adds them, calling this first.
+        it for a voice a few places ahead of the one it renders. Changes nothing. This base asks
+        for its own members (prefetchBaseState()); a subclass whose span reads members of its
+        own asks for those instead.
+
+        The call itself reads the voice's first line (its virtual table): the owner asks for
+        the base's members, that line among them, with prefetchBaseState() one voice earlier.
     */
     virtual void prefetchRenderState() const noexcept;
+
+    /** Starts loading the objects that a span reads through the members (the buffers it
+        reads from). It follows the members' pointers, so call it once the lines of
+        prefetchRenderState() have arrived. The base has nothing of the kind. Changes nothing.
+    */
+    virtual void prefetchRenderData() const noexcept;
+
+    /** Starts loading the first samples that the next span reads. It reads what
+        prefetchRenderData() asked for, so call it once that has arrived. The base has nothing
+        of the kind. Changes nothing.
+    */
+    virtual void prefetchFirstSamples() const noexcept;
+
+    /** Starts loading the lines of the base's members that a span reads, the first line (the
+        virtual table) among them, from the voice's address alone: it reads nothing of the
+        voice, so that a voice far ahead costs no wait.
+    */
+    static void prefetchBaseState (const ModulatorSynthVoice* voice) noexcept;
+
+    /** Starts loading a voice's first line (its virtual table, note and channel) from its
+        address alone; a null voice is left alone.
+    */
+    static void prefetchFirstLine (const juce::SynthesiserVoice* voice) noexcept
+    {
+       #if defined (__GNUC__)
+        if (voice != nullptr)
+            __builtin_prefetch (voice);
+       #else
+        juce::ignoreUnused (voice);
+       #endif
+    }
 
     /** The position in the current block up to which the owner has rendered the voice. */
     int getRenderedUpTo() const noexcept                        { return renderedUpTo; }

@@ -259,10 +259,22 @@ ModulatorSynthVoice* ModulatorSynth::findFreeVoice (const KobuEvent& e)
     ModulatorSynthVoice* result = nullptr;
 
     // Every voice is looked at (the note may sound in several that it retriggers), once per
-    // note-on: the voices are read straight from the array.
-    for (int i = 0; i < voices.size(); ++i)
+    // note-on: the voices are read straight from the array. Each is read at its first line
+    // (note, channel, virtual table), which the voices rendered since have pushed out: the
+    // line of a voice some places ahead is asked for while this one is looked at, so that
+    // the waits overlap.
+    constexpr int lookAhead = 8;
+    const int numVoices = voices.size();
+
+    for (int i = 0; i < juce::jmin (lookAhead, numVoices); ++i)
+        ModulatorSynthVoice::prefetchFirstLine (voices.getUnchecked (i));
+
+    for (int i = 0; i < numVoices; ++i)
     {
         auto* v = static_cast<ModulatorSynthVoice*> (voices.getUnchecked (i));
+
+        if (i + lookAhead < numVoices)
+            ModulatorSynthVoice::prefetchFirstLine (voices.getUnchecked (i + lookAhead));
 
         if (v == nullptr)
             continue;

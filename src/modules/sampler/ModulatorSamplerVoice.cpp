@@ -118,11 +118,21 @@ void ModulatorSamplerVoice::restartEnvelopesIfPending() noexcept
 
 void ModulatorSamplerVoice::prefetchRenderState() const noexcept
 {
-    ModulatorSynthVoice::prefetchRenderState();
    #if defined (__GNUC__)
     __builtin_prefetch (&currentlyPlayingSamplerSound);
+    __builtin_prefetch (&envelopeRestartPending);
    #endif
     wrapper.prefetchRenderState();
+}
+
+void ModulatorSamplerVoice::prefetchRenderData() const noexcept
+{
+    wrapper.prefetchRenderData();
+}
+
+void ModulatorSamplerVoice::prefetchFirstSamples() const noexcept
+{
+    wrapper.prefetchFirstSamples();
 }
 
 void ModulatorSamplerVoice::connectToSharedBuffers()

@@ -79,8 +79,16 @@ public:
     */
     bool canRenderAcrossEvents (int numSamples) const noexcept override;
 
-    /** The base's members, the sound pointer and the streaming voice's. */
+    /** This voice's own members and the streaming voice's (the owner has asked for the
+        base's already).
+    */
     void prefetchRenderState() const noexcept override;
+
+    /** The buffer that the streaming voice reads. */
+    void prefetchRenderData() const noexcept override;
+
+    /** The first samples of the streaming voice's next span. */
+    void prefetchFirstSamples() const noexcept override;
 
     /** Renders into the sampler's shared voice and scratch buffers from now on (a stereo
         voice only; a voice of several microphones keeps its own). Not on the audio thread.

@@ -247,6 +247,55 @@ SampleLoader::ReadPosition SampleLoader::assembleBufferForRead (mavo::MavoSample
     return { &temp, 0 };
 }
 
+void SampleLoader::prefetchRenderData() const noexcept
+{
+   #if defined (__GNUC__)
+    if (const auto* r = readBuffer.load (std::memory_order_relaxed))
+    {
+        // Addresses only: the normalisation ranges at its start, then the format and the size
+        // beside the float buffer, and the two 16-bit channels.
+        __builtin_prefetch (r);
+        __builtin_prefetch (&r->getFloatBuffer());
+        __builtin_prefetch (&r->getChannel (0));
+        __builtin_prefetch (&r->getChannel (1));
+    }
+   #endif
+}
+
+void SampleLoader::prefetchFirstSamples() const noexcept
+{
+   #if defined (__GNUC__)
+    const auto* r = readBuffer.load (std::memory_order_relaxed);
+
+    if (sound.load (std::memory_order_relaxed) == nullptr || r == nullptr)
+        return;
+
+    const int index = (int) readIndexDouble;
+
+    if (! juce::isPositiveAndBelow (index, r->getNumSamples()))
+        return;
+
+    // A few lines of each channel: enough for the first groups of the span, while the
+    // interpolation's own requests for the rest are on their way.
+    constexpr int numBytes = 256;
+
+    if (r->isFloatingPoint())
+    {
+        const auto& f = r->getFloatBuffer();
+
+        for (int ch = 0; ch < juce::jmin (2, f.getNumChannels()); ++ch)
+            for (int offset = 0; offset < numBytes; offset += 64)
+                __builtin_prefetch (reinterpret_cast<const char*> (f.getReadPointer (ch) + index) + offset);
+    }
+    else
+    {
+        for (int ch = 0; ch < juce::jmin (2, r->getNumChannels()); ++ch)
+            for (int offset = 0; offset < numBytes; offset += 64)
+                __builtin_prefetch (reinterpret_cast<const char*> (r->getChannel (ch).getData() + index) + offset);
+    }
+   #endif
+}
+
 void SampleLoader::reset()
 {
     if (auto* s = sound.exchange (nullptr))

@@ -128,6 +128,19 @@ public:
        #endif
     }
 
+    /** Starts loading the read buffer's own members (its format, size and channels) from its
+        address; it reads the loader's members, so call it once prefetchRenderState()'s lines
+        have arrived. Changes nothing.
+    */
+    void prefetchRenderData() const noexcept;
+
+    /** Starts loading the first lines of each channel that the next span reads, from the read
+        position on: the interpolation asks for the rest as it starts. It reads the read
+        buffer's members, so call it once prefetchRenderData()'s lines have arrived. Changes
+        nothing.
+    */
+    void prefetchFirstSamples() const noexcept;
+
 private:
     /** Gives the sound's file back on the loading thread once no voice streams from it. */
     class Unmapper : public SampleThreadPool::Job

@@ -146,6 +146,16 @@ public:
        #endif
     }
 
+    /** Starts loading the buffer that the next span reads (see
+        ModulatorSynthVoice::prefetchRenderData()). Changes nothing.
+    */
+    void prefetchRenderData() const noexcept            { loader.prefetchRenderData(); }
+
+    /** Starts loading the first samples that the next span reads (see
+        ModulatorSynthVoice::prefetchFirstSamples()). Changes nothing.
+    */
+    void prefetchFirstSamples() const noexcept          { loader.prefetchFirstSamples(); }
+
 private:
     struct Source
     {
