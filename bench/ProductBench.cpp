@@ -11,7 +11,10 @@
 // first second). The blocks take turns: as the product plays them (the sampler's voices that no
 // event concerns render the block in one run) and with every voice rendered once per span
 // between the block's events, the way to compare with, timed apart on the same instance and
-// voices ("per_span_block_share", "ratio" of the two).
+// voices ("per_span_block_share", "ratio" of the two). After them, "back_to_back_block_share":
+// two seconds of the same blocks as the product plays them, without a pause between them, so
+// that each finds the caches as the block before left them: the engine's own work, without the
+// refill that follows a host's sleep between its callbacks (its allocations count too).
 //
 // BM_ProductAudioCallbackChords: one block through the same instance as it starts (the slots'
 // networks loaded, the gate's slot off, 64 voices), playing chords that start and end inside the
@@ -327,6 +330,29 @@ void BM_ProductAudioCallback (benchmark::State& state)
         }
     }
 
+    const auto lateAfter = SampleLoader::getNumLateBuffers();
+
+    // The same blocks again, back to back: what the blocks take while the caches and the
+    // processor's state stay warm from the block before, which a host's sleep between its
+    // callbacks does not leave them.
+    const int numBackToBack = (int) (2.0 * sampleRate / blockSize);
+    Clock::duration backToBackTotal {};
+    sampler->setRendersVoicesAcrossEvents (true);
+
+    for (int block = 0; block < numBackToBack; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        midi.addEvents (hostMidi[(size_t) (block % numBlocks)], 0, -1, 0);
+
+        test::ScopedAllocationCounter counter;
+        const auto t0 = Clock::now();
+        processor.processBlock (buffer, midi);
+        backToBackTotal += Clock::now() - t0;
+        allocations += counter.getCount();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
+    }
+
     processor.releaseResources();
 
     if (! sounded)
@@ -346,7 +372,8 @@ void BM_ProductAudioCallback (benchmark::State& state)
     state.counters["ratio"] = perSpanShare > 0.0 ? (share (total) / n) / perSpanShare : 0.0;
     state.counters["voices"] = fewestVoices;
     state.counters["slots"] = slots.size();
-    state.counters["lateBuffers"] = (double) (SampleLoader::getNumLateBuffers() - lateBefore);
+    state.counters["back_to_back_block_share"] = share (backToBackTotal) / (double) juce::jmax (1, numBackToBack);
+    state.counters["lateBuffers"] = (double) (lateAfter - lateBefore);
     state.counters["allocations"] = (double) allocations;
 }
 
