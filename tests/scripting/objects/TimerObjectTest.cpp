@@ -142,9 +142,13 @@ TEST (TimerObjectShutdown, TheControllerStopsEveryTimerBeforeItsModulesGo)
     auto* script = new JavascriptMidiProcessor (mc.get(), "Script");
     script->setOwnerSynth (mc->root.get());
     mc->root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+    // Each timer has a function: a timer without one stops at its first tick, which a loaded
+    // machine can deliver before the check below (JUCE's timer thread takes the time since its
+    // last pass off every timer, and that pass can lie before the timer started).
     script->getSnippet (JavascriptMidiProcessor::onInit)
-          ->replaceContentWithoutUndo ("const var a = Engine.createTimerObject(); a.startTimer(50);\n"
-                                       "const var b = Engine.createTimerObject(); b.startTimer(60);\n");
+          ->replaceContentWithoutUndo ("var ticks = 0;\n"
+                                       "const var a = Engine.createTimerObject(); a.setTimerCallback(function() { ticks++; }); a.startTimer(50);\n"
+                                       "const var b = Engine.createTimerObject(); b.setTimerCallback(function() { ticks++; }); b.startTimer(60);\n");
 
     bool compiled = false;
     script->compileScript ([&compiled] (const JavascriptProcessor::SnippetResult& r) { compiled = r.r.wasOk(); });
