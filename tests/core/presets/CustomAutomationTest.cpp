@@ -103,26 +103,31 @@ TEST_F (CustomAutomationTest, ConnectionsPassValuesOnUnlessTheTypeSendsNothing)
                                { "ID": "Macro", "connections": [ { "automationId": "Gain" } ] } ])");
     ASSERT_EQ (list.size(), 2);
 
+    // Taken once, past the size check: an indexed read of the list may give null, which the
+    // optimiser's null-dereference warning reports wherever it inlines one.
+    auto& gain = *list.getObjectPointerUnchecked (0);
+    auto& macro = *list.getObjectPointerUnchecked (1);
+
     sine->setAttribute (ModulatorSynth::Gain, 0.25f, dispatch::dontDispatch);
 
-    list[1]->setValue (0.75f, dispatch::dontDispatch);
-    EXPECT_FLOAT_EQ (list[1]->getLastValue(), 0.75f);
+    macro.setValue (0.75f, dispatch::dontDispatch);
+    EXPECT_FLOAT_EQ (macro.getLastValue(), 0.75f);
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.25f);
 
-    list[1]->setValue (0.5f, dispatch::dispatchSync);
-    EXPECT_FLOAT_EQ (list[0]->getLastValue(), 0.5f);
+    macro.setValue (0.5f, dispatch::dispatchSync);
+    EXPECT_FLOAT_EQ (gain.getLastValue(), 0.5f);
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.5f);
 
     // A filter that accepts nothing.
-    list[0]->setValue (0.9f, dispatch::dispatchSync, [] (auto*) { return false; });
+    gain.setValue (0.9f, dispatch::dispatchSync, [] (auto*) { return false; });
     EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.5f);
 
-    ASSERT_EQ (list[0]->connections.size(), 1);
-    ASSERT_EQ (list[1]->connections.size(), 1);
-    EXPECT_EQ (list[0]->connections.getObjectPointerUnchecked (0)->getDisplayString(), "Sine::Gain");
-    EXPECT_EQ (list[1]->connections.getObjectPointerUnchecked (0)->getDisplayString(), "Automation: Gain");
-    EXPECT_TRUE (list[1]->isMetaParameter());
-    EXPECT_FALSE (list[0]->isMetaParameter());
+    ASSERT_EQ (gain.connections.size(), 1);
+    ASSERT_EQ (macro.connections.size(), 1);
+    EXPECT_EQ (gain.connections.getObjectPointerUnchecked (0)->getDisplayString(), "Sine::Gain");
+    EXPECT_EQ (macro.connections.getObjectPointerUnchecked (0)->getDisplayString(), "Automation: Gain");
+    EXPECT_TRUE (macro.isMetaParameter());
+    EXPECT_FALSE (gain.isMetaParameter());
 }
 
 TEST_F (CustomAutomationTest, SlotStartsWithItsFirstConnectionsValue)

@@ -140,8 +140,12 @@ public:
     {
         const auto target = blocks.load() + numBlocks + 1;
 
-        return waitUntil ("the audio thread to render " + std::to_string (numBlocks) + " more blocks",
-                          [this, target] { return blocks.load() >= target; });
+        // Appended rather than summed: GCC 12 reports a false out-of-bounds copy for a literal
+        // added to a temporary string wherever this is inlined.
+        std::string what ("the audio thread to render ");
+        what.append (std::to_string (numBlocks)).append (" more blocks");
+
+        return waitUntil (what, [this, target] { return blocks.load() >= target; });
     }
 
     std::atomic<int> blocks { 0 }, silentBlocks { 0 };

@@ -367,8 +367,9 @@ TEST (MultipageHtmlElementImage, APageWrittenInHtml)
     HtmlDialog d (R"~({"Type": "HtmlElement", "ID": "html", "Code": "<html><head><style>.card { background: #ff2d3b4d; padding: 12px; gap: 8px; border-radius: 6px; } .note { color: #ffe8c547; } #ok { background: #ff3d8b5a; color: white; }</style></head><body><div class=\"card\"><p>### Welcome\nThis page is written in HTML.</p><span class=\"note\">A plain text line</span><select id=\"choice\"><option>First</option><option>Second</option></select><button id=\"ok\">OK</button></div></body></html>"})~",
                   R"~(, "GlobalState": {"choice": "Second"})~");
 
-    ASSERT_NE (d.html(), nullptr);
-    ASSERT_EQ (d.html()->ownedContent.size(), 1);
+    auto* html = d.html();
+    ASSERT_NE (html, nullptr);
+    ASSERT_EQ (html->ownedContent.size(), 1);
     EXPECT_MATCHES_REFERENCE_IMAGES (*d.dialog, "html-page");
 }
 

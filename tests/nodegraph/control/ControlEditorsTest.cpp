@@ -469,14 +469,16 @@ TEST_F (ControlEditors, TheInputToggleEditorLightsTheSelectedInputsBar)
     };
 
     // The network applies the stored "Input 1" when it makes the node.
-    ASSERT_TRUE (dynamic_cast<control::input_toggle_base*> (editor.getObject())->getUIData()->useValue1);
+    auto* toggle = dynamic_cast<control::input_toggle_base*> (editor.getObject());
+    ASSERT_NE (toggle, nullptr);
+    ASSERT_TRUE (toggle->getUIData()->useValue1);
     EXPECT_EQ (alphaAt (150, 46), juce::Colour (0xffadadadu)) << "grey for a node without a colour";
     EXPECT_EQ (alphaAt (250, 46).getAlpha(), 0x33);
     EXPECT_EQ (alphaAt (50, 46).getAlpha(), 0) << "the left third stays empty";
     EXPECT_EQ (alphaAt (150, 55).getAlpha(), 0) << "below the bars";
 
     parameterTree (node, 0).setProperty ("Value", 1.0, nullptr);
-    ASSERT_FALSE (dynamic_cast<control::input_toggle_base*> (editor.getObject())->getUIData()->useValue1);
+    ASSERT_FALSE (toggle->getUIData()->useValue1);
     EXPECT_EQ (alphaAt (150, 46).getAlpha(), 0x33);
     EXPECT_EQ (alphaAt (250, 46), juce::Colour (0xffadadadu));
 

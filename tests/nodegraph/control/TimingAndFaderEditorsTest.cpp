@@ -117,7 +117,9 @@ TEST_F (TimingAndFaderEditors, TheTempoDisplayShowsTheDurationAndBlinksAtIt)
     // source) reaches the display at its next tick.
     parameter (node, "Enabled").setProperty ("Value", 1.0, nullptr);
     parameter (node, "Tempo").setProperty ("Value", 5.0, nullptr);    // "1/4"
-    display.getNode()->tempoChanged (60.0);
+    auto* synced = display.getNode();
+    ASSERT_NE (synced, nullptr);
+    synced->tempoChanged (60.0);
     display.tick (1601);
     EXPECT_DOUBLE_EQ (display.getShownDuration(), 1000.0);
 }
@@ -134,7 +136,8 @@ TEST_F (TimingAndFaderEditors, TheTempoDisplayTextAndOtherObjects)
     auto* modNode = dynamic_cast<InterpretedModNode*> (other);
     ASSERT_NE (modNode, nullptr);
     control::TempoDisplay forTempo (static_cast<mothernode*> (modNode->getObjectPtr()), nullptr);
-    EXPECT_NE (forTempo.getNode(), nullptr);
+    auto* tempoNode = forTempo.getNode();
+    ASSERT_NE (tempoNode, nullptr);
 
     mothernode plain;
     control::TempoDisplay display (&plain, nullptr);
@@ -147,8 +150,8 @@ TEST_F (TimingAndFaderEditors, TheTempoDisplayTextAndOtherObjects)
     EXPECT_FALSE (display.isDotShown());
 
     forTempo.tick (1000);
-    EXPECT_EQ (forTempo.getShownDuration(), forTempo.getNode()->copyCurrentState().durationMs);
-    EXPECT_EQ (forTempo.getShownDuration(), forTempo.getNode()->getDisplayedDuration());
+    EXPECT_EQ (forTempo.getShownDuration(), tempoNode->copyCurrentState().durationMs);
+    EXPECT_EQ (forTempo.getShownDuration(), tempoNode->getDisplayedDuration());
     EXPECT_GT (forTempo.getShownDuration(), 0.0);
 }
 
