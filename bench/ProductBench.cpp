@@ -282,28 +282,33 @@ void BM_ProductAudioCallback (benchmark::State& state)
     bool sounded = false;
     const auto lateBefore = SampleLoader::getNumLateBuffers();
 
+    // One host block with the MIDI of the given block: its time, and the allocations it made.
+    const auto playBlock = [&] (int block, int& count)
+    {
+        buffer.clear();
+        midi.clear();
+        midi.addEvents (hostMidi[(size_t) (block % numBlocks)], 0, -1, 0);
+
+        test::ScopedAllocationCounter counter;
+        const auto t0 = Clock::now();
+        processor.processBlock (buffer, midi);
+        const auto taken = Clock::now() - t0;
+        count = counter.getCount();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
+        return taken;
+    };
+
     for (auto _ : state)
     {
         const auto start = Clock::now();
 
         for (int block = 0; block < numBlocks; ++block)
         {
-            buffer.clear();
-            midi.clear();
-            midi.addEvents (hostMidi[(size_t) block], 0, -1, 0);
-
-            int count = 0;
-            Clock::duration taken {};
             const bool perSpan = (block % 2) == 0;
             sampler->setRendersVoicesAcrossEvents (! perSpan);
 
-            {
-                test::ScopedAllocationCounter counter;
-                const auto t0 = Clock::now();
-                processor.processBlock (buffer, midi);
-                taken = Clock::now() - t0;
-                count = counter.getCount();
-            }
+            int count = 0;
+            const auto taken = playBlock (block, count);
 
             // The first second fills the voices and may size what the blocks need.
             if (block >= firstCountedBlock && perSpan)
@@ -322,7 +327,6 @@ void BM_ProductAudioCallback (benchmark::State& state)
             }
 
             sounded = sounded || buffer.getMagnitude (0, blockSize) > 0.0f;
-            benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
 
             // A host calls once per block's real time; the streaming thread fills the voices between.
             deliverPendingMessages();
@@ -341,16 +345,9 @@ void BM_ProductAudioCallback (benchmark::State& state)
 
     for (int block = 0; block < numBackToBack; ++block)
     {
-        buffer.clear();
-        midi.clear();
-        midi.addEvents (hostMidi[(size_t) (block % numBlocks)], 0, -1, 0);
-
-        test::ScopedAllocationCounter counter;
-        const auto t0 = Clock::now();
-        processor.processBlock (buffer, midi);
-        backToBackTotal += Clock::now() - t0;
-        allocations += counter.getCount();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
+        int count = 0;
+        backToBackTotal += playBlock (block, count);
+        allocations += count;
     }
 
     processor.releaseResources();
