@@ -335,18 +335,34 @@ namespace sampleInterpolatorKernels
         }
     }
 
+    /** How the groups of eight positions of a constant step read their samples: from one
+        window of eight samples at the group's first index, which holds every index and the one
+        after it; from that window and the one a sample later, the first holding every index
+        and the second every index after one (a pair of windows, no blend); or from two windows
+        of eight side by side, blended by each index. At a step of about 1 the pair is checked
+        group by group (shiftedPairChecked): a group that the rounding of its positions reaches
+        past the pair reads side by side.
+    */
+    enum class WindowReads { one, shiftedPair, shiftedPairChecked, sideBySide };
+
     /** The line at eight positions of one channel, read from windows known to hold them. */
-    template <int windows, typename Sample>
+    template <WindowReads reads, typename Sample>
     KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
                                                        __m256 f, __m256 g) noexcept
     {
         __m256 a, b;
         const __m256 w0 = loadEight (d, first);
 
-        if constexpr (windows == 1)
+        if constexpr (reads == WindowReads::one)
         {
             a = _mm256_permutevar8x32_ps (w0, rel);
             b = _mm256_permutevar8x32_ps (w0, rel1);
+        }
+        else if constexpr (reads == WindowReads::shiftedPair || reads == WindowReads::shiftedPairChecked)
+        {
+            // The sample after index first + rel is at rel in the window a sample later.
+            a = _mm256_permutevar8x32_ps (w0, rel);
+            b = _mm256_permutevar8x32_ps (loadEight (d, first + 1), rel);
         }
         else
         {
@@ -361,16 +377,30 @@ namespace sampleInterpolatorKernels
         return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
     }
 
-    /** Groups of eight positions of a step small enough that each group's samples lie in one
-        window (windows = 1) or two (windows = 2) from its first index on; the caller has made
-        sure that the last group's windows lie inside the data. Returns the samples written.
+    /** One group of eight positions, read from windows known to hold them, written out. */
+    template <Outputs outputs, WindowReads reads, typename Sample>
+    KOBU_AVX2_FUNCTION inline void eightWindowLines (const Sample* d0, const Sample* d1, float* left, float* right,
+                                                     int first, __m256i rel, __m256i rel1, __m256 f, __m256 g) noexcept
+    {
+        const __m256 l = eightFromWindows<reads> (d0, first, rel, rel1, f, g);
+        _mm256_storeu_ps (left, l);
+
+        if constexpr (outputs == Outputs::shared)
+            _mm256_storeu_ps (right, l);
+        else if constexpr (outputs == Outputs::stereo)
+            _mm256_storeu_ps (right, eightFromWindows<reads> (d1, first, rel, rel1, f, g));
+    }
+
+    /** Groups of eight positions of a step small enough that each group's samples lie in the
+        windows that reads names, from its first index on; the caller has made sure that the
+        last group's windows lie inside the data. Returns the samples written.
     */
-    template <Outputs outputs, int windows, typename Sample>
+    template <Outputs outputs, WindowReads reads, typename Sample>
     KOBU_AVX2_FUNCTION int avx2WindowSteps (const Sample* d0, const Sample* d1, float* left, float* right,
                                             int numGroups, double frac, double step) noexcept
     {
         const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
-        const __m256i one = _mm256_set1_epi32 (1);
+        const __m256i one = _mm256_set1_epi32 (1), seven = _mm256_set1_epi32 (7);
         const __m256 ones = _mm256_set1_ps (1.0f);
         __m256d ia = _mm256_set_pd (3.0, 2.0, 1.0, 0.0), ib = _mm256_set_pd (7.0, 6.0, 5.0, 4.0);
 
@@ -393,13 +423,20 @@ namespace sampleInterpolatorKernels
             const __m256i rel = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
             const __m256i rel1 = _mm256_add_epi32 (rel, one);
 
-            const __m256 l = eightFromWindows<windows> (d0, first, rel, rel1, f, g);
-            _mm256_storeu_ps (left + k, l);
+            if constexpr (reads == WindowReads::shiftedPairChecked)
+            {
+                // At a step of 1 the rounding of a group's positions can put its last index
+                // eight after its first: that group reads from two windows side by side.
+                const __m256i past = _mm256_cmpgt_epi32 (rel, seven);
 
-            if constexpr (outputs == Outputs::shared)
-                _mm256_storeu_ps (right + k, l);
-            else if constexpr (outputs == Outputs::stereo)
-                _mm256_storeu_ps (right + k, eightFromWindows<windows> (d1, first, rel, rel1, f, g));
+                if (! _mm256_testz_si256 (past, past))
+                {
+                    eightWindowLines<outputs, WindowReads::sideBySide> (d0, d1, left + k, right + k, first, rel, rel1, f, g);
+                    continue;
+                }
+            }
+
+            eightWindowLines<outputs, reads> (d0, d1, left + k, right + k, first, rel, rel1, f, g);
         }
 
         return numGroups * 8;
@@ -412,20 +449,27 @@ namespace sampleInterpolatorKernels
         int k = 0;
 
         // The indices of eight positions span at most 7 x step + 1: one window holds a group's
-        // samples (and the ones after them) below 6/7, two below 2, with a margin for the
-        // rounding of the positions. The groups whose windows lie inside the data run without
-        // any check: those that start 16 samples before the data's end.
-        const int windows = 7.0 * step <= 6.0 - 1.0e-6 ? 1 : 7.0 * step <= 14.0 - 1.0e-6 ? 2 : 0;
+        // samples (and the ones after them) below 6/7, two side by side below 2, with a margin
+        // for the rounding of the positions. Below a step of 1 every index lies within seven of
+        // the first, so that a window and the one a sample later hold them; at 1 itself they
+        // do but where a rounding puts a group past them. The groups whose windows lie inside
+        // the data run without any other check: those that start 16 samples before its end.
+        const double span = 7.0 * step;
+        const bool windows = span <= 14.0 - 1.0e-6;
 
-        if (windows > 0 && limit > 16)
+        if (windows && limit > 16)
         {
             const int safe = SampleInterpolator::countPositionsBelow (frac, step, n, limit - 16);
             const int numGroups = (safe < n ? safe : n) / 8;
 
-            if (windows == 1)
-                k = avx2WindowSteps<outputs, 1> (d0, d1, left, right, numGroups, frac, step);
+            if (span <= 6.0 - 1.0e-6)
+                k = avx2WindowSteps<outputs, WindowReads::one> (d0, d1, left, right, numGroups, frac, step);
+            else if (span <= 7.0 - 1.0e-6)
+                k = avx2WindowSteps<outputs, WindowReads::shiftedPair> (d0, d1, left, right, numGroups, frac, step);
+            else if (span <= 7.0 + 1.0e-6)
+                k = avx2WindowSteps<outputs, WindowReads::shiftedPairChecked> (d0, d1, left, right, numGroups, frac, step);
             else
-                k = avx2WindowSteps<outputs, 2> (d0, d1, left, right, numGroups, frac, step);
+                k = avx2WindowSteps<outputs, WindowReads::sideBySide> (d0, d1, left, right, numGroups, frac, step);
         }
 
         const __m256d fracs = _mm256_set1_pd (frac), steps = _mm256_set1_pd (step), eight = _mm256_set1_pd (8.0);
@@ -434,7 +478,7 @@ namespace sampleInterpolatorKernels
 
         // Past the two windows' bound hardly a group fits the windows: every group reads in
         // pairs straight away, without looking (any read gives the same samples).
-        if (windows == 0)
+        if (! windows)
         {
             for (; k + 8 <= n; k += 8)
             {

@@ -166,6 +166,8 @@ namespace sampleInterpolatorTest
         { "just past one window's bound",        0.0,    1.86,      512, 4000, Positions::step },
         { "two windows, nearly full",            0.999,  1.9999,    512, 4000, Positions::step },
         { "past one window's bound, any fraction", 0.37, 0.9373,    512, 4000, Positions::step },
+        { "a window and the next at most",       0.999,  0.9999998, 512, 4000, Positions::step },
+        { "just past a window and the next",     0.999,  0.9999999, 512, 4000, Positions::step },
         { "at two windows' bound",               0.0,    2.0,       512, 4000, Positions::step },
         { "past two windows' bound",             0.21,   2.0731,    512, 4000, Positions::step },
         { "two windows ending near the data",    0.6,    1.5,       512, 700, Positions::step },
@@ -194,6 +196,7 @@ namespace sampleInterpolatorTest
         { "a tail of fifteen read in pairs",     0.3,    2.5,       47,  4000, Positions::step },
         { "a tail that reads the data's last sample", 0.0, 1.0,     512, 507, Positions::step },
         { "a tail whose last position rounds up", 0.9999999999, 1.0, 12, 4000, Positions::step },
+        { "a group that a rounding spans over eight", std::nextafter (1.0, 0.0), 1.0, 512, 4000, Positions::step },
         { "negative step read one by one",       200.5,  -0.75,     512, 4000, Positions::step },
         { "not finite step",                     0.0,    std::numeric_limits<double>::quiet_NaN(), 64, 4000, Positions::step },
         { "given positions shuffled",            0.37,   1.1,       512, 4000, Positions::shuffled },
@@ -290,13 +293,13 @@ namespace sampleInterpolatorTest
         }
     }
 
-    /** Constant steps drawn around the bounds of the AVX-512 level's windows of sixteen
-        positions (14/15 for one window, 2 for two), anywhere below and above them and in
-        tenths, from fractions far into the data, in runs of any length that may end anywhere;
-        some of them as given positions.
+    /** Constant steps drawn around the bounds of a level's windows (for the AVX-512 level's
+        sixteen positions 14/15 for one window and 2 for two; for the AVX2 level's eight 6/7,
+        1 and 2), anywhere below and above them and in tenths, from fractions far into the
+        data, in runs of any length that may end anywhere; some of them as given positions.
     */
     template <typename Sample>
-    void checkRandomRuns (Channels channels, Level level)
+    void checkRandomRuns (Channels channels, Level level, const std::vector<double>& bounds)
     {
         constexpr int dataSize = 70000;
         const auto d0 = makeData<Sample> (dataSize, 31);
@@ -306,12 +309,11 @@ namespace sampleInterpolatorTest
 
         for (int i = 0; i < 400; ++i)
         {
-            const double bounds[] = { 14.0 / 15.0, 2.0 };
             double step;
 
             switch (i % 4)
             {
-                case 0:  step = bounds[(size_t) (i / 4) % 2] + (unit (random) - 0.5) * 1.0e-5; break;
+                case 0:  step = bounds[(size_t) (i / 4) % bounds.size()] + (unit (random) - 0.5) * 1.0e-5; break;
                 case 1:  step = unit (random) * 2.2; break;
                 case 2:  step = 2.0 + unit (random) * 4.0; break;
                 default: step = (1.0 + std::floor (unit (random) * 34.0)) / 10.0; break;
@@ -359,25 +361,52 @@ TEST (SampleInterpolatorTest, EveryLevelGivesTheFormulaBitForBitAndStopsWhereThe
     }
 }
 
-TEST (SampleInterpolatorTest, TheAvx512LevelGivesTheFormulaAtRandomStepsAroundItsWindowBounds)
+TEST (SampleInterpolatorTest, TheWindowedLevelsGiveTheFormulaAtRandomStepsAroundTheirWindowBounds)
 {
     using sampleInterpolatorTest::Channels;
+    using Level = SampleInterpolator::Level;
 
-    if (mavo::capVectorLevel (SampleInterpolator::Level::avx512, SampleInterpolator::getBestLevel()) != SampleInterpolator::Level::avx512)
-        GTEST_SKIP() << "this processor has no AVX-512";
-
-    for (auto channels : { Channels::mono, Channels::shared, Channels::stereo })
+    struct Windows
     {
-        SCOPED_TRACE (channels == Channels::mono ? "mono" : channels == Channels::shared ? "shared" : "stereo");
+        const char* name;
+        Level level;
+        std::vector<double> bounds;
+    };
+
+    const Windows levels[] = {
+        { "AVX2",    Level::avx2,   { 6.0 / 7.0, 1.0, 2.0 } },
+        { "AVX-512", Level::avx512, { 14.0 / 15.0, 2.0 } },
+    };
+
+    int checked = 0;
+
+    for (const auto& windows : levels)
+    {
+        if (mavo::capVectorLevel (windows.level, SampleInterpolator::getBestLevel()) != windows.level)
+            continue;
+
+        SCOPED_TRACE (windows.name);
+        ++checked;
+
+        for (auto channels : { Channels::mono, Channels::shared, Channels::stereo })
         {
-            SCOPED_TRACE ("float");
-            sampleInterpolatorTest::checkRandomRuns<float> (channels, SampleInterpolator::Level::avx512);
-        }
-        {
-            SCOPED_TRACE ("16-bit");
-            sampleInterpolatorTest::checkRandomRuns<std::int16_t> (channels, SampleInterpolator::Level::avx512);
+            SCOPED_TRACE (channels == Channels::mono ? "mono" : channels == Channels::shared ? "shared" : "stereo");
+            {
+                SCOPED_TRACE ("float");
+                sampleInterpolatorTest::checkRandomRuns<float> (channels, windows.level, windows.bounds);
+            }
+            {
+                SCOPED_TRACE ("16-bit");
+                sampleInterpolatorTest::checkRandomRuns<std::int16_t> (channels, windows.level, windows.bounds);
+            }
+
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
+
+    if (checked == 0)
+        GTEST_SKIP() << "this processor has neither AVX2 nor AVX-512";
 }
 
 TEST (SampleInterpolatorTest, PositionsBelowTheLimitAreCountedAsTheFormulaComputesThem)
