@@ -218,7 +218,9 @@ namespace sampleInterpolatorKernels
         b = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16)), scale);
     }
 
-    /** Where eight positions read: from one window of eight samples, two of sixteen, or pairs. */
+    /** Where eight positions read: from one window of eight samples (windows = 1), a window and
+        the one a sample later (3), two side by side (2), or pairs (0).
+    */
     struct EightReads
     {
         __m256i index, rel, rel1;
@@ -239,7 +241,8 @@ namespace sampleInterpolatorKernels
         r.first = _mm_cvtsi128_si32 (ia);
 
         // Every index relative to the first, and the one after it: all within [0, 7] for one
-        // window, [0, 15] for two (the samples of a window must lie inside the data).
+        // window, every index within [0, 7] for a window and the next, all within [0, 15] for
+        // two side by side (the samples of a window must lie inside the data).
         r.rel = _mm256_sub_epi32 (r.index, _mm256_set1_epi32 (r.first));
         r.rel1 = _mm256_add_epi32 (r.rel, _mm256_set1_epi32 (1));
         const __m256i below = _mm256_cmpgt_epi32 (_mm256_setzero_si256(), r.rel);
@@ -249,6 +252,13 @@ namespace sampleInterpolatorKernels
         if (_mm256_testz_si256 (pastOne, pastOne) && r.first + 7 <= limit)
         {
             r.windows = 1;
+        }
+        else if (const __m256i pastPair = _mm256_or_si256 (below, _mm256_cmpgt_epi32 (r.rel, _mm256_set1_epi32 (7)));
+                 _mm256_testz_si256 (pastPair, pastPair) && r.first + 8 <= limit)
+        {
+            // Every index within seven of the first: the window a sample later holds the
+            // sample after each.
+            r.windows = 3;
         }
         else if (_mm256_testz_si256 (pastTwo, pastTwo) && r.first + 15 <= limit)
         {
@@ -275,6 +285,11 @@ namespace sampleInterpolatorKernels
             const __m256 w = loadEight (d, r.first);
             a = _mm256_permutevar8x32_ps (w, r.rel);
             b = _mm256_permutevar8x32_ps (w, r.rel1);
+        }
+        else if (r.windows == 3)
+        {
+            a = _mm256_permutevar8x32_ps (loadEight (d, r.first), r.rel);
+            b = _mm256_permutevar8x32_ps (loadEight (d, r.first + 1), r.rel);
         }
         else if (r.windows == 2)
         {
