@@ -3,6 +3,7 @@
 #include "streaming/codec/StreamFormat.h"
 
 #include <cstring>
+#include <type_traits>
 
 #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
  #define KOBU_INTERPOLATOR_VECTORS 1
@@ -365,6 +366,25 @@ namespace sampleInterpolatorKernels
     KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
                                                        __m256 f, __m256 g) noexcept
     {
+        if constexpr (reads == WindowReads::sideBySide && std::is_same_v<Sample, std::int16_t>)
+        {
+            // Sixteen 16-bit samples from the first index on, read as eight neighbouring pairs
+            // in 32-bit lanes from the first index and from the one after it: the pair of an
+            // even rel lies in the first read, that of an odd rel in the second, at rel / 2.
+            const auto* from = reinterpret_cast<const __m256i*> (d + first);
+            const __m256i even = _mm256_loadu_si256 (from);
+            const __m256i odd = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (d + first + 1));
+            const __m256i half = _mm256_srli_epi32 (rel, 1);
+            const __m256 oddLanes = _mm256_castsi256_ps (_mm256_slli_epi32 (rel, 31));
+            const __m256i v = _mm256_castps_si256 (_mm256_blendv_ps (_mm256_castsi256_ps (_mm256_permutevar8x32_epi32 (even, half)),
+                                                                      _mm256_castsi256_ps (_mm256_permutevar8x32_epi32 (odd, half)),
+                                                                      oddLanes));
+            const __m256 scale = _mm256_set1_ps (mavo::StreamFormat::int16ToFloat);
+            const __m256 a = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (v, 16), 16)), scale);
+            const __m256 b = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16)), scale);
+            return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
+        }
+
         __m256 a, b;
         const __m256 w0 = loadEight (d, first);
 
