@@ -210,13 +210,78 @@ namespace sampleInterpolatorKernels
         b = _mm256_i32gather_ps (d + 1, index, 4);
     }
 
-    KOBU_AVX2_FUNCTION inline void gatherPairs (const std::int16_t* d, __m256i index, __m256& a, __m256& b) noexcept
+    /** Two neighbouring 16-bit samples in each 32-bit lane, the first in its low half, as the
+        first samples and the ones after them.
+    */
+    KOBU_AVX2_FUNCTION inline void splitPairs (__m256i v, __m256& a, __m256& b) noexcept
     {
-        // Two neighbouring 16-bit samples in one 32-bit lane, the first in its low half.
-        const __m256i v = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (d), index, 2);
         const __m256 scale = _mm256_set1_ps (mavo::StreamFormat::int16ToFloat);
         a = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (v, 16), 16)), scale);
         b = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16)), scale);
+    }
+
+    KOBU_AVX2_FUNCTION inline void gatherPairs (const std::int16_t* d, __m256i index, __m256& a, __m256& b) noexcept
+    {
+        splitPairs (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (d), index, 2), a, b);
+    }
+
+    /** How a group of eight positions reads its samples from windows: from one
+        window of eight samples at the group's first index, which holds every index and the one
+        after it; from that window and the one a sample later, the first holding every index
+        and the second every index after one (a pair of windows, no blend); or from two windows
+        of eight side by side, blended by each index. At a step of about 1 the pair is checked
+        group by group (shiftedPairChecked): a group that the rounding of its positions reaches
+        past the pair reads side by side.
+    */
+    enum class WindowReads { one, shiftedPair, shiftedPairChecked, sideBySide };
+
+    /** The line at eight positions of one channel, read from windows known to hold them. */
+    template <WindowReads reads, typename Sample>
+    KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
+                                                       __m256 f, __m256 g) noexcept
+    {
+        if constexpr (reads == WindowReads::sideBySide && std::is_same_v<Sample, std::int16_t>)
+        {
+            // Sixteen 16-bit samples from the first index on, read as eight neighbouring pairs
+            // in 32-bit lanes from the first index and from the one after it: the pair of an
+            // even rel lies in the first read, that of an odd rel in the second, at rel / 2.
+            const __m256i even = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (d + first));
+            const __m256i odd = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (d + first + 1));
+            const __m256i half = _mm256_srli_epi32 (rel, 1);
+            const __m256 oddLanes = _mm256_castsi256_ps (_mm256_slli_epi32 (rel, 31));
+            const __m256i v = _mm256_castps_si256 (_mm256_blendv_ps (_mm256_castsi256_ps (_mm256_permutevar8x32_epi32 (even, half)),
+                                                                      _mm256_castsi256_ps (_mm256_permutevar8x32_epi32 (odd, half)),
+                                                                      oddLanes));
+            __m256 a, b;
+            splitPairs (v, a, b);
+            return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
+        }
+
+        __m256 a, b;
+        const __m256 w0 = loadEight (d, first);
+
+        if constexpr (reads == WindowReads::one)
+        {
+            a = _mm256_permutevar8x32_ps (w0, rel);
+            b = _mm256_permutevar8x32_ps (w0, rel1);
+        }
+        else if constexpr (reads == WindowReads::shiftedPair || reads == WindowReads::shiftedPairChecked)
+        {
+            // The sample after index first + rel is at rel in the window a sample later.
+            a = _mm256_permutevar8x32_ps (w0, rel);
+            b = _mm256_permutevar8x32_ps (loadEight (d, first + 1), rel);
+        }
+        else
+        {
+            const __m256 w1 = loadEight (d, first + 8);
+            const __m256i seven = _mm256_set1_epi32 (7);
+            a = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel), _mm256_permutevar8x32_ps (w1, rel),
+                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel, seven)));
+            b = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel1), _mm256_permutevar8x32_ps (w1, rel1),
+                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel1, seven)));
+        }
+
+        return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
     }
 
     /** Where eight positions read: from one window of eight samples (windows = 1), a window and
@@ -279,20 +344,15 @@ namespace sampleInterpolatorKernels
     template <typename Sample>
     KOBU_AVX2_FUNCTION inline __m256 eightLines (const Sample* d, const EightReads& r) noexcept
     {
+        if (r.windows == 1)
+            return eightFromWindows<WindowReads::one> (d, r.first, r.rel, r.rel1, r.f, r.g);
+
+        if (r.windows == 3)
+            return eightFromWindows<WindowReads::shiftedPair> (d, r.first, r.rel, r.rel1, r.f, r.g);
+
         __m256 a, b;
 
-        if (r.windows == 1)
-        {
-            const __m256 w = loadEight (d, r.first);
-            a = _mm256_permutevar8x32_ps (w, r.rel);
-            b = _mm256_permutevar8x32_ps (w, r.rel1);
-        }
-        else if (r.windows == 3)
-        {
-            a = _mm256_permutevar8x32_ps (loadEight (d, r.first), r.rel);
-            b = _mm256_permutevar8x32_ps (loadEight (d, r.first + 1), r.rel);
-        }
-        else if (r.windows == 2)
+        if (r.windows == 2)
         {
             // The permutation reads the low three bits of each index: rel - 8 in the second.
             const __m256 w0 = loadEight (d, r.first);
@@ -349,67 +409,6 @@ namespace sampleInterpolatorKernels
             gatherPairs (d1, index, a, b);
             _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f)));
         }
-    }
-
-    /** How the groups of eight positions of a constant step read their samples: from one
-        window of eight samples at the group's first index, which holds every index and the one
-        after it; from that window and the one a sample later, the first holding every index
-        and the second every index after one (a pair of windows, no blend); or from two windows
-        of eight side by side, blended by each index. At a step of about 1 the pair is checked
-        group by group (shiftedPairChecked): a group that the rounding of its positions reaches
-        past the pair reads side by side.
-    */
-    enum class WindowReads { one, shiftedPair, shiftedPairChecked, sideBySide };
-
-    /** The line at eight positions of one channel, read from windows known to hold them. */
-    template <WindowReads reads, typename Sample>
-    KOBU_AVX2_FUNCTION inline __m256 eightFromWindows (const Sample* d, int first, __m256i rel, __m256i rel1,
-                                                       __m256 f, __m256 g) noexcept
-    {
-        if constexpr (reads == WindowReads::sideBySide && std::is_same_v<Sample, std::int16_t>)
-        {
-            // Sixteen 16-bit samples from the first index on, read as eight neighbouring pairs
-            // in 32-bit lanes from the first index and from the one after it: the pair of an
-            // even rel lies in the first read, that of an odd rel in the second, at rel / 2.
-            const auto* from = reinterpret_cast<const __m256i*> (d + first);
-            const __m256i even = _mm256_loadu_si256 (from);
-            const __m256i odd = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (d + first + 1));
-            const __m256i half = _mm256_srli_epi32 (rel, 1);
-            const __m256 oddLanes = _mm256_castsi256_ps (_mm256_slli_epi32 (rel, 31));
-            const __m256i v = _mm256_castps_si256 (_mm256_blendv_ps (_mm256_castsi256_ps (_mm256_permutevar8x32_epi32 (even, half)),
-                                                                      _mm256_castsi256_ps (_mm256_permutevar8x32_epi32 (odd, half)),
-                                                                      oddLanes));
-            const __m256 scale = _mm256_set1_ps (mavo::StreamFormat::int16ToFloat);
-            const __m256 a = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (v, 16), 16)), scale);
-            const __m256 b = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16)), scale);
-            return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
-        }
-
-        __m256 a, b;
-        const __m256 w0 = loadEight (d, first);
-
-        if constexpr (reads == WindowReads::one)
-        {
-            a = _mm256_permutevar8x32_ps (w0, rel);
-            b = _mm256_permutevar8x32_ps (w0, rel1);
-        }
-        else if constexpr (reads == WindowReads::shiftedPair || reads == WindowReads::shiftedPairChecked)
-        {
-            // The sample after index first + rel is at rel in the window a sample later.
-            a = _mm256_permutevar8x32_ps (w0, rel);
-            b = _mm256_permutevar8x32_ps (loadEight (d, first + 1), rel);
-        }
-        else
-        {
-            const __m256 w1 = loadEight (d, first + 8);
-            const __m256i seven = _mm256_set1_epi32 (7);
-            a = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel), _mm256_permutevar8x32_ps (w1, rel),
-                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel, seven)));
-            b = _mm256_blendv_ps (_mm256_permutevar8x32_ps (w0, rel1), _mm256_permutevar8x32_ps (w1, rel1),
-                                  _mm256_castsi256_ps (_mm256_cmpgt_epi32 (rel1, seven)));
-        }
-
-        return _mm256_add_ps (_mm256_mul_ps (a, g), _mm256_mul_ps (b, f));
     }
 
     /** One group of eight positions, read from windows known to hold them, written out. */
