@@ -2,12 +2,16 @@
 
 # ccache, when present. The launcher settings make a clone in another folder hit the cache:
 # paths below the source tree are hashed relative to it, and the time macros that JUCE's
-# sources use do not defeat the cache.
+# sources use do not defeat the cache. In its depend mode ccache finds an object from the
+# headers that the compiler's dependency file lists, and never runs the preprocessor: on a miss
+# it ran the preprocessor over the whole unity batch, JUCE's headers included, before compiling
+# it (a twentieth of a build with an empty cache).
 find_program(KOBU_CCACHE ccache)
 if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_kobu_ccache_env
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         "CCACHE_NOHASHDIR=1"
+        "CCACHE_DEPEND=1"
         "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines"
         "CCACHE_COMPILERCHECK=content")
     set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
@@ -57,6 +61,14 @@ set(CMAKE_JOB_POOL_LINK kobu_link)
 # tests/support/SourceTree.h). The options of every target, JUCE's included.
 set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+
+# GCC collects its own garbage from the first 128 MB of its heap on; a unity batch of ours then
+# spends a tenth of its compile time there (a twentieth at -O3). Collected only past 2 GB, a batch
+# takes about 100 MB more memory, well inside what scripts/build.sh leaves a job. The
+# objects are the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS --param=ggc-min-expand=200 --param=ggc-min-heapsize=2097152)
+endif()
 
 # JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
 # when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
@@ -131,6 +143,15 @@ endif()
 
 add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 
+# The test executables of the release build compile unoptimised: the code they test, the
+# engine's and the programs', is -O3 as the product has it, and the tests' own code through the
+# optimiser was more than half of the whole build (-O1 still a third). The sanitizer legs build
+# their tests as they build the rest of our code.
+set(KOBU_TEST_COMPILE_OPTIONS)
+if(NOT KOBU_SANITIZER_OPTIONS)
+    set(KOBU_TEST_COMPILE_OPTIONS -O0)
+endif()
+
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
 # and are not affected.
 add_library(kobu_warnings INTERFACE)
@@ -176,13 +197,58 @@ set(KOBU_PROGRAM_PCH_HEADERS
     <juce_gui_extra/juce_gui_extra.h>
     <juce_audio_processors/juce_audio_processors.h>)
 
+# The headers of our own that most files of the engine, and most test files, include (with all
+# they include: the main controller, the processor and module chains, the node graph's process
+# data and parameters, the complex data types, the dispatch and threading helpers): parsed once,
+# into the precompiled headers of the engine library and of the tests, instead of once per unity
+# batch. None of them is a GUI header.
+set(KOBU_ENGINE_OWN_PCH_HEADERS
+    [["frontend/controller/MainController.h"]]
+    [["nodegraph/core/ProcessData.h"]]
+    [["complexdata/FilterDataObject.h"]]
+    [["complexdata/Table.h"]]
+    [["complexdata/SimpleRingBuffer.h"]]
+    [["complexdata/SliderPackData.h"]]
+    [["complexdata/ExternalDataHolder.h"]]
+    [["core/modulation/Modulator.h"]]
+    [["core/modules/Chain.h"]]
+    [["nodegraph/modulation/SignalSource.h"]])
+
+set(KOBU_TEST_PCH_HEADERS
+    ${KOBU_PROGRAM_PCH_HEADERS}
+    <gtest/gtest.h>
+    <gmock/gmock.h>
+    ${KOBU_ENGINE_OWN_PCH_HEADERS}
+    [["nodegraph/modulation/ParameterProperties.h"]]
+    [["nodegraph/modulation/ParameterInitData.h"]]
+    [["nodegraph/core/PrepareSpecs.h"]]
+    [["core/modulation/ModulationBuffers.h"]]
+    [["core/effects/RoutableProcessor.h"]]
+    [["complexdata/ValueToTextConverter.h"]]
+    [["nodegraph/routing/EventDataStorage.h"]])
+
+# Eight files a unity batch; in the sanitizer legs 32. Unoptimised, every batch compiles its own
+# copy of each inline function and template it uses, and the sanitizers instrument every copy:
+# four batches in one took a quarter less time under AddressSanitizer and UBSan (and up to
+# 3 GB of memory). The release build keeps its batches, whose optimised code GCC's warnings
+# (errors in our code) depend on.
+if(KOBU_SANITIZER_OPTIONS)
+    set(KOBU_LIBRARY_UNITY_BATCH_SIZE 32)
+else()
+    set(KOBU_LIBRARY_UNITY_BATCH_SIZE 8)
+endif()
+
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers. They are compiled alike,
-# so the first library's precompiled header serves the others too.
+# so the first library's precompiled header serves the others too; the engine makes its own,
+# with JUCE's headers and KOBU_ENGINE_OWN_PCH_HEADERS (the base library below it must not see
+# them).
 function(kobu_configure_library target)
     target_link_libraries(${target} PRIVATE kobu_warnings)
     get_property(pch_owner GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER)
-    if(pch_owner)
+    if(target STREQUAL "kobu_engine")
+        target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS} ${KOBU_ENGINE_OWN_PCH_HEADERS})
+    elseif(pch_owner)
         target_precompile_headers(${target} REUSE_FROM ${pch_owner})
     else()
         target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
@@ -190,7 +256,7 @@ function(kobu_configure_library target)
     endif()
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE 8
+        UNITY_BUILD_BATCH_SIZE ${KOBU_LIBRARY_UNITY_BATCH_SIZE}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
@@ -215,19 +281,47 @@ function(_kobu_add_program_pch)
     target_compile_options(kobu_program_pch PRIVATE -fPIE)
 endfunction()
 
+# The tests' precompiled header: the programs' headers, GoogleTest's, and the engine headers
+# that most test files include (KOBU_TEST_PCH_HEADERS), made once per build with the tests'
+# options and definitions.
+function(_kobu_add_test_pch)
+    if(TARGET kobu_test_pch)
+        return()
+    endif()
+    set(source "${CMAKE_BINARY_DIR}/kobu_test_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes the tests' precompiled header.\n")
+    add_library(kobu_test_pch OBJECT "${source}")
+    target_link_libraries(kobu_test_pch PRIVATE kobu_engine kobu_warnings GTest::gtest GTest::gmock)
+    target_compile_definitions(kobu_test_pch PRIVATE JUCE_STANDALONE_APPLICATION=1)
+    target_compile_options(kobu_test_pch PRIVATE ${KOBU_TEST_COMPILE_OPTIONS} -fPIE)
+    target_precompile_headers(kobu_test_pch PRIVATE ${KOBU_TEST_PCH_HEADERS})
+    set_target_properties(kobu_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
-# one unity batch parses JUCE once anyway and gets no precompiled header.
+# one unity batch parses JUCE once anyway and gets no precompiled header. TEST: a test
+# executable, compiled with the tests' options and precompiled header.
 function(kobu_configure_executable target)
+    cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     target_link_libraries(${target} PRIVATE kobu_warnings)
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE 8)
 
+    if(ARG_TEST)
+        target_compile_options(${target} PRIVATE ${KOBU_TEST_COMPILE_OPTIONS})
+    endif()
+
     get_target_property(sources ${target} SOURCES)
     list(LENGTH sources numSources)
 
     if(numSources GREATER 8)
-        _kobu_add_program_pch()
-        target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
+        if(ARG_TEST)
+            _kobu_add_test_pch()
+            target_precompile_headers(${target} REUSE_FROM kobu_test_pch)
+        else()
+            _kobu_add_program_pch()
+            target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
+        endif()
     endif()
 endfunction()
