@@ -147,9 +147,15 @@ add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 # engine's and the programs', is -O3 as the product has it, and the tests' own code through the
 # optimiser was more than half of the whole build (-O1 still a third). The sanitizer legs build
 # their tests as they build the rest of our code.
+# Unoptimised, each unity batch compiles its own copy of every inline function and template it
+# uses: the release build's test executables compile in batches of 32 files (two batches in one
+# took 30 % less time). Test files therefore keep their helpers' names apart from those of the
+# other files of their area, as the leg executables need them apart across all areas.
 set(KOBU_TEST_COMPILE_OPTIONS)
+set(KOBU_TEST_UNITY_BATCH_SIZE 8)
 if(NOT KOBU_SANITIZER_OPTIONS)
     set(KOBU_TEST_COMPILE_OPTIONS -O0)
+    set(KOBU_TEST_UNITY_BATCH_SIZE 32)
 endif()
 
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
@@ -304,9 +310,13 @@ endfunction()
 function(kobu_configure_executable target)
     cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     target_link_libraries(${target} PRIVATE kobu_warnings)
+    set(batch 8)
+    if(ARG_TEST)
+        set(batch ${KOBU_TEST_UNITY_BATCH_SIZE})
+    endif()
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE 8)
+        UNITY_BUILD_BATCH_SIZE ${batch})
 
     if(ARG_TEST)
         target_compile_options(${target} PRIVATE ${KOBU_TEST_COMPILE_OPTIONS})
