@@ -210,12 +210,15 @@ set(KOBU_PROGRAM_PCH_HEADERS
     <juce_gui_extra/juce_gui_extra.h>
     <juce_audio_processors/juce_audio_processors.h>)
 
-# The headers of our own that most files of the engine, and most test files, include (with all
-# they include: the main controller, the processor and module chains, the node graph's process
-# data and parameters, the complex data types, the dispatch and threading helpers): parsed once,
-# into the precompiled headers of the engine library and of the tests, instead of once per unity
-# batch. None of them is a GUI header.
-set(KOBU_ENGINE_OWN_PCH_HEADERS
+# The headers of our own that most test files include (with all they include: the main
+# controller, the processor and module chains, the node graph's process data and parameters,
+# the complex data types, the dispatch and threading helpers): parsed once, into the tests'
+# precompiled header, instead of once per unity batch. (In the engine's own precompiled header
+# they made its optimised batches slower: each batch then carried all of them.)
+set(KOBU_TEST_PCH_HEADERS
+    ${KOBU_PROGRAM_PCH_HEADERS}
+    <gtest/gtest.h>
+    <gmock/gmock.h>
     [["frontend/controller/MainController.h"]]
     [["nodegraph/core/ProcessData.h"]]
     [["complexdata/FilterDataObject.h"]]
@@ -225,13 +228,7 @@ set(KOBU_ENGINE_OWN_PCH_HEADERS
     [["complexdata/ExternalDataHolder.h"]]
     [["core/modulation/Modulator.h"]]
     [["core/modules/Chain.h"]]
-    [["nodegraph/modulation/SignalSource.h"]])
-
-set(KOBU_TEST_PCH_HEADERS
-    ${KOBU_PROGRAM_PCH_HEADERS}
-    <gtest/gtest.h>
-    <gmock/gmock.h>
-    ${KOBU_ENGINE_OWN_PCH_HEADERS}
+    [["nodegraph/modulation/SignalSource.h"]]
     [["nodegraph/modulation/ParameterProperties.h"]]
     [["nodegraph/modulation/ParameterInitData.h"]]
     [["nodegraph/core/PrepareSpecs.h"]]
@@ -253,15 +250,11 @@ endif()
 
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers. They are compiled alike,
-# so the first library's precompiled header serves the others too; the engine makes its own,
-# with JUCE's headers and KOBU_ENGINE_OWN_PCH_HEADERS (the base library below it must not see
-# them).
+# so the first library's precompiled header serves the others too.
 function(kobu_configure_library target)
     target_link_libraries(${target} PRIVATE kobu_warnings)
     get_property(pch_owner GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER)
-    if(target STREQUAL "kobu_engine")
-        target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS} ${KOBU_ENGINE_OWN_PCH_HEADERS})
-    elseif(pch_owner)
+    if(pch_owner)
         target_precompile_headers(${target} REUSE_FROM ${pch_owner})
     else()
         target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
