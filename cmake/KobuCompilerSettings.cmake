@@ -62,10 +62,10 @@ set(CMAKE_JOB_POOL_LINK kobu_link)
 set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
-# GCC collects its own garbage from the first 128 MB of its heap on; a unity batch of ours then
-# spends a tenth of its compile time there (a twentieth at -O3). Collected only past 2 GB, a batch
-# takes about 100 MB more memory, well inside what scripts/build.sh leaves a job. The
-# objects are the same.
+# GCC collects its own garbage from the first 128 MB of its heap on; an unoptimised sanitizer
+# batch of ours spent a tenth of its compile time there (the optimised release batches gain
+# little). Collected only past 2 GB, a batch takes about 100 MB more memory, well inside what
+# scripts/build.sh leaves a job. The objects are the same.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND KOBU_COMMON_COMPILE_OPTIONS --param=ggc-min-expand=200 --param=ggc-min-heapsize=2097152)
 endif()
