@@ -267,41 +267,27 @@ function(kobu_configure_library target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# The programs' precompiled header is made once per build, by a target of its own, and reused by
-# every program that takes one: JUCE's headers are parsed once, not once per test executable.
-# Its definitions are those of the programs: a program with a precompiled header defines
-# JUCE_STANDALONE_APPLICATION=1 (the compiler refuses the header otherwise, -Winvalid-pch).
-function(_kobu_add_program_pch)
-    if(TARGET kobu_program_pch)
+# The programs' precompiled header (kobu_program_pch) and the tests' (kobu_test_pch: the
+# programs' headers, GoogleTest's, and the engine headers that most test files include,
+# KOBU_TEST_PCH_HEADERS, with the tests' options) are each made once per build, by a target of
+# its own, and reused by every executable that takes one: the headers are parsed once, not once
+# per executable. Their definitions are those of the programs: a program with a precompiled
+# header defines JUCE_STANDALONE_APPLICATION=1 (the compiler refuses the header otherwise,
+# -Winvalid-pch). They compile as the programs do (-fPIE, where a library takes -fPIC): a header
+# precompiled with other code-model options does not fit them.
+function(_kobu_add_shared_pch name description)
+    cmake_parse_arguments(ARG "" "" "HEADERS;OPTIONS;LIBRARIES" ${ARGN})
+    if(TARGET ${name})
         return()
     endif()
-    set(source "${CMAKE_BINARY_DIR}/kobu_program_pch.cpp")
-    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes the programs' precompiled header.\n")
-    add_library(kobu_program_pch OBJECT "${source}")
-    target_link_libraries(kobu_program_pch PRIVATE kobu_engine kobu_warnings)
-    target_compile_definitions(kobu_program_pch PRIVATE JUCE_STANDALONE_APPLICATION=1)
-    target_precompile_headers(kobu_program_pch PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
-    # Compiled as the programs are (-fPIE, where a library takes -fPIC): a header precompiled
-    # with other code-model options does not fit them.
-    set_target_properties(kobu_program_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(kobu_program_pch PRIVATE -fPIE)
-endfunction()
-
-# The tests' precompiled header: the programs' headers, GoogleTest's, and the engine headers
-# that most test files include (KOBU_TEST_PCH_HEADERS), made once per build with the tests'
-# options and definitions.
-function(_kobu_add_test_pch)
-    if(TARGET kobu_test_pch)
-        return()
-    endif()
-    set(source "${CMAKE_BINARY_DIR}/kobu_test_pch.cpp")
-    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes the tests' precompiled header.\n")
-    add_library(kobu_test_pch OBJECT "${source}")
-    target_link_libraries(kobu_test_pch PRIVATE kobu_engine kobu_warnings GTest::gtest GTest::gmock)
-    target_compile_definitions(kobu_test_pch PRIVATE JUCE_STANDALONE_APPLICATION=1)
-    target_compile_options(kobu_test_pch PRIVATE ${KOBU_TEST_COMPILE_OPTIONS} -fPIE)
-    target_precompile_headers(kobu_test_pch PRIVATE ${KOBU_TEST_PCH_HEADERS})
-    set_target_properties(kobu_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    set(source "${CMAKE_BINARY_DIR}/${name}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes ${description}.\n")
+    add_library(${name} OBJECT "${source}")
+    target_link_libraries(${name} PRIVATE kobu_engine kobu_warnings ${ARG_LIBRARIES})
+    target_compile_definitions(${name} PRIVATE JUCE_STANDALONE_APPLICATION=1)
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE ${ARG_OPTIONS} -fPIE)
 endfunction()
 
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
@@ -327,10 +313,11 @@ function(kobu_configure_executable target)
 
     if(numSources GREATER 8)
         if(ARG_TEST)
-            _kobu_add_test_pch()
+            _kobu_add_shared_pch(kobu_test_pch "the tests' precompiled header" HEADERS ${KOBU_TEST_PCH_HEADERS}
+                                 OPTIONS ${KOBU_TEST_COMPILE_OPTIONS} LIBRARIES GTest::gtest GTest::gmock)
             target_precompile_headers(${target} REUSE_FROM kobu_test_pch)
         else()
-            _kobu_add_program_pch()
+            _kobu_add_shared_pch(kobu_program_pch "the programs' precompiled header" HEADERS ${KOBU_PROGRAM_PCH_HEADERS})
             target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
         endif()
     endif()
