@@ -4,8 +4,8 @@
 # paths below the source tree are hashed relative to it, and the time macros that JUCE's
 # sources use do not defeat the cache. In its depend mode ccache finds an object from the
 # headers that the compiler's dependency file lists, and never runs the preprocessor: on a miss
-# it ran the preprocessor over the whole unity batch, JUCE's headers included, before compiling
-# it (a twentieth of a build with an empty cache).
+# it ran the preprocessor over the whole unity batch, JUCE's headers included (half a second),
+# before compiling it.
 find_program(KOBU_CCACHE ccache)
 if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_kobu_ccache_env
@@ -144,9 +144,10 @@ endif()
 add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 
 # The test executables of the release build compile unoptimised: the code they test, the
-# engine's and the programs', is -O3 as the product has it, and the tests' own code through the
-# optimiser was more than half of the whole build (-O1 still a third). The sanitizer legs build
-# their tests as they build the rest of our code.
+# engine's and the programs', is -O3 as the product has it, and the tests' own code at -O3 was
+# more than half of the whole build (a batch takes a third of that time at -O0, half at -O1).
+# The sanitizer legs build their tests as they build the rest of our code.
+#
 # Unoptimised, each unity batch compiles its own copy of every inline function and template it
 # uses: the release build's test executables compile in batches of 32 files (two batches in one
 # took 30 % less time). Test files therefore keep their helpers' names apart from those of the
