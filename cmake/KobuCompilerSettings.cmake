@@ -70,6 +70,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND KOBU_COMMON_COMPILE_OPTIONS --param=ggc-min-expand=200 --param=ggc-min-heapsize=2097152)
 endif()
 
+# clang writes the time it was made into a precompiled header, which ccache hashes for every
+# object that includes it: without -fno-pch-timestamp no object of the realtime leg came from
+# the cache in a warm run.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
 # JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
 # when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
