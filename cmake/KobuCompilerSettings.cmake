@@ -71,8 +71,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # clang writes the time it was made into a precompiled header, which ccache hashes for every
-# object that includes it: without -fno-pch-timestamp no object of the realtime leg came from
-# the cache in a warm run.
+# object that includes it (ccache asks for -fno-pch-timestamp): the realtime leg's warm build
+# took as long as its cold one.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND KOBU_COMMON_COMPILE_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
 endif()
