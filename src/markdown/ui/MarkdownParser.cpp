@@ -251,43 +251,6 @@ void MarkdownParser::setStyleData (const MarkdownLayout::StyleData& newStyle)
         setText (markdownCode);
 }
 
-namespace markdownParserHelpers
-{
-    /** Inserts into a list of descending priorities: after the first entry of the same
-        priority that a binary search meets, else before the first of lower priority.
-    */
-    template <typename Item>
-    void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
-    {
-        const auto priority = item->getPriority();
-        int lo = 0, hi = list.size();
-
-        while (lo < hi)
-        {
-            if (list.getUnchecked (lo)->getPriority() == priority)
-            {
-                list.insert (lo + 1, item.release());
-                return;
-            }
-
-            const auto mid = (lo + hi) / 2;
-
-            if (mid == lo)
-            {
-                list.insert (list.getUnchecked (lo)->getPriority() >= priority ? lo + 1 : lo, item.release());
-                return;
-            }
-
-            if (list.getUnchecked (mid)->getPriority() >= priority)
-                lo = mid;
-            else
-                hi = mid;
-        }
-
-        list.insert (lo, item.release());
-    }
-} // namespace markdownParserHelpers
-
 void MarkdownParser::setImageProvider (ImageProvider* newProvider)
 {
     std::unique_ptr<ImageProvider> owned (newProvider);
@@ -299,7 +262,7 @@ void MarkdownParser::setImageProvider (ImageProvider* newProvider)
         if (p->getId() == owned->getId())
             return;
 
-    markdownParserHelpers::insertByPriority (imageProviders, std::move (owned));
+    insertByPriority (imageProviders, std::move (owned));
 }
 
 void MarkdownParser::clearResolvers()
@@ -329,7 +292,7 @@ void MarkdownParser::setLinkResolver (LinkResolver* newResolver)
         if (r->getId() == owned->getId())
             return;
 
-    markdownParserHelpers::insertByPriority (linkResolvers, std::move (owned));
+    insertByPriority (linkResolvers, std::move (owned));
 }
 
 MarkdownLink MarkdownParser::resolveLinkType (const MarkdownLink& link) const

@@ -310,6 +310,42 @@ public:
     /** The ids of the image providers, highest priority first. */
     juce::StringArray getImageProviderIds() const;
 
+    /** Inserts a resolver or provider into a list of descending priorities: a binary search
+        puts it directly after the entry of the same priority it meets, else before the first
+        entry of lower priority. Three items of priorities 1, 3 and 3, added in that order,
+        end up as the first 3, the second 3, then 1.
+    */
+    template <typename Item>
+    static void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
+    {
+        const auto priority = item->getPriority();
+        int lo = 0, hi = list.size();
+
+        while (lo < hi)
+        {
+            if (list.getUnchecked (lo)->getPriority() == priority)
+            {
+                list.insert (lo + 1, item.release());
+                return;
+            }
+
+            const auto mid = (lo + hi) / 2;
+
+            if (mid == lo)
+            {
+                list.insert (list.getUnchecked (lo)->getPriority() >= priority ? lo + 1 : lo, item.release());
+                return;
+            }
+
+            if (list.getUnchecked (mid)->getPriority() >= priority)
+                lo = mid;
+            else
+                hi = mid;
+        }
+
+        list.insert (lo, item.release());
+    }
+
     /** The image of the link from the first provider that has one. */
     juce::Image resolveImage (const MarkdownLink& url, float width);
 
