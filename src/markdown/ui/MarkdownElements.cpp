@@ -923,13 +923,15 @@ juce::Component* MarkdownParser::ImageElement::createComponent (int)
         return nullptr;
 
     if (gifPlayer == nullptr)
-        gifPlayer = std::make_unique<GifPlayer>();
+        gifPlayer = std::make_unique<GifPlayer> (*this);
 
     const auto w = img.isValid() && img.getWidth() >= 51 ? img.getWidth() : 50;
     const auto h = img.isValid() && img.getHeight() > 0 ? img.getHeight() + 50 : 50;
     gifPlayer->setSize (w, h);
     return gifPlayer.get();
 }
+
+MarkdownParser::ImageElement::GifPlayer::GifPlayer (ImageElement& owner) : element (owner) {}
 
 void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
 {
@@ -943,10 +945,47 @@ void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&
     }
 
     setMouseCursor (juce::MouseCursor::NormalCursor);
+    setPlaying (! playing);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::setPlaying (bool shouldPlay)
+{
+    if (shouldPlay && ! framesRead)
+    {
+        framesRead = true;
+        frames = element.parent->resolveGifFrames (element.imageURL);
+    }
+
+    playing = shouldPlay && frames.size() > 1;
+    currentFrame = 0;
+
+    if (playing)
+        startTimer (frames.getReference (0).durationMs);
+    else
+        stopTimer();
+
+    repaint();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::timerCallback()
+{
+    currentFrame = (currentFrame + 1) % frames.size();
+    startTimer (frames.getReference (currentFrame).durationMs);
+    repaint();
 }
 
 void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
 {
+    if (playing)
+    {
+        // The frame in place of the still image, at its size.
+        const auto& still = element.getImage();
+        const auto area = still.isValid() ? still.getBounds() : getLocalBounds().withTrimmedBottom (50);
+        g.setOpacity (1.0f);
+        g.drawImage (frames.getReference (currentFrame).image, area.toFloat());
+        return;
+    }
+
     const auto w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0x80808080));
 

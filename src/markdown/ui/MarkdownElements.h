@@ -243,26 +243,49 @@ private:
 /** "![name](url)": the image from the parser's providers, or the grey placeholder.
 
     An image whose file name ends with "gif" is 50 pixels higher and gets a GifPlayer: a
-    translucent play symbol over it. The frames are not animated: the element shows the still
-    image its provider gives.
+    translucent play symbol over the still image that its provider gives. A click on it plays
+    the GIF's frames in place of the still image, at their own delays and over and over, and
+    the next click stops it.
 */
 class MarkdownParser::ImageElement : public Element
 {
 public:
-    /** The play overlay of a GIF image. A click registers it with the nearest enclosing
-        scroll-reporting viewport; it starts no playback.
+    /** The play overlay of a GIF image and, while it plays, the GIF itself.
+
+        A click registers it with the nearest enclosing scroll-reporting viewport and starts
+        or stops the animation. The frames are read from the image's file at the first start
+        (MarkdownParser::resolveGifFrames()); a GIF of one frame, or one whose file no
+        provider has, keeps its overlay and plays nothing. While it plays, the player paints
+        the current frame scaled to the element's image (the 50 pixels below stay clear).
     */
     class GifPlayer : public juce::Component,
-                      public ViewportWithScrollCallback::Listener
+                      public ViewportWithScrollCallback::Listener,
+                      private juce::Timer
     {
     public:
-        GifPlayer() = default;
+        explicit GifPlayer (ImageElement& owner);
 
         void mouseEnter (const juce::MouseEvent&) override  { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
         void mouseExit (const juce::MouseEvent&) override   { setMouseCursor (juce::MouseCursor::NormalCursor); }
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics& g) override;
         void viewportScrolled (juce::Rectangle<int>) override {}
+
+        bool isPlaying() const noexcept                     { return playing; }
+        int getCurrentFrameIndex() const noexcept           { return currentFrame; }
+        int getNumFrames() const noexcept                   { return frames.size(); }
+
+        /** Starts (from the first frame) or stops the animation. */
+        void setPlaying (bool shouldPlay);
+
+    private:
+        void timerCallback() override;
+
+        ImageElement& element;
+        juce::Array<ImageDecoder::GifFrame> frames;
+        bool framesRead = false;
+        bool playing = false;
+        int currentFrame = 0;
 
         JUCE_DECLARE_NON_COPYABLE (GifPlayer)
     };
@@ -291,6 +314,12 @@ public:
     juce::String imageName;
     MarkdownLink imageURL;
     bool isGif = false;
+
+    /** The still image that the providers gave last; null before the first measure. */
+    const juce::Image& getImage() const noexcept            { return img; }
+
+    /** The player (made by createComponent() for a GIF), or null. */
+    GifPlayer* getGifPlayer() const noexcept                { return gifPlayer.get(); }
 
 private:
     juce::Image img;

@@ -116,16 +116,22 @@ juce::Image MarkdownParser::FileBasedImageProvider::drawDrawable (juce::Drawable
     return img;
 }
 
-juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
+juce::File MarkdownParser::FileBasedImageProvider::getImageFile (const MarkdownLink& url) const
 {
-    width = narrowWidth (url, width);
-
     if (! url.fileExists (rootDirectory))
         return {};
 
     const auto file = url.resolveToFile (MarkdownLink::ImageFile, rootDirectory);
+    return markdownParserHelpers::isInsideRoot (file, rootDirectory) ? file : juce::File();
+}
 
-    if (! markdownParserHelpers::isInsideRoot (file, rootDirectory))
+juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
+{
+    width = narrowWidth (url, width);
+
+    const auto file = getImageFile (url);
+
+    if (file == juce::File())
         return {};
 
     if (url.getType() == MarkdownLink::SvgImage)
@@ -313,6 +319,30 @@ juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
 
         if (img.isValid())
             return img;
+    }
+
+    return {};
+}
+
+juce::Array<ImageDecoder::GifFrame> MarkdownParser::resolveGifFrames (const MarkdownLink& url)
+{
+    for (auto* p : imageProviders)
+    {
+        const auto file = p->getImageFile (url);
+
+        if (file == juce::File())
+            continue;
+
+        juce::MemoryBlock data;
+        juce::Array<ImageDecoder::GifFrame> frames;
+
+        // Files come from outside: limits as for the still image, a damaged one gives none.
+        if (file.getSize() <= ImageDecoder::defaultMaxBytes && file.loadFileAsData (data)
+            && ImageDecoder::decodeGifFrames (data.getData(), data.getSize(), frames, ImageDecoder::defaultMaxPixels).wasOk()
+            && frames.size() > 1)
+            return frames;
+
+        return {};
     }
 
     return {};

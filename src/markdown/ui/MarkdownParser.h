@@ -4,6 +4,7 @@
 #include "markdown/MarkdownLink.h"
 #include "markdown/MarkdownTextIterator.h"
 #include "markdown/MarkdownYamlHeader.h"
+#include "resources/images/ImageDecoder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -80,6 +81,11 @@ public:
         /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
 
+        /** The file that holds the link's image, for providers that read files (the frames of
+            an animated GIF come from it); File() when this provider has none for the link.
+        */
+        virtual juce::File getImageFile (const MarkdownLink& /*url*/) const { return {}; }
+
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
         virtual juce::Identifier getId() const              { return "EmptyImageProvider"; }
@@ -102,6 +108,9 @@ public:
 
         juce::Image getImage (const MarkdownLink& url, float width) override;
         ImageProvider* clone (MarkdownParser* newParent) const override { return new FileBasedImageProvider (newParent, rootDirectory); }
+
+        /** The link's file inside the root folder; File() for one that is missing or outside. */
+        juce::File getImageFile (const MarkdownLink& url) const override;
         int getPriority() const override                    { return 1; }
         juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
 
@@ -348,6 +357,12 @@ public:
 
     /** The image of the link from the first provider that has one. */
     juce::Image resolveImage (const MarkdownLink& url, float width);
+
+    /** The frames of the animated GIF that the link names, from the file of the first image
+        provider (in priority order) that has one for it; empty for an image of one frame, a
+        file that is no GIF and a link without a file.
+    */
+    juce::Array<ImageDecoder::GifFrame> resolveGifFrames (const MarkdownLink& url);
 
     const juce::Result& getParseResult() const noexcept     { return currentParseResult; }
     int getNumElements() const noexcept                     { return elements.size(); }
