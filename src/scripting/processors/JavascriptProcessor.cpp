@@ -665,13 +665,13 @@ juce::Result JavascriptProcessor::executeCallbackText (KobuJavascriptEngine& eng
     // The report changes only when a pass changed something.
     if (const auto& report = root->getLastOptimisationReport(); ! report.passNames.isEmpty())
     {
-        juce::String text;
+        juce::String lines;
 
         for (int i = 0; i < report.passNames.size(); ++i)
-            text << report.passNames[i] << ": " << report.counts[i] << "\n";
+            lines << report.passNames[i] << ": " << report.counts[i] << "\n";
 
-        text << "Optimization Duration: " << (int) report.milliseconds << "ms";
-        optimisationReport = text;
+        lines << "Optimization Duration: " << (int) report.milliseconds << "ms";
+        optimisationReport = lines;
     }
 
     return result;
