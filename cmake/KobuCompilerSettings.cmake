@@ -164,13 +164,6 @@ set(KOBU_TEST_UNITY_BATCH_SIZE 8)
 if(NOT KOBU_SANITIZER_OPTIONS)
     set(KOBU_TEST_COMPILE_OPTIONS -O0)
     set(KOBU_TEST_UNITY_BATCH_SIZE 32)
-    # The string constants stay mergeable with the engine's, as every optimised build has them:
-    # the script engine's token types are the addresses of their texts (ScriptTokens.h), and a
-    # test's unoptimised copy of an inline function that the linker keeps for the engine too
-    # must see the same addresses.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        list(APPEND KOBU_TEST_COMPILE_OPTIONS -fmerge-constants)
-    endif()
 endif()
 
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
