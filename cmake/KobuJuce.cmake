@@ -40,7 +40,7 @@ endforeach()
 # web browser's own loading); the web-view program (kobu_webview_child) links WebKitGTK and GTK.
 # Linked into kobu_juce they came into every program, test and plug-in binary that links JUCE,
 # and with them JavaScriptCore (lld binds the std::string members that it also exports to it):
-# about 60 libraries (ICU, GLib, GnuTLS, Kerberos, ...), loaded and relocated at every start of
+# 45 more libraries (ICU, GLib, GnuTLS, Kerberos, ...), loaded and relocated at every start of
 # every test process.
 function(_kobu_add_header_target name source)
     add_library(${name} INTERFACE)
