@@ -159,6 +159,13 @@ add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 # uses: the release build's test executables compile in batches of 32 files (two batches in one
 # took 30 % less time). Test files therefore keep their helpers' names apart from those of the
 # other files of their area, as the leg executables need them apart across all areas.
+#
+# A test file that uses an inline function or a template of the engine compiles its own copy
+# of it, and the linker keeps the first copy it reads, the test's: the engine's code then calls
+# the unoptimised copy wherever it did not inline it. Test executables whose tests run the
+# engine's DSP for long (OPTIMISED, see tests/CMakeLists.txt) therefore compile as the engine
+# does: the node graph's tests instantiate the node types' templates that its parameter sweeps
+# render minutes of audio through, and a sweep took six times as long with them unoptimised.
 set(KOBU_TEST_COMPILE_OPTIONS)
 set(KOBU_TEST_UNITY_BATCH_SIZE 8)
 if(NOT KOBU_SANITIZER_OPTIONS)
@@ -293,11 +300,21 @@ endfunction()
 
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
 # one unity batch parses JUCE once anyway and gets no precompiled header. TEST: a test
-# executable, compiled with the tests' options and precompiled header.
+# executable, compiled with the tests' options and precompiled header; OPTIMISED: a test
+# executable compiled as the engine is (see KOBU_TEST_COMPILE_OPTIONS), with a precompiled
+# header of the same headers of its own.
 function(kobu_configure_executable target)
-    cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "TEST;OPTIMISED" "" "" ${ARGN})
     target_link_libraries(${target} PRIVATE kobu_warnings)
     set(batch 8)
+    set(options)
+    set(pch kobu_test_pch)
+    if(ARG_OPTIMISED)
+        set(ARG_TEST ON)
+        set(pch kobu_test_optimised_pch)
+    elseif(ARG_TEST)
+        set(options ${KOBU_TEST_COMPILE_OPTIONS})
+    endif()
     if(ARG_TEST)
         set(batch ${KOBU_TEST_UNITY_BATCH_SIZE})
     endif()
@@ -305,18 +322,16 @@ function(kobu_configure_executable target)
         UNITY_BUILD ON
         UNITY_BUILD_BATCH_SIZE ${batch})
 
-    if(ARG_TEST)
-        target_compile_options(${target} PRIVATE ${KOBU_TEST_COMPILE_OPTIONS})
-    endif()
+    target_compile_options(${target} PRIVATE ${options})
 
     get_target_property(sources ${target} SOURCES)
     list(LENGTH sources numSources)
 
     if(numSources GREATER 8)
         if(ARG_TEST)
-            _kobu_add_shared_pch(kobu_test_pch "the tests' precompiled header" HEADERS ${KOBU_TEST_PCH_HEADERS}
-                                 OPTIONS ${KOBU_TEST_COMPILE_OPTIONS} LIBRARIES GTest::gtest GTest::gmock)
-            target_precompile_headers(${target} REUSE_FROM kobu_test_pch)
+            _kobu_add_shared_pch(${pch} "a precompiled header of the tests" HEADERS ${KOBU_TEST_PCH_HEADERS}
+                                 OPTIONS ${options} LIBRARIES GTest::gtest GTest::gmock)
+            target_precompile_headers(${target} REUSE_FROM ${pch})
         else()
             _kobu_add_shared_pch(kobu_program_pch "the programs' precompiled header" HEADERS ${KOBU_PROGRAM_PCH_HEADERS})
             target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
