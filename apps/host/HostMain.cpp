@@ -3,23 +3,28 @@
 //   quillmere-host --plugin <bundle.vst3|bundle.lv2> [--output out.wav] [--midi file.mid]
 //                  [--rate 48000[,96000...]] [--block 512[,64...] | --blocks 100,441,7]
 //                  [--tail 1.0] [--state-in file]... [--state-out file] [--set Name=value]...
-//                  [--info]
+//                  [--info] [--editor [--editor-seconds 5] [--screenshot out.png]]
 //
 // Several rates or block sizes render once for each pair, each with a fresh instance. Prints
-// one line of JSON for each render that describes the plug-in and what it rendered.
+// one line of JSON for each render that describes the plug-in and what it rendered. With
+// --editor it opens the plug-in's editor in a window instead, as a DAW does, while another
+// thread renders (EditorSession).
 
 #include "CrashReport.h"
+#include "EditorSession.h"
 #include "Lv2StateCheck.h"
 #include "OfflineSession.h"
 #include "PluginLoader.h"
 #include "Vst3StateCheck.h"
 
 #include "../common/RenderFileNames.h"
+#include "../common/WindowManagerAtoms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 namespace quillmere::host
@@ -333,6 +338,70 @@ namespace
         return allRestored;
     }
 
+    /** Renders one block of silence, without MIDI, through the instance. */
+    void renderSilentBlock (juce::AudioPluginInstance& plugin, double rate, int blockSize)
+    {
+        plugin.enableAllBuses();
+        plugin.setRateAndBufferSizeDetails (rate, blockSize);
+        plugin.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> block (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        block.clear();
+        plugin.processBlock (block, midi);
+        plugin.releaseResources();
+    }
+
+    /** The options of --editor: --editor-seconds (5) and --screenshot. */
+    juce::Result parseEditorOptions (const Arguments& a, EditorSession::Options& options)
+    {
+        const auto secondsText = a.get ("--editor-seconds", "5").trim();
+        options.seconds = secondsText.getDoubleValue();
+
+        if (secondsText.isEmpty() || ! secondsText.containsOnly ("0123456789.") || ! (options.seconds <= maxTailSeconds))
+            return juce::Result::fail ("--editor-seconds takes the seconds the editor stays open, from 0 to " + juce::String (maxTailSeconds));
+
+        if (a.has ("--screenshot"))
+        {
+            if (a.get ("--screenshot").isEmpty())
+                return juce::Result::fail ("--screenshot takes the PNG file to write");
+
+            options.screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (a.get ("--screenshot"));
+        }
+
+        return juce::Result::ok();
+    }
+
+    /** --editor: opens the instance's editor in a window, renders meanwhile and writes the
+        screenshot, if asked; adds what it did to the summary.
+    */
+    juce::Result openEditor (juce::AudioPluginInstance& plugin, EditorSession::Options options, double rate, int blockSize,
+                             juce::DynamicObject& summary)
+    {
+        options.sampleRate = rate;
+        options.blockSize = blockSize;
+        EditorSession::Report report;
+
+        if (auto r = EditorSession (plugin, options).run (report); r.failed())
+            return r;
+
+        auto* editor = new juce::DynamicObject();
+        editor->setProperty ("width", report.editorWidth);
+        editor->setProperty ("height", report.editorHeight);
+        editor->setProperty ("closedByUser", report.closedByUser);
+        summary.setProperty ("editor", juce::var (editor));
+        summary.setProperty ("sampleRate", rate);
+        summary.setProperty ("blocksRendered", report.blocksRendered);
+
+        if (options.screenshot != juce::File())
+        {
+            summary.setProperty ("screenshot", options.screenshot.getFullPathName());
+            summary.setProperty ("screenshotSettled", report.screenshotSettled);
+        }
+
+        return juce::Result::ok();
+    }
+
     int run (const Arguments& a)
     {
         auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -340,7 +409,8 @@ namespace
         if (a.get ("--plugin").isEmpty())
             return fail ("usage: quillmere-host --plugin <bundle> [--output out.wav] [--midi file.mid] "
                          "[--rate 48000[,96000]] [--block 512[,64] | --blocks a,b,c] [--tail 1.0] "
-                         "[--bypass from-to] [--state-in file]... [--state-out file] [--set Name=value]... [--info]");
+                         "[--bypass from-to] [--state-in file]... [--state-out file] [--set Name=value]... [--info] "
+                         "[--editor [--editor-seconds 5] [--screenshot out.png]]");
 
         OfflineSession::Options options;
         const auto tailText = a.get ("--tail", "1.0").trim();
@@ -384,6 +454,12 @@ namespace
 
             options.bypassSeconds = { from, to };
         }
+
+        EditorSession::Options editorOptions;
+
+        if (a.has ("--editor"))
+            if (auto r = parseEditorOptions (a, editorOptions); r.failed())
+                return fail (r.getErrorMessage());
 
         const auto severalRenders = rates.size() * blockPlans.size() > 1;
 
@@ -436,6 +512,12 @@ namespace
 
                 statesRestored = restoreStates (*plugin, stateFiles, bundle.hasFileExtension ("lv2")) && statesRestored;
 
+                // An LV2 host reads no parameter from the plug-in: it learns the values that
+                // the plug-in reports while it renders. Before --info describes a restored
+                // state's parameters, one block of silence lets the plug-in report them.
+                if (a.has ("--info") && ! stateFiles.isEmpty() && bundle.hasFileExtension ("lv2"))
+                    renderSilentBlock (*plugin, rate, maxBlock);
+
                 // The settings come after the states, before anything renders.
                 for (auto& setting : a.getAll ("--set"))
                     if (auto r = applySetting (*plugin, setting); r.failed())
@@ -449,6 +531,20 @@ namespace
                 summary->setProperty ("outputBuses", describeBuses (*plugin, false));
                 summary->setProperty ("acceptsMidi", plugin->acceptsMidi());
                 summary->setProperty ("producesMidi", plugin->producesMidi());
+
+                // The editor opens on the first rate and block size, with the states and
+                // settings applied, instead of a render.
+                if (a.has ("--editor"))
+                {
+                    const auto r = openEditor (*plugin, editorOptions, rate, maxBlock, *summary);
+                    plugin.reset();
+
+                    if (r.failed())
+                        return fail (r.getErrorMessage());
+
+                    std::cout << juce::JSON::toString (summaryVar, true) << std::endl;
+                    return statesRestored ? 0 : 1;
+                }
 
                 if (a.has ("--info"))
                     summary->setProperty ("parameters", describeParameters (*plugin));
@@ -504,6 +600,13 @@ namespace
 int main (int argc, char* argv[])
 {
     quillmere::host::installCrashReport();
+
+    // A window of the host's own on a bare X server (see WindowManagerAtoms.h), made before
+    // JUCE opens the display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "--editor") == 0)
+            kobu::tool::internWindowManagerAtoms();
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     quillmere::host::Arguments a;
