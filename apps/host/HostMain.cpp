@@ -512,16 +512,23 @@ namespace
 
                 statesRestored = restoreStates (*plugin, stateFiles, bundle.hasFileExtension ("lv2")) && statesRestored;
 
-                // An LV2 host reads no parameter from the plug-in: it learns the values that
-                // the plug-in reports while it renders. Before --info describes a restored
-                // state's parameters, one block of silence lets the plug-in report them.
-                if (a.has ("--info") && ! stateFiles.isEmpty() && bundle.hasFileExtension ("lv2"))
+                // An LV2 host and its plug-in hand parameter values to each other only while the
+                // plug-in renders: the host learns what the plug-in reports (the values of a
+                // restored state), the plug-in what the host set. Without a render (--info), a
+                // block of silence after the states and one after the settings do that, before
+                // the parameters are described or the state is saved.
+                const auto exchangeLv2Values = a.has ("--info") && bundle.hasFileExtension ("lv2");
+
+                if (exchangeLv2Values && ! stateFiles.isEmpty())
                     renderSilentBlock (*plugin, rate, maxBlock);
 
                 // The settings come after the states, before anything renders.
                 for (auto& setting : a.getAll ("--set"))
                     if (auto r = applySetting (*plugin, setting); r.failed())
                         return fail (r.getErrorMessage());
+
+                if (exchangeLv2Values && a.has ("--set"))
+                    renderSilentBlock (*plugin, rate, maxBlock);
 
                 auto* summary = new juce::DynamicObject();
                 juce::var summaryVar (summary);

@@ -8,10 +8,14 @@
 // The host sets a value either while it plays (its audio thread hands the value over with the
 // next block) or after it stopped playing (JUCE's VST3 hosting then hands it to the edit
 // controller on its message thread, as the validator's loop does). An LV2 host that does not
-// play hands nothing over and learns nothing: that case has no test.
+// play hands nothing over and learns nothing: that case has no test. The command-line host,
+// which renders nothing for --info, renders a silent block where an LV2 host has to: its --info
+// after --state-in shows the restored values, and its --state-out after --set keeps the settings.
 
 #include "HostedPluginTestHelpers.h"
+#include "PluginHostTestHelpers.h"
 
+#include "support/TemporaryFolder.h"
 #include "support/TestCaseName.h"
 
 #include <vector>
@@ -192,5 +196,50 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateRestore,
                                              hostedStateRestore::RestoreCase { "VST3 that plays", HostedFormat::vst3, true },
                                              hostedStateRestore::RestoreCase { "LV2 that plays", HostedFormat::lv2, true }),
                           [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
+
+//==============================================================================
+class CommandLineHostState : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    /** The normalised value of the named parameter in an --info summary (-1 when missing). */
+    static double findValue (const juce::var& summary, const juce::String& name)
+    {
+        if (auto* list = summary["parameters"].getArray())
+            for (const auto& p : *list)
+                if (p["name"].toString() == name)
+                    return (double) p["value"];
+
+        return -1.0;
+    }
+
+    kobu::test::TemporaryFolder folder;
+};
+
+TEST_P (CommandLineHostState, InfoAfterARestoreShowsTheRestoredValuesOfTheSettingsThatWereSaved)
+{
+    ASSERT_TRUE (installDemoSet (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+
+    const auto isVst3 = GetParam() == HostedFormat::vst3;
+    const char* bundle = isVst3 ? QUILLMERE_VST3_BUNDLE : QUILLMERE_LV2_BUNDLE;
+    const auto state = folder.getChildFile ("slot3.state").getFullPathName();
+
+    // Reverb in the third slot (the LV2 shows a choice by its normalised value) and its first
+    // knob turned up, saved without a render.
+    const auto saving = runHost ({ "--plugin", bundle, "--info", "--set", isVst3 ? "Slot 3 Effect=Reverb" : "Slot 3 Effect=0.5",
+                                   "--set", "Slot 3 Param 1=1", "--state-out", state });
+    ASSERT_EQ (saving.exitCode, 0) << saving.output;
+    ASSERT_EQ (saving.summaries.size(), 1) << saving.output;
+    EXPECT_DOUBLE_EQ (findValue (saving.summaries[0], "Slot 3 Effect"), 0.5);
+    EXPECT_DOUBLE_EQ (findValue (saving.summaries[0], "Slot 3 Param 1"), 1.0);
+
+    const auto restoring = runHost ({ "--plugin", bundle, "--info", "--state-in", state });
+    ASSERT_EQ (restoring.exitCode, 0) << restoring.output;
+    ASSERT_EQ (restoring.summaries.size(), 1) << restoring.output;
+    EXPECT_DOUBLE_EQ (findValue (restoring.summaries[0], "Slot 3 Effect"), 0.5) << "the restored network";
+    EXPECT_DOUBLE_EQ (findValue (restoring.summaries[0], "Slot 3 Param 1"), 1.0) << "the restored knob";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, CommandLineHostState, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
+                          [] (const auto& info) { return kobu::test::toTestCaseName (getFormatName (info.param)); });
 
 } // namespace quillmere::test
