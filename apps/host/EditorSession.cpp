@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace quillmere::host
@@ -13,18 +14,22 @@ namespace quillmere::host
 
 namespace
 {
-    /** True when every pixel has the colour of the first: a window that shows nothing yet. */
-    bool isOfOneColour (const juce::Image& image)
+    /** Whether the picture shows an interface: at least this many colours (the anti-aliased
+        edges of any text give them), not the one or two of a window that is still empty.
+    */
+    constexpr int interfaceColours = 64;
+
+    bool showsAnInterface (const juce::Image& image)
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-        const auto first = pixels.getPixelColour (0, 0);
+        std::unordered_set<juce::uint32> colours;
 
         for (int y = 0; y < pixels.height; ++y)
             for (int x = 0; x < pixels.width; ++x)
-                if (pixels.getPixelColour (x, y) != first)
-                    return false;
+                if (colours.insert (pixels.getPixelColour (x, y).getARGB()).second && (int) colours.size() >= interfaceColours)
+                    return true;
 
-        return true;
+        return false;
     }
 
     bool isSamePicture (const juce::Image& a, const juce::Image& b)
@@ -52,7 +57,7 @@ namespace
     }
 
     constexpr int tickMilliseconds = 100;
-    constexpr int settledCaptures = 3;
+    constexpr int settledCaptures = 5;
     constexpr double settleTimeoutSeconds = 30.0;
 }
 
@@ -117,8 +122,34 @@ private:
         return window.getClippedImage (area).createCopy();
     }
 
+    /** JUCE's LV2 hosting embeds the plug-in's window in one of its own, which takes the
+        plug-in window's size from the first change of that size it sees; a change that the
+        plug-in made before the host watched its window is missed, and the plug-in's interface
+        then stays hidden in a window of 1 x 1 pixels. Until the window shows an interface, the
+        editor is made one pixel taller and back now and then: the plug-in follows the host's
+        size and changes its own twice, which the host sees.
+    */
+    void revealInterface()
+    {
+        if (interfaceSeen || ++ticksSinceNudge < ticksBetweenNudges)
+            return;
+
+        if (const auto capture = captureEditor(); capture.isValid() && showsAnInterface (capture))
+        {
+            interfaceSeen = true;
+            return;
+        }
+
+        ticksSinceNudge = 0;
+        const auto width = editor.getWidth(), height = editor.getHeight();
+        editor.setSize (width, height + 1);
+        editor.setSize (width, height);
+    }
+
     void timerCallback() override
     {
+        revealInterface();
+
         if (elapsedSeconds (opened) < seconds)
             return;
 
@@ -132,7 +163,7 @@ private:
             settleStart = juce::Time::getMillisecondCounterHiRes();
 
         auto capture = captureEditor();
-        sameCaptures = capture.isValid() && ! isOfOneColour (capture) && isSamePicture (capture, screenshot) ? sameCaptures + 1 : 1;
+        sameCaptures = capture.isValid() && showsAnInterface (capture) && isSamePicture (capture, screenshot) ? sameCaptures + 1 : 1;
         screenshot = capture;
 
         if (sameCaptures >= settledCaptures)
@@ -154,7 +185,9 @@ private:
     const double seconds;
     const bool screenshotWanted;
     double opened = 0.0, settleStart = 0.0;
-    int sameCaptures = 0;
+    int sameCaptures = 0, ticksSinceNudge = 0;
+    bool interfaceSeen = false;
+    static constexpr int ticksBetweenNudges = 5;
 };
 
 //==============================================================================

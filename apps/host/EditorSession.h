@@ -15,9 +15,9 @@ namespace quillmere::host
     then it closes the window, deletes the editor and stops rendering. Closing the window
     ends the session early.
 
-    The screenshot waits for the window to settle: it is taken once three captures in a row,
-    100 ms apart, show the same picture that is not of a single colour (the plug-in has drawn
-    its interface), or after 30 seconds with what it shows then.
+    The screenshot waits for the window to settle: it is taken once five captures in a row,
+    100 ms apart, show the same picture of an interface (many colours, where a window that the
+    plug-in has not drawn yet has one or two), or after 30 seconds with what it shows then.
 */
 class EditorSession
 {
