@@ -255,7 +255,7 @@ TEST_F (EngineLocksTest, AThreadThatTakesTheMessageManagerOverIsTheMessageThread
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         hostIsMessageThread = EngineLocks::isMessageThread();
         hostClass = locks.classifyCurrentThread();
-        hostAttempt = tryLocks ({ LockType::SampleLock }, LockType::AudioLock);
+        hostAttempt = tryLocks ({}, LockType::IteratorLock);
         handedOver = true;
 
         EXPECT_TRUE (kobu::test::waitUntil ("the test's thread to look", [&] { return checked.load(); }));
