@@ -48,7 +48,7 @@ namespace
         { "--set", "<Name=value>", "sets a parameter after the states, before the render", true },
         { "--info", "", "describes the plug-in and its parameters without rendering" },
         { "--require-samples", "", "makes a render without the plug-in's samples an error" },
-        { "--editor", "", "opens the plug-in's editor in a window, while another thread renders, instead of a render" },
+        { "--editor", "", "opens the plug-in's editor in a window, as a DAW does, instead of a render" },
         { "--editor-seconds", "<seconds>", "how long the editor stays open, 0 to 3600 (default 5)" },
         { "--screenshot", "<out.png>", "writes the editor's window as a PNG file before it closes" },
     };
