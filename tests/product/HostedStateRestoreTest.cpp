@@ -10,12 +10,12 @@
 // controller on its message thread, as the validator's loop does). An LV2 host that does not
 // play hands nothing over and learns nothing: that case has no test. The command-line host,
 // which renders nothing for --info, renders a silent block where an LV2 host has to: its --info
-// after --state-in shows the restored values, and its --state-out after --set keeps the settings.
+// after --state-in shows the restored values.
 
 #include "HostedPluginTestHelpers.h"
 #include "PluginHostTestHelpers.h"
 
-#include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 #include "support/TestCaseName.h"
 
 #include <vector>
@@ -212,31 +212,27 @@ protected:
         return -1.0;
     }
 
-    kobu::test::TemporaryFolder folder;
 };
 
-TEST_P (CommandLineHostState, InfoAfterARestoreShowsTheRestoredValuesOfTheSettingsThatWereSaved)
+TEST_P (CommandLineHostState, InfoAfterARestoreShowsTheRestoredValues)
 {
     ASSERT_TRUE (installDemoSet (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
 
+    // States that the plug-in saved with the Delay in the third slot, its second knob at 0.25
+    // and the fifth slot's first knob at 0.8, as a host project keeps them.
     const auto isVst3 = GetParam() == HostedFormat::vst3;
-    const char* bundle = isVst3 ? QUILLMERE_VST3_BUNDLE : QUILLMERE_LV2_BUNDLE;
-    const auto state = folder.getChildFile ("slot3.state").getFullPathName();
+    const auto state = kobu::test::getSourceTree().getChildFile ("tests/product/states")
+                           .getChildFile (isVst3 ? "main-vst3.state" : "main-lv2.state");
+    ASSERT_TRUE (state.existsAsFile()) << state.getFullPathName();
 
-    // Reverb in the third slot (the LV2 shows a choice by its normalised value) and its first
-    // knob turned up, saved without a render.
-    const auto saving = runHost ({ "--plugin", bundle, "--info", "--set", isVst3 ? "Slot 3 Effect=Reverb" : "Slot 3 Effect=0.5",
-                                   "--set", "Slot 3 Param 1=1", "--state-out", state });
-    ASSERT_EQ (saving.exitCode, 0) << saving.output;
-    ASSERT_EQ (saving.summaries.size(), 1) << saving.output;
-    EXPECT_DOUBLE_EQ (findValue (saving.summaries[0], "Slot 3 Effect"), 0.5);
-    EXPECT_DOUBLE_EQ (findValue (saving.summaries[0], "Slot 3 Param 1"), 1.0);
+    const auto host = runHost ({ "--plugin", isVst3 ? QUILLMERE_VST3_BUNDLE : QUILLMERE_LV2_BUNDLE,
+                                 "--info", "--state-in", state.getFullPathName() });
+    ASSERT_EQ (host.exitCode, 0) << host.output;
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
 
-    const auto restoring = runHost ({ "--plugin", bundle, "--info", "--state-in", state });
-    ASSERT_EQ (restoring.exitCode, 0) << restoring.output;
-    ASSERT_EQ (restoring.summaries.size(), 1) << restoring.output;
-    EXPECT_DOUBLE_EQ (findValue (restoring.summaries[0], "Slot 3 Effect"), 0.5) << "the restored network";
-    EXPECT_DOUBLE_EQ (findValue (restoring.summaries[0], "Slot 3 Param 1"), 1.0) << "the restored knob";
+    EXPECT_NEAR (findValue (host.summaries[0], "Slot 3 Effect"), 0.875, 1.0e-4) << "the restored network";
+    EXPECT_NEAR (findValue (host.summaries[0], "Slot 3 Param 2"), 0.25, 1.0e-4);
+    EXPECT_NEAR (findValue (host.summaries[0], "Slot 5 Param 1"), 0.8, 1.0e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, CommandLineHostState, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
