@@ -1009,8 +1009,9 @@ juce::var Synth::getChildSynthByIndex (int index) const
 
 juce::var Synth::getAllEffects (const juce::String& pattern) const
 {
+    // Outside onInit: a void value (not an empty array), without a report.
     if (! isInitialising())
-        return juce::var::undefined();
+        return {};
 
     juce::Array<juce::var> handles;
 
@@ -1034,7 +1035,7 @@ juce::var Synth::getAllModulators (const juce::String& pattern) const
 juce::var Synth::getIdList (const juce::String& typeName) const
 {
     if (! isInitialising())
-        return juce::var::undefined();
+        return {};
 
     juce::Array<juce::var> ids;
     auto* self = getOwnerProcessor();
