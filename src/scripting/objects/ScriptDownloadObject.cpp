@@ -1,5 +1,7 @@
 #include "scripting/objects/ScriptDownloadObject.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -148,7 +150,8 @@ ScriptDownloadObject::ScriptDownloadObject (ProcessorWithScriptingContent* proce
 {
     callback.setThisObject (this);
     callback.keepCallableAlive();
-    setData (0, 0, false, false, false);
+    report (0, 0, false, false, false);
+    publishReport();
     addConstant ("data", juce::var (data.get()));
 
     registerMethod0 ("resume", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->resume()); });
@@ -219,8 +222,8 @@ bool ScriptDownloadObject::abort()
 
 double ScriptDownloadObject::getProgress() const
 {
-    const auto total = (juce::int64) data->getProperty ("numTotal");
-    const auto downloaded = (juce::int64) data->getProperty ("numDownloaded");
+    const auto total = reported.numTotal.load();
+    const auto downloaded = reported.numDownloaded.load();
     return total != 0 ? (double) downloaded / (double) total : 0.0;
 }
 
@@ -257,21 +260,48 @@ void ScriptDownloadObject::setCallback (const juce::var& f)
 }
 
 //==============================================================================
-void ScriptDownloadObject::setData (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool wasAborted)
+void ScriptDownloadObject::report (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool wasAborted)
 {
-    data->setProperty ("numTotal", numTotal);
-    data->setProperty ("numDownloaded", numDownloaded);
-    data->setProperty ("finished", finished);
-    data->setProperty ("success", success);
-    data->setProperty ("aborted", wasAborted);
+    reported.numTotal.store (numTotal);
+    reported.numDownloaded.store (numDownloaded);
+    reported.finished.store (finished);
+    reported.success.store (success);
+    reported.aborted.store (wasAborted);
 }
 
-void ScriptDownloadObject::sendCallback()
+void ScriptDownloadObject::publishReport()
 {
-    const juce::ScopedLock sl (callbackLock);
+    data->setProperty ("numTotal", reported.numTotal.load());
+    data->setProperty ("numDownloaded", reported.numDownloaded.load());
+    data->setProperty ("finished", reported.finished.load());
+    data->setProperty ("success", reported.success.load());
+    data->setProperty ("aborted", reported.aborted.load());
+}
 
-    if (callback.isValid())
-        callback.call (nullptr, 0);
+void ScriptDownloadObject::sendCallback (bool callFunction)
+{
+    auto* processor = getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+        return;
+
+    // The task carries its own copy: the script may replace the callback meanwhile.
+    auto function = [this]
+    {
+        const juce::ScopedLock sl (callbackLock);
+        return WeakCallbackHolder (callback);
+    }();
+
+    const Ptr self (this);
+
+    pool->addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, getOwnerProcessor(),
+                   [self, function, callFunction] (Processor*) mutable
+    {
+        self->publishReport();
+        return callFunction && function.isValid() ? function.callSync (nullptr, 0, nullptr) : juce::Result::ok();
+    });
 }
 
 void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::int64 total)
@@ -290,8 +320,8 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
     }
 
     const auto existing = existingBytes.load();
-    data->setProperty ("numTotal", total + existing);
-    data->setProperty ("numDownloaded", bytesOfTransfer + existing);
+    reported.numTotal.store (total + existing);
+    reported.numDownloaded.store (bytesOfTransfer + existing);
 
     if (now - lastCallbackTime > 100)
     {
@@ -349,7 +379,7 @@ void ScriptDownloadObject::startOrResume()
         {
             existingBytes.store (existing);
             done.store (true);
-            setData (total, total, true, true, false);
+            report (total, total, true, true, false);
             sendCallback();
             return;
         }
@@ -360,7 +390,11 @@ void ScriptDownloadObject::startOrResume()
             resumeFile = target.getNonexistentSibling (true);
             running.store (true);
             stopRequested.store (false);
-            setData (total, existing, false, false, false);
+            report (total, existing, false, false, false);
+
+            // The counts of the bytes on disk reach "data"; the function hears of the start
+            // with the first progress.
+            sendCallback (false);
             transfer = std::make_unique<Transfer> (*this, existing, total);
             transfer->startThread();
             return;
@@ -378,7 +412,7 @@ void ScriptDownloadObject::startOrResume()
         if (! probe.connect (nullptr) || probe.getStatusCode() != 200)
         {
             done.store (true);
-            setData (0, 0, true, false, false);
+            report (0, 0, true, false, false);
             sendCallback();
             return;
         }
@@ -386,7 +420,7 @@ void ScriptDownloadObject::startOrResume()
 
     running.store (true);
     stopRequested.store (false);
-    setData (0, 0, false, false, false);
+    report (0, 0, false, false, false);
     sendCallback();
     transfer = std::make_unique<Transfer> (*this, 0, 0);
     transfer->startThread();
@@ -408,12 +442,12 @@ void ScriptDownloadObject::stopTransfer()
     {
         done.store (true);
         aborted.store (true);
-        data->setProperty ("aborted", true);
+        reported.aborted.store (true);
         target.deleteFile();
     }
 
-    data->setProperty ("success", false);
-    data->setProperty ("finished", true);
+    reported.success.store (false);
+    reported.finished.store (true);
     sendCallback();
 }
 
@@ -434,12 +468,12 @@ void ScriptDownloadObject::handleEnd()
     if (success)
     {
         const auto size = target.getSize();
-        data->setProperty ("numTotal", size);
-        data->setProperty ("numDownloaded", size);
+        reported.numTotal.store (size);
+        reported.numDownloaded.store (size);
     }
 
-    data->setProperty ("success", success);
-    data->setProperty ("finished", true);
+    reported.success.store (success);
+    reported.finished.store (true);
     running.store (false);
     done.store (true);
     sendCallback();
