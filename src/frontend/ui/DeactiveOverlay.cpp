@@ -29,15 +29,6 @@ namespace deactiveOverlayHelpers
                || state == DeactiveOverlay::InfoMessage;
     }
 
-    std::unique_ptr<juce::LookAndFeel> createLookAndFeel (MainController* mc)
-    {
-        // The interface script's look-and-feel when it made one, the dialogs' look otherwise.
-        if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
-            return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
-
-        return std::make_unique<AlertWindowLookAndFeel>();
-    }
-
     void centre (juce::Component& c, const juce::Component& parent, int w, int h)
     {
         c.setBounds ((parent.getWidth() - w) / 2, (parent.getHeight() - h) / 2, w, h);
@@ -55,7 +46,7 @@ DeactiveOverlay::DeactiveOverlay (MainController* mc)
 {
     using namespace deactiveOverlayHelpers;
 
-    overlayLookAndFeel = createLookAndFeel (mc);
+    overlayLookAndFeel = createOverlayLookAndFeel (mc);
 
     descriptionLabel = std::make_unique<juce::Label>();
     addAndMakeVisible (*descriptionLabel);
@@ -219,6 +210,14 @@ void DeactiveOverlay::rebuildBackground()
     }
 
     backgroundImage = createBackground (parentSnapshot, fadeCounter, tookSnapshot);
+}
+
+std::unique_ptr<juce::LookAndFeel> DeactiveOverlay::createOverlayLookAndFeel (MainController* mc)
+{
+    if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
+    return std::make_unique<AlertWindowLookAndFeel>();
 }
 
 juce::Image DeactiveOverlay::createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot)

@@ -95,6 +95,11 @@ public:
     */
     static juce::Image createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot);
 
+    /** The look of the overlay's label and buttons: the interface script's look-and-feel when
+        it made one, the dialogs' look otherwise.
+    */
+    static std::unique_ptr<juce::LookAndFeel> createOverlayLookAndFeel (MainController* mc);
+
 private:
     void refreshLabel();
     void rebuildBackground();

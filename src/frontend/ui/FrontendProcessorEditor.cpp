@@ -4,6 +4,7 @@
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "frontend/ui/DeactiveOverlay.h"
+#include "frontend/ui/ScriptErrorOverlay.h"
 #include "complexdata/ui/ModPlotter.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
@@ -121,6 +122,11 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
     holder->addAndMakeVisible (*rootTile);
     rootTile->setContentComponent (rootTile->getPanelFactory().createContent ("InterfacePanel", rootTile.get()));
 
+    // Over the interface while its script failed to compile, under the problems that block
+    // the editor.
+    scriptErrorOverlay = std::make_unique<ScriptErrorOverlay> (&p);
+    holder->addChildComponent (*scriptErrorOverlay);
+
     // Over the interface; shown only while a problem is set (one found before the editor
     // opened is set at once).
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
@@ -190,6 +196,7 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     deactiveOverlay.reset();
+    scriptErrorOverlay.reset();
     holder->removeChildComponent (rootTile.get());
     rootTile.reset();
 
@@ -281,6 +288,7 @@ void FrontendProcessorEditor::resized()
 
     holder->setBounds (0, 0, w, h);
     rootTile->setBounds (0, 0, w, h);
+    scriptErrorOverlay->setBounds (0, 0, w, h);
     deactiveOverlay->setBounds (0, 0, w, h);
     progressOverlay->setBounds (0, 0, w, h);
     loggerStrip->setBounds (0, h - loggerStripHeight, w, loggerStripHeight);
