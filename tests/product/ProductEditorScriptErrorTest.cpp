@@ -60,19 +60,6 @@ protected:
         return source;
     }
 
-    static std::unique_ptr<FrontendProcessor> create (const PluginCreationSource& source)
-    {
-        std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (source));
-        auto* fp = dynamic_cast<FrontendProcessor*> (p.get());
-        EXPECT_NE (fp, nullptr);
-
-        if (fp == nullptr)
-            return {};
-
-        p.release();
-        return std::unique_ptr<FrontendProcessor> (fp);
-    }
-
     /** The line of the interface script that holds the mistake. */
     static constexpr int brokenLine = 11;
 };
@@ -82,7 +69,7 @@ TEST_F (ProductEditorWithBrokenScript, TheEditorShowsWhereTheScriptFailedUntilTh
     if (! hasDisplay())
         GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
 
-    auto fp = create (withBrokenInterfaceScript());
+    auto fp = createProduct (withBrokenInterfaceScript());
     ASSERT_NE (fp, nullptr);
     fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
 

@@ -48,13 +48,8 @@ DeactiveOverlay::DeactiveOverlay (MainController* mc)
 
     overlayLookAndFeel = createOverlayLookAndFeel (mc);
 
-    descriptionLabel = std::make_unique<juce::Label>();
+    descriptionLabel = createDescriptionLabel (*overlayLookAndFeel);
     addAndMakeVisible (*descriptionLabel);
-    descriptionLabel->setLookAndFeel (overlayLookAndFeel.get());
-    descriptionLabel->setFont (overlayLookAndFeel->getAlertWindowMessageFont());
-    descriptionLabel->setColour (juce::Label::textColourId, juce::Colours::white);
-    descriptionLabel->setEditable (false, false, false);
-    descriptionLabel->setJustificationType (juce::Justification::centredTop);
 
     const auto makeButton = [this] (const juce::String& text)
     {
@@ -218,6 +213,17 @@ std::unique_ptr<juce::LookAndFeel> DeactiveOverlay::createOverlayLookAndFeel (Ma
         return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
 
     return std::make_unique<AlertWindowLookAndFeel>();
+}
+
+std::unique_ptr<juce::Label> DeactiveOverlay::createDescriptionLabel (juce::LookAndFeel& overlayLook)
+{
+    auto label = std::make_unique<juce::Label>();
+    label->setLookAndFeel (&overlayLook);
+    label->setFont (overlayLook.getAlertWindowMessageFont());
+    label->setColour (juce::Label::textColourId, juce::Colours::white);
+    label->setEditable (false, false, false);
+    label->setJustificationType (juce::Justification::centredTop);
+    return label;
 }
 
 juce::Image DeactiveOverlay::createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot)

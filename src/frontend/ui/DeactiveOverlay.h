@@ -100,6 +100,11 @@ public:
     */
     static std::unique_ptr<juce::LookAndFeel> createOverlayLookAndFeel (MainController* mc);
 
+    /** The description label of an overlay: white text in the look's message font, centred at
+        the top, not editable, with the look given (which must outlive it).
+    */
+    static std::unique_ptr<juce::Label> createDescriptionLabel (juce::LookAndFeel& overlayLook);
+
 private:
     void refreshLabel();
     void rebuildBackground();

@@ -70,13 +70,8 @@ ScriptErrorOverlay::ScriptErrorOverlay (MainController* mc)
 {
     overlayLookAndFeel = DeactiveOverlay::createOverlayLookAndFeel (mc);
 
-    descriptionLabel = std::make_unique<juce::Label>();
+    descriptionLabel = DeactiveOverlay::createDescriptionLabel (*overlayLookAndFeel);
     addAndMakeVisible (*descriptionLabel);
-    descriptionLabel->setLookAndFeel (overlayLookAndFeel.get());
-    descriptionLabel->setFont (overlayLookAndFeel->getAlertWindowMessageFont());
-    descriptionLabel->setColour (juce::Label::textColourId, juce::Colours::white);
-    descriptionLabel->setEditable (false, false, false);
-    descriptionLabel->setJustificationType (juce::Justification::centredTop);
 
     hideButton = std::make_unique<juce::TextButton> ("Hide");
     addAndMakeVisible (*hideButton);

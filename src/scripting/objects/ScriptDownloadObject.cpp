@@ -145,20 +145,25 @@ ScriptDownloadObject::ScriptDownloadObject (ProcessorWithScriptingContent* proce
                                             const juce::var& f)
     : ConstScriptingObject (processor, 1),
       url (u), extraHeaders (headers), target (t),
-      data (new juce::DynamicObject()),
+      data (new Data()),
       callback (processor, this, f, 0)
 {
     callback.setThisObject (this);
     callback.keepCallableAlive();
     report (0, 0, false, false, false);
-    publishReport();
+    data->publish();
     addConstant ("data", juce::var (data.get()));
 
     registerMethod0 ("resume", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->resume()); });
     registerMethod0 ("stop", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->stop()); });
     registerMethod0 ("abort", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->abort()); });
     registerMethod0 ("isRunning", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->isRunning()); });
-    registerMethod0 ("getProgress", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getProgress()); });
+    registerMethod0 ("getProgress", [] (ApiClass* o)
+    {
+        auto* d = static_cast<ScriptDownloadObject*> (o);
+        return juce::var (d != nullptr ? d->getProgress() : 0.0);
+    });
+
     registerMethod0 ("getFullURL", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->url.toString (false)); });
     registerMethod0 ("getStatusText", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getStatusText()); });
 
@@ -222,8 +227,8 @@ bool ScriptDownloadObject::abort()
 
 double ScriptDownloadObject::getProgress() const
 {
-    const auto total = reported.numTotal.load();
-    const auto downloaded = reported.numDownloaded.load();
+    const auto total = data->numTotal.load();
+    const auto downloaded = data->numDownloaded.load();
     return total != 0 ? (double) downloaded / (double) total : 0.0;
 }
 
@@ -262,20 +267,20 @@ void ScriptDownloadObject::setCallback (const juce::var& f)
 //==============================================================================
 void ScriptDownloadObject::report (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool wasAborted)
 {
-    reported.numTotal.store (numTotal);
-    reported.numDownloaded.store (numDownloaded);
-    reported.finished.store (finished);
-    reported.success.store (success);
-    reported.aborted.store (wasAborted);
+    data->numTotal.store (numTotal);
+    data->numDownloaded.store (numDownloaded);
+    data->finished.store (finished);
+    data->success.store (success);
+    data->aborted.store (wasAborted);
 }
 
-void ScriptDownloadObject::publishReport()
+void ScriptDownloadObject::Data::publish()
 {
-    data->setProperty ("numTotal", reported.numTotal.load());
-    data->setProperty ("numDownloaded", reported.numDownloaded.load());
-    data->setProperty ("finished", reported.finished.load());
-    data->setProperty ("success", reported.success.load());
-    data->setProperty ("aborted", reported.aborted.load());
+    setProperty ("numTotal", numTotal.load());
+    setProperty ("numDownloaded", numDownloaded.load());
+    setProperty ("finished", finished.load());
+    setProperty ("success", success.load());
+    setProperty ("aborted", aborted.load());
 }
 
 void ScriptDownloadObject::sendCallback (bool callFunction)
@@ -294,12 +299,13 @@ void ScriptDownloadObject::sendCallback (bool callFunction)
         return WeakCallbackHolder (callback);
     }();
 
-    const Ptr self (this);
-
+    // "data" goes with the task, not this object (see Data).
     pool->addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, getOwnerProcessor(),
-                   [self, function, callFunction] (Processor*) mutable
+                   [target = data, function, callFunction] (Processor*) mutable
     {
-        self->publishReport();
+        if (target != nullptr)
+            target->publish();
+
         return callFunction && function.isValid() ? function.callSync (nullptr, 0, nullptr) : juce::Result::ok();
     });
 }
@@ -320,8 +326,8 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
     }
 
     const auto existing = existingBytes.load();
-    reported.numTotal.store (total + existing);
-    reported.numDownloaded.store (bytesOfTransfer + existing);
+    data->numTotal.store (total + existing);
+    data->numDownloaded.store (bytesOfTransfer + existing);
 
     if (now - lastCallbackTime > 100)
     {
@@ -442,12 +448,12 @@ void ScriptDownloadObject::stopTransfer()
     {
         done.store (true);
         aborted.store (true);
-        reported.aborted.store (true);
+        data->aborted.store (true);
         target.deleteFile();
     }
 
-    reported.success.store (false);
-    reported.finished.store (true);
+    data->success.store (false);
+    data->finished.store (true);
     sendCallback();
 }
 
@@ -468,12 +474,12 @@ void ScriptDownloadObject::handleEnd()
     if (success)
     {
         const auto size = target.getSize();
-        reported.numTotal.store (size);
-        reported.numDownloaded.store (size);
+        data->numTotal.store (size);
+        data->numDownloaded.store (size);
     }
 
-    reported.success.store (success);
-    reported.finished.store (true);
+    data->success.store (success);
+    data->finished.store (true);
     running.store (false);
     done.store (true);
     sendCallback();

@@ -95,8 +95,22 @@ private:
     /** Server and transfer threads: the values of "data" from now on. */
     void report (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool aborted);
 
-    /** Script thread (and the constructor): copies the reported values into "data". */
-    void publishReport();
+    /** The object "data", with what the server and transfer threads reported for it. The
+        tasks that publish the report hold this, not the download: a download that its last
+        owner lets go of while its transfer still reports is not kept alive by them.
+    */
+    struct Data : public juce::DynamicObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<Data>;
+
+        std::atomic<juce::int64> numTotal { 0 }, numDownloaded { 0 };
+        std::atomic<bool> finished { false }, success { false }, aborted { false };
+
+        /** Script thread (and the constructor): copies the reported values into the
+            properties that scripts read.
+        */
+        void publish();
+    };
 
     /** Queues, for the script thread, the copy into "data" and then the callback (or, with
         false, only the copy).
@@ -110,18 +124,9 @@ private:
     const juce::File target;
     juce::File resumeFile;
 
-    juce::DynamicObject::Ptr data;
+    const Data::Ptr data;
     juce::CriticalSection callbackLock;
     WeakCallbackHolder callback;
-
-    /** What the server and transfer threads reported for "data". */
-    struct Report
-    {
-        std::atomic<juce::int64> numTotal { 0 }, numDownloaded { 0 };
-        std::atomic<bool> finished { false }, success { false }, aborted { false };
-    };
-
-    Report reported;
 
     std::atomic<bool> startRequested { true }, stopRequested { false }, abortRequested { false };
     std::atomic<bool> running { false }, done { false }, aborted { false };
