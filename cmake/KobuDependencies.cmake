@@ -3,6 +3,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOBU_ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
+# PCRE2 (8-bit) behind the pattern searches, which bound the work of every search.
+pkg_check_modules(KOBU_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+
 # The time-stretch libraries: SoundTouch behind the default stretch engine, Rubber Band
 # (real-time mode) behind the second one.
 pkg_check_modules(KOBU_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
