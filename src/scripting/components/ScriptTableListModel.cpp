@@ -29,8 +29,18 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    PooledUIUpdater* updaterOf (ProcessorWithScriptingContent* p)
+    {
+        auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    }
+} // namespace
+
 ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, const juce::var& metadata)
-    : processor (p),
+    : SimpleTimer (updaterOf (p), false),
+      processor (p),
       tableMetadata (metadata),
       tableCallback (p, nullptr, juce::var(), 1),
       sortCallback (p, nullptr, juce::var(), 2)
@@ -40,6 +50,8 @@ ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, co
 
 ScriptTableListModel::~ScriptTableListModel()
 {
+    stop();
+    cancelPendingUpdate();
     tableCallback.clear();
     sortCallback.clear();
 }
@@ -95,10 +107,32 @@ void ScriptTableListModel::setTableColumns (const juce::var& columns)
     columnMetadata = columns;
     cellTypes.clearQuick();
 
-    if (auto* list = columns.getArray())
-        for (const auto& c : *list)
-            if (c.isObject())
-                cellTypes.add (getCellTypeIndex (c.getProperty ("Type", "Text").toString()));
+    auto* list = columns.getArray();
+
+    if (list == nullptr)
+        return;
+
+    periodicRepaintColumns.clearQuick();
+
+    for (int i = 0; i < list->size(); ++i)
+    {
+        const auto& c = list->getReference (i);
+
+        if ((bool) c.getProperty ("PeriodicRepaint", false))
+            periodicRepaintColumns.add (i + 1);
+
+        // A column that is no object adds no cell kind, so the later kinds shift.
+        if (c.isObject())
+            cellTypes.add (getCellTypeIndex (c.getProperty ("Type", "Text").toString()));
+    }
+
+    startOrStop (! periodicRepaintColumns.isEmpty());
+}
+
+void ScriptTableListModel::timerCallback()
+{
+    for (const auto columnId : periodicRepaintColumns)
+        columnRepaintBroadcaster.sendMessage (juce::sendNotificationSync, columnId);
 }
 
 int ScriptTableListModel::getNumColumns() const
@@ -236,8 +270,9 @@ void ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names
     if (list == nullptr)
         return;
 
+    // The click is named both "SingleClick" and, as its events call it, "Click".
     const std::pair<const char*, EventType> allowed[] = {
-        { "Selection", EventType::Selection }, { "SingleClick", EventType::Click },
+        { "Selection", EventType::Selection }, { "SingleClick", EventType::Click }, { "Click", EventType::Click },
         { "DoubleClick", EventType::DoubleClick }, { "ReturnKey", EventType::ReturnKey },
     };
 
@@ -344,10 +379,21 @@ int ScriptTableListModel::getColumnAutoSizeWidth (int columnId) const
     return (int) getColumn (columnId - 1).getProperty ("MaxWidth", 10000);
 }
 
-void ScriptTableListModel::sendCallback (int row, int column, const juce::var& value, EventType type)
+void ScriptTableListModel::sendCallback (int row, int column, const juce::var& value, EventType type,
+                                         juce::NotificationType notification)
 {
     if (! tableCallback.isValid() || tableCallback.getEngine() == nullptr)
         return;
+
+    // A row change and the click that made it arrive in one turn of the message loop: the
+    // later one stands for both.
+    if (isMultiColumn() && (type == EventType::Selection || type == EventType::Click)
+        && notification == juce::sendNotificationAsync)
+    {
+        pendingEvent = { row, column, value, type };
+        triggerAsyncUpdate();
+        return;
+    }
 
     auto eventValue = value;
 
@@ -376,6 +422,15 @@ void ScriptTableListModel::sendCallback (int row, int column, const juce::var& v
 
     if (valueCallback != nullptr && valueCallbackTypes.contains (type))
         valueCallback (column - 1, row);
+}
+
+void ScriptTableListModel::handleAsyncUpdate()
+{
+    if (! hasPendingEvent())
+        return;
+
+    const auto e = std::exchange (pendingEvent, PendingEvent());
+    sendCallback (e.row, e.column, e.value, e.type, juce::sendNotificationSync);
 }
 
 //==============================================================================

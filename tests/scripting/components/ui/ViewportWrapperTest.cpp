@@ -1,11 +1,13 @@
 // The widget of the viewport: a list of the item lines, a table of the script's rows with
 // cell components and its header look, or a plain scrolling area; the selection, the cell
-// edits and the scroll position that they hand back to the script, and their looks.
+// edits and the scroll position that they hand back to the script, the columns that repaint
+// on every tick, and their looks.
 
 #include "WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/ui/ViewportWrapper.h"
+#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -241,6 +243,48 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
             : R"(["Click 1 A", "Selection 1 C", "Selection 1 C", "Selection 1 A"])";
         EXPECT_EQ (juce::JSON::toString (get ("events"), true), expected);
     }
+}
+
+TEST_F (WrapperTest, APeriodicRepaintColumnIsPaintedAgainOnEveryTickAndTheOthersAreNot)
+{
+    build ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 100);\n"
+           "V.setTableMode({\"RowHeight\": 20});\n"
+           "V.setTableColumns([{\"ID\": \"Name\", \"Width\": 150}, {\"ID\": \"Level\", \"Width\": 150, \"PeriodicRepaint\": true}]);\n"
+           "V.setTableRowData([{\"Name\": \"a\", \"Level\": 1}, {\"Name\": \"b\", \"Level\": 2}]);\n");
+
+    auto* w = wrapperOf<ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    ASSERT_NE (w->getTable(), nullptr);
+
+    struct CountingCells : public ScriptTableListBoxModel::LookAndFeelMethods
+    {
+        void drawTableCell (juce::Graphics&, const ScriptTableListBoxModel::LookAndFeelData&, const juce::String&,
+                            int, int columnIndex, int, int, bool, bool, bool) override
+        {
+            ++painted[juce::jlimit (0, 1, columnIndex)];
+        }
+
+        std::atomic<int> painted[2] {};
+    } cells;
+
+    w->getTableModel()->setCustomLookAndFeel (&cells);
+
+    // Painted for real, in a window, as the timer's repaints are.
+    shown->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    shown->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the first paint", [&] { return cells.painted[0] > 0 && cells.painted[1] > 0; }));
+
+    // Once the window has settled (its first exposures repaint it all), only the live column
+    // is painted again, tick after tick.
+    ASSERT_TRUE (runMessageLoopUntil ("the live column's repaints", [&, live = cells.painted[1].load()] { return cells.painted[1] >= live + 2; }));
+
+    const int firstColumn = cells.painted[0];
+    const int liveColumn = cells.painted[1];
+    ASSERT_TRUE (runMessageLoopUntil ("more of the live column's repaints", [&] { return cells.painted[1] >= liveColumn + 4; }));
+    EXPECT_EQ (cells.painted[0].load(), firstColumn) << "the other column is not repainted";
+
+    w->getTableModel()->setCustomLookAndFeel (nullptr);
+    shown->removeFromDesktop();
 }
 
 } // namespace kobu::test
