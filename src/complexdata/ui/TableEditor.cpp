@@ -372,7 +372,7 @@ void TableEditor::changeCurve (int x, float delta)
     const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
                                    juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
     const float newCurve = right->curve;
-    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
+    callEditListeners ([&] (EditListener& el) { el.curveEdited (centre, newCurve); });
 }
 
 void TableEditor::updateTable (bool refill)
@@ -554,7 +554,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     {
         currentPoint = dragPoints[hit];
         const auto b = getDragPointBounds (hit).getTopLeft().toInt();
-        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
+        callEditListeners ([&] (EditListener& l) { l.dragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
     }
     else
     {
@@ -642,9 +642,9 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         callEditListeners ([&] (EditListener& l)
         {
             if (other != nullptr)
-                l.pointDragged (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
+                l.dragMoved (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
 
-            l.pointDragged (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
+            l.dragMoved (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
                             currentPoint->normalisedX, currentPoint->normalisedY);
         });
 
@@ -670,7 +670,7 @@ void TableEditor::mouseUp (const juce::MouseEvent& e)
     updateTable (true);
     rebuildCurve();
     commitGesture();
-    callEditListeners ([] (EditListener& l) { l.pointDragEnded(); });
+    callEditListeners ([] (EditListener& l) { l.dragEnded(); });
 }
 
 void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
