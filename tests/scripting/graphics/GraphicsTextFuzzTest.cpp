@@ -2,6 +2,7 @@
 // that claim too much, shader code with include lines, version lines and compiler messages,
 // and a Lottie animation, cut at many lengths and with bytes changed.
 
+#include "frontend/controller/RLottieManager.h"
 #include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/SVGObject.h"
 #include "support/SourceTree.h"

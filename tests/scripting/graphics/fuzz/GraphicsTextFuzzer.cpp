@@ -13,6 +13,7 @@
 // this file also provides the entry point of a libFuzzer binary.
 
 #include "scripting/graphics/GraphicsObject.h"
+#include "frontend/controller/RLottieManager.h"
 #include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
