@@ -507,6 +507,11 @@ void TableEditor::mouseMove (const juce::MouseEvent& e)
     for (int i = 0; i < dragPoints.size(); ++i)
         dragPoints.getUnchecked (i)->isOver = i == over;
 
+    const int segment = findSegmentAt (pos.x);
+    hoveredSegment = segment != -1 ? juce::Range<int> ((int) toPixels (dragPoints.getUnchecked (segment)->normalisedX, 0.0f).x,
+                                                       (int) toPixels (dragPoints.getUnchecked (segment + 1)->normalisedX, 0.0f).x)
+                                   : juce::Range<int>();
+
     setMouseCursor (hoveredMidPoint != -1 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
     repaint();
 }
@@ -517,6 +522,7 @@ void TableEditor::mouseExit (const juce::MouseEvent&)
         p->isOver = false;
 
     hoveredMidPoint = -1;
+    hoveredSegment = {};
     repaint();
 }
 
