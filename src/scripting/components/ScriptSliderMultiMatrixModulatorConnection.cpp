@@ -10,7 +10,7 @@
 namespace kobu::ScriptingApi
 {
 
-using Connection = Content::ScriptSlider::MultiMatrixModulatorConnection;
+using ModulatorConnection = Content::ScriptSlider::MultiMatrixModulatorConnection;
 
 namespace
 {
@@ -21,7 +21,7 @@ namespace
     }
 } // namespace
 
-Connection::MultiMatrixModulatorConnection (ScriptSlider& s, GlobalModulationLinks& c, const juce::String& id)
+ModulatorConnection::MultiMatrixModulatorConnection (ScriptSlider& s, GlobalModulationLinks& c, const juce::String& id)
     : MatrixConnectionBase (s, c, id)
 {
     auto* mc = getMainController();
@@ -68,7 +68,7 @@ Connection::MultiMatrixModulatorConnection (ScriptSlider& s, GlobalModulationLin
     }
 }
 
-Connection::~MultiMatrixModulatorConnection()
+ModulatorConnection::~MultiMatrixModulatorConnection()
 {
     if (listener != nullptr)
         listener->removeCallback();
@@ -76,7 +76,7 @@ Connection::~MultiMatrixModulatorConnection()
     listener.reset();
 }
 
-juce::Array<Processor*> Connection::getModulators() const
+juce::Array<Processor*> ModulatorConnection::getModulators() const
 {
     juce::Array<Processor*> result;
 
@@ -87,7 +87,7 @@ juce::Array<Processor*> Connection::getModulators() const
     return result;
 }
 
-void Connection::attributeChanged (int attributeIndex)
+void ModulatorConnection::attributeChanged (int attributeIndex)
 {
     auto* sp = scriptProcessor.get();
 
@@ -101,7 +101,7 @@ void Connection::attributeChanged (int attributeIndex)
             m->setAttribute (index, value, dispatch::dispatchAsync);
 }
 
-SimpleRingBuffer* Connection::getDisplayBuffer (int sourceIndex) const
+SimpleRingBuffer* ModulatorConnection::getDisplayBuffer (int sourceIndex) const
 {
     for (auto& m : modulators)
         if (auto* links = dynamic_cast<GlobalModulationLinks*> (m.get()))
@@ -110,7 +110,7 @@ SimpleRingBuffer* Connection::getDisplayBuffer (int sourceIndex) const
     return nullptr;
 }
 
-ProcessorRangeReference Connection::getTargetData (int) const
+ProcessorRangeReference ModulatorConnection::getTargetData (int) const
 {
     return makeTargetData (0);
 }

@@ -27,11 +27,8 @@ namespace
     {
         return ! (v.isUndefined() || v.isVoid() || v.isObject() || v.isArray() || v.isMethod());
     }
-} // namespace
 
-namespace
-{
-    PooledUIUpdater* updaterOf (ProcessorWithScriptingContent* p)
+    PooledUIUpdater* tableModelUpdaterOf (ProcessorWithScriptingContent* p)
     {
         auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
         return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
@@ -39,7 +36,7 @@ namespace
 } // namespace
 
 ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, const juce::var& metadata)
-    : SimpleTimer (updaterOf (p), false),
+    : SimpleTimer (tableModelUpdaterOf (p), false),
       processor (p),
       tableMetadata (metadata),
       tableCallback (p, nullptr, juce::var(), 1),
@@ -112,26 +109,40 @@ void ScriptTableListModel::setTableColumns (const juce::var& columns)
     if (list == nullptr)
         return;
 
-    periodicRepaintColumns.clearQuick();
+    juce::Array<int> repaintColumns;
 
     for (int i = 0; i < list->size(); ++i)
     {
         const auto& c = list->getReference (i);
 
         if ((bool) c.getProperty ("PeriodicRepaint", false))
-            periodicRepaintColumns.add (i + 1);
+            repaintColumns.add (i + 1);
 
         // A column that is no object adds no cell kind, so the later kinds shift.
         if (c.isObject())
             cellTypes.add (getCellTypeIndex (c.getProperty ("Type", "Text").toString()));
     }
 
-    startOrStop (! periodicRepaintColumns.isEmpty());
+    const auto shouldRepaint = ! repaintColumns.isEmpty();
+
+    {
+        // The timer of an earlier call may be reading the list on the message thread.
+        const juce::SpinLock::ScopedLockType sl (repaintColumnLock);
+        periodicRepaintColumns.swapWith (repaintColumns);
+    }
+
+    startOrStop (shouldRepaint);
+}
+
+juce::Array<int> ScriptTableListModel::getPeriodicRepaintColumns() const
+{
+    const juce::SpinLock::ScopedLockType sl (repaintColumnLock);
+    return periodicRepaintColumns;
 }
 
 void ScriptTableListModel::timerCallback()
 {
-    for (const auto columnId : periodicRepaintColumns)
+    for (const auto columnId : getPeriodicRepaintColumns())
         columnRepaintBroadcaster.sendMessage (juce::sendNotificationSync, columnId);
 }
 

@@ -118,7 +118,7 @@ public:
     const juce::Array<int>& getCellTypes() const noexcept   { return cellTypes; }
 
     /** The column ids (1-based) of the columns with "PeriodicRepaint". */
-    const juce::Array<int>& getPeriodicRepaintColumns() const noexcept { return periodicRepaintColumns; }
+    juce::Array<int> getPeriodicRepaintColumns() const;
 
     /** True while the periodic repaint timer runs. */
     bool isRepaintTimerRunning() const noexcept             { return SimpleTimer::isTimerRunning(); }
@@ -241,6 +241,7 @@ private:
     juce::var columnMetadata;
     juce::Array<int> cellTypes;
     juce::Array<int> periodicRepaintColumns;
+    mutable juce::SpinLock repaintColumnLock;
     PendingEvent pendingEvent;
 
     mutable ReadWriteSpinLock rowLock;
