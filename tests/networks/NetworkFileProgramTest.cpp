@@ -360,7 +360,7 @@ TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
         { "missing file", { "check", "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },
         { "both sources", { "render", "--file", damaged.getFullPathName(), "--network", "Reverb", "--input", in.getFullPathName() },
           "give either --network or --file" },
-        { "unknown option", { "check", "--network", "Reverb" }, "unknown option '--network' (valid: --file)" },
+        { "unknown option", { "check", "--network", "Reverb" }, "unknown option '--network' (valid: --file, --help)" },
         { "no file", { "check" }, "check needs --file" },
         { "unknown command", { "verify", "--file", "x" }, "(valid: render, check)" },
     };
