@@ -7,7 +7,6 @@
 
 #include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/ui/ViewportWrapper.h"
-#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -245,46 +244,46 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
     }
 }
 
-TEST_F (WrapperTest, APeriodicRepaintColumnIsPaintedAgainOnEveryTickAndTheOthersAreNot)
+TEST_F (WrapperTest, APeriodicRepaintColumnIsRepaintedOnEveryTickAndTheOthersAreNot)
 {
     build ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 100);\n"
-           "V.setTableMode({\"RowHeight\": 20});\n"
-           "V.setTableColumns([{\"ID\": \"Name\", \"Width\": 150}, {\"ID\": \"Level\", \"Width\": 150, \"PeriodicRepaint\": true}]);\n"
+           "V.setTableMode({\"RowHeight\": 20, \"HeaderHeight\": 24});\n"
+           "V.setTableColumns([{\"ID\": \"Name\", \"Width\": 120}, {\"ID\": \"Level\", \"Width\": 150, \"PeriodicRepaint\": true}]);\n"
            "V.setTableRowData([{\"Name\": \"a\", \"Level\": 1}, {\"Name\": \"b\", \"Level\": 2}]);\n");
 
     auto* w = wrapperOf<ViewportWrapper> ("V");
     ASSERT_NE (w, nullptr);
-    ASSERT_NE (w->getTable(), nullptr);
+    auto* table = w->getTable();
+    ASSERT_NE (table, nullptr);
+    auto* v = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+    EXPECT_TRUE (model->isRepaintTimerRunning());
 
-    struct CountingCells : public ScriptTableListBoxModel::LookAndFeelMethods
+    // The areas that the table is asked to repaint, as JUCE hands them to its image cache.
+    struct RepaintRecorder : public juce::CachedComponentImage
     {
-        void drawTableCell (juce::Graphics&, const ScriptTableListBoxModel::LookAndFeelData&, const juce::String&,
-                            int, int columnIndex, int, int, bool, bool, bool) override
-        {
-            ++painted[juce::jlimit (0, 1, columnIndex)];
-        }
+        void paint (juce::Graphics&) override                           {}
+        bool invalidateAll() override                                   { areas.add ({ 0, 0, 100000, 100000 }); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override     { areas.add (area); return false; }
+        void releaseResources() override                                {}
 
-        std::atomic<int> painted[2] {};
-    } cells;
+        juce::Array<juce::Rectangle<int>> areas;
+    };
 
-    w->getTableModel()->setCustomLookAndFeel (&cells);
+    auto* recorder = new RepaintRecorder();
+    table->setCachedComponentImage (recorder);
+    recorder->areas.clearQuick();   // what the new cache itself asked for
 
-    // Painted for real, in a window, as the timer's repaints are.
-    shown->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    shown->setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ("the first paint", [&] { return cells.painted[0] > 0 && cells.painted[1] > 0; }));
+    // One tick of the model's timer: the strip of the live column below the header.
+    model->timerCallback();
+    const auto column = table->getCellPosition (2, 0, true);
+    ASSERT_EQ (recorder->areas.size(), 1);
+    EXPECT_EQ (recorder->areas[0], juce::Rectangle<int> (column.getX(), 24, 150, table->getHeight() - 24));
+    EXPECT_FALSE (recorder->areas[0].intersects (table->getCellPosition (1, 0, true))) << "the other column is left alone";
 
-    // Once the window has settled (its first exposures repaint it all), only the live column
-    // is painted again, tick after tick.
-    ASSERT_TRUE (runMessageLoopUntil ("the live column's repaints", [&, live = cells.painted[1].load()] { return cells.painted[1] >= live + 2; }));
-
-    const int firstColumn = cells.painted[0];
-    const int liveColumn = cells.painted[1];
-    ASSERT_TRUE (runMessageLoopUntil ("more of the live column's repaints", [&] { return cells.painted[1] >= liveColumn + 4; }));
-    EXPECT_EQ (cells.painted[0].load(), firstColumn) << "the other column is not repainted";
-
-    w->getTableModel()->setCustomLookAndFeel (nullptr);
-    shown->removeFromDesktop();
+    table->setCachedComponentImage (nullptr);
 }
 
 } // namespace kobu::test
