@@ -14,6 +14,9 @@ pkg_check_modules(KOBU_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 # FFTW (single precision) behind the partitioned convolvers of the convolution engine.
 pkg_check_modules(KOBU_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
+# rlottie behind the Lottie animations of script panels and the Lottie development panel.
+pkg_check_modules(KOBU_RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
+
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 
 # Eigen (header-only) behind the inference of the neural-network models.
