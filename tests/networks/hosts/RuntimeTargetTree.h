@@ -7,6 +7,7 @@
 
 #include "RuntimeTargetNetworks.h"
 
+#include "core/effects/EffectProcessorChain.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"
