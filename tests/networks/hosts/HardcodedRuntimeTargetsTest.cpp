@@ -11,6 +11,7 @@
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/modulators/PitchwheelModulator.h"
 #include "neural/NeuralNetwork.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,40 @@ TEST_F (HardcodedRuntimeTargets, ASynthesiserConnectsItsOwnPitchChainAndExtraCha
     ASSERT_TRUE (synth->setEffect ("Recorder", false));
 
     EXPECT_EQ (messages, (std::vector<Message> { { true, 2, depthHash }, { true, 5, pitchChainHash }, { true, 5, extraChainsHash } }));
+}
+
+TEST_F (HardcodedRuntimeTargets, ClearingTheTreeDisconnectsAndUnloadsTheNetworksBeforeTheModulesGo)
+{
+    RuntimeTargetTree tree (mc);
+    ASSERT_TRUE (tree.slot->setEffect ("Cable", false));
+
+    /** What the slot held when the deletion of its generator started. */
+    struct Watcher : public Processor::DeleteListener
+    {
+        Watcher (RuntimeTargetTree& t) : tree (t) {}
+
+        void processorDeleted (Processor*) override
+        {
+            told = true;
+            networkLoaded = tree.slot->hasLoadedNetwork();
+            cableNodes = tree.getNumCableNodes();
+        }
+
+        void childListChanged (bool) override {}
+
+        RuntimeTargetTree& tree;
+        bool told = false, networkLoaded = true;
+        int cableNodes = -1;
+    } watcher (tree);
+
+    tree.generator->addDeleteListener (&watcher);
+    mc.clearPreset (juce::dontSendNotification);
+    dispatchPendingMessages();
+
+    ASSERT_TRUE (watcher.told);
+    EXPECT_FALSE (watcher.networkLoaded);
+    EXPECT_EQ (watcher.cableNodes, 0);
+    EXPECT_EQ (tree.getNumCableNodes(), 0);
 }
 
 TEST_F (HardcodedRuntimeTargets, AClosedControllerConnectsNothing)
