@@ -5,6 +5,7 @@
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
@@ -748,11 +749,17 @@ void FrontendProcessor::updateSuspendedState()
     if (updater->isSuspended() == timersSuspended)
         return;
 
-    updater->suspendTimer (timersSuspended);
+    // The modules' own timers follow (the script interfaces' panels and deferred events, the
+    // samplers' sample-change polls): nothing shows what they refresh without an editor. They
+    // are told after the tree's lock is released, so that they may lock what they need.
+    const auto managers = ModuleTreeWalk::collect (rootChain.get(), &ProcessorHelpers::collectSuspendableTimerManagers);
+    const auto suspend = timersSuspended;
 
-    // The interface scripts' panel timers follow: nothing draws them without an editor.
-    for (auto* jmp : frontendHostStateHelpers::getFrontInterfaceProcessors (rootChain.get()))
-        jmp->setPanelsSuspended (timersSuspended);
+    for (auto& m : managers)
+        if (auto* manager = dynamic_cast<SuspendableTimer::Manager*> (m.get()))
+            manager->suspendStateChanged (suspend);
+
+    updater->suspendTimer (suspend);
 }
 
 void FrontendProcessor::editorWasCreated()
