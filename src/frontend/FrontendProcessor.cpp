@@ -571,10 +571,14 @@ void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& externalFil
     const auto scripts = externalFiles.getChildWithName ("ExternalScripts");
     setExternalScriptData (scripts.isValid() ? scripts : juce::ValueTree ("ExternalScripts"));
 
-    // Documents and web-view resources stay in the external-files tree until their owners
-    // take them.
-
     restoreCustomFonts (externalFiles.getChildWithName ("CustomFonts"));
+
+    // The documents replace the documentation's tree only when the product embeds some.
+    if (const auto docs = externalFiles.getChildWithName ("MarkdownDocs"); docs.isValid())
+        setEmbeddedMarkdownDocs (docs);
+
+    // The web views serve the resources embedded for them; the registry is emptied either way.
+    restoreWebViewResources (externalFiles.getChildWithName ("WebViewResources"));
 
     // The default preset is the first child of "DefaultPreset".
     getUserPresetHandler().getDefaultPresetManager().resetToDefault (externalFiles.getChildWithName ("DefaultPreset").getChild (0));

@@ -74,7 +74,8 @@ juce::String JavascriptProcessor::decodeCompressedScript (const juce::String& en
 }
 
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
-    : scriptController (mc)
+    : scriptController (mc),
+      callStackEnabled (mc != nullptr && mc->getCodeSettings().isCallStackEnabled())
 {
     interfaceData = juce::ValueTree ("UIData");
     juce::ValueTree desktop ("ContentProperties");
@@ -100,7 +101,20 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
 {
     scriptEngine.reset();
     scriptEngine = std::make_unique<KobuJavascriptEngine> (this, scriptController);
+
+    if (auto* root = scriptEngine->getRootObject())
+        root->setCallStackEnabled (callStackEnabled);
+
     return *scriptEngine;
+}
+
+void JavascriptProcessor::setCallStackEnabled (bool shouldBeEnabled)
+{
+    callStackEnabled = shouldBeEnabled;
+
+    if (scriptEngine != nullptr)
+        if (auto* root = scriptEngine->getRootObject())
+            root->setCallStackEnabled (shouldBeEnabled);
 }
 
 JavascriptProcessor::SnippetDocument* JavascriptProcessor::getSnippet (const juce::Identifier& callbackId) const
