@@ -723,9 +723,8 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
         lastValues.set (index, value);
 
     // Draggable filter displays follow the parameters through the module's custom content.
-    if (filterStatistics != nullptr)
-        if (auto* p = asProcessor())
-            p->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+    if (auto* p = asProcessor())
+        sendFilterStatisticsChange (*p);
 
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
 

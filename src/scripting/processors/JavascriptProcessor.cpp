@@ -588,6 +588,10 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
 
     if (compile)
         compileScript();
+
+    // Views of the module show the script of the file now.
+    if (auto* module = asModule (this))
+        module->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
 }
 
 void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
