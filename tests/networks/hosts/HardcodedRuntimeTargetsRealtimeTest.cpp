@@ -55,4 +55,41 @@ TEST (HardcodedRuntimeTargetsRealtime, NetworksThatFollowCablesAndThePitchChainR
     }
 }
 
+TEST (HardcodedRuntimeTargetsRealtime, BlocksBetweenConnectionChangesRenderWithoutTheHeap)
+{
+    MainController mc;
+    RuntimeTargetTree tree (mc, 256);
+    mc.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (tree.slot->setEffect ("Pitch", false));
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    mc.processAudioBlock (buffer, midi);
+
+    for (int round = 0; round < 6; ++round)
+    {
+        // The connections change between two blocks, as they do while audio runs.
+        if (round % 2 == 0)
+            tree.slot->disconnectRuntimeTargets (*tree.slot);
+        else
+            tree.slot->connectRuntimeTargets (*tree.slot);
+
+        ScopedAllocationCounter allocations;
+
+        {
+            ScopedRealtimeContext realtime;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                tree.cable->sendValue (nullptr, 0.1 * round);
+                buffer.clear();
+                mc.processAudioBlock (buffer, midi);
+            }
+        }
+
+        EXPECT_EQ (allocations.getCount(), 0) << round;
+    }
+}
+
 } // namespace kobu::test
