@@ -10,7 +10,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   librlottie-dev nlohmann-json3-dev libeigen3-dev
   libconcurrentqueue-dev libreaderwriterqueue-dev librubberband-dev libsoundtouch-dev libaubio-dev
-  libfftw3-dev libzita-convolver-dev libsass-dev
+  libfftw3-dev libzita-convolver-dev libsass-dev libsamplerate0-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libgl1-mesa-dri libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev

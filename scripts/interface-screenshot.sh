@@ -1,6 +1,9 @@
 #!/bin/sh
-# Regenerates docs/interface.png, the README's picture of Quillmere's interface, from the
-# screenshot that the product's editor test takes under Xvfb (build/screenshots/product-editor.png).
+# Makes docs/interface.png, the README's picture of Quillmere's interface, again from the
+# screenshot that the product's editor test takes under Xvfb. The picture is written only when
+# the screenshot differs from it beyond the reference-image check's tolerance (more than 1 % of
+# the pixels by more than 24 of 255 in a channel): the same interface painted on another machine
+# leaves the file, and so a fresh clone, as it was.
 #
 #   ./scripts/interface-screenshot.sh          (after ./scripts/build.sh; KOBU_BUILD_DIR=... for another build)
 set -eu
@@ -8,25 +11,31 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOBU_BUILD_DIR:-$root/build}
 tests="$build/tests/product/quillmere_product_tests"
-shot="$build/screenshots/product-editor.png"
+picture="$root/docs/interface.png"
+test_name='ProductEditor.OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain'
 
 if [ ! -x "$tests" ]; then
     echo "$0: $tests is missing: build first (./scripts/build.sh)" >&2
     exit 1
 fi
 
-rm -f "$shot"
+mkdir -p "$root/docs"
+before=$(cksum < "$picture" 2>/dev/null || true)
 
-# The test compares the screenshot with its reference image too; a changed interface fails
-# that comparison but still writes the screenshot, which is what this script wants.
-KOBU_KEEP_SCREENSHOT=1 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$tests" \
-    --gtest_filter='ProductEditor.OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain' >/dev/null || true
+# The test writes the picture itself (KOBU_UPDATE_INTERFACE_PICTURE), with the image check's
+# comparison; it fails only when the editor does not open or shows what the test refuses.
+if ! KOBU_UPDATE_INTERFACE_PICTURE="$picture" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$tests" \
+        --gtest_filter="$test_name" > "$build/interface-screenshot.log" 2>&1; then
+    echo "$0: the editor test failed (see $build/interface-screenshot.log); the picture may still have been written" >&2
+fi
 
-if [ ! -f "$shot" ]; then
-    echo "$0: the editor test wrote no screenshot (is xvfb-run installed?)" >&2
+if [ ! -f "$picture" ]; then
+    echo "$0: the editor test wrote no picture (is xvfb-run installed? see $build/interface-screenshot.log)" >&2
     exit 1
 fi
 
-mkdir -p "$root/docs"
-cp "$shot" "$root/docs/interface.png"
-echo "docs/interface.png updated from $shot"
+if [ "$(cksum < "$picture")" = "$before" ]; then
+    echo "docs/interface.png shows the interface as it is (within the image check's tolerance): left as it was"
+else
+    echo "docs/interface.png updated: the interface changed; tests/product/references/product-editor.png is its reference too"
+fi

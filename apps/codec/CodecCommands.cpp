@@ -4,10 +4,13 @@
 #include "Int16SampleConversion.h"
 #include "ReadCheckingInputStream.h"
 
+#include "../common/CommandLine.h"
+
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatReader.h"
 #include "streaming/codec/KobuLosslessAudioFormatWriter.h"
 #include "streaming/codec/MavoBlockDecoder.h"
+#include "streaming/codec/MavoStreamVerifier.h"
 #include "streaming/codec/StreamFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -81,13 +84,39 @@ namespace
         return reader.lengthInSamples * (juce::int64) reader.numChannels * juce::jmax ((juce::int64) 1, bytesPerSample);
     }
 
-    int usage (juce::OutputStream& err)
+    /** A command of the tool: its name, the arguments it takes and its options. */
+    struct Command
     {
-        err << "usage: quillmere-codec encode IN OUT.mavo [--mode 0|2]\n"
-               "       quillmere-codec decode IN.mavo OUT.wav\n"
-               "       quillmere-codec info IN\n"
-               "       quillmere-codec verify IN\n";
-        return 2;
+        const char* name;
+        const char* arguments;
+        int numArguments;
+        std::vector<kobu::tool::CommandLineOption> options;
+        const char* summary;
+    };
+
+    const std::vector<Command>& getCommands()
+    {
+        static const std::vector<Command> commands {
+            { "encode", "<in.wav|in.aiff|in.flac> <out.mavo>", 2,
+              { { "--mode", "<0|2>", "the normalisation: 0 none (the default), 2 per stretch of samples" } },
+              "converts a WAV, AIFF or FLAC file of one or two channels to a mavo stream (a deeper file\n"
+              "  is rounded to 16 bits)" },
+            { "decode", "<in.mavo> <out.wav>", 2, {}, "writes every block of the stream as a 16-bit WAV file" },
+            { "info", "<in.mavo>", 1, {},
+              "prints one line of JSON: channels, sampleRate, length, blockCount, normalisation, version" },
+            { "verify", "<in.mavo>", 1, {},
+              "decodes every block and checks every rule of the format that a reader can check; prints\n"
+              "  one line of JSON with what it checked, or exits with 1 and the first damage. The format has\n"
+              "  no checksum: a changed sample value that keeps the rules cannot be seen" },
+        };
+
+        return commands;
+    }
+
+    int fail (juce::OutputStream& err, const juce::String& message)
+    {
+        err << "quillmere-codec: " << message << "\n";
+        return 1;
     }
 } // namespace
 
@@ -341,55 +370,113 @@ int CodecCommands::info (const juce::File& in, juce::OutputStream& log)
     return 0;
 }
 
-int CodecCommands::verify (const juce::File& in, juce::OutputStream& log)
+int CodecCommands::verify (const juce::File& in, juce::OutputStream& out, juce::OutputStream& log)
 {
-    auto reader = openMavo (in, log);
+    auto stream = in.createInputStream();
 
-    if (reader == nullptr)
-        return 1;
-
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, StreamFormat::samplesPerBlock);
-
-    for (juce::int64 p = 0; p < reader->lengthInSamples; p += StreamFormat::samplesPerBlock)
+    if (stream == nullptr)
     {
-        const int n = (int) juce::jmin ((juce::int64) StreamFormat::samplesPerBlock, reader->lengthInSamples - p);
-        reader->read (&buffer, 0, n, p, true, true);
-
-        if (reader->getLastError().isNotEmpty())
-        {
-            log << reader->getLastError() << "\n";
-            return 1;
-        }
+        log << in.getFullPathName() << ": can't be opened\n";
+        return 1;
     }
 
+    const auto report = MavoStreamVerifier::verify (*stream);
+
+    if (! report.isIntact())
+    {
+        log << in.getFullPathName() << ": " << report.damage << "\n";
+        return 1;
+    }
+
+    // What was checked, and what no check can see, in one line.
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("file", in.getFullPathName());
+    object->setProperty ("blocks", report.numBlocks);
+    object->setProperty ("channels", report.numChannels);
+    object->setProperty ("damage", "none found");
+    object->setProperty ("checked", MavoStreamVerifier::describeChecks());
+    object->setProperty ("unseen", MavoStreamVerifier::describeLimit());
+    out << juce::JSON::toString (juce::var (object), true) << "\n";
     return 0;
+}
+
+juce::String CodecCommands::getHelp()
+{
+    juce::String usage, details;
+
+    for (const auto& c : getCommands())
+    {
+        const auto options = c.options.empty() ? juce::String() : juce::String (" [options]");
+        usage << (usage.isEmpty() ? "usage: " : "       ") << "quillmere-codec " << c.name << " " << c.arguments << options << "\n";
+        details << "\n" << c.name << ": " << c.summary << "\n";
+
+        if (! c.options.empty())
+            details << kobu::tool::CommandLine (c.options).describeOptions (false);
+    }
+
+    return usage
+         + "\n"
+           "Converts audio to and from the lossless mavo format of the sampler's streams, 16 bits in\n"
+           "blocks of 4096 samples, and checks streams. An error is one line on stderr, with exit code 1;\n"
+           "no output file is written then, and one that is already there keeps its contents.\n"
+         + details
+         + "\n"
+           "every command:\n"
+         + kobu::tool::CommandLine ({}).describeOptions();
 }
 
 int CodecCommands::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
-    const auto command = args[0];
-    const auto file = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (args[i]); };
-
-    if (command == "encode" && (args.size() == 3 || (args.size() == 5 && args[3] == "--mode")))
+    for (const auto& a : args)
     {
-        const int mode = args.size() == 5 ? args[4].getIntValue() : 0;
-
-        if (mode != 0 && mode != 2)
-            return usage (err);
-
-        return encode (file (1), file (2), mode, err);
+        if (kobu::tool::CommandLine::isHelpOption (a))
+        {
+            out << getHelp();
+            return 0;
+        }
     }
 
-    if (command == "decode" && args.size() == 3)
-        return decode (file (1), file (2), err);
+    juce::StringArray names;
 
-    if (command == "info" && args.size() == 2)
-        return info (file (1), out);
+    for (const auto& c : getCommands())
+        names.add (c.name);
 
-    if (command == "verify" && args.size() == 2)
-        return verify (file (1), err);
+    if (auto r = kobu::tool::findCommand (args, names); r.failed())
+        return fail (err, r.getErrorMessage());
 
-    return usage (err);
+    const auto& command = getCommands()[(size_t) names.indexOf (args[0])];
+    kobu::tool::CommandLine line (command.options);
+    juce::StringArray rest (args);
+    rest.remove (0);
+
+    if (auto r = line.parse (rest, command.numArguments); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    const auto& files = line.getPositional();
+
+    if (files.size() != command.numArguments)
+        return fail (err, juce::String (command.name) + " takes " + command.arguments);
+
+    const auto file = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (files[i]); };
+    const auto name = args[0];
+
+    if (name == "encode")
+    {
+        const auto modeText = line.get ("--mode", "0");
+
+        if (modeText != "0" && modeText != "2")
+            return fail (err, "--mode takes 0 or 2, not '" + modeText + "'");
+
+        return encode (file (0), file (1), modeText.getIntValue(), err);
+    }
+
+    if (name == "decode")
+        return decode (file (0), file (1), err);
+
+    if (name == "info")
+        return info (file (0), out);
+
+    return verify (file (0), out, err);
 }
 
 } // namespace mavo::tool

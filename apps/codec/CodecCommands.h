@@ -55,10 +55,19 @@ struct CodecCommands
     /** One line of JSON: channels, rate, length, block count, normalisation mode. */
     static int info (const juce::File& in, juce::OutputStream& log);
 
-    /** Decodes every block; exit code 1 and the first error (naming the block) on damage. */
-    static int verify (const juce::File& in, juce::OutputStream& log);
+    /** Checks the stream against every rule of its layout (MavoStreamVerifier): one line of
+        JSON on out with what was checked and what no check can see; on damage, exit code 1
+        and the first damage (naming the block) on log.
+    */
+    static int verify (const juce::File& in, juce::OutputStream& out, juce::OutputStream& log);
 
-    /** Runs a command line (without the program name). */
+    /** The synopsis of every command and its options, as --help prints them. */
+    static juce::String getHelp();
+
+    /** Runs a command line (without the program name). "--help" or "-h" anywhere prints the
+        help; an unknown command or option, or arguments the command does not take, is a
+        one-line error with exit code 1.
+    */
     static int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
 };
 

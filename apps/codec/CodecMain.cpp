@@ -1,4 +1,5 @@
 // quillmere-codec encode IN OUT.mavo [--mode 0|2] | decode IN.mavo OUT.wav | info IN | verify IN
+//                 (--help describes them)
 
 #include "CodecCommands.h"
 

@@ -9,6 +9,7 @@
 
 #include "DemoSet.h"
 
+#include "../common/CommandLine.h"
 #include "../common/StandardStreams.h"
 
 #include "resources/handlers/FrontendHandler.h"
@@ -90,25 +91,54 @@ int install (const juce::File& monolith, juce::OutputStream& out, juce::OutputSt
     return 0;
 }
 
+constexpr const char* help =
+    "usage: quillmere-demoset write <folder>\n"
+    "       quillmere-demoset install <monolith>\n"
+    "\n"
+    "The product's demo sample set, synthesized: sixteen stereo samples of half a second at 48 kHz\n"
+    "(four roots, two velocity layers, two round-robin groups).\n"
+    "\n"
+    "write: writes the monolith DemoSet.ch1, the sample-map pool data samplemaps.dat and the\n"
+    "readable map DemoSet.xml into the folder (files that would not change are left alone).\n"
+    "install: copies the monolith into the product's sample folder (the one its application data\n"
+    "records, else ~/Music/Quillmere Audio/Quillmere/Samples); without it the plug-in plays silence.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help  shows this help\n";
+
 } // namespace
 
 int main (int argc, char* argv[])
 {
     return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
     {
-        if (args.size() == 2)
+        for (const auto& a : args)
         {
-            const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
-
-            if (args[0] == "write")
-                return write (path, out, err);
-
-            if (args[0] == "install")
-                return install (path, out, err);
+            if (kobu::tool::CommandLine::isHelpOption (a))
+            {
+                out << help;
+                return 0;
+            }
         }
 
-        err << "usage: quillmere-demoset write <folder>\n"
-               "       quillmere-demoset install <monolith>\n";
-        return 2;
+        const juce::StringArray commands { "write", "install" };
+        kobu::tool::CommandLine line ({});
+
+        auto r = kobu::tool::findCommand (args, commands);
+
+        if (r.wasOk())
+            r = line.parse (juce::StringArray (args.begin() + 1, args.size() - 1), 1);
+
+        if (r.wasOk() && line.getPositional().size() != 1)
+            r = juce::Result::fail (args[0] + " takes " + (args[0] == "write" ? "<folder>" : "<monolith>"));
+
+        if (r.failed())
+        {
+            err << "quillmere-demoset: " << r.getErrorMessage() << "\n";
+            return 1;
+        }
+
+        const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (line.getPositional()[0]);
+        return args[0] == "write" ? write (path, out, err) : install (path, out, err);
     });
 }

@@ -1,7 +1,7 @@
 // quillmere-embed: turns the product's readable content into the data the plug-in embeds.
 //
 //   quillmere-embed --product <folder> --output <folder> [--format incbin|array]
-//                   [--samplemap-pool <file>]
+//                   [--samplemap-pool <file>]                      (--help describes them)
 //
 // Writes one file per embedded item (the names of kobu::EmbeddedData::getFileName) and the
 // source "EmbeddedData.cpp", which defines kobu::EmbeddedData::get over the items. Files whose
@@ -15,6 +15,8 @@
 #include "resources/pools/PoolReference.h"
 #include "resources/pools/SharedPool.h"
 #include "resources/zstd/ZCompressor.h"
+
+#include "../common/CommandLine.h"
 
 #include <iostream>
 
@@ -197,22 +199,53 @@ namespace
         std::cerr << "quillmere-embed: " << message << std::endl;
         return 1;
     }
+
+    const std::vector<kobu::tool::CommandLineOption> embedOptions {
+        { "--product", "<folder>", "the product's readable content (module tree, scripts, presets, images)" },
+        { "--output", "<folder>", "where the embedded items and EmbeddedData.cpp are written" },
+        { "--format", "<incbin|array>", "how EmbeddedData.cpp holds the data (default incbin)" },
+        { "--samplemap-pool", "<file>", "the sample-map pool data to embed (else an empty pool)" },
+    };
+
+    juce::String getHelp()
+    {
+        return "usage: quillmere-embed --product <folder> --output <folder> [options]\n"
+               "\n"
+               "Turns the product's readable content into the data the plug-in embeds: one file per item\n"
+               "(the module tree, the external files and the user presets, each compressed with a zstd\n"
+               "dictionary trained on its kind; the image, audio-file, sample-map and MIDI-file pools) and\n"
+               "the source EmbeddedData.cpp over them. Files whose content did not change are left alone.\n"
+               "The build runs it.\n"
+               "\n"
+               "options:\n"
+             + kobu::tool::CommandLine (embedOptions).describeOptions();
+    }
 }
 
 int run (const juce::StringArray& args)
 {
-    auto argument = [&args] (const juce::String& name, const juce::String& fallback = {})
+    kobu::tool::CommandLine line (embedOptions);
+
+    if (auto r = line.parse (args, 0); r.failed())
+        return fail (r.getErrorMessage());
+
+    if (line.isHelpAsked())
     {
-        auto index = args.indexOf (name);
-        return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
-    };
+        std::cout << getHelp();
+        return 0;
+    }
+
+    auto argument = [&line] (const juce::String& name, const juce::String& fallback = {}) { return line.get (name, fallback); };
 
     auto productFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argument ("--product"));
     auto outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argument ("--output"));
     auto format = argument ("--format", "incbin");
 
     if (argument ("--product").isEmpty() || argument ("--output").isEmpty())
-        return fail ("usage: quillmere-embed --product <folder> --output <folder> [--format incbin|array] [--samplemap-pool <file>]");
+        return fail ("--product <folder> and --output <folder> are needed (--help lists the options)");
+
+    if (format != "incbin" && format != "array")
+        return fail ("--format takes incbin or array, not '" + format + "'");
 
     ProductContent content;
     auto r = ProductContent::load (productFolder, content);

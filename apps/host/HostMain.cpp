@@ -1,19 +1,18 @@
 // quillmere-host: renders MIDI through a built plug-in and writes a WAV file.
 //
-//   quillmere-host --plugin <bundle.vst3|bundle.lv2> [--output out.wav] [--midi file.mid]
-//                  [--rate 48000[,96000...]] [--block 512[,64...] | --blocks 100,441,7]
-//                  [--tail 1.0] [--state-in file]... [--state-out file] [--set Name=value]...
-//                  [--info]
+//   quillmere-host --plugin <bundle.vst3|bundle.lv2> [options]      (--help lists them)
 //
 // Several rates or block sizes render once for each pair, each with a fresh instance. Prints
 // one line of JSON for each render that describes the plug-in and what it rendered.
 
 #include "CrashReport.h"
 #include "Lv2StateCheck.h"
+#include "MissingSamplesReport.h"
 #include "OfflineSession.h"
 #include "PluginLoader.h"
 #include "Vst3StateCheck.h"
 
+#include "../common/CommandLine.h"
 #include "../common/RenderFileNames.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,30 +26,37 @@ namespace quillmere::host
 
 namespace
 {
-    struct Arguments
-    {
-        juce::StringArray args;
-
-        juce::String get (const juce::String& name, const juce::String& fallback = {}) const
-        {
-            auto i = args.indexOf (name);
-            return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
-        }
-
-        /** The value after every occurrence of the option. */
-        juce::StringArray getAll (const juce::String& name) const
-        {
-            juce::StringArray values;
-
-            for (int i = 0; i + 1 < args.size(); ++i)
-                if (args[i] == name)
-                    values.add (args[++i]);
-
-            return values;
-        }
-
-        bool has (const juce::String& name) const { return args.contains (name); }
+    /** The host's options: one table, which the command line is read against and the help
+        lists.
+    */
+    const std::vector<kobu::tool::CommandLineOption> hostOptions {
+        { "--plugin", "<bundle>", "the VST3 or LV2 bundle to load (required)" },
+        { "--output", "<out.wav>", "writes the render as a 24-bit WAV file" },
+        { "--midi", "<file.mid>", "the MIDI file to play (else a short phrase of the host's own)" },
+        { "--rate", "<48000[,96000...]>", "the sample rate; a list renders once for each (default 48000)" },
+        { "--block", "<512[,64...]>", "the block size; a list renders once for each (default 512)" },
+        { "--blocks", "<100,441,7>", "cycles through these block sizes within one render" },
+        { "--tail", "<seconds>", "seconds rendered after the last event, 0 to 3600 (default 1)" },
+        { "--bypass", "<from-to>", "bypasses the blocks that start in this range of seconds" },
+        { "--state-in", "<file>", "restores a saved state, checked first", true },
+        { "--state-out", "<file>", "saves the plug-in's state after the render" },
+        { "--set", "<Name=value>", "sets a parameter after the states, before the render", true },
+        { "--info", "", "describes the plug-in and its parameters without rendering" },
+        { "--require-samples", "", "makes a render without the plug-in's samples an error" },
     };
+
+    juce::String getHelp (const kobu::tool::CommandLine& line)
+    {
+        return "usage: quillmere-host --plugin <bundle.vst3|bundle.lv2> [options]\n"
+               "\n"
+               "Loads a VST3 or LV2 plug-in the way a DAW does, plays MIDI through it and writes what it\n"
+               "renders to a WAV file. Prints one line of JSON for each render; a list of rates or block\n"
+               "sizes renders once for each, with a fresh instance (out.wav becomes out-44100-64.wav ...).\n"
+               "When the plug-in reports missing samples, says so on stderr.\n"
+               "\n"
+               "options:\n"
+             + line.describeOptions();
+    }
 
     /** The positive numbers of a comma-separated list; empty when any is not one. */
     juce::Array<double> parseList (const juce::String& text)
@@ -333,14 +339,15 @@ namespace
         return allRestored;
     }
 
-    int run (const Arguments& a)
+    int run (const kobu::tool::CommandLine& a)
     {
         auto cwd = juce::File::getCurrentWorkingDirectory();
 
         if (a.get ("--plugin").isEmpty())
-            return fail ("usage: quillmere-host --plugin <bundle> [--output out.wav] [--midi file.mid] "
-                         "[--rate 48000[,96000]] [--block 512[,64] | --blocks a,b,c] [--tail 1.0] "
-                         "[--bypass from-to] [--state-in file]... [--state-out file] [--set Name=value]... [--info]");
+            return fail ("--plugin <bundle.vst3|bundle.lv2> is needed (--help lists the options)");
+
+        if (a.has ("--block") && a.has ("--blocks"))
+            return fail ("give either --block or --blocks");
 
         OfflineSession::Options options;
         const auto tailText = a.get ("--tail", "1.0").trim();
@@ -468,6 +475,19 @@ namespace
                     summary->setProperty ("nan", nonFinite);
                     summary->setProperty ("denormals", subnormal);
 
+                    // The editor shows missing samples over the interface; here it is stderr.
+                    if (juce::String missing; MissingSamplesReport::ask (bundle, missing))
+                    {
+                        const auto silent = ! (audio.getMagnitude (0, audio.getNumSamples()) > 0.0f);
+                        const auto report = "the plug-in reports missing samples (" + missing + ")"
+                                          + (silent ? juce::String (": the render is silent") : juce::String());
+
+                        if (a.has ("--require-samples"))
+                            return fail (report + " (--require-samples)");
+
+                        std::cerr << "quillmere-host: warning: " << report << std::endl;
+                    }
+
                     if (a.has ("--output"))
                     {
                         const auto file = kobu::tool::getRenderOutputFile (cwd.getChildFile (a.get ("--output")), severalRenders, rate, blockSizes);
@@ -506,15 +526,26 @@ int main (int argc, char* argv[])
     quillmere::host::installCrashReport();
     juce::ScopedJuceInitialiser_GUI juce;
 
-    quillmere::host::Arguments a;
+    juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)
-        a.args.add (juce::String::fromUTF8 (argv[i]));
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    kobu::tool::CommandLine line (quillmere::host::hostOptions);
+
+    if (auto r = line.parse (args, 0); r.failed())
+        return quillmere::host::fail (r.getErrorMessage());
+
+    if (line.isHelpAsked())
+    {
+        std::cout << quillmere::host::getHelp (line);
+        return 0;
+    }
 
     // A failure that throws (an allocation that fails, say) is an error, never an abort.
     try
     {
-        return quillmere::host::run (a);
+        return quillmere::host::run (line);
     }
     catch (const std::exception& e)
     {

@@ -1,9 +1,10 @@
 #include "NetworkCommands.h"
 
-#include "NetworkFileCommands.h"
+#include "InputResampler.h"
 #include "NetworkFileRender.h"
 #include "NetworkRender.h"
 
+#include "../common/CommandLine.h"
 #include "../common/RenderFileNames.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,7 +14,21 @@ namespace quillmere::network
 
 namespace
 {
-    const juce::StringArray renderOptions { "--network", "--file", "--input", "--output", "--rate", "--block", "--blocks", "--tail", "--set" };
+    const std::vector<kobu::tool::CommandLineOption> renderOptions {
+        { "--network", "<id>", "the product's network to render through, by its id" },
+        { "--file", "<network.xml>", "a network file to render through instead (XML or binary)" },
+        { "--input", "<in.wav>", "the audio: WAV, AIFF, FLAC or Ogg Vorbis (mono feeds both channels)" },
+        { "--output", "<out.wav>", "writes the render as a 32-bit float WAV file" },
+        { "--rate", "<48000[,96000...]>", "the render's rate, the input resampled to it (default: the input's rate)" },
+        { "--block", "<512[,64...]>", "the block size, 1 to 8192 (default 512)" },
+        { "--blocks", "<64,441,7>", "cycles through these block sizes within one render" },
+        { "--tail", "<seconds>", "seconds of silence rendered after the input, 0 to 600 (default 1)" },
+        { "--set", "<Name=value>", "sets a parameter of the network, in its own range", true },
+    };
+
+    const std::vector<kobu::tool::CommandLineOption> checkOptions {
+        { "--file", "<network.xml>", "the network file to check (XML or binary)" },
+    };
 
     int fail (juce::OutputStream& err, const juce::String& message)
     {
@@ -86,7 +101,7 @@ namespace
         return values;
     }
 
-    juce::Result readAudio (const juce::File& file, juce::AudioBuffer<float>& audio)
+    juce::Result readAudio (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -105,6 +120,12 @@ namespace
 
         if (! reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true))
             return juce::Result::fail ("can't read the samples of '" + file.getFullPathName() + "'");
+
+        sampleRate = reader->sampleRate;
+
+        if (! (sampleRate > 0.0) || sampleRate > NetworkRender::maxSampleRate)
+            return juce::Result::fail ("can't read '" + file.getFullPathName() + "' (its rate of " + juce::String (sampleRate)
+                                       + " Hz is not a positive number up to " + juce::String ((int) NetworkRender::maxSampleRate) + ")");
 
         return juce::Result::ok();
     }
@@ -152,94 +173,81 @@ namespace
 
 int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
+    kobu::tool::CommandLine line (renderOptions);
+
+    if (auto r = line.parse (args, 0); r.failed())
+        return fail (err, r.getErrorMessage());
+
     NetworkRender::Settings settings;
-    juce::String inputName, outputName, networkFileName;
-    juce::Array<double> rates { settings.sampleRate };
+    settings.networkId = line.get ("--network");
+    const auto inputName = line.get ("--input");
+    const auto outputName = line.get ("--output");
+    const auto networkFileName = line.get ("--file");
+
+    // Without --rate the render runs at the input's rate (known once the input is read).
+    juce::Array<double> rates;
     juce::Array<juce::Array<int>> blockPlans { settings.blockSizes };
-    bool blockGiven = false;
 
-    for (int i = 0; i < args.size(); ++i)
+    if (line.has ("--rate"))
     {
-        const auto& option = args[i];
+        const auto value = line.get ("--rate");
+        const auto list = parseRateList (value);
 
-        if (! renderOptions.contains (option))
-            return fail (err, "unknown option '" + option + "' (valid: " + renderOptions.joinIntoString (", ") + ")");
+        if (! list.has_value())
+            return fail (err, "bad rate '" + value + "' (positive numbers of Hz up to " + juce::String ((int) NetworkRender::maxSampleRate)
+                                  + ", such as 48000 or 44100,96000)");
 
-        if (i + 1 >= args.size())
-            return fail (err, option + " needs a value");
+        rates = *list;
+    }
 
-        const auto value = args[++i];
+    if (line.has ("--block") && line.has ("--blocks"))
+        return fail (err, "give either --block or --blocks, once");
 
-        if (option == "--network")
-        {
-            settings.networkId = value;
-        }
-        else if (option == "--file")
-        {
-            networkFileName = value;
-        }
-        else if (option == "--input")
-        {
-            inputName = value;
-        }
-        else if (option == "--output")
-        {
-            outputName = value;
-        }
-        else if (option == "--rate")
-        {
-            const auto list = parseRateList (value);
+    for (const auto* option : { "--block", "--blocks" })
+    {
+        if (! line.has (option))
+            continue;
 
-            if (! list.has_value())
-                return fail (err, "bad rate '" + value + "' (positive numbers of Hz up to " + juce::String ((int) NetworkRender::maxSampleRate)
-                                      + ", such as 48000 or 44100,96000)");
+        const auto value = line.get (option);
+        const auto blocks = parseBlockList (value);
 
-            rates = *list;
-        }
-        else if (option == "--block" || option == "--blocks")
-        {
-            if (blockGiven)
-                return fail (err, "give either --block or --blocks, once");
+        if (! blocks.has_value())
+            return fail (err, "bad block size '" + value + "' (whole numbers from 1 to " + juce::String (NetworkRender::maxBlockSize)
+                                  + ", such as " + (juce::String (option) == "--block" ? "512 or 64,512" : "64,441,7") + ")");
 
-            const auto blocks = parseBlockList (value);
+        // --block renders once per size, --blocks cycles through its sizes in one render.
+        blockPlans.clearQuick();
 
-            if (! blocks.has_value())
-                return fail (err, "bad block size '" + value + "' (whole numbers from 1 to " + juce::String (NetworkRender::maxBlockSize)
-                                      + ", such as " + (option == "--block" ? "512 or 64,512" : "64,441,7") + ")");
+        if (juce::String (option) == "--block")
+            for (auto b : *blocks)
+                blockPlans.add ({ b });
+        else
+            blockPlans.add (*blocks);
+    }
 
-            // --block renders once per size, --blocks cycles through its sizes in one render.
-            blockPlans.clearQuick();
+    if (line.has ("--tail"))
+    {
+        const auto value = line.get ("--tail");
+        const auto tail = parseNumber (value);
 
-            if (option == "--block")
-                for (auto b : *blocks)
-                    blockPlans.add ({ b });
-            else
-                blockPlans.add (*blocks);
+        if (! tail.has_value() || *tail < 0.0 || *tail > 600.0)
+            return fail (err, "bad tail '" + value + "' (0 to 600 seconds)");
 
-            blockGiven = true;
-        }
-        else if (option == "--tail")
-        {
-            const auto tail = parseNumber (value);
+        settings.tailSeconds = *tail;
+    }
 
-            if (! tail.has_value() || *tail < 0.0 || *tail > 600.0)
-                return fail (err, "bad tail '" + value + "' (0 to 600 seconds)");
+    for (const auto& value : line.getAll ("--set"))
+    {
+        const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
 
-            settings.tailSeconds = *tail;
-        }
-        else if (option == "--set")
-        {
-            const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
+        if (! value.contains ("=") || name.isEmpty())
+            return fail (err, "bad setting '" + value + "' (Name=value)");
 
-            if (! value.contains ("=") || name.isEmpty())
-                return fail (err, "bad setting '" + value + "' (Name=value)");
+        if (! number.has_value())
+            return fail (err, "bad value in '" + value + "' (a number)");
 
-            if (! number.has_value())
-                return fail (err, "bad value in '" + value + "' (a number)");
-
-            settings.parameters.add ({ name, *number });
-        }
+        settings.parameters.add ({ name, *number });
     }
 
     if (settings.networkId.isNotEmpty() && networkFileName.isNotEmpty())
@@ -253,9 +261,13 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     juce::AudioBuffer<float> input;
+    double inputRate = 0.0;
 
-    if (auto r = readAudio (cwd.getChildFile (inputName), input); r.failed())
+    if (auto r = readAudio (cwd.getChildFile (inputName), input, inputRate); r.failed())
         return fail (err, r.getErrorMessage());
+
+    if (rates.isEmpty())
+        rates.add (inputRate);
 
     // Every rate with every block plan, each with a fresh network. The lines are printed once
     // all renders are done; an error removes the files already written.
@@ -273,6 +285,14 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 
     for (auto rate : rates)
     {
+        // The input is played at its own pitch and length at every rate.
+        juce::AudioBuffer<float> resampled;
+
+        const auto maxFrames = NetworkRender::maxRenderedValues / juce::jmax (1, input.getNumChannels());
+
+        if (auto r = InputResampler::resample (input, inputRate, rate, maxFrames, resampled); r.failed())
+            return failAfterWriting (r.getErrorMessage());
+
         for (const auto& blocks : blockPlans)
         {
             settings.sampleRate = rate;
@@ -281,8 +301,8 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
             NetworkRender::Result result;
 
             const auto r = networkFileName.isNotEmpty()
-                             ? NetworkFileRender::render (cwd.getChildFile (networkFileName), settings, input, result)
-                             : NetworkRender::render (settings, input, result);
+                             ? NetworkFileRender::render (cwd.getChildFile (networkFileName), settings, resampled, result)
+                             : NetworkRender::render (settings, resampled, result);
 
             if (r.failed())
                 return failAfterWriting (r.getErrorMessage());
@@ -297,26 +317,77 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
                 written.add (file);
             }
 
-            lines.add (NetworkRender::toJson (settings, result));
+            lines.add (NetworkRender::toJson (settings, result, inputRate));
         }
     }
 
-    for (const auto& line : lines)
-        out << line << "\n";
+    for (const auto& json : lines)
+        out << json << "\n";
 
     return 0;
+}
+
+juce::String NetworkCommands::getHelp()
+{
+    return "usage: quillmere-network render --network <id> --input <in.wav> [options]\n"
+           "       quillmere-network render --file <network.xml> --input <in.wav> [options]\n"
+           "       quillmere-network check --file <network.xml>\n"
+           "\n"
+           "render plays an audio file through one of the product's effect networks (Wobble, Width, Tone,\n"
+           "Saturation, Reverb, Gate, Filter, Delay, Chorus), loaded by its id as an effect slot loads it,\n"
+           "or through a network file, and prints one line of JSON per render (network, rate, inputRate,\n"
+           "block, peak, rms, nan, usPerBlock). It renders at the input's rate; at another rate (--rate)\n"
+           "the input is resampled first (libsamplerate), so it keeps its pitch and length. A list of\n"
+           "rates or block sizes renders once for each (out.wav becomes out-44100-64.wav ...).\n"
+           "check loads, prepares and runs a network file and prints its errors, each with its node;\n"
+           "it exits with 1 when there is any.\n"
+           "\n"
+           "render options:\n"
+         + kobu::tool::CommandLine (renderOptions).describeOptions()
+         + "\n"
+           "check options:\n"
+         + kobu::tool::CommandLine (checkOptions).describeOptions();
+}
+
+int NetworkCommands::check (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    kobu::tool::CommandLine line (checkOptions);
+
+    if (auto r = line.parse (args, 0); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    if (! line.has ("--file"))
+        return fail (err, "check needs --file (a network file, XML or binary)");
+
+    NetworkFileRender::CheckReport report;
+
+    if (auto r = NetworkFileRender::check (juce::File::getCurrentWorkingDirectory().getChildFile (line.get ("--file")), report); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    out << report.toJson() << "\n";
+    return report.errors.isEmpty() ? 0 : 1;
 }
 
 int NetworkCommands::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
     const juce::StringArray commands { "render", "check" };
 
-    if (args.isEmpty() || ! commands.contains (args[0]))
-        return fail (err, "unknown command '" + args[0] + "' (valid: " + commands.joinIntoString (", ") + ")");
+    // The help is asked for before a command or after it.
+    for (const auto& a : args)
+    {
+        if (kobu::tool::CommandLine::isHelpOption (a))
+        {
+            out << getHelp();
+            return 0;
+        }
+    }
+
+    if (auto r = kobu::tool::findCommand (args, commands); r.failed())
+        return fail (err, r.getErrorMessage());
 
     juce::StringArray rest (args);
     rest.remove (0);
-    return args[0] == "check" ? NetworkFileCommands::check (rest, out, err) : render (rest, out, err);
+    return args[0] == "check" ? check (rest, out, err) : render (rest, out, err);
 }
 
 } // namespace quillmere::network

@@ -1,7 +1,6 @@
-// quillmere-network render --network <id> --input in.wav [--output out.wav] [--rate 48000]
-//                          [--block 512 | --blocks a,b,c] [--tail 1.0] [--set Name=value]...
-// quillmere-network render --file NETWORK.xml --input in.wav [the same options]
-// quillmere-network check --file NETWORK.xml
+// quillmere-network render --network <id> --input in.wav [options]
+// quillmere-network render --file NETWORK.xml --input in.wav [options]
+// quillmere-network check --file NETWORK.xml                        (--help lists the options)
 
 #include "NetworkCommands.h"
 

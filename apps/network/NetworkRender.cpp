@@ -271,11 +271,14 @@ juce::Result NetworkRender::renderInBlocks (const Settings& settings, const juce
     return juce::Result::ok();
 }
 
-juce::String NetworkRender::toJson (const Settings& settings, const Result& result)
+juce::String NetworkRender::toJson (const Settings& settings, const Result& result, double inputRate)
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("network", settings.networkId);
     o->setProperty ("rate", settings.sampleRate);
+
+    if (inputRate > 0.0)
+        o->setProperty ("inputRate", inputRate);
 
     if (settings.blockSizes.size() == 1)
     {

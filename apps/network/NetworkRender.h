@@ -93,10 +93,11 @@ struct NetworkRender
     static juce::Result renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input, int numChannels,
                                         Result& result, const std::function<void (vantra::ProcessData&)>& process);
 
-    /** The result as one line of JSON: network, rate, block, peak, rms, nan (the count of
-        samples that are not finite numbers), usPerBlock.
+    /** The result as one line of JSON: network, rate, inputRate (the rate of the input file,
+        when it is given), block, peak, rms, nan (the count of samples that are not finite
+        numbers), usPerBlock.
     */
-    static juce::String toJson (const Settings& settings, const Result& result);
+    static juce::String toJson (const Settings& settings, const Result& result, double inputRate = 0.0);
 };
 
 } // namespace quillmere::network

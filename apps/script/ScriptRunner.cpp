@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "../common/CommandLine.h"
+
 #include "core/json/JSONWriter.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/GrowthLimits.h"
@@ -14,6 +16,11 @@ namespace
     using RootObject = KobuJavascriptEngine::RootObject;
 
     constexpr const char* usage = "usage: quillmere-script FILE.js [--timeout-ms N] [--print NAME]...\n";
+
+    const std::vector<CommandLineOption> scriptOptions {
+        { "--print", "<NAME>", "prints the variable, constant or register NAME as JSON after the run", true },
+        { "--timeout-ms", "<N>", "the longest time the script may run, in milliseconds (default 15000)" },
+    };
 
     /** The value of a name the script declared at its top level: a variable, else a constant
         or a register of the root namespace. False when it declared no such name.
@@ -56,55 +63,62 @@ namespace
     }
 } // namespace
 
+juce::String ScriptRunner::getHelp()
+{
+    return juce::String (usage)
+         + "\n"
+           "Runs a script file with the plug-in's script engine, outside the plug-in (no module, no\n"
+           "interface objects; statements that begin with Console are not run), then prints one line\n"
+           "NAME=<value as JSON> for each name asked for, in the order given. Exit codes: 0 on success,\n"
+           "1 for a script error (file:line:column: message), an unknown name or an unknown option,\n"
+           "2 for any other bad command line or a file that cannot be read.\n"
+           "\n"
+           "options:\n"
+         + CommandLine (scriptOptions).describeOptions();
+}
+
 int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
-    juce::String fileName;
-    juce::StringArray names;
+    CommandLine line (scriptOptions);
+
+    if (auto r = line.parse (args, 1); r.failed())
+    {
+        // An option that no tool of ours knows is exit code 1, as in every tool; the runner's
+        // other command-line faults keep their own code.
+        err << "quillmere-script: " << r.getErrorMessage() << "\n";
+        return line.getUnknownOption().isNotEmpty() ? 1 : 2;
+    }
+
+    if (line.isHelpAsked())
+    {
+        out << getHelp();
+        return 0;
+    }
+
+    const auto fileName = line.getPositional()[0];
+    const auto names = line.getAll ("--print");
     int timeoutMs = -1;
 
-    for (int i = 0; i < args.size(); ++i)
+    for (const auto& name : names)
     {
-        const auto& a = args[i];
-
-        if (a == "--timeout-ms" || a == "--print")
+        if (! isValidName (name))
         {
-            if (i + 1 >= args.size())
-            {
-                err << "quillmere-script: " << a << " needs a value\n" << usage;
-                return 2;
-            }
-
-            const auto value = args[++i];
-
-            if (a == "--print")
-            {
-                if (! isValidName (value))
-                {
-                    err << "quillmere-script: not a variable name: " << value << "\n";
-                    return 2;
-                }
-
-                names.add (value);
-                continue;
-            }
-
-            if (! value.containsOnly ("0123456789") || value.length() > 9 || value.getIntValue() <= 0)
-            {
-                err << "quillmere-script: --timeout-ms needs a number of milliseconds above 0, not " << value << "\n";
-                return 2;
-            }
-
-            timeoutMs = value.getIntValue();
-        }
-        else if (a.startsWith ("--") || fileName.isNotEmpty())
-        {
-            err << "quillmere-script: unexpected argument " << a << "\n" << usage;
+            err << "quillmere-script: not a variable name: " << name << "\n";
             return 2;
         }
-        else
+    }
+
+    if (line.has ("--timeout-ms"))
+    {
+        const auto value = line.get ("--timeout-ms");
+
+        if (! value.containsOnly ("0123456789") || value.length() > 9 || value.getIntValue() <= 0)
         {
-            fileName = a;
+            err << "quillmere-script: --timeout-ms needs a number of milliseconds above 0, not " << value << "\n";
+            return 2;
         }
+
+        timeoutMs = value.getIntValue();
     }
 
     if (fileName.isEmpty())

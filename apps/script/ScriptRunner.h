@@ -17,7 +17,8 @@ namespace kobu::tool
 
     A script error is written as "file:line:column: message" (the file as given on the command
     line, or the included file where the error is). Exit codes: 0 on success, 1 for a script
-    error or an unknown name, 2 for a bad command line or a file that cannot be read.
+    error, an unknown name or an option it does not know, 2 for another bad command line or a
+    file that cannot be read. "--help" or "-h" prints the synopsis and options.
 */
 struct ScriptRunner
 {
@@ -25,6 +26,9 @@ struct ScriptRunner
         err, and returns the exit code.
     */
     static int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
+
+    /** The synopsis and options, as --help prints them. */
+    static juce::String getHelp();
 };
 
 } // namespace kobu::tool

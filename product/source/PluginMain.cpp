@@ -2,8 +2,10 @@
 // instance from the data embedded in the binary. Scripts reach the desktop (clipboard, file
 // dialogs) through the system's services, and draw SVG and markdown through the interface
 // toolkit: both are installed here for the whole process. In the stand-alone application the
-// instance is handed the application's audio devices.
+// instance is handed the application's audio devices. Every instance is registered with the
+// reports that quillmere-host asks for (PluginInstanceReports).
 
+#include "PluginInstanceReports.h"
 #include "StandaloneDeviceHook.h"
 
 #include "frontend/FrontendProcessor.h"
@@ -18,7 +20,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
     // The stand-alone application's devices reach the instance's device settings.
     if (instance != nullptr)
+    {
         quillmere::StandaloneDeviceHook::attachWhenRunning (*instance);
+        quillmere::PluginInstanceReports::add (*instance);
+    }
 
     return instance;
 }

@@ -183,43 +183,67 @@ TEST (NetworkFileRender, NodesStoredWithValuesFarBeyondTheirRangeRenderFinite)
 
 TEST (NetworkFileRender, ABangSendsItsValueOnlyAboveOneHalf)
 {
-    // The bang's output drives the offset of an add node; the input is silence, so the output
-    // is the value the bang sent (0.3), or 0 when it sent nothing. "Bang" is stored in the node,
-    // or set through a root parameter.
-    const auto networkWith = [] (double bang, bool throughRoot)
+    // The bang ("Value" 0.3) drives the "Value" of a math node that processes a constant 0.5:
+    // the output shows what the target was left with, its own value when the bang sent
+    // nothing. "Bang" is stored in the node, or set through a root parameter.
+    struct Row
     {
-        const auto stored = juce::String (throughRoot ? 0.0 : bang);
+        const char* target;
+        double ownValue;
+        const char* bangStep;   // the StepSize attribute of the stored "Bang", if any
+        double bang;
+        float output;
+    };
+
+    const Row rows[] =
+    {
+        { "math.add", 0.0, "",    0.5,  0.5f },     // nothing sent: 0.5 + 0
+        { "math.add", 0.0, "",    0.49, 0.5f },
+        { "math.add", 0.0, "",    0.51, 0.8f },     // 0.5 + 0.3
+        { "math.add", 0.0, "",    1.0,  0.8f },
+        { "math.mul", 0.9, "1.0", 0.5,  0.45f },    // nothing sent: the target keeps its 0.9
+        { "math.mul", 0.9, "1.0", 1.0,  0.15f },    // 0.5 x 0.3
+    };
+
+    const auto networkWith = [] (const Row& row, bool throughRoot)
+    {
+        const auto stored = juce::String (throughRoot ? 0.0 : row.bang);
+        const auto step = juce::String (row.bangStep).isEmpty() ? juce::String() : " StepSize=\"" + juce::String (row.bangStep) + "\"";
+
         return juce::String (R"(<Network ID="bang" CompileChannelAmount="2"><Node ID="bang" FactoryPath="container.chain">)")
              + (throughRoot ? R"(<Parameters><Parameter ID="Trigger" MinValue="0.0" MaxValue="1.0" Value="0.0">)"
                               R"(<Connections><Connection NodeId="b" ParameterId="Bang"/></Connections></Parameter></Parameters>)" : "")
-             + R"(<Nodes><Node ID="add" FactoryPath="math.add"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.0"/></Parameters></Node>)"
+             + R"(<Nodes><Node ID="target" FactoryPath=")" + row.target + R"("><Parameters>)"
+               R"(<Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value=")" + juce::String (row.ownValue) + R"("/></Parameters></Node>)"
                R"(<Node ID="b" FactoryPath="control.bang"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.3"/>)"
-               R"(<Parameter ID="Bang" MinValue="0.0" MaxValue="1.0" Value=")" + stored + R"("/></Parameters>)"
-               R"(<ModulationTargets><Connection NodeId="add" ParameterId="Value"/></ModulationTargets></Node></Nodes></Node></Network>)";
+               R"(<Parameter ID="Bang" MinValue="0.0" MaxValue="1.0")" + step + R"( Value=")" + stored + R"("/></Parameters>)"
+               R"(<ModulationTargets><Connection NodeId="target" ParameterId="Value"/></ModulationTargets></Node></Nodes></Node></Network>)";
     };
 
     kobu::test::TemporaryFolder folder;
-    juce::AudioBuffer<float> silence (1, 1024);
-    silence.clear();
+    juce::AudioBuffer<float> constant (1, 1024);
+
+    for (int i = 0; i < constant.getNumSamples(); ++i)
+        constant.setSample (0, i, 0.5f);
 
     for (const bool throughRoot : { false, true })
     {
-        for (const auto& [bang, sent] : { std::pair { 0.5, 0.0f }, { 0.49, 0.0f }, { 0.51, 0.3f }, { 1.0, 0.3f } })
+        for (const auto& row : rows)
         {
-            SCOPED_TRACE (testing::Message() << "Bang " << bang << (throughRoot ? " through the root" : " stored"));
+            SCOPED_TRACE (testing::Message() << row.target << ", Bang " << row.bang << (throughRoot ? " through the root" : " stored"));
 
             auto file = folder.getChildFile ("bang.xml");
-            ASSERT_TRUE (file.replaceWithText (networkWith (bang, throughRoot)));
+            ASSERT_TRUE (file.replaceWithText (networkWith (row, throughRoot)));
 
             NetworkRender::Settings s;
             s.tailSeconds = 0.0;
 
             if (throughRoot)
-                s.parameters.add ({ "Trigger", bang });
+                s.parameters.add ({ "Trigger", row.bang });
 
             NetworkRender::Result r;
-            ASSERT_TRUE (NetworkFileRender::render (file, s, silence, r).wasOk());
-            EXPECT_FLOAT_EQ (r.peak, sent);
+            ASSERT_TRUE (NetworkFileRender::render (file, s, constant, r).wasOk());
+            EXPECT_FLOAT_EQ (r.peak, row.output);
         }
     }
 }
@@ -360,7 +384,7 @@ TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
         { "missing file", { "check", "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },
         { "both sources", { "render", "--file", damaged.getFullPathName(), "--network", "Reverb", "--input", in.getFullPathName() },
           "give either --network or --file" },
-        { "unknown option", { "check", "--network", "Reverb" }, "unknown option '--network' (valid: --file)" },
+        { "unknown option", { "check", "--network", "Reverb" }, "unknown option '--network' (valid: --file, --help)" },
         { "no file", { "check" }, "check needs --file" },
         { "unknown command", { "verify", "--file", "x" }, "(valid: render, check)" },
     };

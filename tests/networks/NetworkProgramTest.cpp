@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quillmere::network::test
 {
 
@@ -247,6 +249,62 @@ TEST (NetworkProgram, SeveralRendersWriteOneFileEachNamedForRateAndBlock)
     EXPECT_FALSE (folder.getChildFile ("bad-96000-512.wav").exists());
 }
 
+TEST (NetworkProgram, TheRenderRunsAtTheInputsRateOrResamplesItAndKeepsItsPitchAndLength)
+{
+    // 2.5 s of a 441 Hz tone at 44.1 kHz.
+    constexpr double inputRate = 44100.0, seconds = 2.5, frequency = 441.0;
+    juce::AudioBuffer<float> tone (1, (int) (inputRate * seconds));
+
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / inputRate));
+
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("tone.wav");
+    writeWav (in, tone, inputRate);
+
+    struct Case
+    {
+        juce::StringArray rateOptions;
+        double renderRate;
+    };
+
+    for (const auto& c : { Case { {}, inputRate }, Case { { "--rate", "48000" }, 48000.0 }, Case { { "--rate", "22050" }, 22050.0 } })
+    {
+        SCOPED_TRACE (c.renderRate);
+        const auto out = folder.getChildFile ("out.wav");
+        auto args = juce::StringArray { "render", "--network", "Width", "--set", "Width=0", "--input", in.getFullPathName(),
+                                        "--output", out.getFullPathName(), "--tail", "0" };
+        args.addArray (c.rateOptions);
+
+        const auto r = runProgram (args);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+
+        const auto json = juce::JSON::parse (r.output.trim());
+        EXPECT_EQ ((double) json["rate"], c.renderRate);
+        EXPECT_EQ ((double) json["inputRate"], inputRate);
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, c.renderRate);
+        EXPECT_EQ (reader->lengthInSamples, juce::roundToInt (seconds * c.renderRate)) << "the input's 2.5 s";
+
+        // The tone's pitch, from the rising zero crossings of its middle second.
+        juce::AudioBuffer<float> audio (1, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
+        const auto* x = audio.getReadPointer (0);
+        const int from = (int) c.renderRate, to = (int) (2.0 * c.renderRate);
+        int crossings = 0;
+
+        for (int i = from; i < to; ++i)
+            crossings += (x[i - 1] < 0.0f && x[i] >= 0.0f) ? 1 : 0;
+
+        EXPECT_NEAR (crossings, frequency, 2.0) << "rising zero crossings in one second";
+        EXPECT_TRUE (out.deleteFile());
+    }
+}
+
 TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
 {
     kobu::test::TemporaryFolder folder;
@@ -272,6 +330,7 @@ TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
         { { "render", "--network", id, "--input", in.getFullPathName(), "--block", "999999999" }, "whole numbers from 1 to 8192" },
         { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "1e9", "--tail", "10" }, "up to 768000" },
         { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "768000", "--tail", "600" }, "larger than 268435456 values" },
+        { { "render", "--network", id, "--input", in.getFullPathName(), "--rate", "100" }, "at most 256 times up or down" },
         { { "render", "--network", id, "--input", folder.getChildFile ("missing.wav").getFullPathName() }, "WAV" },
         { { "render", "--network", id, "--input", folder.getChildFile ("in.wav").getFullPathName(), "--speed", "2" }, "--network" },
         { { "mix", "--network", id }, "render" },

@@ -2,8 +2,9 @@
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
 // panel its routine paints, with a chooser with its network's name and the knobs of the
 // network's parameters), the gain, the waveform of the sampler's sound and the list of its
-// sample maps; its screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
-// build/screenshots/product-editor.png).
+// sample maps; its screenshot matches the reference image and the README's picture,
+// docs/interface.png (KOBU_KEEP_SCREENSHOT=1 also keeps it as build/screenshots/product-editor.png;
+// KOBU_UPDATE_INTERFACE_PICTURE=<file> writes the picture when it no longer matches).
 
 #include "frontend/FrontendProcessor.h"
 #include "frontend/PluginCreation.h"
@@ -18,6 +19,7 @@
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ui/widgets/KoSlider.h"
 #include "ProductHomeTest.h"
+#include "support/SourceTree.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -145,6 +147,15 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         EXPECT_EQ (screenshot.getWidth(), 900);
         EXPECT_EQ (screenshot.getHeight(), 600);
         EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
+
+        // The README's picture of the interface is this screenshot, within the image check's
+        // tolerance. scripts/interface-screenshot.sh names the picture to make again in
+        // KOBU_UPDATE_INTERFACE_PICTURE: it is written only when it no longer shows the editor,
+        // so that the same interface painted on another machine changes no file.
+        if (const auto update = juce::SystemStats::getEnvironmentVariable ("KOBU_UPDATE_INTERFACE_PICTURE", {}); update.isNotEmpty())
+            writeImageFileUnlessItMatches (screenshot, juce::File (update));
+        else
+            EXPECT_TRUE (matchesImageFile (screenshot, getSourceTree().getChildFile ("docs/interface.png")));
 
         // Between the slot panels the interface's background shows; inside each, right of its
         // knobs, the colour its paint routine filled the panel with.

@@ -1,5 +1,6 @@
 // The standalone application under a display: started as a user starts it, it opens a window
-// that shows the product's editor, and a screenshot of that window (read back from the X
+// that shows the product's editor (and no notice of a muted audio input above it, which an
+// instrument does not have), and a screenshot of that window (read back from the X
 // server, as a person sees it) matches the editor's reference image; clicks of the next-preset
 // button (sent as the mouse sends them) step through the shipped presets. KOBU_KEEP_SCREENSHOT=1
 // keeps the window as build/screenshots/standalone-window.png and standalone-preset-<n>.png.
@@ -335,9 +336,9 @@ protected:
     }
 
     /** Puts the mouse over the middle of an area of the editor where the window shows it now.
-        The window may still grow after it first painted (the standalone's notification bar
-        above the editor appears once the audio device has opened, later on a loaded
-        machine), which moves the editor away from under a mouse left where it was.
+        The window may still change its size after it first painted (as JUCE's window does
+        when it adds a notification bar above the editor), which moves the editor away from
+        under a mouse left where it was.
     */
     bool pointAt (juce::Rectangle<int> area)
     {
@@ -425,6 +426,23 @@ TEST_F (StandaloneScreenshot, TheWindowShowsTheProductsEditorAsItsReferenceImage
     // meter and the caret may differ).
     EXPECT_TRUE (matchesReferenceImage (editorArea.convertedToFormat (juce::Image::ARGB), "product-editor.png",
                                         ImageTolerance { 32, 0.02 }));
+}
+
+TEST_F (StandaloneScreenshot, AnInstrumentsWindowShowsNoNoticeOfAMutedInputAboveTheEditor)
+{
+    // JUCE's window shows "Audio input is muted to avoid feedback loop" on a light yellow bar
+    // between its title bar and the editor when the instance has audio inputs; an instrument
+    // has none, so nothing lies between the two.
+    const juce::Colour noticeColour (juce::Colours::lightgoldenrodyellow);
+    int noticePixels = 0;
+
+    for (int y = 0; y < editorOrigin.y; ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            noticePixels += shot.getPixelAt (x, y).withAlpha (1.0f) == noticeColour ? 1 : 0;
+
+    keepScreenshotIfAsked (shot, "standalone-window.png");
+    EXPECT_EQ (noticePixels, 0) << "the window shows a notice above the editor (" << shot.getWidth() << " x "
+                                << shot.getHeight() << ", the editor at y = " << editorOrigin.y << ")";
 }
 
 TEST_F (StandaloneScreenshot, ClickingTheNextPresetButtonStepsThroughTheShippedPresetsInACircle)

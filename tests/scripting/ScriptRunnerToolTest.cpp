@@ -158,7 +158,7 @@ TEST (ScriptRunnerToolTest, BadCommandLinesAndUnknownNames)
         { { file, "--timeout-ms", "soon" },                         2, "--timeout-ms needs a number" },
         { { file, "--timeout-ms", "0" },                            2, "--timeout-ms needs a number" },
         { { file, "--print", "a b" },                               2, "not a variable name" },
-        { { file, "--verbose" },                                    2, "unexpected argument --verbose" },
+        { { file, "--verbose" },                                    1, "unknown option '--verbose' (valid: --print, --timeout-ms, --help)" },
         { { file, file },                                           2, "unexpected argument" },
         { { file, "--print", "a", "--print", "nothing" },           1, "declares no variable nothing" },
     };

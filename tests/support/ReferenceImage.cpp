@@ -177,67 +177,94 @@ juce::Image paintAtScale (juce::Component& c, float scale)
     return image;
 }
 
+namespace referenceImageHelpers
+{
+    /** Compares an image with a PNG file after writing it as actualFile; on failure the
+        reference's copy and the difference are written beside it.
+    */
+    ::testing::AssertionResult compareWithFile (const juce::Image& actual, const juce::File& referenceFile,
+                                                const juce::File& actualFile, const std::string& name, ImageTolerance tolerance)
+    {
+        if (! writePng (actual, actualFile))
+            return ::testing::AssertionFailure() << "could not write " << actualFile.getFullPathName();
+
+        if (! referenceFile.existsAsFile())
+            return ::testing::AssertionFailure()
+                   << "no reference image " << referenceFile.getFullPathName() << "\n"
+                   << "  the test painted " << actualFile.getFullPathName() << "\n"
+                   << "  look at it; when it is right, keep it as the reference:\n"
+                   << "    mkdir -p '" << referenceFile.getParentDirectory().getFullPathName() << "' && cp '"
+                   << actualFile.getFullPathName() << "' '" << referenceFile.getFullPathName() << "'";
+
+        const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
+
+        if (! reference.isValid())
+            return ::testing::AssertionFailure() << "the reference image " << referenceFile.getFullPathName() << " does not load";
+
+        const auto base = actualFile.getFileNameWithoutExtension();
+        const auto referenceCopy = actualFile.getSiblingFile (base + "-reference.png");
+        const auto differenceFile = actualFile.getSiblingFile (base + "-difference.png");
+
+        if (reference.getWidth() != actual.getWidth() || reference.getHeight() != actual.getHeight())
+        {
+            referenceFile.copyFileTo (referenceCopy);
+
+            return ::testing::AssertionFailure()
+                   << name << ": the image is " << actual.getWidth() << " x " << actual.getHeight()
+                   << ", the reference " << reference.getWidth() << " x " << reference.getHeight() << "\n"
+                   << "  actual:    " << actualFile.getFullPathName() << "\n"
+                   << "  reference: " << referenceFile.getFullPathName();
+        }
+
+        const auto converted = reference.convertedToFormat (juce::Image::ARGB);
+        const auto difference = compare (actual.convertedToFormat (juce::Image::ARGB), converted, tolerance.channel);
+        const auto pixels = actual.getWidth() * actual.getHeight();
+        const auto share = (double) difference.differing / (double) juce::jmax (1, pixels);
+
+        if (share <= tolerance.share)
+        {
+            referenceCopy.deleteFile();
+            differenceFile.deleteFile();
+            return ::testing::AssertionSuccess();
+        }
+
+        referenceFile.copyFileTo (referenceCopy);
+        writePng (difference.image, differenceFile);
+
+        return ::testing::AssertionFailure()
+               << name << ": " << difference.differing << " of " << pixels << " pixels (" << share * 100.0
+               << " %) differ by more than " << tolerance.channel << " in a channel (at most " << tolerance.share * 100.0
+               << " % may; the largest difference is " << difference.largest << ")\n"
+               << "  actual:     " << actualFile.getFullPathName() << "\n"
+               << "  reference:  " << referenceFile.getFullPathName() << "\n"
+               << "  difference: " << differenceFile.getFullPathName();
+    }
+} // namespace referenceImageHelpers
+
 ::testing::AssertionResult matchesReferenceImage (const juce::Image& actual, const std::string& fileName,
                                                   ImageTolerance tolerance, std::source_location test)
 {
-    using namespace referenceImageHelpers;
+    return referenceImageHelpers::compareWithFile (actual, getReferenceFolder (test).getChildFile (fileName),
+                                                   getActualImageFolder (test).getChildFile (fileName), fileName, tolerance);
+}
 
-    const auto referenceFile = getReferenceFolder (test).getChildFile (fileName);
-    const auto actualFile = getActualImageFolder (test).getChildFile (fileName);
+::testing::AssertionResult matchesImageFile (const juce::Image& actual, const juce::File& file, ImageTolerance tolerance,
+                                             std::source_location test)
+{
+    const auto name = file.getFileName().toStdString();
+    return referenceImageHelpers::compareWithFile (actual, file, getActualImageFolder (test).getChildFile (file.getFileName()),
+                                                   name, tolerance);
+}
 
-    if (! writePng (actual, actualFile))
-        return ::testing::AssertionFailure() << "could not write " << actualFile.getFullPathName();
+bool writeImageFileUnlessItMatches (const juce::Image& image, const juce::File& file, ImageTolerance tolerance,
+                                    std::source_location test)
+{
+    if (matchesImageFile (image, file, tolerance, test))
+        return false;
 
-    if (! referenceFile.existsAsFile())
-        return ::testing::AssertionFailure()
-               << "no reference image " << referenceFile.getFullPathName() << "\n"
-               << "  the test painted " << actualFile.getFullPathName() << "\n"
-               << "  look at it; when it is right, keep it as the reference:\n"
-               << "    mkdir -p '" << referenceFile.getParentDirectory().getFullPathName() << "' && cp '"
-               << actualFile.getFullPathName() << "' '" << referenceFile.getFullPathName() << "'";
-
-    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
-
-    if (! reference.isValid())
-        return ::testing::AssertionFailure() << "the reference image " << referenceFile.getFullPathName() << " does not load";
-
-    const auto base = actualFile.getFileNameWithoutExtension();
-    const auto referenceCopy = actualFile.getSiblingFile (base + "-reference.png");
-    const auto differenceFile = actualFile.getSiblingFile (base + "-difference.png");
-
-    if (reference.getWidth() != actual.getWidth() || reference.getHeight() != actual.getHeight())
-    {
-        referenceFile.copyFileTo (referenceCopy);
-
-        return ::testing::AssertionFailure()
-               << fileName << ": the image is " << actual.getWidth() << " x " << actual.getHeight()
-               << ", the reference " << reference.getWidth() << " x " << reference.getHeight() << "\n"
-               << "  actual:    " << actualFile.getFullPathName() << "\n"
-               << "  reference: " << referenceFile.getFullPathName();
-    }
-
-    const auto converted = reference.convertedToFormat (juce::Image::ARGB);
-    const auto difference = compare (actual.convertedToFormat (juce::Image::ARGB), converted, tolerance.channel);
-    const auto pixels = actual.getWidth() * actual.getHeight();
-    const auto share = (double) difference.differing / (double) juce::jmax (1, pixels);
-
-    if (share <= tolerance.share)
-    {
-        referenceCopy.deleteFile();
-        differenceFile.deleteFile();
-        return ::testing::AssertionSuccess();
-    }
-
-    referenceFile.copyFileTo (referenceCopy);
-    writePng (difference.image, differenceFile);
-
-    return ::testing::AssertionFailure()
-           << fileName << ": " << difference.differing << " of " << pixels << " pixels (" << share * 100.0
-           << " %) differ by more than " << tolerance.channel << " in a channel (at most " << tolerance.share * 100.0
-           << " % may; the largest difference is " << difference.largest << ")\n"
-           << "  actual:     " << actualFile.getFullPathName() << "\n"
-           << "  reference:  " << referenceFile.getFullPathName() << "\n"
-           << "  difference: " << differenceFile.getFullPathName();
+    const auto written = referenceImageHelpers::writePng (image, file);
+    EXPECT_TRUE (written) << "could not write " << file.getFullPathName();
+    return written;
 }
 
 ::testing::AssertionResult matchesReferenceImages (juce::Component& c, const std::string& name,

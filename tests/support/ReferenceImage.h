@@ -59,6 +59,21 @@ void keepScreenshotIfAsked (const juce::Image& image, const juce::String& name);
                                                   ImageTolerance tolerance = {},
                                                   std::source_location test = std::source_location::current());
 
+/** Compares an image with a PNG file elsewhere (a picture that the documents show, say) as
+    matchesReferenceImage() compares it with a reference; what it painted goes under the build
+    folder as there.
+*/
+::testing::AssertionResult matchesImageFile (const juce::Image& actual, const juce::File& file,
+                                             ImageTolerance tolerance = {},
+                                             std::source_location test = std::source_location::current());
+
+/** Writes the image as the PNG file when the file is missing or differs from it beyond the
+    tolerance, and leaves a file that matches alone, so that a picture made again on another
+    machine changes no byte while it shows the same. Returns whether it wrote.
+*/
+bool writeImageFileUnlessItMatches (const juce::Image& image, const juce::File& file, ImageTolerance tolerance = {},
+                                    std::source_location test = std::source_location::current());
+
 /** Paints the component at scale 1 and 2 and compares both with "<name>@1x.png" and
     "<name>@2x.png".
 */

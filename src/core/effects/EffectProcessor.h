@@ -126,8 +126,11 @@ private:
     (renderWholeBuffer()), after all voices, on the channel pair that its routing matrix
     selects.
 
-    Bypassing crossfades between the processed and the dry signal over 100 ms of blocks (the
-    soft bypass: state Active, Ramping, Bypassed); an effect that can be suspended stops
+    Bypassing crossfades between the processed and the dry signal over 100 ms (the soft
+    bypass: state Active, Ramping, Bypassed). The crossfade moves in steps of
+    samplesPerRampStep samples of the stream, whatever the length of the blocks: it runs
+    linearly within each step and lands on the same gain after each step as a ramp of one step
+    per 512-sample block would, so the sound does not depend on how the host cuts the stream; an effect that can be suspended stops
     processing after 500 ms of silent output and resumes with the first block whose input is
     not silent. The concrete effect implements applyEffect() on a one- or two-channel view of
     the buffer.
@@ -163,7 +166,7 @@ public:
     /** Stores and announces a changed bypass flag, then always starts the soft-bypass ramp. */
     void setBypassed (bool shouldBeBypassed, dispatch::DispatchType type = dispatch::dispatchAsync) override;
 
-    /** The base preparation; then the ramp length (100 ms of blocks), the gain jumps to its
+    /** The base preparation; then the ramp length (100 ms of steps), the gain jumps to its
         target, and suspension ends.
     */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -214,7 +217,10 @@ public:
     /** The current wet gain of the crossfade (1 while active). */
     float getBypassGain() const noexcept;
 
-    /** The number of blocks a soft-bypass ramp takes (0 before the first preparation). */
+    /** The length of one step of the soft-bypass ramp. */
+    static constexpr int samplesPerRampStep = 512;
+
+    /** The number of steps a soft-bypass ramp takes (0 before the first preparation). */
     int getNumRampSteps() const noexcept;
 
     int getNumSilentBlocks() const noexcept                     { return numSilentBlocks.load (std::memory_order_relaxed); }
@@ -242,6 +248,9 @@ protected:
     void updateMatrixPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
 
 private:
+    /** The crossfade's wet gain: current is its value at the start of the running step, which
+        is stepPosition samples old.
+    */
     struct BypassRamp
     {
         float current = 1.0f;
@@ -249,6 +258,16 @@ private:
         float step = 0.0f;
         int remainingSteps = 0;
         int stepsPerRamp = 0;
+        int stepPosition = 0;
+
+        /** The gain stepPosition samples into the running step. */
+        float getGain() const noexcept;
+
+        /** Calls f (start, length, gain at start, gain at end) for the spans of a block of
+            numSamples along which the gain runs linearly, and moves the ramp past the block.
+        */
+        template <typename SpanFunction>
+        void advance (int numSamples, SpanFunction&& f) noexcept;
     };
 
     /** Sets a new target of the ramp (caller holds the ramp lock). */

@@ -49,10 +49,11 @@ void MasterEffectProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
         if (sampleRate > 0.0 && samplesPerBlock > 0)
         {
-            // One step per block, 100 ms per ramp.
-            ramp.stepsPerRamp = (int) std::floor (sampleRate / (double) samplesPerBlock * 0.1);
+            // 100 ms per ramp, in steps of the stream rather than of blocks.
+            ramp.stepsPerRamp = (int) std::floor (sampleRate / (double) samplesPerRampStep * 0.1);
             ramp.current = ramp.target;
             ramp.remainingSteps = 0;
+            ramp.stepPosition = 0;
         }
 
         lastWetGain = ramp.current;
@@ -94,7 +95,7 @@ bool MasterEffectProcessor::isFadingOut() const noexcept
 float MasterEffectProcessor::getBypassGain() const noexcept
 {
     const juce::SpinLock::ScopedLockType sl (rampLock);
-    return ramp.current;
+    return ramp.getGain();
 }
 
 int MasterEffectProcessor::getNumRampSteps() const noexcept
@@ -109,10 +110,59 @@ void MasterEffectProcessor::updateSoftBypass()
     setSoftBypass (shouldBeBypassed, ! shouldBeBypassed);
 }
 
+//==============================================================================
+float MasterEffectProcessor::BypassRamp::getGain() const noexcept
+{
+    if (stepPosition == 0 || remainingSteps <= 0)
+        return current;
+
+    return current + step * ((float) stepPosition / (float) samplesPerRampStep);
+}
+
+template <typename SpanFunction>
+void MasterEffectProcessor::BypassRamp::advance (int numSamples, SpanFunction&& f) noexcept
+{
+    int start = 0;
+
+    // A ramp whose steps ran out (or never started) holds its target.
+    if (remainingSteps <= 0)
+    {
+        f (0, numSamples, juce::jmin (1.0f, current), juce::jmax (0.0f, target));
+        return;
+    }
+
+    while (start < numSamples)
+    {
+        if (remainingSteps <= 0)
+        {
+            f (start, numSamples - start, target, target);
+            return;
+        }
+
+        const auto length = juce::jmin (numSamples - start, samplesPerRampStep - stepPosition);
+        const auto from = juce::jmin (1.0f, getGain());
+
+        stepPosition += length;
+
+        if (stepPosition == samplesPerRampStep)
+        {
+            stepPosition = 0;
+            current = --remainingSteps == 0 ? target : current + step;
+        }
+
+        f (start, length, from, juce::jmax (0.0f, getGain()));
+        start += length;
+    }
+}
+
 void MasterEffectProcessor::setRampTarget (float newTarget) noexcept
 {
     if (newTarget == ramp.target)
         return;
+
+    // A ramp that turns back starts from where it is now, inside its step.
+    ramp.current = ramp.getGain();
+    ramp.stepPosition = 0;
 
     if (ramp.stepsPerRamp <= 0)
     {
@@ -138,6 +188,7 @@ void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useRa
         softBypassState.store (shouldBeSoftBypassed ? Bypassed : Active);
         ramp.current = ramp.target = shouldBeSoftBypassed ? 0.0f : 1.0f;
         ramp.remainingSteps = 0;
+        ramp.stepPosition = 0;
         return;
     }
 
@@ -284,32 +335,28 @@ void MasterEffectProcessor::renderCrossfade (juce::AudioBuffer<float>& view, int
     numSilentBlocks.store (0, std::memory_order_relaxed);
     suspended.store (false, std::memory_order_relaxed);
 
-    // One step of the ramp. A writer that holds the ramp right now gets its change heard at
-    // the next block; this one keeps the gain of the last.
-    float g0 = lastWetGain, g1 = lastWetGain;
+    // The ramp as it stands at the start of the block, moved past the block. A writer that
+    // holds the ramp right now gets its change heard at the next block; this one keeps the
+    // gain of the last.
+    BypassRamp atStart;
+    atStart.current = atStart.target = lastWetGain;
 
     {
         const juce::SpinLock::ScopedTryLockType tl (rampLock);
 
         if (tl.isLocked())
         {
-            g0 = juce::jmin (1.0f, ramp.current);
-
-            if (ramp.remainingSteps > 0)
-            {
-                ramp.current = --ramp.remainingSteps == 0 ? ramp.target : ramp.current + ramp.step;
-                g1 = ramp.current;
-            }
-            else
-            {
-                g1 = ramp.target;
-            }
-
-            g1 = juce::jmax (0.0f, g1);
+            atStart = ramp;
+            ramp.advance (numSamples, [this] (int, int, float, float to) { lastWetGain = to; });
         }
     }
 
-    lastWetGain = g1;
+    // The gain's linear spans over the block, as often as they are needed.
+    const auto forEachSpan = [&atStart, numSamples] (auto&& f)
+    {
+        auto r = atStart;
+        r.advance (numSamples, f);
+    };
 
     // When both view channels are the same buffer channel, the gains and the dry part must act
     // on it once, not twice.
@@ -322,29 +369,34 @@ void MasterEffectProcessor::renderCrossfade (juce::AudioBuffer<float>& view, int
 
     if (mixDry)
     {
-        const float d0 = 1.0f - g0, d1 = 1.0f - g1;
         bool onlyCleared = true;
+        const bool scratchWasClear = scratch->hasBeenCleared();
 
         for (int c = 0; c < numDistinctChannels; ++c)
         {
-            if (d0 == d1)
+            forEachSpan ([&] (int start, int length, float g0, float g1)
             {
-                if (d0 == 0.0f)
+                const float d0 = 1.0f - g0, d1 = 1.0f - g1;
+
+                if (d0 == d1)
                 {
-                    if (! scratch->hasBeenCleared())
-                        juce::FloatVectorOperations::clear (scratch->getWritePointer (c), numSamples);
+                    if (d0 == 0.0f)
+                    {
+                        if (! scratchWasClear)
+                            juce::FloatVectorOperations::clear (scratch->getWritePointer (c, start), length);
+                    }
+                    else
+                    {
+                        juce::FloatVectorOperations::copyWithMultiply (scratch->getWritePointer (c, start), view.getReadPointer (c, start), d0, length);
+                        onlyCleared = false;
+                    }
                 }
                 else
                 {
-                    juce::FloatVectorOperations::copyWithMultiply (scratch->getWritePointer (c), view.getReadPointer (c), d0, numSamples);
+                    scratch->copyFromWithRamp (c, start, view.getReadPointer (c, start), length, d0, d1);
                     onlyCleared = false;
                 }
-            }
-            else
-            {
-                scratch->copyFromWithRamp (c, 0, view.getReadPointer (c), numSamples, d0, d1);
-                onlyCleared = false;
-            }
+            });
         }
 
         if (! onlyCleared)
@@ -357,7 +409,7 @@ void MasterEffectProcessor::renderCrossfade (juce::AudioBuffer<float>& view, int
 
     if (view.getNumChannels() > 0 && ! view.hasBeenCleared())
         for (int c = 0; c < numDistinctChannels; ++c)
-            view.applyGainRamp (c, 0, numSamples, g0, g1);
+            forEachSpan ([&view, c] (int start, int length, float g0, float g1) { view.applyGainRamp (c, start, length, g0, g1); });
 
     if (mixDry)
     {

@@ -18,10 +18,6 @@ namespace rasterHelpers
         return (numSamples + BlockRasterAdapter::raster - 1) / BlockRasterAdapter::raster * BlockRasterAdapter::raster;
     }
 
-    static int getLastEventPosition (const juce::MidiBuffer& midi) noexcept
-    {
-        return midi.isEmpty() ? -1 : midi.getLastEventTime();
-    }
 }
 
 BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
@@ -31,6 +27,7 @@ BlockRasterAdapter::BlockRasterAdapter (MainController& owner)
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
     foreignMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    waitingMidi.ensureSize (rasterHelpers::midiScratchBytes);
     hostMidiReserve.ensureSize (rasterHelpers::midiScratchBytes);
 }
 
@@ -45,6 +42,7 @@ void BlockRasterAdapter::prepare (int maxSamples)
     rebuiltMidi.ensureSize (rasterHelpers::midiScratchBytes);
     splitOutputMidi.ensureSize (rasterHelpers::midiScratchBytes);
     foreignMidi.ensureSize (rasterHelpers::midiScratchBytes);
+    waitingMidi.ensureSize (rasterHelpers::midiScratchBytes);
 
     if (hostMidiReserveLent)
     {
@@ -163,9 +161,7 @@ void BlockRasterAdapter::processRasteredBlock (juce::AudioBuffer<float>& buffer,
 
     if (numCarriedBefore == 0 && numSamples > 0 && numSamples % raster == 0)
     {
-        if (! storedEvents.isEmpty())
-            rebuildMidi (midi, numSamples);
-
+        placeEventsOnRaster (midi, 0, numSamples);
         mc.processAudioBlock (buffer, midi);
         return;
     }
@@ -193,8 +189,7 @@ void BlockRasterAdapter::processRasteredBlock (juce::AudioBuffer<float>& buffer,
     const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) maxNumChannels);
     juce::AudioBuffer<float> work (workBuffer.getArrayOfWritePointers(), numChannels, numToRender);
 
-    if (rasterHelpers::getLastEventPosition (midi) > numNew || ! storedEvents.isEmpty())
-        rebuildMidi (midi, numNew);
+    placeEventsOnRaster (midi, numCarriedBefore, numToRender);
 
     mc.validLength = numNew;
     mc.processAudioBlock (work, midi);
@@ -220,16 +215,11 @@ void BlockRasterAdapter::absorbBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     const auto numSamples = buffer.getNumSamples();
 
+    // The engine has rendered past this whole block: its events start the next rendered one.
+    CappedMidiAppender waiting (waitingMidi, rasterHelpers::midiScratchBytes);
+
     for (const auto m : midi)
-    {
-        auto e = KobuEvent::fromRawMidi (m.data, m.numBytes, (double) m.samplePosition);
-
-        if (! e.isEmpty())
-            storedEvents.addEvent (e);
-    }
-
-    if (! midi.isEmpty())
-        shift = numSamples;
+        waiting.add (m.data, m.numBytes, 0);
 
     midi.clear();
 
@@ -248,19 +238,31 @@ void BlockRasterAdapter::absorbBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     numCarried = remaining;
 }
 
-void BlockRasterAdapter::rebuildMidi (juce::MidiBuffer& midi, int limit)
+void BlockRasterAdapter::placeEventsOnRaster (juce::MidiBuffer& midi, int numCarriedBefore, int numToRender)
 {
+    if (midi.isEmpty() && waitingMidi.isEmpty())
+        return;
+
     rebuiltMidi.clear();
-    CappedMidiAppender rebuilt (rebuiltMidi, rasterHelpers::midiScratchBytes);
+    CappedMidiAppender placed (rebuiltMidi, rasterHelpers::midiScratchBytes);
 
-    for (const auto& e : storedEvents)
-        rebuilt.add (e.toMidiMessage(), e.getTimestamp());
+    for (const auto m : waitingMidi)
+        placed.add (m.data, m.numBytes, 0);
 
+    waitingMidi.clear();
+    CappedMidiAppender waiting (waitingMidi, rasterHelpers::midiScratchBytes);
+
+    // The rendered block starts numCarriedBefore samples into the host block: an event there
+    // (or in the carried samples before it) starts at the first raster step at or after it.
     for (const auto m : midi)
-        rebuilt.add (m.data, m.numBytes, juce::jmin (m.samplePosition + shift, limit));
+    {
+        const auto step = rasterHelpers::roundUpToRaster (juce::jmax (0, m.samplePosition - numCarriedBefore));
 
-    storedEvents.clear();
-    shift = 0;
+        if (step < numToRender)
+            placed.add (m.data, m.numBytes, step);
+        else
+            waiting.add (m.data, m.numBytes, 0);
+    }
 
     CappedMidiAppender::copy (midi, rebuiltMidi, rasterHelpers::midiScratchBytes);
 }

@@ -2,7 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "core/events/KobuEventBuffer.h"
 #include "frontend/controller/threading/RealtimeContext.h"
 
 namespace kobu
@@ -23,7 +22,16 @@ class MainController;
       block's MIDI for the next rendered block.
 
     So the output stays continuous whatever the host's block sizes, and the engine never writes
-    past the host's buffer. Everything it needs is allocated by prepare(); the audio path
+    past the host's buffer.
+
+    Events follow the stream in the same way: an event starts at the first raster step at or
+    after its place in the stream (the engine moves events onto multiples of 8 within the block
+    it renders, and a step before the event would play it before it came). Inside the rendered
+    block that step lies at the event's position minus the carried samples, rounded up to a
+    multiple of 8; an event whose step lies beyond the rendered block, or that came in an
+    absorbed block, waits for the start of the next rendered block. So an event lands on the
+    same sample of the stream whatever the host's block sizes, and the engine's own rounding
+    finds every event on the raster already. Everything it needs is allocated by prepare(); the audio path
     allocates nothing.
 
     The host's MIDI list receives MIDI on the audio thread (a rebuilt block's events, the output
@@ -67,8 +75,10 @@ public:
     /** The samples rendered ahead that the next block starts with (0 to 7). */
     int getNumCarriedSamples() const noexcept       { return numCarried; }
 
-    /** The events of absorbed blocks that wait for the next rendered block. */
-    const KobuEventBuffer& getStoredEvents() const noexcept { return storedEvents; }
+    /** The events that wait for the start of the next rendered block: those of absorbed
+        blocks and those whose raster step lay beyond the block rendered last.
+    */
+    int getNumWaitingEvents() const noexcept        { return waitingMidi.getNumEvents(); }
 
 private:
     /** True when the list surely has midiRoomBytes of room. */
@@ -80,10 +90,12 @@ private:
     /** Steps 2 to 4 for a block that is not longer than the prepared size. */
     void processRasteredBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    /** The block's MIDI with the stored events in front and the host events moved by the shift
-        (capped at the limit); empties the stored events.
+    /** Puts the block's events on the raster of the block the engine renders now, which starts
+        numCarriedBefore samples into the host block and is numToRender samples long: the
+        waiting events at its start, then every host event at its raster step, or into the
+        waiting events when that lies beyond the block.
     */
-    void rebuildMidi (juce::MidiBuffer& midi, int limit);
+    void placeEventsOnRaster (juce::MidiBuffer& midi, int numCarriedBefore, int numToRender);
 
     /** Outputs carried samples of an absorbed block and keeps its MIDI. */
     void absorbBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -93,15 +105,12 @@ private:
 
     MainController& mc;
 
-    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi, foreignMidi;
+    juce::MidiBuffer chunkMidi, rebuiltMidi, splitOutputMidi, foreignMidi, waitingMidi;
 
     // The storage that goes to the host's MIDI list, and the one the host's list holds now.
     juce::MidiBuffer hostMidiReserve;
     const juce::uint8* lentMidiStorage = nullptr;
     bool hostMidiReserveLent = false;
-
-    KobuEventBuffer storedEvents;
-    int shift = 0;
 
     float carried[maxNumChannels][raster] = {};
     int numCarried = 0;

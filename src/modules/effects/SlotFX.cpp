@@ -95,14 +95,18 @@ bool SlotFX::setEffect (const juce::String& name, bool)
 {
     const int index = loadableTypes.indexOf (name);
 
-    if (index == currentIndex)
-        return true;
-
+    // An unlisted or refused name fails on any slot, an empty one too (whose index is -1 as
+    // well): it must not pass for the type that is loaded already.
     if (index == -1)
     {
-        clearEffect();
+        if (currentIndex != -1)
+            clearEffect();
+
         return false;
     }
+
+    if (index == currentIndex)
+        return true;
 
     std::unique_ptr<MasterEffectProcessor> fresh;
 

@@ -73,11 +73,17 @@ using dry_path_t = vantra::container::chain<vantra::parameter::empty,
                                             dry_wet_mixer2_t<NV>,
                                             gain_t<NV>>;
 
+/** The sub-block of the feedback loop: its cable returns each sample this many samples after
+    it was written.
+*/
+constexpr int feedbackBlockSize = 32;
+
 template <int NV>
-using feedback_loop_t = vantra::wrap::fix_block<32, vantra::container::chain<vantra::parameter::empty,
-                                                                             vantra::wrap::fix<2, receive_t<NV>>,
-                                                                             vantra::core::fix_delay,
-                                                                             send_t<NV>>>;
+using feedback_loop_t = vantra::wrap::fix_block<feedbackBlockSize,
+                                                vantra::container::chain<vantra::parameter::empty,
+                                                                         vantra::wrap::fix<2, receive_t<NV>>,
+                                                                         vantra::core::fix_delay,
+                                                                         send_t<NV>>>;
 
 template <int NV>
 using wet_path_t = vantra::container::chain<vantra::parameter::empty,
@@ -168,6 +174,15 @@ struct instance : public Delay_t_<NV>
         this->template setParameter<0> (8.0);         // Tempo: "1/8"
         this->template setParameter<1> (0.0);         // Amount: dry only
         this->template setParameter<2> (0.52);        // FB
+    }
+
+    /** Prepares the nodes. Blocks of a single sample are prepared as longer ones: the feedback
+        loop would work in sub-blocks of one sample, its cable would bring each echo back one
+        sample after the last instead of 32, and the echoes would follow the host's block size.
+    */
+    void prepare (vantra::PrepareSpecs specs)
+    {
+        Delay_t_<NV>::prepare (specs.blockSize == 1 ? specs.withBlockSize (feedbackBlockSize) : specs);
     }
 
     split_t<NV>& getSplit() noexcept                { return this->template get<0>().getObject(); }

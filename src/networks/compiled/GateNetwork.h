@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/container/chain.h"
+#include "nodegraph/core/ProcessData.h"
 #include "nodegraph/control/brel_timer.h"
 #include "nodegraph/control/tempo_sync.h"
 #include "nodegraph/control/timer.h"
@@ -13,6 +14,8 @@
 #include "nodegraph/wrap/fix.h"
 #include "nodegraph/wrap/mod.h"
 #include "nodegraph/wrap/no_data.h"
+
+#include <algorithm>
 
 /** The rhythmic gate of the product ("Gate"): a noise gate whose threshold a tempo-synced
     timer switches between 0 dB (closed for anything within full scale) and -100 dB (open for
@@ -34,6 +37,12 @@
     After a reset the gate is closed and the timer starts a full interval; the duration follows
     the host tempo once the first prepare has registered the clock with the network's tempo
     source.
+
+    The rhythm follows the stream, not the blocks it comes in: the clock and the timer take one
+    step at the start of every timerStepLength samples since the reset, as they would with
+    blocks of that length, and the gate renders the samples between two steps with the
+    threshold the last step left. So the phases switch at the same samples whatever the block
+    size (and at exactly the samples they switched at in blocks of 512).
 */
 namespace Gate_impl
 {
@@ -161,11 +170,45 @@ struct instance : public Gate_t_<NV>
     {
         Gate_t_<NV>::reset();
         this->template get<2>().template setParameter<0> (timer_modRange::from0To1 (1.0));
+        timerStepPosition = 0;
+    }
+
+    /** The block in spans between the steps of the clock and the timer (see the class). */
+    template <typename PD>
+    void process (PD& data)
+    {
+        float* channels[vantra::ProcessData::maxChannels];
+
+        for (int start = 0; start < data.numSamples;)
+        {
+            const auto length = std::min (data.numSamples - start, timerStepLength - timerStepPosition);
+
+            if (timerStepPosition == 0)
+            {
+                // The clock and the timer see no audio: only the length of the step.
+                vantra::ProcessData step;
+                step.numSamples = timerStepLength;
+                this->template get<0>().process (step);
+                this->template get<1>().process (step);
+            }
+
+            auto span = data.slice (start, length, channels);
+            getGate().process (span);
+
+            timerStepPosition = (timerStepPosition + length) % timerStepLength;
+            start += length;
+        }
     }
 
     tempo_sync_t<NV>& getTempoClock() noexcept      { return this->template get<0>().getObject(); }
     timer_mod_t<NV>& getTimer() noexcept                { return this->template get<1>(); }
     gate_t<NV>& getGate() noexcept                  { return this->template get<2>(); }
+
+    /** The samples of the stream per step of the clock and the timer. */
+    static constexpr int timerStepLength = 512;
+
+private:
+    int timerStepPosition = 0;
 };
 
 } // namespace Gate_impl

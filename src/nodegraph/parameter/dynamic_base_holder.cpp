@@ -17,6 +17,7 @@ dynamic_base_holder::~dynamic_base_holder()
 void dynamic_base_holder::call (double v) noexcept
 {
     lastValue.store (v, std::memory_order_relaxed);
+    hasSent.store (true, std::memory_order_relaxed);
 
     kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
 
@@ -55,7 +56,8 @@ void dynamic_base_holder::setParameter (dynamic_base* newTarget)
     const auto value = replaceTarget (newTarget, old);
     old = nullptr;
 
-    call (value);
+    if (hasSent.load (std::memory_order_relaxed))
+        call (value);
 }
 
 void dynamic_base_holder::setParameter (ObjectWithValueTree*, dynamic_base* newTarget)

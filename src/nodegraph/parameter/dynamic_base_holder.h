@@ -13,7 +13,9 @@ namespace vantra::parameter
     call() stores the value and passes it to the target under the read side of the holder's
     lock; setParameter() swaps the target under the write side, so a swap waits until a call
     in progress has returned, and sends the last display value to the new target. The thread
-    that holds the write side sends without taking the read side.
+    that holds the write side sends without taking the read side. A holder whose source has
+    sent nothing yet sends nothing to a new target either: the target keeps its own value
+    until the source sends (a bang that was never triggered leaves its target alone).
 
     A forwarder passes no range updates, and a holder handed a forwarder as its new target
     takes the forwarder's own target instead.
@@ -36,7 +38,9 @@ public:
 
     void updateRange (const juce::ValueTree& parameterTree) override;
 
-    /** Swaps the target (null disconnects) and sends it the last display value. */
+    /** Swaps the target (null disconnects) and sends it the last display value, once the
+        source has sent anything.
+    */
     void setParameter (dynamic_base* newTarget) override;
 
     /** Swaps the target as the network hands it over, together with the node of the first
@@ -60,6 +64,7 @@ private:
     dynamic_base::Ptr base;
     mutable kobu::ReadWriteSpinLock lock;
     const bool forwarder;
+    std::atomic<bool> hasSent { false };
 
     JUCE_DECLARE_NON_COPYABLE (dynamic_base_holder)
 };

@@ -200,13 +200,19 @@ bool MavoBlockDecoder::decode (MavoSampleBuffer& dest, bool stereo, juce::InputS
 
 bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::InputStream& input, int channel)
 {
+    std::uint8_t wordBytes[segmentsPerBlock];
+    const std::uint8_t* normalisationWord = nullptr;
+
     if (version >= firstNormalisedVersion)
     {
-        std::uint8_t wordBytes[segmentsPerBlock];
         const auto* word = take (input, segmentsPerBlock, wordBytes);
 
         if (word == nullptr)
             return fail (Error::truncated);
+
+        // The bytes are copied: a later take() may reuse the buffer they were read into.
+        std::copy (word, word + segmentsPerBlock, wordBytes);
+        normalisationWord = wordBytes;
 
         auto& target = dest.getChannel (channel);
         const int p = decodedInRead / samplesPerSegment;
@@ -220,10 +226,14 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
         }
     }
 
-    std::uint8_t checkValue[4];
+    std::uint8_t checkValueBytes[4];
+    const auto* checkValue = take (input, 4, checkValueBytes);
 
-    if (take (input, 4, checkValue) == nullptr)
+    if (checkValue == nullptr)
         return fail (Error::truncated);
+
+    if (inspector != nullptr)
+        inspector->blockStarted (channel, normalisationWord, checkValue);
 
     decodedInBlock = 0;
     const int w0 = writeIndex[channel];
@@ -264,11 +274,24 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
 
             if (compressor.getBitWidth() == 0)
             {
+                if (inspector != nullptr)
+                {
+                    inspector->valuesUnpacked (width, packed, 0, nullptr, n);
+                    inspector->subBlockDecoded (h, parameter, plain ? nullptr : cycleBuffer.getData(), n);
+                }
+
                 writeToDestination (! plain, false, dest, channel, n);
             }
             else if (plain)
             {
                 compressor.unpackWith (vectorLevel, cycleBuffer.getData(), packed, n);
+
+                if (inspector != nullptr)
+                {
+                    inspector->valuesUnpacked (width, packed, compressor.getPackedSize (n), cycleBuffer.getData(), n);
+                    inspector->subBlockDecoded (h, parameter, cycleBuffer.getData(), n);
+                }
+
                 writeToDestination (true, false, dest, channel, n);
             }
             else
@@ -277,8 +300,14 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
                 const auto* cycle = cycleBuffer.getData();
                 compressor.unpackWith (vectorLevel, delta, packed, n);
 
+                if (inspector != nullptr)
+                    inspector->valuesUnpacked (width, packed, compressor.getPackedSize (n), delta, n);
+
                 for (int i = 0; i < n; ++i)
                     delta[i] = (std::int16_t) (delta[i] + cycle[i]);
+
+                if (inspector != nullptr)
+                    inspector->subBlockDecoded (h, parameter, delta, n);
 
                 writeToDestination (true, true, dest, channel, n);
             }
@@ -320,21 +349,30 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
             else
                 anchorCompressor.unpackWith (vectorLevel, anchors, packedAnchors, m + 1);
 
+            if (inspector != nullptr)
+                inspector->valuesUnpacked (anchorWidth, packedAnchors, anchorWidth == 0 ? 0 : anchorCompressor.getPackedSize (m + 1),
+                                           anchorWidth == 0 ? nullptr : anchors, m + 1);
+
+            const auto& errorCompressor = compressors.getCompressor (errorWidth);
+            const std::uint8_t* packedErrors = nullptr;
+
             if (errorWidth == 0)
             {
                 std::fill (errors, errors + numErrors, (std::int16_t) 0);
             }
             else
             {
-                const auto& errorCompressor = compressors.getCompressor (errorWidth);
-
-                const auto* packedErrors = take (input, errorCompressor.getPackedSize (numErrors), byteBuffer.get());
+                packedErrors = take (input, errorCompressor.getPackedSize (numErrors), byteBuffer.get());
 
                 if (packedErrors == nullptr)
                     return fail (Error::truncated);
 
                 errorCompressor.unpackWith (vectorLevel, errors, packedErrors, numErrors);
             }
+
+            if (inspector != nullptr)
+                inspector->valuesUnpacked (errorWidth, packedErrors, errorWidth == 0 ? 0 : errorCompressor.getPackedSize (numErrors),
+                                           errorWidth == 0 ? nullptr : errors, numErrors);
 
             // Each group of four interpolates between its anchor and the next, less its three
             // errors (16-bit arithmetic wraps as the stored values do).
@@ -364,6 +402,9 @@ bool MavoBlockDecoder::decodeBlock (MavoSampleBuffer& dest, bool stereo, juce::I
                 cycle[n - 2] = (std::int16_t) ((x + 2 * y) / 3 - e[1]);
                 cycle[n - 1] = (std::int16_t) y;
             }
+
+            if (inspector != nullptr)
+                inspector->subBlockDecoded (h, parameter, cycle, n);
 
             writeToDestination (true, false, dest, channel, n);
         }

@@ -37,7 +37,36 @@ public:
         misplacedStart
     };
 
+    /** Told about the parts of every block as decodeBlock() reads them, for a check of the
+        rules of the stream beyond what decoding needs (MavoStreamVerifier). The pointers are
+        valid during the call only.
+    */
+    struct Inspector
+    {
+        virtual ~Inspector() = default;
+
+        /** A block's leading words: its normalisation word (null before version 3) and its
+            check value.
+        */
+        virtual void blockStarted (int channel, const std::uint8_t* normalisationWord, const std::uint8_t* checkValue) = 0;
+
+        /** One run of packed values of a sub-block (a plain sub-block's values, a diff
+            sub-block's anchors or its errors): the width its header names, the packed bytes
+            (packedSize of them) and the values they unpack to (null when the width is 0: all
+            zero).
+        */
+        virtual void valuesUnpacked (int width, const std::uint8_t* packed, int packedSize, const std::int16_t* values, int count) = 0;
+
+        /** A sub-block read whole, after the runs of its values: its header byte and
+            parameter, and the samples it decoded to (null: all zero).
+        */
+        virtual void subBlockDecoded (int header, int parameter, const std::int16_t* samples, int count) = 0;
+    };
+
     MavoBlockDecoder();
+
+    /** The inspector told about the blocks decoded from now on (null for none). */
+    void setInspector (Inspector* newInspector) noexcept    { inspector = newInspector; }
 
     /** Allocates the work buffers and forgets the stream position. */
     void reset();
@@ -109,6 +138,7 @@ private:
     juce::int64 blockLimit = 0;
     Error error = Error::none;
     juce::int64 errorBlock = -1;
+    Inspector* inspector = nullptr;
 };
 
 } // namespace mavo

@@ -4,7 +4,7 @@ namespace kobu::test
 {
 
 /** A whole-buffer effect in the chain of a stand-in generator, prepared at 44100 Hz with
-    256-sample blocks (17 ramp steps, 86 silent blocks to wait).
+    256-sample blocks (a ramp of 8 steps of 512 samples, 86 silent blocks to wait).
 */
 class MasterEffectRender : public EffectTest
 {
@@ -23,12 +23,13 @@ protected:
         return buffer;
     }
 
-    /** The wet gain of the crossfade at a sample of a ramp block (blocks counted from 1). */
-    static float rampGain (float from, float to, int block, int sample)
+    /** The samples of a ramp at 44100 Hz: 8 steps of 512. */
+    static constexpr int rampLength = 8 * MasterEffectProcessor::samplesPerRampStep;
+
+    /** The wet gain of the crossfade a number of samples into its ramp. */
+    static float rampGain (float from, float to, int samplesIntoRamp)
     {
-        const float g0 = from + (to - from) * (float) (block - 1) / 17.0f;
-        const float g1 = from + (to - from) * (float) block / 17.0f;
-        return g0 + (g1 - g0) * (float) sample / 256.0f;
+        return from + (to - from) * (float) juce::jmin (samplesIntoRamp, rampLength) / (float) rampLength;
     }
 
     TestMasterEffect* fx = nullptr;
@@ -126,25 +127,26 @@ TEST_F (MasterEffectRender, OfflineRenderingNeverSuspends)
     mc.setNonRealtime (false);
 }
 
-TEST_F (MasterEffectRender, BypassCrossfadesOverSeventeenBlocks)
+TEST_F (MasterEffectRender, BypassCrossfadesOverAHundredMillisecondsOfTheStream)
 {
     fx->factor = -1.0f;   // wet = -input, dry = input
     fx->tail = true;
     fx->setBypassed (true, dispatch::dontDispatch);
 
-    for (int block = 1; block <= 17; ++block)
+    // 4096 samples: 16 blocks of 256.
+    for (int block = 1; block <= 16; ++block)
     {
         SCOPED_TRACE (block);
         render (0.5f);
 
         for (int sample : { 0, 100, 255 })
         {
-            const float g = rampGain (1.0f, 0.0f, block, sample);
+            const float g = rampGain (1.0f, 0.0f, (block - 1) * 256 + sample);
             EXPECT_NEAR (buffer.getSample (0, sample), -0.5f * g + 0.5f * (1.0f - g), 1.0e-5f);
             EXPECT_NEAR (buffer.getSample (1, sample), -0.5f * g + 0.5f * (1.0f - g), 1.0e-5f);
         }
 
-        EXPECT_EQ (fx->numTailResets, block == 17 ? 1 : 0);
+        EXPECT_EQ (fx->numTailResets, block == 16 ? 1 : 0);
     }
 
     EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Bypassed);
@@ -152,8 +154,58 @@ TEST_F (MasterEffectRender, BypassCrossfadesOverSeventeenBlocks)
 
     // From then on the input passes unprocessed.
     render (0.5f);
-    EXPECT_EQ (fx->numApplyCalls, 17);
+    EXPECT_EQ (fx->numApplyCalls, 16);
     EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
+}
+
+TEST_F (MasterEffectRender, TheCrossfadeFollowsTheStreamWhateverTheBlockSizes)
+{
+    // The same stream of a ramp input, cut into blocks of 512, of 8, of 4096 and of changing
+    // lengths (one ramp step ends inside a block, one block holds several steps, the ramp
+    // ends inside a block): every cut gives the 512 render.
+    const auto renderStream = [this] (std::vector<int> sizes)
+    {
+        fx->setSoftBypass (false, false);
+        owner->prepareToPlay (44100.0, 4096);
+        fx->factor = -1.0f;
+        fx->setBypassed (true, dispatch::dontDispatch);
+
+        std::vector<float> stream;
+        juce::AudioBuffer<float> block (2, 4096);
+
+        for (size_t b = 0; stream.size() < 6000; ++b)
+        {
+            const auto n = sizes[b % sizes.size()];
+            block.setSize (2, n, false, false, true);
+
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, 0.25f + 1.0e-4f * (float) (stream.size() + (size_t) i));
+
+            if (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed)
+                fx->renderWholeBuffer (block);
+
+            stream.insert (stream.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
+        }
+
+        stream.resize (6000);
+        return stream;
+    };
+
+    const auto reference = renderStream ({ 512 });
+
+    for (const auto& sizes : std::vector<std::vector<int>> { { 8 }, { 4096 }, { 1, 4096, 7, 512 }, { 440, 448, 24 } })
+    {
+        SCOPED_TRACE (::testing::PrintToString (sizes));
+        const auto stream = renderStream (sizes);
+
+        for (size_t i = 0; i < stream.size(); ++i)
+            ASSERT_NEAR (stream[i], reference[i], 1.0e-6f) << "sample " << i;
+    }
+
+    // Halfway through, wet and dry cancel; after 4096 samples the input passes.
+    EXPECT_NEAR (reference[2048], 0.0f, 1.0e-5f);
+    EXPECT_EQ (reference[5000], 0.25f + 1.0e-4f * 5000.0f);
 }
 
 TEST_F (MasterEffectRender, ToggledBypassReversesFromTheCurrentGain)
@@ -161,20 +213,21 @@ TEST_F (MasterEffectRender, ToggledBypassReversesFromTheCurrentGain)
     fx->factor = -1.0f;
     fx->setBypassed (true, dispatch::dontDispatch);
 
+    // Five blocks of 256: two and a half steps of 512 down, the turn halfway through a step.
     for (int i = 0; i < 5; ++i)
         render (0.5f);
 
     const float reached = fx->getBypassGain();
-    EXPECT_NEAR (reached, 12.0f / 17.0f, 1.0e-5f);
+    EXPECT_NEAR (reached, rampGain (1.0f, 0.0f, 5 * 256), 1.0e-5f);
 
     fx->setBypassed (false, dispatch::dontDispatch);
     EXPECT_FALSE (fx->isFadingOut());
     EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Ramping);
 
     render (0.5f);
-    EXPECT_NEAR (fx->getBypassGain(), reached + (1.0f - reached) / 17.0f, 1.0e-5f);
+    EXPECT_NEAR (fx->getBypassGain(), reached + (1.0f - reached) * 256.0f / (float) rampLength, 1.0e-5f);
 
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 15; ++i)
         render (0.5f);
 
     EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Active);
@@ -196,7 +249,7 @@ TEST_F (MasterEffectRender, SingleConnectionPairCrossfadesItsChannelOnce)
 
     for (int sample : { 0, 128, 255 })
     {
-        const float g = rampGain (1.0f, 0.0f, 1, sample);
+        const float g = rampGain (1.0f, 0.0f, sample);
         EXPECT_NEAR (buffer.getSample (0, sample), -0.5f * g + 0.5f * (1.0f - g), 1.0e-5f);
     }
 

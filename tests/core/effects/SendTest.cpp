@@ -303,10 +303,10 @@ TEST_F (Sends, BypassInAContainerFadesTheEffectAlone)
     connectAtFullLevel (1);
     renderSend (0.25f, 0.25f);
 
-    // No dry signal is mixed in: the processed bus fades alone (1 -> 16/17 over the block).
+    // No dry signal is mixed in: the processed bus fades alone (over 4096 samples at 44.1 kHz).
     auto output = renderContainer (*first);
     EXPECT_NEAR (output.getSample (0, 0), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (output.getSample (0, 128), 0.5f * (1.0f - 0.5f / 17.0f), 1.0e-5f);
+    EXPECT_NEAR (output.getSample (0, 128), 0.5f * (1.0f - 128.0f / 4096.0f), 1.0e-5f);
 }
 
 TEST_F (Sends, RenderingAllocatesNothing)

@@ -447,6 +447,31 @@ TEST_F (PlayerTest, ClockSyncStartsAtTheFirstGridEventAndStopsWithTheHost)
     EXPECT_NEAR (player->getAttribute (MidiPlayer::CurrentPosition), 1920.0 / 15360.0, 1e-6);
 }
 
+TEST_F (PlayerTest, AHostsAllNotesOffIsAControllerThatLeavesRecordingArmed)
+{
+    // MIDI becomes events of the controller type for every controller, 123 (all notes off)
+    // included: a host's all-notes-off reaches the player as controller 123 and leaves a
+    // recording armed for the next clock start. Only the engine's own all-notes-off event
+    // disarms it.
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+    player->syncToMasterClock.store (true);
+    player->recordOnNextPlaybackStart.store (true);
+
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    const auto events = renderBlock (512, host);
+
+    EXPECT_EQ (count (events, KobuEvent::Type::Controller), 1);
+    EXPECT_EQ (count (events, KobuEvent::Type::AllNotesOff), 0);
+    EXPECT_TRUE (player->recordOnNextPlaybackStart.load());
+
+    mc.requestAllNotesOff();
+    const auto afterRequest = renderBlock();
+
+    EXPECT_EQ (count (afterRequest, KobuEvent::Type::AllNotesOff), 1);
+    EXPECT_FALSE (player->recordOnNextPlaybackStart.load());
+}
+
 TEST_F (PlayerTest, PlaybackListenersHearEveryTransportChange)
 {
     struct Listener : public MidiPlayer::PlaybackListener

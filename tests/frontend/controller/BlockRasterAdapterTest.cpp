@@ -3,6 +3,7 @@
 
 #include "ControllerTestHelpers.h"
 
+#include <algorithm>
 #include <random>
 
 namespace kobu::test
@@ -44,9 +45,10 @@ TEST_F (BlockRaster, BlockCoveredByCarriedSamplesIsAbsorbedAndItsMidiWaits)
     EXPECT_EQ (synth->numRenderCalls.load(), callsBefore);
     EXPECT_EQ (absorbed, (std::vector<float> { 100.0f, 101.0f, 102.0f }));
     EXPECT_EQ (mc.getBlockRasterAdapter().getNumCarriedSamples(), 1);
-    EXPECT_EQ (mc.getBlockRasterAdapter().getStoredEvents().getNumUsed(), 1);
+    EXPECT_EQ (mc.getBlockRasterAdapter().getNumWaitingEvents(), 1);
 
-    // The stored note comes first in the next rendered block; host events move by the shift.
+    // The waiting note starts the next rendered block; the host events follow at their raster
+    // steps in the stream.
     juce::MidiBuffer next;
     next.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 16);
     synth->numRecorded = 0;
@@ -55,8 +57,54 @@ TEST_F (BlockRaster, BlockCoveredByCarriedSamplesIsAbsorbedAndItsMidiWaits)
     ASSERT_EQ (synth->numRecorded, 2);
     EXPECT_EQ (synth->recorded[0].event.getNoteNumber(), 60);
     EXPECT_EQ (synth->recorded[1].event.getNoteNumber(), 62);
-    EXPECT_EQ (synth->recorded[1].event.getTimestamp(), 16);   // 16 + 3, on the raster
-    EXPECT_TRUE (mc.getBlockRasterAdapter().getStoredEvents().isEmpty());
+    EXPECT_EQ (synth->recorded[0].event.getTimestamp(), 0);
+    EXPECT_EQ (synth->recorded[1].event.getTimestamp(), 16);   // stream 119, rendered from 104
+    EXPECT_EQ (mc.getBlockRasterAdapter().getNumWaitingEvents(), 0);
+}
+
+TEST_F (BlockRaster, EveryEventStartsAtTheSameStreamPositionWhateverTheBlockSizes)
+{
+    // Notes at places in the stream on and off the raster, near the ends of blocks of 8 and
+    // of 512, in one host block and in the next. Each must reach the engine at the first
+    // multiple of 8 at or after its place, however the host cuts the stream.
+    const int places[] = { 0, 1, 4, 5, 7, 8, 13, 100, 505, 508, 511, 512, 517, 1020, 1024, 2047, 3001 };
+    const std::vector<std::vector<int>> sequences { { 512 }, { 1 }, { 7 }, { 8 }, { 24 }, { 441 }, { 4096 },
+                                                    { 1, 4096, 7, 512 }, { 3, 100, 5, 13 } };
+
+    for (const auto& sizes : sequences)
+    {
+        SCOPED_TRACE (testing::Message() << "blocks " << ::testing::PrintToString (sizes));
+        MainController controller;
+        RampSynth ramp (&controller);
+        controller.setMainSynthChain (&ramp);
+        controller.prepareToPlay (44100.0, *std::max_element (sizes.begin(), sizes.end()));
+
+        for (int position = 0, block = 0; position < 3200; ++block)
+        {
+            const auto n = sizes[(size_t) block % sizes.size()];
+            juce::MidiBuffer midi;
+
+            for (const auto place : places)
+                if (place >= position && place < position + n)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, place % 128, (juce::uint8) 100), place - position);
+
+            juce::AudioBuffer<float> buffer (2, n);
+            buffer.clear();
+            controller.getBlockRasterAdapter().processHostBlock (buffer, midi);
+            position += n;
+        }
+
+        ASSERT_EQ (ramp.numRecorded, (int) std::size (places));
+
+        for (size_t i = 0; i < std::size (places); ++i)
+        {
+            const auto& r = ramp.recorded[i];
+            EXPECT_EQ (r.event.getNoteNumber(), places[i] % 128);
+            EXPECT_EQ (r.blockStart + r.event.getTimestamp(), (places[i] + 7) / 8 * 8) << "the note at " << places[i];
+        }
+
+        controller.setMainSynthChain (nullptr);
+    }
 }
 
 TEST_F (BlockRaster, LongBlockIsSplitIntoChunksWithTheirOwnEvents)

@@ -75,20 +75,27 @@ TEST_F (SlotFXTest, LoadsAndClearsByTypeName)
     EXPECT_EQ (fresh->getAttribute (DelayEffect::FeedbackLeft), 0.3f);
 }
 
-TEST_F (SlotFXTest, RefusedAndUnknownTypesLeaveAnEmptySlot)
+TEST_F (SlotFXTest, RefusedAndUnknownTypesFailAndLeaveAnEmptySlot)
 {
-    for (const char* refused : { "PolyshapeFX", "PolyScriptFX", "PolyphonicFilter", "StereoFX", "RouteFX", "SlotFX",
-                                 "HardcodedPolyphonicFX", "NoiseGrainPlayer", "NoSuchEffect" })
+    // On a loaded slot and on an empty one alike (an empty slot's index is that of no type
+    // too, which must not count as "the type loaded already").
+    for (const bool loadedFirst : { true, false })
     {
-        SCOPED_TRACE (refused);
-        ASSERT_TRUE (slot->setEffect ("SimpleGain", false));
-        EXPECT_FALSE (slot->setEffect (refused, false));
-        EXPECT_NE (dynamic_cast<EmptyFX*> (slot->getCurrentEffect()), nullptr);
-        EXPECT_EQ (slot->getCurrentEffectId(), "No Effect");
-    }
+        for (const char* refused : { "PolyshapeFX", "PolyScriptFX", "PolyphonicFilter", "StereoFX", "RouteFX", "SlotFX",
+                                     "HardcodedPolyphonicFX", "NoiseGrainPlayer", "NoSuchEffect", "" })
+        {
+            SCOPED_TRACE (testing::Message() << "\"" << refused << "\"" << (loadedFirst ? " on a loaded slot" : " on an empty slot"));
 
-    // An empty name on an empty slot asks for what it holds.
-    EXPECT_TRUE (slot->setEffect ({}, false));
+            if (loadedFirst)
+                ASSERT_TRUE (slot->setEffect ("SimpleGain", false));
+            else
+                slot->clearEffect();
+
+            EXPECT_FALSE (slot->setEffect (refused, false));
+            EXPECT_NE (dynamic_cast<EmptyFX*> (slot->getCurrentEffect()), nullptr);
+            EXPECT_EQ (slot->getCurrentEffectId(), "No Effect");
+        }
+    }
 }
 
 TEST_F (SlotFXTest, RestoresTheSavedEffectWithItsAttributes)

@@ -109,7 +109,8 @@ TEST (DelayNetwork, AmountBalancesTheDryAndTheEcho)
 
 TEST (DelayNetwork, FeedbackEchoesAreTheDelayPlus32SamplesApartAtAnyBlockSize)
 {
-    for (const int blockSize : { 10, 100, 512, 4096 })
+    // Blocks of one sample too: the loop keeps its 32-sample cable.
+    for (const int blockSize : { 1, 10, 100, 512, 4096 })
     {
         SCOPED_TRACE (blockSize);
         StereoNetworkRig rig ("Delay");

@@ -85,37 +85,40 @@ TEST (GateNetwork, ParameterValuesReachTheirNodes)
     }
 }
 
-TEST (GateNetwork, CutsTheSignalIntoPhasesOfOneNoteValue)
+TEST (GateNetwork, CutsTheSignalIntoPhasesOfOneNoteValueWhateverTheBlockSize)
 {
-    // The timer counts whole blocks down before the gate runs: a phase ends in the first block
-    // in which the countdown reaches 0, and the overshoot shortens the next one.
-    struct Case { int blockSize; int flips[3]; };
+    // The timer counts down in steps of 512 samples of the stream before the gate runs them:
+    // a phase ends at the start of the first step in which the countdown reaches 0, and the
+    // overshoot shortens the next one (144 samples over, then 288). Blocks of any size cut the
+    // same phases, sample for sample.
+    constexpr int flips[] = { 5632, 11776, 17920 };
+    constexpr int step = Gate::timerStepLength;
+    std::vector<float> reference;
 
-    const Case cases[] =
+    for (const int blockSize : { 512, 500, 8, 441, 4096 })
     {
-        { 500, { 5500, 11500, 17500 } },    // the block divides the 6000-sample period
-        { 512, { 5632, 11776, 17920 } },    // 144 samples over, then 288
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.blockSize);
+        SCOPED_TRACE (blockSize);
         StereoNetworkRig rig ("Gate");
         rig.set ("Tempo", sixteenth);
-        rig.prepare (rate, c.blockSize);
+        rig.prepare (rate, blockSize);
 
         StereoSignal s (20000, level);
         rig.render (s);
 
-        for (int i = 0; i < c.flips[0]; ++i)
+        for (int i = 0; i < flips[0]; ++i)
             ASSERT_EQ (s.left[(size_t) i], 0.0f) << "closed after the reset, sample " << i;
 
-        EXPECT_TRUE (isOpenAtEndOfBlock (s, c.flips[0], c.blockSize));
-        EXPECT_TRUE (isOpenAtEndOfBlock (s, c.flips[1] - c.blockSize, c.blockSize));
-        EXPECT_TRUE (isClosedAtEndOfBlock (s, c.flips[1], c.blockSize));
-        EXPECT_TRUE (isClosedAtEndOfBlock (s, c.flips[2] - c.blockSize, c.blockSize));
-        EXPECT_TRUE (isOpenAtEndOfBlock (s, c.flips[2], c.blockSize));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[0], step));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[1] - step, step));
+        EXPECT_TRUE (isClosedAtEndOfBlock (s, flips[1], step));
+        EXPECT_TRUE (isClosedAtEndOfBlock (s, flips[2] - step, step));
+        EXPECT_TRUE (isOpenAtEndOfBlock (s, flips[2], step));
         EXPECT_EQ (s.left, s.right);
+
+        if (reference.empty())
+            reference = s.left;
+        else
+            EXPECT_EQ (s.left, reference);
     }
 }
 
@@ -152,56 +155,58 @@ TEST (GateNetwork, SilenceStaysSilentInTheOpenPhase)
 
 TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
 {
-    constexpr int b = 500;
+    // Blocks of one step: a change reaches the gate at the start of the next block.
+    constexpr int b = Gate::timerStepLength;
     StereoNetworkRig rig ("Gate");
     rig.set ("Tempo", sixteenth);
     rig.prepare (rate, b);
 
-    StereoSignal closed (1000, level);
+    StereoSignal closed (2 * b, level);
     rig.render (closed);
-    EXPECT_EQ (closed.rms (0, 1000), 0.0);
+    EXPECT_EQ (closed.rms (0, 2 * b), 0.0);
 
     // Off during the closed phase: the gate opens and stays open past several periods.
     rig.set ("Active", 0.0);
-    StereoSignal held (18000, level);
+    StereoSignal held (36 * b, level);
     rig.render (held);
 
     for (int start = 0; start < held.size(); start += b)
         ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << start;
 
-    // On again: the opposite (closed) phase for a full interval of 6000 samples.
+    // On again: the opposite (closed) phase for a full interval of 6000 samples, which ends
+    // at the start of the twelfth step (5632 samples after the restart).
     rig.set ("Active", 1.0);
-    StereoSignal restarted (2000, level);
+    StereoSignal restarted (4 * b, level);
     rig.render (restarted);
 
     for (int start = 0; start < restarted.size(); start += b)
         ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << start;
 
     // "Active" 1 sent again while the timer runs (as a host restoring its attributes does)
-    // leaves the rhythm alone: the phase still ends 6000 samples after the restart.
+    // leaves the rhythm alone: the phase still ends as it would have.
     rig.set ("Active", 1.0);
-    StereoSignal rest (6000, level);
+    StereoSignal rest (12 * b, level);
     rig.render (rest);
 
-    EXPECT_TRUE (isClosedAtEndOfBlock (rest, 3000, b));
-    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 3500, b)) << "the repeated value moved the phase";
-    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 5500, b));
+    EXPECT_TRUE (isClosedAtEndOfBlock (rest, 6 * b, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 7 * b, b)) << "the repeated value moved the phase";
+    EXPECT_TRUE (isOpenAtEndOfBlock (rest, 11 * b, b));
 }
 
 TEST (GateNetwork, FollowsTheHostTempo)
 {
-    constexpr int b = 500;
+    constexpr int b = Gate::timerStepLength;
     StereoNetworkRig rig ("Gate");
     rig.tempo.tempoChanged (240.0);
     rig.set ("Tempo", sixteenth);
     rig.prepare (rate, b);             // registers with the tempo source: 3000 samples
 
-    StereoSignal s (10000, level);
+    StereoSignal s (10240, level);
     float* channels[] = { s.left.data(), s.right.data() };
 
     for (int start = 0; start < s.size(); start += b)
     {
-        if (start == 1000)
+        if (start == 2 * b)
             rig.tempo.tempoChanged (120.0);    // the running countdown ends as it was
 
         float* block[] = { channels[0] + start, channels[1] + start };
@@ -212,10 +217,12 @@ TEST (GateNetwork, FollowsTheHostTempo)
         rig.node.process (d);
     }
 
-    EXPECT_TRUE (isClosedAtEndOfBlock (s, 2000, b));
-    EXPECT_TRUE (isOpenAtEndOfBlock (s, 2500, b));
-    EXPECT_TRUE (isOpenAtEndOfBlock (s, 8000, b));   // then 6000 samples per phase
-    EXPECT_TRUE (isClosedAtEndOfBlock (s, 8500, b));
+    // Open at 2560 (3000 samples of countdown), closed again at 8704 (6000 more, ending at the
+    // start of a step).
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 4 * b, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 5 * b, b));
+    EXPECT_TRUE (isOpenAtEndOfBlock (s, 16 * b, b));   // then 6000 samples per phase
+    EXPECT_TRUE (isClosedAtEndOfBlock (s, 17 * b, b));
 }
 
 TEST (GateNetwork, APrepareAtANewRateKeepsTheNoteValue)

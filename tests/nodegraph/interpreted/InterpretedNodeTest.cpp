@@ -276,9 +276,15 @@ TEST (DynamicBaseHolder, SwappingTargetsResendsTheLastValueAndForwardersAreSeenT
     auto& a = static_cast<Target&> (*first);
     auto& b = static_cast<Target&> (*second);
 
-    holder.call (0.25);
+    // A source that has sent nothing yet leaves its new target at the target's own value.
     holder.setParameter (first.get());
+    EXPECT_TRUE (a.values.empty());
+
+    holder.call (0.25);
     EXPECT_EQ (a.values, std::vector<double> { 0.25 });
+    holder.setParameter (first.get());
+    EXPECT_EQ (a.values, (std::vector<double> { 0.25, 0.25 }));
+    a.values = { 0.25 };
 
     holder.call (0.5);
     holder.setParameter (first.get());                    // the same target: kept, value again

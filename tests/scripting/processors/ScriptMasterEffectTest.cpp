@@ -234,7 +234,9 @@ TEST_F (ScriptMasterEffect, ABypassedEffectPassesTheAudioUnchangedInEveryRouting
         fx->setBypassed (true, dispatch::dontDispatch);
 
         // The stereo render fades out over its ramp; the others stop at once.
-        for (int block = 0; block <= fx->getNumRampSteps(); ++block)
+        const int rampBlocks = fx->getNumRampSteps() * MasterEffectProcessor::samplesPerRampStep / blockSize;
+
+        for (int block = 0; block <= rampBlocks; ++block)
             if (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed)
                 render (r.numChannels);
 

@@ -1,6 +1,6 @@
 // quillmere-codec: encode, decode, info and verify on real files; 16-bit material comes back
 // bit for bit; damaged, cut-off and empty input is a one-line error that writes nothing; the
-// exit code and message of a damaged stream.
+// exit code and message of a damaged stream, and what verify says it checked.
 
 #include "MavoTestHelpers.h"
 #include "Int16SoundFiles.h"
@@ -270,7 +270,80 @@ TEST (CodecToolTest, VerifyNamesTheFirstDamagedBlock)
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_TRUE (result.output.contains ("block 2: the stream ends inside the block")) << result.output;
 
-    EXPECT_EQ (codec ({ "unknown" }).exitCode, 2);
+    EXPECT_EQ (codec ({ "unknown" }).exitCode, 1);
+}
+
+// A stream with one byte changed in any part that the format's rules cover, or with 400 bytes
+// overwritten, is damaged for verify: exit code 1 and one line naming the block (or the header
+// field); decoding alone reads most of these without a word.
+TEST (CodecToolTest, VerifyFindsAByteChangedInEveryPartTheFormatsRulesCover)
+{
+    kobu::test::TemporaryFolder temp;
+
+    // Three stereo blocks of a quiet tone and a loud one, so that the blocks hold plain and diff
+    // sub-blocks of several widths.
+    auto signal = makeSignal ("quietsine", 2, 3 * 4096);
+    const auto loud = makeSignal ("sine", 2, 3 * 4096);
+
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = 4096; i < 2 * 4096; ++i)
+            signal[ch][i] = loud[ch][i];
+
+    const auto intact = encode (signal, 48000.0, 0);
+    const auto numBlocks = readLE32 (intact, 7);
+    const size_t headerSize = 11 + 4 * (size_t) numBlocks;
+    const auto blockStart = [&] (int k) { return headerSize + readLE32 (intact, 11 + 4 * (size_t) k); };
+    ASSERT_EQ (numBlocks, 3u);
+
+    struct Case
+    {
+        const char* part;
+        std::function<void (std::uint8_t*)> damage;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "the version", [] (auto* b) { b[0] = 4; }, "the header's version 4 is not one the format knows" },
+        { "the header's check value", [] (auto* b) { b[3] ^= 0x01; }, "the header's check value is wrong" },
+        { "the reserved byte", [] (auto* b) { b[5] = 0x10; }, "the header's reserved byte is 0x10" },
+        { "the sample-data byte", [] (auto* b) { b[6] |= 2; }, "the header declares 24-bit samples" },
+        { "the block table", [] (auto* b) { b[15] += 1; }, "block 0: its data ends at byte" },
+        { "a normalisation amount", [&] (auto* b) { b[blockStart (1)] = 9; }, "block 1: channel 0: the normalisation amount" },
+        { "a block check value", [&] (auto* b) { b[blockStart (1) + 6] ^= 0x01; }, "block 1: channel 0: the block check value is wrong" },
+        { "a sub-block's header", [&] (auto* b) { b[blockStart (2) + 8] ^= 0x01; }, "block 2: " },
+        { "a sub-block's length", [&] (auto* b) { b[blockStart (0) + 9] ^= 0x04; }, "block 0: " },
+        { "400 bytes at the start of the data", [&] (auto* b) { std::memset (b + blockStart (0), 0, 400); }, "block 0: " },
+        // The zeros in block 1's last values keep its rules (a different sample the format
+        // cannot tell); block 2's leading words cannot be zero.
+        { "400 bytes of zeros across two blocks", [&] (auto* b) { std::memset (b + blockStart (2) - 200, 0, 400); },
+          "block 2: channel 0: the block check value is wrong" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.part);
+        juce::MemoryBlock damaged (intact);
+        c.damage (static_cast<std::uint8_t*> (damaged.getData()));
+        const auto file = temp.getChildFile ("damaged.mavo");
+        writeFile (file, damaged);
+
+        const auto r = codec ({ "verify", file.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 1) << r.output;
+        EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
+        EXPECT_TRUE (r.output.startsWith (file.getFullPathName() + ": " + c.expected)) << r.output;
+    }
+
+    // The intact stream: what was checked, and what no check can see, in one line of JSON.
+    const auto file = temp.getChildFile ("intact.mavo");
+    writeFile (file, intact);
+    const auto r = codec ({ "verify", file.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto json = juce::JSON::parse (r.output);
+    EXPECT_EQ ((int) json["blocks"], 3);
+    EXPECT_EQ (json["damage"].toString(), "none found");
+    EXPECT_TRUE (json["checked"].toString().contains ("the block table and each block's length")) << r.output;
+    EXPECT_TRUE (json["unseen"].toString().contains ("no checksum")) << r.output;
 }
 
 } // namespace mavo::test

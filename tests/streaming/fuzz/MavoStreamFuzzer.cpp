@@ -1,14 +1,16 @@
 // The fuzz target of mavo streams.
 //
 // runMavoStreamInput() treats the bytes as a mavo stream and reads it through the plain reader
-// (floats and 16-bit, sequential and seeking reads, past the end) and through the
-// memory-mapped reader (whole and partial mappings). The test run calls it over a corpus of
+// (floats and 16-bit, sequential and seeking reads, past the end), through the memory-mapped
+// reader (whole and partial mappings) and through the verifier of whole streams, which must
+// never find intact a stream that the reader cannot read. The test run calls it over a corpus of
 // damaged streams (MavoStreamFuzzTest.cpp); compiled with KOBU_MAVO_STREAM_FUZZER, this file
 // also provides the entry point of a libFuzzer binary.
 
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatReader.h"
 #include "streaming/codec/MavoMemoryMappedAudioFormatReader.h"
+#include "streaming/codec/MavoStreamVerifier.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +83,30 @@ namespace MavoStreamFuzzing
 
         file.deleteFile();
     }
+
+    /** The verifier over the bytes; a stream it finds intact reads from start to end without
+        an error, or the verifier missed what the reader stops at (a trap, for the fuzzer).
+    */
+    void verify (const std::uint8_t* data, std::size_t size)
+    {
+        juce::MemoryInputStream in (data, size, false);
+
+        if (! MavoStreamVerifier::verify (in).isIntact())
+            return;
+
+        KobuLosslessAudioFormatReader reader (new juce::MemoryInputStream (data, size, false));
+        reader.setFloatOutput (false);
+        std::vector<float> left ((size_t) maxRead), right ((size_t) maxRead);
+        int* channels[2] = { reinterpret_cast<int*> (left.data()), reinterpret_cast<int*> (right.data()) };
+
+        for (juce::int64 p = 0; p < reader.lengthInSamples; p += maxRead / 2)
+        {
+            reader.readSamples (channels, (int) juce::jlimit (1u, 2u, reader.numChannels), 0, p, maxRead / 2);
+
+            if (reader.getLastError().isNotEmpty())
+                __builtin_trap();
+        }
+    }
 } // namespace MavoStreamFuzzing
 
 /** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). */
@@ -88,6 +114,7 @@ int runMavoStreamInput (const std::uint8_t* data, std::size_t size)
 {
     MavoStreamFuzzing::readPlain (data, size);
     MavoStreamFuzzing::readMapped (data, size);
+    MavoStreamFuzzing::verify (data, size);
     return 0;
 }
 

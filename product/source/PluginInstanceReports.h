@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace quillmere
+{
+
+//==============================================================================
+/** What the instances of this plug-in binary report about themselves to a host of ours.
+
+    A host sees a plug-in only through its format (parameters, state, audio), and none of them
+    carries the overlay that an instance raises when its samples are missing: a DAW shows it in
+    the plug-in's window. quillmere-host renders without a window, so the binary answers it
+    through one exported function, kobu_plugin_missing_samples() (the way JUCE's LV2 manifest
+    helper asks a binary for its description): the host finds the function in the binary it has
+    loaded and asks it after a render.
+
+    Every instance that createPluginFilter() makes is registered; one that is gone no longer
+    counts.
+*/
+class PluginInstanceReports
+{
+public:
+    /** Registers an instance that the binary has made. Message thread. */
+    static void add (juce::AudioProcessor& instance);
+
+    enum class Samples
+    {
+        noInstance,     ///< no instance of the binary exists
+        present,        ///< the newest instance raised no missing-samples overlay
+        missing         ///< it did: its samples were not found or are not installed
+    };
+
+    /** What the newest instance that still exists reports about its samples; when they are
+        missing, the overlay's text goes into text.
+    */
+    static Samples findMissingSamples (juce::String& text);
+};
+
+} // namespace quillmere
+
+/** For quillmere-host: 1 when the newest instance of this binary reports missing samples, with
+    the report (UTF-8, cut to fit and ended by a zero) written into text; 0 when it does not, and
+    -1 when no instance exists. Any thread, while no instance is being made or deleted.
+*/
+extern "C" __attribute__ ((visibility ("default"))) int kobu_plugin_missing_samples (char* text, int textSize);
