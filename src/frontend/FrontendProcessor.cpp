@@ -5,6 +5,7 @@
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
@@ -622,10 +623,14 @@ void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& externalFil
     const auto scripts = externalFiles.getChildWithName ("ExternalScripts");
     setExternalScriptData (scripts.isValid() ? scripts : juce::ValueTree ("ExternalScripts"));
 
-    // Documents and web-view resources stay in the external-files tree until their owners
-    // take them.
-
     restoreCustomFonts (externalFiles.getChildWithName ("CustomFonts"));
+
+    // The documents replace the documentation's tree only when the product embeds some.
+    if (const auto docs = externalFiles.getChildWithName ("MarkdownDocs"); docs.isValid())
+        setEmbeddedMarkdownDocs (docs);
+
+    // The web views serve the resources embedded for them; the registry is emptied either way.
+    restoreWebViewResources (externalFiles.getChildWithName ("WebViewResources"));
 
     // The default preset is the first child of "DefaultPreset".
     getUserPresetHandler().getDefaultPresetManager().resetToDefault (externalFiles.getChildWithName ("DefaultPreset").getChild (0));
@@ -800,11 +805,17 @@ void FrontendProcessor::updateSuspendedState()
     if (updater->isSuspended() == timersSuspended)
         return;
 
-    updater->suspendTimer (timersSuspended);
+    // The modules' own timers follow (the script interfaces' panels and deferred events, the
+    // samplers' sample-change polls): nothing shows what they refresh without an editor. They
+    // are told after the tree's lock is released, so that they may lock what they need.
+    const auto managers = ModuleTreeWalk::collect (rootChain.get(), &ProcessorHelpers::collectSuspendableTimerManagers);
+    const auto suspend = timersSuspended;
 
-    // The interface scripts' panel timers follow: nothing draws them without an editor.
-    for (auto* jmp : frontendHostStateHelpers::getFrontInterfaceProcessors (rootChain.get()))
-        jmp->setPanelsSuspended (timersSuspended);
+    for (auto& m : managers)
+        if (auto* manager = dynamic_cast<SuspendableTimer::Manager*> (m.get()))
+            manager->suspendStateChanged (suspend);
+
+    updater->suspendTimer (suspend);
 }
 
 void FrontendProcessor::editorWasCreated()
