@@ -2,16 +2,16 @@
 
 # ccache, when present. The launcher settings make a clone in another folder hit the cache:
 # paths below the source tree are hashed relative to it, and the time macros that JUCE's
-# sources use do not defeat the cache. In its depend mode ccache finds an object from the
-# headers that the compiler's dependency file lists, and never runs the preprocessor: on a miss
-# it ran the preprocessor over the whole unity batch, JUCE's headers included (half a second),
-# before compiling it.
+# sources use do not defeat the cache. ccache stays out of its depend mode, although that saves
+# the preprocessor's run over each unity batch that misses: a unity batch includes its files by
+# their absolute paths, so its text differs in every clone, and in the depend mode a fresh
+# clone found none of the objects of a unity batch in the cache that another clone had filled;
+# through the preprocessor it finds them.
 find_program(KOBU_CCACHE ccache)
 if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_kobu_ccache_env
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         "CCACHE_NOHASHDIR=1"
-        "CCACHE_DEPEND=1"
         "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines"
         "CCACHE_COMPILERCHECK=content")
     set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
