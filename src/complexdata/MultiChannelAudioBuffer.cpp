@@ -1,5 +1,9 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 
+#include "complexdata/UndoableBufferLoad.h"
+
+#include <limits>
+
 namespace kobu
 {
 
@@ -219,6 +223,10 @@ bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference,
 
 bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference)
 {
+    if (useUndoManager)
+        if (auto* um = getUndoManager())
+            return um->perform (new UndoableBufferLoad (this, newReference, reference));
+
     if (newReference.isEmpty() && currentXYZProvider != nullptr)
     {
         // An empty reference in the multi-sample mode empties the set and keeps the provider.
@@ -397,6 +405,43 @@ int MultiChannelAudioBuffer::XYZPool::getNumEntries() const
 {
     const juce::ScopedLock sl (lock);
     return pool.size();
+}
+
+//==============================================================================
+MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::DataProvider::loadAbsoluteFile (const juce::File& file, const juce::String& referenceText)
+{
+    LoadResult result;
+
+    if (auto input = file.createInputStream())
+    {
+        const auto start = input->getPosition();
+
+        for (auto* format : formatManager)
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (input.get(), false));
+
+            if (reader == nullptr)
+            {
+                input->setPosition (start);
+                continue;
+            }
+
+            // The reader owns the stream from here on.
+            input.release();
+
+            const auto numSamples = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), reader->lengthInSamples);
+            result.buffer.setSize ((int) reader->numChannels, numSamples);
+            reader->read (&result.buffer, 0, numSamples, 0, true, true);
+            result.sampleRate = reader->sampleRate;
+            result.reference = referenceText;
+            result.ok = true;
+            return result;
+        }
+    }
+
+    result.reference = file.getFileName() + " can't be loaded";
+    result.errorText = result.reference + " not found";
+    return result;
 }
 
 } // namespace kobu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include "complexdata/ComplexDataUIBase.h"
 
@@ -50,6 +51,17 @@ public:
 
         /** Loads the data of a reference; a result with ok false when it cannot. */
         virtual LoadResult loadFile (const juce::String& reference) = 0;
+
+        /** The shared loading helper of concrete providers: reads the whole file with the
+            first format of formatManager that takes it (all channels, at its own rate) and
+            gives the reference text. A file no format reads gives a result that is not ok,
+            whose reference is the file's name followed by " can't be loaded" and whose error
+            text is that followed by " not found".
+        */
+        LoadResult loadAbsoluteFile (const juce::File& file, const juce::String& reference);
+
+        /** The formats the provider reads (each concrete provider registers its own). */
+        juce::AudioFormatManager formatManager;
     };
 
     /** A loaded sample shared between the multi-sample items that play it and the cache.
@@ -222,6 +234,13 @@ public:
     */
     bool fromBase64String (const juce::String& reference) override;
 
+    /** While set and the buffer has an undo manager, fromBase64String() loads through an
+        undoable step (UndoableBufferLoad) that undo reverts to the previous reference; the
+        editors set it around the user's actions. One thread sets it, loads and clears it.
+    */
+    void setUseUndoManager (bool shouldUseUndo) noexcept        { useUndoManager = shouldUseUndo; }
+    bool isUsingUndoManager() const noexcept                    { return useUndoManager; }
+
     /** Replaces the content by a copy of the buffer (made here, outside the lock) at the sample
         rate, with the loop range (clipped to the buffer), as the reference "{INTERNAL}": a
         recording, not a file. Leaves the multi-sample mode. Tells the listeners.
@@ -282,6 +301,7 @@ private:
     juce::AudioSampleBuffer buffer;
     double sampleRate = 0.0;
     juce::Range<int> currentRange, loopRange;
+    bool useUndoManager = false;
 
     JUCE_DECLARE_NON_COPYABLE (MultiChannelAudioBuffer)
 };

@@ -202,12 +202,20 @@ public:
 
     ReadWriteSpinLock& getLock() noexcept               { return lock; }
 
+    /** The object through which the nodes of compiled networks follow the network as a runtime
+        source; the node side makes it on first use (vantra::math::NeuralNetworkSource) and the
+        network keeps it for its whole life. Null before.
+    */
+    juce::ReferenceCountedObject* getRuntimeSource() const noexcept     { return runtimeSource.get(); }
+    void setRuntimeSource (juce::ReferenceCountedObject* newSource)     { runtimeSource = newSource; }
+
 private:
     const juce::Identifier id;
     const Factory* factory;
     ModelList models;
     std::atomic<int> numInstances { 0 };
     mutable ReadWriteSpinLock lock;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> runtimeSource;
 
     JUCE_DECLARE_NON_COPYABLE (NeuralNetwork)
 };

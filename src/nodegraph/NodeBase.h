@@ -72,6 +72,9 @@ public:
         NodeBase* getRootNode() const noexcept              { return root.get(); }
         const List& getNodeList() const noexcept            { return nodes; }
 
+        /** Keeps the node (once) in the list. */
+        void addToNodeList (NodeBase* n)                    { nodes.addIfNotAlreadyThere (n); }
+
     protected:
         NodeBase::Ptr root;
         List nodes;

@@ -22,6 +22,20 @@ namespace kobu
 class SuspendableTimer
 {
 public:
+    /** An object with timers of its own that follow the host's suspension of the interface
+        (a module with a script interface, a sampler): while no editor is open the plug-in
+        tells every such module of its tree to suspend them, and to resume them when an editor
+        opens. Message thread.
+    */
+    class Manager
+    {
+    public:
+        virtual ~Manager() = default;
+
+        /** Suspends (true) or resumes (false) the object's timers. */
+        virtual void suspendStateChanged (bool shouldBeSuspended) = 0;
+    };
+
     SuspendableTimer();
     virtual ~SuspendableTimer();
 
@@ -86,6 +100,12 @@ public:
     void cancelPendingUpdate() noexcept;
 
     bool isUpdatePending() const noexcept;
+
+    /** Suspends (or resumes) the polling timer: while suspended, triggers are kept and handled
+        by the first poll after the resume. Message thread.
+    */
+    void suspendUpdates (bool shouldBeSuspended)    { pimpl.suspendTimer (shouldBeSuspended); }
+    bool areUpdatesSuspended() const noexcept       { return pimpl.isSuspended(); }
 
     /** The polling interval in milliseconds. */
     static constexpr int pollIntervalMilliseconds = 30;

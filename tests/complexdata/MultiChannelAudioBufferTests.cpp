@@ -328,3 +328,90 @@ TEST (MultiChannelAudioBuffer, ASingleFileLeavesTheMultiSampleMode)
 }
 
 } // namespace kobu
+
+namespace kobu
+{
+
+TEST (MultiChannelAudioBuffer, AnUndoableLoadIsUndoneToThePreviousReference)
+{
+    using namespace audiobuffertest;
+
+    juce::UndoManager um;
+    AudioFile::Ptr buffer (new AudioFile());
+    juce::ReferenceCountedObjectPtr<CountingProvider> provider (new CountingProvider());
+    buffer->setProvider (provider.get());
+    buffer->setUndoManager (&um);
+
+    ASSERT_TRUE (buffer->fromBase64String ("a"));
+
+    buffer->setUseUndoManager (true);
+    um.beginNewTransaction();
+    EXPECT_TRUE (buffer->fromBase64String ("b"));
+    buffer->setUseUndoManager (false);
+
+    EXPECT_EQ (buffer->toBase64String(), "b");
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 20);
+    EXPECT_EQ (um.getNumActionsInCurrentTransaction(), 1);
+
+    // Undo and redo load again, through the same load and without a further step.
+    ASSERT_TRUE (um.undo());
+    EXPECT_EQ (buffer->toBase64String(), "a");
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 10);
+    EXPECT_FALSE (buffer->isUsingUndoManager());
+
+    ASSERT_TRUE (um.redo());
+    EXPECT_EQ (buffer->toBase64String(), "b");
+    EXPECT_EQ (provider->numLoads, 4);
+    EXPECT_FALSE (um.canRedo());
+
+    // Without an undo manager the flag changes nothing.
+    AudioFile plain;
+    plain.setProvider (provider.get());
+    plain.setUseUndoManager (true);
+    EXPECT_TRUE (plain.fromBase64String ("a"));
+}
+
+TEST (MultiChannelAudioBuffer, TheProvidersLoadHelperReadsAFileWithTheFirstFormatThatTakesIt)
+{
+    using namespace audiobuffertest;
+
+    juce::ReferenceCountedObjectPtr<CountingProvider> provider (new CountingProvider());
+    provider->formatManager.registerBasicFormats();
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto wav = folder.getNonexistentChildFile ("loaded", ".wav");
+    const auto text = folder.getNonexistentChildFile ("notes", ".txt");
+
+    {
+        juce::AudioBuffer<float> data (2, 300);
+        data.clear();
+        data.setSample (1, 150, 0.5f);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            wav.createOutputStream().release(), 44100.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (data, 0, 300));
+    }
+
+    ASSERT_TRUE (text.replaceWithText ("not audio"));
+
+    const auto loaded = provider->loadAbsoluteFile (wav, "{PROJECT_FOLDER}loaded.wav");
+    ASSERT_TRUE (loaded.ok);
+    EXPECT_EQ (loaded.reference, "{PROJECT_FOLDER}loaded.wav");
+    EXPECT_EQ (loaded.buffer.getNumChannels(), 2);
+    EXPECT_EQ (loaded.buffer.getNumSamples(), 300);
+    EXPECT_EQ (loaded.sampleRate, 44100.0);
+    EXPECT_NEAR (loaded.buffer.getSample (1, 150), 0.5f, 1.0e-6f);
+
+    const auto refused = provider->loadAbsoluteFile (text, "whatever");
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.reference, text.getFileName() + " can't be loaded");
+    EXPECT_EQ (refused.errorText, text.getFileName() + " can't be loaded not found");
+
+    // A provider without formats reads nothing, and a missing file gives the same answer.
+    juce::ReferenceCountedObjectPtr<CountingProvider> bare (new CountingProvider());
+    EXPECT_FALSE (bare->loadAbsoluteFile (wav, "x").ok);
+    EXPECT_FALSE (provider->loadAbsoluteFile (folder.getChildFile ("missing.wav"), "x").ok);
+}
+
+} // namespace kobu

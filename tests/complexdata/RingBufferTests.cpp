@@ -113,3 +113,35 @@ TEST (RingBuffer, TheLabelOfItsUpdatesIsSetOnlyWhenItDiffers)
 }
 
 } // namespace kobu::complexdata_tests
+
+namespace kobu
+{
+
+TEST (RingBuffer, SingleValuesAreAnnouncedOnceIn1025Writes)
+{
+    SimpleRingBuffer b;
+    b.setRingBufferSize (1, 2048);
+    const auto before = b.getLastDisplayIndex();
+
+    for (int i = 1; i <= 1024; ++i)
+        b.writeConstant (0.5, 1);
+
+    EXPECT_EQ (b.getLastDisplayIndex(), before) << "no announcement within the first 1024";
+
+    b.writeConstant (0.5, 1);
+    EXPECT_EQ (b.getLastDisplayIndex(), 1025.0f);
+
+    for (int i = 0; i < 1024; ++i)
+        b.writeConstant (0.5, 1);
+
+    EXPECT_EQ (b.getLastDisplayIndex(), 1025.0f);
+
+    b.writeConstant (0.5, 1);
+    EXPECT_EQ (b.getLastDisplayIndex(), 2050.0f);
+
+    // A block is announced at every write.
+    b.writeConstant (0.5, 4);
+    EXPECT_EQ (b.getLastDisplayIndex(), 2054.0f);
+}
+
+} // namespace kobu

@@ -9,8 +9,10 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/FrontendProcessor.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleMap.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "tools/webview/WebViewData.h"
 
 #include "FrontendTestHelpers.h"
 
@@ -315,6 +317,92 @@ TEST (FrontendProcessor, ClosingTheLastEditorSuspendsTheInterfacePanelsTimers)
     EXPECT_TRUE (panel->isTimerRunning()) << "the timer resumes with its interval";
     EXPECT_EQ (panel->getTimerInterval(), 40);
     fp->editorWasDestroyed();
+}
+
+TEST (FrontendProcessor, ClosingTheLastEditorSuspendsTheTimersOfEveryModuleThatHasThem)
+{
+    auto fp = makeProductProcessor();
+
+    // A script processor that is no front interface, as a sound generator's MIDI script is.
+    auto* script = new JavascriptMidiProcessor (fp.get(), "Script");
+    fp->getRootChain()->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+
+    ModulatorSampler* sampler = nullptr;
+
+    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (fp->getRootChain()))
+        if (sampler == nullptr)
+            sampler = dynamic_cast<ModulatorSampler*> (p.get());
+
+    ASSERT_NE (sampler, nullptr);
+
+    auto* updater = fp->getGlobalUIUpdater();
+    ASSERT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [updater] { return updater->isSuspended(); }));
+
+    EXPECT_TRUE (sampler->getSampleMap()->getNotifier().isSuspended());
+    EXPECT_TRUE (script->isDeferredExecutionSuspended());
+    EXPECT_TRUE (script->arePanelsSuspended());
+
+    fp->editorWasCreated();
+    EXPECT_FALSE (sampler->getSampleMap()->getNotifier().isSuspended());
+    EXPECT_FALSE (script->isDeferredExecutionSuspended());
+    EXPECT_FALSE (script->arePanelsSuspended());
+
+    fp->editorWasDestroyed();
+    EXPECT_TRUE (runMessageLoopUntil ("the sampler's poll to be suspended",
+                                      [sampler] { return sampler->getSampleMap()->getNotifier().isSuspended(); }));
+    EXPECT_TRUE (script->isDeferredExecutionSuspended());
+}
+
+TEST (FrontendProcessor, TheEmbeddedDocumentsAndWebResourcesComeBackAtStartUp)
+{
+    juce::ValueTree external ("ExternalFiles");
+
+    juce::ValueTree docs ("MarkdownDocs");
+    docs.appendChild (juce::ValueTree ("Document", { { "URL", "/intro" } }), nullptr);
+    external.appendChild (docs, nullptr);
+
+    const auto resource = [] (const char* path, const char* text)
+    {
+        return juce::ValueTree ("Resource", { { "path", path }, { "mime-type", "text/html" },
+                                              { "data", juce::var (juce::MemoryBlock (text, std::strlen (text))) } });
+    };
+
+    juce::ValueTree webViews ("WebViewResources");
+    juce::ValueTree player ("WebViewResources", { { "ID", "Player" }, { "IndexFile", "/start.html" } });
+    player.appendChild (resource ("/start.html", "<p>one</p>"), nullptr);
+    player.appendChild (resource ("/start.html", "<p>two</p>"), nullptr);
+    webViews.appendChild (player, nullptr);
+    webViews.appendChild (juce::ValueTree ("Placeholder", { { "ID", "Empty" } }), nullptr);
+    webViews.appendChild (juce::ValueTree ("WebViewResources"), nullptr);
+    external.appendChild (webViews, nullptr);
+
+    FrontendProcessor fp ({}, makeEmptyPoolStream(), makeEmptyPoolStream(), makeEmptyPoolStream(), makeEmptyPoolStream(), &external);
+
+    EXPECT_TRUE (fp.getEmbeddedMarkdownDocs().isEquivalentTo (docs)) << "the product's copy of the documents";
+
+    // A child of another type names its web view and fills nothing; one without an id names none.
+    EXPECT_EQ (fp.getNumWebViewData(), 2);
+
+    auto data = fp.findOrAddWebViewData ("Player");
+    EXPECT_EQ (data->getServeMode(), WebViewData::ServeMode::StoredResources);
+    EXPECT_EQ (data->getIndexFile(), "/start.html");
+
+    int numStored = 0;
+
+    for (const auto& item : data->getCachedResources())
+        numStored += item.path == "/start.html" ? 1 : 0;
+
+    EXPECT_EQ (numStored, 2) << "both records, in tree order";
+    EXPECT_TRUE (fp.findOrAddWebViewData ("Empty")->getCachedResources().size() <= 1u);
+}
+
+TEST (FrontendProcessor, WithoutEmbeddedWebResourcesTheRegistryStartsEmpty)
+{
+    juce::ValueTree external ("ExternalFiles");
+    FrontendProcessor fp ({}, makeEmptyPoolStream(), makeEmptyPoolStream(), makeEmptyPoolStream(), makeEmptyPoolStream(), &external);
+
+    EXPECT_EQ (fp.getNumWebViewData(), 0);
+    EXPECT_FALSE (fp.getEmbeddedMarkdownDocs().isValid());
 }
 
 TEST (FrontendProcessor, OfflineSwitchReachesTheEngine)

@@ -61,8 +61,8 @@ TEST_F (PoolCollectionTest, TheSamplesPoolIsTheSamplersSoundPool)
 {
     PoolCollection collection (&mc, &mc.getProject());
 
-    if (collection.getPoolBase (FileHandlerBase::Samples) == nullptr)
-        GTEST_SKIP() << "a collection holds the sampler's sound pool at the samples index; it comes with the sampler module";
+    // A collection holds the sampler's sound pool at the samples index.
+    ASSERT_NE (collection.getPoolBase (FileHandlerBase::Samples), nullptr);
 
     EXPECT_EQ (collection.getPoolBase (FileHandlerBase::Samples)->getFileTypeName().toString(),
                FileHandlerBase::getSubDirectoryName (FileHandlerBase::Samples));

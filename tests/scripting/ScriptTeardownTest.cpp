@@ -3,6 +3,7 @@
 // freed; a script that still runs times out.
 
 #include "ScriptTestHelpers.h"
+#include "components/ComponentTestHelpers.h"
 
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/Callback.h"
@@ -145,6 +146,25 @@ TEST (ScriptTeardown, AnEngineWithoutContentEndsAndStopsRunningScripts)
 
     EXPECT_EQ (keptRoot->getTimeLimit(), 0);
     EXPECT_TRUE (keptRoot->getSpecialData().callbacks.isEmpty());
+}
+
+TEST_F (ContentTest, TheEndOfTheEngineCancelsTheComponentsPendingControlFunction)
+{
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\nGlobals.runs = 0;\n"
+             "inline function onKnob(c, v) { Globals.runs++; }\nKnob.setControlCallback(onKnob);");
+    auto* globals = mc.getGlobalVariableObject();
+    const int before = (int) globals->getProperty ("runs");
+
+    ASSERT_TRUE (run ("Knob.changed();").wasOk());
+    ASSERT_TRUE (component ("Knob")->isControlCallbackPending());
+
+    // The engine goes (a new compile makes a new one): the content is told before its tables.
+    script->createScriptEngine();
+    EXPECT_FALSE (component ("Knob")->isControlCallbackPending());
+
+    content().getUpdateDispatcher()->timerCallback();
+    waitForScriptThread();
+    EXPECT_EQ ((int) globals->getProperty ("runs"), before);
 }
 
 } // namespace kobu::test

@@ -186,4 +186,10 @@ ProcessorFilterStatistics::Ptr ProcessorWithCustomFilterStatistics::createFilter
     return stats;
 }
 
+void ProcessorWithCustomFilterStatistics::sendFilterStatisticsChange (Processor& module)
+{
+    if (filterStatistics != nullptr)
+        module.getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+}
+
 } // namespace kobu

@@ -64,6 +64,13 @@ public:
     /** The description last set. */
     juce::var getCustomStatisticsData() const;
 
+    /** Tells the module's listeners that its content changed (slot 4 of its "other" sender,
+        collected for the interface timer) while a filter display follows its statistics: the
+        attribute changes of a module whose filter display draws its parameters call it. Any
+        thread.
+    */
+    void sendFilterStatisticsChange (Processor& module);
+
 protected:
     ProcessorFilterStatistics::Ptr createFilterStatistics() override;
 

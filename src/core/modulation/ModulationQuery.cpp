@@ -436,4 +436,57 @@ bool ModulatorChain::ExtraModulatorRuntimeTargetSource::disconnect (SignalSource
     return true;
 }
 
+kobu::runtime_target::connection ModulatorChain::ExtraModulatorRuntimeTargetSource::createConnection()
+{
+    using namespace kobu::runtime_target;
+
+    connection c;
+    c.source = this;
+
+    c.connectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* self = static_cast<ExtraModulatorRuntimeTargetSource*> (s);
+        vantra::modulation::SignalSource table;
+
+        for (int i = 0; i < juce::jmin ((int) vantra::modulation::SignalSource::numSlots, self->records.size()); ++i)
+        {
+            if (auto* chain = self->records.getUnchecked (i)->getChain())
+            {
+                auto& chainSource = chain->getRuntimeTargetSource();
+                const auto record = chainSource.connect();
+
+                if (table.sampleRate <= 0.0)
+                {
+                    table.sampleRate = record.controlRate;
+                    table.count = record.numValuesPerBlock;
+                }
+
+                table.slots[(size_t) i].readerData = &chainSource;
+                table.slots[(size_t) i].reader = &RuntimeTargetSource::readSlot;
+            }
+        }
+
+        if (auto* target = dynamic_cast<vantra::modulation::signal_target*> (t))
+            target->onValue (table);
+
+        return true;
+    };
+
+    c.disconnectFunction = [] (source_base* s, target_base* t)
+    {
+        auto* self = static_cast<ExtraModulatorRuntimeTargetSource*> (s);
+
+        for (int i = 0; i < juce::jmin ((int) vantra::modulation::SignalSource::numSlots, self->records.size()); ++i)
+            if (auto* chain = self->records.getUnchecked (i)->getChain())
+                chain->getRuntimeTargetSource().disconnect();
+
+        if (auto* target = dynamic_cast<vantra::modulation::signal_target*> (t))
+            target->onValue ({});
+
+        return true;
+    };
+
+    return c;
+}
+
 } // namespace kobu

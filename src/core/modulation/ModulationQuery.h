@@ -88,8 +88,14 @@ struct ModulatorChain::SpecialQueryFunctions
 //==============================================================================
 /** Offers the extra modulation chains of a chain owner (the host of a compiled network) to
     the modulation nodes of its network as one source.
+
+    It is the runtime source (kind 5, hash 5000) that the extra-modulation pickups of a
+    compiled network follow: createConnection() gives the message whose connect function
+    connects every bound chain's runtime source and hands the pickup a table with chain k's
+    published values in slot k, at the control rate; its disconnect function disconnects them
+    again and hands an empty table.
 */
-class ModulatorChain::ExtraModulatorRuntimeTargetSource
+class ModulatorChain::ExtraModulatorRuntimeTargetSource : public kobu::runtime_target::source_base
 {
 public:
     /** What a network parameter connected to an extra chain tells about itself. */
@@ -138,6 +144,12 @@ public:
 
     /** Disconnects the network; false when there are no chains. */
     bool disconnect (SignalSourceList& target);
+
+    int getRuntimeHash() const override                     { return getSourceHash(); }
+    int getType() const override                            { return getTargetKind(); }
+
+    /** The connection message for the extra-modulation pickups of a compiled network. */
+    kobu::runtime_target::connection createConnection();
 
 private:
     juce::Array<ModulatorChain::ModulationBuffers*> records;

@@ -5,6 +5,7 @@
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorFactories.h"
 #include "frontend/controller/MainController.h"
+#include "nodegraph/core/OpaqueNode.h"
 #include "complexdata/Table.h"
 
 #include <cmath>
@@ -682,15 +683,7 @@ kobu::runtime_target::connection ModulatorChain::RuntimeTargetSource::createConn
         table.sampleRate = record.controlRate;
         table.count = record.numValuesPerBlock;
         table.slots[0].readerData = self;
-        table.slots[0].reader = [] (vantra::modulation::SlotValue& r, void* data, const KobuEvent*, bool)
-        {
-            const auto p = static_cast<RuntimeTargetSource*> (data)->pull();
-            r.kind = p.kind;
-            r.data = p.values;
-            r.constant = 0.0f;
-            r.numValues = p.numValues;
-            r.voiceStates = p.eventStates;
-        };
+        table.slots[0].reader = &RuntimeTargetSource::readSlot;
 
         if (auto* target = dynamic_cast<vantra::modulation::signal_target*> (t))
             target->onValue (table);
@@ -709,6 +702,26 @@ kobu::runtime_target::connection ModulatorChain::RuntimeTargetSource::createConn
     };
 
     return c;
+}
+
+void ModulatorChain::connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
+{
+    if (! node.hasRuntimeTargets())
+        return;
+
+    // The node's pickups read what the connection hands them while the audio thread renders.
+    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, isAttachedToTree());
+    node.connectToRuntimeTarget (shouldAdd, runtimeSource.createConnection());
+}
+
+void ModulatorChain::RuntimeTargetSource::readSlot (vantra::modulation::SlotValue& r, void* data, const KobuEvent*, bool)
+{
+    const auto p = static_cast<RuntimeTargetSource*> (data)->pull();
+    r.kind = p.kind;
+    r.data = p.values;
+    r.constant = 0.0f;
+    r.numValues = p.numValues;
+    r.voiceStates = p.eventStates;
 }
 
 ModulatorChain::RuntimeTargetSource::PullRecord ModulatorChain::RuntimeTargetSource::pull()

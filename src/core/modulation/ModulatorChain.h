@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace vantra { class OpaqueNode; }
+
 namespace kobu
 {
 
@@ -269,6 +271,9 @@ public:
         /** The connection message for a network's runtime targets. */
         kobu::runtime_target::connection createConnection();
 
+        /** The slot reader of a connected target's table; its data is the source. */
+        static void readSlot (vantra::modulation::SlotValue& result, void* source, const KobuEvent*, bool);
+
         int getNumConnections() const noexcept          { return numConnections.load(); }
         int getNumPublishedValues() const noexcept      { return numPublishedValues; }
         bool isPublishedBufferCleared() const noexcept  { return publishedCleared; }
@@ -407,6 +412,13 @@ public:
 
     CombinedOffsets* getCombinedOffsets() noexcept                  { return combinedOffsets.get(); }
     RuntimeTargetSource& getRuntimeTargetSource() noexcept          { return runtimeSource; }
+
+    /** Connects (or disconnects) the runtime targets of a compiled node that follow this
+        chain (a pitch pickup follows its sound generator's pitch chain) to the chain's runtime
+        source, under the AudioLock while the chain is part of the live tree. Nothing for a
+        node without runtime targets.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd);
 
     /** Starts loading into the cache the members that every span of the chain reads (its
         flags, lists and mode, its constant, initial value, offsets and connection count), so

@@ -4,6 +4,7 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "core/modules/ProcessorIds.h"
+#include "core/presets/MacroControlBroadcaster.h"
 #include "frontend/controller/MainController.h"
 
 namespace kobu
@@ -57,11 +58,29 @@ Processor::~Processor()
         auto* root = mc->getMainSynthChain();
 
         if (root != nullptr && root != this)
+        {
+            // No macro slot keeps a connection to a module that is gone (while the instance
+            // goes, every slot goes with it).
+            if (! mc->isBeingDeleted())
+                if (auto* macros = mc->getMacroManager())
+                    for (int i = 0; i < MacroControlBroadcaster::numMacroControls; ++i)
+                        if (auto* slot = macros->getMacroControlData (i))
+                            slot->removeAllParametersWithProcessor (this);
+
             root->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) ProcessorDestroyed, dispatch::dispatchAsync);
+        }
     }
 
     masterReference.clear();
     clearDispatchableReferences();
+}
+
+void Processor::clearRebuildPending() noexcept
+{
+    rebuildPending.store (false);
+
+    for (auto* p = getCachedParent(); p != nullptr && p->rebuildPending.load(); p = p->getCachedParent())
+        p->rebuildPending.store (false);
 }
 
 //==============================================================================
@@ -343,8 +362,8 @@ void Processor::sendRebuildMessage (bool forceUpdate)
 
         reached->notifyChildListChanged (forceUpdate);
 
-        for (auto* p = weakStart.get(); p != nullptr && p->rebuildPending.load(); p = p->getCachedParent())
-            p->rebuildPending.store (false);
+        if (auto* p = weakStart.get(); p != nullptr && p->rebuildPending.load())
+            p->clearRebuildPending();
 
         return Dispatchable::Status::done;
     });

@@ -392,6 +392,11 @@ public:
 
     bool isRebuildPending() const noexcept                  { return rebuildPending.load(); }
 
+    /** Forgets a rebuild that is on its way for this module and for the modules above it, as
+        far up as one is pending (the clear of the module tree: the modules go).
+    */
+    void clearRebuildPending() noexcept;
+
     //==============================================================================
     dispatch::library::Processor& getDispatcher() noexcept  { return dispatcher; }
     OldBroadcaster& getOldBroadcaster() noexcept            { return oldBroadcaster; }

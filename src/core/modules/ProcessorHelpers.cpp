@@ -2,8 +2,14 @@
 
 #include "complexdata/ComplexDataBase64.h"
 
+#include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorIds.h"
+#include "core/presets/FrontInterface.h"
+#include "core/synth/HotswappableProcessor.h"
+#include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/RuntimeTargetHolder.h"
+#include "update/PooledUIUpdater.h"
 
 namespace kobu
 {
@@ -54,6 +60,21 @@ ProcessorHelpers::ProcessorList ProcessorHelpers::collectUnderIteratorLock (Proc
     return list;
 }
 
+void ProcessorHelpers::collectHardcodedSwappableEffects (ProcessorList& list, Processor* root)
+{
+    collectAllOfType<HotswappableProcessor> (list, root);
+}
+
+void ProcessorHelpers::collectRuntimeTargetHolders (ProcessorList& list, Processor* root)
+{
+    collectAllOfType<RuntimeTargetHolder> (list, root);
+}
+
+void ProcessorHelpers::collectSuspendableTimerManagers (ProcessorList& list, Processor* root)
+{
+    collectAllOfType<SuspendableTimer::Manager> (list, root);
+}
+
 Processor* ProcessorHelpers::getFirstProcessorWithId (Processor* root, const juce::String& id)
 {
     if (root == nullptr)
@@ -70,7 +91,7 @@ Processor* ProcessorHelpers::getFirstProcessorWithId (Processor* root, const juc
     return nullptr;
 }
 
-Processor* ProcessorHelpers::findParentProcessor (Processor* p)
+Processor* ProcessorHelpers::findParentProcessor (Processor* p, bool getOwnerSynth)
 {
     if (p == nullptr)
         return nullptr;
@@ -82,14 +103,57 @@ Processor* ProcessorHelpers::findParentProcessor (Processor* p)
         return nullptr;
 
     if (auto* cached = p->getCachedParent())
-        return cached;
-
-    for (auto& weak : collectUnderIteratorLock (root))
     {
-        if (auto* candidate = weak.get())
-            for (int i = 0; i < candidate->getNumChildProcessors(); ++i)
-                if (candidate->getChildProcessor (i) == p)
-                    return candidate;
+        if (! getOwnerSynth)
+            return cached;
+
+        // Up through the cached parents; a missing link leaves it to the walk below.
+        for (auto* q = cached; q != nullptr; q = q->getCachedParent())
+        {
+            if (dynamic_cast<ModulatorSynth*> (q) != nullptr)
+                return q;
+
+            if (q == root)
+                break;
+        }
+    }
+
+    const auto modules = collectUnderIteratorLock (root);
+
+    if (! getOwnerSynth)
+    {
+        for (auto& weak : modules)
+            if (auto* candidate = weak.get())
+                for (int i = 0; i < candidate->getNumChildProcessors(); ++i)
+                    if (candidate->getChildProcessor (i) == p)
+                        return candidate;
+
+        return nullptr;
+    }
+
+    if (dynamic_cast<ModulatorSynth*> (p) != nullptr)
+    {
+        for (auto& weak : modules)
+            if (auto* chain = dynamic_cast<Chain*> (weak.get()))
+                if (auto* handler = chain->getHandler())
+                    for (int i = 0; i < handler->getNumProcessors(); ++i)
+                        if (handler->getProcessor (i) == p)
+                            return weak.get();
+
+        return nullptr;
+    }
+
+    Processor* lastSynth = nullptr;
+
+    for (auto& weak : modules)
+    {
+        auto* module = weak.get();
+
+        if (module == p)
+            return lastSynth;
+
+        if (dynamic_cast<ModulatorSynth*> (module) != nullptr)
+            lastSynth = module;
     }
 
     return nullptr;
@@ -138,16 +202,32 @@ juce::String ProcessorHelpers::createUniqueProcessorId (Processor* p, juce::Stri
 }
 
 //==============================================================================
-juce::String ProcessorHelpers::exportStateAsBase64 (const Processor* p)
+juce::String ProcessorHelpers::exportStateAsBase64 (const Processor* p, bool onlyContent)
 {
     if (p == nullptr)
         return {};
+
+    juce::ValueTree state;
+
+    if (onlyContent)
+    {
+        auto* withInterface = FrontInterface::of (const_cast<Processor*> (p));
+
+        if (withInterface == nullptr)
+            return {};
+
+        state = withInterface->exportInterfaceValues();
+    }
+    else
+    {
+        state = p->storeAsValueTree();
+    }
 
     juce::MemoryOutputStream mos;
 
     {
         juce::GZIPCompressorOutputStream gzip (mos, 9);
-        p->storeAsValueTree().writeToStream (gzip);
+        state.writeToStream (gzip);
         gzip.flush();
     }
 
@@ -344,7 +424,7 @@ juce::ValueTree ProcessorHelpers::decodeStateFromBase64 (const juce::String& bas
     return juce::ValueTree::readFromData (expanded.getData(), expanded.getDataSize());
 }
 
-bool ProcessorHelpers::restoreStateFromBase64 (Processor* p, const juce::String& base64State)
+bool ProcessorHelpers::restoreStateFromBase64 (Processor* p, const juce::String& base64State, bool onlyContent)
 {
     if (p == nullptr)
         return false;
@@ -353,6 +433,17 @@ bool ProcessorHelpers::restoreStateFromBase64 (Processor* p, const juce::String&
 
     if (! v.isValid())
         return false;
+
+    if (onlyContent)
+    {
+        auto* withInterface = FrontInterface::of (p);
+
+        if (withInterface == nullptr)
+            return false;
+
+        withInterface->restoreInterfaceValues (v);
+        return true;
+    }
 
     const auto ownId = p->getId();
     const auto storedId = v.getProperty (ProcessorIds::ID).toString();
@@ -375,6 +466,9 @@ juce::Array<juce::Identifier> ProcessorHelpers::getAllParameterIds (const Proces
 
     ids.add (getBypassParameterId());
     ids.add (getEnabledParameterId());
+
+    if (dynamic_cast<const Modulator*> (p) != nullptr)
+        ids.add (getIntensityParameterId());
 
     for (int i = 0; i < p->getNumAttributeIds(); ++i)
         ids.add (p->getAttributeId (i));

@@ -58,6 +58,18 @@ struct ProcessorHelpers
     /** Collects the subtree of the root under the main controller's IteratorLock. */
     static ProcessorList collectUnderIteratorLock (Processor* root);
 
+    /** Append the root and every descendant (same order as collectAllProcessors()) that
+        hosts a swappable unit (HotswappableProcessor: the hosts of compiled networks and the
+        effect slots), or that is a runtime-target holder (the hosts of compiled networks).
+    */
+    static void collectHardcodedSwappableEffects (ProcessorList& list, Processor* root);
+    static void collectRuntimeTargetHolders (ProcessorList& list, Processor* root);
+
+    /** Appends, in the same order, every module with timers that follow the host's
+        suspension of the interface (SuspendableTimer::Manager).
+    */
+    static void collectSuspendableTimerManagers (ProcessorList& list, Processor* root);
+
     //==============================================================================
     /** The root itself when its id matches, else the first module of its subtree (depth
         first) whose id equals the id exactly; null when there is none.
@@ -67,8 +79,13 @@ struct ProcessorHelpers
     /** The module that has the module among its direct children: the cached parent when there
         is one, else the result of a walk over the main controller's tree. The root of the tree
         has no parent.
+
+        With getOwnerSynth, the sound generator the module belongs to instead: the first sound
+        generator above it through the cached parents; without a whole chain of cached parents,
+        for a sound generator the first chain of the tree that holds it, and for any other
+        module the last sound generator before it in the tree's order.
     */
-    static Processor* findParentProcessor (Processor* p);
+    static Processor* findParentProcessor (Processor* p, bool getOwnerSynth = false);
 
     /** An id for a new module: the base name (the module's id when empty), stripped of its
         trailing number, followed by the number of modules of the tree, up to and including the
@@ -78,14 +95,19 @@ struct ProcessorHelpers
     static juce::String createUniqueProcessorId (Processor* p, juce::String& baseName);
 
     //==============================================================================
-    /** The module's state tree, gzip-compressed and written as base-64 text. */
-    static juce::String exportStateAsBase64 (const Processor* p);
+    /** The module's state tree, gzip-compressed and written as base-64 text. With onlyContent,
+        only the control values of the module's interface (a module that can be the front
+        interface, FrontInterface::exportInterfaceValues()); the empty text for any other
+        module.
+    */
+    static juce::String exportStateAsBase64 (const Processor* p, bool onlyContent = false);
 
     /** Restores the module from a text made by exportStateAsBase64(). The module keeps its own
         id. A text that does not decode to a state tree leaves the module unchanged and gives
-        false.
+        false. With onlyContent only the control values of the module's interface are restored
+        (false for a module without one).
     */
-    static bool restoreStateFromBase64 (Processor* p, const juce::String& base64State);
+    static bool restoreStateFromBase64 (Processor* p, const juce::String& base64State, bool onlyContent = false);
 
     /** Decodes a base-64 state text into its tree; an invalid tree when the text is not one.
         Every size that the text claims is checked before anything is allocated for it.
@@ -93,7 +115,9 @@ struct ProcessorHelpers
     static juce::ValueTree decodeStateFromBase64 (const juce::String& base64State);
 
     //==============================================================================
-    /** "Bypass", "Enabled", then the id of each of the module's attributes in index order. */
+    /** "Bypass", "Enabled", "Intensity" for a modulator, then the id of each of the module's
+        attributes in index order.
+    */
     static juce::Array<juce::Identifier> getAllParameterIds (const Processor* p);
 
     /** -3 for "Bypass", -4 for "Enabled", -2 for "Intensity", else the index of the

@@ -54,17 +54,22 @@ namespace
 
 ProcessorHelpers::ProcessorList ModuleTreeWalk::collect (Processor* root)
 {
+    return collect (root, &ProcessorHelpers::collectAllProcessors);
+}
+
+ProcessorHelpers::ProcessorList ModuleTreeWalk::collect (Processor* root, Collector collector)
+{
     ProcessorHelpers::ProcessorList list;
 
-    if (root == nullptr)
+    if (root == nullptr || collector == nullptr)
         return list;
 
-    walkModulesUnderIteratorLock (root, [&list, root] (bool again)
+    walkModulesUnderIteratorLock (root, [&list, root, collector] (bool again)
     {
         if (again)
             list.clearQuick();
 
-        ProcessorHelpers::collectAllProcessors (list, root);
+        collector (list, root);
     });
 
     return list;

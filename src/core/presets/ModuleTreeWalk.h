@@ -17,6 +17,12 @@ struct ModuleTreeWalk
     /** The root and every module below it, a module before its children. */
     static ProcessorHelpers::ProcessorList collect (Processor* root);
 
+    /** What one of the collectors of ProcessorHelpers appends for the root (the modules of a
+        kind, in the same order), collected under the lock in the same way.
+    */
+    using Collector = void (*) (ProcessorHelpers::ProcessorList&, Processor*);
+    static ProcessorHelpers::ProcessorList collect (Processor* root, Collector collector);
+
     /** The root when its id matches, else the first module below it with the id; null when
         there is none or the id is empty.
     */

@@ -14,6 +14,23 @@ namespace kobu::KobuSettings
 
 namespace settingsDataHelpers
 {
+    /** A stored value as settings read it: the texts "Yes" and "No" as booleans. */
+    static juce::var readStoredValue (const juce::var& v)
+    {
+        if (v.isString() || v.isInt() || v.isDouble() || v.isInt64() || v.isBool())
+        {
+            const auto text = v.toString();
+
+            if (text == "Yes")
+                return true;
+
+            if (text == "No")
+                return false;
+        }
+
+        return v;
+    }
+
     const juce::Identifier value ("value");
     const juce::Identifier DEVICESETUP ("DEVICESETUP");
 
@@ -176,18 +193,7 @@ juce::var Data::getSetting (const juce::Identifier& id) const
     if (! found)
         v = getDefaultSetting (id);
 
-    if (v.isString() || v.isInt() || v.isDouble() || v.isInt64() || v.isBool())
-    {
-        const auto text = v.toString();
-
-        if (text == "Yes")
-            return true;
-
-        if (text == "No")
-            return false;
-    }
-
-    return v;
+    return settingsDataHelpers::readStoredValue (v);
 }
 
 juce::var Data::getDefaultSetting (const juce::Identifier& id) const
@@ -490,6 +496,26 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
                                           "Restart KOBU (or reopen this window) in order to apply the new Graphics setting",
                                           PresetHandler::Info);
     }
+    else if (name == "EnableCallstack")
+    {
+        if (mainController != nullptr)
+            mainController->getCodeSettings().setCallStackEnabled (mainController->getMainSynthChain(), (bool) readStoredValue (newValue));
+    }
+    else if (name == "CodeFontSize")
+    {
+        if (mainController != nullptr)
+            mainController->getCodeSettings().setCodeFontSize ((float) (double) readStoredValue (newValue));
+    }
+    else if (name == "EnableAutosave" || name == "AutosaveInterval")
+    {
+        if (mainController != nullptr)
+        {
+            // The changed one is the value given; the other is read as stored.
+            const auto enabled = name == "EnableAutosave" ? readStoredValue (newValue) : getSetting ("EnableAutosave");
+            const auto interval = name == "AutosaveInterval" ? newValue : getSetting ("AutosaveInterval");
+            mainController->getAutoSaver().setInterval (getAutosaveIntervalMilliseconds (enabled, interval));
+        }
+    }
     else if (name == "AudioThreadGuardEnabled")
     {
         mainController->getKillStateHandler().setGuardEnabled ((bool) newValue);
@@ -602,10 +628,6 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
                 logger.stopLogging();
         }
     }
-
-    // "EnableCallstack", "CodeFontSize" and "EnableAutosave" / "AutosaveInterval" act on the
-    // script engine, the code editor and the autosaver, which are not part of this build; see
-    // getAutosaveIntervalMilliseconds() for the interval the autosaver takes.
 }
 
 } // namespace kobu::KobuSettings

@@ -49,6 +49,11 @@ public:
     */
     virtual juce::var getParameterProperties() const = 0;
 
+    /** Unloads the unit and lets go of what the module keeps for it: what the clear of the
+        module tree does to such a module before the modules go. Nothing by default.
+    */
+    virtual void resetHardcodedEffect() {}
+
 protected:
     HotswappableProcessor() = default;
     virtual ~HotswappableProcessor() = default;

@@ -141,6 +141,11 @@ public:
         /** A query of the collector; 0 in the base. */
         virtual int getNumCollectedSounds() const                       { return 0; }
 
+        /** The samples by which a voice that starts now starts later in its sample (it
+            subtracts them from its start position); 0 in the base. Audio thread.
+        */
+        virtual int getVoiceStartOffset (const ModulatorSynthVoice& voice)  { juce::ignoreUnused (voice); return 0; }
+
         /** Puts the sounds of the event onto the stack. */
         virtual void collectSounds (const KobuEvent& e, SynthStack<ModulatorSynthSound*>& soundsToBeStarted) = 0;
     };
@@ -394,6 +399,7 @@ public:
     int getClockGridExponent() const noexcept                   { return clockGridExponent.load(); }
 
     void setSoundCollector (SoundCollectorBase* newCollector)   { soundCollector.reset (newCollector); }
+    SoundCollectorBase* getSoundCollector() const noexcept      { return soundCollector.get(); }
 
     juce::uint32 getIconColour() const noexcept                 { return iconColour; }
     void setIconColour (juce::uint32 newColour) noexcept        { iconColour = newColour; }

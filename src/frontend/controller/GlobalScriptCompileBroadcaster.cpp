@@ -54,6 +54,26 @@ void GlobalScriptCompileBroadcaster::clearWebViewData()
     old.clear();
 }
 
+void GlobalScriptCompileBroadcaster::restoreWebViewResources (const juce::ValueTree& storedWebViews)
+{
+    static const juce::Identifier webViewResources ("WebViewResources"), idProperty ("ID");
+
+    clearWebViewData();
+
+    for (const auto& child : storedWebViews)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (id.isEmpty())
+            continue;
+
+        auto data = findOrAddWebViewData (id);
+
+        if (child.hasType (webViewResources))
+            data->restoreResources (child);
+    }
+}
+
 void GlobalScriptCompileBroadcaster::setScriptLookAndFeelObject (juce::ReferenceCountedObject* newObject)
 {
     if (newObject != currentScriptLookAndFeel.get())

@@ -97,6 +97,12 @@ public:
     */
     juce::String getEmbeddedScriptContent (const juce::String& fileName) const;
 
+    /** The embedded markdown documents ("MarkdownDocs"), which the documentation reads;
+        invalid until the start-up restore of the external files sets them.
+    */
+    void setEmbeddedMarkdownDocs (const juce::ValueTree& docs)           { markdownDocs = docs; }
+    juce::ValueTree getEmbeddedMarkdownDocs() const                       { return markdownDocs; }
+
     //==============================================================================
     /** The record of a path, or null. */
     ExternalScriptFile::Ptr getExternalScriptFile (const juce::String& filePath) const;
@@ -129,6 +135,14 @@ public:
     /** Releases every registered web-view data object (the reset does it). */
     void clearWebViewData();
 
+    /** Replaces the registry by the web views of the embedded "WebViewResources" tree (the
+        start-up restore of the external files): every data object is released first; then
+        each child names one by its "ID" (made when missing), and a child that is itself of the
+        type "WebViewResources" fills it with its resources (WebViewData::restoreResources()).
+        A child without an "ID" names none. An invalid tree leaves the registry empty.
+    */
+    void restoreWebViewResources (const juce::ValueTree& storedWebViews);
+
     int getNumWebViewData() const                                   { const juce::ScopedLock sl (webViewLock); return (int) webViews.size(); }
 
     /** The folder that stored relative web-view folders resolve against (empty at first);
@@ -152,7 +166,7 @@ private:
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
     bool compileMessagesEnabled = true;
-    juce::ValueTree externalScripts;
+    juce::ValueTree externalScripts, markdownDocs;
     juce::ReferenceCountedArray<ExternalScriptFile> externalScriptFiles;
     juce::Array<juce::WeakReference<GlobalScriptCompileListener>> firstListeners, listeners;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> deferredRelease;

@@ -6,6 +6,7 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/RuntimeTargetHolder.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 /*  The load of a stored module tree and the recompilation of every script: main controller
@@ -28,7 +29,10 @@ namespace moduleTreeLoading
         return ModuleTreeWalk::collect (root);
     }
 
-    /** Compiles every script processor of the tree, in tree order. */
+    /** Compiles every script processor of the tree, in tree order; then every runtime-target
+        holder leaves its sources and joins them again, so that its network reaches the cables
+        and networks that the new tree and its scripts made.
+    */
     static void compileAllScripts (MainController& mc, Processor* root)
     {
         if (! mc.isScriptCompilationEnabled())
@@ -37,6 +41,15 @@ namespace moduleTreeLoading
         for (auto& p : collectModules (root))
             if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
                 jp->compileScript();
+
+        for (auto& p : ModuleTreeWalk::collect (root, &ProcessorHelpers::collectRuntimeTargetHolders))
+        {
+            if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p.get()))
+            {
+                holder->disconnectRuntimeTargets (*p);
+                holder->connectRuntimeTargets (*p);
+            }
+        }
     }
 
     /** Retries the pending connection of every global modulator of the tree. */
@@ -142,9 +155,17 @@ void MainController::recompileAllScriptProcessors()
 
     writeBackExternalScriptFiles();
 
+    // A processor connected to a script file takes the file's text again before it compiles.
     for (auto& p : modules)
+    {
         if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
-            jp->compileScript();
+        {
+            if (const auto reference = jp->getExternalFileReference(); reference.isNotEmpty())
+                jp->loadExternalScript (reference, true);
+            else
+                jp->compileScript();
+        }
+    }
 
     getUserPresetHandler().getDefaultPresetManager().resetToDefault ({});
 }

@@ -9,8 +9,10 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "resources/expansions/FullInstrumentExpansion.h"
+#include "core/presets/ModuleTreeWalk.h"
+#include "core/synth/HotswappableProcessor.h"
 #include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/RuntimeTargetHolder.h"
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 
@@ -101,9 +103,28 @@ void MainController::clearPreset (juce::NotificationType)
     if (root == nullptr)
         return;
 
+    const auto modules = ModuleTreeWalk::collect (root);
+
     // Panels that show the tree let go of it now: at once on the message thread, otherwise
     // as soon as the message thread gets to it.
     processorChangeHandler.sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeCleared, true);
+
+    for (auto& ref : modules)
+    {
+        auto* p = ref.get();
+
+        if (p == nullptr)
+            continue;
+
+        // No network of the old tree follows a source any more: the sources of the new tree
+        // take over.
+        if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p))
+            holder->disconnectRuntimeTargets (*p);
+
+        // A rebuild still on its way for a module that goes would hold back the rebuild of the
+        // new tree.
+        p->clearRebuildPending();
+    }
 
     // The reset never announces a preset load, whatever the caller asked for.
     auto reset = [this] (Processor*)
@@ -147,6 +168,12 @@ SafeFunctionCall::Status MainController::resetMainController (juce::Notification
         for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
             if (auto* links = dynamic_cast<GlobalModulationLinks*> (ref.get()))
                 links->releaseGlobalModulationTargets();
+
+        // The compiled networks are unloaded and leave the tempo source while their modules
+        // still stand.
+        for (auto& ref : ModuleTreeWalk::collect (root, &ProcessorHelpers::collectHardcodedSwappableEffects))
+            if (auto* h = dynamic_cast<HotswappableProcessor*> (ref.get()))
+                h->resetHardcodedEffect();
 
         clearChain (root->getMidiProcessorChain());
         clearChain (root->getGainChain());

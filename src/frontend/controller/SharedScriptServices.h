@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "frontend/controller/CodeSettings.h"
 #include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
@@ -21,7 +22,8 @@ namespace kobu
 /** The objects that every script engine and interface of one instance shares: the script
     globals, the object with the host's transport values, the cache of samples of multi-sample
     providers and their registry, the undo manager of the instance, a broadcaster of float values, the
-    application command manager, the script preprocessor and the instance's reference to the node-property registry.
+    application command manager, the script preprocessor, the settings of the script code and the instance's
+    reference to the node-property registry.
     A base of the main controller.
 */
 class SharedScriptServices
@@ -63,6 +65,9 @@ public:
     /** A broadcaster of float values for the interface; it starts without listeners. */
     LambdaBroadcaster<float>& getFloatBroadcaster() noexcept        { return floatBroadcaster; }
 
+    /** The code editors' font size and the script engines' call-stack switch. */
+    CodeSettings& getCodeSettings() noexcept                        { return codeSettings; }
+
 protected:
     /** Empties the undo history and the script globals (a part of the controller's reset). */
     void clearSharedScriptObjects();
@@ -75,6 +80,7 @@ private:
     juce::DynamicObject::Ptr playHeadObject { new juce::DynamicObject() };
     juce::UndoManager undoManager { 30000, 30 };
     LambdaBroadcaster<float> floatBroadcaster;
+    CodeSettings codeSettings;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> scriptPreprocessor;
 

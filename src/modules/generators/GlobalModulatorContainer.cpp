@@ -245,6 +245,12 @@ void GlobalModulatorContainer::RuntimeSource::connectTarget (runtime_target::tar
     target.handleConnectionMessage (shouldConnect, createConnection());
 }
 
+void GlobalModulatorContainer::RuntimeSource::connectNode (vantra::OpaqueNode& node, bool shouldConnect)
+{
+    globalContainerHelpers::ScopedAudioExclusion sl (container);
+    node.connectToRuntimeTarget (shouldConnect, createConnection());
+}
+
 void GlobalModulatorContainer::RuntimeSource::disconnectAllTargets()
 {
     globalContainerHelpers::ScopedAudioExclusion sl (container);
@@ -839,10 +845,10 @@ GlobalContainerMatrixModulationPopupData::Ptr GlobalModulatorContainer::createMa
 
 bool GlobalModulatorContainer::connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
 {
-    // A node that follows no runtime source has nothing to connect; one of another kind or
+    // A node without runtime targets has nothing to connect; a target of another kind or
     // index ignores the message.
-    if (auto* target = node.getRuntimeTarget())
-        runtimeSource.connectTarget (*target, shouldAdd);
+    if (node.hasRuntimeTargets())
+        runtimeSource.connectNode (node, shouldAdd);
 
     return true;
 }

@@ -94,6 +94,11 @@ public:
         /** Connects or disconnects a target under the AudioLock. */
         void connectTarget (runtime_target::target_base& target, bool shouldConnect);
 
+        /** Hands the connection message, under the AudioLock, to every runtime target of a
+            compiled node (the pickups inside a compiled network's containers as well).
+        */
+        void connectNode (vantra::OpaqueNode& node, bool shouldConnect);
+
         /** Rebuilds the table from the container's chain and data, sends it to every target.
             A modulator about to leave the chain is left out (the later ones move up).
         */

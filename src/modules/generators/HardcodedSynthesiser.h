@@ -104,6 +104,7 @@ public:
 
     const brel::Types::VoiceEventStack& getVoiceEventStack() const noexcept { return voiceStack; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargets; }
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulationSource() override { return &runtimeTargets; }
 
 protected:
     void networkLoaded() override                               { updateExtraModulation (runtimeTargets); }

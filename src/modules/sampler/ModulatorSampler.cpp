@@ -1476,6 +1476,12 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
 }
 
 //==============================================================================
+void ModulatorSampler::suspendStateChanged (bool shouldBeSuspended)
+{
+    if (sampleMap != nullptr)
+        sampleMap->getNotifier().suspendStateChanged (shouldBeSuspended);
+}
+
 void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
 {
     for (int i = 0; i < getNumVoices(); ++i)

@@ -10,6 +10,7 @@
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/core/stretch_player.h"
+#include "update/PooledUIUpdater.h"
 #include "resources/pools/PoolReference.h"
 #include "streaming/codec/MavoSampleBuffer.h"
 
@@ -60,6 +61,7 @@ class EnvelopeFilterBank;
 */
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
+                         public SuspendableTimer::Manager,
                          public NonRealtimeProcessor,
                          public ScriptableSampler,
                          private SampleManager::PreloadTarget
@@ -242,6 +244,11 @@ public:
 
     /** Passes offline rendering on to every voice (its jobs then run at once). */
     void nonRealtimeModeChanged (bool isNonRealtime) override;
+
+    /** The host's suspension of the interface: the sample map's notifier stops (or restarts)
+        its poll of heavyweight sample changes. Message thread.
+    */
+    void suspendStateChanged (bool shouldBeSuspended) override;
 
     //==============================================================================
     // Rendering and the synth's hooks (audio thread, except prepareToPlay())

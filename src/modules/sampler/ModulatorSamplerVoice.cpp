@@ -264,7 +264,14 @@ void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
     if (first == nullptr)
         return;
 
-    const int offset = getSampleStartOffset (sampleStartModValue, first->getSampleStartModulation());
+    const int range = first->getSampleStartModulation();
+    int offset = getSampleStartOffset (sampleStartModValue, range);
+
+    // The sound collector (the group manager's voice-start layers) moves the start position
+    // back by its offset. The voice reads only what the preload holds for a start, so the
+    // position stays within the sound's sample-start range.
+    if (auto* collector = sampler->getSoundCollector())
+        offset = juce::jlimit (0, juce::jmax (0, range), offset - collector->getVoiceStartOffset (*this));
 
     double delta = getNotePitch (noteNumber);
 
@@ -277,8 +284,6 @@ void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
 
     voiceUptime = wrapper.getVoiceUptime();
     uptimeDelta = wrapper.getUptimeDelta();
-
-    // A sound collector's start offset joins here once the sampler has one.
 }
 
 //==============================================================================

@@ -122,6 +122,12 @@ public:
         /** True while a timer tick, a job or a record waits. */
         bool hasPendingChanges() const;
 
+        /** Stops (or restarts) the 30 ms poll of the heavyweight changes; changes queued
+            meanwhile are handed on at the first poll after the resume. Message thread.
+        */
+        void suspendStateChanged (bool shouldBeSuspended)      { collector.suspendUpdates (shouldBeSuspended); }
+        bool isSuspended() const noexcept                       { return collector.areUpdatesSuspended(); }
+
     private:
         struct PropertyChange
         {

@@ -99,7 +99,9 @@ void HardcodedMasterFX::resetTail()
 
 bool HardcodedMasterFX::canBeSuspended() const
 {
-    return ! hasLoadedNetwork();
+    // The audio thread asks: while a load holds the network lock the slot counts as loaded.
+    ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+    return sl.isLocked() && ! hasLoadedNetwork();
 }
 
 //==============================================================================
@@ -130,10 +132,20 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
 
 void HardcodedMasterFX::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
 {
-    if (getRenderedChannels().size() == 2 || ! hasLoadedNetwork())
-        MasterEffectProcessor::renderWholeBuffer (buffer);
-    else
+    // The network and its channel list are read under the network lock, which a load holds
+    // while it exchanges them; a block that meets the exchange takes the base's way, whose
+    // applyEffect() lets it pass unprocessed.
+    bool direct = false;
+
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
+        direct = sl.isLocked() && hasLoadedNetwork() && getRenderedChannels().size() != 2;
+    }
+
+    if (direct)
         renderDirect (buffer);
+    else
+        MasterEffectProcessor::renderWholeBuffer (buffer);
 }
 
 void HardcodedMasterFX::renderDirect (juce::AudioBuffer<float>& buffer) noexcept

@@ -73,6 +73,7 @@ public:
     void numDestinationChannelsChanged() override               { connectionChanged(); }
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargets; }
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulationSource() override { return &runtimeTargets; }
 
     /** The number of blocks that a network of other than two channels found silent in a
         row (the master-effect base counts those of a two-channel network).
@@ -192,6 +193,7 @@ public:
 
     const brel::Types::VoiceEventStack& getVoiceEventStack() const noexcept { return voiceStack; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource& getRuntimeTargetSource() noexcept { return runtimeTargets; }
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulationSource() override { return &runtimeTargets; }
 
 protected:
     void networkLoaded() override                               { updateExtraModulation (runtimeTargets); }

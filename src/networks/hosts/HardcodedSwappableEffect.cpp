@@ -1,6 +1,7 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
 
-#include "core/modulation/GlobalModulationLinks.h"
+#include "core/modules/RuntimeTargetConnector.h"
+#include "frontend/controller/ScopedEngineLock.h"
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
 #include "networks/hosts/VoiceRefusalReporter.h"
@@ -247,12 +248,54 @@ void HardcodedSwappableEffect::sendError (const juce::String& text)
     errorBroadcaster.sendMessage (juce::sendNotificationAsync, text);
 }
 
-void HardcodedSwappableEffect::connectNetworkToRuntimeTargets (vantra::OpaqueNode& n, bool shouldAdd)
+void HardcodedSwappableEffect::connectToRuntimeTargets (vantra::OpaqueNode& n, bool shouldAdd)
 {
-    // Only a network that follows a runtime source of the tree (a global modulation pickup at
-    // its root) has anything to connect.
-    if (n.getRuntimeTarget() != nullptr)
-        GlobalModulationLinks::connectNodeToGlobalModulation (hostController, n, shouldAdd);
+    if (hostController == nullptr || hostController->isBeingDeleted() || ! n.hasRuntimeTargets())
+        return;
+
+    RuntimeTargetConnector::connectToRuntimeTargets (hostController, n, shouldAdd);
+
+    if (auto* pitchChain = findParentPitchChain())
+        pitchChain->connectToRuntimeTargets (n, shouldAdd);
+
+    if (auto* source = getExtraModulationSource())
+        n.connectToRuntimeTarget (shouldAdd, source->createConnection());
+}
+
+void HardcodedSwappableEffect::connectRuntimeTargets (Processor& module)
+{
+    if (hostController == nullptr || hostController->isBeingDeleted() || node == nullptr)
+        return;
+
+    // The network plays: its targets change while the audio thread waits.
+    std::optional<ScopedEngineLock> audioLock;
+
+    if (module.isAttachedToTree())
+        audioLock.emplace (hostController->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+    connectToRuntimeTargets (*node, true);
+}
+
+void HardcodedSwappableEffect::disconnectRuntimeTargets (Processor& module)
+{
+    if (node == nullptr)
+        return;
+
+    std::optional<ScopedEngineLock> audioLock;
+
+    if (hostController != nullptr && module.isAttachedToTree())
+        audioLock.emplace (hostController->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+    connectToRuntimeTargets (*node, false);
+}
+
+void HardcodedSwappableEffect::resetHardcodedEffect()
+{
+    clearLoadedEffect();
+
+    for (auto& list : dataLists)
+        while (! list.isEmpty())
+            list.removeLast();
 }
 
 void HardcodedSwappableEffect::destroyNode (std::unique_ptr<vantra::OpaqueNode> n)
@@ -261,7 +304,7 @@ void HardcodedSwappableEffect::destroyNode (std::unique_ptr<vantra::OpaqueNode> 
         return;
 
     // No source may keep a pointer into the network that goes.
-    connectNetworkToRuntimeTargets (*n, false);
+    connectToRuntimeTargets (*n, false);
 
     if (factory != nullptr)
         factory->deinitialiseNode (n.get());
@@ -354,7 +397,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     }
 
     // Connected before it plays, so that its first block reads its sources.
-    connectNetworkToRuntimeTargets (*newNode, true);
+    connectToRuntimeTargets (*newNode, true);
 
     const auto& parameterList = newNode->getParameterList();
     const int newNumParameters = parameterList.size();
@@ -649,8 +692,8 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
 
     // A source that appeared after the network was loaded (a container restored later in the
     // tree, or added since) is reached at the next preparation.
-    if (node != nullptr)
-        connectNetworkToRuntimeTargets (*node, true);
+    if (auto* p = asProcessor())
+        connectRuntimeTargets (*p);
 
     sendError (error);
 }
@@ -680,9 +723,8 @@ void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
         lastValues.set (index, value);
 
     // Draggable filter displays follow the parameters through the module's custom content.
-    if (filterStatistics != nullptr)
-        if (auto* p = asProcessor())
-            p->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+    if (auto* p = asProcessor())
+        sendFilterStatisticsChange (*p);
 
     ReadWriteSpinLock::ScopedReadLock sl (networkLock);
 

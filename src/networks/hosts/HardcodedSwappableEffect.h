@@ -5,6 +5,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/HotswappableProcessor.h"
+#include "frontend/controller/RuntimeTargetHolder.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "networks/hosts/VoiceEventStack.h"
@@ -48,7 +49,8 @@ class Processor;
 */
 class HardcodedSwappableEffect : public HotswappableProcessor,
                                  public ProcessorWithExternalData,
-                                 public ProcessorWithCustomFilterStatistics
+                                 public ProcessorWithCustomFilterStatistics,
+                                 public RuntimeTargetHolder
 {
 public:
     /** A network parameter's range: the normalisable range and whether it runs backwards. */
@@ -188,11 +190,33 @@ public:
     */
     virtual juce::String prepareOpaqueNode (vantra::OpaqueNode* n);
 
-    /** Connects (or disconnects) a network that is a runtime target of the tree's global
-        modulation to its source; a network that follows none is left alone. A loaded network
-        is connected before it plays and disconnected before it goes.
+    /** Connects (or disconnects) the runtime targets of a network (its global cable nodes,
+        modulation pickups, ...) to the sources they follow: every source of the instance
+        (RuntimeTargetConnector), then the pitch chain of the sound generator that holds the
+        module (findParentPitchChain()), then the host's own extra modulation chains. Nothing
+        while the main controller is being destroyed, or for a network without runtime targets.
+        A loaded network is connected before it plays and disconnected before it goes.
     */
-    void connectNetworkToRuntimeTargets (vantra::OpaqueNode& n, bool shouldAdd);
+    virtual void connectToRuntimeTargets (vantra::OpaqueNode& n, bool shouldAdd);
+
+    /** The sources of the instance and of the tree: the loaded network joins them again (a
+        source that appeared after the network was loaded, or a tree that was rebuilt), or
+        leaves them, with the audio thread kept out of the network meanwhile. Nothing without
+        a network.
+    */
+    void connectRuntimeTargets (Processor& module) override;
+    void disconnectRuntimeTargets (Processor& module) override;
+
+    /** The host's extra modulation chains as the runtime source of its network's
+        extra-modulation pickups; null for a host without them.
+    */
+    virtual ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulationSource() { return nullptr; }
+
+    /** Unloads the network, leaves the tempo source and forgets the data objects: what the
+        clear of the module tree does to every module that hosts a compiled network before the
+        modules go.
+    */
+    void resetHardcodedEffect() override;
 
     /** The preparation of the modulators' networks: one channel at the modulation control rate
         (an eighth of the module's sample rate, an eighth of its block size), then a reset.

@@ -62,6 +62,13 @@ struct ContainerBase
         forEachChild ([ownerNode] (auto& c) { NodeTraits::forwardInitialise (c, ownerNode); });
     }
 
+    /** A runtime source's message reaches every child that is, or holds, a runtime target. */
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c)
+        requires (NodeTraits::hasRuntimeTargets<Ts>() || ...)
+    {
+        forEachChild ([shouldAdd, &c] (auto& child) { NodeTraits::forwardRuntimeConnection (child, shouldAdd, c); });
+    }
+
     void setExternalData (const void* data, int index)
     {
         forEachChild ([data, index] (auto& c) { NodeTraits::forwardExternalData (c, data, index); });

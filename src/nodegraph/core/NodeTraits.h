@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodegraph/core/ProcessData.h"
+#include "nodegraph/network/RuntimeTarget.h"
 
 #include <type_traits>
 
@@ -17,7 +18,10 @@ namespace vantra
       initialise (void* ownerNode), setExternalData (const void*, int) or the typed
       setExternalData (const brel::ExternalData&, int) of the data bases;
     - isPolyphonic(), isProcessingKobuEvent(), hasTail(), isSuspendedOnSilence(): static
-      constexpr flags.
+      constexpr flags;
+    - runtime targets: getRuntimeTarget() (a node that follows one source of the module tree)
+      or connectToRuntimeTarget (bool, const kobu::runtime_target::connection&) (a container or
+      wrapper that passes a source's message on to the targets inside it).
 */
 struct NodeTraits
 {
@@ -52,6 +56,16 @@ struct NodeTraits
     /** A data base (display buffer, filter, ...) takes the holder's block itself. */
     template <typename T>
     static constexpr bool hasTypedExternalData = requires (T& t, const brel::ExternalData& d, int i) { t.setExternalData (d, i); };
+
+    template <typename T>
+    static constexpr bool hasRuntimeConnection = requires (T& t, const kobu::runtime_target::connection& c) { t.connectToRuntimeTarget (true, c); };
+
+    template <typename T>
+    static constexpr bool hasRuntimeTarget = requires (T& t) { { t.getRuntimeTarget() } -> std::convertible_to<kobu::runtime_target::target_base*>; };
+
+    /** True when the node is a runtime target, or holds one. */
+    template <typename T>
+    static constexpr bool hasRuntimeTargets()       { return hasRuntimeConnection<T> || hasRuntimeTarget<T>; }
 
     template <typename T>
     static constexpr bool isPolyphonic()
@@ -110,6 +124,21 @@ struct NodeTraits
         {
             if (data != nullptr)
                 t.setExternalData (*static_cast<const brel::ExternalData*> (data), index);
+        }
+    }
+
+    /** Hands a runtime source's connection message to the node's target, or to the targets
+        inside it; nothing for a node without any.
+    */
+    template <typename T>
+    static void forwardRuntimeConnection (T& t, bool shouldAdd, const kobu::runtime_target::connection& c)
+    {
+        if constexpr (hasRuntimeConnection<T>)
+            t.connectToRuntimeTarget (shouldAdd, c);
+        else if constexpr (hasRuntimeTarget<T>)
+        {
+            if (auto* target = t.getRuntimeTarget())
+                target->handleConnectionMessage (shouldAdd, c);
         }
     }
 

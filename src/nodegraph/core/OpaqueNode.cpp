@@ -31,6 +31,7 @@ void OpaqueNode::clearTable() noexcept
     externalDataFunc = nullptr;
     modFunc = nullptr;
     runtimeTargetFunc = nullptr;
+    runtimeConnectionFunc = nullptr;
 }
 
 void OpaqueNode::callDestructor()

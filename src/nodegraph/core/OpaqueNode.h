@@ -9,7 +9,7 @@
 #include <new>
 #include <type_traits>
 
-namespace kobu::runtime_target { struct target_base; }
+namespace kobu::runtime_target { struct target_base; struct connection; }
 
 namespace vantra
 {
@@ -55,6 +55,7 @@ public:
     using ExternalDataFunction = void (*) (void*, const void* data, int index);
     using ModulationFunction = int (*) (void*, double*);
     using RuntimeTargetFunction = kobu::runtime_target::target_base* (*) (void*);
+    using RuntimeConnectionFunction = void (*) (void*, bool, const kobu::runtime_target::connection*);
 
     OpaqueNode();
     virtual ~OpaqueNode();
@@ -112,6 +113,22 @@ public:
         return runtimeTargetFunc != nullptr && object != nullptr ? runtimeTargetFunc (object) : nullptr;
     }
 
+    /** True when the object is a runtime target or holds some (a compiled network whose
+        containers hold a global cable node, a pitch pickup, ...).
+    */
+    bool hasRuntimeTargets() const noexcept             { return runtimeConnectionFunc != nullptr && object != nullptr; }
+
+    /** Hands one runtime source's connection message to every runtime target of the object;
+        a target of another kind or index ignores it. Nothing for an object without targets.
+        Called where the node is connected (not on the audio thread); the caller keeps the
+        audio thread out of the node while a target's state changes.
+    */
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c)
+    {
+        if (hasRuntimeTargets())
+            runtimeConnectionFunc (object, shouldAdd, &c);
+    }
+
     //==============================================================================
     void* getObjectPtr() const noexcept                 { return object; }
     size_t getObjectSize() const noexcept               { return objectSize; }
@@ -148,6 +165,7 @@ public:
     ExternalDataFunction externalDataFunc = nullptr;
     ModulationFunction modFunc = nullptr;
     RuntimeTargetFunction runtimeTargetFunc = nullptr;
+    RuntimeConnectionFunction runtimeConnectionFunc = nullptr;
 
 private:
     void* inlineAddress() const noexcept;

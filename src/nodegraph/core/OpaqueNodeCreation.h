@@ -56,6 +56,14 @@ void OpaqueNode::create()
     else
         runtimeTargetFunc = nullptr;
 
+    if constexpr (NodeTraits::hasRuntimeTargets<T>())
+        runtimeConnectionFunc = [] (void* o, bool add, const kobu::runtime_target::connection* c)
+        {
+            NodeTraits::forwardRuntimeConnection (*static_cast<T*> (o), add, *c);
+        };
+    else
+        runtimeConnectionFunc = nullptr;
+
     isPoly = NodeTraits::isPolyphonic<T>();
     processesEvents = NodeTraits::isProcessingKobuEvent<T>();
     hasTail = NodeTraits::hasTail<T>();

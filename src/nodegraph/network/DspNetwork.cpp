@@ -218,8 +218,17 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
 
     // Children first: a container finds its children's nodes when it builds its list.
     for (const auto& child : nodeTree.getChildWithName ("Nodes"))
-        if (getNodeForValueTree (child) == nullptr && createNode (polyphonicVariant, child, forceCreate, usedIds) == nullptr)
+    {
+        if (getNodeForValueTree (child) != nullptr)
+            continue;
+
+        auto* created = createNode (polyphonicVariant, child, forceCreate, usedIds);
+
+        if (created == nullptr)
             reportCreationFailure (nodeTree, child);
+        else if (auto* h = currentNodeHolder.get())
+            h->addToNodeList (created);
+    }
 
     juce::Array<juce::WeakReference<NodeFactory>> list;
 
@@ -237,16 +246,24 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
 
     NodeBase::Ptr node (created.release());
 
-    if (root != nullptr)
+    if (auto* h = currentNodeHolder.get())
     {
-        const auto uniqueId = makeUniqueId (id, usedIds);
-
-        if (uniqueId != id)
-            juce::ValueTree (nodeTree).setProperty ("ID", uniqueId, node->getUndoManager());
+        // A holder's node keeps its id and stays out of the network's own list.
+        h->addToNodeList (node.get());
     }
+    else
+    {
+        if (root != nullptr)
+        {
+            const auto uniqueId = makeUniqueId (id, usedIds);
 
-    if (! nodes.contains (node.get()))
-        nodes.add (node);
+            if (uniqueId != id)
+                juce::ValueTree (nodeTree).setProperty ("ID", uniqueId, node->getUndoManager());
+        }
+
+        if (! nodes.contains (node.get()))
+            nodes.add (node);
+    }
 
     if (isPrepared())
     {
@@ -417,7 +434,9 @@ NodeBase* DspNetwork::getNodeWithId (const juce::String& id) const
     if (id == networkTree["ID"].toString() && root != nullptr)
         return root.get();
 
-    for (auto* n : nodes)
+    auto* h = currentNodeHolder.get();
+
+    for (auto* n : h != nullptr ? h->getNodeList() : nodes)
         if (n->getValueTree()["ID"].toString() == id)
             return n;
 
@@ -429,7 +448,9 @@ NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
     if (! tree.isValid())
         return nullptr;
 
-    for (auto* n : nodes)
+    auto* h = currentNodeHolder.get();
+
+    for (auto* n : h != nullptr ? h->getNodeList() : nodes)
         if (n->getValueTree() == tree)
             return n;
 

@@ -184,11 +184,38 @@ public:
     */
     juce::var get (const juce::var& idOrNode) const;
 
-    /** The node of that "ID", or none (an empty id finds nothing). */
+    /** The node of that "ID", or none (an empty id finds nothing). While a node holder is
+        current, its list is searched instead of the network's.
+    */
     NodeBase* getNodeWithId (const juce::String& id) const;
 
-    /** The node whose tree this is, or none. */
+    /** The node whose tree this is, or none; searched like getNodeWithId(). */
     NodeBase* getNodeForValueTree (const juce::ValueTree& tree) const;
+
+    //==============================================================================
+    /** The holder that collects the nodes made from now on instead of the network (a preview
+        of a node that must not join the graph); null for none. The created nodes keep the ids
+        their trees give them.
+    */
+    void setCurrentNodeHolder (NodeBase::Holder* holder)        { currentNodeHolder = holder; }
+    NodeBase::Holder* getCurrentNodeHolder() const noexcept     { return currentNodeHolder.get(); }
+
+    /** Makes a holder current for its lifetime and then the one before it again. */
+    struct ScopedNodeHolder
+    {
+        ScopedNodeHolder (DspNetwork& n, NodeBase::Holder* holder)
+            : network (n), previous (n.getCurrentNodeHolder())
+        {
+            network.setCurrentNodeHolder (holder);
+        }
+
+        ~ScopedNodeHolder()                                     { network.setCurrentNodeHolder (previous.get()); }
+
+        DspNetwork& network;
+        juce::WeakReference<NodeBase::Holder> previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedNodeHolder)
+    };
 
     /** A node value as it is, a node id as its node; void otherwise. */
     juce::var resolveNodeVar (const juce::var& v) const;
@@ -400,6 +427,7 @@ private:
     juce::UndoManager undoManager;
     bool undoEnabled = false;
     juce::WeakReference<Holder> holder;
+    juce::WeakReference<NodeBase::Holder> currentNodeHolder;
     bool createdWithHolder = false;
     const bool polyphonic;
     bool forwardControls = true;

@@ -33,9 +33,7 @@ void target_base::handleConnectionMessage (bool connect, const connection& c)
 
         if (accepted)
         {
-            current.source = nullptr;
-            current.connectFunction = nullptr;
-            current.disconnectFunction = nullptr;
+            current = {};
         }
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace kobu::runtime_target
@@ -14,13 +16,21 @@ struct target_base;
 */
 using ConnectionFunction = bool (*) (source_base* source, target_base* target);
 
+/** Called by a connected target to send a value, or a block of bytes, into its source. */
+using ValueFunction = void (*) (source_base* source, double value);
+using DataFunction = void (*) (source_base* source, const void* data, size_t numBytes);
+
 /** The message a runtime source sends its targets when it appears or goes: the functions that
-    connect and disconnect, 16 bytes of data copied with the connection, and the source.
+    connect and disconnect, the functions through which a target sends into the source (none
+    for a source that takes nothing back), 16 bytes of data copied with the connection, and the
+    source.
 */
 struct connection
 {
     ConnectionFunction connectFunction = nullptr;
     ConnectionFunction disconnectFunction = nullptr;
+    ValueFunction valueFunction = nullptr;
+    DataFunction dataFunction = nullptr;
     std::array<uint8_t, 16> data {};
     source_base* source = nullptr;
 };
@@ -62,9 +72,68 @@ struct target_base
     const connection& getCurrentConnection() const noexcept   { return current; }
     bool isConnected() const noexcept                          { return current.source != nullptr; }
 
+    int getTypeToFollow() const noexcept                       { return type; }
+    int getIndexToFollow() const noexcept                      { return index; }
+
 private:
     const int type, index;
     connection current;
+};
+
+//==============================================================================
+/** A target that a source hands values of one type (a global cable: doubles in 0 ... 1) and
+    blocks of bytes, and that may send values back into the source.
+
+    The source calls onValue() and onData() from whatever thread sends (the audio thread, a
+    script, the OSC receiver); a source stops calling them before its disconnect function
+    returns. sendValueToSource() may be called from any thread: it reads the connection through
+    atomics that connectionChanged() refreshes.
+*/
+template <typename T>
+struct typed_target : public target_base
+{
+    using target_base::target_base;
+
+    /** A value from the source. */
+    virtual void onValue (T value) = 0;
+
+    /** A block of bytes from the source (nothing by default). */
+    virtual void onData (const void* data, size_t numBytes)    { (void) data; (void) numBytes; }
+
+    /** Sends a value into the connected source; nothing while there is none, or when the
+        source takes nothing back.
+    */
+    void sendValueToSource (double value) const noexcept
+    {
+        auto* s = sendSource.load (std::memory_order_acquire);
+        auto f = sendFunction.load (std::memory_order_acquire);
+
+        if (s != nullptr && f != nullptr)
+            f (s, value);
+    }
+
+    void connectionChanged() override
+    {
+        const auto& c = getCurrentConnection();
+        sendFunction.store (c.source != nullptr ? c.valueFunction : nullptr, std::memory_order_release);
+        sendSource.store (c.source, std::memory_order_release);
+    }
+
+protected:
+    /** Tells a connected source that the target goes; the destructor of the class that
+        implements onValue() calls it, while the source may still call onValue().
+    */
+    void disconnectFromSource()
+    {
+        const auto c = getCurrentConnection();
+
+        if (c.source != nullptr)
+            handleConnectionMessage (false, c);
+    }
+
+private:
+    std::atomic<source_base*> sendSource { nullptr };
+    std::atomic<ValueFunction> sendFunction { nullptr };
 };
 
 } // namespace kobu::runtime_target

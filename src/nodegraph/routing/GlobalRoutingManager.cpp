@@ -1,5 +1,6 @@
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
+#include "nodegraph/routing/CableRuntimeTarget.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/core/Error.h"
@@ -36,7 +37,8 @@ namespace
 //==============================================================================
 GlobalRoutingManager::Cable::Cable (const juce::String& cableId)
     : SlotBase (cableId, SlotType::Cable),
-      targets (new TargetList())
+      targets (new TargetList()),
+      runtimeHash (getRuntimeHash (cableId))
 {
 }
 

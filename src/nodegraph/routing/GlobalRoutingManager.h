@@ -4,6 +4,7 @@
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
+#include "nodegraph/network/RuntimeTarget.h"
 #include "nodegraph/routing/EventDataStorage.h"
 
 #include <functional>
@@ -145,11 +146,24 @@ public:
     };
 
     //==============================================================================
-    /** A named carrier of one normalised value and of an opaque data block. */
-    class Cable : public SlotBase
+    /** A named carrier of one normalised value and of an opaque data block.
+
+        It is also a runtime source (kind 2, with the hash of its id) that the global cable
+        nodes of compiled networks follow: createConnection() gives the message whose connect
+        function registers such a node with the cable's RuntimeTarget, one of the cable's own
+        targets, which hands the node every value and data block the cable carries; the node
+        sends its values into the cable through the message's value function.
+    */
+    class Cable : public SlotBase,
+                  public kobu::runtime_target::source_base
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Cable>;
+
+        /** The runtime-source kind of global cables. */
+        static constexpr int runtimeKind = 2;
+
+        class RuntimeTarget;
 
         /** One version of the target list; never changed once it is in place. */
         struct TargetList : public juce::ReferenceCountedObject
@@ -196,14 +210,34 @@ public:
         /** The live targets, in registration order (a copy). */
         juce::Array<CableTargetBase*> getTargetList() const;
 
+        //==============================================================================
+        /** h = c + 31 h over the id's Unicode code points, in 32-bit arithmetic. */
+        static int getRuntimeHash (const juce::String& cableId) noexcept;
+
+        int getRuntimeHash() const override                 { return runtimeHash; }
+        int getType() const override                        { return runtimeKind; }
+
+        /** The connection message for the runtime targets of compiled networks. */
+        kobu::runtime_target::connection createConnection();
+
+        /** The target through which the cable feeds the nodes of compiled networks; null
+            until the first of them connects.
+        */
+        RuntimeTarget* getRuntimeTarget() const;
+
     private:
         void swapIn (TargetList::Ptr newList, juce::OwnedArray<CableTargetBase>& toDelete);
+
+        /** The runtime target, made and registered as an owned target on first use. */
+        RuntimeTarget& getOrCreateRuntimeTarget();
 
         mutable juce::CriticalSection editLock;     // serialises writers and guards data
         juce::MemoryBlock data;
         std::atomic<double> value { 0.0 };
         TargetList::Ptr targets;
         juce::OwnedArray<CableTargetBase> ownedTargets;
+        juce::WeakReference<CableTargetBase> runtimeTarget;
+        const int runtimeHash;
     };
 
     //==============================================================================

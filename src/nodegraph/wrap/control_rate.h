@@ -27,6 +27,10 @@ struct control_rate
 
     void handleKobuEvent (kobu::KobuEvent& e)       { NodeTraits::forwardEvent (obj, e); }
     void initialise (void* ownerNode)               { NodeTraits::forwardInitialise (obj, ownerNode); }
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c) requires (NodeTraits::hasRuntimeTargets<T>())
+    {
+        NodeTraits::forwardRuntimeConnection (obj, shouldAdd, c);
+    }
     void setExternalData (const void* d, int i)     { NodeTraits::forwardExternalData (obj, d, i); }
 
     template <int P>

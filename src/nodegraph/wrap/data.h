@@ -63,6 +63,11 @@ public:
 
     void setExternalData (const brel::ExternalData& d, int index) { node.setExternalData (d, index); }
 
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c) requires (NodeTraits::hasRuntimeTargets<N>())
+    {
+        NodeTraits::forwardRuntimeConnection (node, shouldAdd, c);
+    }
+
     void handleKobuEvent (kobu::KobuEvent& e) noexcept requires NodeTraits::hasEvents<N> { node.handleKobuEvent (e); }
 
     void createParameters (juce::Array<parameter::Definition>& list)

@@ -30,6 +30,10 @@ struct mod
 
     void handleKobuEvent (kobu::KobuEvent& e)       { NodeTraits::forwardEvent (obj, e); checkModValue(); }
     void initialise (void* ownerNode)               { NodeTraits::forwardInitialise (obj, ownerNode); }
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c) requires (NodeTraits::hasRuntimeTargets<T>())
+    {
+        NodeTraits::forwardRuntimeConnection (obj, shouldAdd, c);
+    }
     void setExternalData (const void* d, int i)     { NodeTraits::forwardExternalData (obj, d, i); }
 
     /** True once after a new value was sent, with that value. */

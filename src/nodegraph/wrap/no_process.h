@@ -22,6 +22,10 @@ struct no_process
     void processFrame (FD&) noexcept {}
 
     void initialise (void* ownerNode)               { NodeTraits::forwardInitialise (obj, ownerNode); }
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c) requires (NodeTraits::hasRuntimeTargets<T>())
+    {
+        NodeTraits::forwardRuntimeConnection (obj, shouldAdd, c);
+    }
 
     template <int P>
     void setParameter (double v)                    { obj.template setParameter<P> (v); }

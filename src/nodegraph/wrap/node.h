@@ -83,6 +83,10 @@ struct node
 
     void handleKobuEvent (kobu::KobuEvent& e)       { NodeTraits::forwardEvent (obj, e); }
     void initialise (void* ownerNode)               { NodeTraits::forwardInitialise (obj, ownerNode); }
+    void connectToRuntimeTarget (bool shouldAdd, const kobu::runtime_target::connection& c) requires (NodeTraits::hasRuntimeTargets<N>())
+    {
+        NodeTraits::forwardRuntimeConnection (obj, shouldAdd, c);
+    }
 
     /** Compiled networks take no complex data. */
     void setExternalData (const void*, int) noexcept {}

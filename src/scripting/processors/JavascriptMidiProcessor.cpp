@@ -106,6 +106,46 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* mc, const juce
     addCallback ("onControl", "number value");
 
     createContent();
+
+    for (auto* state : { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen",
+                         "onTimerOpen", "onControlOpen", "externalPopupShown" })
+        addEditorStateId (state);
+
+    setEditorState ("contentShown", true);
+    setEditorState ("onInitOpen", true);
+}
+
+juce::Path JavascriptMidiProcessor::getIconPath() const
+{
+    // Two curly braces in a 10 x 10 box.
+    juce::Path p;
+
+    for (const float side : { 1.0f, -1.0f })
+    {
+        const float x0 = side > 0.0f ? 3.5f : 6.5f;
+        p.startNewSubPath (x0, 0.5f);
+        p.quadraticTo (x0 - side * 2.0f, 0.5f, x0 - side * 2.0f, 2.5f);
+        p.lineTo (x0 - side * 2.0f, 4.0f);
+        p.quadraticTo (x0 - side * 2.0f, 5.0f, x0 - side * 3.0f, 5.0f);
+        p.quadraticTo (x0 - side * 2.0f, 5.0f, x0 - side * 2.0f, 6.0f);
+        p.lineTo (x0 - side * 2.0f, 7.5f);
+        p.quadraticTo (x0 - side * 2.0f, 9.5f, x0, 9.5f);
+    }
+
+    return p;
+}
+
+bool JavascriptMidiProcessor::isDeferredExecutionSuspended() const noexcept
+{
+    return executioner != nullptr && executioner->areUpdatesSuspended();
+}
+
+void JavascriptMidiProcessor::onSuspendStateChange (bool shouldBeSuspended)
+{
+    setPanelsSuspended (shouldBeSuspended);
+
+    if (executioner != nullptr)
+        executioner->suspendUpdates (shouldBeSuspended);
 }
 
 JavascriptMidiProcessor::~JavascriptMidiProcessor()

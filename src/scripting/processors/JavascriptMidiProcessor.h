@@ -97,6 +97,18 @@ public:
     */
     void registerApiObjects() override;
 
+    /** The script modules' symbol: a pair of braces. */
+    juce::Path getIconPath() const override;
+
+    /** The panels of the interface follow the host's suspension, and so does the 30 ms poll
+        that hands deferred events on: events of deferred mode wait in the ring (or are lost
+        once it is full) until the interface resumes.
+    */
+    void onSuspendStateChange (bool shouldBeSuspended) override;
+
+    /** Whether the poll that hands deferred events on is suspended. */
+    bool isDeferredExecutionSuspended() const noexcept;
+
     /** The base state with the "Content" child, then the script ("UIData", "Script"). */
     juce::ValueTree storeAsValueTree() const override;
 

@@ -123,7 +123,8 @@ juce::String JavascriptProcessor::decodeCompressedScript (const juce::String& en
 }
 
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
-    : scriptController (mc)
+    : scriptController (mc),
+      callStackEnabled (mc != nullptr && mc->getCodeSettings().isCallStackEnabled())
 {
     interfaceData = juce::ValueTree ("UIData");
     juce::ValueTree desktop ("ContentProperties");
@@ -160,7 +161,20 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
     scriptEngine.reset();
     scriptEngine = std::make_unique<KobuJavascriptEngine> (this, scriptController);
     scriptEngine->addBreakpointListener (this);
+
+    if (auto* root = scriptEngine->getRootObject())
+        root->setCallStackEnabled (callStackEnabled);
+
     return *scriptEngine;
+}
+
+void JavascriptProcessor::setCallStackEnabled (bool shouldBeEnabled)
+{
+    callStackEnabled = shouldBeEnabled;
+
+    if (scriptEngine != nullptr)
+        if (auto* root = scriptEngine->getRootObject())
+            root->setCallStackEnabled (shouldBeEnabled);
 }
 
 ApiProviderBase* JavascriptProcessor::getProviderBase()
@@ -830,6 +844,10 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
 
     if (compile)
         compileScript();
+
+    // Views of the module show the script of the file now.
+    if (auto* module = asModule (this))
+        module->getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
 }
 
 void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)

@@ -232,6 +232,12 @@ public:
     /** The embedded script's name, empty when the script is stored in the module tree. */
     const juce::String& getExternalFileReference() const noexcept   { return externalFileReference; }
 
+    /** Whether the script engine keeps call stacks for its error texts (the "EnableCallstack"
+        setting); the engine of every later compile takes it too.
+    */
+    void setCallStackEnabled (bool shouldBeEnabled);
+    bool isCallStackEnabled() const noexcept                        { return callStackEnabled; }
+
     /** Cleans the numeric interface properties (ScriptingApi::Content::getNumericPropertyIds())
         of the tree and its children: each becomes a number through a float, zero, subnormal,
         infinite and NaN values 0.
@@ -399,6 +405,7 @@ private:
     juce::ValueTree pendingCustomData;     // handed to the script after its next good compile
     juce::Result lastResult = juce::Result::ok();
     juce::String externalFileReference;
+    bool callStackEnabled = false;
     juce::ValueTree interfaceData;
     std::vector<TextProcessor> textProcessors;
     juce::Array<WatchedFile> watchedFiles;

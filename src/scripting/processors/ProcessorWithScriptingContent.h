@@ -8,6 +8,7 @@
 #include "scripting/processors/ScriptEngineGuard.h"
 #include "scripting/processors/ScriptParameterHandler.h"
 #include "update/LockfreeQueue.h"
+#include "update/PooledUIUpdater.h"
 
 #include <map>
 #include <memory>
@@ -53,7 +54,7 @@ class Processor;
     The controls are also the module's parameters for code that addresses them by index or
     identifier (getParameterHandler()).
 */
-class ProcessorWithScriptingContent
+class ProcessorWithScriptingContent : public SuspendableTimer::Manager
 {
 public:
     using Content = ScriptingApi::Content;
@@ -181,6 +182,15 @@ public:
 
     /** Whether the panel timers are suspended now: a panel made meanwhile starts suspended. */
     bool arePanelsSuspended() const noexcept                        { return panelsSuspended.load(); }
+
+    /** The host's suspension of the interface reaches the module: onSuspendStateChange(). */
+    void suspendStateChanged (bool shouldBeSuspended) override      { onSuspendStateChange (shouldBeSuspended); }
+
+    /** What a module does when the interface is suspended or resumed: the panel timers follow
+        (setPanelsSuspended()); a module with timers of its own suspends them too. Message
+        thread.
+    */
+    virtual void onSuspendStateChange (bool shouldBeSuspended)      { setPanelsSuspended (shouldBeSuspended); }
 
     /** Runs the control runs that audio threads queued (the script thread's task does it). */
     void runPendingAudioThreadControlRuns();

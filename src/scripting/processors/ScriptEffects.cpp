@@ -89,6 +89,9 @@ float JavascriptMasterEffect::getAttribute (int index) const
 void JavascriptMasterEffect::setInternalAttribute (int index, float newValue)
 {
     ScriptModuleParameters::setAttribute (getParameterNetwork(), *this, index, newValue);
+
+    // A draggable filter display follows the parameters through the module's content.
+    sendFilterStatisticsChange (*this);
 }
 
 int JavascriptMasterEffect::getNumParameters() const

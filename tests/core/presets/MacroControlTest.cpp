@@ -145,6 +145,22 @@ TEST_F (MacroControlTest, TargetOfADeletedModuleIsNeitherDrivenNorStored)
     EXPECT_EQ (macro (1)->exportAsValueTree().getNumChildren(), 0);
 }
 
+TEST_F (MacroControlTest, ADestroyedModulesTargetsLeaveTheSlot)
+{
+    auto* other = new SineSynth (&mc, "Other", 8);
+    root->getHandler()->add (other, nullptr);
+    macro (1)->addParameter (other, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+    macro (1)->addParameter (sine, ModulatorSynth::Gain, "Gain", {}, { 0.0, 1.0 }, false, false, juce::dontSendNotification);
+
+    root->getHandler()->remove (other, true);
+    dispatchPendingMessages();
+
+    // The module is gone: its target no longer counts in the slot; the others stay.
+    ASSERT_EQ (macro (1)->getNumParameters(), 1);
+    EXPECT_EQ (macro (1)->getParameterIndexFor (sine, ModulatorSynth::Gain), 0);
+    EXPECT_EQ (macro (0)->getNumParameters(), 1);
+}
+
 TEST_F (MacroControlTest, TargetIsFoundAgainByItsAttributeName)
 {
     auto tree = macro (0)->exportAsValueTree();

@@ -1,5 +1,8 @@
 #include "SettingsTestHelpers.h"
 
+#include "core/midi/MidiProcessorChain.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+
 namespace kobu::test
 {
 
@@ -258,6 +261,64 @@ TEST_F (SettingsTest, ChangedSettingsTakeEffectWithinTheirLimits)
     c.data().settingWasChanged ("GlobalKobuScaleFactor", "200%");
     c.data().settingWasChanged ("GlobalKobuScaleFactor", "75%");
     EXPECT_EQ (target.scales, juce::Array<float> ({ 1.25f, 0.75f }));
+}
+
+TEST_F (SettingsTest, TheCodeSettingsAndTheAutosaverFollowTheirSettings)
+{
+    SettingsController c;
+
+    auto* script = new JavascriptMidiProcessor (&c, "Script");
+    c.root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+    ASSERT_FALSE (script->isCallStackEnabled());
+
+    // The call stacks: every script processor of the tree, and the ones made afterwards.
+    c.data().settingWasChanged ("EnableCallstack", "Yes");
+    EXPECT_TRUE (c.getCodeSettings().isCallStackEnabled());
+    EXPECT_TRUE (script->isCallStackEnabled());
+    EXPECT_TRUE (JavascriptMidiProcessor (&c, "Later").isCallStackEnabled());
+
+    c.data().settingWasChanged ("EnableCallstack", false);
+    EXPECT_FALSE (script->isCallStackEnabled());
+
+    // The code font size reaches the editors that listen.
+    struct Editor
+    {
+        std::vector<float> sizes;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Editor)
+    } editor;
+
+    c.getCodeSettings().getCodeFontSizeBroadcaster().addListener (editor, [] (Editor& e, float size) { e.sizes.push_back (size); }, false);
+    c.data().settingWasChanged ("CodeFontSize", 21);
+    EXPECT_EQ (c.getCodeSettings().getCodeFontSize(), 21.0f);
+    EXPECT_EQ (editor.sizes, std::vector<float> ({ 21.0f }));
+    c.getCodeSettings().getCodeFontSizeBroadcaster().removeListener (editor);
+
+    // The autosaver runs at the interval while autosave is on; the settings window stores a
+    // value and then tells the data.
+    const auto change = [&c] (const juce::Identifier& id, const juce::var& value)
+    {
+        for (auto category : c.data().getSettingsTree())
+            if (auto entry = category.getChildWithName (id); entry.isValid())
+                entry.setProperty ("value", value, nullptr);
+
+        c.data().settingWasChanged (id, value);
+    };
+
+    auto& saver = c.getAutoSaver();
+    EXPECT_FALSE (saver.isRunning());
+
+    change ("EnableAutosave", "Yes");
+    EXPECT_TRUE (saver.isRunning());
+    EXPECT_EQ (saver.getIntervalMilliseconds(), 5 * 60000) << "the default interval";
+
+    change ("AutosaveInterval", 2);
+    EXPECT_EQ (saver.getIntervalMilliseconds(), 2 * 60000);
+
+    change ("AutosaveInterval", 45);
+    EXPECT_EQ (saver.getIntervalMilliseconds(), 300000);
+
+    change ("EnableAutosave", "No");
+    EXPECT_FALSE (saver.isRunning());
 }
 
 TEST_F (SettingsTest, ScaleFactorListenersAreToldOnceAndOnlyOnChanges)

@@ -171,6 +171,32 @@ TEST_F (ControllerResetTest, PresetLoadDeliveryRebuildsTheRootOnceAndTellsTheLis
     EXPECT_EQ (rootListener.rebuilds, 2);
 }
 
+TEST_F (ControllerResetTest, AClearForgetsTheRebuildsOnTheirWayForTheModulesThatGo)
+{
+    // The rebuilds that building the tree sent are delivered first.
+    mc.getLockFreeDispatcher().timerCallback();
+    mc.getLockFreeDispatcher().timerCallback();
+    ASSERT_FALSE (root->isRebuildPending());
+
+    // Sent from another thread, the rebuilds wait for the message thread.
+    auto* gain = child (0).getGainChain();
+    auto* rootGain = root->getGainChain();
+    std::thread ([&] { gain->sendRebuildMessage(); child (0).sendRebuildMessage(); rootGain->sendRebuildMessage(); }).join();
+    ASSERT_TRUE (gain->isRebuildPending());
+    ASSERT_TRUE (child (0).isRebuildPending());
+    ASSERT_TRUE (rootGain->isRebuildPending());
+
+    // Cleared off the message thread, the removed modules wait there for their deletion.
+    const juce::WeakReference<Processor> first (&child (0)), firstGain (gain);
+    std::thread ([&] { mc.clearPreset (juce::dontSendNotification); }).join();
+
+    ASSERT_NE (first.get(), nullptr);
+    EXPECT_FALSE (firstGain->isRebuildPending());
+    EXPECT_FALSE (first->isRebuildPending());
+    EXPECT_FALSE (rootGain->isRebuildPending()) << "the root's chains stay, their rebuild forgotten";
+    EXPECT_FALSE (root->isRebuildPending());
+}
+
 TEST (ControllerResetDuringDestruction, ClearTellsTheDeleteListenersAndDeletesAtOnce)
 {
     controllerResetTest::ClosingController mc;

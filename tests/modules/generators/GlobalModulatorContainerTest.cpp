@@ -14,6 +14,33 @@ namespace kobu::test
 class GlobalModulatorContainerTest : public GlobalModulationTest {};
 
 //==============================================================================
+TEST_F (GlobalModulatorContainerTest, AReaderBeforeItsContainerInTheTreeIsConnectedOnceTheLoadIsDone)
+{
+    // The reader comes first: while it is restored its container does not exist yet.
+    addReader ("Reader");
+    addContainer();
+    storeAndLoad();
+
+    auto* container = find<GlobalModulatorContainer> ("Globals");
+    ASSERT_NE (container, nullptr);
+
+    for (const auto* id : { "GlobalLFO", "GlobalEnv", "GlobalVel" })
+    {
+        auto* g = find<GlobalModulator> (id);
+        ASSERT_NE (g, nullptr) << id;
+        EXPECT_TRUE (g->isConnected()) << id;
+        EXPECT_EQ (g->getConnectedContainer(), container) << id;
+    }
+
+    // A reader whose container is not in the loaded tree keeps its text and stays unconnected.
+    addReader ("Orphan", "Missing");
+    storeAndLoad();
+    auto* orphan = dynamic_cast<GlobalModulator*> (ProcessorHelpers::getFirstProcessorWithId (find ("Orphan"), "GlobalLFO"));
+    ASSERT_NE (orphan, nullptr);
+    EXPECT_FALSE (orphan->isConnected());
+    EXPECT_EQ (orphan->getPendingConnection(), "Missing:LFO");
+}
+
 TEST_F (GlobalModulatorContainerTest, ReadersGetTheContainersValuesOfTheSameBlockAfterALoad)
 {
     addContainer();

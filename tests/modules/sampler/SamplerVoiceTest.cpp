@@ -111,6 +111,59 @@ TEST_F (SamplerVoiceTest, TheEventStartOffsetStartsTheSampleWithinItsModulationR
     }
 }
 
+TEST_F (SamplerVoiceTest, TheSoundCollectorsStartOffsetMovesTheStartBackWithinTheRange)
+{
+    /** Collects the sounds as the sampler would and moves every start back by its offset. */
+    struct OffsetCollector : public ModulatorSynth::SoundCollectorBase
+    {
+        OffsetCollector (ModulatorSampler& s, int o) : sampler (s), offset (o) {}
+
+        void collectSounds (const KobuEvent& e, SynthStack<ModulatorSynthSound*>& sounds) override
+        {
+            for (int i = 0; i < sampler.getNumSounds(); ++i)
+                if (auto* sound = dynamic_cast<ModulatorSynthSound*> (sampler.getSound (i).get()))
+                    if (sampler.soundCanBePlayed (sound, e.getChannel(), e.getNoteNumber(), 1.0f))
+                        sounds.insert (sound);
+        }
+
+        int getVoiceStartOffset (const ModulatorSynthVoice&) override   { return offset; }
+
+        ModulatorSampler& sampler;
+        const int offset;
+    };
+
+    struct Case { int eventOffset; int collectorOffset; int expectedStart; };
+
+    const Case cases[] = {
+        { 300, 100, 200 },
+        { 300, 400, 0 },        // not before the sample's start
+        { 0, -150, 150 },       // a negative offset moves the start on, within the range
+        { 0, -900, 500 },
+    };
+
+    auto s = makeRampSample ("offset.wav");
+    s.setProperty ("SampleStartMod", 500, nullptr);
+    getMap().loadFromTree (makeMap ("Offset", { s }));
+
+    uint16_t id = 1;
+
+    for (const auto& c : cases)
+    {
+        sampler->setSoundCollector (new OffsetCollector (*sampler, c.collectorOffset));
+
+        auto e = noteOn (60, id);
+        e.setStartOffset ((uint16_t) c.eventOffset);
+        const auto out = render ({ e });
+
+        EXPECT_NEAR (out.getSample (0, 0), rampValue (c.expectedStart), 1.0e-6f) << c.eventOffset << " " << c.collectorOffset;
+
+        render ({ noteOff (60, id++) });
+        render();
+    }
+
+    sampler->setSoundCollector (nullptr);
+}
+
 TEST_F (SamplerVoiceTest, VelocityCrossfadesFadeTheEdgesOfTheVelocityRange)
 {
     struct Case { int upper, lower, loVel, hiVel, velocity; float expectedGain; };

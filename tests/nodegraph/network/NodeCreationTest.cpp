@@ -211,6 +211,38 @@ TEST (NodeCreation, AnIdThatANodeHasReturnsThatNodeUnlessCreationIsForced)
     EXPECT_EQ (forcedTree["ID"].toString(), "gain1") << "a forced node gets a free id";
 }
 
+TEST (NodeCreation, ANodeHolderCollectsTheCreatedNodesWithTheirIds)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (parseNetwork (R"(<Network ID="net"><Node ID="net" FactoryPath="container.chain">
+                                           <Nodes><Node ID="gain" FactoryPath="core.gain"/></Nodes></Node></Network>)"), nullptr);
+    const auto before = nodeIds (network);
+
+    struct Preview : public NodeBase::Holder {} preview;
+
+    {
+        const DspNetwork::ScopedNodeHolder current (network, &preview);
+
+        // The same id as a node of the network: the holder's node keeps it.
+        auto tree = parseNetwork (R"(<Node ID="gain" FactoryPath="container.chain">
+                                       <Nodes><Node ID="inner" FactoryPath="math.mul"/></Nodes></Node>)");
+        auto* created = network.createFromValueTree (false, tree, true);
+        ASSERT_NE (created, nullptr);
+        EXPECT_EQ (tree["ID"].toString(), "gain");
+
+        ASSERT_EQ (preview.getNodeList().size(), 2);
+        EXPECT_TRUE (preview.getNodeList().contains (created));
+        EXPECT_EQ (network.getNodeWithId ("inner"), preview.getNodeList()[0]);
+        EXPECT_EQ (network.getNodeWithId ("gain"), created);
+    }
+
+    // The network's own list did not change, and its nodes are found again.
+    EXPECT_EQ (network.getCurrentNodeHolder(), nullptr);
+    EXPECT_EQ (nodeIds (network), before);
+    EXPECT_EQ (network.getNodeWithId ("inner"), nullptr);
+    EXPECT_NE (network.getNodeWithId ("gain"), preview.getNodeList().getLast());
+}
+
 TEST (NodeIds, FreeIdsFollowTheTrailingNumber)
 {
     NodePropertyRegistry::ScopedReference registry;

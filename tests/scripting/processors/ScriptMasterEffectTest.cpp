@@ -282,4 +282,24 @@ TEST_F (ScriptMasterEffect, PrepareToPlayRunsWithTheAudioValues)
     EXPECT_EQ ((int) get (*fx, "preparedBlock"), 64);
 }
 
+TEST_F (ScriptMasterEffect, AnAttributeChangeTellsTheFilterDisplayThatFollowsTheEffect)
+{
+    auto& other = fx->getDispatcher().getOtherSender();
+    const auto pending = [&other]
+    {
+        return other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet ((int) Processor::CustomContentChanged);
+    };
+
+    // Without a filter display nobody is told.
+    other.flush (dispatch::dispatchAsync);
+    fx->setAttribute (0, 0.5f, dispatch::dontDispatch);
+    EXPECT_FALSE (pending());
+
+    // Once a display follows the statistics, every change of an attribute tells it.
+    ASSERT_NE (fx->getFilterStatistics(), nullptr);
+    other.flush (dispatch::dispatchAsync);
+    fx->setAttribute (0, 0.25f, dispatch::dontDispatch);
+    EXPECT_TRUE (pending());
+}
+
 } // namespace kobu::test

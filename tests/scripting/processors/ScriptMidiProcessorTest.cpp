@@ -455,4 +455,50 @@ TEST_F (ScriptProcessorTest, EventsMeetingABusyEngineGoToTheScriptThreadAndLostO
     EXPECT_EQ ((int) get ("notes.length"), cases[2].waiting + 1);
 }
 
+//==============================================================================
+TEST_F (ScriptProcessorTest, TheEditorStatesNameEachCallbackAndTheInterface)
+{
+    const char* ids[] = { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen",
+                          "onTimerOpen", "onControlOpen", "externalPopupShown" };
+
+    ASSERT_EQ (script->getNumEditorStates(), Processor::numEditorStates + (int) std::size (ids));
+
+    for (int i = 0; i < (int) std::size (ids); ++i)
+        EXPECT_EQ (script->getEditorStateId (Processor::numEditorStates + i), juce::Identifier (ids[i]));
+
+    EXPECT_TRUE (script->getEditorState ("contentShown"));
+    EXPECT_TRUE (script->getEditorState ("onInitOpen"));
+    EXPECT_FALSE (script->getEditorState ("onNoteOnOpen"));
+
+    const auto icon = script->getIconPath();
+    EXPECT_FALSE (icon.isEmpty());
+    EXPECT_FALSE (icon.getBounds().isEmpty());
+}
+
+TEST_F (ScriptProcessorTest, ASuspendedInterfaceHoldsDeferredEventsBackUntilItResumes)
+{
+    setCallback (Callback::onInit, juce::String (eventCounters) + "Synth.deferCallbacks (true);");
+    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tons++;\n}\n");
+    ASSERT_TRUE (compile().r.wasOk());
+    ASSERT_TRUE (script->isDeferred());
+
+    script->suspendStateChanged (true);
+    EXPECT_TRUE (script->isDeferredExecutionSuspended());
+    EXPECT_TRUE (script->arePanelsSuspended());
+
+    KobuEvent on (KobuEvent::Type::NoteOn, 1, 60, 100);
+    script->processKobuEvent (on);
+    script->processKobuEvent (on);
+
+    // No poll hands them on while the interface is suspended.
+    runMessageLoopFor (100);
+    EXPECT_EQ (script->getNumDeferredEvents(), 2);
+
+    script->suspendStateChanged (false);
+    EXPECT_FALSE (script->arePanelsSuspended());
+    ASSERT_TRUE (runMessageLoopUntil ("the held events to be handed on", [this] { return script->getNumDeferredEvents() == 0; }));
+    waitForScriptThread();
+    EXPECT_EQ ((int) get ("ons"), 2);
+}
+
 } // namespace kobu::test

@@ -145,6 +145,42 @@ TEST_F (ScriptProcessorTest, AnExternalScriptRoundTripsWithOneCompile)
     }
 }
 
+TEST_F (ScriptProcessorTest, LoadingAnExternalScriptTellsTheViewsOfTheModule)
+{
+    embedScripts ({ { "Told.js", makeScript ("var told = 1;") } });
+
+    auto& other = script->getDispatcher().getOtherSender();
+    other.flush (dispatch::dispatchAsync);
+    ASSERT_FALSE (other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet ((int) Processor::CustomContentChanged));
+
+    script->loadExternalScript ("Told.js", false);
+    EXPECT_TRUE (other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet ((int) Processor::CustomContentChanged));
+
+    // The empty reference loads nothing and tells nobody.
+    other.flush (dispatch::dispatchAsync);
+    script->loadExternalScript ({}, false);
+    EXPECT_FALSE (other.getPendingSlots (dispatch::QueueIndex::asynchronous).isBitSet ((int) Processor::CustomContentChanged));
+}
+
+TEST_F (ScriptProcessorTest, RecompilingEverythingReloadsTheScriptOfAConnectedFile)
+{
+    embedScripts ({ { "Reloaded.js", makeScript ("var version = 1;") } });
+    script->loadExternalScript ("Reloaded.js", false);
+    ASSERT_TRUE (compile().r.wasOk());
+    ASSERT_EQ ((int) get ("version"), 1);
+
+    // The file's text changed since; an inline script compiles what it has.
+    embedScripts ({ { "Reloaded.js", makeScript ("var version = 2;") } });
+    auto* inlineScript = addScriptProcessor ("Inline");
+    setCallback (0, "var version = 7;", inlineScript);
+
+    mc.recompileAllScriptProcessors();
+    dispatchPendingMessages();
+
+    EXPECT_EQ ((int) get ("version"), 2);
+    EXPECT_EQ ((int) get ("version", inlineScript), 7);
+}
+
 TEST_F (ScriptProcessorTest, DamagedCompressedScriptsDecodeToNothing)
 {
     const juce::String texts[] = { "-1.abc", "3000000000.abc", "12.", "4.!!!!", ".abcd", "5.AAAAAAAA", "" };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/midi/MidiPlayer.h"
+#include "ui/laf/PathFactory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +27,17 @@ public:
         itemColour2Id = (int) 0xff123534,
         itemColour3Id = (int) 0xff123535,
         textColourId = (int) 0xff123536
+    };
+
+    /** The icons of the transport buttons of MIDI player interfaces ("MIDI Transport"):
+        "start" a triangle, "stop" a square, "record" a circle (names as slugs), in a unit
+        square; any other name an empty path.
+    */
+    class TransportPaths : public PathFactory
+    {
+    public:
+        juce::String getId() const override             { return "MIDI Transport"; }
+        juce::Path createPath (const juce::String& name) const override;
     };
 
     /** Registers with the player (null: no player). The current sequence is not sent. */

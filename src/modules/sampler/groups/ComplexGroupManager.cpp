@@ -977,6 +977,25 @@ int ComplexGroupManager::getVoiceStartOffset (const KobuEvent& e, const SynthSou
     return offset;
 }
 
+int ComplexGroupManager::getVoiceStartOffset (const ModulatorSynthVoice& voice)
+{
+    auto* sound = dynamic_cast<ModulatorSamplerSound*> (voice.getCurrentlyPlayingSound().get());
+
+    if (sound == nullptr)
+        return 0;
+
+    // The rate is known once the sample is preloaded; the audio thread never reads a file.
+    double rate = -1.0;
+
+    if (auto* first = sound->getReferenceToSound (0))
+        rate = first->getKnownSampleRate();
+
+    if (! (rate > 0.0))
+        rate = sampler != nullptr ? sampler->getSampleRate() : 44100.0;
+
+    return getVoiceStartOffset (voice.getCurrentEvent(), *sound, (int) rate);
+}
+
 bool ComplexGroupManager::applyGainModulation (const KobuEvent& e, int voiceIndex, float* gainValues, int startIndex, int numValues,
                                                std::uint64_t bitmask, bool isFirstBlock)
 {

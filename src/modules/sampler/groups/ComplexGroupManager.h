@@ -334,6 +334,11 @@ public:
     */
     int getVoiceStartOffset (const KobuEvent& e, const SynthSoundWithBitmask& sound, int sampleRate) KOBU_NONBLOCKING;
 
+    /** The same for a starting voice: its start event and its sound, at the sample rate of
+        the sound's first microphone (the sampler's rate while that is not known yet).
+    */
+    int getVoiceStartOffset (const ModulatorSynthVoice& voice) KOBU_NONBLOCKING override;
+
     /** Lets every gain layer modulate a voice's control-rate gain (filled with 1.0 by the
         voice); true when any of them changed it.
     */

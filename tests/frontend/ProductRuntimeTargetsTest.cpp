@@ -1,0 +1,123 @@
+// Compiled networks that follow runtime sources, in the product's module tree as the host
+// plays it: a network with a global cable node in one of the nine effect slots plays what a
+// test sends through the instance's cable, and a network with a pitch pickup in an effect slot
+// of the product's sampler follows the sampler's pitch chain as the host's pitch wheel moves.
+
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/FrontendProcessor.h"
+#include "modules/modulators/PitchwheelModulator.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "networks/hosts/HardcodedNetworkEffects.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+
+#include "../networks/hosts/RuntimeTargetNetworks.h"
+#include "FrontendTestHelpers.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace kobu::test
+{
+
+class ProductRuntimeTargets : public ::testing::Test
+{
+protected:
+    using GlobalRoutingManager = vantra::routing::GlobalRoutingManager;
+
+    void SetUp() override
+    {
+        fp = makeProductProcessor();
+        fp->prepareToPlay (48000.0, blockSize);
+        midi.ensureSize (4096);
+    }
+
+    void TearDown() override
+    {
+        fp.reset();
+        dispatchPendingMessages();
+    }
+
+    template <typename T>
+    T* find (const juce::String& id)
+    {
+        return dynamic_cast<T*> (ProcessorHelpers::getFirstProcessorWithId (fp->getRootChain(), id));
+    }
+
+    /** Renders a few blocks (with the message in the first) and returns the last left sample. */
+    float play (const juce::MidiMessage& first = {})
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int i = 0; i < 8; ++i)
+        {
+            midi.clear();
+
+            if (i == 0 && first.getRawDataSize() > 0)
+                midi.addEvent (first, 0);
+
+            buffer.clear();
+            fp->processBlock (buffer, midi);
+        }
+
+        return buffer.getSample (0, blockSize - 1);
+    }
+
+    static constexpr int blockSize = 512;
+    std::unique_ptr<FrontendProcessor> fp;
+    juce::MidiBuffer midi;
+};
+
+TEST_F (ProductRuntimeTargets, AnEffectSlotsNetworkPlaysTheValuesSentThroughTheCable)
+{
+    auto* slot = find<HardcodedMasterFX> ("Effect Slot 3");
+    ASSERT_NE (slot, nullptr);
+    slot->setNetworkFactory (std::make_unique<runtimenets::Factory>());
+
+    auto manager = GlobalRoutingManager::getOrCreate (*fp);
+    auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (manager->getSlotBase (runtimenets::cableId, GlobalRoutingManager::SlotType::Cable).get());
+    ASSERT_NE (cable, nullptr);
+
+    ASSERT_TRUE (slot->setEffect ("Cable", false));
+
+    cable->sendValue (nullptr, 0.25);
+    const auto quarter = play();
+    cable->sendValue (nullptr, 0.5);
+    const auto half = play();
+    cable->sendValue (nullptr, 0.0);
+    const auto none = play();
+
+    EXPECT_GT (quarter, 0.01f);
+    EXPECT_NEAR (half / quarter, 2.0f, 1.0e-3f) << "the product's chain after the slots is linear";
+    EXPECT_NEAR (none, 0.0f, 1.0e-6f);
+}
+
+TEST_F (ProductRuntimeTargets, ANetworkInTheSamplersEffectsFollowsThePitchChainAsTheWheelMoves)
+{
+    auto* sampler = find<ModulatorSampler> ("Sampler");
+    ASSERT_NE (sampler, nullptr);
+
+    auto* wheel = new PitchwheelModulator (fp.get(), "Wheel", Modulation::Pitch);
+    sampler->getPitchChain()->getHandler()->add (wheel, nullptr);
+    wheel->setAttribute (PitchwheelModulator::SmoothTime, 0.0f, dispatch::dontDispatch);
+    wheel->setIntensity (1.0f);
+
+    auto* pitchSlot = new HardcodedMasterFX (fp.get(), "Pitch Slot");
+    sampler->getEffectChain()->getHandler()->add (pitchSlot, nullptr);
+    pitchSlot->setNetworkFactory (std::make_unique<runtimenets::Factory>());
+    fp->prepareToPlay (48000.0, blockSize);
+
+    ASSERT_TRUE (pitchSlot->setEffect ("Pitch", false));
+
+    const auto centre = play (juce::MidiMessage::pitchWheel (1, 8192));
+    const auto up = play (juce::MidiMessage::pitchWheel (1, 16383));
+    const auto down = play (juce::MidiMessage::pitchWheel (1, 0));
+
+    EXPECT_GT (centre, 0.01f);
+    EXPECT_NEAR (up / centre, 2.0f, 2.0e-3f) << "an octave up";
+    EXPECT_NEAR (down / centre, 0.5f, 1.0e-3f) << "an octave down";
+}
+
+} // namespace kobu::test
