@@ -49,7 +49,8 @@ function(kobu_use_patched_plugin_client wrapper_target format file patch_name)
 endfunction()
 
 # The plug-in's VST3 wrapper target compiles juce_VST3_Wrapper.cpp with the size check of its
-# saved state's private-data trailer (patches/juce_VST3_Wrapper.patch).
+# saved state's private-data trailer, and with the editor made, rescaled and deleted on the
+# plug-in's message thread (patches/juce_VST3_Wrapper.patch).
 function(kobu_use_patched_vst3_wrapper wrapper_target)
     kobu_use_patched_plugin_client(${wrapper_target} VST3 VST3/juce_VST3_Wrapper.cpp juce_VST3_Wrapper.patch)
 endfunction()

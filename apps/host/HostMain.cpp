@@ -3,9 +3,12 @@
 //   quillmere-host --plugin <bundle.vst3|bundle.lv2> [options]      (--help lists them)
 //
 // Several rates or block sizes render once for each pair, each with a fresh instance. Prints
-// one line of JSON for each render that describes the plug-in and what it rendered.
+// one line of JSON for each render that describes the plug-in and what it rendered. With
+// --editor it opens the plug-in's editor in a window instead, as a DAW does, while another
+// thread renders (EditorSession).
 
 #include "CrashReport.h"
+#include "EditorSession.h"
 #include "Lv2StateCheck.h"
 #include "MissingSamplesReport.h"
 #include "OfflineSession.h"
@@ -14,11 +17,13 @@
 
 #include "../common/CommandLine.h"
 #include "../common/RenderFileNames.h"
+#include "../common/WindowManagerAtoms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 namespace quillmere::host
@@ -43,6 +48,9 @@ namespace
         { "--set", "<Name=value>", "sets a parameter after the states, before the render", true },
         { "--info", "", "describes the plug-in and its parameters without rendering" },
         { "--require-samples", "", "makes a render without the plug-in's samples an error" },
+        { "--editor", "", "opens the plug-in's editor in a window, as a DAW does, instead of a render" },
+        { "--editor-seconds", "<seconds>", "how long the editor stays open, 0 to 3600 (default 5)" },
+        { "--screenshot", "<out.png>", "writes the editor's window as a PNG file before it closes" },
     };
 
     juce::String getHelp (const kobu::tool::CommandLine& line)
@@ -52,7 +60,8 @@ namespace
                "Loads a VST3 or LV2 plug-in the way a DAW does, plays MIDI through it and writes what it\n"
                "renders to a WAV file. Prints one line of JSON for each render; a list of rates or block\n"
                "sizes renders once for each, with a fresh instance (out.wav becomes out-44100-64.wav ...).\n"
-               "When the plug-in reports missing samples, says so on stderr.\n"
+               "When the plug-in reports missing samples, says so on stderr. With --editor it opens the\n"
+               "plug-in's editor in a window of its own instead, as a DAW does, while it renders.\n"
                "\n"
                "options:\n"
              + line.describeOptions();
@@ -339,6 +348,70 @@ namespace
         return allRestored;
     }
 
+    /** Renders one block of silence, without MIDI, through the instance. */
+    void renderSilentBlock (juce::AudioPluginInstance& plugin, double rate, int blockSize)
+    {
+        plugin.enableAllBuses();
+        plugin.setRateAndBufferSizeDetails (rate, blockSize);
+        plugin.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> block (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        block.clear();
+        plugin.processBlock (block, midi);
+        plugin.releaseResources();
+    }
+
+    /** The options of --editor: --editor-seconds (5) and --screenshot. */
+    juce::Result parseEditorOptions (const kobu::tool::CommandLine& a, EditorSession::Options& options)
+    {
+        const auto secondsText = a.get ("--editor-seconds", "5").trim();
+        options.seconds = secondsText.getDoubleValue();
+
+        if (secondsText.isEmpty() || ! secondsText.containsOnly ("0123456789.") || ! (options.seconds <= maxTailSeconds))
+            return juce::Result::fail ("--editor-seconds takes the seconds the editor stays open, from 0 to " + juce::String (maxTailSeconds));
+
+        if (a.has ("--screenshot"))
+        {
+            if (a.get ("--screenshot").isEmpty())
+                return juce::Result::fail ("--screenshot takes the PNG file to write");
+
+            options.screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (a.get ("--screenshot"));
+        }
+
+        return juce::Result::ok();
+    }
+
+    /** --editor: opens the instance's editor in a window, renders meanwhile and writes the
+        screenshot, if asked; adds what it did to the summary.
+    */
+    juce::Result openEditor (juce::AudioPluginInstance& plugin, EditorSession::Options options, double rate, int blockSize,
+                             juce::DynamicObject& summary)
+    {
+        options.sampleRate = rate;
+        options.blockSize = blockSize;
+        EditorSession::Report report;
+
+        if (auto r = EditorSession (plugin, options).run (report); r.failed())
+            return r;
+
+        auto* editor = new juce::DynamicObject();
+        editor->setProperty ("width", report.editorWidth);
+        editor->setProperty ("height", report.editorHeight);
+        editor->setProperty ("closedByUser", report.closedByUser);
+        summary.setProperty ("editor", juce::var (editor));
+        summary.setProperty ("sampleRate", rate);
+        summary.setProperty ("blocksRendered", report.blocksRendered);
+
+        if (options.screenshot != juce::File())
+        {
+            summary.setProperty ("screenshot", options.screenshot.getFullPathName());
+            summary.setProperty ("screenshotSettled", report.screenshotSettled);
+        }
+
+        return juce::Result::ok();
+    }
+
     int run (const kobu::tool::CommandLine& a)
     {
         auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -392,6 +465,15 @@ namespace
             options.bypassSeconds = { from, to };
         }
 
+        EditorSession::Options editorOptions;
+
+        if (! a.has ("--editor") && (a.has ("--editor-seconds") || a.has ("--screenshot")))
+            return fail ("--editor-seconds and --screenshot go with --editor");
+
+        if (a.has ("--editor"))
+            if (auto r = parseEditorOptions (a, editorOptions); r.failed())
+                return fail (r.getErrorMessage());
+
         const auto severalRenders = rates.size() * blockPlans.size() > 1;
 
         if (severalRenders && a.has ("--state-out"))
@@ -443,10 +525,23 @@ namespace
 
                 statesRestored = restoreStates (*plugin, stateFiles, bundle.hasFileExtension ("lv2")) && statesRestored;
 
+                // An LV2 host and its plug-in hand parameter values to each other only while the
+                // plug-in renders: the host learns what the plug-in reports (the values of a
+                // restored state), the plug-in what the host set. Without a render (--info), a
+                // block of silence after the states and one after the settings do that, before
+                // the parameters are described or the state is saved.
+                const auto exchangeLv2Values = a.has ("--info") && bundle.hasFileExtension ("lv2");
+
+                if (exchangeLv2Values && ! stateFiles.isEmpty())
+                    renderSilentBlock (*plugin, rate, maxBlock);
+
                 // The settings come after the states, before anything renders.
                 for (auto& setting : a.getAll ("--set"))
                     if (auto r = applySetting (*plugin, setting); r.failed())
                         return fail (r.getErrorMessage());
+
+                if (exchangeLv2Values && a.has ("--set"))
+                    renderSilentBlock (*plugin, rate, maxBlock);
 
                 auto* summary = new juce::DynamicObject();
                 juce::var summaryVar (summary);
@@ -456,6 +551,20 @@ namespace
                 summary->setProperty ("outputBuses", describeBuses (*plugin, false));
                 summary->setProperty ("acceptsMidi", plugin->acceptsMidi());
                 summary->setProperty ("producesMidi", plugin->producesMidi());
+
+                // The editor opens on the first rate and block size, with the states and
+                // settings applied, instead of a render.
+                if (a.has ("--editor"))
+                {
+                    const auto r = openEditor (*plugin, editorOptions, rate, maxBlock, *summary);
+                    plugin.reset();
+
+                    if (r.failed())
+                        return fail (r.getErrorMessage());
+
+                    std::cout << juce::JSON::toString (summaryVar, true) << std::endl;
+                    return statesRestored ? 0 : 1;
+                }
 
                 if (a.has ("--info"))
                     summary->setProperty ("parameters", describeParameters (*plugin));
@@ -524,6 +633,13 @@ namespace
 int main (int argc, char* argv[])
 {
     quillmere::host::installCrashReport();
+
+    // A window of the host's own on a bare X server (see WindowManagerAtoms.h), made before
+    // JUCE opens the display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "--editor") == 0)
+            kobu::tool::internWindowManagerAtoms();
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;

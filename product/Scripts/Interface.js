@@ -70,9 +70,10 @@ inline function toKnobValue(p, x)
     return proportion;
 }
 
-// The units of the networks' parameters whose values are not proportions.
+// The units of the networks' parameters whose values are not proportions. The Gate's "Rel2" is
+// a proportion that the network maps onto its release time itself.
 const var parameterUnits = { "LPFreq": " Hz", "Rate": " Hz", "RateTrue": " Hz", "Wobble": " Hz",
-                             "FadeTime": " ms", "Rel2": " ms" };
+                             "FadeTime": " ms" };
 
 // A knob's value popup shows its parameter's own value: a tempo's note value, a number with
 // its unit, a proportion as it is.

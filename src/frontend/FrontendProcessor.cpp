@@ -72,23 +72,21 @@ namespace frontendHostStateHelpers
 namespace hostCallHelpers
 {
     /** Runs one step of a host call. Nothing may leave a host call: whatever the step throws
-        stays here and is shown in the console as an error of the root chain, and the call
-        goes on with what the step left.
+        stays here and is reported (see FrontendProcessor::reportHostCallFailure()), and the
+        call goes on with what the step left. Returns the error, or an empty text when the
+        step ran through.
 
         On a wrapper's own thread that holds the message manager's lock, the modules defer
         what the lock order refuses that thread to the sample-loading thread; those calls wait
         until the step is over, so that they never rebuild what the step is still working on.
     */
     template <typename Step>
-    static void runGuarded (MainController& mc, const char* what, Step&& step)
+    static juce::String runGuarded (FrontendProcessor& fp, const char* what, Step&& step)
     {
-        const SampleManager::ScopedDeferredCallHold hold (mc.getSampleManager(),
+        const SampleManager::ScopedDeferredCallHold hold (fp.getSampleManager(),
                                                           EngineLocks::holdsMessageManagerLockOffMessageThread());
 
-        const auto report = [&mc, what] (const juce::String& text)
-        {
-            mc.getConsoleHandler().addConsoleMessage (juce::String (what) + ": " + text, CodeHandler::Error, mc.getMainSynthChain());
-        };
+        juce::String error;
 
         try
         {
@@ -96,20 +94,25 @@ namespace hostCallHelpers
         }
         catch (const LockHelpers::BadLockException& e)
         {
-            report (e.getErrorMessage());
+            error = e.getErrorMessage();
         }
-        catch (const juce::String& error)
+        catch (const juce::String& text)
         {
-            report (error);
+            error = text;
         }
         catch (const std::exception& e)
         {
-            report (e.what());
+            error = e.what();
         }
         catch (...)
         {
-            report ("unknown error");
+            error = "unknown error";
         }
+
+        if (error.isNotEmpty())
+            fp.reportHostCallFailure (what, error);
+
+        return error;
     }
 } // namespace hostCallHelpers
 
@@ -284,8 +287,12 @@ void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, j
 //==============================================================================
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::MemoryOutputStream output (destData, false);
-    createHostState().writeToStream (output);
+    runHostCallStep ("Saving the host's state", [this, &destData]
+    {
+        const auto state = createHostState();
+        juce::MemoryOutputStream output (destData, false);
+        state.writeToStream (output);
+    });
 }
 
 void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -323,6 +330,10 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         // may be busy with the instance elsewhere).
         setHostNotificationsEnabled (false);
 
+        // What the host set before and the script thread has not applied yet belongs to the
+        // state that is replaced now: applied after the restore, it would undo it.
+        discardPendingHostValues();
+
         // Nothing may leave a host call; whatever part threw keeps what it had.
         hostCallHelpers::runGuarded (*this, "Restoring the host's state", [this, &state] { restoreHostState (state); });
 
@@ -331,6 +342,13 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
                 kp->takeValueAsKnownToHost();
 
         setHostNotificationsEnabled (true);
+
+        // An LV2 host reads no parameter back after a restore: it knows the values that the
+        // plug-in reports, which the wrapper sends it with the next block. Every restored
+        // value is reported (to the listeners only, never through the host's own setter).
+        if (wrapperType == wrapperType_LV2)
+            for (auto* p : getParameters())
+                p->sendValueChangedMessageToListeners (p->getValue());
     }
 
     if (resumeTimers)
@@ -340,6 +358,40 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     killState.setStateRestore (wasRestoring);
+}
+
+void FrontendProcessor::discardPendingHostValues()
+{
+    const auto discard = [this]
+    {
+        for (auto* p : getParameters())
+            if (auto* kp = dynamic_cast<KobuPluginParameterBase*> (p))
+                kp->discardPendingHostValue();
+    };
+
+    // The script thread applies the waiting values under the script lock: under it, each is
+    // either applied before the restore (which then replaces it) or never.
+    try
+    {
+        const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
+        discard();
+    }
+    catch (const LockHelpers::BadLockException&)
+    {
+        discard();
+    }
+}
+
+void FrontendProcessor::reportHostCallFailure (const juce::String& what, const juce::String& error)
+{
+    const auto text = what + ": " + error;
+    getConsoleHandler().addConsoleMessage (text, CodeHandler::Error, getMainSynthChain());
+    getDebugLogger().logMessage (text);
+}
+
+juce::String FrontendProcessor::runHostCallStep (const char* what, const std::function<void()>& step)
+{
+    return hostCallHelpers::runGuarded (*this, what, step);
 }
 
 juce::File FrontendProcessor::getHostStateUserPresetFolder()

@@ -11,6 +11,7 @@
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kobu
@@ -188,6 +189,19 @@ public:
     /** The number of host callbacks that are inside the engine right now. */
     int getNumActiveHostCallbacks() const noexcept      { return activeHostCallbacks.load(); }
 
+    //==============================================================================
+    // Failures inside a host's calls: none leaves the call
+
+    /** Runs a step of a call from the host; whatever it throws is caught and reported.
+        Returns the error, or an empty text when the step ran through.
+    */
+    juce::String runHostCallStep (const char* what, const std::function<void()>& step);
+
+    /** Reports a failure inside a host's call, which goes on without the failing part: an
+        error of the root chain in the console ("what: error") and a message of the debug log.
+    */
+    void reportHostCallFailure (const juce::String& what, const juce::String& error);
+
 protected:
     juce::AudioProcessor* getHostProcessor() noexcept override { return this; }
     void setHostProcessingSuspended (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
@@ -243,6 +257,9 @@ private:
 
     /** The user preset folder of the current expansion, or of the project. */
     juce::File getHostStateUserPresetFolder();
+
+    /** Forgets the host values that wait for the script thread (before a restore). */
+    void discardPendingHostValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };

@@ -51,6 +51,11 @@ public:
     /** Stops listening to the value source; nothing calls the parameter afterwards. */
     virtual void disconnect()                               {}
 
+    /** Forgets a value that the host set and that waits to be applied, if any (a state that
+        is restored replaces it). Called under the script lock.
+    */
+    virtual void discardPendingHostValue()                  {}
+
     /** The callback of valueListener: normalises the value and, when it changed and the host
         may be told, tells it (at once on the message thread, else asynchronously).
     */

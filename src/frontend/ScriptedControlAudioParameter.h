@@ -42,7 +42,8 @@ class Processor;
     where its control callback runs; so it is on any thread that may be an audio thread while
     the audio runs. On the message thread and the script thread, and on the host's other
     threads before it renders, the value is applied at once, and the control callback runs as
-    the interface's own changes run it.
+    the interface's own changes run it. A state that the host restores before the script
+    thread applied a waiting value replaces it (see discardPendingHostValue()).
 */
 class ScriptedControlAudioParameter : public juce::AudioProcessorParameterWithID,
                                       public KobuPluginParameterBase
@@ -119,6 +120,9 @@ public:
 
     /** True while a value that the host set waits for the script thread. */
     bool hasPendingHostValue() const noexcept               { return pendingHostValue.load(); }
+
+    /** The waiting value is not applied, and getValue() reads the component's again. */
+    void discardPendingHostValue() override                 { pendingHostValue.store (false); }
 
     /** Gives the component the value that the host set last, if it is still waiting. */
     void applyPendingHostValue();

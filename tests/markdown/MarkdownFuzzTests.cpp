@@ -7,6 +7,7 @@
 
 #include "markdown/MarkdownDataFile.h"
 #include "markdown/ui/MarkdownRenderer.h"
+#include "resources/images/ImageDecoder.h"
 #include "resources/zstd/ZCompressor.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,21 @@ namespace markdownFuzzTests
             0xff, 0xff, 0xff, 0, 0, 0,
             0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0,
             2, 2, 0x44, 0x01, 0, 0x3b };
+        return { bytes, sizeof (bytes) };
+    }
+
+    /** A 3 x 2 GIF of three frames: the whole canvas, a part with a transparent colour that is
+        cleared afterwards, and one pixel whose canvas is restored afterwards.
+    */
+    juce::MemoryBlock animatedGif()
+    {
+        static const unsigned char bytes[] = {
+            0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00,
+            0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x04, 0x0a, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+            0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x05, 0x04, 0x41, 0x10, 0x04, 0x51, 0x00, 0x21, 0xf9, 0x04,
+            0x09, 0x05, 0x00, 0x03, 0x00, 0x2c, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x04, 0x0c,
+            0xc3, 0x30, 0x05, 0x00, 0x21, 0xf9, 0x04, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x01, 0x00, 0x01,
+            0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x5c, 0x01, 0x00, 0x3b };
         return { bytes, sizeof (bytes) };
     }
 } // namespace markdownFuzzTests
@@ -175,7 +191,13 @@ TEST (MarkdownFuzz, DamagedImages)
 {
     using namespace markdownFuzzTests;
 
-    for (auto data : { encodedPicture (juce::PNGImageFormat()), encodedPicture (juce::JPEGImageFormat()), smallGif() })
+    // The animation is whole before it is damaged.
+    juce::Array<ImageDecoder::GifFrame> frames;
+    const auto animation = animatedGif();
+    ASSERT_TRUE (ImageDecoder::decodeGifFrames (animation.getData(), animation.getSize(), frames, 1024).wasOk());
+    EXPECT_EQ (frames.size(), 3);
+
+    for (auto data : { encodedPicture (juce::PNGImageFormat()), encodedPicture (juce::JPEGImageFormat()), smallGif(), animatedGif() })
     {
         const auto* bytes = static_cast<const std::uint8_t*> (data.getData());
         const auto size = data.getSize();

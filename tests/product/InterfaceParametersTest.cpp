@@ -187,6 +187,7 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
         { "Effect1Param2", 0.5, " ms" },       // the Wobble's fade time
         { "Effect1Param3", 1.0, "20.0 Hz" },   // the Wobble's rate
         { "Effect3Param1", 0.25, "0.25" },     // the Reverb's mix, a proportion
+        { "Effect6Param4", 0.5, "0.50" },      // the Gate's release, a proportion of its range
     };
 
     for (const auto& p : popups)

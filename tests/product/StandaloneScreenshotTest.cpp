@@ -6,9 +6,10 @@
 // keeps the window as build/screenshots/standalone-window.png and standalone-preset-<n>.png.
 // The application runs on an X server of the test's own, which no other test's window shares.
 
-#include "support/XWindowCapture.h"
+#include "../../apps/common/XWindowCapture.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
+#include "support/PrivateXServer.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
 
@@ -39,121 +40,8 @@ extern char** environ;
 
 namespace kobu::test::standaloneShot
 {
-    /** A program started with this process's environment and a few settings changed, ended
-        (by its process id) when the object goes.
-    */
-    class StandaloneChildProcess
-    {
-    public:
-        StandaloneChildProcess (const std::vector<std::string>& command, const std::vector<std::string>& settings)
-        {
-            std::vector<std::string> env;
-
-            for (char** e = environ; *e != nullptr; ++e)
-            {
-                const juce::String entry (*e);
-                bool replaced = false;
-
-                for (const auto& s : settings)
-                    replaced = replaced || entry.startsWith (juce::String (s).upToFirstOccurrenceOf ("=", true, false));
-
-                if (! replaced)
-                    env.push_back (*e);
-            }
-
-            env.insert (env.end(), settings.begin(), settings.end());
-
-            std::vector<char*> envp, argv;
-
-            for (auto& e : env)
-                envp.push_back (e.data());
-
-            arguments = command;
-
-            for (auto& a : arguments)
-                argv.push_back (a.data());
-
-            envp.push_back (nullptr);
-            argv.push_back (nullptr);
-            started = posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
-        }
-
-        ~StandaloneChildProcess()
-        {
-            if (! started)
-                return;
-
-            kill (pid, SIGTERM);
-            int status = 0;
-
-            while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
-            {
-            }
-        }
-
-        /** Whether the process still runs (it did not end at start-up). */
-        bool isRunning() const
-        {
-            int status = 0;
-            return started && waitpid (pid, &status, WNOHANG) == 0;
-        }
-
-        bool started = false;
-        pid_t pid = 0;
-
-    private:
-        std::vector<std::string> arguments;
-    };
-
-    /** An X server of the test's own (Xvfb), so that no other test's window covers the
-        application's or takes its clicks; empty name when it could not be started.
-    */
-    struct StandalonePrivateDisplay
-    {
-        StandalonePrivateDisplay()
-        {
-            int fds[2];
-
-            if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || pipe (fds) != 0)
-                return;
-
-            // The server writes its display number into the pipe once it listens.
-            fcntl (fds[0], F_SETFD, FD_CLOEXEC);
-            server = std::make_unique<StandaloneChildProcess> (
-                std::vector<std::string> { "/usr/bin/Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", "1280x1024x24",
-                                           "-nolisten", "tcp", "-noreset" },
-                std::vector<std::string> {});
-            close (fds[1]);
-
-            std::string number;
-            const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
-
-            while (server->started && number.find ('\n') == std::string::npos && juce::Time::getMillisecondCounterHiRes() < deadline)
-            {
-                pollfd p { fds[0], POLLIN, 0 };
-
-                if (poll (&p, 1, 1000) > 0)
-                {
-                    char c = 0;
-
-                    if (read (fds[0], &c, 1) != 1)
-                        break;
-
-                    number += c;
-                }
-            }
-
-            close (fds[0]);
-
-            const auto digits = juce::String (number).trim();
-
-            if (number.find ('\n') != std::string::npos && digits.containsOnly ("0123456789") && digits.isNotEmpty())
-                name = (":" + digits).toStdString();
-        }
-
-        std::unique_ptr<StandaloneChildProcess> server;
-        std::string name;
-    };
+    using StandaloneChildProcess = kobu::test::ChildProgram;
+    using StandalonePrivateDisplay = kobu::test::PrivateXServer;
 
     /** Xlib's own handler ends the process on an X error (a window read while it is still
         being mapped, say): the test counts them instead, and reads the window again.
@@ -295,7 +183,7 @@ protected:
     /** Reads the window and the editor's area in it; false while it is not the editor's size yet. */
     bool capture()
     {
-        shot = captureXWindow (display.get(), window);
+        shot = kobu::tool::captureXWindow (display.get(), window);
 
         if (shot.getWidth() < 900 || shot.getHeight() <= 600)
             return false;

@@ -2,7 +2,7 @@
 // whole run, with the process's temporary folder (TMPDIR) inside it, and JUCE's message
 // manager exists, as the framework expects.
 
-#include "support/WindowManagerAtoms.h"
+#include "../../apps/common/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ int main (int argc, char** argv)
     unsetenv ("XDG_DATA_HOME");
 
     int result = 0;
-    kobu::test::internWindowManagerAtoms();
+    kobu::tool::internWindowManagerAtoms();
 
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -365,6 +365,11 @@ void MidiPlayer::clearSequences (bool notify)
     // The audio thread holds no reference of its own: the last references go here, on this
     // thread, after the lock (a message still pending would announce a sequence that is gone).
     updater.cancel();
+
+    // The own history holds edits of sequences that are gone.
+    if (ownUndoManager != nullptr && undoManager == ownUndoManager.get())
+        ownUndoManager->clearUndoHistory();
+
     released.clear();
     fileReferences.clear();
 
@@ -1152,10 +1157,24 @@ void MidiPlayer::applyEventListEdit (const juce::Array<KobuEvent>& events, KobuM
         action->oldSignature = seq->signature;
     }
 
+    // Each edit is a step of its own: an undo takes back this edit and nothing before it.
     if (undoManager != nullptr)
+    {
+        undoManager->beginNewTransaction();
         undoManager->perform (action.release());
+    }
     else
+    {
         action->perform();
+    }
+}
+
+void MidiPlayer::setUndoManager (juce::UndoManager* um)
+{
+    undoManager = um;
+
+    if (um != ownUndoManager.get())
+        ownUndoManager.reset();
 }
 
 //==============================================================================

@@ -22,7 +22,7 @@ class MidiProcessorChain;
     current one. Once per block processWholeBuffer() adds the events that fall into the block;
     while it records, processKobuEvent() collects the events that pass it, and a pooled UI
     timer (the overdub updater) merges what is complete into the track on the message thread
-    as one edit (applyEventListEdit(), undoable through the undo manager when one is set). The
+    as one edit (applyEventListEdit(), one undo step of the active undo manager). The
     sequences are stored inside the module state as compressed MIDI files.
 
     Threads: the block, the tempo-listener calls and, through them, play(), record() and
@@ -213,8 +213,17 @@ public:
     /** Replaces the selected track of a sequence (-1: the current one) through an EditAction. */
     void applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex);
 
-    void setUndoManager (juce::UndoManager* um) noexcept        { undoManager = um; }
+    /** Makes that undo manager (or none) the active one, which performs the edits. A player
+        starts with an undo manager of its own; choosing another one, or none, deletes it and
+        its history for good. Message or script thread.
+    */
+    void setUndoManager (juce::UndoManager* um);
+
+    /** The active undo manager: the player's own at first; null when edits apply directly. */
     juce::UndoManager* getUndoManager() const noexcept          { return undoManager; }
+
+    /** The player's own undo manager, until another one was chosen. */
+    juce::UndoManager* getOwnUndoManager() const noexcept       { return ownUndoManager.get(); }
 
     //==============================================================================
     void addPlaybackListener (PlaybackListener* l);
@@ -356,7 +365,8 @@ private:
     std::atomic<double> playbackSpeed { 1.0 };
     std::atomic<bool> loopEnabled { true };
 
-    juce::UndoManager* undoManager = nullptr;
+    std::unique_ptr<juce::UndoManager> ownUndoManager { std::make_unique<juce::UndoManager>() };
+    juce::UndoManager* undoManager = ownUndoManager.get();
     juce::Array<PoolHelpers::Reference> fileReferences;
 
     // The last value of controller 64 played, by channel & 15, and the channels whose pedal

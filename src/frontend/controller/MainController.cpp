@@ -6,6 +6,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/LearnTarget.h"
+#include "frontend/controller/ScriptComponentSelection.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 
@@ -15,7 +16,8 @@ namespace kobu
 MainController::MainController()
     : BufferPreview (*this),
       TempoListenerRegistry (*this),
-      learnTarget (std::make_unique<LearnTarget>())
+      learnTarget (std::make_unique<LearnTarget>()),
+      scriptComponentSelection (std::make_unique<ScriptComponentSelection>())
 {
     globalUIUpdater.startTimer (PooledUIUpdater::defaultIntervalMilliseconds);
 

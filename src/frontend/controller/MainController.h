@@ -66,6 +66,7 @@ class ModuleStateManager;
 class MacroControlBroadcaster;
 class JavascriptThreadPool;
 class LearnTarget;
+class ScriptComponentSelection;
 
 /** The owner of every engine service of one plug-in instance; every module holds a plain
     pointer to it.
@@ -389,6 +390,11 @@ public:
     */
     LearnTarget& getLearnTarget() noexcept                          { return *learnTarget; }
 
+    /** The interface components that the developer selected (see ScriptComponentSelection).
+        Message thread.
+    */
+    ScriptComponentSelection& getScriptComponentSelection() noexcept { return *scriptComponentSelection; }
+
     // User presets, automation and module states (their classes live in core/presets/), and
     // the load of a stored module tree.
 
@@ -535,6 +541,7 @@ private:
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> neuralNetworks;
     std::unique_ptr<LearnTarget> learnTarget;
+    std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

@@ -4,6 +4,7 @@
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "frontend/ui/DeactiveOverlay.h"
+#include "frontend/ui/InterfaceErrorEditor.h"
 #include "complexdata/ui/ModPlotter.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
@@ -56,7 +57,24 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
       frontendProcessor (p),
       lookAndFeel (&p)
 {
+    // A part of the interface that throws while it is made (the host's thread may be one
+    // that the engine refuses its locks) leaves nothing behind: what the editor took is
+    // handed back before the exception goes on to createEditor(), which catches it.
+    try
+    {
+        buildInterface();
+    }
+    catch (...)
+    {
+        tearDown();
+        throw;
+    }
+}
+
+void FrontendProcessorEditor::buildInterface()
+{
     using namespace frontendEditorHelpers;
+    auto& p = frontendProcessor;
 
     // The interface's combo boxes are placed in their panels, the panels in the interface and
     // that in its tile after the boxes are made: each box builds its text label once, at the end.
@@ -70,6 +88,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     // The first editor resumes the interface timers.
     p.editorWasCreated();
+    countedAsOpen = true;
 
     // The editors that compiled-network nodes show (installed by the first editor only).
     FrontendHostFactory::installEditorCreators();
@@ -164,6 +183,11 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
+    tearDown();
+}
+
+void FrontendProcessorEditor::tearDown()
+{
     // The combo boxes go with the interface: none builds a label for the parents it loses.
     const KoComboBox::LabelRebuildBatch labelRebuilds;
 
@@ -184,13 +208,17 @@ FrontendProcessorEditor::~FrontendProcessorEditor()
         frontendProcessor.getLockFreeDispatcher().removePresetLoadListener (this);
 
     // The last editor suspends the interface timers half a second later.
-    frontendProcessor.editorWasDestroyed();
+    if (std::exchange (countedAsOpen, false))
+        frontendProcessor.editorWasDestroyed();
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     deactiveOverlay.reset();
-    holder->removeChildComponent (rootTile.get());
+
+    if (holder != nullptr)
+        holder->removeChildComponent (rootTile.get());
+
     rootTile.reset();
 
     loggerStrip.reset();
@@ -357,10 +385,18 @@ void FrontendProcessorEditor::setControlHighlight (ParameterControlHighlightInfo
 
 //==============================================================================
 // The processor's editor is made here, on the interface side, so that the processor itself
-// includes no interface code.
+// includes no interface code. Nothing leaves the host's call: an interface that can't be made
+// is reported, and the host gets an editor that says so (a host told that there is an editor
+// expects one).
 juce::AudioProcessorEditor* FrontendProcessor::createEditor()
 {
-    return new FrontendProcessorEditor (*this);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const auto error = runHostCallStep ("Opening the interface", [this, &editor] { editor = std::make_unique<FrontendProcessorEditor> (*this); });
+
+    if (editor == nullptr)
+        return new InterfaceErrorEditor (*this, error);
+
+    return editor.release();
 }
 
 } // namespace kobu

@@ -131,6 +131,12 @@ private:
 
     void checkSamples();
 
+    /** Makes the interface's parts and registers the editor with the processor. */
+    void buildInterface();
+
+    /** Hands back what buildInterface() took, as far as it got. */
+    void tearDown();
+
     FrontendProcessor& frontendProcessor;
     CustomFontLookAndFeel lookAndFeel;
 
@@ -144,6 +150,9 @@ private:
 
     int interfaceWidth = 0, interfaceHeight = 0;
     float scale = 1.0f;
+
+    // Whether the processor counts this editor among the open ones.
+    bool countedAsOpen = false;
 
     // While an editor exists, the script contents' desktop queries have their answers.
     juce::SharedResourcePointer<ScriptingApi::ContentDesktopQueries> desktopQueries;

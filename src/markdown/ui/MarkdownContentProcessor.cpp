@@ -17,36 +17,24 @@ MarkdownContentProcessor::~MarkdownContentProcessor()
 
 void MarkdownContentProcessor::clearResolvers()
 {
-    linkResolvers.clear();
-    imageProviders.clear();
+    // Last first, the providers before the resolvers.
+    while (! imageProviders.isEmpty())
+        imageProviders.removeLast();
+
+    while (! linkResolvers.isEmpty())
+        linkResolvers.removeLast();
 }
 
 void MarkdownContentProcessor::addLinkResolver (MarkdownParser::LinkResolver* resolver)
 {
-    std::unique_ptr<MarkdownParser::LinkResolver> owned (resolver);
-
-    if (owned == nullptr)
-        return;
-
-    for (int i = linkResolvers.size(); --i >= 0;)
-        if (linkResolvers[i]->getId() == owned->getId())
-            linkResolvers.remove (i);
-
-    linkResolvers.add (owned.release());
+    if (resolver != nullptr)
+        MarkdownParser::insertByPriority (linkResolvers, std::unique_ptr<MarkdownParser::LinkResolver> (resolver));
 }
 
 void MarkdownContentProcessor::addImageProvider (MarkdownParser::ImageProvider* provider)
 {
-    std::unique_ptr<MarkdownParser::ImageProvider> owned (provider);
-
-    if (owned == nullptr)
-        return;
-
-    for (int i = imageProviders.size(); --i >= 0;)
-        if (imageProviders[i]->getId() == owned->getId())
-            imageProviders.remove (i);
-
-    imageProviders.add (owned.release());
+    if (provider != nullptr)
+        MarkdownParser::insertByPriority (imageProviders, std::unique_ptr<MarkdownParser::ImageProvider> (provider));
 }
 
 } // namespace kobu

@@ -22,13 +22,16 @@ public:
     /** Called by the holder after it refilled the resolvers and providers. */
     virtual void resolversUpdated()                         {}
 
-    /** Deletes every resolver and provider. */
+    /** Deletes every provider and then every resolver, each list from its last entry. */
     void clearResolvers();
 
-    /** Takes ownership of a resolver, replacing one of the same kind. */
+    /** Takes ownership of a resolver and keeps the list in descending priority; among equal
+        priorities the one added later follows (MarkdownParser::insertByPriority()). Two of
+        one kind are both kept: the parser that receives copies keeps the first.
+    */
     void addLinkResolver (MarkdownParser::LinkResolver* resolver);
 
-    /** Takes ownership of a provider, replacing one of the same kind. */
+    /** Takes ownership of a provider, sorted like the resolvers. */
     void addImageProvider (MarkdownParser::ImageProvider* provider);
 
     MarkdownDatabaseHolder& getHolder() noexcept            { return holder; }

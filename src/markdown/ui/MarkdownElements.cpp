@@ -437,17 +437,21 @@ void MarkdownParser::EnumerationList::drawMarker (juce::Graphics& g, int rowInde
 MarkdownParser::CodeBlock::CodeBlock (MarkdownParser* p, int line, const juce::String& codeToShow, CodeLanguage l)
     : Element (p, line), code (codeToShow), language (l)
 {
-    lines = juce::StringArray::fromLines (code);
-    numLines = lines.size();
-    collapsed = numLines > maxLinesShownWhole;
 }
 
 MarkdownParser::CodeBlock::~CodeBlock()
 {
-    // The renderer's target may still hold the snapshot component.
-    if (snapshot != nullptr)
-        if (auto* p = snapshot->getParentComponent())
-            p->removeChildComponent (snapshot.get());
+    // The renderer's target may still hold the component.
+    if (component != nullptr)
+        if (auto* p = component->getParentComponent())
+            p->removeChildComponent (component.get());
+
+    component.reset();
+}
+
+SnapshotMarkdownCodeComponent* MarkdownParser::CodeBlock::getSnapshotComponent() const noexcept
+{
+    return dynamic_cast<SnapshotMarkdownCodeComponent*> (component.get());
 }
 
 void MarkdownParser::CodeBlock::setUseSnapshot (bool shouldUseSnapshot)
@@ -458,92 +462,121 @@ void MarkdownParser::CodeBlock::setUseSnapshot (bool shouldUseSnapshot)
     useSnapshot = shouldUseSnapshot;
     lastWidth = -1.0f;
 
-    if (! useSnapshot && snapshot != nullptr)
+    if (component != nullptr)
     {
-        if (auto* p = snapshot->getParentComponent())
-            p->removeChildComponent (snapshot.get());
+        if (auto* p = component->getParentComponent())
+            p->removeChildComponent (component.get());
 
-        snapshot.reset();
+        component.reset();
     }
+}
+
+std::unique_ptr<MarkdownCodeComponentBase> MarkdownParser::CodeBlock::createCodeComponent()
+{
+    const auto size = style().fontSize;
+    std::unique_ptr<MarkdownCodeComponentBase> c;
+
+    if (useSnapshot)
+        c = std::make_unique<SnapshotMarkdownCodeComponent> (language, code, parent, size);
+    else
+        c = std::make_unique<MarkdownCodeComponentBase> (language, code, parent, size);
+
+    c->initialiseEditor();
+    c->addChildren();
+    return c;
 }
 
 juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
 {
-    if (! useSnapshot)
-        return nullptr;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
 
-    if (snapshot == nullptr)
-        snapshot = std::make_unique<SnapshotMarkdownCodeComponent> (language, code, parent);
+    if (! lock.lockWasGained())
+        return component.get();
 
-    snapshot->setSize (juce::jmax (0, maxWidth), snapshot->getPreferredHeight());
-    return snapshot.get();
+    if (component == nullptr)
+        component = createCodeComponent();
+
+    component->setSize (juce::jmax (0, maxWidth), component->getPreferredHeight());
+    component->resized();
+    return component.get();
 }
 
 void MarkdownParser::CodeBlock::addImageLinks (juce::Array<MarkdownLink>& links)
 {
+    // Only the snapshot shows images.
     if (useSnapshot)
-        if (auto* c = dynamic_cast<SnapshotMarkdownCodeComponent*> (createComponent (800)))
-            c->addImageLinks (links);
+        if (createComponent (800) != nullptr)
+            component->addImageLinks (links);
 }
 
-int MarkdownParser::CodeBlock::getNumLinesShown() const noexcept
+void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    return collapsed ? collapsedLines : numLines;
+    if (component == nullptr || component->getParentComponent() != nullptr || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+    g.setOrigin (area.getTopLeft().toInt());
+    component->paintEntireComponent (g, false);
 }
 
 float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 {
-    if (useSnapshot)
-    {
-        createComponent ((int) width);
-        return (float) snapshot->getHeight() + 20.0f;
-    }
-
-    // The lines, 8 pixels above and below them, the bar of the collapsed block, and 20 below.
-    const auto contentHeight = (float) getNumLinesShown() * lineHeight + 16.0f + (collapsed ? 24.0f : 0.0f);
-    return contentHeight + 20.0f;
+    createComponent ((int) width);
+    return component != nullptr ? (float) component->getPreferredHeight() + 20.0f : 20.0f;
 }
 
-std::unique_ptr<juce::CodeTokeniser> MarkdownParser::CodeBlock::createTokeniser (CodeLanguage l, juce::CodeEditorComponent::ColourScheme& scheme)
+void MarkdownParser::CodeBlock::searchInContent (const juce::String& s)
 {
-    std::unique_ptr<juce::CodeTokeniser> t;
+    if (! code.contains (s))
+        return;
 
-    switch (l)
+    searchResults.clear();
+
+    // A component of its own measures the characters' places.
+    std::unique_ptr<MarkdownCodeComponentBase> measure;
+
     {
-        case Cpp:
-        {
-            t = std::make_unique<juce::CPlusPlusCodeTokeniser>();
+        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
 
-            // In the order of the tokeniser's token types.
-            const std::pair<const char*, juce::uint32> colours[] = {
-                { "Error", 0xffbb3333 }, { "Comment", 0xff77cc77 }, { "Keyword", 0xffbbbbff },
-                { "Operator", 0xffcccccc }, { "Identifier", 0xffddddff }, { "Integer", 0xffddaadd },
-                { "Float", 0xffeeaa00 }, { "String", 0xffddaaaa }, { "Bracket", 0xffffffff },
-                { "Punctuation", 0xffcccccc }, { "Preprocessor Text", 0xffcc7777 } };
+        if (! lock.lockWasGained())
+            return;
 
-            scheme = {};
-
-            for (const auto& [name, colour] : colours)
-                scheme.set (name, juce::Colour (colour));
-
-            return t;
-        }
-
-        case Javascript:
-        case JavascriptBang:
-        case JavascriptDoubleBang:
-        case FloatingTile:
-        case ScriptContent:     t = std::make_unique<JavascriptTokeniser>(); break;
-        case Xml:               t = std::make_unique<juce::XmlTokeniser>(); break;
-        case Css:               t = std::make_unique<simple_css::LanguageManager::Tokeniser>(); break;
-        case Snippet:           t = std::make_unique<SnippetTokeniser>(); break;
-        case Undefined:         return nullptr;
+        measure = createCodeComponent();
     }
 
-    if (t != nullptr)
-        scheme = t->getDefaultColourScheme();
+    auto* editor = measure->getEditor();
 
-    return t;
+    if (editor == nullptr)
+        return;
+
+    auto& document = measure->getDocument();
+
+    for (const auto& range : findMatches (code, s, true))
+    {
+        juce::Rectangle<int> bounds;
+
+        for (int i = range.getStart(); i < range.getEnd(); ++i)
+        {
+            const auto r = editor->getCharacterBounds ({ document, i });
+            bounds = i == range.getStart() ? r : bounds.getUnion (r);
+        }
+
+        searchResults.add (bounds.toFloat());
+    }
+
+    searchResults.offsetAll (0.0f, 10.0f);
+
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    measure.reset();
+}
+
+juce::String MarkdownParser::CodeBlock::generateHtml() const
+{
+    if (useSnapshot)
+        return SnapshotMarkdownCodeComponent::createSnapshotHtml (language, code);
+
+    return MarkdownCodeComponentBase::createHtml (language, code);
 }
 
 //==============================================================================
@@ -564,126 +597,6 @@ juce::CodeEditorComponent::ColourScheme MarkdownParser::SnippetTokeniser::getDef
     scheme.set ("normal", juce::Colour (0xffaaaaaa));
     scheme.set ("content", juce::Colour (0xff555555));
     return scheme;
-}
-
-const std::vector<std::vector<MarkdownParser::CodeBlock::Run>>& MarkdownParser::CodeBlock::getColouredLines()
-{
-    const auto numShown = juce::jmin (getNumLinesShown(), lines.size());
-
-    if (numLinesColoured == numShown)
-        return colouredLines;
-
-    numLinesColoured = numShown;
-    colouredLines.assign ((size_t) numShown, {});
-
-    // Lines beyond maxCharactersDrawn lie far outside any view; they are cut before anything else.
-    juce::StringArray shown;
-
-    for (int i = 0; i < numShown; ++i)
-        shown.add (lines[i].substring (0, maxCharactersDrawn));
-
-    const auto text = shown.joinIntoString ("\n");
-    juce::CodeEditorComponent::ColourScheme scheme;
-    auto tokeniser = text.length() <= maxCharactersColoured ? createTokeniser (language, scheme) : nullptr;
-
-    if (tokeniser == nullptr)
-    {
-        for (int i = 0; i < numShown; ++i)
-            colouredLines[(size_t) i].push_back ({ shown[i], style().codeColour });
-
-        return colouredLines;
-    }
-
-    juce::CodeDocument document;
-    document.replaceAllContent (text);
-    juce::CodeDocument::Iterator it (document);
-
-    while (! it.isEOF())
-    {
-        const auto start = it.toPosition();
-        auto type = tokeniser->readNextToken (it);
-        auto end = it.toPosition();
-
-        if (end.getPosition() <= start.getPosition())
-        {
-            // A tokeniser that reads nothing would never end: its character is plain text.
-            it.skip();
-            end = it.toPosition();
-            type = -1;
-        }
-
-        const auto colour = juce::isPositiveAndBelow (type, scheme.types.size()) ? scheme.types.getReference (type).colour
-                                                                                  : style().codeColour;
-
-        // A token may span lines (a block comment): one run on each of them.
-        for (auto l = start.getLineNumber(); l <= end.getLineNumber() && l < numShown; ++l)
-        {
-            const auto& line = shown.getReference (l);
-            const auto from = l == start.getLineNumber() ? start.getIndexInLine() : 0;
-            const auto to = l == end.getLineNumber() ? end.getIndexInLine() : line.length();
-            const auto piece = line.substring (from, to).removeCharacters ("\r\n");
-
-            if (piece.isNotEmpty())
-                colouredLines[(size_t) l].push_back ({ piece, colour });
-        }
-    }
-
-    return colouredLines;
-}
-
-void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    // A snapshot block's component paints the picture.
-    if (useSnapshot)
-        return;
-
-    drawHighlight (g, area);
-    area.removeFromBottom (juce::jmin (20.0f, area.getHeight()));
-
-    g.setColour (juce::Colour (0xff262626));
-    g.fillRoundedRectangle (area, 3.0f);
-    g.setColour (style().tableLineColour);
-    g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
-
-    auto text = area.reduced (10.0f, 8.0f);
-    const auto font = MarkdownLayout::getGlyphFont (getCodeFont (14.0f));
-    g.setFont (font);
-
-    for (const auto& runs : getColouredLines())
-    {
-        auto lineArea = text.removeFromTop (lineHeight);
-
-        for (const auto& run : runs)
-        {
-            if (lineArea.getWidth() <= 0.0f)
-                break;
-
-            const auto w = font.getStringWidthFloat (run.text);
-            g.setColour (run.colour);
-            g.drawText (run.text, lineArea.withWidth (w + 1.0f), juce::Justification::centredLeft, false);
-            lineArea.removeFromLeft (juce::jmin (w, lineArea.getWidth()));
-        }
-    }
-
-    if (collapsed)
-    {
-        auto bar = area.removeFromBottom (24.0f).reduced (4.0f, 2.0f);
-        g.setColour (style().codeBgColour);
-        g.fillRoundedRectangle (bar, 2.0f);
-        g.setColour (style().linkColour);
-        g.setFont (MarkdownLayout::getGlyphFont (style().font.withHeight (13.0f)));
-        g.drawText ("Expand this code", bar, juce::Justification::centred, false);
-    }
-}
-
-juce::String MarkdownParser::CodeBlock::generateHtml() const
-{
-    if (useSnapshot)
-        return SnapshotMarkdownCodeComponent::createHtml (language, language == FloatingTile ? MarkdownLink ({}, SnapshotMarkdownCodeComponent::getImageLinkText (code))
-                                                                                           : MarkdownLink());
-
-    const auto escaped = code.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;");
-    return getHtmlTag (getHtmlTag (escaped, "code").trimEnd(), "pre");
 }
 
 //==============================================================================
@@ -923,13 +836,15 @@ juce::Component* MarkdownParser::ImageElement::createComponent (int)
         return nullptr;
 
     if (gifPlayer == nullptr)
-        gifPlayer = std::make_unique<GifPlayer>();
+        gifPlayer = std::make_unique<GifPlayer> (*this);
 
     const auto w = img.isValid() && img.getWidth() >= 51 ? img.getWidth() : 50;
     const auto h = img.isValid() && img.getHeight() > 0 ? img.getHeight() + 50 : 50;
     gifPlayer->setSize (w, h);
     return gifPlayer.get();
 }
+
+MarkdownParser::ImageElement::GifPlayer::GifPlayer (ImageElement& owner) : element (owner) {}
 
 void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
 {
@@ -943,10 +858,47 @@ void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&
     }
 
     setMouseCursor (juce::MouseCursor::NormalCursor);
+    setPlaying (! playing);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::setPlaying (bool shouldPlay)
+{
+    if (shouldPlay && ! framesRead)
+    {
+        framesRead = true;
+        frames = element.parent->resolveGifFrames (element.imageURL);
+    }
+
+    playing = shouldPlay && frames.size() > 1;
+    currentFrame = 0;
+
+    if (playing)
+        startTimer (frames.getReference (0).durationMs);
+    else
+        stopTimer();
+
+    repaint();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::timerCallback()
+{
+    currentFrame = (currentFrame + 1) % frames.size();
+    startTimer (frames.getReference (currentFrame).durationMs);
+    repaint();
 }
 
 void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
 {
+    if (playing)
+    {
+        // The frame in place of the still image, at its size.
+        const auto& still = element.getImage();
+        const auto area = still.isValid() ? still.getBounds() : getLocalBounds().withTrimmedBottom (50);
+        g.setOpacity (1.0f);
+        g.drawImage (frames.getReference (currentFrame).image, area.toFloat());
+        return;
+    }
+
     const auto w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0x80808080));
 

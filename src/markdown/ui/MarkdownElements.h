@@ -100,12 +100,14 @@ protected:
     void drawMarker (juce::Graphics& g, int rowIndex, float x, float baseline) override;
 };
 
-/** Fenced code: shown whole up to 20 lines, a longer block collapsed to its first two lines
-    under "Expand this code" until it is expanded.
+/** Fenced code, shown by a component that the block makes when it is first measured: a
+    read-only code editor (MarkdownCodeComponentBase), collapsed to two lines under "Expand
+    this code" for a block of more than 20 lines until that button is clicked. The renderer
+    places the component in its target.
 
     A block can show a picture instead (setUseSnapshot()): it then makes a
-    SnapshotMarkdownCodeComponent that the renderer places in its target component, and the
-    block's own drawing, height and HTML are that component's. The parser never sets it.
+    SnapshotMarkdownCodeComponent, and the block's height and HTML are that component's. The
+    parser never sets it.
 */
 class MarkdownParser::CodeBlock : public Element
 {
@@ -113,69 +115,52 @@ public:
     CodeBlock (MarkdownParser* p, int line, const juce::String& code, CodeLanguage language);
     ~CodeBlock() override;
 
+    /** Nothing while the component sits in the renderer's target, which paints it; a
+        renderer without a target (a help text drawn into a graphics context) gets the
+        component painted into the area.
+    */
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    /** The component's preferred height at the width, and 20 below it; asked again each time,
+        so that an expanded block is measured anew.
+    */
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
+
+    /** The component (made on first use), as wide as given and as high as it prefers. Takes
+        the message-manager lock.
+    */
     juce::Component* createComponent (int maxWidth) override;
+
+    /** Marks every occurrence of the text (two characters or more) in the code, one bounding
+        rectangle each, in the component's coordinates and 10 pixels lower.
+    */
+    void searchInContent (const juce::String& s) override;
+
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override             { return code; }
     juce::String generateHtml() const override;
 
     /** Shows the block as a snapshot picture (see SnapshotMarkdownCodeComponent) instead of
-        its code; the block is measured again at its next layout. Message thread.
+        its code; the block makes its other component at its next layout. Message thread.
     */
     void setUseSnapshot (bool shouldUseSnapshot);
     bool isUsingSnapshot() const noexcept                   { return useSnapshot; }
 
+    /** The component, or null before the first measure. */
+    MarkdownCodeComponentBase* getCodeComponent() const noexcept { return component.get(); }
+
     /** The snapshot component, made at the first measure with the flag set; null otherwise. */
-    SnapshotMarkdownCodeComponent* getSnapshotComponent() const noexcept { return snapshot.get(); }
-
-    /** Blocks of more lines than this start collapsed. */
-    static constexpr int maxLinesShownWhole = 20;
-    static constexpr int collapsedLines = 2;
-    static constexpr float lineHeight = 18.0f;
-
-    /** Characters of a line beyond this lie far outside any view and are not drawn. */
-    static constexpr int maxCharactersDrawn = 2048;
-
-    /** The number of lines drawn: all of them, or two while collapsed. */
-    int getNumLinesShown() const noexcept;
-
-    /** A piece of one line in the colour of its token. */
-    struct Run
-    {
-        juce::String text;
-        juce::Colour colour;
-    };
-
-    /** The shown lines split into coloured runs by the tokeniser of the block's language (C++,
-        the script dialect, XML or CSS); one run per line in the code colour for other
-        languages. Made at the first draw after the shown lines changed.
-    */
-    const std::vector<std::vector<Run>>& getColouredLines();
-
-    /** The tokeniser of a language with the colours its blocks are drawn in; null for
-        languages that are drawn plain.
-    */
-    static std::unique_ptr<juce::CodeTokeniser> createTokeniser (CodeLanguage language, juce::CodeEditorComponent::ColourScheme& scheme);
-
-    /** Code longer than this is drawn plain rather than tokenised. */
-    static constexpr int maxCharactersColoured = 100000;
-    bool isCollapsed() const noexcept                       { return collapsed; }
-    void setExpanded (bool shouldBeExpanded)                { collapsed = ! shouldBeExpanded && numLines > maxLinesShownWhole; lastWidth = -1.0f; }
+    SnapshotMarkdownCodeComponent* getSnapshotComponent() const noexcept;
 
     juce::String code;
     CodeLanguage language = Undefined;
 
 private:
-    juce::StringArray lines;
-    int numLines = 0;
-    bool collapsed = false;
-    bool useSnapshot = false;
-    std::unique_ptr<SnapshotMarkdownCodeComponent> snapshot;
+    std::unique_ptr<MarkdownCodeComponentBase> createCodeComponent();
 
-    std::vector<std::vector<Run>> colouredLines;
-    int numLinesColoured = -1;
+    bool useSnapshot = false;
+    std::unique_ptr<MarkdownCodeComponentBase> component;
 };
 
 /** A table of "|" lines: a header row, a separator of column widths and the body rows. A
@@ -243,26 +228,49 @@ private:
 /** "![name](url)": the image from the parser's providers, or the grey placeholder.
 
     An image whose file name ends with "gif" is 50 pixels higher and gets a GifPlayer: a
-    translucent play symbol over it. The frames are not animated: the element shows the still
-    image its provider gives.
+    translucent play symbol over the still image that its provider gives. A click on it plays
+    the GIF's frames in place of the still image, at their own delays and over and over, and
+    the next click stops it.
 */
 class MarkdownParser::ImageElement : public Element
 {
 public:
-    /** The play overlay of a GIF image. A click registers it with the nearest enclosing
-        scroll-reporting viewport; it starts no playback.
+    /** The play overlay of a GIF image and, while it plays, the GIF itself.
+
+        A click registers it with the nearest enclosing scroll-reporting viewport and starts
+        or stops the animation. The frames are read from the image's file at the first start
+        (MarkdownParser::resolveGifFrames()); a GIF of one frame, or one whose file no
+        provider has, keeps its overlay and plays nothing. While it plays, the player paints
+        the current frame scaled to the element's image (the 50 pixels below stay clear).
     */
     class GifPlayer : public juce::Component,
-                      public ViewportWithScrollCallback::Listener
+                      public ViewportWithScrollCallback::Listener,
+                      private juce::Timer
     {
     public:
-        GifPlayer() = default;
+        explicit GifPlayer (ImageElement& owner);
 
         void mouseEnter (const juce::MouseEvent&) override  { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
         void mouseExit (const juce::MouseEvent&) override   { setMouseCursor (juce::MouseCursor::NormalCursor); }
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics& g) override;
         void viewportScrolled (juce::Rectangle<int>) override {}
+
+        bool isPlaying() const noexcept                     { return playing; }
+        int getCurrentFrameIndex() const noexcept           { return currentFrame; }
+        int getNumFrames() const noexcept                   { return frames.size(); }
+
+        /** Starts (from the first frame) or stops the animation. */
+        void setPlaying (bool shouldPlay);
+
+    private:
+        void timerCallback() override;
+
+        ImageElement& element;
+        juce::Array<ImageDecoder::GifFrame> frames;
+        bool framesRead = false;
+        bool playing = false;
+        int currentFrame = 0;
 
         JUCE_DECLARE_NON_COPYABLE (GifPlayer)
     };
@@ -291,6 +299,12 @@ public:
     juce::String imageName;
     MarkdownLink imageURL;
     bool isGif = false;
+
+    /** The still image that the providers gave last; null before the first measure. */
+    const juce::Image& getImage() const noexcept            { return img; }
+
+    /** The player (made by createComponent() for a GIF), or null. */
+    GifPlayer* getGifPlayer() const noexcept                { return gifPlayer.get(); }
 
 private:
     juce::Image img;

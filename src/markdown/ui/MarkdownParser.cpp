@@ -116,16 +116,22 @@ juce::Image MarkdownParser::FileBasedImageProvider::drawDrawable (juce::Drawable
     return img;
 }
 
-juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
+juce::File MarkdownParser::FileBasedImageProvider::getImageFile (const MarkdownLink& url) const
 {
-    width = narrowWidth (url, width);
-
     if (! url.fileExists (rootDirectory))
         return {};
 
     const auto file = url.resolveToFile (MarkdownLink::ImageFile, rootDirectory);
+    return markdownParserHelpers::isInsideRoot (file, rootDirectory) ? file : juce::File();
+}
 
-    if (! markdownParserHelpers::isInsideRoot (file, rootDirectory))
+juce::Image MarkdownParser::FileBasedImageProvider::getImage (const MarkdownLink& url, float width)
+{
+    width = narrowWidth (url, width);
+
+    const auto file = getImageFile (url);
+
+    if (file == juce::File())
         return {};
 
     if (url.getType() == MarkdownLink::SvgImage)
@@ -251,43 +257,6 @@ void MarkdownParser::setStyleData (const MarkdownLayout::StyleData& newStyle)
         setText (markdownCode);
 }
 
-namespace markdownParserHelpers
-{
-    /** Inserts into a list of descending priorities: after the first entry of the same
-        priority that a binary search meets, else before the first of lower priority.
-    */
-    template <typename Item>
-    void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
-    {
-        const auto priority = item->getPriority();
-        int lo = 0, hi = list.size();
-
-        while (lo < hi)
-        {
-            if (list.getUnchecked (lo)->getPriority() == priority)
-            {
-                list.insert (lo + 1, item.release());
-                return;
-            }
-
-            const auto mid = (lo + hi) / 2;
-
-            if (mid == lo)
-            {
-                list.insert (list.getUnchecked (lo)->getPriority() >= priority ? lo + 1 : lo, item.release());
-                return;
-            }
-
-            if (list.getUnchecked (mid)->getPriority() >= priority)
-                lo = mid;
-            else
-                hi = mid;
-        }
-
-        list.insert (lo, item.release());
-    }
-} // namespace markdownParserHelpers
-
 void MarkdownParser::setImageProvider (ImageProvider* newProvider)
 {
     std::unique_ptr<ImageProvider> owned (newProvider);
@@ -299,7 +268,7 @@ void MarkdownParser::setImageProvider (ImageProvider* newProvider)
         if (p->getId() == owned->getId())
             return;
 
-    markdownParserHelpers::insertByPriority (imageProviders, std::move (owned));
+    insertByPriority (imageProviders, std::move (owned));
 }
 
 void MarkdownParser::clearResolvers()
@@ -329,7 +298,7 @@ void MarkdownParser::setLinkResolver (LinkResolver* newResolver)
         if (r->getId() == owned->getId())
             return;
 
-    markdownParserHelpers::insertByPriority (linkResolvers, std::move (owned));
+    insertByPriority (linkResolvers, std::move (owned));
 }
 
 MarkdownLink MarkdownParser::resolveLinkType (const MarkdownLink& link) const
@@ -350,6 +319,30 @@ juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
 
         if (img.isValid())
             return img;
+    }
+
+    return {};
+}
+
+juce::Array<ImageDecoder::GifFrame> MarkdownParser::resolveGifFrames (const MarkdownLink& url)
+{
+    for (auto* p : imageProviders)
+    {
+        const auto file = p->getImageFile (url);
+
+        if (file == juce::File())
+            continue;
+
+        juce::MemoryBlock data;
+        juce::Array<ImageDecoder::GifFrame> frames;
+
+        // Files come from outside: limits as for the still image, a damaged one gives none.
+        if (file.getSize() <= ImageDecoder::defaultMaxBytes && file.loadFileAsData (data)
+            && ImageDecoder::decodeGifFrames (data.getData(), data.getSize(), frames, ImageDecoder::defaultMaxPixels).wasOk()
+            && frames.size() > 1)
+            return frames;
+
+        return {};
     }
 
     return {};

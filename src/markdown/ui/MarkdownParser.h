@@ -4,6 +4,7 @@
 #include "markdown/MarkdownLink.h"
 #include "markdown/MarkdownTextIterator.h"
 #include "markdown/MarkdownYamlHeader.h"
+#include "resources/images/ImageDecoder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -80,6 +81,11 @@ public:
         /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
 
+        /** The file that holds the link's image, for providers that read files (the frames of
+            an animated GIF come from it); File() when this provider has none for the link.
+        */
+        virtual juce::File getImageFile (const MarkdownLink& /*url*/) const { return {}; }
+
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
         virtual juce::Identifier getId() const              { return "EmptyImageProvider"; }
@@ -102,6 +108,9 @@ public:
 
         juce::Image getImage (const MarkdownLink& url, float width) override;
         ImageProvider* clone (MarkdownParser* newParent) const override { return new FileBasedImageProvider (newParent, rootDirectory); }
+
+        /** The link's file inside the root folder; File() for one that is missing or outside. */
+        juce::File getImageFile (const MarkdownLink& url) const override;
         int getPriority() const override                    { return 1; }
         juce::Identifier getId() const override             { return "FileBasedImageProvider"; }
 
@@ -310,8 +319,50 @@ public:
     /** The ids of the image providers, highest priority first. */
     juce::StringArray getImageProviderIds() const;
 
+    /** Inserts a resolver or provider into a list of descending priorities: a binary search
+        puts it directly after the entry of the same priority it meets, else before the first
+        entry of lower priority. Three items of priorities 1, 3 and 3, added in that order,
+        end up as the first 3, the second 3, then 1.
+    */
+    template <typename Item>
+    static void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
+    {
+        const auto priority = item->getPriority();
+        int lo = 0, hi = list.size();
+
+        while (lo < hi)
+        {
+            if (list.getUnchecked (lo)->getPriority() == priority)
+            {
+                list.insert (lo + 1, item.release());
+                return;
+            }
+
+            const auto mid = (lo + hi) / 2;
+
+            if (mid == lo)
+            {
+                list.insert (list.getUnchecked (lo)->getPriority() >= priority ? lo + 1 : lo, item.release());
+                return;
+            }
+
+            if (list.getUnchecked (mid)->getPriority() >= priority)
+                lo = mid;
+            else
+                hi = mid;
+        }
+
+        list.insert (lo, item.release());
+    }
+
     /** The image of the link from the first provider that has one. */
     juce::Image resolveImage (const MarkdownLink& url, float width);
+
+    /** The frames of the animated GIF that the link names, from the file of the first image
+        provider (in priority order) that has one for it; empty for an image of one frame, a
+        file that is no GIF and a link without a file.
+    */
+    juce::Array<ImageDecoder::GifFrame> resolveGifFrames (const MarkdownLink& url);
 
     const juce::Result& getParseResult() const noexcept     { return currentParseResult; }
     int getNumElements() const noexcept                     { return elements.size(); }

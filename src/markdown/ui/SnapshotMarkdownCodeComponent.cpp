@@ -5,12 +5,14 @@
 namespace kobu
 {
 
-SnapshotMarkdownCodeComponent::SnapshotMarkdownCodeComponent (MarkdownParser::CodeLanguage l, const juce::String& code, MarkdownParser* p)
-    : language (l), parser (p)
+SnapshotMarkdownCodeComponent::SnapshotMarkdownCodeComponent (MarkdownParser::CodeLanguage l, const juce::String& code,
+                                                              MarkdownParser* p, float size)
+    : MarkdownCodeComponentBase (l, code, p, size)
 {
     if (language == MarkdownParser::FloatingTile)
         imageLink = MarkdownLink ({}, getImageLinkText (code));
 
+    // The block's code stays in the document; the picture takes no clicks.
     setInterceptsMouseClicks (false, false);
 }
 
@@ -27,6 +29,12 @@ void SnapshotMarkdownCodeComponent::paint (juce::Graphics& g)
         g.drawImageAt (img, 0, 0);
 }
 
+void SnapshotMarkdownCodeComponent::resized()
+{
+    if (editor != nullptr)
+        editor->setVisible (false);
+}
+
 int SnapshotMarkdownCodeComponent::getPreferredHeight()
 {
     if (language == MarkdownParser::FloatingTile && img.isNull())
@@ -36,27 +44,27 @@ int SnapshotMarkdownCodeComponent::getPreferredHeight()
     return img.isValid() ? juce::jmax (minimumHeight, img.getHeight()) : minimumHeight;
 }
 
-void SnapshotMarkdownCodeComponent::addImageLinks (juce::Array<MarkdownLink>& links) const
+void SnapshotMarkdownCodeComponent::addImageLinks (juce::Array<MarkdownLink>& links)
 {
     if (language == MarkdownParser::FloatingTile)
         links.add (imageLink);
 }
 
-juce::String SnapshotMarkdownCodeComponent::createHtml (MarkdownParser::CodeLanguage language, const MarkdownLink& imageLink)
+juce::String SnapshotMarkdownCodeComponent::createSnapshotHtml (MarkdownParser::CodeLanguage l, const juce::String& code)
 {
-    if (language == MarkdownParser::FloatingTile)
+    // The code is not part of the snapshot.
+    if (l == MarkdownParser::FloatingTile)
     {
-        const auto src = imageLink.toString (MarkdownLink::HtmlFilePath);
+        const auto src = MarkdownLink ({}, getImageLinkText (code)).toString (MarkdownLink::HtmlFilePath);
         return MarkdownParser::Element::getHtmlTag (MarkdownParser::Element::getHtmlTag ({}, "img", "src=\"" + src + "\""), "p");
     }
 
-    // The code is not part of the snapshot: an empty block of the language.
-    const auto className = language == MarkdownParser::Cpp ? "language-clike"
-                         : language == MarkdownParser::Xml ? "language-xml"
-                         : language == MarkdownParser::Css ? "language-css"
-                                                           : "language-javascript";
+    return createHtml (l, {});
+}
 
-    return juce::String ("<pre><code class=\"") + className + " line-numbers\"></code></pre>\n";
+juce::String SnapshotMarkdownCodeComponent::generateHtml() const
+{
+    return createSnapshotHtml (language, document->getAllContent());
 }
 
 } // namespace kobu

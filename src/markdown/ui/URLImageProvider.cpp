@@ -287,6 +287,15 @@ juce::Result MarkdownParser::URLImageProvider::checkImageFile (const juce::File&
     return ImageDecoder::decodeFile (file, img, maxImageBytes, maxImagePixels);
 }
 
+juce::File MarkdownParser::URLImageProvider::getImageFile (const MarkdownLink& url) const
+{
+    if (url.getType() != MarkdownLink::WebLink)
+        return {};
+
+    const auto cacheFile = getCacheFile (url);
+    return cacheFile.existsAsFile() ? cacheFile : juce::File();
+}
+
 juce::Image MarkdownParser::URLImageProvider::getImage (const MarkdownLink& url, float width)
 {
     if (url.getType() != MarkdownLink::WebLink || (int) width <= 0)

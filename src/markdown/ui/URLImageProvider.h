@@ -43,6 +43,9 @@ public:
     juce::Image getImage (const MarkdownLink& url, float width) override;
 
     ImageProvider* clone (MarkdownParser* newParent) const override;
+
+    /** The cache file of a web link once it has been downloaded; File() before. */
+    juce::File getImageFile (const MarkdownLink& url) const override;
     int getPriority() const override                        { return 3; }
     juce::Identifier getId() const override                 { return "URLImageProvider"; }
 

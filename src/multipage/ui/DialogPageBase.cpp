@@ -311,7 +311,13 @@ void Dialog::PageBase::callOnValueChange (const juce::String& eventType, const j
     state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
 }
 
-void Dialog::PageBase::runScriptForEvent (const juce::String& code, const juce::String& eventType, const juce::var& element)
+void Dialog::PageBase::callEventListeners (const juce::String& eventType, const juce::var& event)
+{
+    runScriptForEvent ({}, eventType, {}, event);
+}
+
+void Dialog::PageBase::runScriptForEvent (const juce::String& code, const juce::String& eventType, const juce::var& element,
+                                          const juce::var& listenerArgument)
 {
     auto& state = rootDialog.getState();
 
@@ -345,7 +351,8 @@ void Dialog::PageBase::runScriptForEvent (const juce::String& code, const juce::
 
         if (l.first == eventType)
             engine.callFunctionObject (thisObject.getDynamicObject(), l.second,
-                                       juce::var::NativeFunctionArgs (thisObject, nullptr, 0), &result);
+                                       juce::var::NativeFunctionArgs (thisObject, &listenerArgument, listenerArgument.isVoid() ? 0 : 1),
+                                       &result);
     }
 
     engine.registerNativeObject ("this", nullptr);

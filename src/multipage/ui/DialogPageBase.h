@@ -82,6 +82,12 @@ public:
     */
     void callOnValueChange (const juce::String& eventType, const juce::var& element = {});
 
+    /** Calls only the script listeners of that event type, with the event as their argument
+        (the table reports its row events so); "Code" is not run. A failing listener marks the
+        element as callOnValueChange() does.
+    */
+    void callEventListeners (const juce::String& eventType, const juce::var& event);
+
     /** The script listeners of the element (document's addEventListener on its wrapper):
         pairs of event type and function, in the order added.
     */
@@ -131,7 +137,8 @@ public:
 
 
 private:
-    void runScriptForEvent (const juce::String& code, const juce::String& eventType, const juce::var& element);
+    void runScriptForEvent (const juce::String& code, const juce::String& eventType, const juce::var& element,
+                            const juce::var& listenerArgument = {});
 
     std::unique_ptr<ModalHelp> modalHelp;
     int lastStyleHash = 0;

@@ -280,255 +280,404 @@ juce::Result ImageDecoder::decodeJpeg (const void* data, size_t size, juce::Imag
     return juce::Result::ok();
 }
 
+namespace imageDecoderHelpers
+{
+    /** Reads the blocks of a GIF one frame at a time: the header and the global colours
+        first, then each frame's place, colours, transparency, delay, disposal and colour
+        indices (decoded from its LZW stream).
+    */
+    class GifReader
+    {
+    public:
+        struct Frame
+        {
+            int left = 0, top = 0, width = 0, height = 0;
+            bool interlaced = false;
+            const juce::uint8* palette = nullptr;
+            int paletteSize = 0;
+            int transparentIndex = -1;
+            int delayCentiseconds = 0;
+            int disposal = 0;
+            std::vector<juce::uint8> indices;
+        };
+
+        GifReader (const void* dataToRead, size_t numBytes) : p (static_cast<const juce::uint8*> (dataToRead)), size (numBytes) {}
+
+        juce::Result readHeader()
+        {
+            if (size < pos)
+                return fail ("no header");
+
+            canvasWidth = readLittleEndian16 (p + 6);
+            canvasHeight = readLittleEndian16 (p + 8);
+
+            if ((p[10] & 0x80) != 0)
+            {
+                globalPaletteSize = 2 << (p[10] & 7);
+                globalPalette = p + pos;
+                pos += (size_t) globalPaletteSize * 3;
+
+                if (pos > size)
+                    return fail ("cut off");
+            }
+
+            return juce::Result::ok();
+        }
+
+        /** The next frame; false with a failed result for damaged data, false with an ok
+            result at the end of the image.
+        */
+        bool readFrame (Frame& frame, juce::Result& result)
+        {
+            frame = {};
+            frame.palette = globalPalette;
+            frame.paletteSize = globalPaletteSize;
+            result = juce::Result::ok();
+
+            for (;;)
+            {
+                if (pos >= size)
+                    return false;
+
+                const auto block = p[pos++];
+
+                if (block == 0x3b)
+                    return false;
+
+                if (block == 0x21)
+                {
+                    if (pos + 1 > size)
+                        return failWith (result, "cut off");
+
+                    const auto label = p[pos++];
+
+                    // The graphic control extension of the next frame.
+                    if (label == 0xf9 && pos + 5 <= size && p[pos] >= 4)
+                    {
+                        const auto flags = p[pos + 1];
+                        frame.disposal = (flags >> 2) & 7;
+                        frame.delayCentiseconds = readLittleEndian16 (p + pos + 2);
+
+                        if ((flags & 1) != 0)
+                            frame.transparentIndex = p[pos + 4];
+                    }
+
+                    if (! skipSubBlocks())
+                        return failWith (result, "cut off");
+
+                    continue;
+                }
+
+                if (block != 0x2c)
+                    return failWith (result, "unknown block");
+
+                break;
+            }
+
+            if (pos + 9 > size)
+                return failWith (result, "cut off");
+
+            frame.left = readLittleEndian16 (p + pos);
+            frame.top = readLittleEndian16 (p + pos + 2);
+            frame.width = readLittleEndian16 (p + pos + 4);
+            frame.height = readLittleEndian16 (p + pos + 6);
+            const auto flags = p[pos + 8];
+            frame.interlaced = (flags & 0x40) != 0;
+            pos += 9;
+
+            if (frame.width == 0 || frame.height == 0 || (juce::int64) frame.width * frame.height > (juce::int64) canvasWidth * canvasHeight)
+                return failWith (result, "the frame does not fit the image");
+
+            if ((flags & 0x80) != 0)
+            {
+                frame.paletteSize = 2 << (flags & 7);
+                frame.palette = p + pos;
+                pos += (size_t) frame.paletteSize * 3;
+
+                if (pos > size)
+                    return failWith (result, "cut off");
+            }
+
+            if (frame.palette == nullptr || pos >= size)
+                return failWith (result, "no colours");
+
+            if (const auto r = readIndices (frame); r.failed())
+            {
+                result = r;
+                return false;
+            }
+
+            // The data sub-blocks that the decoder did not need.
+            if (! skipSubBlocks())
+                pos = size;
+
+            return true;
+        }
+
+        /** Draws the frame's pixels onto the canvas; transparent ones leave it as it is. */
+        void draw (const Frame& frame, juce::Image& canvas) const
+        {
+            // Rows of an interlaced frame come in four passes.
+            std::vector<int> rowOrder;
+            rowOrder.reserve ((size_t) frame.height);
+
+            if (frame.interlaced)
+            {
+                for (auto [start, step] : { std::pair { 0, 8 }, std::pair { 4, 8 }, std::pair { 2, 4 }, std::pair { 1, 2 } })
+                    for (int y = start; y < frame.height; y += step)
+                        rowOrder.push_back (y);
+            }
+            else
+            {
+                for (int y = 0; y < frame.height; ++y)
+                    rowOrder.push_back (y);
+            }
+
+            juce::Image::BitmapData bitmap (canvas, juce::Image::BitmapData::readWrite);
+
+            for (size_t i = 0; i < frame.indices.size(); ++i)
+            {
+                const auto index = frame.indices[i];
+                const auto x = frame.left + (int) (i % (size_t) frame.width);
+                const auto y = frame.top + rowOrder[i / (size_t) frame.width];
+
+                if (index == frame.transparentIndex || index >= frame.paletteSize || x >= canvasWidth || y >= canvasHeight)
+                    continue;
+
+                const auto* rgb = frame.palette + index * 3;
+                bitmap.setPixelColour (x, y, juce::Colour (rgb[0], rgb[1], rgb[2]));
+            }
+        }
+
+        static juce::Result fail (const char* why)
+        {
+            return juce::Result::fail (juce::String ("The GIF image does not decode: ") + why);
+        }
+
+        int canvasWidth = 0, canvasHeight = 0;
+
+    private:
+        static bool failWith (juce::Result& result, const char* why)
+        {
+            result = fail (why);
+            return false;
+        }
+
+        /** Skips the data sub-blocks at pos; false when they run past the end. */
+        bool skipSubBlocks()
+        {
+            while (pos < size)
+            {
+                const auto n = p[pos++];
+
+                if (n == 0)
+                    return true;
+
+                pos += n;
+            }
+
+            return false;
+        }
+
+        juce::Result readIndices (Frame& frame)
+        {
+            const int minCodeSize = p[pos++];
+
+            if (minCodeSize < 1 || minCodeSize > 11)
+                return fail ("bad code size");
+
+            auto& indices = frame.indices;
+            const auto wanted = (size_t) frame.width * (size_t) frame.height;
+            indices.reserve (wanted);
+
+            std::vector<juce::uint16> prefix (4096);
+            std::vector<juce::uint8> suffix (4096), stack;
+            stack.reserve (4097);
+
+            const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
+            int codeSize = minCodeSize + 1, nextCode = clearCode + 2, previous = -1, first = 0;
+            juce::uint32 bits = 0;
+            int numBits = 0;
+            size_t blockLeft = 0;
+
+            for (int c = 0; c < clearCode; ++c)
+                suffix[(size_t) c] = (juce::uint8) c;
+
+            while (indices.size() < wanted)
+            {
+                while (numBits < codeSize)
+                {
+                    if (blockLeft == 0)
+                    {
+                        if (pos >= size || p[pos] == 0)
+                            break;
+
+                        blockLeft = p[pos++];
+                    }
+
+                    if (pos >= size)
+                        break;
+
+                    bits |= (juce::uint32) p[pos++] << numBits;
+                    numBits += 8;
+                    --blockLeft;
+                }
+
+                if (numBits < codeSize)
+                    break;  // the data ends early: the rest of the frame stays transparent
+
+                auto code = (int) (bits & ((1u << codeSize) - 1));
+                bits >>= codeSize;
+                numBits -= codeSize;
+
+                if (code == clearCode)
+                {
+                    codeSize = minCodeSize + 1;
+                    nextCode = clearCode + 2;
+                    previous = -1;
+                    continue;
+                }
+
+                if (code == endCode)
+                    break;
+
+                if (previous < 0)
+                {
+                    if (code >= clearCode)
+                        return fail ("bad code");
+
+                    indices.push_back ((juce::uint8) code);
+                    previous = first = code;
+                    continue;
+                }
+
+                const auto incoming = code;
+                stack.clear();
+
+                if (code > nextCode || code >= 4096)
+                    return fail ("bad code");
+
+                if (code == nextCode)
+                {
+                    stack.push_back ((juce::uint8) first);
+                    code = previous;
+                }
+
+                while (code >= clearCode)
+                {
+                    if (stack.size() >= 4096)
+                        return fail ("bad code");
+
+                    stack.push_back (suffix[(size_t) code]);
+                    code = prefix[(size_t) code];
+                }
+
+                first = code;
+                stack.push_back ((juce::uint8) first);
+
+                if (nextCode < 4096)
+                {
+                    prefix[(size_t) nextCode] = (juce::uint16) previous;
+                    suffix[(size_t) nextCode] = (juce::uint8) first;
+                    ++nextCode;
+
+                    if (nextCode == (1 << codeSize) && codeSize < 12)
+                        ++codeSize;
+                }
+
+                previous = incoming;
+
+                for (auto it = stack.rbegin(); it != stack.rend() && indices.size() < wanted; ++it)
+                    indices.push_back (*it);
+            }
+
+            // The rest of the frame's data: a frame ends with its terminating sub-block.
+            while (blockLeft > 0 && pos < size)
+            {
+                ++pos;
+                --blockLeft;
+            }
+
+            if (indices.empty())
+                return fail ("no pixels");
+
+            return juce::Result::ok();
+        }
+
+        const juce::uint8* p;
+        size_t size;
+        size_t pos = 13;
+        const juce::uint8* globalPalette = nullptr;
+        int globalPaletteSize = 0;
+    };
+} // namespace imageDecoderHelpers
+
 juce::Result ImageDecoder::decodeGif (const void* data, size_t size, juce::Image& result)
 {
     using namespace imageDecoderHelpers;
 
-    const auto* p = static_cast<const juce::uint8*> (data);
-    size_t pos = 13;
+    GifReader reader (data, size);
 
-    auto fail = [] (const char* why) { return juce::Result::fail (juce::String ("The GIF image does not decode: ") + why); };
+    if (auto r = reader.readHeader(); r.failed())
+        return r;
 
-    if (size < pos)
-        return fail ("no header");
+    GifReader::Frame frame;
+    auto r = juce::Result::ok();
 
-    const auto canvasWidth = readLittleEndian16 (p + 6), canvasHeight = readLittleEndian16 (p + 8);
-    const juce::uint8* palette = nullptr;
-    int paletteSize = 0;
+    if (! reader.readFrame (frame, r))
+        return r.failed() ? r : GifReader::fail ("no image");
 
-    if ((p[10] & 0x80) != 0)
-    {
-        paletteSize = 2 << (p[10] & 7);
-        palette = p + pos;
-        pos += (size_t) paletteSize * 3;
-
-        if (pos > size)
-            return fail ("cut off");
-    }
-
-    int transparentIndex = -1;
-
-    // Skips the data sub-blocks at pos; false when they run past the end.
-    auto skipSubBlocks = [&]
-    {
-        while (pos < size)
-        {
-            const auto n = p[pos++];
-
-            if (n == 0)
-                return true;
-
-            pos += n;
-        }
-
-        return false;
-    };
-
-    for (;;)
-    {
-        if (pos >= size)
-            return fail ("no image");
-
-        const auto block = p[pos++];
-
-        if (block == 0x3b)
-            return fail ("no image");
-
-        if (block == 0x21)
-        {
-            if (pos + 1 > size)
-                return fail ("cut off");
-
-            const auto label = p[pos++];
-
-            if (label == 0xf9 && pos + 5 <= size && p[pos] >= 4 && (p[pos + 1] & 1) != 0)
-                transparentIndex = p[pos + 4];
-
-            if (! skipSubBlocks())
-                return fail ("cut off");
-
-            continue;
-        }
-
-        if (block != 0x2c)
-            return fail ("unknown block");
-
-        break;
-    }
-
-    if (pos + 9 > size)
-        return fail ("cut off");
-
-    const auto left = readLittleEndian16 (p + pos), top = readLittleEndian16 (p + pos + 2);
-    const auto w = readLittleEndian16 (p + pos + 4), h = readLittleEndian16 (p + pos + 6);
-    const auto flags = p[pos + 8];
-    pos += 9;
-
-    if (w == 0 || h == 0 || (juce::int64) w * h > (juce::int64) canvasWidth * canvasHeight)
-        return fail ("the frame does not fit the image");
-
-    if ((flags & 0x80) != 0)
-    {
-        paletteSize = 2 << (flags & 7);
-        palette = p + pos;
-        pos += (size_t) paletteSize * 3;
-
-        if (pos > size)
-            return fail ("cut off");
-    }
-
-    if (palette == nullptr || pos >= size)
-        return fail ("no colours");
-
-    const int minCodeSize = p[pos++];
-
-    if (minCodeSize < 1 || minCodeSize > 11)
-        return fail ("bad code size");
-
-    // The frame's colour indices, decoded from the LZW stream in the data sub-blocks.
-    std::vector<juce::uint8> indices;
-    indices.reserve ((size_t) w * (size_t) h);
-
-    {
-        std::vector<juce::uint16> prefix (4096);
-        std::vector<juce::uint8> suffix (4096), stack;
-        stack.reserve (4097);
-
-        const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
-        int codeSize = minCodeSize + 1, nextCode = clearCode + 2, previous = -1, first = 0;
-        juce::uint32 bits = 0;
-        int numBits = 0;
-        size_t blockLeft = 0;
-        const auto wanted = (size_t) w * (size_t) h;
-
-        for (int c = 0; c < clearCode; ++c)
-            suffix[(size_t) c] = (juce::uint8) c;
-
-        while (indices.size() < wanted)
-        {
-            while (numBits < codeSize)
-            {
-                if (blockLeft == 0)
-                {
-                    if (pos >= size || p[pos] == 0)
-                        break;
-
-                    blockLeft = p[pos++];
-                }
-
-                if (pos >= size)
-                    break;
-
-                bits |= (juce::uint32) p[pos++] << numBits;
-                numBits += 8;
-                --blockLeft;
-            }
-
-            if (numBits < codeSize)
-                break;  // the data ends early: the rest of the frame stays transparent
-
-            auto code = (int) (bits & ((1u << codeSize) - 1));
-            bits >>= codeSize;
-            numBits -= codeSize;
-
-            if (code == clearCode)
-            {
-                codeSize = minCodeSize + 1;
-                nextCode = clearCode + 2;
-                previous = -1;
-                continue;
-            }
-
-            if (code == endCode)
-                break;
-
-            if (previous < 0)
-            {
-                if (code >= clearCode)
-                    return fail ("bad code");
-
-                indices.push_back ((juce::uint8) code);
-                previous = first = code;
-                continue;
-            }
-
-            const auto incoming = code;
-            stack.clear();
-
-            if (code > nextCode || code >= 4096)
-                return fail ("bad code");
-
-            if (code == nextCode)
-            {
-                stack.push_back ((juce::uint8) first);
-                code = previous;
-            }
-
-            while (code >= clearCode)
-            {
-                if (stack.size() >= 4096)
-                    return fail ("bad code");
-
-                stack.push_back (suffix[(size_t) code]);
-                code = prefix[(size_t) code];
-            }
-
-            first = code;
-            stack.push_back ((juce::uint8) first);
-
-            if (nextCode < 4096)
-            {
-                prefix[(size_t) nextCode] = (juce::uint16) previous;
-                suffix[(size_t) nextCode] = (juce::uint8) first;
-                ++nextCode;
-
-                if (nextCode == (1 << codeSize) && codeSize < 12)
-                    ++codeSize;
-            }
-
-            previous = incoming;
-
-            for (auto it = stack.rbegin(); it != stack.rend() && indices.size() < wanted; ++it)
-                indices.push_back (*it);
-        }
-    }
-
-    if (indices.empty())
-        return fail ("no pixels");
-
-    // Rows of an interlaced frame come in four passes.
-    std::vector<int> rowOrder;
-    rowOrder.reserve ((size_t) h);
-
-    if ((flags & 0x40) != 0)
-    {
-        for (auto [start, step] : { std::pair { 0, 8 }, std::pair { 4, 8 }, std::pair { 2, 4 }, std::pair { 1, 2 } })
-            for (int y = start; y < h; y += step)
-                rowOrder.push_back (y);
-    }
-    else
-    {
-        for (int y = 0; y < h; ++y)
-            rowOrder.push_back (y);
-    }
-
-    juce::Image img (juce::Image::ARGB, canvasWidth, canvasHeight, true);
-    juce::Image::BitmapData bitmap (img, juce::Image::BitmapData::writeOnly);
-
-    for (size_t i = 0; i < indices.size(); ++i)
-    {
-        const auto index = indices[i];
-        const auto x = left + (int) (i % (size_t) w);
-        const auto y = top + rowOrder[i / (size_t) w];
-
-        if (index == transparentIndex || index >= paletteSize || x >= canvasWidth || y >= canvasHeight)
-            continue;
-
-        const auto* rgb = palette + index * 3;
-        bitmap.setPixelColour (x, y, juce::Colour (rgb[0], rgb[1], rgb[2]));
-    }
-
+    juce::Image img (juce::Image::ARGB, reader.canvasWidth, reader.canvasHeight, true);
+    reader.draw (frame, img);
     result = img;
+    return juce::Result::ok();
+}
+
+juce::Result ImageDecoder::decodeGifFrames (const void* data, size_t size, juce::Array<GifFrame>& frames, juce::int64 maxPixels)
+{
+    using namespace imageDecoderHelpers;
+    frames.clear();
+
+    const auto declared = readDeclaredSize (data, size);
+
+    if (! isGif (static_cast<const juce::uint8*> (data), size) || declared.isEmpty())
+        return juce::Result::fail ("Not a GIF image");
+
+    const auto canvasPixels = declared.getWidth() * declared.getHeight();
+
+    if (canvasPixels > maxPixels)
+        return juce::Result::fail ("The image is too large: " + juce::String (declared.getWidth()) + " x " + juce::String (declared.getHeight()));
+
+    GifReader reader (data, size);
+
+    if (auto r = reader.readHeader(); r.failed())
+        return r;
+
+    juce::Image canvas (juce::Image::ARGB, reader.canvasWidth, reader.canvasHeight, true);
+    GifReader::Frame frame;
+    auto r = juce::Result::ok();
+
+    // Each frame is the canvas as it shows once the frame is drawn; the frame's disposal says
+    // what the next one is drawn on. A damaged frame, or one past the pixel limit, ends the
+    // animation with the frames before it.
+    while ((juce::int64) (frames.size() + 1) * canvasPixels <= maxPixels && reader.readFrame (frame, r))
+    {
+        const auto before = frame.disposal == 3 ? canvas.createCopy() : juce::Image();
+        reader.draw (frame, canvas);
+
+        // Browsers show the delays of 0 and 10 ms as 100 ms.
+        const auto delay = frame.delayCentiseconds <= 1 ? 100 : frame.delayCentiseconds * 10;
+        frames.add ({ canvas.createCopy(), delay });
+
+        if (frame.disposal == 2)
+            canvas.clear ({ frame.left, frame.top, frame.width, frame.height });
+        else if (frame.disposal == 3)
+            canvas = before;
+    }
+
+    if (frames.isEmpty())
+        return r.failed() ? r : GifReader::fail ("no image");
+
     return juce::Result::ok();
 }
 

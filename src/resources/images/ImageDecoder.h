@@ -13,7 +13,7 @@ namespace kobu
     the libraries, and a truncated PNG or JPEG ends the process. PNG is therefore read with
     libpng's own simplified reader and JPEG with libjpeg under an error handler that leaves
     the decoder properly. JUCE's own GIF reader writes past its buffers on damaged data: the
-    first frame of a GIF is read here.
+    first frame of a GIF is read here, and all of them for an animation (decodeGifFrames()).
 
     Before anything is decoded, the size that the file's header declares is checked against
     the pixel limit: a small file can declare an image of gigabytes.
@@ -40,6 +40,22 @@ public:
 
     /** Decodes the data into an ARGB image of at most maxPixels pixels (width times height). */
     static juce::Result decode (const void* data, size_t size, juce::Image& result, juce::int64 maxPixels);
+
+    /** One picture of an animated GIF: the whole canvas as it shows once the frame is drawn,
+        and how long it stays, in milliseconds.
+    */
+    struct GifFrame
+    {
+        juce::Image image;
+        int durationMs = 100;
+    };
+
+    /** Decodes every frame of a GIF, each drawn on what its predecessor's disposal left of
+        the canvas, as long as the frames together stay within maxPixels. Delays of 0 and
+        10 ms become 100 ms, as browsers show them. A damaged frame ends the list (the frames
+        before it stay); fails when not even the first frame decodes.
+    */
+    static juce::Result decodeGifFrames (const void* data, size_t size, juce::Array<GifFrame>& frames, juce::int64 maxPixels);
 
     /** Reads a file of at most maxBytes and decodes it. */
     static juce::Result decodeFile (const juce::File& file, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels);

@@ -26,9 +26,44 @@ DebugableObjectBase* ApiProviderBase::findObjectByName (const juce::String& toke
 }
 
 //==============================================================================
+ApiProviderBase::Holder::RepaintUpdater::Target::~Target()
+{
+    masterReference.clear();
+}
+
+ApiProviderBase::Holder::RepaintUpdater::~RepaintUpdater()
+{
+    cancelPendingUpdate();
+}
+
+void ApiProviderBase::Holder::RepaintUpdater::addTarget (Target* target)
+{
+    if (target != nullptr && ! targets.contains (target))
+        targets.add (target);
+}
+
+void ApiProviderBase::Holder::RepaintUpdater::removeTarget (Target* target)
+{
+    for (int i = targets.size(); --i >= 0;)
+        if (targets.getReference (i) == target || targets.getReference (i) == nullptr)
+            targets.remove (i);
+}
+
+void ApiProviderBase::Holder::RepaintUpdater::handleAsyncUpdate()
+{
+    // A target may go (or another come) while one repaints.
+    const auto copy = targets;
+
+    for (auto t : copy)
+        if (auto* target = t.get())
+            target->repaintWhole();
+}
+
+//==============================================================================
 ApiProviderBase::Holder::~Holder()
 {
     masterReference.clear();
+    repaintUpdater.cancelPendingUpdate();
 }
 
 void ApiProviderBase::Holder::notifyProviderRebuilt()

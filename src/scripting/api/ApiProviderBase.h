@@ -3,11 +3,14 @@
 #include "scripting/api/DebugInformationBase.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 
 namespace kobu
 {
+
+class SharedScriptServices;
 
 /** What the editor's script tools (the watch table, hover tips, value popups) ask of
     something that holds script values: its watch-table entries, a colour and a letter for
@@ -29,11 +32,59 @@ public:
     public:
         virtual ~Holder();
 
+        /** Repaints, on the message thread, the views that a change of the provider's state
+            concerns (a script processor triggers it when a breakpoint was hit). Engine code
+            holds no components: a view takes part through a Target, which the interface side
+            implements with a repaint of the whole component.
+        */
+        class RepaintUpdater : public juce::AsyncUpdater
+        {
+        public:
+            /** What the updater repaints; held weakly. */
+            class Target
+            {
+            public:
+                virtual ~Target();
+
+                /** Repaints the whole view (message thread). */
+                virtual void repaintWhole() = 0;
+
+            private:
+                JUCE_DECLARE_WEAK_REFERENCEABLE (Target)
+            };
+
+            ~RepaintUpdater() override;
+
+            /** Adds a target unless it is listed (message thread). */
+            void addTarget (Target* target);
+
+            /** Removes every entry of the target, and the entries whose target is gone. */
+            void removeTarget (Target* target);
+
+            int getNumTargets() const noexcept                          { return targets.size(); }
+
+            /** Repaints every listed target that still exists, in list order. */
+            void handleAsyncUpdate() override;
+
+            /** The index that the last trigger concerned (-1: none). */
+            int pendingIndex = -1;
+
+        private:
+            juce::Array<juce::WeakReference<Target>> targets;
+        };
+
         /** The provider, or null. */
         virtual ApiProviderBase* getProviderBase() = 0;
 
+        /** A service of the owner's main controller for the tools (a script processor gives
+            the script services that every engine of the instance shares); none by default.
+        */
+        virtual SharedScriptServices* getProviderService()              { return nullptr; }
+
         /** The font size of the code that the tools show. */
         virtual int getCodeFontSize() const                             { return 15; }
+
+        RepaintUpdater& getRepaintUpdater() noexcept                    { return repaintUpdater; }
 
         /** Tells every registered component that still exists that the entries were rebuilt
             (in registration order).
@@ -56,6 +107,7 @@ public:
 
         juce::ReadWriteLock debugLock;
         juce::Array<juce::WeakReference<ApiComponentBase>> components;
+        RepaintUpdater repaintUpdater;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };

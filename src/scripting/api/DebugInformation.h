@@ -81,8 +81,11 @@ public:
     */
     static void setPopupCreators (PopupCreators creators);
 
-    /** Installs the graph and JSON popups of the interface side (defined in ui/, which the
-        engine does not include; the product's editor calls it at start-up). Message thread.
+    /** Installs the graph and JSON popups of the interface side and its double click, which
+        makes the interface component of a row the main controller's only selected one
+        (ScriptComponentSelection) unless the row sits inside a module's panel. Defined in
+        ui/, which the engine does not include; the product's editor calls it at start-up.
+        Message thread.
     */
     static void installPopupCreators();
     static const PopupCreators& getPopupCreators();

@@ -36,6 +36,16 @@ juce::Result WeakCallbackHolder::CallableObject::callSync (KobuJavascriptEngine*
 
 WeakCallbackHolder::CallableObjectManager::~CallableObjectManager() = default;
 
+void WeakCallbackHolder::CallableObjectManager::clearCallableObjects()
+{
+    while (! callableObjects.isEmpty())
+        callableObjects.removeLast();
+
+    callableObjectsCleared.sendMessage (callableObjectsCleared.getNumListeners() > 0 ? juce::sendNotificationAsync
+                                                                                       : juce::dontSendNotification,
+                                        true);
+}
+
 //==============================================================================
 WeakCallbackHolder::WeakCallbackHolder (ProcessorWithScriptingContent* processor, ApiClass* parentObject,
                                         const juce::var& callback, int numExpectedArguments)

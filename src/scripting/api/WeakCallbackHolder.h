@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "scripting/api/ScriptingObject.h"
 
 #include <atomic>
@@ -88,7 +89,9 @@ public:
     };
 
     //==============================================================================
-    /** Keeps callable objects alive for a script processor. */
+    /** Keeps callable objects alive for a script processor, until its next compile clears
+        them.
+    */
     class CallableObjectManager
     {
     public:
@@ -97,6 +100,13 @@ public:
         void addCallableObject (juce::ReferenceCountedObject* o)            { callableObjects.addIfNotAlreadyThere (o); }
         void removeCallableObject (juce::ReferenceCountedObject* o)         { callableObjects.removeObject (o); }
         int getNumCallableObjects() const noexcept                          { return callableObjects.size(); }
+
+        /** Releases every object (the last first) and announces it with true through
+            callableObjectsCleared, delivered later on the message thread to its listeners.
+        */
+        void clearCallableObjects();
+
+        LambdaBroadcaster<bool> callableObjectsCleared;
 
     private:
         juce::ReferenceCountedArray<juce::ReferenceCountedObject> callableObjects;

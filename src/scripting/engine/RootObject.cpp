@@ -103,13 +103,23 @@ juce::var RootObject::evaluateText (const juce::String& code)
 int RootObject::runOptimisationPasses (Statement* block)
 {
     int numReplaced = 0;
+    OptimisationReport report;
+    const auto start = juce::Time::getMillisecondCounter();
 
     for (auto* pass : specialData->optimizationPasses)
     {
-        numReplaced += specialData->runOptimisation (pass).numOptimizedStatements;
-        numReplaced += pass->executePass (block).numOptimizedStatements;
+        const auto n = specialData->runOptimisation (pass).numOptimizedStatements + pass->executePass (block).numOptimizedStatements;
+        numReplaced += n;
+
+        if (n > 0 && pass->getPassName().isNotEmpty())
+        {
+            report.passNames.add (pass->getPassName());
+            report.counts.add (n);
+        }
     }
 
+    report.milliseconds = juce::Time::getMillisecondCounter() - start;
+    lastOptimisationReport = std::move (report);
     return numReplaced;
 }
 

@@ -343,9 +343,23 @@ public:
     bool collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path) override;
 
     /** Applies each of the root data's optimisation passes to every tree of the script and to
-        the block; the number of statements replaced.
+        the block; the number of statements replaced. What each pass replaced is kept as the
+        last optimisation report.
     */
     int runOptimisationPasses (Statement* block);
+
+    /** What the passes of the last runOptimisationPasses() did: the name and the number of
+        replaced statements of every pass that replaced any, and the milliseconds all passes
+        took.
+    */
+    struct OptimisationReport
+    {
+        juce::StringArray passNames;
+        juce::Array<int> counts;
+        juce::uint32 milliseconds = 0;
+    };
+
+    const OptimisationReport& getLastOptimisationReport() const noexcept    { return lastOptimisationReport; }
 
     /** The built-in `typeof`: the type name of a value ("void", "string", "number",
         "function", "object" or "undefined").
@@ -353,6 +367,7 @@ public:
     static juce::String getTypeName (const juce::var& v);
 
 private:
+    OptimisationReport lastOptimisationReport;
     juce::ThreadLocalValue<juce::var> currentThis;
     juce::RelativeTime maximumExecutionTime { juce::RelativeTime::seconds (15.0) };
     juce::int64 maximumExecutionTimeMs = maximumExecutionTime.inMilliseconds();

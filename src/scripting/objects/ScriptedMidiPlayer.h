@@ -34,6 +34,11 @@ namespace kobu::ScriptingObjects
     - "setRecordEventCallback": sees, on the audio thread, every event that the player is about
       to record, in a message holder made once; it may change the event or ignore it.
 
+    Undo: the edits that the script flushes are one undo step each of the player's active undo
+    manager, which is at first the player's own ("undo", "redo"). "setUseGlobalUndoManager"
+    deletes the player's own manager with its history: true makes the main controller's undo
+    manager the active one, false leaves none, and edits then apply without undo.
+
     A connected script panel is repainted when the sequences are cleared and, with
     "setRepaintOnPositionChange", whenever the playback position moved since the last 50 ms
     tick.

@@ -12,6 +12,7 @@
 #include "frontend/controller/ExternalScriptFile.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/ScriptComponentSelection.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -24,6 +25,7 @@
 #include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/dsp/DspFactoryLibraryLoader.h"
 #include "scripting/engine/Callback.h"
+#include "scripting/engine/Error.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/IncludedFile.h"
 #include "scripting/engine/KobuSpecialData.h"
@@ -59,7 +61,54 @@ namespace
 
         return nullptr;
     }
+
+    /** While the engine and its debug entries are replaced: the holder's views stop their
+        searches and read nothing.
+    */
+    struct ScopedProviderRebuild
+    {
+        explicit ScopedProviderRebuild (ApiProviderBase::Holder& h)
+            : holder (h), wasSuspended (h.suspended.exchange (true)), lock (h.getDebugLock())
+        {
+        }
+
+        ~ScopedProviderRebuild()                    { holder.suspended = wasSuspended; }
+
+        ApiProviderBase::Holder& holder;
+        const bool wasSuspended;
+        const juce::ScopedWriteLock lock;
+    };
 } // namespace
+
+//==============================================================================
+struct JavascriptProcessor::Location::Anchor
+{
+    Anchor (ExternalScriptFile::Ptr f, const juce::CodeDocument::Position& p) : file (std::move (f)), position (p)
+    {
+        position.setPositionMaintained (true);
+    }
+
+    ExternalScriptFile::Ptr file;       // keeps the document alive while the position follows it
+    juce::CodeDocument::Position position;
+};
+
+JavascriptProcessor::Location::Location (int lineNumber) : line (lineNumber) {}
+JavascriptProcessor::Location::~Location() = default;
+
+int JavascriptProcessor::Location::getPosition() const
+{
+    return anchor != nullptr ? anchor->position.getPosition() : -1;
+}
+
+int JavascriptProcessor::Location::getLineNumber() const
+{
+    return anchor != nullptr ? anchor->position.getLineNumber() : -1;
+}
+
+JavascriptProcessor::PopupWindow::~PopupWindow()
+{
+    masterReference.clear();
+}
 
 juce::String JavascriptProcessor::decodeCompressedScript (const juce::String& encoded)
 {
@@ -85,11 +134,21 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
 
 JavascriptProcessor::~JavascriptProcessor()
 {
+    clearAnchoredLocations();
+    closeAllPopups();
     scriptEngine.reset();
 }
 
 void JavascriptProcessor::releaseEngineAndContent()
 {
+    // A popup may still read the engine while it closes.
+    closeAllPopups();
+    clearAnchoredLocations();
+
+    // The selected components may be this module's.
+    if (scriptController != nullptr)
+        scriptController->getScriptComponentSelection().clear();
+
     if (auto* p = dynamic_cast<ProcessorWithScriptingContent*> (this))
         if (auto* content = p->getScriptingContent())
             content->clearComponentScriptReferences();
@@ -101,6 +160,7 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
 {
     scriptEngine.reset();
     scriptEngine = std::make_unique<KobuJavascriptEngine> (this, scriptController);
+    scriptEngine->addBreakpointListener (this);
 
     if (auto* root = scriptEngine->getRootObject())
         root->setCallStackEnabled (callStackEnabled);
@@ -115,6 +175,142 @@ void JavascriptProcessor::setCallStackEnabled (bool shouldBeEnabled)
     if (scriptEngine != nullptr)
         if (auto* root = scriptEngine->getRootObject())
             root->setCallStackEnabled (shouldBeEnabled);
+}
+
+ApiProviderBase* JavascriptProcessor::getProviderBase()
+{
+    return scriptEngine.get();
+}
+
+SharedScriptServices* JavascriptProcessor::getProviderService()
+{
+    return scriptController;
+}
+
+//==============================================================================
+int JavascriptProcessor::addBreakpoint (Breakpoint breakpoint)
+{
+    const juce::SpinLock::ScopedLockType sl (breakpointLock);
+    breakpoint.index = breakpoints.size();
+    breakpoint.hit = false;
+    breakpoints.add (std::move (breakpoint));
+    return breakpoints.size() - 1;
+}
+
+void JavascriptProcessor::removeAllBreakpoints()
+{
+    juce::Array<Breakpoint> released;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (breakpointLock);
+        released.swapWith (breakpoints);
+    }
+}
+
+juce::Array<JavascriptProcessor::Breakpoint> JavascriptProcessor::getBreakpoints() const
+{
+    const juce::SpinLock::ScopedLockType sl (breakpointLock);
+    return breakpoints;
+}
+
+void JavascriptProcessor::addBreakpointEditor (Breakpoint::Listener* editor)
+{
+    const juce::SpinLock::ScopedLockType sl (breakpointLock);
+
+    if (editor != nullptr && ! breakpointEditors.contains (editor))
+        breakpointEditors.add (editor);
+}
+
+void JavascriptProcessor::removeBreakpointEditor (Breakpoint::Listener* editor)
+{
+    const juce::SpinLock::ScopedLockType sl (breakpointLock);
+
+    for (int i = breakpointEditors.size(); --i >= 0;)
+        if (breakpointEditors.getReference (i) == editor || breakpointEditors.getReference (i) == nullptr)
+            breakpointEditors.remove (i);
+}
+
+void JavascriptProcessor::onBreakpointHit (int index)
+{
+    juce::Array<juce::WeakReference<Breakpoint::Listener>> editors;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (breakpointLock);
+
+        for (int i = 0; i < breakpoints.size(); ++i)
+            breakpoints.getReference (i).hit = i == index;
+
+        editors = breakpointEditors;
+    }
+
+    for (auto& e : editors)
+        if (auto* editor = e.get())
+            editor->breakpointWasHit (index);
+
+    if (index == -1)
+        return;
+
+    getRepaintUpdater().pendingIndex = index;
+    getRepaintUpdater().triggerAsyncUpdate();
+}
+
+//==============================================================================
+void JavascriptProcessor::addPopupWindow (PopupWindow* window)
+{
+    if (window != nullptr && ! popupWindows.contains (window))
+        popupWindows.add (window);
+}
+
+void JavascriptProcessor::closeAllPopups()
+{
+    // A window may delete itself, or open another one, while it closes.
+    const auto windows = std::exchange (popupWindows, {});
+
+    for (auto w : windows)
+        if (auto* window = w.get())
+            window->closeButtonPressed();
+}
+
+void JavascriptProcessor::addPendingLocation (const juce::String& fileName, int line)
+{
+    pendingLocations.add ({ fileName, new Location (line) });
+}
+
+void JavascriptProcessor::clearAnchoredLocations()
+{
+    while (! anchoredLocations.isEmpty())
+        anchoredLocations.removeLast();
+}
+
+void JavascriptProcessor::anchorPendingLocations()
+{
+    for (const auto& [fileName, location] : pendingLocations)
+    {
+        for (const auto& w : watchedFiles)
+        {
+            if (w.path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false) != fileName)
+                continue;
+
+            auto file = scriptController != nullptr ? scriptController->getExternalScriptFile (w.path) : nullptr;
+
+            if (file == nullptr)
+                continue;
+
+            // At the end of the line (at most 99 characters in), following the later edits.
+            auto& document = file->getDocument();
+            const auto lineLength = document.getLine (location->line).length();
+            location->anchor = std::make_unique<Location::Anchor> (file, juce::CodeDocument::Position (document, location->line,
+                                                                                                         juce::jmin (99, lineLength)));
+
+            locationBroadcaster.sendMessage (locationBroadcaster.getNumListeners() > 0 ? juce::sendNotificationAsync
+                                                                                        : juce::dontSendNotification,
+                                             juce::Identifier (fileName), location->line);
+            anchoredLocations.add (location);
+            break;
+        }
+    }
+
+    pendingLocations.clearQuick();
 }
 
 JavascriptProcessor::SnippetDocument* JavascriptProcessor::getSnippet (const juce::Identifier& callbackId) const
@@ -141,6 +337,10 @@ void JavascriptProcessor::reportError (const juce::String& message) const
 //==============================================================================
 void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
 {
+    // What the old script kept is let go on the calling thread, before the compile is queued.
+    clearAnchoredLocations();
+    clearCallableObjects();
+
     auto* module = asModule (this);
 
     if (scriptController == nullptr || module == nullptr)
@@ -220,6 +420,10 @@ int JavascriptProcessor::getCodeFontSize() const
 void JavascriptProcessor::completeCompilation (const SnippetResult& r, const juce::Array<WatchedFile>& includes,
                                                const ResultFunction& onCompiled)
 {
+    // The components that were selected belong to the old script.
+    if (scriptController != nullptr)
+        scriptController->getScriptComponentSelection().clear();
+
     // The included files become the watched files, each once; the controller keeps a record
     // of every one for the editors.
     watchedFiles.clearQuick();
@@ -266,9 +470,13 @@ void JavascriptProcessor::completeCompilation (const SnippetResult& r, const juc
                     w.result = message;
     }
 
+    anchorPendingLocations();
+
     if (scriptController != nullptr)
         if (auto* module = asModule (this))
             scriptController->notifyCompileListeners (module);
+
+    notifyProviderRebuilt();
 
     if (onCompiled)
         onCompiled (r);
@@ -324,7 +532,17 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         content->clearVisualGuidesAndKeyPressCallbacks();
     }
 
-    auto& engine = createScriptEngine();
+    clearAnchoredLocations();
+    locationBroadcaster.sendMessage (locationBroadcaster.getNumListeners() > 0 ? juce::sendNotificationAsync
+                                                                                : juce::dontSendNotification,
+                                     juce::Identifier(), -1);
+
+    // The old engine goes (with its debug entries) under the holder's write lock.
+    auto& engine = [this]() -> KobuJavascriptEngine&
+    {
+        const ScopedProviderRebuild rebuild (*this);
+        return createScriptEngine();
+    }();
 
     // Scripts include the files embedded in the product by name.
     engine.getRootObject()->getSpecialData().setEmbeddedScriptSource (scriptController);
@@ -379,7 +597,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         if (text.isEmpty())
             continue;
 
-        lastResult = engine.execute (text);
+        lastResult = executeCallbackText (engine, text, d->getCallbackName());
 
         if (lastResult.failed())
         {
@@ -395,7 +613,10 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         }
     }
 
-    engine.refreshDebugInformation();
+    {
+        const ScopedProviderRebuild rebuild (*this);
+        engine.refreshDebugInformation();
+    }
 
     // The control values come back, and each control's callback runs with its value.
     if (content != nullptr)
@@ -433,6 +654,41 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     afterCompile();
 
     return { juce::Result::ok(), callbacks.size() };
+}
+
+juce::Result JavascriptProcessor::executeCallbackText (KobuJavascriptEngine& engine, const juce::String& text, const juce::Identifier& name)
+{
+    auto* root = engine.getRootObject();
+    auto result = juce::Result::ok();
+
+    try
+    {
+        result = engine.execute (text);
+    }
+    catch (Breakpoint& b)
+    {
+        // The variables seen at the breakpoint stay in the root for the watch table.
+        Breakpoint::copyBreakpointLocals (b, root);
+        engine.sendBreakpointMessage (b.index);
+
+        static const juce::Identifier onInit ("onInit");
+        auto e = KobuJavascriptEngine::RootObject::Error::makeBreakpointHitError (b);
+        result = juce::Result::fail (root->formatErrorWithCallstack (e, name.isValid() ? name : onInit));
+    }
+
+    // The report changes only when a pass changed something.
+    if (const auto& report = root->getLastOptimisationReport(); ! report.passNames.isEmpty())
+    {
+        juce::String lines;
+
+        for (int i = 0; i < report.passNames.size(); ++i)
+            lines << report.passNames[i] << ": " << report.counts[i] << "\n";
+
+        lines << "Optimization Duration: " << (int) report.milliseconds << "ms";
+        optimisationReport = lines;
+    }
+
+    return result;
 }
 
 bool JavascriptProcessor::usesCustomDataModel() const

@@ -2,6 +2,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "scripting/api/ApiProviderBase.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <atomic>
@@ -12,7 +16,6 @@ namespace vantra { class DspNetwork; }
 namespace kobu
 {
 
-class KobuJavascriptEngine;
 class MainController;
 class Processor;
 
@@ -31,8 +34,21 @@ class Processor;
     into one text, or "{EXTERNAL_SCRIPT}" followed by the name of a script embedded in the
     product. A module that holds networks stores them in a "Networks" child and gets them
     back before its script compiles, so that the script finds them by id.
+
+    The script tools reach the processor as the holder of its engine's debug entries
+    (ApiProviderBase::Holder): a compile rebuilds them under the holder's write lock, with
+    the holder suspended, and tells the registered views afterwards. The debugger's hooks:
+    - breakpoints that an editor sets; each engine of the processor tells the processor which
+      one a script hit (breakpointWasHit()), which marks it, tells the breakpoint editors and
+      repaints the holder's views;
+    - the popup windows opened for the processor, closed before its engine goes;
+    - locations in included files that wait for the next compile, which anchors them to the
+      file's document and announces each (file, line) through the location broadcaster.
+    The objects that a script keeps callable for the processor are released by every compile.
 */
-class JavascriptProcessor
+class JavascriptProcessor : public KobuJavascriptEngine::Breakpoint::Listener,
+                            public ApiProviderBase::Holder,
+                            public WeakCallbackHolder::CallableObjectManager
 {
 public:
     /** The code of one script callback (see SnippetDocument.h). */
@@ -62,8 +78,51 @@ public:
     /** May rewrite a callback's text (callback name, text) before it is run or stored. */
     using TextProcessor = std::function<void (const juce::Identifier&, juce::String&)>;
 
+    using Breakpoint = KobuJavascriptEngine::Breakpoint;
+
+    /** A window that an editor opened for the processor (a watch popup, a code popup). The
+        processor holds it weakly and closes it, as its close button would, when the module
+        goes: the window implements closeButtonPressed() (a juce::DocumentWindow's does).
+    */
+    class PopupWindow
+    {
+    public:
+        virtual ~PopupWindow();
+        virtual void closeButtonPressed() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PopupWindow)
+    };
+
+    /** A line of an included file that a tool wants to show: the next compile finds the file
+        among the watched files and anchors the location to the file's document, where the
+        position follows later edits.
+    */
+    class Location : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Location>;
+
+        explicit Location (int lineNumber);
+        ~Location() override;
+
+        /** The line (from 0) that the location was made for. */
+        const int line;
+
+        bool isAnchored() const noexcept                            { return anchor != nullptr; }
+
+        /** The character position in the document and its line now (-1 before anchoring). */
+        int getPosition() const;
+        int getLineNumber() const;
+
+    private:
+        friend class JavascriptProcessor;
+        struct Anchor;
+        std::unique_ptr<Anchor> anchor;
+    };
+
     explicit JavascriptProcessor (MainController* mc);
-    virtual ~JavascriptProcessor();
+    ~JavascriptProcessor() override;
 
     int getNumSnippets() const noexcept                             { return callbacks.size(); }
     SnippetDocument* getSnippet (int index) const                   { return callbacks[index]; }
@@ -205,7 +264,63 @@ public:
     void setFileResult (const juce::String& path, const juce::Result& r);
 
     /** The "CodeFontSize" setting, at least 14. */
-    int getCodeFontSize() const;
+    int getCodeFontSize() const override;
+
+    //==============================================================================
+    /** The engine of the current script. */
+    ApiProviderBase* getProviderBase() override;
+
+    /** The script services of the main controller (null without one). */
+    SharedScriptServices* getProviderService() override;
+
+    //==============================================================================
+    /** Sets a breakpoint (an editor does, for a line of a callback or an included file); its
+        index becomes its place in the list, which is returned. Message thread.
+    */
+    int addBreakpoint (Breakpoint breakpoint);
+    void removeAllBreakpoints();
+
+    /** A copy of the breakpoints, with the mark of the one hit last. */
+    juce::Array<Breakpoint> getBreakpoints() const;
+
+    /** An editor that is told the index of every breakpoint hit (-1: none any more), on the
+        thread that ran the script; held weakly.
+    */
+    void addBreakpointEditor (Breakpoint::Listener* editor);
+    void removeBreakpointEditor (Breakpoint::Listener* editor);
+
+    /** Marks the breakpoint of that index as hit and every other one as not, tells the live
+        breakpoint editors and, for an index other than -1, repaints the holder's views on the
+        message thread. Any thread.
+    */
+    virtual void onBreakpointHit (int index);
+    void breakpointWasHit (int index) override                      { onBreakpointHit (index); }
+
+    //==============================================================================
+    /** Registers a popup window (held weakly). */
+    void addPopupWindow (PopupWindow* window);
+    int getNumPopupWindows() const noexcept                         { return popupWindows.size(); }
+
+    /** Closes every popup window that still exists and empties the list (message thread). */
+    void closeAllPopups();
+
+    //==============================================================================
+    /** Waits for the next compile: a location in the included file of that name. */
+    void addPendingLocation (const juce::String& fileName, int line);
+
+    /** The locations that the last compile anchored. */
+    const juce::ReferenceCountedArray<Location>& getAnchoredLocations() const noexcept { return anchoredLocations; }
+
+    /** Sends (file name as identifier, line) for every location that a compile anchors, and
+        (empty identifier, -1) when a compile begins.
+    */
+    LambdaBroadcaster<juce::Identifier, int> locationBroadcaster;
+
+    /** The changes that the engine's optimisation passes made, one "name: count" line per
+        pass that changed something, then "Optimization Duration: " and the time in
+        milliseconds; kept until a run of the passes changes something again.
+    */
+    const juce::String& getOptimisationReport() const noexcept      { return optimisationReport; }
 
     /** True between a restore while a module tree was built and the next good compile. */
     bool isRestoredContentPending() const noexcept                  { return restoredContentPending; }
@@ -271,6 +386,16 @@ private:
     /** Reports a script failure on the console (any thread). */
     void reportError (const juce::String& message) const;
 
+    /** Runs one callback text of a compile: a hit breakpoint is told to the listeners and
+        fails with its text; the optimisation report follows the passes' changes.
+    */
+    juce::Result executeCallbackText (KobuJavascriptEngine& engine, const juce::String& text, const juce::Identifier& name);
+
+    /** Anchors the pending locations in the documents of the watched files (message thread). */
+    void anchorPendingLocations();
+
+    void clearAnchoredLocations();
+
     MainController* scriptController;
     juce::OwnedArray<SnippetDocument> callbacks;
     std::unique_ptr<KobuJavascriptEngine> scriptEngine;
@@ -284,6 +409,15 @@ private:
     juce::ValueTree interfaceData;
     std::vector<TextProcessor> textProcessors;
     juce::Array<WatchedFile> watchedFiles;
+
+    juce::String optimisationReport;
+    juce::Array<std::pair<juce::String, Location::Ptr>> pendingLocations;
+    juce::ReferenceCountedArray<Location> anchoredLocations;
+
+    juce::SpinLock breakpointLock;
+    juce::Array<Breakpoint> breakpoints;
+    juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointEditors;
+    juce::Array<juce::WeakReference<PopupWindow>> popupWindows;
 
     JUCE_DECLARE_NON_COPYABLE (JavascriptProcessor)
 };

@@ -1,5 +1,9 @@
 #include "ui/panels/KobuMarkdownPreview.h"
 
+#include "core/settings/GlobalSettingManager.h"
+#include "core/settings/KobuSettingsData.h"
+#include "frontend/controller/ControlledObject.h"
+#include "frontend/controller/MainController.h"
 #include "markdown/ui/DocUpdater.h"
 #include "ui/panels/MarkdownEditorPanel.h"
 #include "ui/widgets/ModalBaseWindow.h"
@@ -28,6 +32,17 @@ KobuMarkdownPreview::KobuMarkdownPreview (MarkdownDatabaseHolder& holderToUse)
     showMessage = [] (const juce::String& title, const juce::String& text)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
+    };
+
+    chooseFolder = [this] (const juce::String& title, FolderCallback callback)
+    {
+        folderChooser = std::make_unique<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+        folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                    [callback] (const juce::FileChooser& chooser)
+        {
+            if (callback)
+                callback (chooser.getResult());
+        });
     };
 }
 
@@ -177,6 +192,89 @@ bool KobuMarkdownPreview::openInEditorTab (const juce::File& file, const juce::S
 
 //==============================================================================
 void KobuMarkdownPreview::enableEditing (bool shouldBeEnabled)
+{
+    if (editing == shouldBeEnabled)
+        return;
+
+    if (shouldBeEnabled && ! holder.sourceFolderExists())
+    {
+        setUpRepositoryAndEdit();
+        return;
+    }
+
+    switchEditing (shouldBeEnabled);
+}
+
+void KobuMarkdownPreview::setUpRepositoryAndEdit()
+{
+    juce::Component::SafePointer<KobuMarkdownPreview> safeThis (this);
+
+    const auto refuse = [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->topbar.editButton.setToggleStateAndRefreshShape (false);
+    };
+
+    askQuestion ("Setup documentation repository for editing",
+                 "There is no folder set up for the documentation repository. Editing the documentation needs a local "
+                 "clone of the documentation repository.\nDo you want to set it up now?",
+                 [safeThis, refuse] (bool yes)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (! yes)
+        {
+            refuse();
+            return;
+        }
+
+        safeThis->chooseFolder ("Select the documentation repository folder", [safeThis, refuse] (const juce::File& folder)
+        {
+            if (safeThis == nullptr)
+                return;
+
+            if (folder != juce::File())
+            {
+                if (! (folder.isDirectory() && folder.getChildFile (repositoryMarkerFolder).isDirectory()))
+                {
+                    safeThis->showMessage ("Invalid folder", "The directory you specified isn't the repository root folder.\n"
+                                                             "Please pull the latest state and select the root folder");
+                    refuse();
+                    return;
+                }
+
+                safeThis->storeRepositoryFolder (folder);
+                safeThis->showMessage ("Success", "You've setup the documentation folder successfully. You can start editing "
+                                                  "the files and make pull requests to improve this documentation.");
+            }
+
+            safeThis->switchEditing (true);
+        });
+    });
+}
+
+void KobuMarkdownPreview::storeRepositoryFolder (const juce::File& folder)
+{
+    auto* controlled = dynamic_cast<ControlledObject*> (&holder);
+    auto* settings = controlled != nullptr ? dynamic_cast<GlobalSettingManager*> (controlled->getMainController()) : nullptr;
+    auto* data = settings != nullptr ? settings->getSettingsData() : nullptr;
+
+    if (data == nullptr)
+        return;
+
+    static const juce::Identifier docSettings ("DocSettings"), docRepository ("DocRepository"), value ("value");
+    auto category = data->getSettingsTree().getOrCreateChildWithName (docSettings, nullptr);
+    const juce::var path (folder.getFullPathName());
+    category.getOrCreateChildWithName (docRepository, nullptr).setProperty (value, path, nullptr);
+    data->settingWasChanged (docRepository, path);
+
+    if (const auto file = KobuSettings::Data::getFileForSetting (docSettings); file != juce::File())
+        if (auto xml = KobuSettings::Data::createSettingsXml (category))
+            xml->writeTo (file);
+}
+
+void KobuMarkdownPreview::switchEditing (bool shouldBeEnabled)
 {
     if (editing == shouldBeEnabled)
         return;

@@ -32,6 +32,12 @@ public:
     /** Switches the editing mode: the title of the preview's tile, the editing tiles and a
         documentation updater (at once when switched on; switched off, after asking whether to
         rebuild the cache from the edited files).
+
+        Editing needs the documentation's source folder. While the holder has none, switching
+        on first offers to set up the documentation repository: a folder that holds the
+        sub-folder "kobu-modules" becomes the "DocRepository" setting and editing goes on; a
+        cancelled choice goes on too; a refusal, or a folder that is no repository ("Invalid
+        folder"), switches the top bar's edit button off again and leaves editing off.
     */
     void enableEditing (bool shouldBeEnabled) override;
 
@@ -69,16 +75,36 @@ public:
     /** Shows a message. */
     std::function<void (const juce::String& title, const juce::String& text)> showMessage;
 
+    using FolderCallback = std::function<void (const juce::File&)>;
+
+    /** Asks for a folder and calls back with it (an empty file when the user cancels). */
+    std::function<void (const juce::String& title, FolderCallback)> chooseFolder;
+
+    /** The sub-folder that tells a documentation repository's root folder. */
+    static constexpr const char* repositoryMarkerFolder = "kobu-modules";
+
     /** The author of new pages. */
     static constexpr const char* templateAuthor = "Quillmere Team";
 
 private:
     void openPage (const MarkdownLink& link, const juce::File& file);
+
+    /** The questions and the folder choice of a missing repository, then switchEditing(). */
+    void setUpRepositoryAndEdit();
+
+    /** Stores the repository folder in the global settings (and their file, when the
+        category has one).
+    */
+    void storeRepositoryFolder (const juce::File& folder);
+
+    /** Switches the mode without further questions (see enableEditing()). */
+    void switchEditing (bool shouldBeEnabled);
     void applyEditingLayout();
     void showUpdater (bool fastMode);
 
     bool editing = false;
     std::unique_ptr<DocUpdater> unshownUpdater;
+    std::unique_ptr<juce::FileChooser> folderChooser;
 
     JUCE_DECLARE_NON_COPYABLE (KobuMarkdownPreview)
 };

@@ -240,6 +240,44 @@ TEST_F (EngineLocksTest, ThreadHoldingTheMessageManagerLockIsRefused)
     EXPECT_EQ (refusal->getErrorMessage(), "Error at acquiring AudioLock: MessageThreadIsLocked");
 }
 
+TEST_F (EngineLocksTest, AThreadThatTakesTheMessageManagerOverIsTheMessageThreadForTheLocks)
+{
+    // Inside a plug-in the wrappers hand the message manager to the host's interface thread
+    // after the engine was made (the VST3 editor's attach, the LV2 interface): that thread is
+    // the message thread from then on and may take every kind; the former one is not.
+    std::atomic<bool> handedOver { false }, checked { false };
+    bool hostIsMessageThread = false;
+    TargetThread hostClass = TargetThread::Free;
+    Attempt hostAttempt;
+
+    std::thread hostInterfaceThread ([&]
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        hostIsMessageThread = EngineLocks::isMessageThread();
+        hostClass = locks.classifyCurrentThread();
+        hostAttempt = tryLocks ({}, LockType::IteratorLock);
+        handedOver = true;
+
+        EXPECT_TRUE (kobu::test::waitUntil ("the test's thread to look", [&] { return checked.load(); }));
+    });
+
+    EXPECT_TRUE (kobu::test::waitUntil ("the message manager to be handed over", [&] { return handedOver.load(); }));
+    const auto formerIsMessageThread = EngineLocks::isMessageThread();
+    const auto formerClass = locks.classifyCurrentThread();
+    checked = true;
+    hostInterfaceThread.join();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    EXPECT_TRUE (hostIsMessageThread);
+    EXPECT_EQ (hostClass, TargetThread::MessageThread);
+    EXPECT_FALSE (hostAttempt.refusal.has_value()) << hostAttempt.refusal->getErrorMessage();
+    EXPECT_TRUE (hostAttempt.requestedKindWasRecorded);
+
+    EXPECT_FALSE (formerIsMessageThread);
+    EXPECT_EQ (formerClass, TargetThread::UnknownThread);
+    EXPECT_TRUE (EngineLocks::isMessageThread()) << "the test's thread again";
+}
+
 TEST_F (EngineLocksTest, NestedLockOfAHeldKindLocksNothingAndOuterFreesIt)
 {
     runOnThread (TargetThread::SampleLoadingThread, [&]

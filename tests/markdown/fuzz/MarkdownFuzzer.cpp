@@ -4,7 +4,7 @@
 // out at two widths, draws it whole and then only a visible part, searches it and writes every
 // element as HTML and as copied text. runMarkdownDataFileInput() reads the bytes as the
 // contents of "content.dat" or "images.dat". runMarkdownImageInput() decodes the bytes as a
-// downloaded image. The test run calls all three over a corpus of damaged inputs
+// downloaded image and as the frames of an animation. The test run calls all three over a corpus of damaged inputs
 // (MarkdownFuzzTests.cpp); compiled with KOBU_MARKDOWN_FUZZER, KOBU_MARKDOWN_DATA_FILE_FUZZER or
 // KOBU_MARKDOWN_IMAGE_FUZZER, this file also provides the entry point of a libFuzzer binary.
 
@@ -128,6 +128,21 @@ int runMarkdownImageInput (const std::uint8_t* data, std::size_t size)
             __builtin_trap();
 
         img.getPixelAt (img.getWidth() - 1, img.getHeight() - 1);
+    }
+
+    // The frames of an animation: each as large as the canvas, together within the limit.
+    juce::Array<ImageDecoder::GifFrame> frames;
+
+    if (ImageDecoder::decodeGifFrames (data, size, frames, 1024 * 1024).wasOk())
+    {
+        const auto declared = ImageDecoder::readDeclaredSize (data, size);
+
+        if (frames.isEmpty() || (juce::int64) frames.size() * declared.getWidth() * declared.getHeight() > 1024 * 1024)
+            __builtin_trap();
+
+        for (const auto& f : frames)
+            if (f.image.getWidth() != declared.getWidth() || f.image.getHeight() != declared.getHeight() || f.durationMs <= 0)
+                __builtin_trap();
     }
 
     return 0;

@@ -236,15 +236,19 @@ TEST (MarkdownParser, ElementMeasures)
         return s + "```\n";
     };
 
+    // The block is its component's height and 20: 20 lines and two more, or two lines of 21.
     Parsed twenty (codeOfLines (20)), twentyOne (codeOfLines (21));
     auto& whole = twenty.get<P::CodeBlock> (0);
     auto& collapsed = twentyOne.get<P::CodeBlock> (0);
-    EXPECT_EQ (whole.getNumLinesShown(), 20);
-    EXPECT_FALSE (whole.isCollapsed());
-    EXPECT_EQ (collapsed.getNumLinesShown(), 2);
-    EXPECT_TRUE (collapsed.isCollapsed());
-    collapsed.setExpanded (true);
-    EXPECT_EQ (collapsed.getNumLinesShown(), 21);
+    const auto wholeHeight = whole.getHeightForWidth (600.0f);
+    const auto collapsedHeight = collapsed.getHeightForWidth (600.0f);
+    ASSERT_NE (whole.getCodeComponent(), nullptr);
+    const auto line = (float) whole.getCodeComponent()->getEditor()->getLineHeight();
+    EXPECT_FALSE (whole.getCodeComponent()->isCollapsed());
+    EXPECT_FLOAT_EQ (wholeHeight, 22.0f * line + 20.0f);
+    EXPECT_TRUE (collapsed.getCodeComponent()->isCollapsed());
+    EXPECT_FLOAT_EQ (collapsedHeight, 2.0f * line + 20.0f);
+    EXPECT_FLOAT_EQ (whole.getTopMargin(), 30.0f);
 
     Parsed image ("![x](/images/missing.png)\n");
     EXPECT_FLOAT_EQ (image.get<P::ImageElement> (0).getHeightForWidth (300.0f), 40.0f);
@@ -455,13 +459,40 @@ TEST (MarkdownParser, TableImageCells)
     EXPECT_FALSE (html.contains ("a.png")) << "header cells show no image in HTML";
 }
 
+namespace markdownParserTests
+{
+    /** The tokens of a block's code as its component's tokeniser reads them: text and type. */
+    std::vector<std::pair<juce::String, int>> tokensOf (P::CodeBlock& block)
+    {
+        block.getHeightForWidth (600.0f);
+        auto& document = block.getCodeComponent()->getDocument();
+        juce::CodeEditorComponent::ColourScheme scheme;
+        auto tokeniser = MarkdownCodeComponentBase::createTokeniser (block.language, scheme);
+        std::vector<std::pair<juce::String, int>> tokens;
+
+        if (tokeniser == nullptr)
+            return tokens;
+
+        juce::CodeDocument::Iterator it (document);
+
+        while (! it.isEOF())
+        {
+            const auto start = it.getPosition();
+            const auto type = tokeniser->readNextToken (it);
+            tokens.push_back ({ document.getTextBetween ({ document, start }, { document, it.getPosition() }), type });
+        }
+
+        return tokens;
+    }
+} // namespace markdownParserTests
+
 TEST (MarkdownParser, CodeBlocksAreColouredByTheirLanguage)
 {
     struct Case { const char* markdown; int tokenType; const char* word; };
 
     using CssTokeniser = simple_css::LanguageManager::Tokeniser;
 
-    // A word of the first line, and the token type whose colour it must have.
+    // A word of the code, and the token type whose colour the editor shows it in.
     const Case cases[] = {
         { "```css\np { color: red; }\n```\n", CssTokeniser::Type, "p" },
         { "```css\np { color: red; }\n```\n", CssTokeniser::Properties, "color" },
@@ -476,51 +507,60 @@ TEST (MarkdownParser, CodeBlocksAreColouredByTheirLanguage)
         auto& block = p.get<P::CodeBlock> (0);
 
         juce::CodeEditorComponent::ColourScheme scheme;
-        ASSERT_NE (P::CodeBlock::createTokeniser (block.language, scheme), nullptr) << c.markdown;
-        const auto expected = scheme.types[c.tokenType].colour;
+        ASSERT_NE (MarkdownCodeComponentBase::createTokeniser (block.language, scheme), nullptr) << c.markdown;
 
-        const auto& lines = block.getColouredLines();
-        ASSERT_EQ (lines.size(), 1u) << c.markdown;
-
-        juce::String joined;
         bool found = false;
 
-        for (const auto& run : lines[0])
-        {
-            joined << run.text;
+        for (const auto& [text, type] : tokensOf (block))
+            if (text.trim() == c.word)
+                found = type == c.tokenType;
 
-            if (run.text.trim() == c.word)
-            {
-                found = true;
-                EXPECT_EQ (run.colour, expected) << c.markdown << ": " << c.word;
-            }
-        }
+        EXPECT_TRUE (found) << c.markdown << ": '" << c.word << "' is no token of its type";
 
-        EXPECT_TRUE (found) << c.markdown << ": no run '" << c.word << "'";
-        EXPECT_EQ (joined, block.code) << "the runs make up the line";
+        auto* editor = block.getCodeComponent()->getEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getColourForTokenType (c.tokenType), scheme.types[c.tokenType].colour) << c.markdown;
+        EXPECT_TRUE (editor->isReadOnly());
+        EXPECT_EQ (editor->getDocument().getAllContent(), block.code);
     }
 
-    // Without a language the line is one run in the code colour.
+    // The colours of C++ are the block's own.
+    Parsed cpp ("```cpp\nint x;\n```\n");
+    auto& cppBlock = cpp.get<P::CodeBlock> (0);
+    cppBlock.getHeightForWidth (600.0f);
+    EXPECT_EQ (cppBlock.getCodeComponent()->getEditor()->getColourForTokenType (juce::CPlusPlusCodeTokeniser::tokenType_keyword),
+               juce::Colour (0xffbbbbff));
+
+    // Without a language the code is plain, in the default text colour.
     Parsed plain ("```\nout = in * g\n```\n");
     auto& block = plain.get<P::CodeBlock> (0);
-    ASSERT_EQ (block.getColouredLines().size(), 1u);
-    ASSERT_EQ (block.getColouredLines()[0].size(), 1u);
-    EXPECT_EQ (block.getColouredLines()[0][0].colour, plain.parser.getStyleData().codeColour);
+    EXPECT_TRUE (tokensOf (block).empty());
+    EXPECT_EQ (block.getCodeComponent()->getEditor()->findColour (juce::CodeEditorComponent::defaultTextColourId), juce::Colour (0xffcccccc));
 }
 
 TEST (MarkdownParser, SnippetBlocksDimTheirStoredData)
 {
     Parsed p ("```snippet\nA chorus patch\n{\"Data\": 1}\n```\n");
     auto& block = p.get<P::CodeBlock> (0);
-    const auto& lines = block.getColouredLines();
-    ASSERT_EQ (lines.size(), 2u) << block.code;
+    const auto tokens = tokensOf (block);
+    ASSERT_FALSE (tokens.empty()) << block.code;
 
-    for (const auto& run : lines[0])
-        EXPECT_EQ (run.colour, juce::Colour (0xffaaaaaa)) << run.text;
+    juce::String normal;
 
-    ASSERT_FALSE (lines[1].empty());
-    EXPECT_EQ (lines[1][0].colour, juce::Colour (0xff555555));
-    EXPECT_EQ (lines[1][0].text.trim(), "{\"Data\": 1}");
+    for (const auto& [text, type] : tokens)
+    {
+        if (type == P::SnippetTokeniser::content)
+            EXPECT_EQ (text.trim(), "{\"Data\": 1}");
+        else
+            normal << text;
+    }
+
+    EXPECT_EQ (normal.trim(), "A chorus patch");
+
+    juce::CodeEditorComponent::ColourScheme scheme;
+    MarkdownCodeComponentBase::createTokeniser (block.language, scheme);
+    EXPECT_EQ (scheme.types[P::SnippetTokeniser::normal].colour, juce::Colour (0xffaaaaaa));
+    EXPECT_EQ (scheme.types[P::SnippetTokeniser::content].colour, juce::Colour (0xff555555));
 }
 
 } // namespace kobu::test

@@ -91,7 +91,8 @@ TEST (SnapshotMarkdownCodeComponent, ABlockWithTheFlagIsMeasuredByItsPicture)
         auto* block = firstCodeBlock (r);
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->language, MarkdownParser::FloatingTile);
-        EXPECT_EQ (block->createComponent (600), nullptr) << "the parser's blocks draw their code";
+        EXPECT_NE (dynamic_cast<MarkdownCodeComponentBase*> (block->createComponent (600)), nullptr) << "the parser's blocks show their code";
+        EXPECT_EQ (block->getSnapshotComponent(), nullptr);
 
         block->setUseSnapshot (true);
         EXPECT_FLOAT_EQ (block->getHeightForWidth (600.0f), c.blockHeight) << c.pictureHeight;

@@ -3,6 +3,7 @@
 // elements of every dialog of the state.
 
 #include "multipage/factory/ui/Container.h"
+#include "multipage/factory/ui/Table.h"
 #include "multipage/ui/Dialog.h"
 #include "multipage/ui/DialogPageBase.h"
 #include "multipage/ui/Element.h"
@@ -179,6 +180,42 @@ TEST (MultipageScriptDom, ElementEventsRunCodeAndListeners)
     EXPECT_TRUE (button->getModalHelpText().contains ("not a function")) << button->getModalHelpText();
     EXPECT_FALSE (d.state->getGlobalProperty ("notReached").isBool());
     EXPECT_EQ (d.run ("typeof this"), "\"object\"");
+}
+
+TEST (MultipageScriptDom, TableEventsReachTheListenersOfTheDialogsScript)
+{
+    using namespace scriptDomTests;
+    ScriptedDialog d (R"({"Children": [{"Type": "List", "Children": [
+        {"Type": "Table", "ID": "files", "Columns": "name:Name\nname:Size", "Items": "a|1\nb|2\nc|3", "Code": "{BIND::host}"}]}]})");
+
+    auto* table = dynamic_cast<factory::Table*> (d.dialog->findPageBaseForID ("files"));
+    ASSERT_NE (table, nullptr);
+
+    int hostCalls = 0;
+    d.state->bindCallback ("host", [&hostCalls] (const juce::var::NativeFunctionArgs&) { ++hostCalls; return juce::var(); });
+
+    d.run ("var t = document.getElementById('files'); "
+           "t.addEventListener('dblclick', function(e) { state.picked = e.eventType + ':' + e.row + ':' + e.column; state.self = this.id; }); "
+           "t.addEventListener('select', function(e) { state.selected = e.row; });");
+
+    // A double click on the cell of the second column in the third row, as the mouse sends it.
+    auto* cell = dynamic_cast<factory::Table::CellComponent*> (table->table.getCellComponent (2, 2));
+    ASSERT_NE (cell, nullptr);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  cell, cell, juce::Time(), { 2.0f, 2.0f }, juce::Time(), 2, false);
+    cell->mouseDown (click);
+    cell->mouseUp (click);
+    cell->mouseDoubleClick (click);
+
+    EXPECT_EQ ((int) d.state->getGlobalProperty ("selected"), 2);
+    EXPECT_EQ (d.state->getGlobalProperty ("picked").toString(), "dblclick:2:1") << "the cell reports its column index";
+    EXPECT_EQ (d.state->getGlobalProperty ("self").toString(), "files") << "this is the element's wrapper";
+    EXPECT_EQ (hostCalls, 2) << "the bound callback still hears every event";
+
+    // A failing listener marks the table.
+    d.run ("t.addEventListener('keydown', function(e) { missingFunction(); });");
+    table->returnKeyPressed (0);
+    EXPECT_EQ (d.dialog->getCurrentErrorPage(), table);
 }
 
 TEST (MultipageScriptDom, BoundCodeCallsTheHostAndNoScript)

@@ -7,6 +7,7 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "streaming/codec/MavoArchiver.h"
 
 namespace kobu::test
 {
@@ -334,6 +335,72 @@ TEST_F (ExpansionScriptTest, AnInstallReportsItsStepsToTheLastInstallCallback)
     dispatchPendingMessages();
     EXPECT_EQ (json ("ignored"), "[]");
     package.deleteFile();
+}
+
+/** The expansion of the folder "A" is of the second type, one that a package installs; the
+    others are file-based.
+*/
+struct PackedTestExpansion : public Expansion
+{
+    using Expansion::Expansion;
+    int getExpansionType() const override               { return getRootFolder().getFileName() == "A" ? 1 : FileBased; }
+};
+
+TEST_F (ExpansionScriptTest, APackageNamesTheExpansionItInstallsWhenThatOneIsPacked)
+{
+    // A package begins with its metadata: a flag, the JSON text with its terminating zero and
+    // another flag.
+    const auto writePackage = [this] (const juce::String& name, const juce::String& metadata)
+    {
+        auto f = expansionFolder.getSiblingFile (name);
+        juce::FileOutputStream out (f);
+        out.setPosition (0);
+        out.truncate();
+        out.writeInt (mavo::MavoArchiver::BeginMetadata);
+        out.write (metadata.toRawUTF8(), metadata.getNumBytesAsUTF8() + 1);
+        out.writeInt (mavo::MavoArchiver::EndMetadata);
+        out.writeText ("the archive", false, false, nullptr);
+        return f;
+    };
+
+    const auto intoAlpha = writePackage ("IntoAlpha.pack", R"({"KxiName": "A", "Version": "1.0"})");
+    const auto intoBeta = writePackage ("IntoBeta.pack", R"({"KxiName": "B"})");
+    const auto intoGamma = writePackage ("IntoGamma.pack", R"({"KxiName": "G"})");
+    const auto noMetadata = expansionFolder.getSiblingFile ("NoMetadata.pack");
+    ASSERT_TRUE (noMetadata.replaceWithText ("not a package"));
+
+    const auto lookUp = [this] (const juce::File& package)
+    {
+        return eval ("eh.getExpansionForInstallPackage(" + fileObject (package) + ")");
+    };
+
+    handler().setExpansionType<PackedTestExpansion>();
+    handler().setAllowedExpansionTypes ({ 0, 1 });
+    ASSERT_TRUE (handler().scanForNewExpansions());
+    dispatchPendingMessages();
+
+    run ("const var eh = Engine.createExpansionHandler();\n"
+         "var messages = [];\n"
+         "eh.setErrorFunction(function(text, critical) { messages.push(text + (critical ? \" !\" : \"\")); });");
+
+    // The package's target folder names the packed Alpha; Beta is file-based: nothing to hand
+    // out.
+    EXPECT_TRUE (lookUp (intoBeta).isVoid());
+    EXPECT_EQ (eval ("eh.getExpansionForInstallPackage(" + fileObject (intoAlpha) + ").getProperties().Name").toString(), "Alpha");
+    EXPECT_TRUE (lookUp (intoGamma).isVoid()) << "no expansion lives in the package's folder";
+
+    // A file without metadata reports that to the error function and finds nothing.
+    EXPECT_TRUE (lookUp (noMetadata).isVoid());
+    ASSERT_TRUE (runMessageLoopUntil ("the error function", [this] { return (int) eval ("messages.length") >= 1; }));
+    EXPECT_EQ (json ("messages"), R"(["Can't read metadata of package"])");
+
+    // Anything but a file object is refused on the console.
+    takeConsole();
+    EXPECT_TRUE (eval ("eh.getExpansionForInstallPackage(\"IntoAlpha.pack\")").isVoid());
+    EXPECT_TRUE (takeConsole().contains ("getExpansionForInstallPackage requires a file as parameter"));
+
+    for (const auto& f : { intoAlpha, intoBeta, intoGamma, noMetadata })
+        f.deleteFile();
 }
 
 } // namespace kobu::test

@@ -122,7 +122,9 @@ TEST_F (ScriptedMidiPlayerTest, FlushedListsReplaceTheTrackAndUndoFollowsTheUndo
         bool undoRestores;
     };
 
+    // The player's own undo manager first: every switch deletes it.
     const Case cases[] = {
+        { "",                                   true },
         { "mp.setUseGlobalUndoManager(true);",  true },
         { "mp.setUseGlobalUndoManager(false);", false },
     };
@@ -144,7 +146,13 @@ TEST_F (ScriptedMidiPlayerTest, FlushedListsReplaceTheTrackAndUndoFollowsTheUndo
 
         run ("mp.redo();");
         EXPECT_EQ (describeCurrentTrack(), "0:72");
+
+        // Each flush is a step of its own.
+        run ("mp.flushMessageListToSequence([note(1, 40, 0), note(2, 40, 480)], 1); mp.undo();");
+        EXPECT_EQ (describeCurrentTrack(), c.undoRestores ? "0:72" : "0:40");
     }
+
+    EXPECT_EQ (player->getOwnUndoManager(), nullptr);
 
     // flushMessageList writes the current sequence.
     run ("mp.setSequence(2); mp.flushMessageList([note(1, 50, 960), note(2, 50, 1920)]);");

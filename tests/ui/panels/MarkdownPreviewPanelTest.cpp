@@ -2,6 +2,8 @@
 // writes, the preview built once, the holder of its controller, the server refresh started once
 // per address, the editing layout and the pages made for links without a file.
 
+#include "core/settings/GlobalSettingManager.h"
+#include "core/settings/KobuSettingsData.h"
 #include "frontend/controller/MainController.h"
 #include "markdown/ui/DocUpdater.h"
 #include "markdown/ui/preview/MarkdownPreviewSyncer.h"
@@ -14,6 +16,7 @@
 #include "ui/tiles/FloatingTileContainer.h"
 
 #include "../tiles/TileTestHelpers.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
 
@@ -187,6 +190,9 @@ TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview
     auto* preview = panel.getPreview();
     ASSERT_NE (preview, nullptr);
 
+    // The documentation's source folder is there: no question about setting it up.
+    ASSERT_TRUE (preview->getHolder().getSourceFolder().createDirectory().wasOk());
+
     juce::StringArray asked;
     bool answer = true;
     preview->askQuestion = [&] (const juce::String& title, const juce::String& text, KobuMarkdownPreview::QuestionCallback cb)
@@ -231,6 +237,99 @@ TEST_F (MarkdownPreviewPanelTest, EditingShowsTheEditingTilesAndTitlesThePreview
     EXPECT_EQ (panel.getTitleProperty(), "KOBU Documentation");
     EXPECT_FALSE (container->getTile (0).getLayoutData().isVisible());
     EXPECT_FALSE (container->getTile (1).getLayoutData().isVisible());
+}
+
+TEST_F (MarkdownPreviewPanelTest, TheEditButtonWithoutARepositoryOffersToSetOneUp)
+{
+    // The plug-in's controller keeps the global settings.
+    struct ControllerWithSettings : public MainController,
+                                    public GlobalSettingManager
+    {
+    } controller;
+
+    controller.setSettingsData (std::make_unique<KobuSettings::Data> (&controller));
+
+    auto tile = std::make_unique<FloatingTile> (&controller, nullptr, json (R"({"Type": "MarkdownPanel", "CustomContent": "x"})"));
+    tile->setSize (700, 420);
+    auto* preview = panelIn (*tile).getPreview();
+    ASSERT_NE (preview, nullptr);
+    ASSERT_TRUE (preview->getHolder().getSourceFolder().deleteRecursively());
+
+    TemporaryFolder repository, other;
+    ASSERT_TRUE (repository.getFolder().getChildFile ("kobu-modules").createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        bool setUp;             // the answer to the set-up question
+        juce::File chosen;      // the folder chosen (empty: cancelled)
+        bool editing;
+        const char* message;    // the title of the message shown, or null
+        juce::String stored;    // the "DocRepository" setting afterwards
+    };
+
+    const auto repositoryPath = repository.getFolder().getFullPathName();
+
+    const Case cases[] = {
+        { "refused", false, {}, false, nullptr, "" },
+        { "a folder that is no repository", true, other.getFolder(), false, "Invalid folder", "" },
+        { "a missing folder", true, other.getFolder().getChildFile ("gone"), false, "Invalid folder", "" },
+        { "the repository", true, repository.getFolder(), true, "Success", repositoryPath },
+        { "cancelled", true, {}, true, nullptr, repositoryPath },
+    };
+
+    auto& editButton = preview->topbar.editButton;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::StringArray asked, messages, choices;
+
+        preview->askQuestion = [&] (const juce::String& title, const juce::String&, KobuMarkdownPreview::QuestionCallback cb)
+        {
+            asked.add (title);
+            cb (title == "Setup documentation repository for editing" ? c.setUp : false);
+        };
+        preview->showMessage = [&] (const juce::String& title, const juce::String& text) { messages.add (title + ": " + text); };
+        preview->chooseFolder = [&] (const juce::String& title, KobuMarkdownPreview::FolderCallback cb) { choices.add (title); cb (c.chosen); };
+
+        // The user switches the top bar's edit button on.
+        ASSERT_FALSE (editButton.getToggleState());
+        editButton.triggerClick();
+        dispatchPendingMessages();
+
+        EXPECT_EQ (asked, juce::StringArray ("Setup documentation repository for editing"));
+        EXPECT_EQ (choices.size(), c.setUp ? 1 : 0);
+        EXPECT_EQ (preview->isEditing(), c.editing);
+        EXPECT_EQ (editButton.getToggleState(), c.editing) << "a refusal switches the button off again";
+
+        if (c.editing)
+        {
+            EXPECT_NE (preview->getUnshownUpdater(), nullptr) << "editing goes on with the fast updater";
+        }
+
+        const auto expectedMessages = c.message == nullptr ? 0 : 1;
+        ASSERT_EQ (messages.size(), expectedMessages) << messages.joinIntoString ("\n");
+
+        if (juce::String (c.message) == "Invalid folder")
+        {
+            EXPECT_EQ (messages[0], "Invalid folder: The directory you specified isn't the repository root folder.\n"
+                                    "Please pull the latest state and select the root folder");
+        }
+        else if (c.message != nullptr)
+        {
+            EXPECT_TRUE (messages[0].startsWith (juce::String (c.message) + ": ")) << messages[0];
+        }
+
+        EXPECT_EQ (controller.getSettingsData()->getSetting ("DocRepository").toString(), c.stored);
+
+        if (preview->isEditing())
+        {
+            editButton.triggerClick();
+            dispatchPendingMessages();
+            EXPECT_FALSE (preview->isEditing());
+        }
+    }
 }
 
 TEST_F (MarkdownPreviewPanelTest, ALinkWithoutAPageMakesOneFromTheTemplateWhenTheUserAgrees)

@@ -8,18 +8,20 @@ namespace kobu
 
 namespace
 {
-    /** The message thread's id, kept here so that asking for it never takes the mutex that
-        JUCE's own question takes (the audio thread asks every block). JUCE sets the id when
-        it makes its message manager, before any engine exists; every engine refreshes it when
-        it is built.
-    */
-    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+    /** The message thread as JUCE's message manager holds it now, read without the mutex that
+        JUCE's own question (isThisTheMessageThread()) takes: the audio thread asks every block.
 
+        It is read every time, never kept: inside a plug-in the message thread changes while
+        the engine runs. On Linux the wrappers start a message thread of their own and hand the
+        message manager to the host's thread when the host drives the plug-in's interface (the
+        VST3 wrapper once the host attaches its run loop to the editor, the LV2 wrapper while
+        its interface is open), and back to a new thread of their own afterwards. A thread
+        kept from an earlier moment takes the host's interface thread, which is the message
+        thread then and so holds the message manager's lock, for a stranger that has locked
+        the message thread, and every lock kind is refused to it.
+    */
     juce::Thread::ThreadID getMessageThreadId() noexcept
     {
-        if (auto id = messageThreadId.load (std::memory_order_acquire))
-            return id;
-
         if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
             return mm->getCurrentMessageThread();
 
@@ -31,9 +33,6 @@ EngineLocks::EngineLocks()
 {
     for (auto& entry : audioThreads)
         entry.store (nullptr, std::memory_order_relaxed);
-
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        messageThreadId.store (mm->getCurrentMessageThread(), std::memory_order_release);
 }
 
 EngineLocks::~EngineLocks()
@@ -158,10 +157,8 @@ void EngineLocks::clearAudioThreads() noexcept
 //==============================================================================
 bool EngineLocks::isMessageThread() noexcept
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return false;
-
-    return getMessageThreadId() == juce::Thread::getCurrentThreadId();
+    const auto id = getMessageThreadId();
+    return id != nullptr && id == juce::Thread::getCurrentThreadId();
 }
 
 bool EngineLocks::holdsMessageManagerLockOffMessageThread() noexcept
@@ -186,7 +183,7 @@ TargetThread EngineLocks::classifyThread (ThreadID id) const noexcept
     if (id == scriptingThread.load())
         return TargetThread::ScriptingThread;
 
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && getMessageThreadId() == id)
+    if (getMessageThreadId() == id)
         return TargetThread::MessageThread;
 
     return TargetThread::UnknownThread;

@@ -77,8 +77,9 @@ public:
     TargetThread classifyThread (ThreadID id) const noexcept;
     TargetThread classifyCurrentThread() const noexcept { return classifyThread (juce::Thread::getCurrentThreadId()); }
 
-    /** True when the calling thread is the message thread (false without a message manager).
-        Never locks: the audio thread asks it every block.
+    /** True when the calling thread is the message thread that JUCE's message manager has at
+        this moment (false without a message manager): inside a plug-in the wrappers hand it
+        from thread to thread. Never locks: the audio thread asks it every block.
     */
     static bool isMessageThread() noexcept;
 

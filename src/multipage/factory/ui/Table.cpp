@@ -414,26 +414,31 @@ void Table::sendEvent (const juce::String& eventType, int row, int column, bool 
     if (store)
         writeState (row);
 
-    const auto code = infoObject["Code"].toString();
-
-    if (! code.startsWith ("{BIND::"))
-        return;
-
-    const auto name = code.fromFirstOccurrenceOf ("{BIND::", false, false).upToFirstOccurrenceOf ("}", false, false);
-
     // Outside the shown rows (a cleared selection) a filtered table reports the first row of
     // "Items", an unfiltered one the row itself.
     const auto originalRow = hasFilter ? juce::jmax (0, getOriginalRow (row)) : row;
 
     auto* event = new juce::DynamicObject();
+    const juce::var eventObject (event);
     event->setProperty ("eventType", eventType);
     event->setProperty ("row", row);
     event->setProperty ("originalRow", originalRow);
     event->setProperty ("column", column);
 
-    auto& state = rootDialog.getState();
-    juce::var args[2] = { infoObject["ID"].toString(), juce::var (event) };
-    state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
+    // The bound callback of "Code" first (other code is not run), then the listeners that the
+    // dialog's script added to the element, each with the event object.
+    const juce::WeakReference<PageBase> self (this);
+
+    if (const auto code = infoObject["Code"].toString(); code.startsWith ("{BIND::"))
+    {
+        const auto name = code.fromFirstOccurrenceOf ("{BIND::", false, false).upToFirstOccurrenceOf ("}", false, false);
+        auto& state = rootDialog.getState();
+        juce::var args[2] = { infoObject["ID"].toString(), eventObject };
+        state.callCustomCallback (name, juce::var::NativeFunctionArgs (state.globalState, args, 2));
+    }
+
+    if (self != nullptr && ! eventListeners.isEmpty())
+        callEventListeners (eventType, eventObject);
 }
 
 void Table::cellClicked (int row, int columnId, const juce::MouseEvent&)

@@ -16,7 +16,9 @@ namespace kobu::multipage::factory
     the element's value. Every event goes to the "{BIND::name}" callback of "Code" with the
     element's ID and an event object: "eventType" ("click", "dblclick", "select", "keydown"),
     "row" (the shown row, -1 when a selection was cleared), "originalRow" (its index in "Items")
-    and "column" (the column id of a click, -1 for a selection or Return).
+    and "column" (the column id of a click, -1 for a selection or Return). The listeners that
+    the dialog's script adds to the element for that event type ("addEventListener") are then
+    called with the same object; other "Code" is not run.
     "FilterFunction" ("{BIND::name}") names a callback of the state that is asked for every row
     (its index and value) whether it is shown; row numbers then count the shown rows.
 

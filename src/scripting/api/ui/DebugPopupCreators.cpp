@@ -1,8 +1,14 @@
-// The interface side of the watch table's popups: the graph of numeric values and the JSON
-// view of objects and arrays, installed into the engine's debug entries by the editor.
+// The interface side of the watch table's popups and double clicks: the graph of numeric
+// values, the JSON view of objects and arrays, and the selection of an interface component,
+// installed into the engine's debug entries by the editor.
 
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/ScriptComponentSelection.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
+#include "scripting/components/ScriptComponent.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/widgets/JSONEditor.h"
 
 namespace kobu
@@ -25,8 +31,22 @@ void DebugInformation::installPopupCreators()
         return editor;
     };
 
-    // Keep a double-click handler that something installed before.
-    creators.handleDoubleClick = getPopupCreators().handleDoubleClick;
+    // A double click on the row of an interface component selects it for the editors of
+    // its processor; inside a module's panel the row belongs to that panel and nothing
+    // happens.
+    creators.handleDoubleClick = [] (DebugInformation& entry, juce::Component* component)
+    {
+        for (auto* p = component; p != nullptr; p = p->getParentComponent())
+            if (dynamic_cast<PanelWithProcessorConnection*> (p) != nullptr)
+                return;
+
+        auto* sc = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (entry.getObject());
+        auto* processor = sc != nullptr ? sc->getScriptProcessor() : nullptr;
+        auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+
+        if (mc != nullptr)
+            mc->getScriptComponentSelection().select (sc);
+    };
 
     setPopupCreators (std::move (creators));
 }

@@ -565,4 +565,58 @@ TEST_F (PreviewFixture, CursorKeysMoveTheSelectionThroughTheRows)
     EXPECT_EQ (bar.searchBar.getText(), "match");
 }
 
+TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndKeepsTwoOfAKind)
+{
+    /** Serves nothing; notes its name when it is asked for a page. */
+    struct Recorder : public MarkdownParser::LinkResolver
+    {
+        Recorder (juce::String nameToUse, juce::Identifier idToUse, int priorityToUse, juce::StringArray& askedToUse)
+            : name (nameToUse), id (idToUse), priority (priorityToUse), asked (askedToUse) {}
+
+        juce::String getContent (const MarkdownLink&) override  { asked.add (name); return {}; }
+        LinkResolver* clone (MarkdownParser*) const override    { return new Recorder (name, id, priority, asked); }
+        juce::Identifier getId() const override                 { return id; }
+        int getPriority() const override                        { return priority; }
+
+        juce::String name;
+        juce::Identifier id;
+        int priority;
+        juce::StringArray& asked;
+    };
+
+    /** Gives every processor resolvers of the priorities 1, 3 and 3; the last two and a
+        fourth of priority 2 share one kind.
+    */
+    struct Holder : public TestDocHolder
+    {
+        explicit Holder (juce::StringArray& askedToUse) : TestDocHolder ({}, {}), asked (askedToUse) {}
+
+        void setupContentProcessor (MarkdownContentProcessor& p) override
+        {
+            p.addLinkResolver (new Recorder ("low", "Low", 1, asked));
+            p.addLinkResolver (new Recorder ("first", "Shared", 3, asked));
+            p.addLinkResolver (new Recorder ("second", "Shared", 3, asked));
+            p.addLinkResolver (new Recorder ("middle", "Shared", 2, asked));
+        }
+
+        juce::StringArray& asked;
+    };
+
+    juce::StringArray asked;
+    Holder holder (asked);
+    MarkdownPreview preview (holder);
+    holder.rebuildDatabase();
+
+    juce::StringArray order;
+
+    for (auto* r : preview.linkResolvers)
+        order.add (dynamic_cast<Recorder*> (r)->name);
+
+    EXPECT_EQ (order.joinIntoString (" "), "first second middle low") << "3, 3, 2, 1: both of one kind stay";
+
+    // The browser's page view keeps the first of a kind and asks in priority order.
+    preview.renderer.gotoLink (MarkdownLink ({}, "/somewhere"));
+    EXPECT_EQ (asked.joinIntoString (" "), "first low");
+}
+
 } // namespace kobu::test

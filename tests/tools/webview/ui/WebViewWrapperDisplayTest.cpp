@@ -8,7 +8,7 @@
 #include "tools/webview/ui/WebKitGtkView.h"
 #include "tools/webview/ui/WebViewWrapper.h"
 
-#include "support/XWindowCapture.h"
+#include "../../../../apps/common/XWindowCapture.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -113,7 +113,7 @@ TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
     // it painted.
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to show the page", [&]
     {
-        shot = kobu::test::captureXWindow (display.get(), windowId);
+        shot = kobu::tool::captureXWindow (display.get(), windowId);
         return shot.getWidth() == 320 && shot.getHeight() == 200
             && isNearColour (shot.getPixelAt (80, 60), juce::Colour (0xffe63946))
             && isNearColour (shot.getPixelAt (160, 150), juce::Colour (0xff30c060))

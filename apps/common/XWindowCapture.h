@@ -2,11 +2,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace kobu::test
+namespace kobu::tool
 {
 
 /** The pixels of an X window as the X server holds them, child windows included (what a
-    screenshot of a window made by another process, such as an embedded view, shows).
+    screenshot of a window made by another process, or by a plug-in's own copy of JUCE, such
+    as an embedded view, shows).
 
     The display is an X11 `Display*` and the window an X11 `Window`; they are passed without the
     X11 types so that callers need not include the X11 headers beside JUCE's. An empty image
@@ -14,4 +15,9 @@ namespace kobu::test
 */
 juce::Image captureXWindow (void* display, unsigned long window);
 
-} // namespace kobu::test
+/** The same, on the display that DISPLAY names, opened for the call (an empty image when it
+    can't be opened).
+*/
+juce::Image captureXWindow (unsigned long window);
+
+} // namespace kobu::tool

@@ -1,17 +1,18 @@
-#include "support/WindowManagerAtoms.h"
+#include "WindowManagerAtoms.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <initializer_list>
 
-namespace kobu::test
+namespace kobu::tool
 {
 
 namespace
 {
     /** What JUCE installs in a standalone application (and a host in its own process): X
-        errors are ignored. A test executable is no standalone application for JUCE, so
+        errors are ignored. A program with its own main function is no standalone application
+        for JUCE, so
         without this Xlib's default handler ends the process at the first error, such as a
         query of a window that JUCE has just destroyed.
     */
@@ -70,4 +71,4 @@ void internWindowManagerAtoms()
     }
 }
 
-} // namespace kobu::test
+} // namespace kobu::tool

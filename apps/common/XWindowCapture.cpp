@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace kobu::test
+namespace kobu::tool
 {
 
 juce::Image captureXWindow (void* displayHandle, unsigned long windowHandle)
@@ -38,4 +38,16 @@ juce::Image captureXWindow (void* displayHandle, unsigned long windowHandle)
     return image;
 }
 
-} // namespace kobu::test
+juce::Image captureXWindow (unsigned long window)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    auto image = captureXWindow (display, window);
+    XCloseDisplay (display);
+    return image;
+}
+
+} // namespace kobu::tool

@@ -1,0 +1,241 @@
+// A host restores a saved state as a DAW restores a project, and as the validator checks it:
+// the host sets parameters, restores the state it saved before, and reads every parameter.
+// Each of the 55 parameters reads its saved value, the slots' network choices among them,
+// whatever the host had set before, and the state the plug-in saves then is the one it was
+// given. Through the VST3 the host reads the values from the edit controller when the state is
+// set; an LV2 host learns them from what the plug-in reports in the next block it renders.
+//
+// The host sets a value either while it plays (its audio thread hands the value over with the
+// next block) or after it stopped playing (JUCE's VST3 hosting then hands it to the edit
+// controller on its message thread, as the validator's loop does). An LV2 host that does not
+// play hands nothing over and learns nothing: that case has no test. The command-line host,
+// which renders nothing for --info, renders a silent block where an LV2 host has to: its --info
+// after --state-in shows the restored values.
+
+#include "HostedPluginTestHelpers.h"
+#include "PluginHostTestHelpers.h"
+
+#include "support/SourceTree.h"
+#include "support/TestCaseName.h"
+
+#include <vector>
+
+namespace quillmere::test
+{
+
+namespace hostedStateRestore
+{
+    /** How far a value read back may be from the saved one: the host keeps them in floats. */
+    constexpr float tolerance = 1.0e-4f;
+
+    /** A value at least 0.4 away from the given one, as a host's random setting may be. */
+    float farFrom (float value, juce::Random& random)
+    {
+        return value >= 0.5f ? random.nextFloat() * 0.1f : 0.9f + random.nextFloat() * 0.1f;
+    }
+
+    struct RestoreCase
+    {
+        const char* name;
+        HostedFormat format;
+        bool hostPlays;
+    };
+
+    void PrintTo (const RestoreCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+} // namespace hostedStateRestore
+
+class HostedStateRestore : public ::testing::TestWithParam<hostedStateRestore::RestoreCase>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = host.create (GetParam().format);
+        ASSERT_NE (plugin, nullptr);
+        prepareToPlay (*plugin);
+
+        parameters = getPluginParameters (*plugin);
+        ASSERT_EQ (parameters.size(), 55);
+
+        // The host plays for a while in every case: a host that stopped has played before.
+        audio = std::make_unique<quillmere::host::LiveRenderThread> (*plugin, 48000.0, 512);
+        audio->start();
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the audio to run", [this] { return audio->getNumBlocksRendered() > 2; }));
+
+        if (! GetParam().hostPlays)
+        {
+            audio->stop();
+            plugin->releaseResources();
+        }
+
+        plugin->getStateInformation (saved);
+
+        for (auto* p : parameters)
+            savedValues.push_back (p->getValue());
+    }
+
+    void TearDown() override
+    {
+        if (audio != nullptr)
+            audio->stop();
+
+        audio.reset();
+        plugin.reset();
+    }
+
+    /** Waits, while the host plays, for two more blocks: the host has handed its values over
+        and taken what the plug-in reported.
+    */
+    ::testing::AssertionResult waitForTwoBlocks()
+    {
+        if (! GetParam().hostPlays)
+            return ::testing::AssertionSuccess();
+
+        const auto blocks = audio->getNumBlocksRendered();
+        return kobu::test::runMessageLoopUntil ("two blocks to be rendered", [&] { return audio->getNumBlocksRendered() >= blocks + 2; });
+    }
+
+    /** The parameters that do not read their saved values, by name; empty when all do. */
+    juce::String findUnrestored() const
+    {
+        juce::StringArray wrong;
+
+        for (size_t i = 0; i < savedValues.size(); ++i)
+        {
+            const auto* p = parameters.getUnchecked ((int) i);
+
+            if (std::abs (p->getValue() - savedValues[i]) > hostedStateRestore::tolerance)
+                wrong.add (p->getName (64) + " " + juce::String (p->getValue()) + " (saved " + juce::String (savedValues[i]) + ")");
+        }
+
+        return wrong.joinIntoString (", ");
+    }
+
+    /** Restores the saved state on the message thread, as the host does, and says which
+        parameters the host does not read back as saved: the VST3 host reads them when the
+        call returns, the LV2 host once the plug-in has rendered a block and reported them.
+    */
+    ::testing::AssertionResult restoreAndReadBack()
+    {
+        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        if (GetParam().format == HostedFormat::lv2)
+            if (auto r = waitForTwoBlocks(); ! r)
+                return r;
+
+        if (const auto unrestored = findUnrestored(); unrestored.isNotEmpty())
+            return ::testing::AssertionFailure() << "not restored: " << unrestored;
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Whether the plug-in saves the state it was given. */
+    ::testing::AssertionResult savesTheRestoredState()
+    {
+        juce::MemoryBlock again;
+        plugin->getStateInformation (again);
+
+        if (again != saved)
+            return ::testing::AssertionFailure() << "the state saved after the restore differs from the one restored";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    PluginHost host;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    std::unique_ptr<quillmere::host::LiveRenderThread> audio;
+    juce::MemoryBlock saved;
+    std::vector<float> savedValues;
+};
+
+TEST_P (HostedStateRestore, EachParameterTheHostSetComesBackWithTheSavedState)
+{
+    juce::Random random (0x126);
+
+    for (size_t i = 0; i < savedValues.size(); ++i)
+    {
+        auto* p = parameters.getUnchecked ((int) i);
+        SCOPED_TRACE (p->getName (64).toStdString());
+
+        p->setValue (hostedStateRestore::farFrom (savedValues[i], random));
+        ASSERT_TRUE (waitForTwoBlocks());
+        ASSERT_TRUE (restoreAndReadBack());
+    }
+
+    EXPECT_TRUE (savesTheRestoredState());
+}
+
+TEST_P (HostedStateRestore, EveryParameterComesBackWhenTheHostHadChangedThemAll)
+{
+    juce::Random random (0x1260);
+
+    for (size_t i = 0; i < savedValues.size(); ++i)
+        parameters.getUnchecked ((int) i)->setValue (hostedStateRestore::farFrom (savedValues[i], random));
+
+    // The plug-in has the host's values before the restore, as while a user plays with them
+    // (a host that stopped hands them to the edit controller when it restores).
+    if (GetParam().hostPlays)
+    {
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the plug-in to take the host's values", [&]
+        {
+            juce::MemoryBlock now;
+            plugin->getStateInformation (now);
+            return now != saved;
+        }));
+    }
+
+    EXPECT_TRUE (restoreAndReadBack());
+    EXPECT_TRUE (savesTheRestoredState());
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateRestore,
+                          ::testing::Values (hostedStateRestore::RestoreCase { "VST3 that stopped playing", HostedFormat::vst3, false },
+                                             hostedStateRestore::RestoreCase { "VST3 that plays", HostedFormat::vst3, true },
+                                             hostedStateRestore::RestoreCase { "LV2 that plays", HostedFormat::lv2, true }),
+                          [] (const auto& info) { return kobu::test::toTestCaseName (info.param.name); });
+
+//==============================================================================
+class CommandLineHostState : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    /** The normalised value of the named parameter in an --info summary (-1 when missing). */
+    static double findValue (const juce::var& summary, const juce::String& name)
+    {
+        if (auto* list = summary["parameters"].getArray())
+            for (const auto& p : *list)
+                if (p["name"].toString() == name)
+                    return (double) p["value"];
+
+        return -1.0;
+    }
+
+};
+
+TEST_P (CommandLineHostState, InfoAfterARestoreShowsTheRestoredValues)
+{
+    ASSERT_TRUE (installDemoSet (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+
+    // States that the plug-in saved with the Delay in the third slot, its second knob at 0.25
+    // and the fifth slot's first knob at 0.8, as a host project keeps them.
+    const auto isVst3 = GetParam() == HostedFormat::vst3;
+    const auto state = kobu::test::getSourceTree().getChildFile ("tests/product/states")
+                           .getChildFile (isVst3 ? "main-vst3.state" : "main-lv2.state");
+    ASSERT_TRUE (state.existsAsFile()) << state.getFullPathName();
+
+    const auto host = runHost ({ "--plugin", isVst3 ? QUILLMERE_VST3_BUNDLE : QUILLMERE_LV2_BUNDLE,
+                                 "--info", "--state-in", state.getFullPathName() });
+    ASSERT_EQ (host.exitCode, 0) << host.output;
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
+
+    EXPECT_NEAR (findValue (host.summaries[0], "Slot 3 Effect"), 0.875, 1.0e-4) << "the restored network";
+    EXPECT_NEAR (findValue (host.summaries[0], "Slot 3 Param 2"), 0.25, 1.0e-4);
+    EXPECT_NEAR (findValue (host.summaries[0], "Slot 5 Param 1"), 0.8, 1.0e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, CommandLineHostState, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
+                          [] (const auto& info) { return kobu::test::toTestCaseName (getFormatName (info.param)); });
+
+} // namespace quillmere::test
