@@ -3,6 +3,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOBU_ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
+# PCRE2 (8-bit) behind the pattern searches, which bound the work of every search.
+pkg_check_modules(KOBU_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+
 # The time-stretch libraries: SoundTouch behind the default stretch engine, Rubber Band
 # (real-time mode) behind the second one.
 pkg_check_modules(KOBU_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
@@ -10,6 +13,9 @@ pkg_check_modules(KOBU_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 
 # FFTW (single precision) behind the partitioned convolvers of the convolution engine.
 pkg_check_modules(KOBU_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+
+# rlottie behind the Lottie animations of script panels and the Lottie development panel.
+pkg_check_modules(KOBU_RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
 
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 

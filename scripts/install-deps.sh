@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   juce-modules-source juce-tools
-  libzstd-dev zstd zlib1g-dev libpng-dev libjpeg-dev
+  libzstd-dev zstd zlib1g-dev libpng-dev libjpeg-dev libpcre2-dev
   libflac-dev libvorbis-dev libogg-dev
   librlottie-dev nlohmann-json3-dev libeigen3-dev
   libconcurrentqueue-dev libreaderwriterqueue-dev librubberband-dev libsoundtouch-dev libaubio-dev

@@ -225,9 +225,6 @@ void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster
 //==============================================================================
 ComplexDataUIBase::EditorBase::~EditorBase() = default;
 
-void ComplexDataUIBase::EditorBase::setEditorLookAndFeel (juce::LookAndFeel*, bool) {}
-
-juce::LookAndFeel* ComplexDataUIBase::EditorBase::getEditorLookAndFeel() const noexcept { return nullptr; }
 
 ComplexDataUIBase::SourceListener::~SourceListener()
 {

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace juce
 {
@@ -206,15 +207,30 @@ public:
 
         /** Gives the editor a look-and-feel of its owner's (a scripted or style-sheet one):
             the editor draws through it where it implements the editor's drawing methods, and
-            with its own defaults otherwise. With shouldOwn the editor deletes it when it is
-            replaced or the editor goes; otherwise the owner keeps it alive while it is set.
-            Null goes back to the editor's own drawing. The components live in the interface
-            side, which implements this; the base ignores it.
+            with its own defaults otherwise. With shouldOwn the editor takes it over and deletes
+            the one it owned before (unless it is the same one); it deletes what it owns when
+            it goes. Without shouldOwn the owner keeps it alive while it is set, and the one the
+            editor owns stays owned. An editor that is a component uses it as its look-and-feel
+            (leaving the old one first). Null goes back to the editor's own drawing. Message
+            thread; the interface side, where the components live, defines it.
         */
         virtual void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn);
 
         /** The look-and-feel given with setEditorLookAndFeel(), or null. */
-        virtual juce::LookAndFeel* getEditorLookAndFeel() const noexcept;
+        virtual juce::LookAndFeel* getEditorLookAndFeel() const noexcept    { return currentLookAndFeel; }
+
+        /** The look-and-feel the editor owns (given with shouldOwn), or null. */
+        juce::LookAndFeel* getOwnedLookAndFeel() const noexcept            { return ownedLookAndFeel.get(); }
+
+    private:
+        /** Deletes a look-and-feel (defined by the interface side, which knows its type). */
+        struct LookAndFeelDeleter
+        {
+            void operator() (juce::LookAndFeel* l) const;
+        };
+
+        std::unique_ptr<juce::LookAndFeel, LookAndFeelDeleter> ownedLookAndFeel;
+        juce::LookAndFeel* currentLookAndFeel = nullptr;
     };
 
     /** Held by an owner whose data object can be exchanged at run time; its editors register

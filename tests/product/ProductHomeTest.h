@@ -34,12 +34,12 @@ protected:
         setenv ("HOME", previousHome.toRawUTF8(), 1);
     }
 
-    /** An instance of the product made from the embedded data (null, with a failure, when the
-        plug-in is no front-end processor).
+    /** An instance of the product made from the embedded data, or from the source given (null,
+        with a failure, when the plug-in is no front-end processor).
     */
-    static std::unique_ptr<FrontendProcessor> createProduct()
+    static std::unique_ptr<FrontendProcessor> createProduct (const PluginCreationSource& source = PluginCreationSource::fromEmbeddedData())
     {
-        std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
+        std::unique_ptr<juce::AudioProcessor> p (createPluginFromSource (source));
         auto* fp = dynamic_cast<FrontendProcessor*> (p.get());
         EXPECT_NE (fp, nullptr);
 

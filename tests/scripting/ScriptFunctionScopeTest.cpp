@@ -52,7 +52,8 @@ TEST_F (ScriptTest, AScopeThatACallKeptStaysAsThatCallLeftIt)
          "for (i = 0; i < 40; i++) f(i);\n"
          "var r = first.a + ',' + first.doubled + ',' + second.a + ',' + second.doubled + ',' + typeof first.this;");
 
-    EXPECT_EQ (get ("r").toString(), "7,14,8,16,void");
+    // The scope keeps no "this": a member it lacks reads as undefined.
+    EXPECT_EQ (get ("r").toString(), "7,14,8,16,undefined");
 }
 
 TEST_F (ScriptTest, TheValuesOfAScriptFunctionCallAreLetGoWhenItEnds)

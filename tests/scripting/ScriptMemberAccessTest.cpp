@@ -21,8 +21,8 @@ namespace memberTable
         // the script's own objects
         { "var o = { x: 0, y: 1 }; for (var i = 0; i < 5; i++) { o.x = o.x + o.y; }", "o.x", (juce::int64) 5 },
         { "var o = { x: 1 }; o.x = \"text\";",                                     "o.x", "text" },
-        // a missing member reads as void, as DynamicObject::getProperty gives it
-        { "var o = { x: 1 };",                                                     "o.missing", juce::var() },
+        // a missing member reads as undefined, as for every other kind of value
+        { "var o = { x: 1 };",                                                     "o.missing", juce::var::undefined() },
         { "var o = { a: { b: 2 } }; o.a.b = o.a.b * 5;",                           "o.a.b", (juce::int64) 10 },
         { "var o = {}; o.c = [4, 5]; o.c[1] = 7;",                                 "o.c[0] + o.c[1]", (juce::int64) 11 },
         { "var o = {}; o.n = { v: 3 }; var m = o.n; m.v = 9;",                     "o.n.v", (juce::int64) 9 },
@@ -32,7 +32,7 @@ namespace memberTable
         { "plain.x = plain.x + plain.y;",                                          "plain.x", (juce::int64) 3 },
         { "derived.x = derived.x + derived.y;",                                    "derived.x", (juce::int64) 3 },
         { "derived.z = { w: 8 };",                                                 "derived.z.w", (juce::int64) 8 },
-        { "",                                                                      "derived.missing", juce::var() },
+        { "",                                                                      "derived.missing", juce::var::undefined() },
     };
 }
 
@@ -69,6 +69,9 @@ TEST_P (ScriptMemberAccessTest, ReadsAndWritesTheMembersOfEveryKindOfObject)
 
     EXPECT_TRUE (isSameValue (value, c.expected))
         << c.script << " then " << c.expression << " gave " << describe (value) << ", expected " << describe (c.expected);
+
+    // The comparison of script values takes void and undefined as equal; the two differ here.
+    EXPECT_EQ (value.isUndefined(), c.expected.isUndefined()) << c.expression << " gave " << describe (value);
 
     // What the script wrote reached the native objects themselves.
     const juce::String expression (c.expression);

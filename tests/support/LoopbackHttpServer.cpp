@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
+#include <cerrno>
+
 #include <sys/socket.h>
 
 namespace kobu::test
@@ -174,6 +176,15 @@ void LoopbackHttpServer::sendAll (juce::StreamingSocket& s, const void* data, si
     while (size > 0)
     {
         const auto n = ::send (s.getRawSocketHandle(), p, size, MSG_NOSIGNAL);
+
+        // A client that reads slowly fills the socket's buffer: wait until it takes more.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        {
+            if (s.waitUntilReady (false, 10000) != 1)
+                return;
+
+            continue;
+        }
 
         if (n <= 0)
             return;

@@ -17,19 +17,6 @@ ComplexDataEditorComponent::~ComplexDataEditorComponent()
     masterReference.clear();
 }
 
-void ComplexDataEditorComponent::setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn)
-{
-    // Detach first: the component must never refer to a look-and-feel that is deleted below.
-    setLookAndFeel (nullptr);
-    currentLookAndFeel = newLookAndFeel;
-
-    if (shouldOwn && newLookAndFeel != ownedLookAndFeel.get())
-        ownedLookAndFeel.reset (newLookAndFeel);
-
-    setLookAndFeel (newLookAndFeel);
-    repaint();
-}
-
 void ComplexDataEditorComponent::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
     if (auto* old = data.get())

@@ -38,12 +38,6 @@ public:
     /** The object shown, or null (never set, or gone). */
     ComplexDataUIBase* getComplexData() const noexcept     { return data.get(); }
 
-    /** Stores the owner's look-and-feel (owned when asked) and applies it to the component;
-        null goes back to the component's inherited look-and-feel.
-    */
-    void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn) override;
-    juce::LookAndFeel* getEditorLookAndFeel() const noexcept override  { return currentLookAndFeel; }
-
     /** The drawing methods of an editor kind: those of the look-and-feel given with
         setEditorLookAndFeel() when it implements them, else those of the component's
         effective look-and-feel, else the fallback.
@@ -51,7 +45,7 @@ public:
     template <class Methods>
     Methods& findMethods (Methods& fallback)
     {
-        if (auto* m = dynamic_cast<Methods*> (currentLookAndFeel))
+        if (auto* m = dynamic_cast<Methods*> (getEditorLookAndFeel()))
             return *m;
 
         if (auto* m = dynamic_cast<Methods*> (&getLookAndFeel()))
@@ -75,8 +69,6 @@ private:
 
     juce::WeakReference<ComplexDataUIBase> data;
     std::atomic<bool> refreshPosted { false };
-    std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
-    juce::LookAndFeel* currentLookAndFeel = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ComplexDataEditorComponent)
     JUCE_DECLARE_NON_COPYABLE (ComplexDataEditorComponent)

@@ -173,6 +173,18 @@ float SliderPack::getShownValue (int sliderIndex) const
     return juce::isPositiveAndBelow (sliderIndex, (int) shownValues.size()) ? shownValues[(size_t) sliderIndex] : 0.0f;
 }
 
+float SliderPack::getShownProportion (int sliderIndex) const
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr)
+        return 0.0f;
+
+    const auto range = pack->getRange();
+    const auto length = range.getLength();
+    return length > 0.0 ? (float) juce::jlimit (0.0, 1.0, ((double) getShownValue (sliderIndex) - range.getStart()) / length) : 0.0f;
+}
+
 float SliderPack::snap (float v) const
 {
     auto* pack = getDataAs<SliderPackData>();

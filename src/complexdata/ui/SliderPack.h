@@ -89,6 +89,15 @@ public:
     /** The text of the value popup while dragging, or empty. */
     juce::String getValueText() const;
 
+    /** The shown value of a slider as a proportion 0 ... 1 of the pack's range. */
+    float getShownProportion (int sliderIndex) const;
+
+    /** How bright a slider's flash still is (0 ... 1; 0 without one). */
+    float getFlashIntensity (int sliderIndex) const noexcept
+    {
+        return juce::isPositiveAndBelow (sliderIndex, (int) flashAlphas.size()) ? flashAlphas[(size_t) sliderIndex] : 0.0f;
+    }
+
     //==============================================================================
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;

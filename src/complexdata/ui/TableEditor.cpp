@@ -372,7 +372,7 @@ void TableEditor::changeCurve (int x, float delta)
     const juce::Point<int> centre (juce::jmin (l.x, r.x) + std::abs (r.x - l.x) / 2,
                                    juce::jmin (l.y, r.y) + std::abs (r.y - l.y) / 2);
     const float newCurve = right->curve;
-    callEditListeners ([&] (EditListener& el) { el.curveChanged (centre, newCurve); });
+    callEditListeners ([&] (EditListener& el) { el.curveEdited (centre, newCurve); });
 }
 
 void TableEditor::updateTable (bool refill)
@@ -507,6 +507,11 @@ void TableEditor::mouseMove (const juce::MouseEvent& e)
     for (int i = 0; i < dragPoints.size(); ++i)
         dragPoints.getUnchecked (i)->isOver = i == over;
 
+    const int segment = findSegmentAt (pos.x);
+    hoveredSegment = segment != -1 ? juce::Range<int> ((int) toPixels (dragPoints.getUnchecked (segment)->normalisedX, 0.0f).x,
+                                                       (int) toPixels (dragPoints.getUnchecked (segment + 1)->normalisedX, 0.0f).x)
+                                   : juce::Range<int>();
+
     setMouseCursor (hoveredMidPoint != -1 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
     repaint();
 }
@@ -517,6 +522,7 @@ void TableEditor::mouseExit (const juce::MouseEvent&)
         p->isOver = false;
 
     hoveredMidPoint = -1;
+    hoveredSegment = {};
     repaint();
 }
 
@@ -554,7 +560,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     {
         currentPoint = dragPoints[hit];
         const auto b = getDragPointBounds (hit).getTopLeft().toInt();
-        callEditListeners ([&] (EditListener& l) { l.pointDragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
+        callEditListeners ([&] (EditListener& l) { l.dragStarted (b, currentPoint->normalisedX, currentPoint->normalisedY); });
     }
     else
     {
@@ -642,9 +648,9 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         callEditListeners ([&] (EditListener& l)
         {
             if (other != nullptr)
-                l.pointDragged (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
+                l.dragMoved (getDragPointBounds (dragPoints.indexOf (other)).getTopLeft().toInt(), other->normalisedX, other->normalisedY);
 
-            l.pointDragged (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
+            l.dragMoved (getDragPointBounds (dragPoints.indexOf (currentPoint)).getTopLeft().toInt(),
                             currentPoint->normalisedX, currentPoint->normalisedY);
         });
 
@@ -670,7 +676,7 @@ void TableEditor::mouseUp (const juce::MouseEvent& e)
     updateTable (true);
     rebuildCurve();
     commitGesture();
-    callEditListeners ([] (EditListener& l) { l.pointDragEnded(); });
+    callEditListeners ([] (EditListener& l) { l.dragEnded(); });
 }
 
 void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)

@@ -58,12 +58,12 @@ public:
         virtual ~EditListener() = default;
 
         /** The position is the point's top-left corner in editor pixels, x and y its value. */
-        virtual void pointDragStarted (juce::Point<int>, float, float) {}
-        virtual void pointDragEnded() {}
-        virtual void pointDragged (juce::Point<int>, float, float) {}
+        virtual void dragStarted (juce::Point<int>, float, float) {}
+        virtual void dragEnded() {}
+        virtual void dragMoved (juce::Point<int>, float, float) {}
 
         /** The position lies between the segment's two points; the value is its new curve. */
-        virtual void curveChanged (juce::Point<int>, float) {}
+        virtual void curveEdited (juce::Point<int>, float) {}
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (EditListener)
@@ -194,6 +194,11 @@ public:
     /** The curve as drawn (editor pixels). */
     const juce::Path& getCurvePath() const noexcept         { return path; }
 
+    /** The columns (editor pixels) between the two points around the mouse while it moves
+        over the editor; empty otherwise.
+    */
+    juce::Range<int> getHoveredSegment() const noexcept     { return hoveredSegment; }
+
     /** The value label's box for the point being dragged, or empty. */
     juce::Rectangle<int> getValueLabelBox() const;
     juce::Font getLabelFont() const                         { return font; }
@@ -248,6 +253,7 @@ private:
     bool updatingTable = false;
 
     juce::Array<juce::WeakReference<EditListener>> editListeners;
+    juce::Range<int> hoveredSegment;
     juce::Font font;
     juce::Path path;
     std::vector<float> curveValues;

@@ -10,6 +10,7 @@ namespace kobu
 
 class MainController;
 class Modulator;
+class SimpleRingBuffer;
 
 /** What the main controller and the network hosts ask of the modules of global modulation
     without knowing their classes.
@@ -70,6 +71,16 @@ public:
         module id); empty for every other module.
     */
     virtual juce::String getMatrixTargetId() const      { return {}; }
+
+    /** A matrix modulator: the attribute that its connections modulate and that the controls
+        of its target set; -1 for every other module.
+    */
+    virtual int getMatrixValueAttribute() const         { return -1; }
+
+    /** A matrix modulator: the display buffer of its first connection from the source (its
+        "SourceIndex"); null for every other module, and without such a connection.
+    */
+    virtual SimpleRingBuffer* getMatrixDisplayBuffer (int sourceIndex)     { (void) sourceIndex; return nullptr; }
 
     /** A source: the tree of its matrix connections (one child per row); an invalid tree
         for every other module.

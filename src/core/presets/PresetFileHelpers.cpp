@@ -57,8 +57,8 @@ juce::StringArray PresetFileHelpers::readTagsFromPresetFile (const juce::File& p
 
     if (auto xml = parseXmlFile (presetFile))
     {
+        // Every piece between separators is a tag, an empty one too ("Bass;;Dark" is three).
         tags.addTokens (xml->getStringAttribute (presetFileIds::Tags), ";", "");
-        tags.removeEmptyStrings();
     }
 
     return tags;

@@ -13,7 +13,9 @@ class MainController;
 */
 struct PresetFileHelpers
 {
-    /** The tags of the root attribute "Tags"; empty for a file that cannot be read. */
+    /** The tags of the root attribute "Tags", split at every ";" (an empty piece is an empty
+        tag; an empty attribute has none); empty for a file that cannot be read.
+    */
     static juce::StringArray readTagsFromPresetFile (const juce::File& presetFile);
 
     /** Writes the root attribute "Tags"; false when the file cannot be read or written. */

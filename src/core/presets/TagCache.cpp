@@ -37,8 +37,10 @@ void MainController::UserPresetHandler::TagCache::rebuild (bool force)
         CacheEntry entry;
         entry.hashCode = getPathHash (f.getFullPathName());
 
+        // An empty tag matches no name of the vocabulary: it is not kept as an identifier.
         for (const auto& tag : PresetFileHelpers::readTagsFromPresetFile (f))
-            entry.tags.add (juce::Identifier (tag));
+            if (tag.isNotEmpty())
+                entry.tags.add (juce::Identifier (tag));
 
         entries.add (std::move (entry));
     }

@@ -4,6 +4,8 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScopedEngineLock.h"
 
+#include <cerrno>
+#include <ctime>
 #include <optional>
 
 namespace kobu
@@ -39,6 +41,47 @@ namespace
         ReadWriteSpinLock& lock;
         bool entered = false;
     };
+}
+
+//==============================================================================
+JavascriptThreadPool::WakeUpSignal::WakeUpSignal() noexcept
+{
+    sem_init (&semaphore, 0, 0);
+}
+
+JavascriptThreadPool::WakeUpSignal::~WakeUpSignal()
+{
+    sem_destroy (&semaphore);
+}
+
+void JavascriptThreadPool::WakeUpSignal::post() noexcept
+{
+    if (! pending.exchange (true))
+        sem_post (&semaphore);
+}
+
+bool JavascriptThreadPool::WakeUpSignal::wait (int timeoutMs) noexcept
+{
+    // On the monotonic clock: a change of the system time neither shortens nor stretches it.
+    timespec deadline {};
+    clock_gettime (CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += (long) (timeoutMs % 1000) * 1000000L;
+
+    if (deadline.tv_nsec >= 1000000000L)
+    {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000L;
+    }
+
+    auto result = sem_clockwait (&semaphore, CLOCK_MONOTONIC, &deadline);
+
+    while (result != 0 && errno == EINTR)
+        result = sem_clockwait (&semaphore, CLOCK_MONOTONIC, &deadline);
+
+    // From here a post wakes the next wait; what a merged post queued, this pass finds.
+    pending.exchange (false);
+    return result == 0;
 }
 
 //==============================================================================
@@ -188,10 +231,11 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
     {
         case TargetThread::AudioThread:
         {
-            // Into the preallocated lane, without waking the thread: notifying takes a lock.
+            // Into the preallocated lane; the wake-up never waits.
             if (! audioThreadTasks.push (std::move (t)))
                 droppedAudioTasks.fetch_add (1);
 
+            wakeUpSignal.post();
             return;
         }
 
@@ -254,7 +298,7 @@ void JavascriptThreadPool::pushToQueue (Task&& t, bool wakeThread)
     }
 
     if (wakeThread)
-        notify();
+        wakeUpSignal.post();
 }
 
 void JavascriptThreadPool::takeOverAudioThreadTasks()
@@ -286,7 +330,10 @@ bool JavascriptThreadPool::addPendingPanelRepaint (RepaintablePanel* panel) noex
     juce::WeakReference<RepaintablePanel> entry (panel);
 
     if (pendingPanelRepaints.push (std::move (entry)))
+    {
+        wakeUpSignal.post();
         return true;
+    }
 
     panel->repaintQueued.store (false);
     droppedPanelRepaints.fetch_add (1);
@@ -470,7 +517,7 @@ void JavascriptThreadPool::run()
             runPendingTasks (PassKind::LowPriorityCallback, compiledProcessors);
         }
 
-        wait (500);
+        waitForWakeUp (500);
     }
 }
 
@@ -491,7 +538,7 @@ void JavascriptThreadPool::stopWorker()
         return;
 
     signalThreadShouldExit();
-    notify();
+    wakeUpSignal.post();
     waitForThreadToExit (-1);
 }
 

@@ -15,6 +15,8 @@
 #include <functional>
 #include <mutex>
 
+#include <semaphore.h>
+
 namespace kobu
 {
 
@@ -24,9 +26,9 @@ class Processor;
 
     Work for the scripting thread is queued as tasks, each a function of a module that returns
     how it went. There are three queues: compilations, high-priority callbacks and low-priority
-    callbacks. The thread wakes when the message thread queues a task, or every 500 ms, and
-    then runs a pass: every queued compilation, then the high-priority tasks, then the
-    low-priority ones.
+    callbacks. The thread wakes when a task or a panel repaint is queued on any thread, the
+    audio thread included, or every 500 ms, and then runs a pass: every queued compilation,
+    then the high-priority tasks, then the low-priority ones.
 
     - A compilation discards every callback task queued before it: they belong to the script
       that is being replaced. It runs with a kill-state ticket held from the moment it was
@@ -41,9 +43,10 @@ class Processor;
     - sample-loading thread: at once, but low-priority tasks are queued;
     - the scripting thread itself: a task of the kind that is running now runs at once (so a
       callback may call another), low-priority tasks are queued, others run at once;
-    - an audio thread: into a preallocated lane of its own, without allocating, locking or
-      waking the thread; the next pass takes the lane's tasks over. A full lane drops the task
-      and counts it; the next pass reports the count on the console;
+    - an audio thread: into a preallocated lane of its own, without allocating or locking; the
+      thread is woken by a post on a semaphore, which never waits, and its pass takes the
+      lane's tasks over. A full lane drops the task and counts it; the next pass reports the
+      count on the console;
     - any other thread: queued, and the thread is woken.
 
     A task holds its module weakly: one whose module has gone fails with "Processor deleted"
@@ -52,7 +55,8 @@ class Processor;
 
     Script panels that want a repaint on a thread that may not paint them (an audio thread, an
     unknown thread) wait in the pending-repaint queue (addPendingPanelRepaint()): a queue of
-    fixed capacity that is pushed without allocating or locking, holding each panel once. The
+    fixed capacity that is pushed without allocating or locking, holding each panel once, and
+    wakes the thread as the audio thread's tasks do. The
     full pass, after its low-priority stage, takes the panels that still live and asks each for
     its repaint on the pool's thread, which queues its paint job; a failed pass discards them.
     A full queue drops the request and counts it; the next pass reports the count once, and a
@@ -136,9 +140,10 @@ public:
     void addTask (TaskType type, Processor* p, const TaskFunction& f);
     void addTask (TaskType type, Processor* p, TaskFunction&& f);
 
-    /** Queues the panel for a repaint by the next full pass (see the class). Any thread, the
-        audio thread included: nothing allocates, locks or wakes the thread. A panel that waits
-        already is not queued again. False when the queue was full and the request dropped.
+    /** Queues the panel for a repaint by the next full pass (see the class) and wakes the
+        thread. Any thread, the audio thread included: nothing allocates, locks or waits. A
+        panel that waits already is not queued again. False when the queue was full and the
+        request dropped.
     */
     bool addPendingPanelRepaint (RepaintablePanel* panel) noexcept KOBU_NONBLOCKING;
 
@@ -159,6 +164,15 @@ public:
         it; the compilations give their tickets back.
     */
     void cancelAndStop();
+
+    /** Wakes the thread for a pass: any thread, the audio thread included (it never waits). */
+    void wakeUp() noexcept KOBU_NONBLOCKING          { wakeUpSignal.post(); }
+
+    /** Waits at most the time for a wake-up and takes it; true when one came. The thread does
+        this between its passes; a test of a pool whose thread is stopped can see with it
+        whether something woke the pool.
+    */
+    bool waitForWakeUp (int timeoutMs) noexcept     { return wakeUpSignal.wait (timeoutMs); }
 
     /** Clears the run flag: queued and new tasks are dropped from now on. */
     void deactivate() noexcept                      { runFlag.store (false); }
@@ -256,6 +270,31 @@ private:
         JUCE_DECLARE_NON_COPYABLE (QueuedTask)
     };
 
+    /** What the worker sleeps on between its passes. A post is an atomic exchange and, for the
+        first post since the worker woke, a post on a POSIX semaphore: neither waits, locks or
+        allocates, so the audio thread may post (juce::Thread::notify() takes a mutex). Posts
+        that come while a wake-up is pending are merged into it.
+    */
+    class WakeUpSignal
+    {
+    public:
+        WakeUpSignal() noexcept;
+        ~WakeUpSignal();
+
+        void post() noexcept KOBU_NONBLOCKING;
+
+        /** Waits until a post, at most the time in milliseconds, and takes it: the posts after
+            this call wake the next wait. True when a post came.
+        */
+        bool wait (int timeoutMs) noexcept;
+
+    private:
+        sem_t semaphore;
+        std::atomic<bool> pending { false };
+
+        JUCE_DECLARE_NON_COPYABLE (WakeUpSignal)
+    };
+
     static bool isQueuedType (TaskType type) noexcept;
 
     void addTaskInternal (Task&& t);
@@ -301,6 +340,7 @@ private:
     // the shutdown runs it first, before the rest of that queue.
     std::optional<QueuedTask> taskMetAtExit;
 
+    WakeUpSignal wakeUpSignal;
     RecursivePriorityMutex scriptLock;
     ReadWriteSpinLock drawingLock;
     std::atomic<bool> runFlag { true };

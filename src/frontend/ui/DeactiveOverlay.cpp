@@ -29,15 +29,6 @@ namespace deactiveOverlayHelpers
                || state == DeactiveOverlay::InfoMessage;
     }
 
-    std::unique_ptr<juce::LookAndFeel> createLookAndFeel (MainController* mc)
-    {
-        // The interface script's look-and-feel when it made one, the dialogs' look otherwise.
-        if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
-            return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
-
-        return std::make_unique<AlertWindowLookAndFeel>();
-    }
-
     void centre (juce::Component& c, const juce::Component& parent, int w, int h)
     {
         c.setBounds ((parent.getWidth() - w) / 2, (parent.getHeight() - h) / 2, w, h);
@@ -55,15 +46,10 @@ DeactiveOverlay::DeactiveOverlay (MainController* mc)
 {
     using namespace deactiveOverlayHelpers;
 
-    overlayLookAndFeel = createLookAndFeel (mc);
+    overlayLookAndFeel = createOverlayLookAndFeel (mc);
 
-    descriptionLabel = std::make_unique<juce::Label>();
+    descriptionLabel = createDescriptionLabel (*overlayLookAndFeel);
     addAndMakeVisible (*descriptionLabel);
-    descriptionLabel->setLookAndFeel (overlayLookAndFeel.get());
-    descriptionLabel->setFont (overlayLookAndFeel->getAlertWindowMessageFont());
-    descriptionLabel->setColour (juce::Label::textColourId, juce::Colours::white);
-    descriptionLabel->setEditable (false, false, false);
-    descriptionLabel->setJustificationType (juce::Justification::centredTop);
 
     const auto makeButton = [this] (const juce::String& text)
     {
@@ -219,6 +205,25 @@ void DeactiveOverlay::rebuildBackground()
     }
 
     backgroundImage = createBackground (parentSnapshot, fadeCounter, tookSnapshot);
+}
+
+std::unique_ptr<juce::LookAndFeel> DeactiveOverlay::createOverlayLookAndFeel (MainController* mc)
+{
+    if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+        return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
+    return std::make_unique<AlertWindowLookAndFeel>();
+}
+
+std::unique_ptr<juce::Label> DeactiveOverlay::createDescriptionLabel (juce::LookAndFeel& overlayLook)
+{
+    auto label = std::make_unique<juce::Label>();
+    label->setLookAndFeel (&overlayLook);
+    label->setFont (overlayLook.getAlertWindowMessageFont());
+    label->setColour (juce::Label::textColourId, juce::Colours::white);
+    label->setEditable (false, false, false);
+    label->setJustificationType (juce::Justification::centredTop);
+    return label;
 }
 
 juce::Image DeactiveOverlay::createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot)

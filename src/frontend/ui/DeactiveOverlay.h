@@ -95,6 +95,16 @@ public:
     */
     static juce::Image createBackground (const juce::Image& snapshot, int fadeCounter, bool freshSnapshot);
 
+    /** The look of the overlay's label and buttons: the interface script's look-and-feel when
+        it made one, the dialogs' look otherwise.
+    */
+    static std::unique_ptr<juce::LookAndFeel> createOverlayLookAndFeel (MainController* mc);
+
+    /** The description label of an overlay: white text in the look's message font, centred at
+        the top, not editable, with the look given (which must outlive it).
+    */
+    static std::unique_ptr<juce::Label> createDescriptionLabel (juce::LookAndFeel& overlayLook);
+
 private:
     void refreshLabel();
     void rebuildBackground();

@@ -5,6 +5,7 @@
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "frontend/ui/DeactiveOverlay.h"
 #include "frontend/ui/InterfaceErrorEditor.h"
+#include "frontend/ui/ScriptErrorOverlay.h"
 #include "complexdata/ui/ModPlotter.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
@@ -140,6 +141,11 @@ void FrontendProcessorEditor::buildInterface()
     holder->addAndMakeVisible (*rootTile);
     rootTile->setContentComponent (rootTile->getPanelFactory().createContent ("InterfacePanel", rootTile.get()));
 
+    // Over the interface while its script failed to compile, under the problems that block
+    // the editor.
+    scriptErrorOverlay = std::make_unique<ScriptErrorOverlay> (&p);
+    holder->addChildComponent (*scriptErrorOverlay);
+
     // Over the interface; shown only while a problem is set (one found before the editor
     // opened is set at once).
     deactiveOverlay = std::make_unique<DeactiveOverlay> (&p);
@@ -215,6 +221,7 @@ void FrontendProcessorEditor::tearDown()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     deactiveOverlay.reset();
+    scriptErrorOverlay.reset();
 
     if (holder != nullptr)
         holder->removeChildComponent (rootTile.get());
@@ -309,6 +316,7 @@ void FrontendProcessorEditor::resized()
 
     holder->setBounds (0, 0, w, h);
     rootTile->setBounds (0, 0, w, h);
+    scriptErrorOverlay->setBounds (0, 0, w, h);
     deactiveOverlay->setBounds (0, 0, w, h);
     progressOverlay->setBounds (0, 0, w, h);
     loggerStrip->setBounds (0, h - loggerStripHeight, w, loggerStripHeight);

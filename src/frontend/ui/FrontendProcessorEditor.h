@@ -20,6 +20,7 @@ namespace kobu
 class FrontendProcessor;
 class DebugLoggerComponent;
 class DeactiveOverlay;
+class ScriptErrorOverlay;
 
 /** The component that holds every part of the editor. It carries the scale of the editor
     as its transform, so that its children are laid out in interface units.
@@ -37,9 +38,9 @@ public:
 /** The editor window that the host opens for the plug-in.
 
     It shows the product's interface in a root floating tile whose content is the interface
-    panel, with the overlay that blocks it while a problem needs the user (DeactiveOverlay)
-    and the progress overlay of background tasks over it and the debug logger's strip
-    at the bottom. Everything sits in a holder that is scaled by the user's scale factor, so
+    panel, with the overlay that tells why the interface script failed (ScriptErrorOverlay),
+    the overlay that blocks it while a problem needs the user (DeactiveOverlay) and the
+    progress overlay of background tasks over it and the debug logger's strip at the bottom. Everything sits in a holder that is scaled by the user's scale factor, so
     the editor is the interface size times the scale. The editor follows the interface size
     of the interface script, keeps the processor's count of open editors (which suspends the
     interface timers while none is open), checks at opening that the samples are in place
@@ -104,6 +105,7 @@ public:
     FrontendEditorHolder* getHolder() const noexcept                { return holder.get(); }
     DebugLoggerComponent* getLoggerStrip() const noexcept           { return loggerStrip.get(); }
     DeactiveOverlay* getDeactiveOverlay() const noexcept            { return deactiveOverlay.get(); }
+    ScriptErrorOverlay* getScriptErrorOverlay() const noexcept      { return scriptErrorOverlay.get(); }
     ThreadWithQuasiModalProgressWindow::Overlay* getProgressOverlay() const noexcept { return progressOverlay.get(); }
     ThreadWithQuasiModalProgressWindow::Holder& getProgressWindows() noexcept       { return progressWindows; }
     QuasiModalDialogHandler& getDialogHandler() noexcept            { return dialogHandler; }
@@ -142,6 +144,7 @@ private:
 
     std::unique_ptr<FrontendEditorHolder> holder;
     std::unique_ptr<FloatingTile> rootTile;
+    std::unique_ptr<ScriptErrorOverlay> scriptErrorOverlay;
     std::unique_ptr<DeactiveOverlay> deactiveOverlay;
     std::unique_ptr<ThreadWithQuasiModalProgressWindow::Overlay> progressOverlay;
     ThreadWithQuasiModalProgressWindow::Holder progressWindows;

@@ -960,6 +960,15 @@ SimpleRingBuffer* MatrixModulator::getDisplayBuffer (int index)
     return nullptr;
 }
 
+SimpleRingBuffer* MatrixModulator::getMatrixDisplayBuffer (int sourceIndex)
+{
+    for (auto* item : items)
+        if (item->sourceIndex == sourceIndex)
+            return item->displayBuffer.get();
+
+    return nullptr;
+}
+
 //==============================================================================
 void MatrixModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

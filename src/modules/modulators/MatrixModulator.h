@@ -80,6 +80,12 @@ public:
     MultiChannelAudioBuffer* getAudioFile (int) override    { return nullptr; }
     FilterDataObject* getFilterData (int) override          { return nullptr; }
     SimpleRingBuffer* getDisplayBuffer (int index) override;
+
+    /** "Value" is what the connections modulate and the target's controls set. */
+    int getMatrixValueAttribute() const override            { return Value; }
+
+    /** The display buffer of the first connection from the source (its "SourceIndex"), or null. */
+    SimpleRingBuffer* getMatrixDisplayBuffer (int sourceIndex) override;
     bool isDataHolderActive() const override                { return false; }
 
     /** A global modulator container added to the tree binds the module. */

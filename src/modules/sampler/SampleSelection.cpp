@@ -2,8 +2,7 @@
 
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/ModulatorSampler.h"
-
-#include <regex>
+#include "update/PatternSearch.h"
 
 namespace kobu
 {
@@ -85,27 +84,30 @@ void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampl
         return;
     }
 
-    try
+    // An invalid expression selects nothing; one whose search passes the bound stops there.
+    PatternSearch searcher;
+
+    if (! searcher.setPattern (expression))
+        return;
+
+    bool stopped = false;
+
+    forEachSound (sampler, [&] (const ModulatorSamplerSound::Ptr& sound)
     {
-        const std::regex regex (expression.toStdString(), std::regex::ECMAScript);
+        if (stopped)
+            return;
 
-        forEachSound (sampler, [&] (const ModulatorSamplerSound::Ptr& sound)
-        {
-            const auto name = sound->getPropertyAsText (SamplePropertyIds::FileName).toStdString();
+        const auto outcome = searcher.search (sound->getPropertyAsText (SamplePropertyIds::FileName));
+        stopped = outcome == PatternSearch::Outcome::limitReached;
 
-            if (! std::regex_search (name, regex))
-                return;
+        if (outcome != PatternSearch::Outcome::found)
+            return;
 
-            if (mode == Mode::subtract)
-                selection.deselect (sound);
-            else
-                selection.addToSelection (sound);
-        });
-    }
-    catch (const std::regex_error&)
-    {
-        // An invalid expression (or one too complex to match) selects nothing.
-    }
+        if (mode == Mode::subtract)
+            selection.deselect (sound);
+        else
+            selection.addToSelection (sound);
+    });
 }
 
 } // namespace kobu

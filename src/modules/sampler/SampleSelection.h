@@ -16,8 +16,10 @@ class ModulatorSampler;
     - Parts joined with "&" must all match: each part (the pattern split as given, so a
       leading "add:" stays on the first part) selects into a fresh selection, and the sounds
       that every part selected are added, in the order of the smallest part's selection.
-    - The expression uses the ECMAScript grammar and matches anywhere in the name. An invalid
-      expression ends the operation quietly, after the replace mode has emptied the selection.
+    - The expression uses the ECMAScript grammar and matches anywhere in the name, searched
+      with the bound of PatternSearch. An invalid expression ends the operation quietly, after
+      the replace mode has emptied the selection; a search that passes the bound ends it at
+      that sound.
 
     Visits the sounds under the read side of the sampler's sound lock; while another thread
     writes the sound list, no sound matches.

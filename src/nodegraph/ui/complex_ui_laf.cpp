@@ -209,6 +209,20 @@ void complex_ui_laf::drawTablePath (juce::Graphics& g, kobu::TableEditor& te, ju
                                  .getSmallestIntegerContainer());
         g.strokePath (p, juce::PathStrokeType (3.0f));
     }
+
+    // The segment under the mouse: the area below its stretch of the curve, faintly lit.
+    if (const auto span = te.getHoveredSegment(); ! span.isEmpty())
+    {
+        juce::Path shape (p);
+        shape.lineTo ((float) te.getWidth(), (float) te.getHeight());
+        shape.closeSubPath();
+
+        g.setColour (whiteWith (0x08));
+        juce::Graphics::ScopedSaveState ss (g);
+        g.excludeClipRegion ({ 0, 0, juce::jmax (0, span.getStart()), te.getHeight() });
+        g.excludeClipRegion ({ span.getEnd(), 0, juce::jmax (0, te.getWidth() - span.getEnd()), te.getHeight() });
+        g.fillPath (shape);
+    }
 }
 
 void complex_ui_laf::drawTablePoint (juce::Graphics& g, kobu::TableEditor& te, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged)
@@ -465,23 +479,24 @@ void complex_ui_laf::drawFlexAhdsrPosition (juce::Graphics& g, FlexGraph& graph,
 
 void complex_ui_laf::drawFlexAhdsrFullPath (juce::Graphics& g, FlexGraph& graph, const juce::Path&)
 {
-    // Guide lines at the segment borders.
+    // Guide lines: the right edge of each stage, and the levels of the peak and the sustain.
     const float w = (float) graph.getWidth(), h = (float) graph.getHeight();
     const float top = 10.0f, bottom = h > 20.0f ? h - 10.0f : 10.0f;
+    const float left = 10.0f, right = w > 20.0f ? w - 10.0f : 10.0f;
     juce::Path guides;
-    FlexGraph::Segment last = FlexGraph::None;
 
-    for (float x = 0.0f; x <= w; x += 1.0f)
+    for (const auto s : { FlexGraph::Attack, FlexGraph::Hold, FlexGraph::Decay, FlexGraph::Sustain, FlexGraph::Release })
     {
-        const auto s = graph.getSegmentAt (x);
+        const float x = graph.getSegmentArea (s).getRight();
+        guides.startNewSubPath (x, top);
+        guides.lineTo (x, bottom);
+    }
 
-        if (s != last && last != FlexGraph::None)
-        {
-            guides.startNewSubPath (x, top);
-            guides.lineTo (x, bottom);
-        }
-
-        last = s;
+    for (const auto level : { graph.getPeakLevel(), graph.getSustainLevel() })
+    {
+        const float y = graph.getLevelY (level);
+        guides.startNewSubPath (left, y);
+        guides.lineTo (right, y);
     }
 
     g.setColour (whiteWith (0x0d));

@@ -136,6 +136,9 @@ public:
     void drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> point,
                                   bool isHover, bool isDown) override;
 
+    /** The node editor shows no text over the graph. */
+    void drawFlexAhdsrText (juce::Graphics&, FlexGraph&, const juce::String&) override {}
+
 private:
     /** Strokes the path dashed (dashes and gaps of 4 pixels) and fills the outline. */
     static void fillDashed (juce::Graphics& g, const juce::Path& p, float thickness);

@@ -43,6 +43,7 @@
 #include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/fixobj/Factory.h"
 #include "scripting/processors/ScriptBaseMidiProcessor.h"
+#include "update/PatternSearch.h"
 
 #include <vector>
 
@@ -412,7 +413,8 @@ namespace
 //==============================================================================
 Engine::Engine (ProcessorWithScriptingContent* processor)
     : PlaceholderApiObject (processor, 0),
-      parentMidiProcessor (dynamic_cast<ScriptBaseMidiProcessor*> (processor))
+      parentMidiProcessor (dynamic_cast<ScriptBaseMidiProcessor*> (processor)),
+      audioThreadSearch (std::make_unique<PatternSearch> (PatternSearch::realtimeLimits, PatternSearch::realtimeBlockBytes))
 {
     for (const auto& m : getEngineMethodTable())
     {
@@ -450,6 +452,16 @@ MainController* Engine::getMainController() const
 ScriptBaseMidiProcessor* Engine::getParentMidiProcessor() const
 {
     return getScriptProcessor() != nullptr ? parentMidiProcessor : nullptr;
+}
+
+PatternSearch* Engine::takeAudioThreadSearch() noexcept
+{
+    return audioThreadSearchInUse.exchange (true) ? nullptr : audioThreadSearch.get();
+}
+
+void Engine::releaseAudioThreadSearch() noexcept
+{
+    audioThreadSearchInUse.store (false);
 }
 
 juce::var Engine::createFixObjectFactory (const juce::var& prototype)

@@ -2,12 +2,14 @@
 
 #include "scripting/api/PlaceholderApiObject.h"
 
+#include <atomic>
 #include <memory>
 
 namespace kobu
 {
 class AudioRenderer;
 class MainController;
+class PatternSearch;
 class ScriptBaseMidiProcessor;
 }
 
@@ -38,6 +40,9 @@ namespace kobu::ScriptingApi
     active one. "getDspNetworkReference" (module id, network id) finds an existing network of
     another module of the tree. Neither stops the script: a failure is reported on the console
     and gives an empty value.
+
+    The Engine also holds the pattern searcher of the script's callbacks on an audio thread
+    (see ScriptRegex), made with it so that a search there allocates nothing.
 */
 class Engine : public PlaceholderApiObject
 {
@@ -87,8 +92,17 @@ public:
     */
     void playBuffer (const juce::var& buffers, const juce::var& stateFunction, double sampleRate);
 
+    //==============================================================================
+    /** The searcher for the pattern searches of an audio thread, while no other thread uses
+        it (null otherwise). Give it back with releaseAudioThreadSearch().
+    */
+    PatternSearch* takeAudioThreadSearch() noexcept;
+    void releaseAudioThreadSearch() noexcept;
+
 private:
     ScriptBaseMidiProcessor* parentMidiProcessor = nullptr;
+    std::unique_ptr<PatternSearch> audioThreadSearch;
+    std::atomic<bool> audioThreadSearchInUse { false };
     std::unique_ptr<AudioRenderer> currentRenderer;
     std::unique_ptr<PreviewHandler> previewHandler;
 

@@ -8,6 +8,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/api/ScriptingApiSampler.h"
+#include "scripting/api/engine/ScriptRegex.h"
 #include "core/synth/ScriptableSampler.h"
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/EffectProcessorChain.h"
@@ -37,7 +38,6 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
-#include <regex>
 #include <vector>
 
 namespace kobu::ScriptingApi
@@ -892,29 +892,26 @@ namespace
     }
 
     /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no
-        regular expression matches nothing).
+        regular expression matches nothing; a search that passes the bound is a script error).
     */
     template <typename Kind>
     juce::Array<Processor*> collectMatching (Processor* root, const juce::String& pattern)
     {
         juce::Array<Processor*> found;
+        PatternSearch searcher;
 
-        if (root == nullptr)
+        if (root == nullptr || ! searcher.setPattern (pattern))
+        {
+            if (searcher.getLastOutcome() == PatternSearch::Outcome::limitReached)
+                throw ScriptRegex::getLimitError (pattern, searcher);
+
             return found;
-
-        try
-        {
-            const std::regex regex (pattern.toStdString(), std::regex::ECMAScript);
-
-            for (auto& ref : collectOfKind<Kind> (root))
-                if (auto* p = ref.get())
-                    if (std::regex_search (p->getId().toStdString(), regex))
-                        found.add (p);
         }
-        catch (const std::regex_error&)
-        {
-            found.clear();
-        }
+
+        for (auto& ref : collectOfKind<Kind> (root))
+            if (auto* p = ref.get())
+                if (ScriptRegex::search (searcher, pattern, p->getId()))
+                    found.add (p);
 
         return found;
     }
@@ -1012,8 +1009,9 @@ juce::var Synth::getChildSynthByIndex (int index) const
 
 juce::var Synth::getAllEffects (const juce::String& pattern) const
 {
+    // Outside onInit: a void value (not an empty array), without a report.
     if (! isInitialising())
-        return juce::var::undefined();
+        return {};
 
     juce::Array<juce::var> handles;
 
@@ -1037,7 +1035,7 @@ juce::var Synth::getAllModulators (const juce::String& pattern) const
 juce::var Synth::getIdList (const juce::String& typeName) const
 {
     if (! isInitialising())
-        return juce::var::undefined();
+        return {};
 
     juce::Array<juce::var> ids;
     auto* self = getOwnerProcessor();

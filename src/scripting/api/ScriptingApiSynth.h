@@ -65,9 +65,10 @@ class Message;
       matches after it). They work only while the script runs its onInit; after it, and for
       a name that nothing has, the handle has no module and no error is raised.
       "getSlotFX" looks at hot-swappable slots first and only then at network holders.
-      "getAllEffects" (owner's subtree, onInit only, else undefined) and "getAllModulators"
+      "getAllEffects" (owner's subtree, onInit only, else a void value) and "getAllModulators"
       (whole tree) give handles to the modules whose id contains a match of the regular
-      expression; "getIdList" (onInit only, else undefined) the ids of the subtree's modules
+      expression (a search that passes its bound is a script error, see ScriptRegex);
+      "getIdList" (onInit only, else a void value) the ids of the subtree's modules
       of a type name; "getNumChildSynths" the owner chain's child count, -1 for no chain;
       "getRoutingMatrix" a routing-matrix handle for the module of the whole tree with the id,
       "getMidiPlayer" likewise a "MidiPlayer" object (without a player for any other module),

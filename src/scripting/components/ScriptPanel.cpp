@@ -824,7 +824,8 @@ void ScriptPanel::setAnimation (const juce::String& lottieText)
     {
         auto* mc = getMainControllerOfComponent();
         newAnimation = new RLottieAnimation (mc != nullptr ? mc->getRLottieManager() : nullptr, lottieText);
-        newAnimation->setScaleFactor (2.0f);
+        newAnimation->setDoubleScale();
+        newAnimation->setSize ((int) getPropertyValue ("width"), (int) getPropertyValue ("height"));
         newAnimation->setFrame (0);
     }
 

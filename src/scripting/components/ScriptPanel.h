@@ -250,9 +250,10 @@ public:
     void addAnimationListener (AnimationListener* l);
     void removeAnimationListener (AnimationListener* l);
 
-    /** Loads a Lottie animation (plain JSON, or the compressed text form) at double scale and
-        shows its first frame; an empty text removes the animation. The panel's widgets are
-        told either way. Script thread.
+    /** Loads a Lottie animation (plain JSON, or the compressed text form) at double scale for
+        the panel's size and shows its first frame; an empty text removes the animation. The
+        panel's widgets are told either way: while an animation is set they show only its
+        frames. Script thread.
     */
     void setAnimation (const juce::String& lottieText);
 

@@ -3,7 +3,9 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "core/modulation/GlobalModulationLinks.h"
+#include "core/modulation/MatrixIds.h"
 #include "scripting/components/ScriptSliderMatrixCableConnection.h"
+#include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
@@ -338,17 +340,12 @@ void ScriptSlider::updateMatrixConnection()
         return;
     }
 
-    // A target that matrix modulators serve is modulated by them, not here.
-    {
-        ProcessorHelpers::ProcessorList modules;
-        ProcessorHelpers::collectAllProcessors (modules, mc->getMainSynthChain());
-
-        for (auto& p : modules)
-            if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()); links != nullptr && links->getMatrixTargetId() == id)
-                return;
-    }
-
-    matrixConnection = std::make_unique<MatrixCableConnection> (*this, *container, id);
+    // A target that matrix modulators serve is modulated by them: the slider drives and shows
+    // theirs. Any other target is modulated here.
+    if (MatrixIds::Helpers::getTargetState (mc, id) == 1)
+        matrixConnection = std::make_unique<MultiMatrixModulatorConnection> (*this, *container, id);
+    else
+        matrixConnection = std::make_unique<MatrixCableConnection> (*this, *container, id);
 }
 
 //==============================================================================

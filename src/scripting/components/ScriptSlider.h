@@ -84,6 +84,7 @@ public:
     /** The link of a slider to the modulation matrix ("matrixTargetId"). */
     class MatrixConnectionBase;
     class MatrixCableConnection;
+    class MultiMatrixModulatorConnection;
 
     //==============================================================================
     ScriptSlider (ProcessorWithScriptingContent* processor, const juce::Identifier& name, int x, int y);

@@ -250,40 +250,11 @@ private:
     SharedState::Ptr state;
 };
 
-//==============================================================================
-namespace
-{
-    juce::NormalisableRange<double> matrixCableRangeOf (Content::ScriptSlider& s)
-    {
-        const auto lo = (double) s.getPropertyValueByIndex (Content::ScriptComponent::min);
-        const auto hi = (double) s.getPropertyValueByIndex (Content::ScriptComponent::max);
-        const auto step = juce::jlimit (0.0, 1.0, (double) s.getPropertyValueByIndex (Content::ScriptSlider::stepSize));
-        const auto middle = (double) s.getPropertyValueByIndex (Content::ScriptSlider::middlePosition);
-
-        if (! (hi > lo))
-            return { 0.0, 1.0 };
-
-        juce::NormalisableRange<double> r (lo, hi, step);
-
-        if (middle > lo && middle < hi)
-            r.setSkewForCentre (middle);
-
-        return r;
-    }
-
-    int matrixCableComponentIndex (Content::ScriptSlider& s)
-    {
-        auto* sp = s.getScriptProcessor();
-        auto* content = sp != nullptr ? sp->getScriptingContent() : nullptr;
-        return content != nullptr ? content->getComponentIndex (s.getName()) : -1;
-    }
-} // namespace
-
 Connection::MatrixCableConnection (ScriptSlider& s, GlobalModulationLinks& c, const juce::String& id)
     : MatrixConnectionBase (s, c, id),
       state (new SharedState())
 {
-    state->range = matrixCableRangeOf (s);
+    state->range = getSliderRange (s);
     state->isPlainRange = state->range.start == 0.0 && state->range.end == 1.0 && state->range.skew == 1.0;
 
     if (auto* mc = getMainController())
@@ -309,7 +280,7 @@ Connection::MatrixCableConnection (ScriptSlider& s, GlobalModulationLinks& c, co
     }
 
     if (auto* sp = s.getScriptProcessor())
-        sp->setModulationQueryFunction (matrixCableComponentIndex (s), nullptr, new DisplayQuery (state));
+        sp->setModulationQueryFunction (getSliderIndex(), nullptr, new DisplayQuery (state));
 
     for (auto row : matrixData)
         if (aimsAtTarget (row))
@@ -455,6 +426,33 @@ void Connection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     }
 
     updateValue();
+}
+
+//==============================================================================
+SimpleRingBuffer* Connection::getDisplayBuffer (int) const
+{
+    // The cable connection keeps no display buffers of its own.
+    return nullptr;
+}
+
+ProcessorRangeReference Connection::getTargetData (int sourceIndex) const
+{
+    int rowMode = 0;
+
+    {
+        const ReadWriteSpinLock::ScopedReadLock sl (state->lock);
+
+        for (auto* t : state->allTargets)
+        {
+            if ((int) t->getRow()[MatrixIds::SourceIndex] == sourceIndex)
+            {
+                rowMode = t->getMode();
+                break;
+            }
+        }
+    }
+
+    return makeTargetData (rowMode);
 }
 
 //==============================================================================

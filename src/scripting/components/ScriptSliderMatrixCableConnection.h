@@ -45,6 +45,12 @@ public:
 
     void applyPendingValue() override;
 
+    /** None: the cable connection keeps no display buffers. */
+    SimpleRingBuffer* getDisplayBuffer (int sourceIndex) const override;
+
+    /** With the row mode of the first row of the source (0 without one). */
+    ProcessorRangeReference getTargetData (int sourceIndex) const override;
+
     /** The modulated value for the slider value, as updateValue() computes it (no callback);
         the slider value itself while the lists are busy.
     */

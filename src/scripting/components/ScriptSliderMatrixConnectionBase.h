@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modulation/ProcessorRangeReference.h"
 #include "frontend/controller/ControlledObject.h"
 #include "scripting/components/ScriptSlider.h"
 
@@ -8,6 +9,7 @@
 namespace kobu
 {
 class GlobalModulationLinks;
+class SimpleRingBuffer;
 }
 
 namespace kobu::ScriptingApi
@@ -19,7 +21,9 @@ namespace kobu::ScriptingApi
     link between the matrix rows aimed at the target and the slider's value.
 
     The slider makes one when its id changes (and the project has a global modulator
-    container) and deletes it with itself or when the id becomes empty.
+    container) and deletes it with itself or when the id becomes empty: a
+    MultiMatrixModulatorConnection when matrix modulators use the id, else a
+    MatrixCableConnection.
 */
 class Content::ScriptSlider::MatrixConnectionBase : public ControlledObject
 {
@@ -35,7 +39,26 @@ public:
     */
     virtual void applyPendingValue() = 0;
 
+    /** The ring buffer that shows the modulation of one source, or null. */
+    virtual SimpleRingBuffer* getDisplayBuffer (int sourceIndex) const = 0;
+
+    /** What the slider's modulation popup shows of one source: the slider's script processor
+        and index, its "mode" text, the row mode of the source and the slider's range.
+    */
+    virtual ProcessorRangeReference getTargetData (int sourceIndex) const = 0;
+
+    /** The range of the slider's "min", "max", "stepSize" (limited to 0 ... 1) and
+        "middlePosition"; 0 ... 1 when the maximum is not above the minimum.
+    */
+    static juce::NormalisableRange<double> getSliderRange (ScriptSlider& s);
+
 protected:
+    /** The slider's index in its content (its attribute of the script processor), or -1. */
+    int getSliderIndex() const;
+
+    /** The reference of getTargetData() with the row mode. */
+    ProcessorRangeReference makeTargetData (int rowMode) const;
+
     juce::WeakReference<ScriptSlider> slider;
     juce::WeakReference<Processor> container;
     GlobalModulationLinks* links = nullptr;     // the container as the matrix's source

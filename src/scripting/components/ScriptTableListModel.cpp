@@ -27,10 +27,17 @@ namespace
     {
         return ! (v.isUndefined() || v.isVoid() || v.isObject() || v.isArray() || v.isMethod());
     }
+
+    PooledUIUpdater* tableModelUpdaterOf (ProcessorWithScriptingContent* p)
+    {
+        auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    }
 } // namespace
 
 ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, const juce::var& metadata)
-    : processor (p),
+    : SimpleTimer (tableModelUpdaterOf (p), false),
+      processor (p),
       tableMetadata (metadata),
       tableCallback (p, nullptr, juce::var(), 1),
       sortCallback (p, nullptr, juce::var(), 2)
@@ -40,6 +47,8 @@ ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, co
 
 ScriptTableListModel::~ScriptTableListModel()
 {
+    stop();
+    cancelPendingUpdate();
     tableCallback.clear();
     sortCallback.clear();
 }
@@ -95,10 +104,46 @@ void ScriptTableListModel::setTableColumns (const juce::var& columns)
     columnMetadata = columns;
     cellTypes.clearQuick();
 
-    if (auto* list = columns.getArray())
-        for (const auto& c : *list)
-            if (c.isObject())
-                cellTypes.add (getCellTypeIndex (c.getProperty ("Type", "Text").toString()));
+    auto* list = columns.getArray();
+
+    if (list == nullptr)
+        return;
+
+    juce::Array<int> repaintColumns;
+
+    for (int i = 0; i < list->size(); ++i)
+    {
+        const auto& c = list->getReference (i);
+
+        if ((bool) c.getProperty ("PeriodicRepaint", false))
+            repaintColumns.add (i + 1);
+
+        // A column that is no object adds no cell kind, so the later kinds shift.
+        if (c.isObject())
+            cellTypes.add (getCellTypeIndex (c.getProperty ("Type", "Text").toString()));
+    }
+
+    const auto shouldRepaint = ! repaintColumns.isEmpty();
+
+    {
+        // The timer of an earlier call may be reading the list on the message thread.
+        const juce::SpinLock::ScopedLockType sl (repaintColumnLock);
+        periodicRepaintColumns.swapWith (repaintColumns);
+    }
+
+    startOrStop (shouldRepaint);
+}
+
+juce::Array<int> ScriptTableListModel::getPeriodicRepaintColumns() const
+{
+    const juce::SpinLock::ScopedLockType sl (repaintColumnLock);
+    return periodicRepaintColumns;
+}
+
+void ScriptTableListModel::timerCallback()
+{
+    for (const auto columnId : getPeriodicRepaintColumns())
+        columnRepaintBroadcaster.sendMessage (juce::sendNotificationSync, columnId);
 }
 
 int ScriptTableListModel::getNumColumns() const
@@ -236,8 +281,9 @@ void ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names
     if (list == nullptr)
         return;
 
+    // The click is named both "SingleClick" and, as its events call it, "Click".
     const std::pair<const char*, EventType> allowed[] = {
-        { "Selection", EventType::Selection }, { "SingleClick", EventType::Click },
+        { "Selection", EventType::Selection }, { "SingleClick", EventType::Click }, { "Click", EventType::Click },
         { "DoubleClick", EventType::DoubleClick }, { "ReturnKey", EventType::ReturnKey },
     };
 
@@ -344,10 +390,21 @@ int ScriptTableListModel::getColumnAutoSizeWidth (int columnId) const
     return (int) getColumn (columnId - 1).getProperty ("MaxWidth", 10000);
 }
 
-void ScriptTableListModel::sendCallback (int row, int column, const juce::var& value, EventType type)
+void ScriptTableListModel::sendCallback (int row, int column, const juce::var& value, EventType type,
+                                         juce::NotificationType notification)
 {
     if (! tableCallback.isValid() || tableCallback.getEngine() == nullptr)
         return;
+
+    // A row change and the click that made it arrive in one turn of the message loop: the
+    // later one stands for both.
+    if (isMultiColumn() && (type == EventType::Selection || type == EventType::Click)
+        && notification == juce::sendNotificationAsync)
+    {
+        pendingEvent = { row, column, value, type };
+        triggerAsyncUpdate();
+        return;
+    }
 
     auto eventValue = value;
 
@@ -376,6 +433,15 @@ void ScriptTableListModel::sendCallback (int row, int column, const juce::var& v
 
     if (valueCallback != nullptr && valueCallbackTypes.contains (type))
         valueCallback (column - 1, row);
+}
+
+void ScriptTableListModel::handleAsyncUpdate()
+{
+    if (! hasPendingEvent())
+        return;
+
+    const auto e = std::exchange (pendingEvent, PendingEvent());
+    sendCallback (e.row, e.column, e.value, e.type, juce::sendNotificationSync);
 }
 
 //==============================================================================

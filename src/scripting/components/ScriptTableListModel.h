@@ -5,6 +5,7 @@
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "frontend/controller/threading/ReadWriteSpinLock.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "update/PooledUIUpdater.h"
 
 #include <atomic>
 #include <functional>
@@ -32,11 +33,19 @@ class ProcessorWithScriptingContent;
     callbacks (cellClicked(), backgroundClicked(), sortOrderChanged() ...) are called with the
     widget's row numbers and 1-based column ids.
 
+    Columns with "PeriodicRepaint" are announced through the column repaint broadcaster on
+    every tick of the model's pooled timer (which runs only while there are such columns), so
+    that the tables repaint their live cells. In multi-column tables ("MultiColumnMode") a
+    selection or a click that the table reports is held back until the message loop comes
+    round: of a row change and a click in the same turn only the click reaches the script.
+
     Threads: rows are set on the script thread and read on the message thread under the
     row-data lock; events are queued to the script thread pool. The script comparator runs
     under the script lock, never on an audio thread (there the default comparison is used).
 */
-class ScriptTableListModel : public juce::ReferenceCountedObject
+class ScriptTableListModel : public juce::ReferenceCountedObject,
+                             private PooledUIUpdater::SimpleTimer,
+                             private juce::AsyncUpdater
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptTableListModel>;
@@ -55,7 +64,7 @@ public:
         SetValue,
         Undo,
         DeleteRow,
-        numEventTypes
+        numEventTypes       ///< also: no event pending
     };
 
     /** The kinds of columns, named by a column's "Type" ("Text" when empty or absent). */
@@ -100,11 +109,25 @@ public:
     static void stableSort (juce::Array<juce::var>& rows, const std::function<bool (const juce::var&, const juce::var&)>& before);
 
     //==============================================================================
-    /** The column descriptions (an array of objects); the cell kinds follow them. */
+    /** The column descriptions (an array of objects); the cell kinds follow them, and the
+        columns whose "PeriodicRepaint" is true are repainted on every timer tick.
+    */
     void setTableColumns (const juce::var& columns);
     juce::var getColumnMetadata() const                     { return columnMetadata; }
     int getNumColumns() const;
     const juce::Array<int>& getCellTypes() const noexcept   { return cellTypes; }
+
+    /** The column ids (1-based) of the columns with "PeriodicRepaint". */
+    juce::Array<int> getPeriodicRepaintColumns() const;
+
+    /** True while the periodic repaint timer runs. */
+    bool isRepaintTimerRunning() const noexcept             { return SimpleTimer::isTimerRunning(); }
+
+    /** Heard (message thread) with a column id of a "PeriodicRepaint" column at every tick. */
+    LambdaBroadcaster<int>& getColumnRepaintBroadcaster() noexcept { return columnRepaintBroadcaster; }
+
+    /** One tick: every "PeriodicRepaint" column id, in order, to the column repaint listeners. */
+    void timerCallback() override;
 
     /** Copies the rows (deeply) and shows them, sorted again when a sort column is set; the
         row-data listeners hear -1.
@@ -141,8 +164,8 @@ public:
     */
     void setTableSortFunction (const juce::var& function);
 
-    /** The events that also call the value callback: names from "Selection", "SingleClick",
-        "DoubleClick", "ReturnKey"; the first other name stops the list there.
+    /** The events that also call the value callback: names from "Selection", "Click" (or
+        "SingleClick"), "DoubleClick", "ReturnKey"; the first other name stops the list there.
     */
     void setEventTypesForValueCallback (const juce::var& names);
     const juce::Array<EventType>& getEventTypesForValueCallback() const noexcept { return valueCallbackTypes; }
@@ -186,13 +209,30 @@ public:
     /** The automatic width of a column: its "MaxWidth", 10000 when absent. */
     int getColumnAutoSizeWidth (int columnId) const;
 
-    /** The one path of every event (column: 1-based id). */
-    void sendCallback (int row, int column, const juce::var& value, EventType type);
+    /** The one path of every event (column: 1-based id). In a multi-column table an
+        asynchronous selection or click waits for the message loop, replacing one that waits
+        already; everything else is sent at once.
+    */
+    void sendCallback (int row, int column, const juce::var& value, EventType type,
+                       juce::NotificationType notification = juce::sendNotificationAsync);
+
+    /** True while a held-back event waits. */
+    bool hasPendingEvent() const noexcept                   { return pendingEvent.type != EventType::numEventTypes; }
+
+    /** Sends the held-back event now (what the message loop does). */
+    void handleAsyncUpdate() override;
 
     /** The last clicked or selected cell (1-based column id, row). */
     juce::Point<int> getClickedCell() const noexcept        { return clickedCell; }
 
 private:
+    struct PendingEvent
+    {
+        int row = -1, column = -1;
+        juce::var value;
+        EventType type = EventType::numEventTypes;
+    };
+
     juce::var getColumn (int columnIndex) const;
     int callScriptComparator (const juce::var& a, const juce::var& b);
 
@@ -200,6 +240,9 @@ private:
     const juce::var tableMetadata;
     juce::var columnMetadata;
     juce::Array<int> cellTypes;
+    juce::Array<int> periodicRepaintColumns;
+    mutable juce::SpinLock repaintColumnLock;
+    PendingEvent pendingEvent;
 
     mutable ReadWriteSpinLock rowLock;
     juce::var rowData, originalRowData;
@@ -208,6 +251,7 @@ private:
     bool useScriptComparator = false;
     juce::Array<EventType> valueCallbackTypes;
     LambdaBroadcaster<int> rowDataBroadcaster;
+    LambdaBroadcaster<int> columnRepaintBroadcaster;
 
     std::atomic<int> sortColumnId { 0 };
     std::atomic<bool> sortForwards { true };

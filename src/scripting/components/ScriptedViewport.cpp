@@ -1,5 +1,7 @@
 #include "scripting/components/ScriptedViewport.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/components/UndoableTableSelection.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingApi
@@ -143,8 +145,22 @@ void ScriptedViewport::setScriptObjectPropertyWithChangeMessage (const juce::Ide
 void ScriptedViewport::setValue (juce::var newValue)
 {
     if (auto* cell = newValue.getArray(); tableModel != nullptr && cell != nullptr && cell->size() == 2)
-        tableModel->sendCallback ((int) cell->getReference (1), (int) cell->getReference (0) + 1, true,
-                                  ScriptTableListModel::EventType::SetValue);
+    {
+        // The old cell comes from the value before this one is stored.
+        const auto oldValue = getValue();
+        auto* oldCell = oldValue.getArray();
+        const auto oldColumn = oldCell != nullptr && oldCell->size() >= 2 ? (int) oldCell->getReference (0) : -1;
+        const auto oldRow = oldCell != nullptr && oldCell->size() >= 2 ? (int) oldCell->getReference (1) : -1;
+
+        auto selection = std::make_unique<UndoableTableSelection> (*this, oldColumn, oldRow, (int) cell->getReference (0),
+                                                                   (int) cell->getReference (1));
+        auto* mc = getMainControllerOfComponent();
+
+        if ((bool) getPropertyValue ("useUndoManager") && mc != nullptr)
+            mc->getControlUndoManager()->perform (selection.release());
+        else
+            selection->perform();
+    }
 
     ScriptComponent::setValue (newValue);
 }

@@ -19,7 +19,8 @@ namespace kobu::ScriptingApi
     "viewPositionX" and "viewPositionY" are the scroll position as proportions of the range;
     a change reaches the widgets through getPositionBroadcaster(). In table mode a value of
     [column, row] selects that cell: the table callback hears a "SetValue" event (nothing when
-    the cell is selected already).
+    the cell is selected already). With "useUndoManager" the selection is an undoable step
+    (UndoableTableSelection) whose undo sends an "Undo" event for the cell selected before.
 */
 class Content::ScriptedViewport : public Content::ScriptComponent
 {

@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
+#include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"
@@ -30,7 +31,6 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
 
-#include <regex>
 
 namespace kobu::ScriptingApi
 {
@@ -71,19 +71,11 @@ namespace
     }
 
     /** Whether the regular expression matches anywhere in the text (false for a pattern that
-        does not compile).
+        does not compile); a search that passes the bound is a script error.
     */
     bool searchRegex (const juce::String& pattern, const juce::String& text)
     {
-        try
-        {
-            const std::regex re (pattern.toStdString());
-            return std::regex_search (text.toStdString(), re);
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
+        return ScriptingApi::ScriptRegex::search (pattern, text);
     }
 } // namespace
 

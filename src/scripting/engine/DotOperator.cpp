@@ -46,7 +46,10 @@ juce::var RootObject::DotOperator::evaluate (const Scope& s) const
         if (auto* value = o->getProperties().getVarPointer (child))
             return *value;
 
-        return o->getProperty (child);
+        // A subclass may answer members it does not store; a member that nothing answers is
+        // undefined, as for every other kind of value.
+        const auto& answered = o->getProperty (child);
+        return answered.isVoid() ? juce::var::undefined() : answered;
     }
 
     if (child == lengthId)

@@ -95,7 +95,7 @@ void RootObject::ScopedLocker::performExit (const Scope&) const
     // The scripting thread may have waited for the lock: let it look at its queues again.
     if (kind == (int) LockHelpers::Type::ScriptLock && mainController != nullptr)
         if (auto* pool = mainController->getJavascriptThreadPoolIfExists())
-            pool->notify();
+            pool->wakeUp();
 }
 
 } // namespace kobu

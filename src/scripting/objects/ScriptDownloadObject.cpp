@@ -1,5 +1,7 @@
 #include "scripting/objects/ScriptDownloadObject.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -143,19 +145,25 @@ ScriptDownloadObject::ScriptDownloadObject (ProcessorWithScriptingContent* proce
                                             const juce::var& f)
     : ConstScriptingObject (processor, 1),
       url (u), extraHeaders (headers), target (t),
-      data (new juce::DynamicObject()),
+      data (new Data()),
       callback (processor, this, f, 0)
 {
     callback.setThisObject (this);
     callback.keepCallableAlive();
-    setData (0, 0, false, false, false);
+    report (0, 0, false, false, false);
+    data->publish();
     addConstant ("data", juce::var (data.get()));
 
     registerMethod0 ("resume", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->resume()); });
     registerMethod0 ("stop", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->stop()); });
     registerMethod0 ("abort", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->abort()); });
     registerMethod0 ("isRunning", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->isRunning()); });
-    registerMethod0 ("getProgress", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getProgress()); });
+    registerMethod0 ("getProgress", [] (ApiClass* o)
+    {
+        auto* d = static_cast<ScriptDownloadObject*> (o);
+        return juce::var (d != nullptr ? d->getProgress() : 0.0);
+    });
+
     registerMethod0 ("getFullURL", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->url.toString (false)); });
     registerMethod0 ("getStatusText", [] (ApiClass* o) { return juce::var (static_cast<ScriptDownloadObject*> (o)->getStatusText()); });
 
@@ -219,8 +227,8 @@ bool ScriptDownloadObject::abort()
 
 double ScriptDownloadObject::getProgress() const
 {
-    const auto total = (juce::int64) data->getProperty ("numTotal");
-    const auto downloaded = (juce::int64) data->getProperty ("numDownloaded");
+    const auto total = data->numTotal.load();
+    const auto downloaded = data->numDownloaded.load();
     return total != 0 ? (double) downloaded / (double) total : 0.0;
 }
 
@@ -257,21 +265,49 @@ void ScriptDownloadObject::setCallback (const juce::var& f)
 }
 
 //==============================================================================
-void ScriptDownloadObject::setData (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool wasAborted)
+void ScriptDownloadObject::report (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool wasAborted)
 {
-    data->setProperty ("numTotal", numTotal);
-    data->setProperty ("numDownloaded", numDownloaded);
-    data->setProperty ("finished", finished);
-    data->setProperty ("success", success);
-    data->setProperty ("aborted", wasAborted);
+    data->numTotal.store (numTotal);
+    data->numDownloaded.store (numDownloaded);
+    data->finished.store (finished);
+    data->success.store (success);
+    data->aborted.store (wasAborted);
 }
 
-void ScriptDownloadObject::sendCallback()
+void ScriptDownloadObject::Data::publish()
 {
-    const juce::ScopedLock sl (callbackLock);
+    setProperty ("numTotal", numTotal.load());
+    setProperty ("numDownloaded", numDownloaded.load());
+    setProperty ("finished", finished.load());
+    setProperty ("success", success.load());
+    setProperty ("aborted", aborted.load());
+}
 
-    if (callback.isValid())
-        callback.call (nullptr, 0);
+void ScriptDownloadObject::sendCallback (bool callFunction)
+{
+    auto* processor = getScriptProcessor();
+    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+        return;
+
+    // The task carries its own copy: the script may replace the callback meanwhile.
+    auto function = [this]
+    {
+        const juce::ScopedLock sl (callbackLock);
+        return WeakCallbackHolder (callback);
+    }();
+
+    // "data" goes with the task, not this object (see Data).
+    pool->addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, getOwnerProcessor(),
+                   [target = data, function, callFunction] (Processor*) mutable
+    {
+        if (target != nullptr)
+            target->publish();
+
+        return callFunction && function.isValid() ? function.callSync (nullptr, 0, nullptr) : juce::Result::ok();
+    });
 }
 
 void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::int64 total)
@@ -290,8 +326,8 @@ void ScriptDownloadObject::transferProgress (juce::int64 bytesOfTransfer, juce::
     }
 
     const auto existing = existingBytes.load();
-    data->setProperty ("numTotal", total + existing);
-    data->setProperty ("numDownloaded", bytesOfTransfer + existing);
+    data->numTotal.store (total + existing);
+    data->numDownloaded.store (bytesOfTransfer + existing);
 
     if (now - lastCallbackTime > 100)
     {
@@ -349,7 +385,7 @@ void ScriptDownloadObject::startOrResume()
         {
             existingBytes.store (existing);
             done.store (true);
-            setData (total, total, true, true, false);
+            report (total, total, true, true, false);
             sendCallback();
             return;
         }
@@ -360,7 +396,11 @@ void ScriptDownloadObject::startOrResume()
             resumeFile = target.getNonexistentSibling (true);
             running.store (true);
             stopRequested.store (false);
-            setData (total, existing, false, false, false);
+            report (total, existing, false, false, false);
+
+            // The counts of the bytes on disk reach "data"; the function hears of the start
+            // with the first progress.
+            sendCallback (false);
             transfer = std::make_unique<Transfer> (*this, existing, total);
             transfer->startThread();
             return;
@@ -378,7 +418,7 @@ void ScriptDownloadObject::startOrResume()
         if (! probe.connect (nullptr) || probe.getStatusCode() != 200)
         {
             done.store (true);
-            setData (0, 0, true, false, false);
+            report (0, 0, true, false, false);
             sendCallback();
             return;
         }
@@ -386,7 +426,7 @@ void ScriptDownloadObject::startOrResume()
 
     running.store (true);
     stopRequested.store (false);
-    setData (0, 0, false, false, false);
+    report (0, 0, false, false, false);
     sendCallback();
     transfer = std::make_unique<Transfer> (*this, 0, 0);
     transfer->startThread();
@@ -408,12 +448,12 @@ void ScriptDownloadObject::stopTransfer()
     {
         done.store (true);
         aborted.store (true);
-        data->setProperty ("aborted", true);
+        data->aborted.store (true);
         target.deleteFile();
     }
 
-    data->setProperty ("success", false);
-    data->setProperty ("finished", true);
+    data->success.store (false);
+    data->finished.store (true);
     sendCallback();
 }
 
@@ -434,12 +474,12 @@ void ScriptDownloadObject::handleEnd()
     if (success)
     {
         const auto size = target.getSize();
-        data->setProperty ("numTotal", size);
-        data->setProperty ("numDownloaded", size);
+        data->numTotal.store (size);
+        data->numDownloaded.store (size);
     }
 
-    data->setProperty ("success", success);
-    data->setProperty ("finished", true);
+    data->success.store (success);
+    data->finished.store (true);
     running.store (false);
     done.store (true);
     sendCallback();

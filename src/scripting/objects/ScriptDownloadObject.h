@@ -26,6 +26,12 @@ namespace kobu::ScriptingObjects
 
     The callback gets no arguments and the object as this; "data" holds "numTotal",
     "numDownloaded", "finished", "success" and "aborted".
+
+    Threads: the server and transfer threads never touch "data", which scripts read without a
+    lock. They store what they report in atomic fields; the task that calls the callback on
+    the script thread first copies those into "data", so the script finds there what was
+    reported up to its call. The methods (getProgress(), the byte counts) read the atomic
+    fields themselves.
 */
 class ScriptDownloadObject : public ConstScriptingObject
 {
@@ -86,8 +92,30 @@ public:
 private:
     class Transfer;
 
-    void setData (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool aborted);
-    void sendCallback();
+    /** Server and transfer threads: the values of "data" from now on. */
+    void report (juce::int64 numTotal, juce::int64 numDownloaded, bool finished, bool success, bool aborted);
+
+    /** The object "data", with what the server and transfer threads reported for it. The
+        tasks that publish the report hold this, not the download: a download that its last
+        owner lets go of while its transfer still reports is not kept alive by them.
+    */
+    struct Data : public juce::DynamicObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<Data>;
+
+        std::atomic<juce::int64> numTotal { 0 }, numDownloaded { 0 };
+        std::atomic<bool> finished { false }, success { false }, aborted { false };
+
+        /** Script thread (and the constructor): copies the reported values into the
+            properties that scripts read.
+        */
+        void publish();
+    };
+
+    /** Queues, for the script thread, the copy into "data" and then the callback (or, with
+        false, only the copy).
+    */
+    void sendCallback (bool callFunction = true);
     void mergeResumedPart();
     void transferProgress (juce::int64 bytesOfTransfer, juce::int64 total);
 
@@ -96,7 +124,7 @@ private:
     const juce::File target;
     juce::File resumeFile;
 
-    juce::DynamicObject::Ptr data;
+    const Data::Ptr data;
     juce::CriticalSection callbackLock;
     WeakCallbackHolder callback;
 

@@ -32,8 +32,11 @@ bool ScriptUndoableAction::undo()       { return callFunction (true); }
 
 bool ScriptUndoableAction::canRunOnCurrentThread() const
 {
-    auto* mc = getMainController();
+    return canRunOnCurrentThread (getMainController());
+}
 
+bool ScriptUndoableAction::canRunOnCurrentThread (const MainController* mc)
+{
     if (mc == nullptr)
         return false;
 

@@ -44,6 +44,9 @@ public:
     /** True when the calling thread may run the function (now or queued). */
     bool canRunOnCurrentThread() const;
 
+    /** The same for an action of that main controller, asked before one is made. */
+    static bool canRunOnCurrentThread (const MainController* mc);
+
 private:
     bool callFunction (bool isUndo);
 

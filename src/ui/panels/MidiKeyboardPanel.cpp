@@ -76,7 +76,14 @@ MidiKeyboardPanel::MidiKeyboardPanel (FloatingTile* parentTile)
     if (auto* k = getKeyboard())
     {
         addAndMakeVisible (k);
+
+        // The lowest visible key is 12. Without scroll buttons JUCE 7.0.5's keyboard keeps
+        // its lowest visible key at the start of its shown range: every layout of
+        // juce::KeyboardComponentBase::resized() sets it back to the range's start (9 for a
+        // new keyboard), whatever setLowestVisibleKey() asked for. The keyboard's own range
+        // call makes 12 the start, so the key stays the first one shown.
         keyboard->setLowestKeyToDisplay (12);
+        keyboard->setRange (12, keyboard->getRangeEnd());
         keyboard->setUseVectorGraphics (true, false);
     }
 

@@ -371,8 +371,10 @@ PresetBrowserColumn::PresetBrowserColumn (MainController* mc, PresetBrowser* b, 
 
     startTimer (4000);
 
+    // The list reaches 15 pixels into the row of buttons (by the layout's sizes): it lies below
+    // them, so that a click on a button's label reaches the button.
     listBox = std::make_unique<juce::ListBox> (juce::String(), listModel.get());
-    addAndMakeVisible (*listBox);
+    addAndMakeVisible (*listBox, 0);
     listBox->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     listBox->setWantsKeyboardFocus (true);
 

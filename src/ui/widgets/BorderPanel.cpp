@@ -82,6 +82,15 @@ void BorderPanel::setIsPopupPanel (bool shouldBePopup)
     resized();
 }
 
+void BorderPanel::setAnimation (RLottieAnimation::Ptr newAnimation)
+{
+    if (newAnimation == animation)
+        return;
+
+    animation = std::move (newAnimation);
+    repaint();
+}
+
 juce::Rectangle<float> BorderPanel::getBorderArea() const
 {
     return getLocalBounds().toFloat().reduced (borderSize * 0.5f);
@@ -125,6 +134,14 @@ bool BorderPanel::paintStyleSheet (juce::Graphics& g)
 
 void BorderPanel::paint (juce::Graphics& g)
 {
+    if (animation != nullptr)
+    {
+        preparedSnapshot.reset();
+        animation->setSize (getWidth(), getHeight());
+        animation->render (g);
+        return;
+    }
+
     if (! paintStyleSheet (g))
         paintPlainBackground (g);
 
@@ -154,6 +171,10 @@ void BorderPanel::paint (juce::Graphics& g)
 
 juce::RectangleList<int> BorderPanel::prepareOpaquelyPaintedArea()
 {
+    // An animation's frames may leave any pixel transparent.
+    if (animation != nullptr)
+        return {};
+
     preparedSnapshot.emplace (drawHandler.get());
     return preparedSnapshot->getOpaquelyFilledArea (getWidth(), getHeight());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/graphics/DrawActions.h"
+#include "scripting/graphics/RLottieAnimation.h"
 #include "ui/widgets/MouseCallbackComponent.h"
 
 #include <optional>
@@ -19,6 +20,9 @@ namespace kobu
     and its "content" text when it has one); the draw actions follow in either case.
 
     A panel shown as a pop-up has a close button in its top-right corner.
+
+    While the panel shows a Lottie animation (setAnimation()), it draws only the animation's
+    current frame over its whole area: no background, style sheet or draw actions.
 
     @code
     DrawActions::Handler handler;
@@ -42,6 +46,10 @@ public:
     /** Shows the close button (pop-up panels). */
     void setIsPopupPanel (bool shouldBePopup);
     bool isPopupPanel() const noexcept                      { return popupPanel; }
+
+    /** The animation shown instead of everything else (null: none). */
+    void setAnimation (RLottieAnimation::Ptr newAnimation);
+    RLottieAnimation* getAnimation() const noexcept         { return animation.get(); }
 
     /** The area that the background and the border are drawn in. */
     juce::Rectangle<float> getBorderArea() const;
@@ -109,6 +117,7 @@ private:
     juce::ImageButton closeButton;
     juce::WeakReference<DrawActions::Handler> drawHandler;
     std::optional<DrawActions::Handler::Iterator> preparedSnapshot;
+    RLottieAnimation::Ptr animation;
     bool popupPanel = false;
 
     JUCE_DECLARE_NON_COPYABLE (BorderPanel)

@@ -47,15 +47,13 @@ RLottieDevComponent::~RLottieDevComponent()
 
 void RLottieDevComponent::loadText (const juce::String& text)
 {
-    const auto json = RLottieAnimation::decodeLottieText (text);
+    const auto json = RLottieAnimation::decodeText (text);
     document.replaceAllContent (juce::JSON::toString (juce::JSON::parse (json), false, 15));
 
     RLottieAnimation::Ptr animation (new RLottieAnimation (manager, json));
-    animation->setScaleFactor (2.0f);
+    animation->setDoubleScale();
     preview.setAnimation (animation);
     preview.setFrame (0);
-    preview.resized();
-    preview.repaint();
 }
 
 void RLottieDevComponent::compress()

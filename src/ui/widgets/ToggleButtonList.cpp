@@ -6,6 +6,8 @@ namespace kobu
 ToggleButtonList::ToggleButtonList (const juce::StringArray& names, Listener* l)
     : listener (l)
 {
+    // As wide as a toggle from the start: a list without names is 250 by 0 once built.
+    setSize (250, 20);
     rebuildList (names);
 }
 

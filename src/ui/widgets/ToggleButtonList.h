@@ -8,7 +8,7 @@ namespace kobu
 /**
     A column of plain toggle buttons, one per name (the MIDI channel and MIDI source panels
     use it). Each button is 26 pixels high in a row of 28; the list's height follows the
-    number of buttons. The list's timer, when its owner starts it, asks the listener for a
+    number of buttons, and its width starts at 250 (a list without buttons is 250 by 0). The list's timer, when its owner starts it, asks the listener for a
     periodic check.
 */
 class ToggleButtonList : public juce::Component,

@@ -1,6 +1,6 @@
 // An audio thread hands a script task to the scripting thread: once the module's weak
-// reference exists, the push makes no heap call and wakes nobody (in the build with
-// RealtimeSanitizer it neither allocates, locks nor waits).
+// reference exists, the push and the wake-up of the thread make no heap call (in the build
+// with RealtimeSanitizer they neither allocate, lock nor wait).
 
 #include "ControllerTestHelpers.h"
 

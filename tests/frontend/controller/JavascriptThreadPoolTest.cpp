@@ -1,5 +1,5 @@
 // The scripting thread's pool: the order and failure rules of a pass, which thread runs a task,
-// the audio threads' lane (no wake-up, bounded, overflow reported), shutting down, and the
+// the audio threads' lane (a wake-up that never waits, bounded, overflow reported), shutting down, and the
 // breakpoint sleeper.
 
 #include "ControllerTestHelpers.h"
@@ -330,15 +330,15 @@ TEST (JavascriptThreadPool, TheCallingThreadDecidesWhereATaskRuns)
     EXPECT_EQ (log.joined(), "inner high outer inner low");
 }
 
-TEST (JavascriptThreadPool, AudioThreadsQueueWithoutWakingAndReportAFullLane)
+TEST (JavascriptThreadPool, AudioThreadsQueueWakeTheThreadAndReportAFullLane)
 {
     MainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     pool.cancelAndStop();
 
-    // With the worker stopped nothing consumes the thread's wake-up signal but this test; a
-    // signal that stopping the thread left behind goes first.
-    pool.wait (0);
+    // With the worker stopped nothing takes the thread's wake-up but this test; the one that
+    // stopping the thread left behind goes first.
+    pool.waitForWakeUp (0);
     std::atomic<int> numRun { 0 };
     auto count = [&numRun] (Processor*) { numRun.fetch_add (1); return juce::Result::ok(); };
 
@@ -351,11 +351,14 @@ TEST (JavascriptThreadPool, AudioThreadsQueueWithoutWakingAndReportAFullLane)
             pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, count);
     }));
 
-    EXPECT_FALSE (pool.wait (0)) << "an audio thread woke the scripting thread";
+    // The audio thread's tasks wake the thread at once (they used to wait for its next pass,
+    // up to half a second), all of them together once.
+    EXPECT_TRUE (pool.waitForWakeUp (0)) << "an audio thread's task must wake the scripting thread";
+    EXPECT_FALSE (pool.waitForWakeUp (0)) << "the posts of one pass wake the thread once";
     EXPECT_EQ (pool.getNumDroppedAudioThreadTasks(), 3);
 
     addFromOtherThread (pool, TaskType::HighPriorityCallbackExecution, count);
-    EXPECT_TRUE (pool.wait (0)) << "another thread's task must wake the scripting thread";
+    EXPECT_TRUE (pool.waitForWakeUp (0)) << "another thread's task must wake the scripting thread";
 
     const auto messagesBefore = mc.getConsoleHandler().getNumWaitingMessages();
     pool.startThread();
@@ -457,6 +460,7 @@ TEST (JavascriptThreadPool, PendingPanelRepaintsWaitForAFullPassOncePerPanel)
         EXPECT_TRUE (pool.addPendingPanelRepaint (p));
 
     EXPECT_EQ (pool.getNumPendingPanelRepaints(), 3) << "a panel that waits is not queued twice";
+    EXPECT_TRUE (pool.waitForWakeUp (0)) << "a queued repaint must wake the scripting thread";
     gone.reset();
 
     Pool::ProcessorList compiled;

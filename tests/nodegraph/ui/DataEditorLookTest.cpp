@@ -1,7 +1,8 @@
 // The data editors in the graph's look: the widgets of a node's data slots are dark panels
 // with a near-black outline and draw their curves, bars and dots in the node's colour (a pale
-// grey in a node without one); the slot editor gives each widget that look, names its slot
-// button after the kind and opens a ring's properties as JSON in the tile's popup.
+// grey in a node without one); the segment of a table under the mouse is lit faintly and the
+// flexible envelope gets its guide lines; the slot editor gives each widget that look, names
+// its slot button after the kind and opens a ring's properties as JSON in the tile's popup.
 
 #include "../data/SlotTestNode.h"
 
@@ -17,6 +18,8 @@
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/data/DynamicSliderPack.h"
 #include "nodegraph/data/DynamicT.h"
+#include "nodegraph/data/FlexAhdsrBase.h"
+#include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "nodegraph/ui/DataEditors.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
 #include "nodegraph/ui/complex_ui_laf.h"
@@ -149,6 +152,66 @@ TEST (DataEditorLook, ATablesPanelOutlineAndCurveFollowTheNodeColour)
         EXPECT_NEAR (curve.getGreen(), expected.getGreen(), 4);
         EXPECT_NEAR (curve.getBlue(), expected.getBlue(), 4);
     }
+}
+
+TEST (DataEditorLook, TheTableSegmentUnderTheMouseIsLitFaintlyBelowTheCurve)
+{
+    // Points at 0, 0.5 and 1: two segments, the mouse over the right one.
+    kobu::SampleLookupTable table;
+    const kobu::Table::GraphPoint points[] = { { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.2f, 0.5f }, { 1.0f, 1.0f, 0.5f } };
+    table.setGraphPoints (points, 3, juce::dontSendNotification);
+    kobu::TableEditor editor (nullptr, &table);
+    editor.setSize (200, 100);
+    editor.setEditorLookAndFeel (new complex_ui_laf(), true);
+
+    const auto before = kobu::test::paintIntoImage (editor);
+    const juce::Point<float> at (150.0f, 50.0f);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                              &editor, &editor, now, at, now, 0, false);
+    editor.mouseMove (e);
+    ASSERT_EQ (editor.getHoveredSegment(), juce::Range<int> (100, 200));
+    const auto after = kobu::test::paintIntoImage (editor);
+
+    // Below the curve on the right segment: lighter; on the left one: as before.
+    EXPECT_GT (after.getPixelAt (175, 90).getBrightness(), before.getPixelAt (175, 90).getBrightness());
+    EXPECT_EQ (after.getPixelAt (30, 95).getARGB(), before.getPixelAt (30, 95).getARGB());
+
+    editor.mouseExit (e);
+    EXPECT_TRUE (editor.getHoveredSegment().isEmpty());
+    EXPECT_EQ (kobu::test::paintIntoImage (editor).getPixelAt (175, 90).getARGB(), before.getPixelAt (175, 90).getARGB());
+}
+
+TEST (DataEditorLook, TheFlexibleEnvelopeHasGuideLinesAtItsStagesAndLevels)
+{
+    using Graph = envelope::ui::flex_ahdsr_graph;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
+
+    // Attack 100 ms to 1, hold 50, decay 200 to 0.5, release 300.
+    const float values[10] = { 100.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f };
+    const float* channels[1] = { values };
+    ring->write (channels, 1, 10);
+
+    Graph graph;
+    graph.setSize (300, 120);
+    graph.setComplexDataUIBase (ring.get());
+    graph.setEditorLookAndFeel (new complex_ui_laf(), true);
+    const auto image = kobu::test::paintIntoImage (graph);
+    const auto panel = juce::Colour (0xff262626);
+
+    // The right edge of the attack, low in the graph where the envelope is not: a faint line.
+    const int attackEnd = (int) graph.getSegmentArea (Graph::Attack).getRight();
+    EXPECT_GT (image.getPixelAt (attackEnd, 105).getBrightness(), panel.getBrightness());
+    EXPECT_EQ (image.getPixelAt (attackEnd + 4, 105).getARGB(), panel.getARGB());
+
+    // The sustain level, left of the envelope's rise: a faint line across.
+    const int sustainY = (int) graph.getLevelY (graph.getSustainLevel());
+    EXPECT_GT (image.getPixelAt (12, sustainY).getBrightness(), panel.getBrightness());
+    EXPECT_EQ (image.getPixelAt (12, sustainY + 4).getARGB(), panel.getARGB());
+
+    // Nothing outside the 10-pixel margin.
+    EXPECT_EQ (image.getPixelAt (5, sustainY).getARGB(), panel.getARGB());
 }
 
 TEST (DataEditorLook, DisplayLayersFillAtTheirAlpha)

@@ -79,6 +79,45 @@ TEST_F (DateTest, MillisecondsAndIsoTextsConvertBothWays)
     EXPECT_TRUE (evaluate ("Date.getSystemTimeISO8601(true)").toString().endsWith ("Z"));
 }
 
+TEST_F (DateTest, TimesBefore1970CountBackAndTimesThatFourDigitsCannotShowAreErrors)
+{
+    const ScopedTimeZone utc ("UTC");
+
+    struct Case { const char* milliseconds; const char* text; };
+
+    const Case shown[] = {
+        { "-1",                 "1969-12-31T23:59:59.999Z" },
+        { "-1500",              "1969-12-31T23:59:58.500Z" },
+        { "-86400000",          "1969-12-31T00:00:00.000Z" },
+        { "-62135596800000",    "0001-01-01T00:00:00.000Z" },
+        { "253402300799999",    "9999-12-31T23:59:59.999Z" },
+        { "1700000000123.9",    "2023-11-14T22:13:20.123Z" },   // read as a 64-bit int
+    };
+
+    for (const auto& c : shown)
+    {
+        const juce::String ms (c.milliseconds);
+        EXPECT_EQ (evaluate ("Date.millisecondsToISO8601(" + ms + ", true)").toString(), c.text) << c.milliseconds;
+
+        // The text reads back as the time, for whole milliseconds.
+        if (! ms.containsChar ('.'))
+        {
+            EXPECT_EQ ((juce::int64) evaluate ("Date.ISO8601ToMilliseconds(\"" + juce::String (c.text) + "\")"), ms.getLargeIntValue()) << c.text;
+        }
+    }
+
+    for (const auto* ms : { "1e300", "-1e300", "1.0 / 0.0", "253402300800000", "-62135596800001", "9223372036854775807" })
+    {
+        const auto error = errorOf ("var t = Date.millisecondsToISO8601(" + juce::String (ms) + ", true);");
+        EXPECT_TRUE (error.message.contains ("outside the years 0001 to 9999") || error.message.contains ("no count of milliseconds"))
+            << ms << ": " << error.message;
+    }
+
+    // The offset of another zone is written after the local time.
+    const ScopedTimeZone berlin ("CET-1");
+    EXPECT_EQ (evaluate ("Date.millisecondsToISO8601(-1, true)").toString(), "1970-01-01T00:59:59.999+01:00");
+}
+
 TEST_F (DateTest, AnotherZoneEndsWithItsOffset)
 {
     const ScopedTimeZone zone ("UTC-02:00");

@@ -16,6 +16,7 @@
 #include "scripting/api/engine/EngineSystemQueries.h"
 #include "scripting/api/engine/EngineTextHelpers.h"
 #include "support/AllocationCounter.h"
+#include "update/PatternSearch.h"
 
 #include <cmath>
 #include <map>
@@ -58,8 +59,8 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
     const std::map<int, int> expected { { 0, 59 }, { 1, 61 }, { 2, 18 }, { 3, 4 }, { 4, 1 } };
     EXPECT_EQ (countMethodsByArguments (*first), expected);
 
-    // As many heap calls as an object with a single method makes (its method table): none
-    // for the further 142 methods.
+    // As many heap calls as an object with a single method makes (its method table) and the
+    // searcher of its audio-thread pattern searches: none for the further 142 methods.
     struct Bare : public ScriptingApi::PlaceholderApiObject
     {
         Bare() : PlaceholderApiObject (nullptr, 0)
@@ -82,7 +83,8 @@ TEST (EngineApiTable, RegistersEveryMethodByItsArgumentsAndAllocatesNothingPerMe
         const Bare first;
     }
 
-    EXPECT_EQ (countHeapCalls ([] { ScriptingApi::Engine e (nullptr); }), countHeapCalls ([] { Bare b; }));
+    const auto searcherCalls = countHeapCalls ([] { auto s = std::make_unique<PatternSearch> (PatternSearch::realtimeLimits, PatternSearch::realtimeBlockBytes); });
+    EXPECT_EQ (countHeapCalls ([] { ScriptingApi::Engine e (nullptr); }), countHeapCalls ([] { Bare b; }) + searcherCalls);
 
     KobuJavascriptEngine engine;
     engine.registerApiObject (new ScriptingApi::Engine (nullptr));

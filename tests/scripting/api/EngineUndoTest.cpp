@@ -5,6 +5,7 @@
 
 #include "scripting/api/engine/EngineUndo.h"
 #include "scripting/engine/RootObject.h"
+#include "support/AllocationCounter.h"
 
 #include <optional>
 #include <thread>
@@ -158,12 +159,20 @@ TEST_F (EngineUndoTest, AnAudioThreadCallsNothingAndRecordsNothing)
     ASSERT_NE (api, nullptr);
 
     juce::var result (true);
+    int numHeapCalls = -1;
 
     std::thread audioThread ([&]
     {
         const auto id = juce::Thread::getCurrentThreadId();
         mc.getEngineLocks().addAudioThread (id);
-        result = ScriptingApi::EngineUndo::performUndoAction (api, thisObject, function);
+
+        {
+            // Refused before anything is made: no action is built only to be dropped.
+            ScopedAllocationCounter heapCalls;
+            result = ScriptingApi::EngineUndo::performUndoAction (api, thisObject, function);
+            numHeapCalls = heapCalls.getCount();
+        }
+
         mc.getEngineLocks().removeAudioThread (id);
     });
 
@@ -171,6 +180,12 @@ TEST_F (EngineUndoTest, AnAudioThreadCallsNothingAndRecordsNothing)
     waitForScriptThread();
 
     EXPECT_FALSE ((bool) result);
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
     EXPECT_FALSE (undoManager().canUndo());
     EXPECT_TRUE (log().isEmpty());
 }

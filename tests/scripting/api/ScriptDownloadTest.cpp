@@ -147,6 +147,9 @@ TEST_F (ScriptDownloadTest, AResumedDownloadCountsTheBytesOnDiskFromItsStart)
 
     ASSERT_TRUE (runMessageLoopUntil ("the transfer to be asked for", [this] { return http.getRequestCount() >= 2; }));
     EXPECT_EQ (eval ("d.getStatusText()").toString(), "Downloading");
+
+    // The counts reach "data" on the script thread.
+    EXPECT_TRUE (runMessageLoopUntil ("the counts of the start", [this] { return (int) eval ("d.data.numTotal") != 0; }));
     EXPECT_EQ ((int) eval ("d.data.numDownloaded"), 1000);
     EXPECT_EQ ((int) eval ("d.data.numTotal"), 5000);
     EXPECT_DOUBLE_EQ ((double) eval ("d.getProgress()"), 0.2);

@@ -694,7 +694,7 @@ TEST_F (ScriptPanelTest, AnAnimationFrameRepaintsTheRoutineWhichSeesTheFrame)
 {
     runInit ("var seen = -1;\nconst var P = Content.addPanel(\"P\", 0, 0);\n"
              "P.setPaintRoutine(function(g) { seen = this.getAnimationData().currentFrame; g.fillAll(0xFF000000); });\n"
-             "P.setAnimation(\"{\\\"fr\\\":25,\\\"ip\\\":0,\\\"op\\\":10}\");");
+             "P.setAnimation(\"{\\\"v\\\":\\\"5.7.4\\\",\\\"fr\\\":25,\\\"ip\\\":0,\\\"op\\\":10,\\\"w\\\":20,\\\"h\\\":20,\\\"layers\\\":[]}\");");
 
     ASSERT_TRUE (run ("P.setAnimationFrame(7);").wasOk());
     EXPECT_TRUE (runMessageLoopUntil ("the routine painting frame 7", [&] { return (int) get ("seen") == 7; }));

@@ -1,10 +1,13 @@
 // The model of script tables: column kinds and widths, rows copied from the script, the
-// events a table sends to its callback, and sorting: stable, by the default comparison or a
-// script comparator, and never losing or doubling a row whatever the comparator answers.
+// events a table sends to its callback (held back to the last one of a turn in multi-column
+// tables), the timer of "PeriodicRepaint" columns, and sorting: stable, by the default
+// comparison or a script comparator, and never losing or doubling a row whatever the
+// comparator answers.
 
 #include "ComponentTestHelpers.h"
 
 #include "scripting/components/ScriptTableListModel.h"
+#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -211,6 +214,9 @@ TEST_F (ScriptTableListModelTest, ValueCallbackEventsStopAtTheFirstRefusedName)
     const Case cases[] = {
         { R"(["Selection", "SetValue", "DoubleClick"])", { E::Selection } },
         { R"(["SingleClick", "ReturnKey"])",             { E::Click, E::ReturnKey } },
+        // The click has two names; an undo is refused and ends the list.
+        { R"(["Click", "Undo", "DoubleClick"])",         { E::Click } },
+        { R"(["Click", "SingleClick"])",                 { E::Click, E::Click } },
         { R"(["SpaceKey"])",                             {} },
         { R"("Selection")",                              {} },
     };
@@ -220,6 +226,68 @@ TEST_F (ScriptTableListModelTest, ValueCallbackEventsStopAtTheFirstRefusedName)
         auto model = makeModel();
         model->setEventTypesForValueCallback (juce::JSON::parse (c.names));
         EXPECT_EQ (model->getEventTypesForValueCallback(), c.expected) << c.names;
+    }
+}
+
+TEST_F (ScriptTableListModelTest, PeriodicRepaintColumnsRunTheTimerAndAreAnnouncedOnEachTick)
+{
+    auto model = makeModel();
+    EXPECT_FALSE (model->isRepaintTimerRunning());
+
+    struct Listener { juce::Array<int> columns; JUCE_DECLARE_WEAK_REFERENCEABLE (Listener) } listener;
+    model->getColumnRepaintBroadcaster().addListener (listener, [] (Listener& l, int id) { l.columns.add (id); }, false);
+
+    // Positions 1 and 3 ask for repaints; an element that is no object keeps its position.
+    model->setTableColumns (juce::JSON::parse (R"([{"ID": "a"}, {"ID": "b", "PeriodicRepaint": true}, 5,
+                                                   {"ID": "d", "PeriodicRepaint": true, "Type": "Slider"}])"));
+    EXPECT_EQ (model->getPeriodicRepaintColumns(), juce::Array<int> ({ 2, 4 }));
+    EXPECT_EQ (model->getCellTypes(), juce::Array<int> ({ 0, 0, 3 }));
+    EXPECT_TRUE (model->isRepaintTimerRunning());
+
+    model->timerCallback();
+    EXPECT_EQ (listener.columns, juce::Array<int> ({ 2, 4 }));
+
+    // The pooled updater ticks it.
+    listener.columns.clearQuick();
+    ASSERT_TRUE (runMessageLoopUntil ("a tick of the pooled timer", [&] { return listener.columns.size() >= 2; }));
+    EXPECT_EQ (listener.columns[0], 2);
+
+    model->setTableColumns (tableModelColumns());
+    EXPECT_TRUE (model->getPeriodicRepaintColumns().isEmpty());
+    EXPECT_FALSE (model->isRepaintTimerRunning());
+}
+
+TEST_F (ScriptTableListModelTest, AMultiColumnTableSendsOnlyTheLastSelectionOrClickOfATurn)
+{
+    runInit ("var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.rowIndex); }\n");
+
+    for (const auto* metadata : { R"({"MultiColumnMode": true})", "{}" })
+    {
+        ASSERT_TRUE (run ("events = [];").wasOk());
+        auto model = makeModel (metadata);
+        model->setTableRowData (tableModelTestRows ({ 1, 2, 3 }));
+        model->setTableCallback (get ("onTable"));
+
+        // A click on another row: the table reports the row change first, then the click.
+        model->selectedRowsChanged (2);
+        model->cellClicked (2, 1);
+        const auto heldBack = model->hasPendingEvent();
+
+        dispatchPendingMessages();
+        waitForScriptThread();
+
+        if (model->isMultiColumn())
+        {
+            EXPECT_TRUE (heldBack);
+            EXPECT_EQ (juce::JSON::toString (get ("events"), true), R"(["Click 2"])") << metadata;
+        }
+        else
+        {
+            EXPECT_FALSE (heldBack);
+            EXPECT_EQ (juce::JSON::toString (get ("events"), true), R"(["Selection 2", "Click 2"])") << metadata;
+        }
+
+        EXPECT_FALSE (model->hasPendingEvent());
     }
 }
 

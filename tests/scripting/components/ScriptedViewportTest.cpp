@@ -80,4 +80,49 @@ TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
                R"({"Type": "SetValue", "rowIndex": 0, "columnID": "level", "value": {"name": "a", "level": 0}}])");
 }
 
+TEST_F (ContentTest, AnUndoableTableSelectionUndoesToThePreviousCell)
+{
+    runInit ("var events = [];\ninline function onTable(e) { events.push(e.Type + \" \" + e.columnID + \" \" + e.rowIndex); }\n"
+             "const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({});\n"
+             "V.setTableColumns([{\"ID\": \"a\"}, {\"ID\": \"b\"}, {\"ID\": \"c\"}]);\n"
+             "V.setTableRowData([{}, {}, {}, {}, {}, {}]);\n"
+             "V.setTableCallback(onTable);\n");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* undo = script->getMainController()->getControlUndoManager();
+    const auto cell = [] (int column, int row) { return juce::var (juce::Array<juce::var> { column, row }); };
+
+    struct Case { bool useUndo; juce::var previous; const char* expected; };
+
+    const Case cases[] = {
+        // With the undo manager the undo selects the cell before again.
+        { true, cell (0, 1), R"(["SetValue a 1", "SetValue c 5", "Undo a 1"])" },
+        // A previous value that is no cell has nothing to go back to.
+        { true, juce::var (0), R"(["SetValue c 5"])" },
+        // Without it the selection is not kept for undo.
+        { false, cell (0, 1), R"(["SetValue a 1", "SetValue c 5"])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        v->setScriptObjectPropertyWithChangeMessage ("useUndoManager", c.useUndo, juce::dontSendNotification);
+        undo->clearUndoHistory();
+        v->getTableModel()->backgroundClicked();
+        waitForScriptThread();
+        ASSERT_TRUE (run ("events = [];").wasOk());
+
+        v->setValue (c.previous);
+        undo->beginNewTransaction();
+        v->setValue (cell (2, 5));
+        waitForScriptThread();
+        EXPECT_EQ (juce::JSON::toString (v->getValue(), true), "[2, 5]");
+
+        undo->undo();
+        waitForScriptThread();
+        EXPECT_EQ (juce::JSON::toString (get ("events"), true), c.expected) << c.useUndo << " " << c.previous.toString();
+    }
+}
+
 } // namespace kobu::test

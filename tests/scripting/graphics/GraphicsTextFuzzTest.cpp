@@ -1,8 +1,11 @@
 // The graphics text fuzz target over a corpus: damaged and hostile SVG documents, stored forms
 // that claim too much, shader code with include lines, version lines and compiler messages,
-// cut at many lengths and with bytes changed.
+// and a Lottie animation, cut at many lengths and with bytes changed.
 
+#include "frontend/controller/RLottieManager.h"
+#include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/SVGObject.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 namespace kobu::fuzz
 {
 int runGraphicsTextInput (const std::uint8_t* data, std::size_t size);
+int runLottieTextInput (const std::uint8_t* data, std::size_t size);
 }
 
 namespace kobu
@@ -81,6 +85,34 @@ TEST (GraphicsTextFuzz, DamagedSvgAndShaderTextsAreHandled)
     ScriptingObjects::SVGObject parsed (nullptr, stored);
     parsed.parseIfNeeded();
     EXPECT_TRUE (parsed.hasDrawing());
+
+    // A real animation (its Lottie part only: the whole target on it would be slow), cut and
+    // changed, and texts that only look like either form.
+    const auto lottie = test::getSourceTree().getChildFile ("tests/scripting/graphics/lottie/shapes.json").loadFileAsString();
+    ASSERT_TRUE (RLottieAnimation (nullptr, lottie).isValid()) << "the valid animation loads";
+
+    const auto runLottie = [] (const juce::MemoryBlock& bytes)
+    {
+        EXPECT_EQ (fuzz::runLottieTextInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), 0);
+    };
+
+    const juce::MemoryBlock lottieBytes (lottie.toRawUTF8(), lottie.getNumBytesAsUTF8());
+    juce::Random r (81);
+
+    for (size_t n = 0; n < lottieBytes.getSize(); n += 241)
+        runLottie (juce::MemoryBlock (lottieBytes.getData(), n));
+
+    for (int i = 0; i < 24; ++i)
+    {
+        auto mutated = lottieBytes;
+        mutated[(size_t) r.nextInt ((int) mutated.getSize())] = (char) r.nextInt (256);
+        runLottie (mutated);
+    }
+
+    for (auto* text : { "{", "{\"op\": 1e300, \"ip\": -1e300, \"fr\": 0, \"w\": 100000, \"h\": 100000, \"layers\": []}",
+                        "{\"v\": \"5.7.4\", \"fr\": 30, \"ip\": 0, \"op\": 10, \"w\": 10, \"h\": 10, \"layers\": [{\"ty\": 4, \"shapes\": [{\"ty\": \"gr\", \"it\": [{}]}]}]}",
+                        "-1.abc", "12.AAAA" })
+        runLottie (juce::MemoryBlock (text, std::strlen (text)));
 
     // Half a stored form, and a deeply nested document.
     runGraphicsInput (stored);

@@ -107,8 +107,9 @@ TEST_F (ModuleHandleTest, AfterOnInitTheLookUpsGiveHandlesWithoutAModuleAndNoErr
                                     "Synth.getSlotFX('Slot 1').getCurrentEffectId()" })
         EXPECT_EQ (eval (expression).toString(), "") << expression;
 
-    EXPECT_TRUE (eval ("Synth.getAllEffects('.*')").isUndefined());
-    EXPECT_TRUE (eval ("Synth.getIdList('Simple Gain')").isUndefined());
+    // The two lists give a void value there, neither undefined nor an empty array.
+    EXPECT_TRUE (eval ("Synth.getAllEffects('.*')").isVoid());
+    EXPECT_TRUE (eval ("Synth.getIdList('Simple Gain')").isVoid());
 
     // The handle taken in onInit still works.
     EXPECT_EQ (eval ("fx.getId()").toString(), "Gain");

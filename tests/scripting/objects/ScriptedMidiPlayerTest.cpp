@@ -85,7 +85,7 @@ TEST_F (ScriptedMidiPlayerTest, EventListsInSamplesOrTicksAndTheirLimits)
         EXPECT_EQ ((int) eval ("found.on60"), c.firstOn);
         EXPECT_EQ ((int) eval ("found.on64"), c.lateOn);
         EXPECT_EQ ((int) eval ("found.off64"), c.lateOff);
-        EXPECT_TRUE (eval ("found.on62").isVoid());
+        EXPECT_TRUE (eval ("found.on62").isUndefined()) << "a member that nothing set";
     }
 
     struct IndexCase { int index; int expectedLength; };

@@ -76,7 +76,7 @@ int runWebViewInput (const std::uint8_t* data, std::size_t size)
     }
 
     const auto text = WebViewData::textFromBytes (reinterpret_cast<const char*> (data), size);
-    RLottieAnimation::decodeLottieText (text);
+    RLottieAnimation::decodeText (text);
     RLottieAnimation::compressLottieJson (text);
 
     return 0;

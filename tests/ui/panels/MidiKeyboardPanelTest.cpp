@@ -104,6 +104,25 @@ TEST_F (MidiKeyboardPanelTest, ANewPanelWritesAllFourteenKeysFromItsKeyboard)
     EXPECT_EQ (keyboardPanelTest::describe (again->toDynamicObject()), keyboardPanelTest::describe (written));
 }
 
+TEST_F (MidiKeyboardPanelTest, ANewPanelShowsKey12FirstOnceLaidOutAndALayoutItsOwnLowKey)
+{
+    struct Case { const char* layout; int lowest; };
+    const Case cases[] = { { "", 12 }, { R"({"LowKey": 9})", 9 }, { R"({"LowKey": 24})", 24 } };
+
+    for (const auto& c : cases)
+    {
+        auto panel = makePanel (c.layout);
+        auto& k = standardKeyboard (*panel);
+
+        // Laid out as a tile lays it out: JUCE's keyboard places its keys then.
+        panel->setSize (700, 80);
+        panel->resized();
+        EXPECT_EQ (k.getLowestVisibleKey(), c.lowest) << c.layout;
+        EXPECT_EQ (k.getRangeStart(), c.lowest) << c.layout;
+        EXPECT_FLOAT_EQ (k.getKeyStartPosition (c.lowest), 0.0f) << c.layout << ": the lowest key is at the left edge";
+    }
+}
+
 TEST_F (MidiKeyboardPanelTest, DefaultsAndKeysOfItsOwnIndices)
 {
     auto panel = makePanel();

@@ -1,5 +1,6 @@
 // The preset browser on real preset folders: listing, search and tags, favourites, loading,
-// saving over a preset, renaming and deleting, checked on the folder tree after each step.
+// saving over a preset, renaming and deleting, checked on the folder tree after each step, and
+// the column buttons answering a mouse click on their labels.
 
 #include "PresetBrowserTestHelpers.h"
 
@@ -105,6 +106,82 @@ TEST_F (PresetBrowserTest, TagsAreReadAsXmlAttributes)
     const auto* entry = presets().getTagCache().getEntryForFile (f);
     ASSERT_NE (entry, nullptr);
     EXPECT_EQ (entry->tags, (juce::Array<juce::Identifier> { juce::Identifier ("R&B") }));
+}
+
+TEST_F (PresetBrowserTest, AnEmptyTagBetweenTwoSeparatorsIsATagOfItsOwn)
+{
+    const auto f = presetRoot.getChildFile ("Bank/Cat/Gaps.preset");
+    ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
+
+    struct Case { const char* attribute; juce::StringArray tags; };
+    const Case cases[] = {
+        { "Tags=\"Bass;;Dark\"", { "Bass", "", "Dark" } },
+        { "Tags=\"Bass;\"", { "Bass", "" } },
+        { "Tags=\"\"", {} },
+        { "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset " + juce::String (c.attribute) + "/>\n"));
+        EXPECT_EQ (PresetFileHelpers::readTagsFromPresetFile (f), c.tags) << c.attribute;
+    }
+
+    // The cache keeps the named tags: the file still carries "Bass" and "Dark".
+    ASSERT_TRUE (f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset Tags=\"Bass;;Dark\"/>\n"));
+    presets().getTagCache().setRootFolder (presetRoot);
+    presets().getTagCache().rebuild (true);
+    const auto* entry = presets().getTagCache().getEntryForFile (f);
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->tags, (juce::Array<juce::Identifier> { juce::Identifier ("Bass"), juce::Identifier ("Dark") }));
+}
+
+TEST_F (PresetBrowserTest, TheColumnButtonsAnswerAMouseClickOnTheirLabels)
+{
+    writePreset ("Bank/Cat/Lead.preset");
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank");
+    auto& column = *b.getColumn (0);
+
+    // In a window of its own, with the mouse events sent as the system sends them.
+    b.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    b.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return b.isShowing() && b.getPeer() != nullptr; }));
+
+    struct Clicks : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* button) override      { clicked.add (button->getButtonText()); }
+        juce::StringArray clicked;
+    } clicks;
+
+    auto time = juce::Time::currentTimeMillis();
+
+    for (auto* button : { &column.getAddButton(), &column.getRenameButton(), &column.getDeleteButton() })
+    {
+        ASSERT_TRUE (button->isShowing()) << button->getButtonText();
+        EXPECT_EQ (button->getHeight(), 24) << "the layout's sizes stay";
+        button->addListener (&clicks);
+
+        // The label is centred in the button.
+        const auto centre = b.getLocalPoint (button, button->getLocalBounds().getCentre()).toFloat();
+        EXPECT_EQ (b.getComponentAt (centre.toInt()), button) << button->getButtonText() << " lies below the list";
+
+        for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            b.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, mods,
+                                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                           time += 10);
+
+        button->removeListener (&clicks);
+
+        // Each button opens the modal window: it is closed again for the next one.
+        dispatchPendingMessages();
+
+        if (b.getModalWindow().isVisible())
+            answer (false);
+    }
+
+    EXPECT_EQ (clicks.clicked, juce::StringArray ("Add", "Rename", "Delete"));
+    b.removeFromDesktop();
 }
 
 TEST_F (PresetBrowserTest, ClickingAPresetLoadsItAndShowsItsNotes)

@@ -318,6 +318,11 @@ TEST (ToggleButtonList, OneButtonPerNameInRowsOf28Pixels)
     EXPECT_EQ (list.getNumButtons(), 0);
     EXPECT_EQ (list.getHeight(), 0);
     EXPECT_EQ (list.getNumChildComponents(), 0);
+
+    // A list made without names is as wide as a toggle already.
+    ToggleButtonList empty;
+    EXPECT_EQ (empty.getBounds(), juce::Rectangle<int> (250, 0));
+    EXPECT_EQ (list.getWidth(), 250);
 }
 
 } // namespace kobu::test

@@ -1,6 +1,7 @@
 #include "modules/sampler/import/SfzImporter.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "update/PatternSearch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <regex>
 #include <utility>
 #include <vector>
 
@@ -138,11 +138,7 @@ namespace SfzImporterHelpers
     */
     int parseNote (const juce::String& text)
     {
-        static const std::regex notePattern ("[A-Ga-g]#?-?[0-9]");
-
-        const auto utf8 = text.toStdString();
-
-        if (! std::regex_search (utf8, notePattern))
+        if (! PatternSearch::searchRegex ("[A-Ga-g]#?-?[0-9]", text))
             return parseInteger (text);
 
         const auto upper = text.toUpperCase();

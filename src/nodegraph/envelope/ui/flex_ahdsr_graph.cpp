@@ -205,6 +205,47 @@ void flex_ahdsr_graph::paint (juce::Graphics& g)
 
     for (const auto s : { Attack, Decay, Release })
         m.drawFlexAhdsrCurvePoint (g, *this, s, getCurvePoint (s), hoverSegment == s, down && hoverSegment == s);
+
+    m.drawFlexAhdsrText (g, *this, getHoverText());
+}
+
+juce::Rectangle<float> flex_ahdsr_graph::getSegmentArea (Segment s) const noexcept
+{
+    if (s == None)
+        return {};
+
+    const auto l = getLayout();
+    return { l.x[s - 1], 0.0f, juce::jmax (0.0f, l.x[s] - l.x[s - 1]), (float) getHeight() };
+}
+
+float flex_ahdsr_graph::getPeakLevel() const noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, juce::jmax (values[AttackLevel], values[SustainLevel]));
+}
+
+float flex_ahdsr_graph::getSustainLevel() const noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, values[SustainLevel]);
+}
+
+juce::String flex_ahdsr_graph::getHoverText() const
+{
+    const auto time = [this] (const char* name, int index)
+    {
+        return juce::String (name) + ": " + juce::String (juce::roundToInt (values[(size_t) index])) + " ms";
+    };
+
+    switch (hoverSegment)
+    {
+        case Attack:    return time ("Attack", AttackMs);
+        case Hold:      return time ("Hold", HoldMs);
+        case Decay:     return time ("Decay", DecayMs);
+        case Sustain:   return "Sustain: " + juce::String (juce::roundToInt (getSustainLevel() * 100.0f)) + "%";
+        case Release:   return time ("Release", ReleaseMs);
+        case None:      break;
+    }
+
+    return {};
 }
 
 void flex_ahdsr_graph::mouseMove (const juce::MouseEvent& e)
@@ -261,6 +302,16 @@ void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (juce::Graphi
 {
     g.setColour (graph.getGraphColour (lineColourId).withMultipliedAlpha (0.5f));
     g.drawEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (point), 1.0f);
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    g.setColour (graph.getGraphColour (lineColourId).withAlpha (1.0f));
+    g.setFont (juce::Font (12.0f));
+    g.drawText (text, graph.getLocalBounds().reduced (4, 2), juce::Justification::topLeft, true);
 }
 
 void flex_ahdsr_graph::resized()

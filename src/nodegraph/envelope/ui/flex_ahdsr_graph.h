@@ -42,8 +42,8 @@ public:
     /** The parts of the graph's drawing, which a look-and-feel may replace: the paint asks
         its look-and-feel for them (else these defaults), in this order: the background, each
         segment of some width (Attack ... Release), the position mark while a segment runs,
-        the whole envelope, and the three curve points. States are Segment values, as
-        getStage() counts them.
+        the whole envelope, the three curve points, and the text of the hovered segment.
+        States are Segment values, as getStage() counts them.
     */
     class LookAndFeelMethods
     {
@@ -70,6 +70,11 @@ public:
         */
         virtual void drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point,
                                               bool isHover, bool isDown);
+
+        /** The text of the hovered segment (getHoverText(); empty while none is hovered):
+            12 pixels high in the line colour at the graph's top left.
+        */
+        virtual void drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text);
     };
 
     flex_ahdsr_graph();
@@ -91,6 +96,21 @@ public:
 
     /** The curve of one segment from its start to its end (empty for None). */
     juce::Path getSegmentPath (Segment s) const;
+
+    /** The column of one segment over the graph's height (empty for None). */
+    juce::Rectangle<float> getSegmentArea (Segment s) const noexcept;
+
+    /** The level of the attack's peak and of the sustain, as values 0 ... 1. */
+    float getPeakLevel() const noexcept;
+    float getSustainLevel() const noexcept;
+
+    /** The y of a level 0 ... 1 in the graph. */
+    float getLevelY (float level) const noexcept                { return levelToY (level); }
+
+    /** The hovered segment's parameter and its value ("Attack: 120 ms", "Sustain: 50%");
+        empty while no segment is hovered.
+    */
+    juce::String getHoverText() const;
 
     /** The colour of the id, or the graph's own when none is set. */
     juce::Colour getGraphColour (int colourId) const;

@@ -88,19 +88,18 @@ juce::var EngineUndo::clearUndoHistory (ApiClass* o)
 
 juce::var EngineUndo::performUndoAction (ApiClass* o, V thisObject, V function)
 {
+    // Where the function may not run (an audio thread), nothing is recorded, and the refusal
+    // comes before anything is made (see ScriptUndoableAction).
+    if (! ScriptUndoableAction::canRunOnCurrentThread (undoEngineOf (o).getMainController()))
+        return false;
+
     auto* um = undoManagerOf (o);
 
     // Inside an undo or redo the undo manager would drop the action after its perform().
     if (um == nullptr || um->isPerformingUndoRedo())
         return false;
 
-    auto action = std::make_unique<ScriptUndoableAction> (undoEngineOf (o).getScriptProcessor(), thisObject, function);
-
-    // Where the function may not run, nothing is recorded (see ScriptUndoableAction).
-    if (! action->canRunOnCurrentThread())
-        return false;
-
-    return um->perform (action.release());
+    return um->perform (new ScriptUndoableAction (undoEngineOf (o).getScriptProcessor(), thisObject, function));
 }
 
 } // namespace kobu::ScriptingApi

@@ -1,75 +1,125 @@
 #include "scripting/api/engine/ScriptRegex.h"
 
-#include <regex>
-#include <string>
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptingApiEngine.h"
 
 namespace kobu::ScriptingApi
 {
 
 namespace
 {
-    std::wstring toWide (const juce::String& s)
+    using Outcome = PatternSearch::Outcome;
+
+    /** Runs the function with the Engine's own searcher on an audio thread, else with a new
+        ordinary one.
+    */
+    template <typename Function>
+    juce::var withSearcher (ApiClass* o, Function&& f)
     {
-        return std::wstring (s.toWideCharPointer());
+        auto& engine = static_cast<Engine&> (*o);
+        auto* mc = engine.getMainController();
+
+        if (mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::AudioThread)
+        {
+            auto* searcher = engine.takeAudioThreadSearch();
+
+            if (searcher == nullptr)
+                throw juce::String ("The pattern search of the audio thread is in use on another thread");
+
+            const juce::ScopeGuard giveBack { [&engine] { engine.releaseAudioThreadSearch(); } };
+            return f (*searcher);
+        }
+
+        PatternSearch searcher;
+        return f (searcher);
     }
 
-    juce::String fromWide (const std::wstring& s)
+    /** Compiles the pattern: false for one that is not valid, the script error for one that
+        passes the bound.
+    */
+    bool setPatternOrThrow (PatternSearch& searcher, const juce::String& pattern)
     {
-        return juce::String (s.c_str());
+        if (searcher.setPattern (pattern))
+            return true;
+
+        if (searcher.getLastOutcome() == Outcome::limitReached)
+            throw ScriptRegex::getLimitError (pattern, searcher);
+
+        return false;
     }
 } // namespace
 
-bool ScriptRegex::matches (const juce::String& text, const juce::String& pattern)
+juce::String ScriptRegex::getLimitError (const juce::String& pattern, const PatternSearch& searcher)
 {
-    try
-    {
-        const std::wregex re (toWide (pattern), std::regex_constants::ECMAScript);
-        const auto t = toWide (text);
-        return std::regex_search (t, re);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return "The regular expression " + pattern + " was stopped: " + searcher.getLimitText();
 }
 
-juce::var ScriptRegex::getMatches (const juce::String& text, const juce::String& pattern)
+bool ScriptRegex::search (PatternSearch& searcher, const juce::String& pattern, const juce::String& text)
 {
-    try
-    {
-        const std::wregex re (toWide (pattern), std::regex_constants::ECMAScript);
-        auto remaining = toWide (text);
-        juce::var result;
+    const auto outcome = searcher.search (text);
 
-        for (int numMatches = 0;; ++numMatches)
-        {
-            std::wsmatch match;
+    if (outcome == Outcome::limitReached)
+        throw getLimitError (pattern, searcher);
 
-            if (! std::regex_search (remaining, match, re) || numMatches >= maxMatches)
-                break;
+    return outcome == Outcome::found;
+}
 
-            for (size_t i = 0; i < match.size(); ++i)
-                result.append (match[i].matched ? fromWide (match[i].str()) : juce::String());
+bool ScriptRegex::search (const juce::String& pattern, const juce::String& text)
+{
+    PatternSearch searcher;
+    return setPatternOrThrow (searcher, pattern) && search (searcher, pattern, text);
+}
 
-            remaining = match.suffix().str();
-        }
+bool ScriptRegex::matches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern)
+{
+    return setPatternOrThrow (searcher, pattern) && search (searcher, pattern, text);
+}
 
-        return result;
-    }
-    catch (const std::exception&)
-    {
+juce::var ScriptRegex::getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern)
+{
+    if (! setPatternOrThrow (searcher, pattern))
         return juce::var::undefined();
+
+    const auto* start = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+    size_t offset = 0;
+    juce::var result;
+
+    // One budget for every search of the call: the number of matches does not multiply it.
+    searcher.startBudget (numBytes);
+
+    for (int numMatches = 0; numMatches < maxMatches; ++numMatches)
+    {
+        const auto* rest = start + offset;
+        const auto outcome = searcher.searchWithinBudget (rest, numBytes - offset);
+
+        if (outcome == Outcome::limitReached)
+            throw getLimitError (pattern, searcher);
+
+        if (outcome != Outcome::found)
+            break;
+
+        for (int i = 0; i < searcher.getNumGroups(); ++i)
+            result.append (PatternSearch::getGroupText (rest, searcher.getGroupRange (i)));
+
+        offset += searcher.getGroupRange (0).getEnd();
     }
+
+    return result;
 }
 
-juce::var ScriptRegex::matchesRegex (ApiClass*, V text, V pattern)
+juce::var ScriptRegex::matchesRegex (ApiClass* o, V text, V pattern)
 {
-    return matches (text.toString(), pattern.toString());
+    const auto t = text.toString();
+    const auto p = pattern.toString();
+    return withSearcher (o, [&] (PatternSearch& s) { return juce::var (matches (s, t, p)); });
 }
 
-juce::var ScriptRegex::getRegexMatches (ApiClass*, V text, V pattern)
+juce::var ScriptRegex::getRegexMatches (ApiClass* o, V text, V pattern)
 {
-    return getMatches (text.toString(), pattern.toString());
+    const auto t = text.toString();
+    const auto p = pattern.toString();
+    return withSearcher (o, [&] (PatternSearch& s) { return getMatches (s, t, p); });
 }
 
 } // namespace kobu::ScriptingApi

@@ -1,22 +1,30 @@
 #pragma once
 
 #include "scripting/api/ApiClass.h"
+#include "update/PatternSearch.h"
 
 namespace kobu::ScriptingApi
 {
 
-/** The regular expressions of "Engine", in the ECMAScript grammar, over the text's
-    characters (not its bytes).
+/** The regular expressions of scripts, in the ECMAScript grammar, over the text's characters
+    (not its bytes), searched with a bound on their work (PatternSearch).
 
-    - "matchesRegex" (text, pattern): whether the pattern occurs anywhere in the text (a
+    - "Engine.matchesRegex" (text, pattern): whether the pattern occurs anywhere in the text (a
       search); false for a pattern that is not valid;
-    - "getRegexMatches" (text, pattern): the groups of every successive match, each match's
-      whole text first (a group that took no part gives ""), searched again after each
-      match; an empty value when nothing matches, undefined for a pattern that is not
-      valid. At most maxMatches matches are collected, which also ends a pattern that
-      matches the empty text.
+    - "Engine.getRegexMatches" (text, pattern): the groups of every successive match, each
+      match's whole text first (a group that took no part gives ""), searched again in the
+      text after each match; an empty value when nothing matches, undefined for a pattern
+      that is not valid. At most maxMatches matches are collected, which also ends a pattern
+      that matches the empty text. All the searches of one call share one budget.
 
-    This file is the engine's only user of <regex> and builds on its own.
+    A pattern whose search passes the bound is a script error that names it ("The regular
+    expression (a+)+$ was stopped: it needs more than 660000 steps for this text"). On an
+    audio thread the searches run in the Engine's own searcher, whose small limits and memory
+    were made with it, so that the search allocates nothing; the array of matches that
+    getRegexMatches returns is the script's own value.
+
+    search() serves the other script methods that take a pattern (the look-ups of components
+    and modules): a search there that passes the bound is the same script error.
 */
 struct ScriptRegex
 {
@@ -24,10 +32,22 @@ struct ScriptRegex
 
     static constexpr int maxMatches = 99999;
 
-    static bool matches (const juce::String& text, const juce::String& pattern);
+    /** Whether the pattern occurs anywhere in the text (false for a pattern that is not
+        valid); throws the script error when the search passes its bound.
+    */
+    static bool search (const juce::String& pattern, const juce::String& text);
+
+    /** The same with a searcher whose pattern is set: false when nothing is found. */
+    static bool search (PatternSearch& searcher, const juce::String& pattern, const juce::String& text);
+
+    /** The script error of a search that passed its bound. */
+    static juce::String getLimitError (const juce::String& pattern, const PatternSearch& searcher);
+
+    /** The searches of the Engine methods, in the searcher given. */
+    static bool matches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern);
 
     /** The groups, or void for no match; undefined for a pattern that is not valid. */
-    static juce::var getMatches (const juce::String& text, const juce::String& pattern);
+    static juce::var getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern);
 
     static juce::var matchesRegex (ApiClass*, V text, V pattern);
     static juce::var getRegexMatches (ApiClass*, V text, V pattern);

@@ -65,6 +65,7 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
         };
 
         sp->addAnimationListener (this);
+        bp->setAnimation (sp->getAnimation());
 
         juce::Component::SafePointer<juce::Component> safeWidget (widget.get());
         sp->getCursorBroadcaster().addListener (*this, [safeWidget] (PanelWrapper&, ScriptPanel::MouseCursorInfo info)
@@ -274,7 +275,22 @@ void PanelWrapper::boundsChanged (const juce::Rectangle<int>& newBounds)
 
 void PanelWrapper::animationChanged()
 {
-    repaintWidgetOnMessageThread();
+    // The animation is handed over on the message thread, which draws it; a later change
+    // posts after this one, so the last animation set is the one shown.
+    auto* sp = getScriptPanel();
+    auto animation = sp != nullptr ? sp->getAnimation() : nullptr;
+    juce::Component::SafePointer<juce::Component> safeWidget (widget.get());
+
+    auto show = [safeWidget, animation]
+    {
+        if (auto* bp = dynamic_cast<BorderPanel*> (safeWidget.getComponent()))
+            bp->setAnimation (animation);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        show();
+    else
+        juce::MessageManager::callAsync (std::move (show));
 }
 
 void PanelWrapper::paintRoutineChanged()

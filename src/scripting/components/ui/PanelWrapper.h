@@ -21,7 +21,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     to "x" and "y". The cursor follows the panel's setMouseCursor(). A panel given popup data
     (setPopupData(), before the interface is built) opens that floating-tile layout on a
     click, and closes it on the next one. Child panels show inside the widget, each as a
-    ChildPanelWidget.
+    ChildPanelWidget. While the panel plays a Lottie animation (setAnimation()), the widget
+    shows the animation's current frame instead of anything else.
 
     Message thread only.
 */

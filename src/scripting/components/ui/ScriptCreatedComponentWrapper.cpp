@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/threading/LockHelpers.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/components/ui/AdditionalMouseCallback.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/dynamic/ui/DynamicComponentWrapper.h"
@@ -724,6 +727,44 @@ void ScriptCreatedComponentWrapper::openValuePopup()
     contentComponent.addAndMakeVisible (*currentValuePopup);
     currentValuePopup->setAlwaysOnTop (true);
     moveValuePopup();
+}
+
+ScriptCreatedComponentWrapper::PopupFunctionText
+ScriptCreatedComponentWrapper::callPopupTextFunction (const juce::var& function, const juce::var* arguments, int numArguments) const
+{
+    PopupFunctionText result;
+    auto* processor = getProcessor();
+    auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
+    auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
+
+    if (! function.isObject() || jp == nullptr || mc == nullptr)
+        return result;
+
+    // The function runs under the script lock, as every script call does: while the script
+    // thread holds it (a callback, a compilation) nothing runs, and the caller shows what it
+    // has.
+    const LockHelpers::ScopedTryLock scriptLock (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    if (! scriptLock.isLocked())
+    {
+        result.scriptBusy = true;
+        return result;
+    }
+
+    if (auto* engine = jp->getScriptEngine())
+    {
+        const juce::var::NativeFunctionArgs args (juce::var (getScriptComponent()), arguments, numArguments);
+        juce::String error;
+        const auto value = engine->invokeScriptFunction (function, args, &error);
+
+        if (error.isEmpty())
+        {
+            result.called = true;
+            result.text = value.toString();
+        }
+    }
+
+    return result;
 }
 
 void ScriptCreatedComponentWrapper::moveValuePopup()

@@ -229,6 +229,21 @@ public:
     juce::LookAndFeel* getLocalLookAndFeel() const noexcept        { return localLookAndFeel.get(); }
 
 protected:
+    /** What callPopupTextFunction() gives. */
+    struct PopupFunctionText
+    {
+        bool called = false;        ///< the function ran and returned
+        bool scriptBusy = false;    ///< the script thread held the script lock: nothing ran
+        juce::String text;          ///< the function's result as text
+    };
+
+    /** Calls a script function of the component that turns values into the value popup's text
+        (the component is its this-object): through the script engine of the wrapper's script
+        processor, under the script lock, which it only tries, never waits for. Nothing runs
+        when the function is not callable or the processor has no engine.
+    */
+    PopupFunctionText callPopupTextFunction (const juce::var& function, const juce::var* arguments, int numArguments) const;
+
     /** The widget as the concrete type. */
     template <typename T>
     T* getWidgetAs() const noexcept                                 { return dynamic_cast<T*> (widget.get()); }

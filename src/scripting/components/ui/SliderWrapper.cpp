@@ -625,39 +625,19 @@ juce::String SliderWrapper::getValuePopupText() const
 
     if (ss != nullptr)
     {
-        const auto f = ss->getValuePopupFunction();
-        auto* jp = dynamic_cast<JavascriptProcessor*> (getProcessor());
+        // While the script thread is busy the popup keeps the text it showed last, and the
+        // next refresh asks again.
+        juce::var argument (s->getValue());
+        const auto answer = callPopupTextFunction (ss->getValuePopupFunction(), &argument, 1);
 
-        if (f.isObject() && jp != nullptr)
+        if (answer.called)
         {
-            // The script's function runs under the script lock, as every script call does: while
-            // the script thread holds it (a callback, a compilation) the popup keeps the text it
-            // showed last, and the next refresh asks again.
-            auto* processor = getProcessor();
-            auto* mc = processor != nullptr ? processor->getMainController() : nullptr;
-
-            if (mc == nullptr)
-                return s->getTextFromValue (s->getValue());
-
-            const LockHelpers::ScopedTryLock scriptLock (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-
-            if (! scriptLock.isLocked())
-                return lastFunctionText.isNotEmpty() ? lastFunctionText : s->getTextFromValue (s->getValue());
-
-            if (auto* engine = jp->getScriptEngine())
-            {
-                juce::var argument (s->getValue());
-                const juce::var::NativeFunctionArgs args (juce::var (ss), &argument, 1);
-                juce::String error;
-                const auto result = engine->invokeScriptFunction (f, args, &error);
-
-                if (error.isEmpty())
-                {
-                    lastFunctionText = result.toString();
-                    return lastFunctionText;
-                }
-            }
+            lastFunctionText = answer.text;
+            return lastFunctionText;
         }
+
+        if (answer.scriptBusy && lastFunctionText.isNotEmpty())
+            return lastFunctionText;
     }
 
     return s->getTextFromValue (s->getValue());

@@ -1,7 +1,10 @@
 #include "scripting/components/ui/TableWrapper.h"
 
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <cmath>
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -20,6 +23,8 @@ TableWrapper::TableWrapper (ScriptContentComponent& content, int index)
     if (st != nullptr)
         editor->setName (st->getName().toString());
 
+    editor->popupTextFunction = [this] (float x, float y) { return getTableValueText (x, y); };
+    editor->addEditListener (this);
     widget = std::move (editor);
 
     // The settings given so far arrive at once.
@@ -38,6 +43,12 @@ TableWrapper::~TableWrapper()
     if (auto* st = getScriptTable())
         st->getMouseHandlingBroadcaster().removeListener (*this);
 
+    if (auto* editor = getTableEditor())
+    {
+        editor->removeEditListener (this);
+        editor->popupTextFunction = nullptr;
+    }
+
     masterReference.clear();
 }
 
@@ -50,6 +61,94 @@ void TableWrapper::applyMouseHandlingProperties (const juce::var& settings)
 
     editor->settings.applyJSON (settings, editor->snapValues);
     editor->repaint();
+}
+
+//==============================================================================
+juce::String TableWrapper::getTableValueText (float x, float y) const
+{
+    if (auto* st = getScriptTable())
+    {
+        const juce::var arguments[] = { x, y };
+        const auto answer = callPopupTextFunction (st->getTablePopupFunction(), arguments, 2);
+
+        if (answer.called)
+            return answer.text;
+    }
+
+    auto* editor = getTableEditor();
+    return editor != nullptr ? editor->getPointValueText (x, y) : juce::String();
+}
+
+juce::String TableWrapper::getCurveText (float curve)
+{
+    // The default rounding of std::lrint: halves go to the even neighbour.
+    return juce::String ((int) std::lrint (curve * 100.0f)) + "%";
+}
+
+juce::Point<int> TableWrapper::getValuePopupLocation (juce::Rectangle<int> widgetBounds) const
+{
+    return widgetBounds.getTopLeft() + popupPoint;
+}
+
+bool TableWrapper::editorShowsItsOwnPopup() const
+{
+    auto* editor = getTableEditor();
+    return editor != nullptr && editor->showValueLabel;
+}
+
+void TableWrapper::dragStarted (juce::Point<int> position, float x, float y)
+{
+    popupPoint = position.translated (0, -20);
+    popupText = getTableValueText (x, y);
+
+    if (editorShowsItsOwnPopup())
+        return;
+
+    // A gesture that begins before the last one's popup went keeps its popup.
+    getValuePopupHandler().stopTimer();
+    openValuePopup();
+}
+
+void TableWrapper::dragMoved (juce::Point<int> position, float x, float y)
+{
+    if (! editorShowsItsOwnPopup())
+    {
+        popupText = getTableValueText (x, y);
+
+        if (auto* popup = getValuePopup())
+            popup->refreshText();
+        else
+            openValuePopup();
+    }
+
+    popupPoint = position.translated (0, -20);
+    moveValuePopup();
+}
+
+void TableWrapper::dragEnded()
+{
+    if (! editorShowsItsOwnPopup())
+        getValuePopupHandler().startTimer (200);
+}
+
+void TableWrapper::curveEdited (juce::Point<int> position, float curve)
+{
+    popupPoint = position;
+    popupText = getCurveText (curve);
+
+    getValuePopupHandler().stopTimer();
+
+    if (auto* popup = getValuePopup())
+    {
+        popup->refreshText();
+        moveValuePopup();
+    }
+    else
+    {
+        openValuePopup();
+    }
+
+    getValuePopupHandler().startTimer (200);
 }
 
 void TableWrapper::reloadSnapValues()

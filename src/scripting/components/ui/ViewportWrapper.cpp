@@ -95,6 +95,11 @@ ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
                 t->repaint();
             }
         }, false);
+
+        vp->getTableModel()->getColumnRepaintBroadcaster().addListener (*this, [] (ViewportWrapper& w, int columnId)
+        {
+            w.repaintColumn (columnId);
+        }, false);
     }
     else if (vp != nullptr && (bool) vp->getPropertyValue ("useList"))
     {
@@ -150,7 +155,10 @@ ViewportWrapper::~ViewportWrapper()
         vp->getPositionBroadcaster().removeListener (*this);
 
         if (auto* m = vp->getTableModel())
+        {
             m->getRowDataBroadcaster().removeListener (*this);
+            m->getColumnRepaintBroadcaster().removeListener (*this);
+        }
     }
 
     // The widget goes first, with the scroll bars that this listens to, then the models that
@@ -356,6 +364,19 @@ void ViewportWrapper::updateItems()
 }
 
 //==============================================================================
+void ViewportWrapper::repaintColumn (int columnId)
+{
+    auto* t = getTable();
+
+    if (t == nullptr || t->getHeader().getIndexOfColumnId (columnId, true) < 0)
+        return;
+
+    // The strip of the column over the rows (the header stays).
+    const auto cell = t->getCellPosition (columnId, 0, true);
+    const auto top = t->getHeader().getBottom();
+    t->repaint (cell.getX(), top, cell.getWidth(), juce::jmax (0, t->getHeight() - top));
+}
+
 void ViewportWrapper::setViewPosition (double x, double y)
 {
     auto* viewport = scrollingViewport.getComponent();

@@ -13,7 +13,7 @@ namespace kobu::ScriptCreatedComponentWrappers
 
     - a table (juce::TableListBox through a ScriptTableListBoxModel) when the viewport has a
       table model: its rows follow the model, its selection and cell edits go to the table
-      callback;
+      callback, and its "PeriodicRepaint" columns repaint on every tick of the model;
     - a list (juce::ListBox) of the lines of "items" when "useList" is on: a click or the
       return key on a row makes the row the value and runs the control callback; a value
       from the script selects its row;
@@ -76,6 +76,11 @@ public:
 
     /** Scrolls to the proportions of the scrollable range. */
     void setViewPosition (double x, double y);
+
+    /** Repaints the cells of one column of the table (what the model asks for on every tick
+        for its "PeriodicRepaint" columns); nothing for a hidden or unknown column.
+    */
+    void repaintColumn (int columnId);
 
 private:
     ScriptedViewport* getScriptViewport() const noexcept    { return dynamic_cast<ScriptedViewport*> (getScriptComponent()); }

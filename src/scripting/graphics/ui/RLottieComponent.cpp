@@ -8,7 +8,6 @@ namespace kobu
 RLottieComponent::RLottieComponent (juce::WeakReference<RLottieManager> m)
     : manager (std::move (m))
 {
-    setOpaque (true);
 }
 
 RLottieComponent::~RLottieComponent()
@@ -19,14 +18,13 @@ RLottieComponent::~RLottieComponent()
 void RLottieComponent::setAnimation (RLottieAnimation::Ptr newAnimation)
 {
     animation = std::move (newAnimation);
+    resized();
     repaint();
 }
 
 void RLottieComponent::setFrame (int frame)
 {
-    if (animation != nullptr)
-        animation->setFrame (frame);
-
+    currentFrame = frame;
     repaint();
 }
 
@@ -35,19 +33,24 @@ void RLottieComponent::timerCallback()
     if (animation == nullptr || animation->getNumFrames() <= 0)
         return;
 
-    const auto next = animation->getCurrentFrame() + 1;
-    setFrame (next >= animation->getNumFrames() ? 0 : next);
+    currentFrame = (currentFrame + 1) % animation->getNumFrames();
+    repaint();
+}
+
+void RLottieComponent::resized()
+{
+    if (animation != nullptr)
+        animation->setSize (getWidth(), getHeight());
 }
 
 void RLottieComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (backgroundColour);
 
-    if (animation != nullptr && animation->getNumFrames() > 0)
+    if (animation != nullptr)
     {
-        const auto position = (float) animation->getCurrentFrame() / (float) animation->getNumFrames();
-        g.setColour (juce::Colours::white.withAlpha (0.3f));
-        g.fillRect (0.0f, (float) getHeight() - 2.0f, position * (float) getWidth(), 2.0f);
+        animation->setFrame (juce::jlimit (0, animation->getNumFrames(), currentFrame));
+        animation->render (g);
     }
 }
 

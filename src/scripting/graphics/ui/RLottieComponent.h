@@ -9,12 +9,13 @@ namespace kobu
 
 class RLottieManager;
 
-/** A component that shows one Lottie animation of the manager at its current frame.
+/** A component that shows one Lottie animation at its current frame, on its background
+    colour.
 
-    Opaque, on a black background; it starts without an animation at frame 0. While its frame
-    timer runs it advances the frame, after the last one starting again at the first. The
-    manager renders no pictures yet, so the component shows the black background and, with
-    an animation, its frame position as a thin bar along the bottom.
+    The animation takes the component's size (the frame image follows it on every layout).
+    While its frame timer runs (its owner starts and stops it), each tick moves to the next
+    frame, after the last one to the first. The frame shown is the component's own, limited
+    to 0 ... the number of frames when the animation is painted. Message thread only.
 */
 class RLottieComponent : public juce::Component,
                          private juce::Timer
@@ -23,13 +24,17 @@ public:
     explicit RLottieComponent (juce::WeakReference<RLottieManager> manager);
     ~RLottieComponent() override;
 
-    /** Replaces (and releases) the animation. */
+    /** Replaces (and releases) the animation; it takes the component's size. */
     void setAnimation (RLottieAnimation::Ptr newAnimation);
     RLottieAnimation* getAnimation() const noexcept                 { return animation.get(); }
 
-    /** Shows a frame (the animation limits it). */
+    /** Shows a frame (limited to the animation's frames when painted). */
     void setFrame (int frame);
-    int getCurrentFrame() const noexcept                            { return animation != nullptr ? animation->getCurrentFrame() : 0; }
+    int getCurrentFrame() const noexcept                            { return currentFrame; }
+
+    /** Filled behind every frame (black until set). */
+    void setBackgroundColour (juce::Colour c)                       { backgroundColour = c; repaint(); }
+    juce::Colour getBackgroundColour() const noexcept               { return backgroundColour; }
 
     /** Plays: the frame advances every interval. */
     void startFrameTimer (int intervalMilliseconds)                 { startTimer (juce::jmax (1, intervalMilliseconds)); }
@@ -37,12 +42,18 @@ public:
     bool isPlaying() const noexcept                                 { return isTimerRunning(); }
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
-private:
+    /** One tick of the frame timer: the next frame (and a repaint) when the animation has
+        frames; nothing otherwise.
+    */
     void timerCallback() override;
 
-    juce::WeakReference<RLottieManager> manager;
+private:
+    juce::Colour backgroundColour { juce::Colours::black };
+    int currentFrame = 0;
     RLottieAnimation::Ptr animation;
+    juce::WeakReference<RLottieManager> manager;
 
     JUCE_DECLARE_NON_COPYABLE (RLottieComponent)
 };

@@ -490,15 +490,12 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, S
         return;
     }
 
-    // The sliders, when the pack shows them as child components, are styled as ".packslider".
-    const auto numSliders = pack.getNumChildComponents();
-
-    if (numSliders > 0 && simple_css::getClassSelectorsFromComponent (pack.getChildComponent (0)).isEmpty())
+    // The sliders are drawn by the ".packslider" rule (drawSliderPackSlider()), which sees
+    // the pack's variables; the value text by the "label" rule.
+    if (auto* data = pack.getDataAs<SliderPackData>(); data != nullptr && data->getNumSliders() > 0)
     {
-        for (int i = 0; i < numSliders; ++i)
-            simple_css::setComponentSelectors (pack.getChildComponent (i), { ".packslider" });
-
-        copySliderPackVariables (root, pack);
+        if (auto slider = root.css.getForComponentAndSelector (&pack, Selector (SelectorType::Class, "packslider")))
+            copyVariables (sheet, slider);
 
         if (auto label = root.css.getForComponentAndSelector (&pack, Selector (simple_css::ElementType::Label)))
             copyVariables (sheet, label);
@@ -509,14 +506,33 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, S
     r.drawBackground (g, pack.getLocalBounds().toFloat(), sheet);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawSliderPackFlashOverlay (juce::Graphics&, SliderPack& pack, int index,
-                                                              juce::Rectangle<int>, float intensity)
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index,
+                                                        juce::Rectangle<float> column, juce::Rectangle<float> bar)
 {
-    // With a style sheet the flash is the slider's own CSS reading var(--flash): nothing is
-    // painted here.
-    if (auto* slider = pack.getChildComponent (index))
-        if (auto sheet = root.css.getForComponent (slider))
-            sheet->setPropertyVariable ("flash", juce::String (intensity, 4));
+    auto sheet = root.css.getForComponentAndSelector (&pack, Selector (SelectorType::Class, "packslider"));
+
+    if (sheet == nullptr)
+    {
+        SliderPack::LookAndFeelMethods::drawSliderPackSlider (g, pack, index, column, bar);
+        return;
+    }
+
+    // One sheet draws every slider: its variables are this slider's while it draws.
+    sheet->setPropertyVariable ("value", juce::String (pack.getShownProportion (index), 4));
+    sheet->setPropertyVariable ("flash", juce::String (pack.getFlashIntensity (index), 4));
+
+    const auto current = index == pack.getCurrentIndex();
+    Renderer r (&pack, &root.stateWatcher, index);
+    r.forcePseudoClassState = true;
+    r.pseudoClassState = (current && pack.isMouseOverOrDragging (true) ? cssLafHelpers::bit (PseudoClassType::Hover) : 0)
+                       | (current && pack.isMouseButtonDown (true) ? cssLafHelpers::bit (PseudoClassType::Active) : 0);
+    r.drawBackground (g, column, sheet);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackFlashOverlay (juce::Graphics&, SliderPack&, int, juce::Rectangle<int>, float)
+{
+    // With a style sheet the flash is the ".packslider" rule reading var(--flash), which each
+    // slider sets as it is drawn: nothing is painted over it.
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line)
@@ -678,6 +694,13 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailBackground (juce::Graphics& g, Ko
         return;
 
     KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                                                     juce::Rectangle<int> area, juce::Colour textColour)
+{
+    if (! drawCSSLabel (g, th, th, text, true))
+        KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area, textColour);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawThumbnailRange (juce::Graphics&, KobuAudioThumbnail&, juce::Rectangle<float>, int,

@@ -136,6 +136,12 @@ public:
 
     //==============================================================================
     void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack) override;
+    /** One slider: the pack's ".packslider" rule over the slider's column, with "value" (the
+        slider's proportion of the range) and "flash" (its flash) set for it, hovered and
+        active while the mouse is over or presses it; the pack's own bar without the rule.
+    */
+    void drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<float> column,
+                               juce::Rectangle<float> bar) override;
     void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area,
                                      float intensity) override;
     void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line) override;
@@ -156,6 +162,12 @@ public:
     void drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane) override;
     void drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane,
                             const juce::Path& p) override;
+
+    /** The display's texts (its hint and the file name): the thumbnail's "label" rule, fitted
+        to the text; the thumbnail's own text box without the rule.
+    */
+    void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                            juce::Rectangle<int> area, juce::Colour textColour) override;
 
     /** Ranges over a waveform are drawn by the sheet's edges and box, not here: nothing. */
     void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,

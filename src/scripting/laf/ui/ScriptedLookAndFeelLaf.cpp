@@ -1789,6 +1789,22 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexG
     FlexGraph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (g, graph, state, point, isHover, isDown);
 }
 
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexGraph& graph, const juce::String& text)
+{
+    static const juce::Identifier name ("drawFlexAhdsrText");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty (scriptedLafName ("text"), text);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrText (g, graph, text);
+}
+
 //==============================================================================
 namespace
 {

@@ -256,8 +256,8 @@ public:
 
     //==============================================================================
     /** The flexible envelope graph: "drawFlexAhdsrBackground", "drawFlexAhdsrSegment",
-        "drawFlexAhdsrPosition", "drawFlexAhdsrFullPath" and "drawFlexAhdsrCurvePoint", each
-        falling back to the graph's own drawing.
+        "drawFlexAhdsrPosition", "drawFlexAhdsrFullPath", "drawFlexAhdsrCurvePoint" and
+        "drawFlexAhdsrText", each falling back to the graph's own drawing.
     */
     using FlexGraph = vantra::envelope::ui::flex_ahdsr_graph;
     void drawFlexAhdsrBackground (juce::Graphics& g, FlexGraph& graph) override;
@@ -267,6 +267,7 @@ public:
     void drawFlexAhdsrFullPath (juce::Graphics& g, FlexGraph& graph, const juce::Path& fullPath) override;
     void drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> point,
                                   bool isHover, bool isDown) override;
+    void drawFlexAhdsrText (juce::Graphics& g, FlexGraph& graph, const juce::String& text) override;
 
     //==============================================================================
     /** The analyser displays: "drawAnalyserBackground", "drawAnalyserPath" and

@@ -1,17 +1,21 @@
 // The widgets of the complex-data components: the slider pack and the table editors show the
 // data that their components show and follow a change of source, a drag on the pack edits a
-// module's data, the table editor takes the script's mouse settings and snap values, and the
-// look of an interface with both.
+// module's data, the table editor takes the script's mouse settings and snap values, a drag
+// on a table point or a bent curve shows the value popup, and the look of an interface with
+// both.
 
 #include "WrapperTestHelpers.h"
 
 #include <cmath>
 
+#include "complexdata/ui/EditorMouse.h"
 #include "modules/modulators/ArrayModulator.h"
 #include "modules/modulators/KeyModulator.h"
 #include "scripting/components/ComplexDataScriptComponent.h"
 #include "scripting/components/ui/SliderPackWrapper.h"
+#include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/TableWrapper.h"
+#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -113,6 +117,68 @@ TEST_F (ComplexDataWrapperTest, AnInterfaceWithAPackAndATableLooksAsBefore)
 
     shown->setBounds (0, 0, 420, 130);
     EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "complex-data-interface");
+}
+
+TEST (TableWrapperCurveText, IsTheCurveInPercentRoundedHalvesToEven)
+{
+    const std::pair<float, const char*> cases[] = { { 0.125f, "12%" }, { 0.375f, "38%" }, { 0.5f, "50%" },
+                                                    { 0.0f, "0%" }, { 1.0f, "100%" }, { 0.333f, "33%" } };
+
+    for (const auto& [curve, text] : cases)
+        EXPECT_EQ (TableWrapper::getCurveText (curve), text) << curve;
+}
+
+TEST_F (ComplexDataWrapperTest, ADraggedTablePointShowsItsTextAboveItAndThePopupGoesAfterTheGesture)
+{
+    build ("Content.makeFrontInterface(240, 150);\n"
+           "const var T = Content.addTable(\"T\", 20, 40);\nT.set(\"width\", 200);\nT.set(\"height\", 100);\n"
+           "T.setTablePopupFunction(function(x, y) { if (x > 0.6) { var a = []; return a[0].b.c(); } return \"at \" + Math.round(x * 100); });\n");
+
+    ASSERT_TRUE (run ("T.reset(); T.addTablePoint(0.5, 0.5);").wasOk());
+
+    auto* w = wrapperOf<TableWrapper> ("T");
+    ASSERT_NE (w, nullptr);
+    auto* editor = w->getTableEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the editor to show the new point", [editor] { return editor->getNumDragPoints() == 3; }));
+    EXPECT_FALSE (editor->showValueLabel) << "the editor leaves the popup to the wrapper";
+    shown->setBounds (0, 0, 240, 150);
+
+    // Press on the middle point and drag it to the left: the function's text, above the point.
+    const auto point = editor->getDragPointBounds (1);
+    EditorMouse mouse (*editor);
+    mouse.down (point.getCentre());
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr) << "the press opens the popup";
+    EXPECT_EQ (popup->getText(), "at 50");
+
+    mouse.dragTo (point.getCentre().translated (-40.0f, -20.0f));
+    ASSERT_EQ (w->getValuePopup(), popup) << "the drag refreshes the same popup";
+    const auto moved = editor->getDragPointBounds (1);
+    EXPECT_EQ (popup->getText(), "at " + juce::String (juce::roundToInt (editor->getDragPoint (1).normalisedX * 100.0f)));
+    EXPECT_EQ (popup->getPosition(), juce::Point<int> (20, 40) + moved.getTopLeft().toInt().translated (0, -20));
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "table-value-popup");
+
+    // Where the function fails, the table's own texts of x and y.
+    mouse.dragTo (point.getCentre().translated (40.0f, 0.0f));
+    const auto& dragged = editor->getDragPoint (1);
+    EXPECT_GT (dragged.normalisedX, 0.6f);
+    EXPECT_EQ (popup->getText(), editor->getPointValueText (dragged.normalisedX, dragged.normalisedY));
+
+    // The popup stays 200 ms after the release (the handler's tick is not waited for here).
+    mouse.up();
+    EXPECT_NE (w->getValuePopup(), nullptr);
+    EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
+    w->getValuePopupHandler().timerCallback();
+    EXPECT_EQ (w->getValuePopup(), nullptr);
+
+    // A bent curve shows its value in percent at the segment's middle.
+    w->curveEdited ({ 60, 30 }, 0.125f);
+    ASSERT_NE (w->getValuePopup(), nullptr);
+    EXPECT_EQ (w->getValuePopup()->getText(), "12%");
+    EXPECT_EQ (w->getValuePopup()->getPosition(), juce::Point<int> (80, 70));
+    EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
 }
 
 } // namespace kobu::test

@@ -2,7 +2,8 @@
 // reference image at scale 1 and 2), hands the script a copy of every mouse event object,
 // filters dropped files by the panel's wildcards, writes a dragged position back, opens
 // its popup layout on a click, sends a drag only from 4 pixels on, turns a long press into a
-// right click only while "holdIsRightClick" is on, and shows child panels inside itself.
+// right click only while "holdIsRightClick" is on, shows child panels inside itself, and shows
+// only the frames of a Lottie animation while the panel plays one.
 
 #include "WrapperTestHelpers.h"
 
@@ -10,6 +11,7 @@
 #include "scripting/components/ui/PanelWrapper.h"
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
+#include "support/SourceTree.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 
@@ -323,6 +325,48 @@ TEST_F (PanelWrapperTest, ChildPanelsShowInsideTheParentsWidgetAndComeAndGoWithT
     ASSERT_TRUE (run ("C.removeFromParent();").wasOk());
     ASSERT_TRUE (runMessageLoopUntil ("the removed child's widget to go", [&] { return wrapper->getChildWidgets().size() == 1; }));
     EXPECT_NE (wrapper->getChildWidgets().getUnchecked (0)->getPanel(), child);
+}
+
+TEST_F (PanelWrapperTest, AnAnimationHidesTheRoutineAndShowsTheFrameTheScriptSets)
+{
+    // The animation in the text form that scripts pass (no quotes to escape).
+    const auto json = getSourceTree().getChildFile ("tests/scripting/graphics/lottie/shapes.json").loadFileAsString();
+    const auto text = RLottieAnimation::compressLottieJson (json);
+
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 120);\nP.set(\"height\", 80);\n"
+           "P.setPaintRoutine(function(g) { g.fillAll(0xFFFFFFFF); });");
+
+    auto* w = widget ("P");
+    ASSERT_NE (w, nullptr);
+    waitForFirstPaint ("P");
+    EXPECT_EQ (w->createComponentSnapshot ({ 120, 80 }, true, 1.0f).getPixelAt (5, 5).getARGB(), 0xFFFFFFFFu);
+
+    ASSERT_TRUE (run ("P.setAnimation(\"" + text + "\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the widget to show the animation", [&] { return w->getAnimation() != nullptr; }));
+    EXPECT_EQ (w->getAnimation(), panel ("P")->getAnimation().get());
+
+    // The first frame: the ball at the lower left, the square's orange in the middle, and
+    // nothing of the routine's white around them.
+    auto image = w->createComponentSnapshot ({ 120, 80 }, true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0) << "the routine's fill is hidden";
+    EXPECT_GT (image.getPixelAt (20, 60).getBlue(), 200) << "the ball at its start";
+    EXPECT_GT (image.getPixelAt (60, 40).getRed(), 200) << "the square";
+    EXPECT_TRUE (w->prepareOpaquelyPaintedArea().isEmpty()) << "parents paint below an animation";
+    w->dropPreparedSnapshot();
+
+    // The last frame: the ball has moved to the upper right.
+    ASSERT_TRUE (run ("P.setAnimationFrame(59);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the last frame", [&]
+    {
+        image = w->createComponentSnapshot ({ 120, 80 }, true, 1.0f);
+        return image.getPixelAt (99, 21).getBlue() > 200;
+    }));
+    EXPECT_LT (image.getPixelAt (20, 60).getBlue(), 100) << "the ball has left its start";
+
+    // Without the animation the routine shows again.
+    ASSERT_TRUE (run ("P.setAnimation(\"\");").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the animation to go", [&] { return w->getAnimation() == nullptr; }));
+    EXPECT_EQ (w->createComponentSnapshot ({ 120, 80 }, true, 1.0f).getPixelAt (5, 5).getARGB(), 0xFFFFFFFFu);
 }
 
 TEST_F (PanelWrapperTest, AGradientPanelWithTwoChildPanelsLooksAsBefore)

@@ -1,6 +1,7 @@
 // The widget of the viewport: a list of the item lines, a table of the script's rows with
 // cell components and its header look, or a plain scrolling area; the selection, the cell
-// edits and the scroll position that they hand back to the script, and their looks.
+// edits and the scroll position that they hand back to the script, the columns that repaint
+// on every tick, and their looks.
 
 #include "WrapperTestHelpers.h"
 
@@ -241,6 +242,48 @@ TEST_F (WrapperTest, ArrowsMoveTheClickedCellOverFocusableColumnsAndSpaceSendsIt
             : R"(["Click 1 A", "Selection 1 C", "Selection 1 C", "Selection 1 A"])";
         EXPECT_EQ (juce::JSON::toString (get ("events"), true), expected);
     }
+}
+
+TEST_F (WrapperTest, APeriodicRepaintColumnIsRepaintedOnEveryTickAndTheOthersAreNot)
+{
+    build ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"width\", 300);\nV.set(\"height\", 100);\n"
+           "V.setTableMode({\"RowHeight\": 20, \"HeaderHeight\": 24});\n"
+           "V.setTableColumns([{\"ID\": \"Name\", \"Width\": 120}, {\"ID\": \"Level\", \"Width\": 150, \"PeriodicRepaint\": true}]);\n"
+           "V.setTableRowData([{\"Name\": \"a\", \"Level\": 1}, {\"Name\": \"b\", \"Level\": 2}]);\n");
+
+    auto* w = wrapperOf<ViewportWrapper> ("V");
+    ASSERT_NE (w, nullptr);
+    auto* table = w->getTable();
+    ASSERT_NE (table, nullptr);
+    auto* v = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    auto* model = v->getTableModel();
+    ASSERT_NE (model, nullptr);
+    EXPECT_TRUE (model->isRepaintTimerRunning());
+
+    // The areas that the table is asked to repaint, as JUCE hands them to its image cache.
+    struct RepaintRecorder : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override                           {}
+        bool invalidateAll() override                                   { areas.add ({ 0, 0, 100000, 100000 }); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override     { areas.add (area); return false; }
+        void releaseResources() override                                {}
+
+        juce::Array<juce::Rectangle<int>> areas;
+    };
+
+    auto* recorder = new RepaintRecorder();
+    table->setCachedComponentImage (recorder);
+    recorder->areas.clearQuick();   // what the new cache itself asked for
+
+    // One tick of the model's timer: the strip of the live column below the header.
+    model->timerCallback();
+    const auto column = table->getCellPosition (2, 0, true);
+    ASSERT_EQ (recorder->areas.size(), 1);
+    EXPECT_EQ (recorder->areas[0], juce::Rectangle<int> (column.getX(), 24, 150, table->getHeight() - 24));
+    EXPECT_FALSE (recorder->areas[0].intersects (table->getCellPosition (1, 0, true))) << "the other column is left alone";
+
+    table->setCachedComponentImage (nullptr);
 }
 
 } // namespace kobu::test

@@ -1,16 +1,20 @@
 // The fuzz target of the texts that script graphics read from outside: SVG documents and
-// their stored form, and shader code with its stored form, include lines and compiler
-// messages.
+// their stored form, shader code with its stored form, include lines and compiler messages,
+// and Lottie animations in either text form.
 //
 // runGraphicsTextInput() gives the bytes to an SVG object (as the document inside a valid
 // stored form, and as the stored text itself), parses and draws what loads through a graphics
 // object into a small image; it compiles the bytes as shader code, reads them as a shader's
 // stored form, as a shader file whose include lines name itself and a second file made of the
-// same bytes, and as a driver's compiler messages, and paints the shader in software. The test
+// same bytes, and as a driver's compiler messages, and paints the shader in software; it loads
+// the bytes as a Lottie animation (as JSON and in the compressed form) and renders its first,
+// middle and last frames. The test
 // run calls it over a corpus (GraphicsTextFuzzTest.cpp); compiled with KOBU_GRAPHICS_TEXT_FUZZER,
 // this file also provides the entry point of a libFuzzer binary.
 
 #include "scripting/graphics/GraphicsObject.h"
+#include "frontend/controller/RLottieManager.h"
+#include "scripting/graphics/RLottieAnimation.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ui/ScriptGraphicsToolkit.h"
@@ -81,6 +85,49 @@ namespace GraphicsTextFuzzing
         call (g, "applyShader", { juce::var (shader.get()), juce::Array<juce::var> { 0, 0, 48, 48 } });
         paint (g);
     }
+
+    void playLottie (const juce::String& text)
+    {
+        RLottieAnimation animation (nullptr, text);
+        animation.setDoubleScale();
+        animation.setSize (24, 16);
+
+        juce::Image image (juce::Image::ARGB, 24, 16, true);
+        juce::Graphics g (image);
+
+        for (const auto frame : { 0, animation.getNumFrames() / 2, animation.getNumFrames() })
+        {
+            animation.setFrame (frame);
+            animation.render (g);
+        }
+    }
+
+    juce::String toText (const std::uint8_t* data, std::size_t size)
+    {
+        size = juce::jmin (size, (std::size_t) 8192);
+        // juce::String trusts its bytes to be UTF-8: damaged sequences are taken byte by byte.
+        const auto* chars = reinterpret_cast<const char*> (data);
+        juce::String text;
+
+        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+            text = juce::String::fromUTF8 (chars, (int) size);
+        else
+            for (std::size_t i = 0; i < size; ++i)
+                text += juce::String::charToString ((juce::juce_wchar) data[i]);
+
+        return text;
+    }
+}
+
+/** The Lottie part of runGraphicsTextInput() alone. */
+int runLottieTextInput (const std::uint8_t* data, std::size_t size)
+{
+    using namespace GraphicsTextFuzzing;
+
+    const auto text = toText (data, size);
+    playLottie (text);
+    playLottie (text.startsWithChar ('{') ? RLottieAnimation::compressLottieJson (text) : "{" + text);
+    return 0;
 }
 
 /** Runs one input; always returns 0 (a crash or a sanitizer report is the failure). */
@@ -90,21 +137,11 @@ int runGraphicsTextInput (const std::uint8_t* data, std::size_t size)
 
     ScriptGraphicsToolkit::install();
 
-    size = juce::jmin (size, (std::size_t) 8192);
-    // juce::String trusts its bytes to be UTF-8: damaged sequences are taken byte by byte.
-    const auto* chars = reinterpret_cast<const char*> (data);
-    juce::String text;
-
-    if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
-        text = juce::String::fromUTF8 (chars, (int) size);
-    else
-        for (std::size_t i = 0; i < size; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) data[i]);
-
+    const auto text = toText (data, size);
     drawSvg (ScriptingObjects::SVGObject::encodeSVGText (text));
     drawSvg (text);
     useShader (text);
-    return 0;
+    return runLottieTextInput (data, size);
 }
 
 } // namespace kobu::fuzz

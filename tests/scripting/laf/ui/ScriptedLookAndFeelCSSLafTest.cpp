@@ -1149,3 +1149,86 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ThePresetBrowsersPartsAreDrawnFromTheirSh
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWaveformsTextsTheLabelRules)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".packslider { background-color: #ff0000; } "
+           "label { background-color: #0000ff; color: #ffffff; }\");\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(laf);\n"
+           "const var plain = Content.createLocalLookAndFeel();\n"
+           "plain.setInlineStyleSheet(\".nothing { color: red; }\");\n"
+           "const var c = Content.addButton(\"C\", 0, 40);  c.setLocalLookAndFeel(plain);\n");
+
+    for (auto* name : { "B", "C" })
+    {
+        SCOPED_TRACE (name);
+        const auto styled = juce::String (name) == "B";
+        auto& host = widget<ButtonWrapper> (name, &ButtonWrapper::getButton);
+        host.setSize (300, 200);
+        auto* laf = dynamic_cast<CSSLaf*> (&host.getLookAndFeel());
+        ASSERT_NE (laf, nullptr);
+
+        SliderPackData data;
+        data.setNumSliders (4);
+
+        for (int i = 0; i < 4; ++i)
+            data.setValue (i, 0.25f * (float) i, juce::dontSendNotification);
+
+        SliderPack pack;
+        pack.setBounds (0, 0, 200, 100);
+        host.addAndMakeVisible (pack);
+        pack.setComplexDataUIBase (&data);
+
+        // Slider 1 over its whole column (the rule's box, not the pack's own bar).
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (image);
+            laf->drawSliderPackSlider (g, pack, 1, pack.getSliderBounds (1).toFloat(), pack.getDrawnBar (1));
+        }
+
+        const auto column = pack.getSliderBounds (1);
+        EXPECT_EQ (image.getPixelAt (column.getCentreX(), 5).getARGB() == 0xffff0000u, styled) << "the top of the column";
+        EXPECT_EQ (image.getPixelAt (pack.getSliderBounds (3).getCentreX(), 95).getAlpha(), 0) << "only the slider drawn";
+
+        if (styled)
+        {
+            auto sheet = shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::SelectorType::Class, "packslider"));
+            ASSERT_NE (sheet, nullptr);
+            EXPECT_EQ (sheet->getPropertyVariable ("value"), "0.2500");
+            EXPECT_EQ (sheet->getPropertyVariable ("flash"), "0.0000");
+        }
+
+        // The waveform's hint: the label rule's box, fitted to the text; else the display's own.
+        MultiChannelAudioBufferDisplay display;
+        display.setBounds (0, 0, 300, 60);
+        host.addAndMakeVisible (display);
+
+        juce::Image text (juce::Image::ARGB, 300, 60, true);
+        {
+            juce::Graphics g (text);
+            laf->drawThumbnailText (g, display.getThumbnail(), "Drop audio file", { 100, 20, 100, 20 }, juce::Colours::white);
+        }
+
+        int blue = 0, painted = 0;
+
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                const auto p = text.getPixelAt (x, y);
+                blue += p.getARGB() == 0xff0000ffu ? 1 : 0;
+                painted += p.getAlpha() != 0 ? 1 : 0;
+            }
+
+        EXPECT_EQ (blue > 0, styled);
+        EXPECT_GT (painted, 0);
+
+        host.removeChildComponent (&pack);
+        host.removeChildComponent (&display);
+    }
+}
+
+} // namespace kobu::test

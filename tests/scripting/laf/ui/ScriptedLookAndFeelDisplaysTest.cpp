@@ -232,6 +232,41 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopeHandsEachPartToItsFu
     EXPECT_EQ (juce::JSON::toString (seenVar ("points"), true), "[1, 3, 5]");
 }
 
+TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesTextIsTheHoveredSegmentsParameter)
+{
+    build ("var seen = { texts: [] };\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawFlexAhdsrText\", function(g, obj) { seen.texts.push(obj.text); seen.last = obj; });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    using Graph = vantra::envelope::ui::flex_ahdsr_graph;
+    ScriptedLafDisplaysFlexGraph f (200, 100);
+    f.graph.setLookAndFeel (&laf);
+
+    // Nothing hovered, then the decay, then the sustain.
+    paintIntoImage (f.graph);
+
+    for (const auto segment : { Graph::Decay, Graph::Sustain })
+    {
+        const auto area = f.graph.getSegmentArea (segment);
+        f.graph.mouseMove (mouseEventOn (f.graph, area.getCentre(), {}));
+        ASSERT_EQ (f.graph.getHoverSegment(), segment);
+        paintIntoImage (f.graph);
+    }
+
+    f.graph.setLookAndFeel (nullptr);
+    EXPECT_EQ (seenJson ("texts"), R"(["", "Decay: 200 ms", "Sustain: 50%"])");
+
+    auto* last = seenVar ("last").getDynamicObject();
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (last->getProperty ("id").toString(), "Flex");
+    EXPECT_EQ (juce::JSON::toString (last->getProperty ("area"), true), "[0.0, 0.0, 200.0, 100.0]");
+    EXPECT_TRUE (last->hasProperty ("textColour"));
+}
+
 TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesPathAreaNeverGetsANegativeSize)
 {
     build ("var seen = {};\n"

@@ -1,0 +1,170 @@
+// What a script hands on from the audio thread, under the real-time checks: an asynchronous
+// broadcaster send (merged into one queued delivery, which wakes the script thread), a
+// script's own "sendMessage" from an inline function, and a global cable's synchronous
+// callback, called where the cable's value is set. Once the thread has run each path, it
+// makes no heap call (and, in the build with RealtimeSanitizer, neither allocates, locks nor
+// waits); the deliveries then reach the script.
+
+#include "ScriptApiTestHelpers.h"
+
+#include "frontend/controller/threading/RealtimeContext.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
+#include "scripting/api/GlobalCableReference.h"
+#include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/WeakCallbackHolder.h"
+#include "support/AllocationCounter.h"
+#include "support/HostAudioThread.h"
+
+namespace kobu::test
+{
+
+/** The script processor's script, with an audio thread of its own that the engine knows. */
+class ScriptAudioThreadSendsRealtime : public ScriptApiObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptApiObjectTest::SetUp();
+        ASSERT_TRUE (audioThread.call ([this] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+    }
+
+    void TearDown() override
+    {
+        audioThread.call ([this] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); });
+        ScriptApiObjectTest::TearDown();
+    }
+
+    void compileScript (const juce::String& code)
+    {
+        setCallback (Callback::onInit, code);
+        const auto r = compile();
+        ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    }
+
+    /** Runs the function on the audio thread twice, the second time as a real-time context;
+        the heap calls of the second run.
+    */
+    int runWarmedUp (const std::function<void()>& f)
+    {
+        int numHeapCalls = -1;
+
+        EXPECT_TRUE (audioThread.call ([&]
+        {
+            f(); // the thread's first run may allocate
+
+            ScopedAllocationCounter heapCalls;
+
+            {
+                ScopedRealtimeContext realtime;
+                f();
+            }
+
+            numHeapCalls = heapCalls.getCount();
+        }));
+
+        return numHeapCalls;
+    }
+
+    HostAudioThread audioThread;
+};
+
+namespace
+{
+    constexpr const char* broadcasterScript = "const var bc = Engine.createBroadcaster({\"id\": \"levels\", \"args\": [\"a\", \"b\"]});\n"
+                                              "var received = [];\n"
+                                              "bc.addListener(0, \"rec\", function(a, b) { received.push(a * 100 + b); });\n"
+                                              "reg first = [1, 2];\n"
+                                              "reg second = [3, 4];\n"
+                                              "inline function send(useSecond) { bc.sendMessage(useSecond ? second : first, false); }\n";
+}
+
+TEST_F (ScriptAudioThreadSendsRealtime, AnAsynchronousBroadcasterSendQueuesItsDeliveryWithoutTouchingTheHeap)
+{
+    compileScript (broadcasterScript);
+
+    auto* broadcaster = dynamic_cast<ScriptingObjects::ScriptBroadcaster*> (eval ("bc").getObject());
+    ASSERT_NE (broadcaster, nullptr);
+
+    // The messages are made before, as a script hands its arrays over.
+    const juce::var messages[] = { eval ("first"), eval ("second") };
+    int sent = 0;
+
+    const auto numHeapCalls = runWarmedUp ([&] { broadcaster->sendMessageInternal (messages[sent++ % 2], false); });
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    EXPECT_TRUE (runMessageLoopUntil ("the newest values to reach the script", [this]
+    {
+        return (int) eval ("received.length > 0 ? received[received.length - 1] : 0") == 304;
+    }));
+}
+
+TEST_F (ScriptAudioThreadSendsRealtime, AScriptsOwnSendFromAnInlineFunctionTouchesNoHeap)
+{
+    compileScript (broadcasterScript);
+
+    WeakCallbackHolder send (script, nullptr, eval ("send"), 1);
+    ASSERT_TRUE (send.isValid());
+    bool useSecond = false;
+    auto result = juce::Result::ok();
+
+    const auto numHeapCalls = runWarmedUp ([&]
+    {
+        const juce::var arg (useSecond);
+        useSecond = ! useSecond;
+
+        if (result.wasOk())
+            result = send.callSync (&arg, 1, nullptr);
+    });
+
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    EXPECT_TRUE (runMessageLoopUntil ("the newest values to reach the script", [this]
+    {
+        return (int) eval ("received.length > 0 ? received[received.length - 1] : 0") == 304;
+    }));
+}
+
+TEST_F (ScriptAudioThreadSendsRealtime, AGlobalCablesSynchronousCallbackRunsWhereTheValueIsSetWithoutTouchingTheHeap)
+{
+    compileScript ("const var cable = Engine.getGlobalRoutingManager().getCable(\"gain\");\n"
+                   "reg sum = 0.0;\n"
+                   "reg calls = 0;\n"
+                   "inline function onValue(v) { sum = sum + v; calls = calls + 1; }\n"
+                   "cable.registerCallback(onValue, SyncNotification);\n");
+
+    auto* reference = dynamic_cast<ScriptingObjects::GlobalCableReference*> (eval ("cable").getObject());
+    ASSERT_NE (reference, nullptr);
+    auto* cable = reference->getCable();
+    ASSERT_NE (cable, nullptr);
+
+    // Registering gave the callback the current value already.
+    const auto callsBefore = (int) eval ("calls");
+    const auto sumBefore = (double) eval ("sum");
+    bool high = false;
+
+    const auto numHeapCalls = runWarmedUp ([&]
+    {
+        cable->sendValue (nullptr, high ? 0.75 : 0.25);
+        high = ! high;
+    });
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    // Called at once, on the audio thread, for each value.
+    EXPECT_EQ ((int) eval ("calls") - callsBefore, 2);
+    EXPECT_NEAR ((double) eval ("sum") - sumBefore, 1.0, 1.0e-9);
+}
+
+} // namespace kobu::test

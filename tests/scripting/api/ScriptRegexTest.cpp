@@ -1,0 +1,126 @@
+// The script methods that take a pattern, with a runaway pattern: "(a+)+$" on 10,000 "a" and
+// a "b" ends with a script error that names the pattern (the search used to run for ever, a
+// native call the interpreter's time-out cannot stop), on the script's thread with the
+// ordinary budget and on an audio thread with the Engine's small one; the look-ups of
+// components and modules by pattern end the same way.
+
+#include "ScriptApiTestHelpers.h"
+
+#include "../objects/ModuleHandleTestHelpers.h"
+#include "../ScriptTestProcessor.h"
+
+#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/engine/Callback.h"
+#include "scripting/engine/KobuSpecialData.h"
+#include "support/HostAudioThread.h"
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** A script whose "onNoteOn" runs the expression given as its first argument's text, with
+        "longText" holding 10,000 "a" and a "b".
+    */
+    constexpr const char* runawayScript = "reg longText = '';\n"
+                                          "for (var i = 0; i < 10000; i++) longText += 'a';\n"
+                                          "longText += 'b';\n"
+                                          "reg outcome = 0;\n"
+                                          "function onNoteOn(a, b) { outcome = a == 0 ? Engine.getRegexMatches(longText, '(a+)+$')\n"
+                                          "                                           : Engine.matchesRegex(longText, '(a+)+$'); }\n";
+
+    /** An engine with the Engine object of a script module of the controller. */
+    struct EngineWithApi
+    {
+        explicit EngineWithApi (MainController& mc) : processor (&mc)
+        {
+            auto& e = processor.createScriptEngine();
+            e.registerApiObject (new ScriptingApi::Engine (&processor));
+            e.getRootObject()->getSpecialData().callbacks.add (new KobuJavascriptEngine::RootObject::Callback ("onNoteOn", 2, 10.0));
+            const auto r = e.execute (runawayScript);
+            EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        }
+
+        juce::Result run (int method)
+        {
+            const juce::var args[] = { method, 0 };
+            return processor.getScriptEngine()->runRootCallback (0, args, 2);
+        }
+
+        ScriptTestProcessor processor;
+    };
+}
+
+TEST (ScriptRegex, ARunawayPatternIsAScriptErrorThatNamesItOnEveryThread)
+{
+    MainController mc;
+    EngineWithApi script (mc);
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
+    struct Case { const char* method; int index; bool onAudioThread; const char* budget; };
+
+    // 10,001 bytes: the ordinary budget and the audio thread's.
+    const Case cases[] = {
+        { "getRegexMatches", 0, false, "660016 steps" },
+        { "matchesRegex",    1, false, "660016 steps" },
+        { "getRegexMatches", 0, true,  "30002 steps" },
+        { "matchesRegex",    1, true,  "30002 steps" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.method) + (c.onAudioThread ? " on the audio thread" : " on the script's thread"));
+
+        auto result = juce::Result::ok();
+
+        if (c.onAudioThread)
+            ASSERT_TRUE (audioThread.call ([&] { result = script.run (c.index); }));
+        else
+            result = script.run (c.index);
+
+        ASSERT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("The regular expression (a+)+$ was stopped: it needs more than "
+                                                        + juce::String (c.budget) + " for this text"))
+            << result.getErrorMessage();
+    }
+
+    // The Engine's searcher serves the next search as before.
+    juce::Result r = juce::Result::ok();
+    EXPECT_TRUE ((bool) script.processor.getScriptEngine()->evaluate ("Engine.matchesRegex(longText, 'a+b$')", &r));
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+}
+
+//==============================================================================
+TEST_F (ScriptApiObjectTest, AComponentLookUpByARunawayPatternIsAScriptError)
+{
+    setCallback (Callback::onInit, "Content.addKnob('aaaaaaaaaaaaaaaaaaaaaaaaab', 0, 0);\nContent.addKnob('Gain', 0, 50);");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    juce::String error;
+    eval ("Content.getAllComponents('(a+)+$')", &error);
+    EXPECT_TRUE (error.contains ("The regular expression (a+)+$ was stopped")) << error;
+
+    EXPECT_EQ (eval ("Content.getAllComponents('^G')").size(), 1) << "an ordinary pattern finds as before";
+}
+
+TEST_F (ModuleHandleTest, AModuleListByARunawayPatternIsAScriptError)
+{
+    lfo->setId ("aaaaaaaaaaaaaaaaaaaaaaaaab");
+    gain->setId ("aaaaaaaaaaaaaaaaaaaaaaaaab");
+    compileOnInit ("");
+
+    juce::String error;
+    eval ("Synth.getAllModulators('(a+)+$')", &error);
+    EXPECT_TRUE (error.contains ("The regular expression (a+)+$ was stopped")) << error;
+
+    // In onInit, where the effects are listed.
+    setCallback (Callback::onInit, "const var effects = Synth.getAllEffects('(a+)+$');");
+    const auto r = compile().r;
+    EXPECT_TRUE (r.getErrorMessage().contains ("The regular expression (a+)+$ was stopped")) << r.getErrorMessage();
+}
+
+} // namespace kobu::test
