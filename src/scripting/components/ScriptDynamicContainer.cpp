@@ -7,6 +7,7 @@
 #include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "resources/zstd/ZCompressor.h"
+#include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/graphics/ScriptRectangle.h"
@@ -15,7 +16,6 @@
 #include "update/ValueTreeStreamValidator.h"
 
 #include <functional>
-#include <regex>
 
 namespace kobu::ScriptingApi
 {
@@ -29,22 +29,6 @@ namespace
 {
     const juce::Identifier& dynamicValuesId()      { static const juce::Identifier i ("Values"); return i; }
     const juce::Identifier& dynamicStateId()       { static const juce::Identifier i ("state"); return i; }
-
-    /** Whether the regular expression matches anywhere in the text (false for one that does
-        not compile).
-    */
-    bool dynamicIdMatches (const juce::String& pattern, const juce::String& text)
-    {
-        try
-        {
-            const std::regex re (pattern.toStdString());
-            return std::regex_search (text.toStdString(), re);
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
-    }
 
     bool isDescendantOrSelf (const juce::ValueTree& root, juce::ValueTree t)
     {
@@ -885,12 +869,18 @@ void ChildReference::registerChildReferenceMethods()
         if (r == nullptr || ! r->isValid())
             return list;
 
+        // The ids that contain a match of the regular expression (one that does not compile
+        // matches none; a search that passes the bound is a script error).
         juce::Array<juce::ValueTree> matches;
         const auto p = pattern.toString();
+        PatternSearch searcher;
+
+        if (! ScriptRegex::setPattern (searcher, p))
+            return list;
 
         valuetree::Helpers::forEach (r->node, [&] (juce::ValueTree& t)
         {
-            if (dynamicIdMatches (p, t[C::id].toString()))
+            if (ScriptRegex::search (searcher, p, t[C::id].toString()))
                 matches.add (t);
         });
 
