@@ -1,0 +1,153 @@
+// How the component looks: its local look and feel, its style sheet properties, classes and
+// pseudo states, repaints and fades, its filmstrip images and colours.
+
+#include "scripting/components/ScriptComponent.h"
+
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/pools/PoolReference.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
+#include "scripting/components/ScriptComponentHelpers.h"
+#include "scripting/engine/ColourValueFromVar.h"
+
+namespace kobu::ScriptingApi
+{
+
+//==============================================================================
+void ScriptComponent::setLocalLookAndFeel (const juce::var& lookAndFeelObject)
+{
+    // A look-and-feel object styles this component and every component below it in the
+    // property tree; any other value removes this component's own only.
+    if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (lookAndFeelObject.getObject()) == nullptr)
+    {
+        localLookAndFeel = juce::var::undefined();
+        return;
+    }
+
+    localLookAndFeel = lookAndFeelObject;
+
+    for (auto& child : getChildComponents())
+        child->localLookAndFeel = lookAndFeelObject;
+}
+
+void ScriptComponent::setStyleSheetProperty (const juce::String& variableId, const juce::var& v, const juce::String& type)
+{
+    juce::var stored = v;
+
+    if (type == "color")
+        stored = "#" + juce::Colour (getColourValueFromVar (v)).toDisplayString (true);
+
+    if (variableId.isEmpty())
+        return;
+
+    if (! styleSheetProperties.isValid())
+        styleSheetProperties = juce::ValueTree (ids::ComponentStyleSheetProperties);
+
+    styleSheetProperties.setProperty (juce::Identifier (variableId), stored, nullptr);
+}
+
+void ScriptComponent::setStyleSheetClass (const juce::String& classNames)
+{
+    juce::String type;
+
+    {
+        const juce::ScopedLock sl (*propertyLock);
+        type = propertyTree[ids::type].toString();
+    }
+
+    const auto classList = "." + type.toLowerCase() + " " + classNames;
+
+    if (! styleSheetProperties.isValid())
+        styleSheetProperties = juce::ValueTree (ids::ComponentStyleSheetProperties);
+
+    styleSheetProperties.setProperty (ids::klass, classList, nullptr);
+}
+
+void ScriptComponent::prepareForStyleSheets()
+{
+    if (! styleSheetProperties.isValid())
+        styleSheetProperties = juce::ValueTree (ids::ComponentStyleSheetProperties);
+
+    juce::String type;
+
+    {
+        const juce::ScopedLock sl (*propertyLock);
+
+        for (const auto& id : { componentLiterals::bgColour, componentLiterals::itemColour,
+                                componentLiterals::itemColour2, componentLiterals::textColour })
+            if (propertyTree.isValid() && ! propertyTree.hasProperty (id))
+                propertyTree.setProperty (id, getDefaultValue (id), nullptr);
+
+        removePropertyIfDefault = false;
+        type = propertyTree[ids::type].toString();
+    }
+
+    if (! styleSheetProperties.hasProperty (ids::klass))
+        styleSheetProperties.setProperty (ids::klass, "." + type.trimCharactersAtStart (".").toLowerCase(), nullptr);
+}
+
+void ScriptComponent::setStyleSheetPseudoState (const juce::String& states)
+{
+    static const std::pair<const char*, int> flags[] = {
+        { ":first-child", firstChild }, { ":last-child", lastChild }, { ":root", root },
+        { ":hover", hover }, { ":active", active }, { ":focus", focus },
+        { ":disabled", disabled }, { ":hidden", hidden }, { ":checked", checked }
+    };
+
+    int newState = 0;
+
+    for (auto& [text, flag] : flags)
+        if (states.contains (text))
+            newState |= flag;
+
+    pseudoState = newState;
+    sendRepaintMessage();
+}
+
+void ScriptComponent::sendRepaintMessage()
+{
+    repaintBroadcaster.sendMessage (juce::sendNotificationAsync, true);
+}
+
+void ScriptComponent::fadeComponent (bool shouldBeVisible, int milliseconds)
+{
+    if ((bool) getPropertyValueByIndex (visible) == shouldBeVisible)
+        return;
+
+    setScriptObjectPropertyWithChangeMessage (baseId (visible), shouldBeVisible, juce::sendNotification);
+
+    // Fades travel through the pooled interface timer, every request in order.
+    if (! fadeBroadcaster.hasPooledTimer())
+    {
+        if (auto* mc = getMainControllerOfComponent())
+        {
+            fadeBroadcaster.usePooledTimer (mc->getGlobalUIUpdater());
+            fadeBroadcaster.useValueQueue();
+        }
+    }
+
+    fadeBroadcaster.sendMessage (juce::sendNotificationAsync, shouldBeVisible, milliseconds);
+}
+
+//==============================================================================
+void ScriptComponent::preRecompileCallback()
+{
+    cancelChangedControlCallback();
+    localLookAndFeel = juce::var::undefined();
+}
+
+PooledImage ScriptComponent::loadFilmstripImage (const juce::String& reference) const
+{
+    auto* mc = getMainControllerOfComponent();
+
+    if (reference.isEmpty() || mc == nullptr || mc->getExpansionHandler() == nullptr)
+        return {};
+
+    return mc->getExpansionHandler()->loadImageReference (PoolHelpers::Reference (mc, reference, FileHandlerBase::Images));
+}
+
+juce::var ScriptComponent::getColourValue (const juce::var& colour)
+{
+    return (juce::int64) (juce::int32) getColourValueFromVar (colour);
+}
+
+} // namespace kobu::ScriptingApi

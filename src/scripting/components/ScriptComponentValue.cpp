@@ -1,0 +1,252 @@
+// The component's value: reading and setting it, its value and mouse listeners, the
+// changed() path, undoable changes and the value in stored state.
+
+#include "scripting/components/ScriptComponent.h"
+
+#include "core/json/JSONWriter.h"
+#include "core/modulation/Modulation.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "scripting/components/ScriptComponentAsyncControlCallbackSender.h"
+#include "scripting/components/ScriptComponentAsyncValueUpdater.h"
+#include "scripting/components/ScriptComponentHelpers.h"
+#include "scripting/components/UndoableControlEvent.h"
+#include "scripting/processors/JavascriptProcessor.h"
+
+#include <algorithm>
+
+namespace kobu::ScriptingApi
+{
+
+//==============================================================================
+juce::var ScriptComponent::getValue() const
+{
+    const ScopedRead sl (valueLock, true);
+    return value;
+}
+
+void ScriptComponent::setValue (juce::var newValue)
+{
+    {
+        // One writer at a time; the value that goes is freed after the lock is left.
+        const ReadWriteSpinLock::ScopedWriteLock sl (valueLock);
+        std::swap (value, newValue);
+    }
+
+    {
+        const ScopedRead sl (targetLock, true);
+
+        for (auto& t : linkedTargets)
+            if (auto* target = t.get())
+                target->setValue (getValue());
+    }
+
+    requestAsyncUpdate();
+    notifyValueListener();
+}
+
+juce::String ScriptComponent::getValueAsString() const
+{
+    const auto v = getValue();
+
+    if (v.isObject() || v.isArray())
+        return "JSON" + JSONWriter::toString (v, true, 15);
+
+    return v.toString();
+}
+
+void ScriptComponent::setValueFromAutomation (int, float newValue)
+{
+    setValue ((double) newValue);
+}
+
+void ScriptComponent::setValueListener (WeakCallbackHolder::CallableObject* listener)
+{
+    if (listener != nullptr && valueUpdater == nullptr)
+        valueUpdater = std::make_unique<AsyncValueUpdater> (*this);
+
+    const ReadWriteSpinLock::ScopedWriteLock sl (targetLock);
+    valueListener = listener;
+}
+
+void ScriptComponent::notifyValueListener()
+{
+    WeakCallbackHolder::CallableObject* listener = nullptr;
+
+    {
+        const ScopedRead sl (targetLock, true);
+        listener = valueListener.get();
+    }
+
+    if (listener == nullptr)
+        return;
+
+    if (isOnAudioThread (getMainControllerOfComponent()))
+    {
+        if (valueUpdater != nullptr)
+            valueUpdater->triggerAsyncUpdate();
+
+        return;
+    }
+
+    auto* jp = getScriptProcessor() != nullptr ? dynamic_cast<JavascriptProcessor*> (getScriptProcessor()) : nullptr;
+    const juce::var args[] = { juce::var (this), getValue() };
+    listener->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
+}
+
+void ScriptComponent::addMouseListenerEntry (WeakCallbackHolder::CallableObject* callable, int level,
+                                             MouseListenerData::StateFunction activeFunction,
+                                             MouseListenerData::StateFunction enabledFunction,
+                                             MouseListenerData::StateFunction textFunction,
+                                             MouseListenerData::ItemFunction itemFunction,
+                                             int buttonFlags, int delay)
+{
+    const juce::ScopedLock sl (*propertyLock);
+    removeMouseListenerEntries (nullptr);
+
+    MouseListenerData entry;
+    entry.listener = callable;
+    entry.level = level;
+    entry.activeFunction = std::move (activeFunction);
+    entry.enabledFunction = std::move (enabledFunction);
+    entry.textFunction = std::move (textFunction);
+    entry.itemFunction = std::move (itemFunction);
+    entry.buttonFlags = buttonFlags;
+    entry.delay = delay;
+    mouseListeners.push_back (std::move (entry));
+}
+
+void ScriptComponent::removeMouseListenerEntries (WeakCallbackHolder::CallableObject* callable)
+{
+    const juce::ScopedLock sl (*propertyLock);
+
+    mouseListeners.erase (std::remove_if (mouseListeners.begin(), mouseListeners.end(), [callable] (const MouseListenerData& e)
+    {
+        return e.listener.get() == callable;
+    }), mouseListeners.end());
+}
+
+std::vector<ScriptComponent::MouseListenerData> ScriptComponent::getMouseListenerEntries() const
+{
+    const juce::ScopedLock sl (*propertyLock);
+    return mouseListeners;
+}
+
+void ScriptComponent::changed()
+{
+    auto* content = getContent();
+
+    if (content == nullptr || ! content->isInitialised())
+    {
+        reportSilently ("Skipping changed() callback during onInit for " + name.toString());
+        return;
+    }
+
+    if (! controlCallbackSender->changePending.exchange (true))
+    {
+        if (isOnThread (getMainControllerOfComponent(), TargetThread::ScriptingThread) || getMainControllerOfComponent() == nullptr)
+            controlCallbackSender->run();
+        else
+            controlCallbackSender->queue();
+    }
+
+    notifyValueListener();
+}
+
+void ScriptComponent::cancelChangedControlCallback()
+{
+    controlCallbackSender->cancel();
+}
+
+bool ScriptComponent::isControlCallbackPending() const noexcept
+{
+    return controlCallbackSender->changePending.load();
+}
+
+void ScriptComponent::updateValueFromProcessorConnection()
+{
+    auto* p = getConnectedProcessor();
+
+    if (p == nullptr)
+        return;
+
+    double v = 0.0;
+
+    switch (const auto index = connectedParameterIndex.load())
+    {
+        case ProcessorHelpers::NoParameter:         return;
+        case ProcessorHelpers::EnabledParameter:    v = p->isBypassed() ? 0.0 : 1.0; break;
+        case ProcessorHelpers::BypassParameter:     v = p->isBypassed() ? 1.0 : 0.0; break;
+        case ProcessorHelpers::IntensityParameter:
+            if (auto* m = dynamic_cast<Modulation*> (p))
+                v = m->getIntensity();
+            break;
+        default:
+            v = p->getAttribute (index);
+            break;
+    }
+
+    setValue ((double) sanitise (v));
+}
+
+void ScriptComponent::setValueWithUndo (double newValue)
+{
+    auto* mc = getMainControllerOfComponent();
+
+    if (mc == nullptr)
+        return;
+
+    const auto index = findIndexInContent();
+    const auto oldValue = (float) (double) getValue();
+    mc->getControlUndoManager()->perform (new UndoableControlEvent (getOwnerProcessor(), index, (float) newValue, oldValue));
+}
+
+juce::var ScriptComponent::restoreValueFromState (const juce::var& storedValue, bool keepStrings)
+{
+    if (storedValue.isString())
+    {
+        const auto text = storedValue.toString();
+
+        if (text.startsWith ("JSON"))
+        {
+            juce::var parsed;
+
+            if (juce::JSON::parse (text.fromFirstOccurrenceOf ("JSON", false, false), parsed).failed())
+                return {};
+
+            return parsed;
+        }
+
+        if (keepStrings)
+            return text;
+    }
+
+    const auto f = (float) (double) storedValue;
+
+    if (std::fpclassify (f) != FP_NORMAL)
+        return 0.0;
+
+    return (double) f;
+}
+
+juce::ValueTree ScriptComponent::exportAsValueTree() const
+{
+    juce::ValueTree v (ids::Control);
+    v.setProperty (ids::type, getObjectName().toString(), nullptr);
+    v.setProperty (ids::id, name.toString(), nullptr);
+
+    const auto current = getValue();
+
+    if (current.isObject() || current.isArray())
+        v.setProperty (ids::value, getValueAsString(), nullptr);
+    else
+        v.setProperty (ids::value, current, nullptr);
+
+    return v;
+}
+
+void ScriptComponent::restoreFromValueTree (const juce::ValueTree& v)
+{
+    setValue (restoreValueFromState (v.getProperty (ids::value, juce::var::undefined())));
+}
+
+} // namespace kobu::ScriptingApi
