@@ -34,12 +34,6 @@ protected:
         }
     }
 
-    static bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     /** The host parameters' values, the effect choices among them. */
     static std::vector<float> parameterValues (juce::AudioProcessor& p)
     {

@@ -40,12 +40,6 @@ protected:
         ASSERT_FALSE (monolith.existsAsFile());
     }
 
-    static bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     /** The editor's window, shown at the interface's size, with the overlay showing the missing
         samples (checked with failures; false when a wait ran out).
     */

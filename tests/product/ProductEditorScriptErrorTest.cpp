@@ -23,12 +23,6 @@ namespace kobu::test
 class ProductEditorWithBrokenScript : public ProductHomeTest
 {
 protected:
-    static bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     /** The embedded data, with a line that is no script put into the interface script after its
         first lines, as a mistake in an edit would.
     */

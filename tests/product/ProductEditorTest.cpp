@@ -35,12 +35,6 @@ namespace kobu::test
 class ProductEditor : public ProductHomeTest
 {
 protected:
-    static bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     /** The window of the popup menu that is open, or null. */
     static juce::Component* findMenuWindow()
     {

@@ -50,6 +50,13 @@ protected:
         return std::unique_ptr<FrontendProcessor> (fp);
     }
 
+    /** Whether windows can open: the editor tests skip without a display (run them under Xvfb). */
+    static bool hasDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
+                && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
     TemporaryFolder home;
     juce::String previousHome;
 };

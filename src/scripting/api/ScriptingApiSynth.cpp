@@ -900,13 +900,8 @@ namespace
         juce::Array<Processor*> found;
         PatternSearch searcher;
 
-        if (root == nullptr || ! searcher.setPattern (pattern))
-        {
-            if (searcher.getLastOutcome() == PatternSearch::Outcome::limitReached)
-                throw ScriptRegex::getLimitError (pattern, searcher);
-
+        if (root == nullptr || ! ScriptRegex::setPattern (searcher, pattern))
             return found;
-        }
 
         for (auto& ref : collectOfKind<Kind> (root))
             if (auto* p = ref.get())

@@ -4,11 +4,10 @@
 
 #include "core/presets/UserPresetHandler.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
 #include "scripting/graphics/ScriptRectangle.h"
 #include "update/ValueTreeHelpers.h"
-
-#include <regex>
 
 namespace kobu::ScriptingApi
 {
@@ -20,22 +19,6 @@ namespace C = dyncomp::ComponentIds;
 
 namespace
 {
-    /** Whether the regular expression matches anywhere in the text (false for one that does
-        not compile).
-    */
-    bool dynamicIdMatches (const juce::String& pattern, const juce::String& text)
-    {
-        try
-        {
-            const std::regex re (pattern.toStdString());
-            return std::regex_search (text.toStdString(), re);
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
-    }
-
     ChildReference* asChildReference (ApiClass* o) { return dynamic_cast<ChildReference*> (o); }
 } // namespace
 
@@ -142,12 +125,18 @@ void ChildReference::registerChildReferenceMethods()
         if (r == nullptr || ! r->isValid())
             return list;
 
+        // The ids that contain a match of the regular expression (one that does not compile
+        // matches none; a search that passes the bound is a script error).
         juce::Array<juce::ValueTree> matches;
         const auto p = pattern.toString();
+        PatternSearch searcher;
+
+        if (! ScriptRegex::setPattern (searcher, p))
+            return list;
 
         valuetree::Helpers::forEach (r->node, [&] (juce::ValueTree& t)
         {
-            if (dynamicIdMatches (p, t[C::id].toString()))
+            if (ScriptRegex::search (searcher, p, t[C::id].toString()))
                 matches.add (t);
         });
 

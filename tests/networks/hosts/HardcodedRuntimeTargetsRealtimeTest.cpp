@@ -7,7 +7,6 @@
 #include "RuntimeTargetTree.h"
 
 #include "frontend/controller/threading/RealtimeContext.h"
-#include "modules/modulators/PitchwheelModulator.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ TEST (HardcodedRuntimeTargetsRealtime, NetworksThatFollowCablesAndThePitchChainR
 {
     MainController mc;
     RuntimeTargetTree tree (mc, 256);
-    tree.generator->getPitchChain()->getHandler()->add (new PitchwheelModulator (&mc, "Wheel", Modulation::Pitch), nullptr);
+    tree.addPitchWheel();
     mc.prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);

@@ -6,7 +6,6 @@
 
 #include "RuntimeTargetTree.h"
 
-#include "modules/modulators/PitchwheelModulator.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@ TEST (HardcodedRuntimeTargetsStress, ConnectionsChangeWhileTheNetworkPlays)
 {
     MainController mc;
     RuntimeTargetTree tree (mc, 64);
-    tree.generator->getPitchChain()->getHandler()->add (new PitchwheelModulator (&mc, "Wheel", Modulation::Pitch), nullptr);
+    tree.addPitchWheel();
     mc.prepareToPlay (48000.0, 64);
     ASSERT_TRUE (tree.slot->setEffect ("Cable", false));
 

@@ -113,8 +113,7 @@ TEST_F (HardcodedRuntimeTargets, APitchPickupFollowsThePitchChainOfTheGeneratorT
     RuntimeTargetTree tree (mc);
 
     auto* pitchChain = tree.generator->getPitchChain();
-    auto* wheel = new PitchwheelModulator (&mc, "Wheel", Modulation::Pitch);
-    pitchChain->getHandler()->add (wheel, nullptr);
+    auto* wheel = tree.addPitchWheel();
     wheel->setAttribute (PitchwheelModulator::SmoothTime, 0.0f, dispatch::dontDispatch);
     wheel->setIntensity (1.0f);     // an octave
     mc.prepareToPlay (48000.0, 512);

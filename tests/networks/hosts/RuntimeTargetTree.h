@@ -11,6 +11,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"
+#include "modules/modulators/PitchwheelModulator.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "nodegraph/routing/CableRuntimeTarget.h"
 
@@ -56,6 +57,14 @@ struct RuntimeTargetTree
     GlobalRoutingManager::Cable* makeCableNow()
     {
         return dynamic_cast<GlobalRoutingManager::Cable*> (manager->getSlotBase (runtimenets::cableId, GlobalRoutingManager::SlotType::Cable).get());
+    }
+
+    /** Adds a pitch-wheel modulator to the generator's pitch chain (the caller prepares again). */
+    PitchwheelModulator* addPitchWheel()
+    {
+        auto* wheel = new PitchwheelModulator (&mc, "Wheel", Modulation::Pitch);
+        generator->getPitchChain()->getHandler()->add (wheel, nullptr);
+        return wheel;
     }
 
     /** The number of nodes of compiled networks that follow the cable now. */

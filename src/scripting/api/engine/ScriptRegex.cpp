@@ -33,25 +33,22 @@ namespace
         PatternSearch searcher;
         return f (searcher);
     }
-
-    /** Compiles the pattern: false for one that is not valid, the script error for one that
-        passes the bound.
-    */
-    bool setPatternOrThrow (PatternSearch& searcher, const juce::String& pattern)
-    {
-        if (searcher.setPattern (pattern))
-            return true;
-
-        if (searcher.getLastOutcome() == Outcome::limitReached)
-            throw ScriptRegex::getLimitError (pattern, searcher);
-
-        return false;
-    }
 } // namespace
 
 juce::String ScriptRegex::getLimitError (const juce::String& pattern, const PatternSearch& searcher)
 {
     return "The regular expression " + pattern + " was stopped: " + searcher.getLimitText();
+}
+
+bool ScriptRegex::setPattern (PatternSearch& searcher, const juce::String& pattern)
+{
+    if (searcher.setPattern (pattern))
+        return true;
+
+    if (searcher.getLastOutcome() == Outcome::limitReached)
+        throw getLimitError (pattern, searcher);
+
+    return false;
 }
 
 bool ScriptRegex::search (PatternSearch& searcher, const juce::String& pattern, const juce::String& text)
@@ -67,17 +64,17 @@ bool ScriptRegex::search (PatternSearch& searcher, const juce::String& pattern, 
 bool ScriptRegex::search (const juce::String& pattern, const juce::String& text)
 {
     PatternSearch searcher;
-    return setPatternOrThrow (searcher, pattern) && search (searcher, pattern, text);
+    return setPattern (searcher, pattern) && search (searcher, pattern, text);
 }
 
 bool ScriptRegex::matches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern)
 {
-    return setPatternOrThrow (searcher, pattern) && search (searcher, pattern, text);
+    return setPattern (searcher, pattern) && search (searcher, pattern, text);
 }
 
 juce::var ScriptRegex::getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern)
 {
-    if (! setPatternOrThrow (searcher, pattern))
+    if (! setPattern (searcher, pattern))
         return juce::var::undefined();
 
     const auto* start = text.toRawUTF8();

@@ -40,6 +40,11 @@ struct ScriptRegex
     /** The same with a searcher whose pattern is set: false when nothing is found. */
     static bool search (PatternSearch& searcher, const juce::String& pattern, const juce::String& text);
 
+    /** Compiles the pattern for the searches of one call that looks at many texts: false for a
+        pattern that is not valid; throws the script error for one that passes the bound.
+    */
+    static bool setPattern (PatternSearch& searcher, const juce::String& pattern);
+
     /** The script error of a search that passed its bound. */
     static juce::String getLimitError (const juce::String& pattern, const PatternSearch& searcher);
 

@@ -1,8 +1,9 @@
 // The icons of the MIDI player's transport buttons: "start" a triangle, "stop" the unit square,
 // "record" a circle of diameter 1 around the centre of the unit square; names are slugs, and an
-// unknown name gives an empty path.
+// unknown name gives an empty path. The three icons drawn as a player's buttons show them.
 
 #include "core/midi/ui/MidiPlayerBaseType.h"
+#include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,33 @@ TEST (MidiTransportPaths, TheTransportIconsFillTheUnitSquare)
 
     for (const char* name : { "pause", "", "start now" })
         EXPECT_TRUE (paths.createPath (name).isEmpty()) << name;
+}
+
+TEST (MidiTransportPaths, TheIconsLookAsBefore)
+{
+    // The three buttons of a player's transport bar, each icon filled into its button.
+    struct TransportBar : public juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xff222222));
+            MidiPlayerBaseType::TransportPaths paths;
+            auto area = getLocalBounds().toFloat();
+            const auto width = area.getWidth() / 3.0f;
+
+            for (const char* name : { "start", "stop", "record" })
+            {
+                const auto button = area.removeFromLeft (width).reduced (6.0f);
+                const auto icon = paths.createPath (name);
+                g.setColour (juce::Colours::white.withAlpha (0.8f));
+                g.fillPath (icon, icon.getTransformToScaleToFit (button, true));
+            }
+        }
+    };
+
+    TransportBar bar;
+    bar.setSize (96, 32);
+    EXPECT_MATCHES_REFERENCE_IMAGES (bar, "midi-transport-icons");
 }
 
 } // namespace kobu::test

@@ -26,7 +26,7 @@ const var top = dc.setData([{"type": "Panel", "id": "P", "childComponents": [
 const var received = [];
 const var valueChanges = [];
 var p; var a; var b; var parentOfA; var parentOfB; var all; var ones; var single; var s; var r10; var r100;
-var withValues; var withoutValues; var good;
+var withValues; var withoutValues; var good; var none;
 )";
 } // namespace
 
@@ -96,6 +96,21 @@ TEST_F (DynamicContainerTest, LookUpsHandOutOneHandlePerNode)
     EXPECT_EQ ((int) get ("parentOfA.getChildComponentIndex(b)"), 0);
     EXPECT_EQ ((int) get ("parentOfA.getChildComponentIndex(1)"), -1);
     EXPECT_TRUE (get ("top.getComponent('nothing')").isVoid() || get ("top.getComponent('nothing')").isUndefined());
+}
+
+TEST_F (DynamicContainerTest, AnIdSearchByARunawayPatternIsAScriptError)
+{
+    // The search used to run without a bound: "(a+)+$" took seconds on this id, and about
+    // three times as long for every two more "a".
+    ASSERT_TRUE (runOk ("p = dc.setData([{'type': 'Panel', 'id': 'aaaaaaaaaaaaaaaaaaaaaaaaab'}, {'type': 'Label', 'id': 'Gain'}]);"));
+
+    const auto r = run ("all = p.getAllComponents('(a+)+$');");
+    ASSERT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().contains ("The regular expression (a+)+$ was stopped")) << r.getErrorMessage();
+
+    ASSERT_TRUE (runOk ("ones = p.getAllComponents('^G'); none = p.getAllComponents('(');"));
+    EXPECT_EQ ((int) get ("ones.length"), 1) << "an ordinary pattern finds as before";
+    EXPECT_EQ ((int) get ("none.length"), 0) << "a pattern that does not compile finds nothing";
 }
 
 TEST_F (DynamicContainerTest, PropertiesBoundsAndDotAccess)
