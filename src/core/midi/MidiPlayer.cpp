@@ -1,7 +1,7 @@
 #include "core/midi/MidiPlayer.h"
 
+#include "core/midi/MidiPlayerHelpers.h"
 #include "core/midi/MidiProcessorChain.h"
-#include "core/presets/MidiControllerAutomationHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/expansions/Expansion.h"
@@ -9,9 +9,12 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
+
+/*  The player's updaters, its sequences, attributes, listeners and state. The transport and the
+    processing of a buffer are in MidiPlayerPlayback.cpp; recording and the undoable edits of
+    the sequences in MidiPlayerEditing.cpp.
+*/
 
 namespace kobu
 {
@@ -26,23 +29,6 @@ namespace MidiPlayerHelpers
         "CurrentPosition", "CurrentSequence", "CurrentTrack", "LoopEnabled", "LoopStart", "LoopEnd", "PlaybackSpeed"
     };
 
-    static double fractionalPart (double v) noexcept
-    {
-        return v - std::floor (v);
-    }
-
-    /** A time as a timestamp value: truncated and clamped to 0..0x3FFFFFFF (NaN gives 0). */
-    static int toTimestampValue (double time) noexcept
-    {
-        if (! (time > 0.0))
-            return 0;
-
-        if (time >= (double) KobuEvent::maxTimestampValue)
-            return KobuEvent::maxTimestampValue;
-
-        return (int) time;
-    }
-
     /** The shortest loop of a sequence, as a fraction: one beat of its bars. A sequence without
         bars has no beat to measure, and then the loop may be as short as nothing.
     */
@@ -51,38 +37,6 @@ namespace MidiPlayerHelpers
         const auto numBeats = seq.signature.numBars * seq.signature.denominator;
         return numBeats > 0.0 && std::isfinite (numBeats) ? 1.0 / numBeats : 0.0;
     }
-}
-
-//==============================================================================
-MidiPlayer::EditAction::EditAction (MidiPlayer& p, const juce::Array<KobuEvent>& events, double rate, double tempo,
-                                    int index, KobuMidiSequence::TimestampFormat format)
-    : player (&p), newEvents (events), sampleRate (rate), bpm (tempo), sequenceIndex (index), timestampFormat (format)
-{
-}
-
-bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
-{
-    auto* p = static_cast<MidiPlayer*> (player.get());
-
-    if (p == nullptr)
-        return false;
-
-    auto seq = p->getSequence (sequenceIndex);
-
-    if (seq == nullptr)
-        return false;
-
-    auto copy = events;
-    seq->loadFromEventList (copy, timestampFormat, bpm, sampleRate);
-    seq->setSignatureWithFixedLength (oldSignature);
-
-    if (sequenceIndex == p->currentSequenceIndex.load() + 1)
-    {
-        p->updatePositionInCurrentSequence();
-        p->sendSequenceUpdateMessage();
-    }
-
-    return true;
 }
 
 //==============================================================================
@@ -415,6 +369,42 @@ void MidiPlayer::updatePositionWhileListLocked (KobuMidiSequence* seq) noexcept
     seq->setPlaybackPositionInTicks (length * newPosition);
 }
 
+bool MidiPlayer::appendSequenceFromPool (const PoolHelpers::Reference& reference)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || ! reference.isValid())
+        return false;
+
+    PoolCollection* collection = nullptr;
+
+    if (auto* expansions = mc->getExpansionHandler())
+        if (auto* e = expansions->getExpansionForWildcardReference (reference.getReferenceString()))
+            collection = e->getPoolCollection();
+
+    if (collection == nullptr)
+        if (auto* project = mc->getSampleManager().getProjectHandler())
+            collection = project->getPoolCollection();
+
+    if (collection == nullptr)
+        return false;
+
+    auto entry = collection->getMidiFilePool().loadFromReference (reference, CacheWeak);
+    auto* holder = entry.getData();
+
+    if (holder == nullptr || holder->getData().getNumTracks() == 0)
+        return false;
+
+    const auto& file = holder->getData();
+
+    fileReferences.add (reference);
+
+    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
+    seq->loadFromMidiFile (file);
+    addSequence (seq, true);
+    return true;
+}
+
 //==============================================================================
 float MidiPlayer::getAttribute (int index) const
 {
@@ -533,648 +523,6 @@ void MidiPlayer::setLoopPoint (bool isStart, float value) noexcept
     }
 
     updatePositionInCurrentSequence();
-}
-
-//==============================================================================
-void MidiPlayer::sendOtherChange() noexcept
-{
-    getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) CustomContentChanged, dispatch::dispatchAsync);
-}
-
-void MidiPlayer::sendPlaybackChange (int timestamp, PlayState newState) noexcept
-{
-    ReadWriteSpinLock::ScopedReadLock sl (playbackListenerLock);
-
-    for (auto& l : playbackListeners)
-        if (auto* listener = l.get())
-            listener->playbackChanged (timestamp, newState);
-}
-
-bool MidiPlayer::play (int timestamp)
-{
-    sendOtherChange();
-
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    auto* seq = getCurrentSequenceWhileLocked();
-
-    if (seq == nullptr)
-        return false;
-
-    if (playState.load() == Record)
-    {
-        playState.store (Play);
-        sendPlaybackChange (timestamp, Play);
-        return true;
-    }
-
-    currentPosition.store (0.0);
-    seq->resetPlayback();
-    playState.store (Play);
-    commandOffset.store (timestamp);
-    sendPlaybackChange (timestamp, Play);
-    ticksSinceStart.store (0.0);
-    return true;
-}
-
-void MidiPlayer::record (int timestamp)
-{
-    sendOtherChange();
-    overdubUpdater.active.store (true);
-
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    auto* seq = getCurrentSequenceWhileLocked();
-
-    if (playState.load() == Stop)
-    {
-        currentPosition.store (0.0);
-        ticksSinceStart.store (0.0);
-
-        if (seq != nullptr)
-            seq->resetPlayback();
-    }
-
-    playState.store (Record);
-    sendPlaybackChange (timestamp, Record);
-    commandOffset.store (timestamp);
-    updatePositionWhileListLocked (seq);
-}
-
-bool MidiPlayer::stop (int timestamp)
-{
-    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-    return stopWhileListLocked (getCurrentSequenceWhileLocked(), timestamp);
-}
-
-bool MidiPlayer::stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept
-{
-    sendOtherChange();
-    overdubUpdater.active.store (false);
-
-    if (seq == nullptr)
-        return false;
-
-    if (anySustainPedalDown.exchange (false))
-    {
-        // The releases go out at the start of the next block, from the audio thread, which
-        // alone touches the block's buffers.
-        juce::uint32 mask = 0;
-
-        for (int index = 0; index < 16; ++index)
-            if (sustainPedalState[index].exchange (0) != 0)
-                mask |= 1u << index;
-
-        pedalReleaseMask.fetch_or (mask);
-    }
-
-    seq->resetPlayback();
-    playState.store (Stop);
-    commandOffset.store (timestamp);
-    currentPosition.store (-1.0);
-    sendPlaybackChange (timestamp, Stop);
-    return true;
-}
-
-//==============================================================================
-void MidiPlayer::onTransportChange (bool isPlaying, double)
-{
-    if (syncToMasterClock.load() && ! isPlaying)
-        stop (0);
-}
-
-void MidiPlayer::onResync (double ppqPosition)
-{
-    auto* mc = getMainController();
-    const auto ratio = mc != nullptr ? mc->getGlobalPlaybackRatio() : 1.0;
-    ticksSinceStart.store (playbackSpeed.load() * ratio * ppqPosition * KobuMidiSequence::ticksPerQuarter);
-    updatePositionInCurrentSequence();
-}
-
-void MidiPlayer::onGridChange (int gridIndex, int timestamp, bool firstGridEventInPlayback)
-{
-    if (! syncToMasterClock.load() || ! firstGridEventInPlayback)
-        return;
-
-    if (playState.load() == Stop)
-    {
-        if (recordOnNextPlaybackStart.load())
-            record ((int) (uint16_t) timestamp);
-        else
-            play ((int) (uint16_t) timestamp);
-    }
-
-    if (gridIndex != 0)
-    {
-        auto* mc = getMainController();
-        const auto gridFactor = mc != nullptr ? (double) TempoSyncer::getTempoFactor (mc->getMasterClock().gridIndex) : 1.0;
-        ticksSinceStart.store (gridFactor * gridIndex * KobuMidiSequence::ticksPerQuarter * playbackSpeed.load());
-        updatePositionInCurrentSequence();
-    }
-}
-
-//==============================================================================
-void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
-{
-    using Holder = juce::MidiMessageSequence::MidiEventHolder;
-
-    if (const auto mask = pedalReleaseMask.exchange (0))
-    {
-        for (int index = 0; index < 16; ++index)
-        {
-            if ((mask & (1u << index)) != 0)
-            {
-                KobuEvent release (KobuEvent::Type::Controller, (uint8_t) (index == 0 ? 16 : index), 64, 0);
-                release.setArtificial();
-                buffer.addEvent (release);
-            }
-        }
-    }
-
-    if (std::isnan (currentPosition.load()))
-    {
-        currentPosition.store (-1.0);
-        return;
-    }
-
-    if (currentSequenceIndex.load() < 0 || currentPosition.load() == -1.0)
-        return;
-
-    // Held for the whole block: a sequence that leaves the list meanwhile is released by the
-    // writer once the block is done, never here.
-    ReadWriteSpinLock::ScopedReadLock listLock (sequenceListLock);
-    auto* seq = getCurrentSequenceWhileLocked();
-
-    if (seq == nullptr)
-        return;
-
-    const auto loopStart = seq->signature.normalisedLoopStart;
-    const auto loopEnd = seq->signature.normalisedLoopEnd;
-    const auto state = playState.load();
-
-    if (currentPosition.load() > loopEnd)
-    {
-        if (state == Record)
-        {
-            // The notes held across the loop end end at the tick before it.
-            bool anyPending;
-
-            {
-                ReadWriteSpinLock::ScopedReadLock ol (overdubLock);
-                anyPending = numPendingNotes > 0;
-            }
-
-            if (anyPending)
-            {
-                overdubUpdater.lastTick.store (seq->getLengthInQuarters() * loopEnd * KobuMidiSequence::ticksPerQuarter - 1.0);
-                overdubUpdater.dirty.store (true);
-            }
-        }
-        else if (! loopEnabled.load())
-        {
-            if (syncToMasterClock.load())
-            {
-                recordOnNextPlaybackStart.store (false);
-            }
-            else
-            {
-                stopWhileListLocked (seq, 0);
-            }
-
-            return;
-        }
-    }
-
-    if (state == Stop)
-    {
-        seq->resetPlayback();
-        commandOffset.store (0);
-        currentPosition.store (-1.0);
-        return;
-    }
-
-    seq->setCurrentTrackIndex (currentTrackIndex.load());
-
-    if (currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
-        updatePositionWhileListLocked (seq);
-
-    const auto ratio = getSpeedRatio();
-    const auto samplesPerQuarter = getSamplesPerQuarter();
-    const auto offset = commandOffset.load();
-    const auto bypassed = isBypassed();
-    const auto channel = currentTrackIndex.load() + 1;
-    auto* mc = getMainController();
-
-    ReadWriteSpinLock::ScopedReadLock sequenceLock (seq->getLock());
-
-    const auto length = seq->getLengthInTicksWhileLocked();
-
-    // Without a length there is nothing to play (a restored signature may give one that is
-    // negative or not finite: that plays nothing either).
-    if (! (length > 0.0) || ! std::isfinite (length))
-        return;
-
-    const auto ticksThisBlock = ratio * ticksPerSample.load() * (double) (numSamples - offset);
-    const auto rangeStart = MidiPlayerHelpers::fractionalPart (currentPosition.load()) * length;
-    auto rangeEnd = rangeStart + ticksThisBlock;
-
-    if (! loopEnabled.load())
-        rangeEnd = juce::jmin (rangeEnd, length);
-
-    rangeEnd = juce::jmax (rangeEnd, rangeStart);
-
-    const auto wrapLength = (seq->signature.normalisedLoopEnd - seq->signature.normalisedLoopStart) * length;
-
-    const auto toTimestamp = [&] (double eventTick)
-    {
-        auto delta = eventTick - rangeStart;
-
-        if (delta < 0.0)
-            delta += wrapLength;
-
-        return juce::jmin (MidiPlayerHelpers::toTimestampValue (samplesPerQuarter * (delta / ratio) / KobuMidiSequence::ticksPerQuarter) + offset,
-                           KobuEvent::maxTimestampValue);
-    };
-
-    const auto makeEvent = [&] (const juce::MidiMessage& m, int timestamp)
-    {
-        KobuEvent e (m);
-        const auto wasIgnored = e.isIgnored();
-        e.setTimestamp (timestamp);
-        e.ignoreEvent (wasIgnored);
-        e.setArtificial();
-        e.setChannel (channel);
-        return e;
-    };
-
-    const Holder* emitted[16] {};
-    int numEmitted = 0;
-
-    // Fetching a remembered event ends the block's events; the bound only guarantees an end
-    // whatever a loop and its events look like (no block holds more events than this).
-    for (int numFetched = 0; numFetched < 4 * KobuEventBuffer::bufferSize; ++numFetched)
-    {
-        auto* holder = seq->getNextEventWhileLocked (rangeStart, rangeEnd);
-
-        if (holder == nullptr || std::find (emitted, emitted + numEmitted, holder) != emitted + numEmitted)
-            break;
-
-        if (numEmitted < (int) std::size (emitted))
-            emitted[numEmitted++] = holder;
-
-        const auto& m = holder->message;
-        const auto timestamp = toTimestamp (m.getTimeStamp());
-
-        if (m.isNoteOn())
-        {
-            if (bypassed)
-                continue;
-
-            auto on = makeEvent (m, timestamp);
-
-            if (mc != nullptr)
-                mc->getEventIdHandler().registerArtificialNoteOn (on);
-
-            buffer.addEvent (on);
-
-            if (auto* offHolder = holder->noteOffObject)
-            {
-                auto off = makeEvent (offHolder->message, toTimestamp (offHolder->message.getTimeStamp()));
-                off.setEventId (on.getEventId());
-
-                if (off.getTimestamp() < numSamples)
-                    buffer.addEvent (off);
-                else if (ownerChain != nullptr)
-                    ownerChain->addEventToBuffer (off);
-            }
-        }
-        else if (m.isController())
-        {
-            auto e = makeEvent (m, timestamp);
-
-            if (e.getControllerNumber() == 64)
-            {
-                sustainPedalState[e.getChannel() & 15].store ((uint8_t) e.getControllerValue());
-                bool anyDown = false;
-
-                for (auto& state : sustainPedalState)
-                    anyDown = anyDown || state.load() != 0;
-
-                anySustainPedalDown.store (anyDown);
-            }
-
-            if (automationHandlerConsumesControllerEvents.load() && mc != nullptr
-                && mc->getMidiControllerAutomationHandler().handleControllerMessage (e))
-                continue;
-
-            buffer.addEvent (e);
-        }
-        else if (m.isPitchWheel())
-        {
-            buffer.addEvent (makeEvent (m, timestamp));
-        }
-    }
-
-    commandOffset.store (0);
-    // The next block starts where this block's range ended: the place is worked out from the
-    // range's own end, so that a range that just crossed the loop end is not followed by one
-    // that (by rounding) crosses it again and plays the events at the loop start twice.
-    const auto position = currentPosition.load();
-    currentPosition.store (std::floor (position) + (rangeStart + ticksThisBlock) / length);
-    ticksSinceStart.store (ticksSinceStart.load() + ticksThisBlock);
-
-    if (state == Record)
-        overdubUpdater.dirty.store (true);
-}
-
-//==============================================================================
-void MidiPlayer::processKobuEvent (KobuEvent& e)
-{
-    if (isBypassed())
-        return;
-
-    if (e.isAllNotesOff())
-    {
-        if (syncToMasterClock.load())
-            recordOnNextPlaybackStart.store (false);
-        else
-            stop (0);
-    }
-
-    // The player's own events carry the artificial flag and are never recorded.
-    if (playState.load() != Record || e.isArtificial() || e.isIgnored())
-        return;
-
-    recordEvent (e);
-}
-
-void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
-{
-    double lengthInQuarters;
-
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
-        auto* seq = getCurrentSequenceWhileLocked();
-
-        if (seq == nullptr)
-            return;
-
-        lengthInQuarters = seq->getLengthInQuarters();
-    }
-
-    const auto position = currentPosition.load();
-    const auto base = lengthInQuarters * (std::isnan (position) ? 0.0 : MidiPlayerHelpers::fractionalPart (position))
-                        * KobuMidiSequence::ticksPerQuarter;
-
-    auto r = e;
-    r.setChannel (currentTrackIndex.load() + 1);
-    r.setTimestamp (MidiPlayerHelpers::toTimestampValue (base + (double) e.getTimestamp() * KobuMidiSequence::ticksPerQuarter / getSamplesPerQuarter()));
-
-    const auto runRecordProcessors = [this, &r]
-    {
-        ReadWriteSpinLock::ScopedReadLock sl (recordProcessorLock);
-
-        for (auto& p : recordEventProcessors)
-            if (auto* processor = p.get())
-                processor->processRecordEvent (r);
-    };
-
-    runRecordProcessors();
-
-    if (r.isNoteOff())
-    {
-        // A note-off always ends its note, whatever the record processors said.
-        r.ignoreEvent (false);
-
-        ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
-
-        for (int i = 0; i < numPendingNotes; ++i)
-        {
-            if (pendingNotes[i].noteOn.getEventId() == r.getEventId())
-            {
-                pendingNotes[i].noteOff = r;
-                break;
-            }
-        }
-
-        return;
-    }
-
-    if (r.isIgnored())
-        return;
-
-    ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
-
-    if (r.isNoteOn())
-    {
-        for (int i = 0; i < numPendingNotes; ++i)
-            if (pendingNotes[i].noteOn == r && pendingNotes[i].noteOff.isEmpty())
-                return;
-
-        if (numPendingNotes < maxNumRecorded)
-            pendingNotes[numPendingNotes++] = { r, KobuEvent() };
-
-        return;
-    }
-
-    if (numOverdubEvents < maxNumRecorded)
-        overdubEvents[numOverdubEvents++] = r;
-}
-
-int MidiPlayer::getNumPendingNotes() const noexcept
-{
-    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
-    return numPendingNotes;
-}
-
-int MidiPlayer::getNumOverdubEvents() const noexcept
-{
-    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
-    return numOverdubEvents;
-}
-
-juce::Array<KobuEvent> MidiPlayer::getRecordedEvents() const
-{
-    juce::Array<KobuEvent> list;
-    list.ensureStorageAllocated (recordListSize * 3);
-
-    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
-
-    for (int i = 0; i < numOverdubEvents; ++i)
-        list.add (overdubEvents[i]);
-
-    for (int i = 0; i < numPendingNotes; ++i)
-    {
-        if (pendingNotes[i].noteOff.isEmpty())
-            continue;
-
-        list.add (pendingNotes[i].noteOn);
-        list.add (pendingNotes[i].noteOff);
-    }
-
-    return list;
-}
-
-void MidiPlayer::clearRecordedEvents() noexcept
-{
-    ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
-    numOverdubEvents = 0;
-    numPendingNotes = 0;
-}
-
-bool MidiPlayer::appendSequenceFromPool (const PoolHelpers::Reference& reference)
-{
-    auto* mc = getMainController();
-
-    if (mc == nullptr || ! reference.isValid())
-        return false;
-
-    PoolCollection* collection = nullptr;
-
-    if (auto* expansions = mc->getExpansionHandler())
-        if (auto* e = expansions->getExpansionForWildcardReference (reference.getReferenceString()))
-            collection = e->getPoolCollection();
-
-    if (collection == nullptr)
-        if (auto* project = mc->getSampleManager().getProjectHandler())
-            collection = project->getPoolCollection();
-
-    if (collection == nullptr)
-        return false;
-
-    auto entry = collection->getMidiFilePool().loadFromReference (reference, CacheWeak);
-    auto* holder = entry.getData();
-
-    if (holder == nullptr || holder->getData().getNumTracks() == 0)
-        return false;
-
-    const auto& file = holder->getData();
-
-    fileReferences.add (reference);
-
-    KobuMidiSequence::Ptr seq = new KobuMidiSequence();
-    seq->loadFromMidiFile (file);
-    addSequence (seq, true);
-    return true;
-}
-
-void MidiPlayer::mergeRecordedEvents()
-{
-    // Taken before the lists are read: a block that sets it again meanwhile gets its own merge.
-    overdubUpdater.dirty.store (false);
-    const auto lastTick = overdubUpdater.lastTick.exchange (-1.0);
-
-    auto seq = getCurrentSequence();
-
-    // What the recording side collected, copied out under the lock; the sequence is read and
-    // edited after it, so that the audio thread never waits for an edit.
-    std::vector<KobuEvent> newEvents;
-    newEvents.reserve ((size_t) (recordListSize * 3));
-
-    {
-        ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
-
-        if (seq == nullptr)
-        {
-            // Nothing to merge into: what was collected is dropped.
-            numPendingNotes = 0;
-            numOverdubEvents = 0;
-            return;
-        }
-
-        if (numPendingNotes == 0 && numOverdubEvents == 0)
-            return;
-
-        for (int i = 0; i < numOverdubEvents; ++i)
-            newEvents.push_back (overdubEvents[i]);
-
-        numOverdubEvents = 0;
-
-        if (lastTick != -1.0)
-        {
-            const auto lt = MidiPlayerHelpers::toTimestampValue (lastTick);
-
-            for (int i = 0; i < numPendingNotes; ++i)
-            {
-                auto& note = pendingNotes[i];
-
-                if (! note.noteOff.isEmpty())
-                    continue;
-
-                if (lastTick - (double) note.noteOn.getTimestamp() < 192.0)
-                {
-                    // Struck just before the loop wraps: it belongs to the start of the loop.
-                    note.noteOn.setTimestamp (0);
-                    continue;
-                }
-
-                KobuEvent off (KobuEvent::Type::NoteOff, (uint8_t) note.noteOn.getChannel(), (uint8_t) note.noteOn.getNoteNumber(), 0);
-                off.setEventId (note.noteOn.getEventId());
-                off.setTransposeAmount (note.noteOn.getTransposeAmount());
-                off.setTimestamp (lt);
-                note.noteOff = off;
-            }
-        }
-
-        for (int i = 0; i < numPendingNotes;)
-        {
-            auto& note = pendingNotes[i];
-
-            if (note.noteOff.isEmpty())
-            {
-                ++i;
-                continue;
-            }
-
-            newEvents.push_back (note.noteOn);
-            newEvents.push_back (note.noteOff);
-            note = pendingNotes[--numPendingNotes];
-        }
-    }
-
-    if (newEvents.empty())
-        return;
-
-    auto list = seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0);
-
-    for (const auto& e : newEvents)
-        list.add (e);
-
-    seq = nullptr;
-    applyEventListEdit (list, KobuMidiSequence::Ticks, -1);
-}
-
-void MidiPlayer::applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex)
-{
-    // Before the first preparation there is no rate; times in samples are then read at 44.1 kHz.
-    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
-    auto action = std::make_unique<EditAction> (*this, events, rate, getHostBpm(), sequenceIndex, format);
-
-    if (action->sequenceIndex == -1)
-        action->sequenceIndex = (int) getAttribute (CurrentSequence);
-
-    if (auto seq = getSequence (action->sequenceIndex))
-    {
-        action->oldEvents = seq->getEventList (format, action->sampleRate, action->bpm);
-        action->oldSignature = seq->signature;
-    }
-
-    // Each edit is a step of its own: an undo takes back this edit and nothing before it.
-    if (undoManager != nullptr)
-    {
-        undoManager->beginNewTransaction();
-        undoManager->perform (action.release());
-    }
-    else
-    {
-        action->perform();
-    }
-}
-
-void MidiPlayer::setUndoManager (juce::UndoManager* um)
-{
-    undoManager = um;
-
-    if (um != ownUndoManager.get())
-        ownUndoManager.reset();
 }
 
 //==============================================================================

@@ -7,7 +7,47 @@ namespace kobu
 {
 
 //==============================================================================
+MarkdownParser::ContentFooter::ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s)
+    : Element (p, line), content (s), layout (s, 0.0f)
+{
+}
+
 MarkdownParser::ContentFooter::~ContentFooter() = default;
+
+int MarkdownParser::ContentFooter::getLineHeight() const
+{
+    return (int) style().font.withHeight (style().fontSize).getHeight();
+}
+
+float MarkdownParser::ContentFooter::getHeightForWidth (float width)
+{
+    // A row of two lines for the page buttons, the separator and the metadata below it.
+    const auto L = (float) getLineHeight();
+    const auto textWidth = juce::jmax (0.0f, width - 20.0f);
+
+    layout = MarkdownLayout (content, textWidth, parent->stringWidthFunction, false);
+    layout.styleData = style();
+    layout.styleData.textColour = juce::Colour (0xff808080);
+    layout.addYOffset (style().fontSize);
+    return 8.0f * L;
+}
+
+void MarkdownParser::ContentFooter::draw (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto L = (float) getLineHeight();
+    auto cut = [&area] (float h) { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
+
+    cut (2.0f * L);
+    cut (10.0f);
+    g.setColour (style().textColour.withAlpha ((juce::uint8) 0x33));
+    g.fillRect (cut (2.0f));
+    cut (6.0f);
+
+    const auto text = area.reduced (juce::jmin (10.0f, area.getWidth() * 0.5f), juce::jmin (10.0f, area.getHeight() * 0.5f));
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (text.getSmallestIntegerContainer());
+    layout.draw (g, text.getTopLeft());
+}
 
 juce::Component* MarkdownParser::ContentFooter::createComponent (int maxWidth)
 {

@@ -1,11 +1,49 @@
 #pragma once
 
 #include "markdown/ui/MarkdownDataBase.h"
-#include "markdown/ui/MarkdownElements.h"
+#include "markdown/ui/MarkdownParser.h"
 #include "ui/laf/PathFactory.h"
 
 namespace kobu
 {
+
+/** The author and date line at the end of a documentation page. */
+class MarkdownParser::ContentFooter : public Element
+{
+public:
+    class Content;
+
+    ContentFooter (MarkdownParser* p, int line, const juce::AttributedString& s);
+    ~ContentFooter() override;
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+
+    /** 8 lines of the body font at the style's size, whatever the width (144 at size 18). */
+    float getHeightForWidth (float width) override;
+    float getTopMargin() override                           { return 30.0f; }
+
+    /** The button row (made on first use, on the message thread), as wide as given. */
+    juce::Component* createComponent (int maxWidth) override;
+
+    juce::String getTextToCopy() const override             { return content.getText(); }
+
+    /** A "content-footer" div with the edit link, the next page's link and the metadata. */
+    juce::String generateHtml() const override;
+
+    /** The address of the page's source in the repository's web editor. */
+    static juce::String getEditUrl (const MarkdownLink& link);
+
+    /** The repository's web-editor address that page paths are appended to. */
+    static constexpr const char* editBaseUrl = "https://github.com/quillmere/documentation/edit/master/";
+
+    juce::AttributedString content;
+    std::unique_ptr<Content> contentComponent;
+
+private:
+    int getLineHeight() const;
+
+    MarkdownLayout layout;
+};
 
 /** The button row of a documentation page's footer: "Edit on GitHub" on the left opens the
     page's source in the repository's web editor, "Next" on the right goes to the page after

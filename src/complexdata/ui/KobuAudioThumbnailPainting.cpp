@@ -1,0 +1,242 @@
+#include "complexdata/ui/KobuAudioThumbnail.h"
+
+#include <cmath>
+
+/*  The painting of a thumbnail, and the default look of its look-and-feel methods. */
+
+namespace kobu
+{
+
+//==============================================================================
+juce::Path KobuAudioThumbnail::createCurvePath (int channel, juce::Rectangle<int> lane, juce::RectangleList<int>* bars) const
+{
+    const juce::ScopedLock sl (lock);
+    juce::Path p;
+    const auto& curve = result.curve;
+    const int n = curve.getNumSamples();
+
+    if (n == 0 || curve.getNumChannels() == 0 || lane.getWidth() <= 0)
+        return p;
+
+    // The part of the thumbnail a viewport shows, else all of it.
+    float vx = 0.0f, vw = (float) getWidth();
+
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        if (auto* viewed = viewport->getViewedComponent())
+        {
+            const auto visible = getLocalArea (viewed, viewport->getViewArea()).getIntersection (getLocalBounds());
+            vx = (float) visible.getX();
+            vw = (float) visible.getWidth();
+        }
+
+    const double f0 = (double) vx / (double) lane.getWidth();
+    const double f1 = (double) (vx + vw) / (double) lane.getWidth();
+    const int start = juce::jlimit (0, n - 1, (int) std::nearbyint (f0 * n));
+    const int end = juce::jlimit (0, n - 1, (int) std::nearbyint (juce::jmax (f0, f1) * n));
+    const int count = end - start;
+
+    const auto* data = curve.getReadPointer (juce::jmin (channel, curve.getNumChannels() - 1));
+    const float gain = options.displayGain;
+    const auto u = [data, gain] (int i)
+    {
+        const float x = juce::jlimit (-1.0f, 1.0f, data[i] * gain);
+        return std::isnormal (x) ? x : 0.0f;
+    };
+
+    if (result.curveBars && bars != nullptr)
+    {
+        bars->clear();
+
+        if (count <= 0)
+            return p;
+
+        const float xs = vw / (float) count;
+        const int cy = lane.getY() + lane.getHeight() / 2;
+        const int barWidth = (int) std::nearbyint (1.5f * xs);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float h = std::abs (u (start + i)) * (float) lane.getHeight();
+
+            if (barWidth > 0 && (int) h > 0)
+                bars->add ({ (int) ((float) i * xs + vx), (int) ((float) cy - h * 0.5f), barWidth, (int) h });
+        }
+
+        return p;
+    }
+
+    // A single value has no width to draw.
+    if (count <= 0)
+        return p;
+
+    p.startNewSubPath ((float) start, -1.0f);
+    p.startNewSubPath ((float) end, 1.0f);
+    p.startNewSubPath ((float) start, -u (start));
+
+    for (int i = start + 1; i < end; ++i)
+        p.lineTo ((float) i, -u (i));
+
+    const auto bounds = p.getBounds();
+    const juce::Rectangle<float> target (vx, (float) lane.getY(), vw, (float) lane.getHeight());
+
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f && ! target.isEmpty())
+        p.applyTransform (juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit).getTransformToFit (bounds, target));
+
+    return p;
+}
+
+void KobuAudioThumbnail::drawSection (juce::Graphics& g, bool enabled)
+{
+    paintingEnabled = enabled;
+    auto& m = getMethods();
+    const auto area = getLocalBounds();
+    const bool curveMode = options.displayMode == ViewCurve;
+
+    for (int ch = 0; ch < result.numChannels; ++ch)
+    {
+        const auto lane = getLaneBounds (area, result.numChannels, ch);
+        m.drawThumbnailBackground (g, *this, lane);
+
+        if (curveMode)
+        {
+            juce::RectangleList<int> bars;
+            const auto p = createCurvePath (ch, lane, &bars);
+
+            if (! p.isEmpty())
+                m.drawThumbnailPath (g, *this, lane.toFloat(), p);
+            else if (! bars.isEmpty())
+                m.drawThumbnailRectList (g, *this, lane.toFloat(), bars);
+        }
+        else
+        {
+            m.drawThumbnailPath (g, *this, lane.toFloat(), result.waveforms[ch]);
+        }
+    }
+
+    paintingEnabled = true;
+}
+
+void KobuAudioThumbnail::paint (juce::Graphics& g)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (isClear || result.numChannels == 0)
+        return;
+
+    auto& m = getMethods();
+    const auto area = getLocalBounds();
+
+    if (result.spectrum.isValid() && spectrumAlpha > 0.0f)
+    {
+        g.setOpacity (spectrumAlpha);
+        m.drawSpectrumImage (g, *this, result.spectrum, area);
+        g.setOpacity (1.0f);
+    }
+
+    if (leftBound > 0 || rightBound > 0)
+    {
+        const int w = getWidth(), h = getHeight();
+        const int l = juce::jlimit (0, w, leftBound);
+        const int r = juce::jlimit (0, w - l, rightBound);
+
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.excludeClipRegion ({ 0, 0, l, h });
+            g.excludeClipRegion ({ w - r, 0, r, h });
+            drawSection (g, true);
+        }
+
+        juce::Graphics::ScopedSaveState save (g);
+        g.excludeClipRegion ({ l, 0, w - l - r, h });
+        drawSection (g, false);
+        return;
+    }
+
+    drawSection (g, true);
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRectList (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>,
+                                                                     const juce::RectangleList<int>& bars)
+{
+    auto c = th.findColour (outlineColour).withMultipliedAlpha (th.waveformAlpha * th.waveformAlpha);
+    g.setColour (th.isPaintingEnabledSection() ? c : c.withMultipliedAlpha (0.3f));
+    g.fillRectList (bars);
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+{
+    // Outside a highlighted range everything is drawn at 0.3 of its alpha.
+    const auto c = th.findColour (bgColour);
+    g.setColour (th.isPaintingEnabledSection() ? c : c.withMultipliedAlpha (0.3f));
+    g.fillRect (lane);
+
+    // Guide lines at a quarter and three quarters of the lane, faint in the fill colour.
+    if (th.getRenderOptions().drawHorizontalLines && th.getWidth() > 0)
+    {
+        g.setColour (th.findColour (fillColour).withAlpha (th.waveformAlpha * th.waveformAlpha * 0.15f));
+        g.fillRect (0, lane.getY() + lane.getHeight() / 4, th.getWidth(), 1);
+        g.fillRect (0, lane.getY() + (3 * lane.getHeight()) / 4, th.getWidth(), 1);
+    }
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail&, juce::Rectangle<float> area,
+                                                                  int, juce::Colour rangeColour, bool rangeEnabled)
+{
+    // A faint fill with its two edges as lines, brighter when the range is active.
+    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.08f : 0.04f));
+    g.fillRect (area);
+    g.setColour (rangeColour.withMultipliedAlpha (rangeEnabled ? 0.4f : 0.2f));
+    g.fillRect (area.withWidth (juce::jmin (1.0f, area.getWidth())));
+    g.fillRect (area.withLeft (juce::jmax (area.getX(), area.getRight() - 1.0f)));
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    const auto h = (float) th.getHeight();
+    g.setColour (juce::Colour (0xffd3d3d3).withAlpha ((juce::uint8) 0x0d));
+    g.fillRect ((float) xPosition, 0.0f, xPosition == 0 ? 5.0f : 10.0f, h);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+    g.drawLine ((float) xPosition, 0.0f, (float) xPosition, h, 0.5f);
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail&, const juce::String& text,
+                                                                 juce::Rectangle<int> area, juce::Colour textColour)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.fillRoundedRectangle (area.toFloat(), 2.0f);
+    g.setColour (textColour);
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.drawText (text, area, juce::Justification::centred, true);
+}
+
+KobuAudioThumbnail::RenderOptions KobuAudioThumbnail::LookAndFeelMethods::getThumbnailRenderOptions (KobuAudioThumbnail&, const RenderOptions& current)
+{
+    return current;
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float>, const juce::Path& p)
+{
+    const float k = th.isPaintingEnabledSection() ? th.waveformAlpha : th.waveformAlpha * 0.3f;
+    g.setColour (th.findColour (fillColour).withMultipliedAlpha (k));
+    g.fillPath (p);
+    g.setColour (th.findColour (outlineColour).withMultipliedAlpha (k));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void KobuAudioThumbnail::LookAndFeelMethods::drawSpectrumImage (juce::Graphics& g, KobuAudioThumbnail&, const juce::Image& image, juce::Rectangle<int> area)
+{
+    if (! image.isValid() || g.getClipBounds().isEmpty())
+        return;
+
+    // Frames (rows) run from left to right, bins (columns) from the bottom up.
+    const int iw = image.getWidth();
+    const int ih = image.getHeight();
+    const auto t = juce::AffineTransform::translation ((float) -(iw / 2), (float) -(ih / 2))
+                       .rotated (-juce::MathConstants<float>::halfPi)
+                       .scaled ((float) area.getWidth() / (float) ih, (float) area.getHeight() / (float) iw)
+                       .translated ((float) (area.getX() + area.getWidth() / 2), (float) (area.getY() + area.getHeight() / 2));
+
+    g.drawImageTransformed (image, t);
+}
+
+} // namespace kobu

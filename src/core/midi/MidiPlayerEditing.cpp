@@ -1,0 +1,283 @@
+#include "core/midi/MidiPlayer.h"
+
+#include "core/midi/MidiPlayerHelpers.h"
+
+#include <cmath>
+#include <vector>
+
+/*  What changes the events of the player's sequences: recording, the merge of what was recorded,
+    and the undoable edits of an event list.
+*/
+
+namespace kobu
+{
+
+//==============================================================================
+MidiPlayer::EditAction::EditAction (MidiPlayer& p, const juce::Array<KobuEvent>& events, double rate, double tempo,
+                                    int index, KobuMidiSequence::TimestampFormat format)
+    : player (&p), newEvents (events), sampleRate (rate), bpm (tempo), sequenceIndex (index), timestampFormat (format)
+{
+}
+
+bool MidiPlayer::EditAction::apply (const juce::Array<KobuEvent>& events)
+{
+    auto* p = static_cast<MidiPlayer*> (player.get());
+
+    if (p == nullptr)
+        return false;
+
+    auto seq = p->getSequence (sequenceIndex);
+
+    if (seq == nullptr)
+        return false;
+
+    auto copy = events;
+    seq->loadFromEventList (copy, timestampFormat, bpm, sampleRate);
+    seq->setSignatureWithFixedLength (oldSignature);
+
+    if (sequenceIndex == p->currentSequenceIndex.load() + 1)
+    {
+        p->updatePositionInCurrentSequence();
+        p->sendSequenceUpdateMessage();
+    }
+
+    return true;
+}
+
+//==============================================================================
+void MidiPlayer::recordEvent (const KobuEvent& e) noexcept
+{
+    double lengthInQuarters;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+        auto* seq = getCurrentSequenceWhileLocked();
+
+        if (seq == nullptr)
+            return;
+
+        lengthInQuarters = seq->getLengthInQuarters();
+    }
+
+    const auto position = currentPosition.load();
+    const auto base = lengthInQuarters * (std::isnan (position) ? 0.0 : MidiPlayerHelpers::fractionalPart (position))
+                        * KobuMidiSequence::ticksPerQuarter;
+
+    auto r = e;
+    r.setChannel (currentTrackIndex.load() + 1);
+    r.setTimestamp (MidiPlayerHelpers::toTimestampValue (base + (double) e.getTimestamp() * KobuMidiSequence::ticksPerQuarter / getSamplesPerQuarter()));
+
+    const auto runRecordProcessors = [this, &r]
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (recordProcessorLock);
+
+        for (auto& p : recordEventProcessors)
+            if (auto* processor = p.get())
+                processor->processRecordEvent (r);
+    };
+
+    runRecordProcessors();
+
+    if (r.isNoteOff())
+    {
+        // A note-off always ends its note, whatever the record processors said.
+        r.ignoreEvent (false);
+
+        ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
+
+        for (int i = 0; i < numPendingNotes; ++i)
+        {
+            if (pendingNotes[i].noteOn.getEventId() == r.getEventId())
+            {
+                pendingNotes[i].noteOff = r;
+                break;
+            }
+        }
+
+        return;
+    }
+
+    if (r.isIgnored())
+        return;
+
+    ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
+
+    if (r.isNoteOn())
+    {
+        for (int i = 0; i < numPendingNotes; ++i)
+            if (pendingNotes[i].noteOn == r && pendingNotes[i].noteOff.isEmpty())
+                return;
+
+        if (numPendingNotes < maxNumRecorded)
+            pendingNotes[numPendingNotes++] = { r, KobuEvent() };
+
+        return;
+    }
+
+    if (numOverdubEvents < maxNumRecorded)
+        overdubEvents[numOverdubEvents++] = r;
+}
+
+int MidiPlayer::getNumPendingNotes() const noexcept
+{
+    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
+    return numPendingNotes;
+}
+
+int MidiPlayer::getNumOverdubEvents() const noexcept
+{
+    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
+    return numOverdubEvents;
+}
+
+juce::Array<KobuEvent> MidiPlayer::getRecordedEvents() const
+{
+    juce::Array<KobuEvent> list;
+    list.ensureStorageAllocated (recordListSize * 3);
+
+    ReadWriteSpinLock::ScopedReadLock sl (overdubLock);
+
+    for (int i = 0; i < numOverdubEvents; ++i)
+        list.add (overdubEvents[i]);
+
+    for (int i = 0; i < numPendingNotes; ++i)
+    {
+        if (pendingNotes[i].noteOff.isEmpty())
+            continue;
+
+        list.add (pendingNotes[i].noteOn);
+        list.add (pendingNotes[i].noteOff);
+    }
+
+    return list;
+}
+
+void MidiPlayer::clearRecordedEvents() noexcept
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
+    numOverdubEvents = 0;
+    numPendingNotes = 0;
+}
+
+void MidiPlayer::mergeRecordedEvents()
+{
+    // Taken before the lists are read: a block that sets it again meanwhile gets its own merge.
+    overdubUpdater.dirty.store (false);
+    const auto lastTick = overdubUpdater.lastTick.exchange (-1.0);
+
+    auto seq = getCurrentSequence();
+
+    // What the recording side collected, copied out under the lock; the sequence is read and
+    // edited after it, so that the audio thread never waits for an edit.
+    std::vector<KobuEvent> newEvents;
+    newEvents.reserve ((size_t) (recordListSize * 3));
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (overdubLock);
+
+        if (seq == nullptr)
+        {
+            // Nothing to merge into: what was collected is dropped.
+            numPendingNotes = 0;
+            numOverdubEvents = 0;
+            return;
+        }
+
+        if (numPendingNotes == 0 && numOverdubEvents == 0)
+            return;
+
+        for (int i = 0; i < numOverdubEvents; ++i)
+            newEvents.push_back (overdubEvents[i]);
+
+        numOverdubEvents = 0;
+
+        if (lastTick != -1.0)
+        {
+            const auto lt = MidiPlayerHelpers::toTimestampValue (lastTick);
+
+            for (int i = 0; i < numPendingNotes; ++i)
+            {
+                auto& note = pendingNotes[i];
+
+                if (! note.noteOff.isEmpty())
+                    continue;
+
+                if (lastTick - (double) note.noteOn.getTimestamp() < 192.0)
+                {
+                    // Struck just before the loop wraps: it belongs to the start of the loop.
+                    note.noteOn.setTimestamp (0);
+                    continue;
+                }
+
+                KobuEvent off (KobuEvent::Type::NoteOff, (uint8_t) note.noteOn.getChannel(), (uint8_t) note.noteOn.getNoteNumber(), 0);
+                off.setEventId (note.noteOn.getEventId());
+                off.setTransposeAmount (note.noteOn.getTransposeAmount());
+                off.setTimestamp (lt);
+                note.noteOff = off;
+            }
+        }
+
+        for (int i = 0; i < numPendingNotes;)
+        {
+            auto& note = pendingNotes[i];
+
+            if (note.noteOff.isEmpty())
+            {
+                ++i;
+                continue;
+            }
+
+            newEvents.push_back (note.noteOn);
+            newEvents.push_back (note.noteOff);
+            note = pendingNotes[--numPendingNotes];
+        }
+    }
+
+    if (newEvents.empty())
+        return;
+
+    auto list = seq->getEventList (KobuMidiSequence::Ticks, 44100.0, 120.0);
+
+    for (const auto& e : newEvents)
+        list.add (e);
+
+    seq = nullptr;
+    applyEventListEdit (list, KobuMidiSequence::Ticks, -1);
+}
+
+void MidiPlayer::applyEventListEdit (const juce::Array<KobuEvent>& events, KobuMidiSequence::TimestampFormat format, int sequenceIndex)
+{
+    // Before the first preparation there is no rate; times in samples are then read at 44.1 kHz.
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    auto action = std::make_unique<EditAction> (*this, events, rate, getHostBpm(), sequenceIndex, format);
+
+    if (action->sequenceIndex == -1)
+        action->sequenceIndex = (int) getAttribute (CurrentSequence);
+
+    if (auto seq = getSequence (action->sequenceIndex))
+    {
+        action->oldEvents = seq->getEventList (format, action->sampleRate, action->bpm);
+        action->oldSignature = seq->signature;
+    }
+
+    // Each edit is a step of its own: an undo takes back this edit and nothing before it.
+    if (undoManager != nullptr)
+    {
+        undoManager->beginNewTransaction();
+        undoManager->perform (action.release());
+    }
+    else
+    {
+        action->perform();
+    }
+}
+
+void MidiPlayer::setUndoManager (juce::UndoManager* um)
+{
+    undoManager = um;
+
+    if (um != ownUndoManager.get())
+        ownUndoManager.reset();
+}
+
+} // namespace kobu

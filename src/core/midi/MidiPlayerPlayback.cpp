@@ -1,0 +1,387 @@
+#include "core/midi/MidiPlayer.h"
+
+#include "core/midi/MidiPlayerHelpers.h"
+#include "core/midi/MidiProcessorChain.h"
+#include "core/presets/MidiControllerAutomationHandler.h"
+#include "frontend/controller/MainController.h"
+
+#include <algorithm>
+#include <cmath>
+
+/*  The player's transport (play, record, stop, the host's clock) and the processing of a buffer. */
+
+namespace kobu
+{
+
+//==============================================================================
+void MidiPlayer::sendOtherChange() noexcept
+{
+    getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) CustomContentChanged, dispatch::dispatchAsync);
+}
+
+void MidiPlayer::sendPlaybackChange (int timestamp, PlayState newState) noexcept
+{
+    ReadWriteSpinLock::ScopedReadLock sl (playbackListenerLock);
+
+    for (auto& l : playbackListeners)
+        if (auto* listener = l.get())
+            listener->playbackChanged (timestamp, newState);
+}
+
+bool MidiPlayer::play (int timestamp)
+{
+    sendOtherChange();
+
+    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+    auto* seq = getCurrentSequenceWhileLocked();
+
+    if (seq == nullptr)
+        return false;
+
+    if (playState.load() == Record)
+    {
+        playState.store (Play);
+        sendPlaybackChange (timestamp, Play);
+        return true;
+    }
+
+    currentPosition.store (0.0);
+    seq->resetPlayback();
+    playState.store (Play);
+    commandOffset.store (timestamp);
+    sendPlaybackChange (timestamp, Play);
+    ticksSinceStart.store (0.0);
+    return true;
+}
+
+void MidiPlayer::record (int timestamp)
+{
+    sendOtherChange();
+    overdubUpdater.active.store (true);
+
+    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+    auto* seq = getCurrentSequenceWhileLocked();
+
+    if (playState.load() == Stop)
+    {
+        currentPosition.store (0.0);
+        ticksSinceStart.store (0.0);
+
+        if (seq != nullptr)
+            seq->resetPlayback();
+    }
+
+    playState.store (Record);
+    sendPlaybackChange (timestamp, Record);
+    commandOffset.store (timestamp);
+    updatePositionWhileListLocked (seq);
+}
+
+bool MidiPlayer::stop (int timestamp)
+{
+    ReadWriteSpinLock::ScopedReadLock sl (sequenceListLock);
+    return stopWhileListLocked (getCurrentSequenceWhileLocked(), timestamp);
+}
+
+bool MidiPlayer::stopWhileListLocked (KobuMidiSequence* seq, int timestamp) noexcept
+{
+    sendOtherChange();
+    overdubUpdater.active.store (false);
+
+    if (seq == nullptr)
+        return false;
+
+    if (anySustainPedalDown.exchange (false))
+    {
+        // The releases go out at the start of the next block, from the audio thread, which
+        // alone touches the block's buffers.
+        juce::uint32 mask = 0;
+
+        for (int index = 0; index < 16; ++index)
+            if (sustainPedalState[index].exchange (0) != 0)
+                mask |= 1u << index;
+
+        pedalReleaseMask.fetch_or (mask);
+    }
+
+    seq->resetPlayback();
+    playState.store (Stop);
+    commandOffset.store (timestamp);
+    currentPosition.store (-1.0);
+    sendPlaybackChange (timestamp, Stop);
+    return true;
+}
+
+//==============================================================================
+void MidiPlayer::onTransportChange (bool isPlaying, double)
+{
+    if (syncToMasterClock.load() && ! isPlaying)
+        stop (0);
+}
+
+void MidiPlayer::onResync (double ppqPosition)
+{
+    auto* mc = getMainController();
+    const auto ratio = mc != nullptr ? mc->getGlobalPlaybackRatio() : 1.0;
+    ticksSinceStart.store (playbackSpeed.load() * ratio * ppqPosition * KobuMidiSequence::ticksPerQuarter);
+    updatePositionInCurrentSequence();
+}
+
+void MidiPlayer::onGridChange (int gridIndex, int timestamp, bool firstGridEventInPlayback)
+{
+    if (! syncToMasterClock.load() || ! firstGridEventInPlayback)
+        return;
+
+    if (playState.load() == Stop)
+    {
+        if (recordOnNextPlaybackStart.load())
+            record ((int) (uint16_t) timestamp);
+        else
+            play ((int) (uint16_t) timestamp);
+    }
+
+    if (gridIndex != 0)
+    {
+        auto* mc = getMainController();
+        const auto gridFactor = mc != nullptr ? (double) TempoSyncer::getTempoFactor (mc->getMasterClock().gridIndex) : 1.0;
+        ticksSinceStart.store (gridFactor * gridIndex * KobuMidiSequence::ticksPerQuarter * playbackSpeed.load());
+        updatePositionInCurrentSequence();
+    }
+}
+
+//==============================================================================
+void MidiPlayer::processWholeBuffer (KobuEventBuffer& buffer, int numSamples)
+{
+    using Holder = juce::MidiMessageSequence::MidiEventHolder;
+
+    if (const auto mask = pedalReleaseMask.exchange (0))
+    {
+        for (int index = 0; index < 16; ++index)
+        {
+            if ((mask & (1u << index)) != 0)
+            {
+                KobuEvent release (KobuEvent::Type::Controller, (uint8_t) (index == 0 ? 16 : index), 64, 0);
+                release.setArtificial();
+                buffer.addEvent (release);
+            }
+        }
+    }
+
+    if (std::isnan (currentPosition.load()))
+    {
+        currentPosition.store (-1.0);
+        return;
+    }
+
+    if (currentSequenceIndex.load() < 0 || currentPosition.load() == -1.0)
+        return;
+
+    // Held for the whole block: a sequence that leaves the list meanwhile is released by the
+    // writer once the block is done, never here.
+    ReadWriteSpinLock::ScopedReadLock listLock (sequenceListLock);
+    auto* seq = getCurrentSequenceWhileLocked();
+
+    if (seq == nullptr)
+        return;
+
+    const auto loopStart = seq->signature.normalisedLoopStart;
+    const auto loopEnd = seq->signature.normalisedLoopEnd;
+    const auto state = playState.load();
+
+    if (currentPosition.load() > loopEnd)
+    {
+        if (state == Record)
+        {
+            // The notes held across the loop end end at the tick before it.
+            bool anyPending;
+
+            {
+                ReadWriteSpinLock::ScopedReadLock ol (overdubLock);
+                anyPending = numPendingNotes > 0;
+            }
+
+            if (anyPending)
+            {
+                overdubUpdater.lastTick.store (seq->getLengthInQuarters() * loopEnd * KobuMidiSequence::ticksPerQuarter - 1.0);
+                overdubUpdater.dirty.store (true);
+            }
+        }
+        else if (! loopEnabled.load())
+        {
+            if (syncToMasterClock.load())
+            {
+                recordOnNextPlaybackStart.store (false);
+            }
+            else
+            {
+                stopWhileListLocked (seq, 0);
+            }
+
+            return;
+        }
+    }
+
+    if (state == Stop)
+    {
+        seq->resetPlayback();
+        commandOffset.store (0);
+        currentPosition.store (-1.0);
+        return;
+    }
+
+    seq->setCurrentTrackIndex (currentTrackIndex.load());
+
+    if (currentPosition.load() < loopStart || currentPosition.load() > loopEnd)
+        updatePositionWhileListLocked (seq);
+
+    const auto ratio = getSpeedRatio();
+    const auto samplesPerQuarter = getSamplesPerQuarter();
+    const auto offset = commandOffset.load();
+    const auto bypassed = isBypassed();
+    const auto channel = currentTrackIndex.load() + 1;
+    auto* mc = getMainController();
+
+    ReadWriteSpinLock::ScopedReadLock sequenceLock (seq->getLock());
+
+    const auto length = seq->getLengthInTicksWhileLocked();
+
+    // Without a length there is nothing to play (a restored signature may give one that is
+    // negative or not finite: that plays nothing either).
+    if (! (length > 0.0) || ! std::isfinite (length))
+        return;
+
+    const auto ticksThisBlock = ratio * ticksPerSample.load() * (double) (numSamples - offset);
+    const auto rangeStart = MidiPlayerHelpers::fractionalPart (currentPosition.load()) * length;
+    auto rangeEnd = rangeStart + ticksThisBlock;
+
+    if (! loopEnabled.load())
+        rangeEnd = juce::jmin (rangeEnd, length);
+
+    rangeEnd = juce::jmax (rangeEnd, rangeStart);
+
+    const auto wrapLength = (seq->signature.normalisedLoopEnd - seq->signature.normalisedLoopStart) * length;
+
+    const auto toTimestamp = [&] (double eventTick)
+    {
+        auto delta = eventTick - rangeStart;
+
+        if (delta < 0.0)
+            delta += wrapLength;
+
+        return juce::jmin (MidiPlayerHelpers::toTimestampValue (samplesPerQuarter * (delta / ratio) / KobuMidiSequence::ticksPerQuarter) + offset,
+                           KobuEvent::maxTimestampValue);
+    };
+
+    const auto makeEvent = [&] (const juce::MidiMessage& m, int timestamp)
+    {
+        KobuEvent e (m);
+        const auto wasIgnored = e.isIgnored();
+        e.setTimestamp (timestamp);
+        e.ignoreEvent (wasIgnored);
+        e.setArtificial();
+        e.setChannel (channel);
+        return e;
+    };
+
+    const Holder* emitted[16] {};
+    int numEmitted = 0;
+
+    // Fetching a remembered event ends the block's events; the bound only guarantees an end
+    // whatever a loop and its events look like (no block holds more events than this).
+    for (int numFetched = 0; numFetched < 4 * KobuEventBuffer::bufferSize; ++numFetched)
+    {
+        auto* holder = seq->getNextEventWhileLocked (rangeStart, rangeEnd);
+
+        if (holder == nullptr || std::find (emitted, emitted + numEmitted, holder) != emitted + numEmitted)
+            break;
+
+        if (numEmitted < (int) std::size (emitted))
+            emitted[numEmitted++] = holder;
+
+        const auto& m = holder->message;
+        const auto timestamp = toTimestamp (m.getTimeStamp());
+
+        if (m.isNoteOn())
+        {
+            if (bypassed)
+                continue;
+
+            auto on = makeEvent (m, timestamp);
+
+            if (mc != nullptr)
+                mc->getEventIdHandler().registerArtificialNoteOn (on);
+
+            buffer.addEvent (on);
+
+            if (auto* offHolder = holder->noteOffObject)
+            {
+                auto off = makeEvent (offHolder->message, toTimestamp (offHolder->message.getTimeStamp()));
+                off.setEventId (on.getEventId());
+
+                if (off.getTimestamp() < numSamples)
+                    buffer.addEvent (off);
+                else if (ownerChain != nullptr)
+                    ownerChain->addEventToBuffer (off);
+            }
+        }
+        else if (m.isController())
+        {
+            auto e = makeEvent (m, timestamp);
+
+            if (e.getControllerNumber() == 64)
+            {
+                sustainPedalState[e.getChannel() & 15].store ((uint8_t) e.getControllerValue());
+                bool anyDown = false;
+
+                for (auto& state : sustainPedalState)
+                    anyDown = anyDown || state.load() != 0;
+
+                anySustainPedalDown.store (anyDown);
+            }
+
+            if (automationHandlerConsumesControllerEvents.load() && mc != nullptr
+                && mc->getMidiControllerAutomationHandler().handleControllerMessage (e))
+                continue;
+
+            buffer.addEvent (e);
+        }
+        else if (m.isPitchWheel())
+        {
+            buffer.addEvent (makeEvent (m, timestamp));
+        }
+    }
+
+    commandOffset.store (0);
+    // The next block starts where this block's range ended: the place is worked out from the
+    // range's own end, so that a range that just crossed the loop end is not followed by one
+    // that (by rounding) crosses it again and plays the events at the loop start twice.
+    const auto position = currentPosition.load();
+    currentPosition.store (std::floor (position) + (rangeStart + ticksThisBlock) / length);
+    ticksSinceStart.store (ticksSinceStart.load() + ticksThisBlock);
+
+    if (state == Record)
+        overdubUpdater.dirty.store (true);
+}
+
+//==============================================================================
+void MidiPlayer::processKobuEvent (KobuEvent& e)
+{
+    if (isBypassed())
+        return;
+
+    if (e.isAllNotesOff())
+    {
+        if (syncToMasterClock.load())
+            recordOnNextPlaybackStart.store (false);
+        else
+            stop (0);
+    }
+
+    // The player's own events carry the artificial flag and are never recorded.
+    if (playState.load() != Record || e.isArtificial() || e.isIgnored())
+        return;
+
+    recordEvent (e);
+}
+
+} // namespace kobu

@@ -1,0 +1,151 @@
+#include "markdown/ui/MarkdownImageElement.h"
+
+namespace kobu
+{
+
+//==============================================================================
+MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const juce::String& name, const MarkdownLink& url)
+    : Element (p, line), imageName (name), imageURL (url)
+{
+    hyperLinks.clearQuick();
+}
+
+float MarkdownParser::ImageElement::getHeightForWidth (float width)
+{
+    isGif = imageURL.toString (MarkdownLink::LastPathSegment).endsWith ("gif");
+
+    // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()).
+    // The providers narrow the width by the link's size text themselves.
+    if (! (img.isValid() && width == requestedWidth && lastWidth == width))
+    {
+        requestedWidth = width;
+        img = parent->resolveImage (imageURL, width);
+    }
+
+    if (! img.isValid())
+        return 0.0f;
+
+    return (float) img.getHeight() + (isGif ? 50.0f : 0.0f);
+}
+
+juce::Component* MarkdownParser::ImageElement::createComponent (int)
+{
+    if (! isGif && gifPlayer == nullptr)
+        return nullptr;
+
+    if (gifPlayer == nullptr)
+        gifPlayer = std::make_unique<GifPlayer> (*this);
+
+    const auto w = img.isValid() && img.getWidth() >= 51 ? img.getWidth() : 50;
+    const auto h = img.isValid() && img.getHeight() > 0 ? img.getHeight() + 50 : 50;
+    gifPlayer->setSize (w, h);
+    return gifPlayer.get();
+}
+
+MarkdownParser::ImageElement::GifPlayer::GifPlayer (ImageElement& owner) : element (owner) {}
+
+void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
+{
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        if (auto* viewport = dynamic_cast<ViewportWithScrollCallback*> (p))
+        {
+            viewport->addScrollListener (this);
+            break;
+        }
+    }
+
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    setPlaying (! playing);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::setPlaying (bool shouldPlay)
+{
+    if (shouldPlay && ! framesRead)
+    {
+        framesRead = true;
+        frames = element.parent->resolveGifFrames (element.imageURL);
+    }
+
+    playing = shouldPlay && frames.size() > 1;
+    currentFrame = 0;
+
+    if (playing)
+        startTimer (frames.getReference (0).durationMs);
+    else
+        stopTimer();
+
+    repaint();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::timerCallback()
+{
+    currentFrame = (currentFrame + 1) % frames.size();
+    startTimer (frames.getReference (currentFrame).durationMs);
+    repaint();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
+{
+    if (playing)
+    {
+        // The frame in place of the still image, at its size.
+        const auto& still = element.getImage();
+        const auto area = still.isValid() ? still.getBounds() : getLocalBounds().withTrimmedBottom (50);
+        g.setOpacity (1.0f);
+        g.drawImage (frames.getReference (currentFrame).image, area.toFloat());
+        return;
+    }
+
+    const auto w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0x80808080));
+
+    const juce::Rectangle<float> circle ((float) ((w - 100) / 2), (float) ((h - 100) / 2), 100.0f, 100.0f);
+    g.setColour (juce::Colour (0x80000000));
+    g.fillEllipse (circle);
+
+    juce::Path play;
+    play.addTriangle (0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
+    const auto area = circle.reduced (25.0f).translated (5.0f, 0.0f);
+    g.setColour (juce::Colour (0x80ffffff));
+    g.fillPath (play, play.getTransformToScaleToFit (area, true));
+}
+
+void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (! img.isValid())
+        return;
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (img, (int) area.getX(), (int) area.getY());
+}
+
+juce::String MarkdownParser::ImageElement::generateHtml() const
+{
+    auto maxWidth = 2000.0;
+
+    if (const auto extra = imageURL.getExtraString(); extra.isNotEmpty())
+    {
+        const auto v = parseImageSize (extra);
+        maxWidth = juce::jmin (v > 0.0 ? v : v * -2000.0, 2000.0);
+    }
+
+    juce::String attributes;
+
+    if (maxWidth != 2000.0)
+    {
+        attributes << "style=\"max-width:";
+
+        if (maxWidth <= 1.0)
+            attributes << juce::roundToInt (maxWidth * 100.0) << "%;";
+        else
+            attributes << juce::roundToInt (maxWidth) << "px;";
+
+        attributes << "\" ";
+    }
+
+    attributes << "src=\"{LINK0}\" alt=\"" << imageName << "\"";
+    return getHtmlTag ({}, "img", attributes);
+}
+
+} // namespace kobu

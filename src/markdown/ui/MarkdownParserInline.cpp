@@ -1,0 +1,232 @@
+#include "markdown/ui/MarkdownParser.h"
+
+#include <string>
+
+/*  The inline rules of the parser: bold, italic, code spans, links and forced line breaks. */
+
+namespace kobu
+{
+
+//==============================================================================
+void MarkdownParser::appendText (const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    if (currentText.getNumAttributes() >= maxRunsPerBlock)
+        currentText.append (text);
+    else
+        currentText.append (text, currentFont, currentColour);
+}
+
+void MarkdownParser::parseLine()      { parseInline (false); }
+void MarkdownParser::parseCellText()  { parseInline (true); }
+
+void MarkdownParser::parseInline (bool stopBeforeLineEnd)
+{
+    // Characters are collected and appended as one run at each change of style: a
+    // juce::AttributedString merges its runs on every append, which costs as much as it has
+    // runs. Beyond maxRunsPerBlock runs the styles still switch but the text continues the
+    // last run, so that a hostile page of a million emphasis marks stays quick.
+    std::wstring pending;
+
+    auto flush = [&] (bool force)
+    {
+        if (pending.empty() || (! force && currentText.getNumAttributes() >= maxRunsPerBlock))
+            return;
+
+        appendText (juce::String (pending.c_str(), pending.size()));
+        pending.clear();
+    };
+
+    for (;;)
+    {
+        const auto c = iterator.peek();
+
+        if (c == 0)
+            break;
+
+        if (c == '\n' || c == '\r')
+        {
+            if (! stopBeforeLineEnd)
+                iterator.next();
+
+            break;
+        }
+
+        iterator.next();
+
+        if (c == '|')
+        {
+            if (! isCode)
+                break;
+
+            pending.push_back (L'|');
+            continue;
+        }
+
+        if (c == ' ')
+        {
+            pending.push_back (iterator.advanceIfNext (' ') ? L'\n' : L' ');
+            continue;
+        }
+
+        if (c == '*' && ! isCode)
+        {
+            flush (false);
+
+            if (iterator.advanceIfNext ('*'))
+                toggleBold();
+            else
+                toggleItalic();
+
+            continue;
+        }
+
+        if (c == '`')
+        {
+            flush (false);
+            toggleCode();
+            continue;
+        }
+
+        if (c == '[' && ! isCode)
+        {
+            flush (true);
+            parseLink();
+            continue;
+        }
+
+        pending.push_back ((wchar_t) c);
+    }
+
+    flush (true);
+}
+
+void MarkdownParser::toggleBold()
+{
+    const auto h = currentFont.getHeight();
+    isBold = ! isBold;
+
+    if (isBold)
+        currentFont = (styleData.useSpecialBoldFont ? styleData.boldFont : getBoldFont (bodyFont())).withHeight (h);
+    else
+        currentFont = styleData.font.withHeight (h);
+}
+
+void MarkdownParser::toggleItalic()
+{
+    const auto h = currentFont.getHeight();
+    const auto name = currentFont.getTypefaceName();
+    isItalic = ! isItalic;
+
+    if (isItalic)
+    {
+        const auto styleName = currentFont.getTypefaceStyle();
+
+        if (styleName.contains ("Italic") || styleName.contains ("Oblique"))
+            return;
+
+        if (name.startsWith ("Oxygen"))
+            currentFont = juce::Font ("Lato", "Bold", h);
+        else if (name.startsWith ("Source"))
+            currentFont = getCodeFont (h);
+        else
+            currentFont = currentFont.italicised();
+    }
+    else
+    {
+        if (name.startsWith ("Oxygen"))
+            currentFont = juce::Font ("Lato", "Regular", h);
+        else if (name.startsWith ("Source"))
+            currentFont = getCodeFont (h);
+        else if (currentFont.isBold() || currentFont.isItalic())
+            currentFont = currentFont.withStyle (juce::Font::plain);
+    }
+}
+
+void MarkdownParser::toggleCode()
+{
+    const auto h = currentFont.getHeight();
+    const bool bold = currentFont.isBold(), italic = currentFont.isItalic(), underlined = currentFont.isUnderlined();
+    isCode = ! isCode;
+
+    if (isCode)
+    {
+        currentFont = getCodeFont (14.0f);
+        currentColour = styleData.textColour;
+    }
+    else
+    {
+        currentFont = bodyFont();
+        currentColour = styleData.textColour.withAlpha ((juce::uint8) 0xcc);
+    }
+
+    currentFont.setHeight (h);
+    currentFont.setBold (bold);
+    currentFont.setItalic (italic);
+    currentFont.setUnderline (underlined);
+}
+
+void MarkdownParser::parseLink()
+{
+    std::wstring linkChars;
+    juce::String target;
+    bool codeLink = false, complete = false;
+
+    while (! iterator.isAtEnd() && iterator.peek() != ']')
+    {
+        const auto c = iterator.next();
+
+        if (c == '`')
+            codeLink = true;
+        else
+            linkChars.push_back ((wchar_t) c);
+    }
+
+    auto linkText = juce::String (linkChars.c_str(), linkChars.size());
+
+    if (iterator.advanceIfNext (']') && iterator.advanceIfNext ('('))
+    {
+        std::wstring targetChars;
+
+        while (! iterator.isAtEnd() && iterator.peek() != ')')
+            targetChars.push_back ((wchar_t) iterator.next());
+
+        target = juce::String (targetChars.c_str(), targetChars.size());
+        complete = iterator.advanceIfNext (')');
+    }
+
+    if (linkText.toLowerCase().startsWith ("button: "))
+        linkText = linkText.substring (8);
+
+    if (! complete)
+    {
+        currentText.append ("[" + linkText + "]");
+        return;
+    }
+
+    if (currentText.getNumAttributes() >= maxRunsPerBlock)
+    {
+        currentText.append (linkText);
+        return;
+    }
+
+    currentFont = (codeLink ? getCodeFont (styleData.fontSize) : bodyFont()).withHeight (styleData.fontSize);
+    currentFont.setUnderline (true);
+
+    HyperLink h;
+    h.valid = true;
+    h.url = MarkdownLink ({}, target);
+    h.displayString = linkText;
+    h.urlRange = { currentText.getText().length(), currentText.getText().length() + linkText.length() };
+
+    currentText.append (linkText, currentFont, juce::Colour (0xff90ffb1));
+    currentLinks.add (h);
+    hasLinks = true;
+
+    currentFont = (isCode ? getCodeFont (styleData.fontSize) : bodyFont());
+    currentFont.setUnderline (false);
+}
+
+} // namespace kobu
