@@ -3,7 +3,7 @@
 // knobs: the chooser's callback shows the new network's defaults on the knobs, and the
 // message thread may tell the host of that before the script thread gives the knobs the
 // host's values. A VST3 host hands what the plug-in tells it back in its next process call,
-// so a default told then would replace the host's own value. Run under ThreadSanitizer in CI.
+// so a default told then would replace the host's own value.
 
 #include "ScriptedParameterTestHelpers.h"
 
@@ -60,7 +60,7 @@ namespace
     };
 } // namespace
 
-TEST (ScriptedParameterStress, AWaitingHostValueIsNotToldBackAsTheValueAnotherCallbackGaveIt)
+TEST (ScriptedParameterHostValues, AWaitingHostValueIsNotToldBackAsTheValueAnotherCallbackGaveIt)
 {
     constexpr int blockSize = 512;
 
