@@ -31,7 +31,7 @@ void KobuPluginParameterBase::onValueChange (int, float value)
     const auto range = getParameterRange();
     const auto normalised = AutomationRanges::normalise (range, AutomationRanges::sanitise (value));
 
-    if (normalised == lastValue.load())
+    if (normalised == lastValue.load() || hasPendingHostValue())
         return;
 
     lastValue.store (normalised);

@@ -56,8 +56,15 @@ public:
     */
     virtual void discardPendingHostValue()                  {}
 
-    /** The callback of valueListener: normalises the value and, when it changed and the host
-        may be told, tells it (at once on the message thread, else asynchronously).
+    /** True while a value that the host set waits to be applied. The host knows that value
+        and the source takes it: what the source shows meanwhile (a value that another
+        control's callback gave it) is not passed to the host, which would set it back.
+    */
+    virtual bool hasPendingHostValue() const noexcept       { return false; }
+
+    /** The callback of valueListener: normalises the value and, when it changed, no host value
+        waits and the host may be told, tells it (at once on the message thread, else
+        asynchronously).
     */
     void onValueChange (int index, float value);
 

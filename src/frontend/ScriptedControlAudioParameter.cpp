@@ -301,10 +301,19 @@ void ScriptedControlAudioParameter::scheduleApply()
 
 void ScriptedControlAudioParameter::applyPendingHostValue()
 {
-    if (! pendingHostValue.exchange (false))
+    if (! pendingHostValue.load())
         return;
 
-    applyHostValue (hostValue.load());
+    // The value counts as waiting until the component has it: a change message of the
+    // component that the message thread delivers meanwhile (another control's callback may
+    // have set it before) must not tell the host an older value, which it would send back.
+    const auto x = hostValue.load();
+    applyHostValue (x);
+    pendingHostValue.store (false);
+
+    // A value that the host set while this one was applied waits for the next task.
+    if (hostValue.load() != x && ! pendingHostValue.exchange (true))
+        scheduleApply();
 }
 
 void ScriptedControlAudioParameter::applyPendingHostValues (juce::AudioProcessor& plugin)

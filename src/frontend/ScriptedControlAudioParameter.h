@@ -118,8 +118,10 @@ public:
     int getComponentIndex() const noexcept                  { return componentIndex; }
     const juce::StringArray& getItems() const noexcept      { return items; }
 
-    /** True while a value that the host set waits for the script thread. */
-    bool hasPendingHostValue() const noexcept               { return pendingHostValue.load(); }
+    /** True while a value that the host set waits for the script thread, until the component
+        has taken it.
+    */
+    bool hasPendingHostValue() const noexcept override      { return pendingHostValue.load(); }
 
     /** The waiting value is not applied, and getValue() reads the component's again. */
     void discardPendingHostValue() override                 { pendingHostValue.store (false); }
