@@ -2,7 +2,11 @@
 
 # ccache, when present. The launcher settings make a clone in another folder hit the cache:
 # paths below the source tree are hashed relative to it, and the time macros that JUCE's
-# sources use do not defeat the cache.
+# sources use do not defeat the cache. ccache stays out of its depend mode, although that saves
+# the preprocessor's run over each unity batch that misses: a unity batch includes its files by
+# their absolute paths, so its text differs in every clone, and in the depend mode a fresh
+# clone found none of the objects of a unity batch in the cache that another clone had filled;
+# through the preprocessor it finds them.
 find_program(KOBU_CCACHE ccache)
 if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_kobu_ccache_env
@@ -57,6 +61,21 @@ set(CMAKE_JOB_POOL_LINK kobu_link)
 # tests/support/SourceTree.h). The options of every target, JUCE's included.
 set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+
+# GCC collects its own garbage from the first 128 MB of its heap on; an unoptimised sanitizer
+# batch of ours spent a tenth of its compile time there (the optimised release batches gain
+# little). Collected only past 2 GB, a batch takes about 100 MB more memory, well inside what
+# scripts/build.sh leaves a job. The objects are the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS --param=ggc-min-expand=200 --param=ggc-min-heapsize=2097152)
+endif()
+
+# clang writes the time it was made into a precompiled header, which ccache hashes for every
+# object that includes it (ccache asks for -fno-pch-timestamp): the realtime leg's warm build
+# took as long as its cold one.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
+endif()
 
 # JUCE's plug-in instance header has a constructor template that clang 20 and later only accept
 # when templates are parsed where they are used (the realtime leg and the libFuzzer binaries).
@@ -131,6 +150,29 @@ endif()
 
 add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 
+# The test executables of the release build compile unoptimised: the code they test, the
+# engine's and the programs', is -O3 as the product has it, and the tests' own code at -O3 was
+# more than half of the whole build (a batch takes a third of that time at -O0, half at -O1).
+# The sanitizer legs build their tests as they build the rest of our code.
+#
+# Unoptimised, each unity batch compiles its own copy of every inline function and template it
+# uses: the release build's test executables compile in batches of 32 files (two batches in one
+# took 30 % less time). Test files therefore keep their helpers' names apart from those of the
+# other files of their area, as the leg executables need them apart across all areas.
+#
+# A test file that uses an inline function or a template of the engine compiles its own copy
+# of it, and the linker keeps the first copy it reads, the test's: the engine's code then calls
+# the unoptimised copy wherever it did not inline it. Test executables whose tests run the
+# engine's DSP for long (OPTIMISED, see tests/CMakeLists.txt) therefore compile as the engine
+# does: the node graph's tests instantiate the node types' templates that its parameter sweeps
+# render minutes of audio through, and a sweep took six times as long with them unoptimised.
+set(KOBU_TEST_COMPILE_OPTIONS)
+set(KOBU_TEST_UNITY_BATCH_SIZE 8)
+if(NOT KOBU_SANITIZER_OPTIONS)
+    set(KOBU_TEST_COMPILE_OPTIONS -O0)
+    set(KOBU_TEST_UNITY_BATCH_SIZE 32)
+endif()
+
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
 # and are not affected.
 add_library(kobu_warnings INTERFACE)
@@ -176,6 +218,44 @@ set(KOBU_PROGRAM_PCH_HEADERS
     <juce_gui_extra/juce_gui_extra.h>
     <juce_audio_processors/juce_audio_processors.h>)
 
+# The headers of our own that most test files include (with all they include: the main
+# controller, the processor and module chains, the node graph's process data and parameters,
+# the complex data types, the dispatch and threading helpers): parsed once, into the tests'
+# precompiled header, instead of once per unity batch. (In the engine's own precompiled header
+# they made its optimised batches slower: each batch then carried all of them.)
+set(KOBU_TEST_PCH_HEADERS
+    ${KOBU_PROGRAM_PCH_HEADERS}
+    <gtest/gtest.h>
+    <gmock/gmock.h>
+    [["frontend/controller/MainController.h"]]
+    [["nodegraph/core/ProcessData.h"]]
+    [["complexdata/FilterDataObject.h"]]
+    [["complexdata/Table.h"]]
+    [["complexdata/SimpleRingBuffer.h"]]
+    [["complexdata/SliderPackData.h"]]
+    [["complexdata/ExternalDataHolder.h"]]
+    [["core/modulation/Modulator.h"]]
+    [["core/modules/Chain.h"]]
+    [["nodegraph/modulation/SignalSource.h"]]
+    [["nodegraph/modulation/ParameterProperties.h"]]
+    [["nodegraph/modulation/ParameterInitData.h"]]
+    [["nodegraph/core/PrepareSpecs.h"]]
+    [["core/modulation/ModulationBuffers.h"]]
+    [["core/effects/RoutableProcessor.h"]]
+    [["complexdata/ValueToTextConverter.h"]]
+    [["nodegraph/routing/EventDataStorage.h"]])
+
+# Eight files a unity batch; in the sanitizer legs 32. Unoptimised, every batch compiles its own
+# copy of each inline function and template it uses, and the sanitizers instrument every copy:
+# four batches in one took a quarter less time under AddressSanitizer and UBSan (and up to
+# 3 GB of memory). The release build keeps its batches, whose optimised code GCC's warnings
+# (errors in our code) depend on.
+if(KOBU_SANITIZER_OPTIONS)
+    set(KOBU_LIBRARY_UNITY_BATCH_SIZE 32)
+else()
+    set(KOBU_LIBRARY_UNITY_BATCH_SIZE 8)
+endif()
+
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers. They are compiled alike,
 # so the first library's precompiled header serves the others too.
@@ -190,44 +270,71 @@ function(kobu_configure_library target)
     endif()
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE 8
+        UNITY_BUILD_BATCH_SIZE ${KOBU_LIBRARY_UNITY_BATCH_SIZE}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# The programs' precompiled header is made once per build, by a target of its own, and reused by
-# every program that takes one: JUCE's headers are parsed once, not once per test executable.
-# Its definitions are those of the programs: a program with a precompiled header defines
-# JUCE_STANDALONE_APPLICATION=1 (the compiler refuses the header otherwise, -Winvalid-pch).
-function(_kobu_add_program_pch)
-    if(TARGET kobu_program_pch)
+# The programs' precompiled header (kobu_program_pch) and the tests' (kobu_test_pch: the
+# programs' headers, GoogleTest's, and the engine headers that most test files include,
+# KOBU_TEST_PCH_HEADERS, with the tests' options) are each made once per build, by a target of
+# its own, and reused by every executable that takes one: the headers are parsed once, not once
+# per executable. Their definitions are those of the programs: a program with a precompiled
+# header defines JUCE_STANDALONE_APPLICATION=1 (the compiler refuses the header otherwise,
+# -Winvalid-pch). They compile as the programs do (-fPIE, where a library takes -fPIC): a header
+# precompiled with other code-model options does not fit them.
+function(_kobu_add_shared_pch name description)
+    cmake_parse_arguments(ARG "" "" "HEADERS;OPTIONS;LIBRARIES" ${ARGN})
+    if(TARGET ${name})
         return()
     endif()
-    set(source "${CMAKE_BINARY_DIR}/kobu_program_pch.cpp")
-    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes the programs' precompiled header.\n")
-    add_library(kobu_program_pch OBJECT "${source}")
-    target_link_libraries(kobu_program_pch PRIVATE kobu_engine kobu_warnings)
-    target_compile_definitions(kobu_program_pch PRIVATE JUCE_STANDALONE_APPLICATION=1)
-    target_precompile_headers(kobu_program_pch PRIVATE ${KOBU_PROGRAM_PCH_HEADERS})
-    # Compiled as the programs are (-fPIE, where a library takes -fPIC): a header precompiled
-    # with other code-model options does not fit them.
-    set_target_properties(kobu_program_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(kobu_program_pch PRIVATE -fPIE)
+    set(source "${CMAKE_BINARY_DIR}/${name}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Makes ${description}.\n")
+    add_library(${name} OBJECT "${source}")
+    target_link_libraries(${name} PRIVATE kobu_engine kobu_warnings ${ARG_LIBRARIES})
+    target_compile_definitions(${name} PRIVATE JUCE_STANDALONE_APPLICATION=1)
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE ${ARG_OPTIONS} -fPIE)
 endfunction()
 
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
-# one unity batch parses JUCE once anyway and gets no precompiled header.
+# one unity batch parses JUCE once anyway and gets no precompiled header. TEST: a test
+# executable, compiled with the tests' options and precompiled header; OPTIMISED: a test
+# executable compiled as the engine is (see KOBU_TEST_COMPILE_OPTIONS), with a precompiled
+# header of the same headers of its own.
 function(kobu_configure_executable target)
+    cmake_parse_arguments(ARG "TEST;OPTIMISED" "" "" ${ARGN})
     target_link_libraries(${target} PRIVATE kobu_warnings)
+    set(batch 8)
+    set(options)
+    set(pch kobu_test_pch)
+    if(ARG_OPTIMISED)
+        set(ARG_TEST ON)
+        set(pch kobu_test_optimised_pch)
+    elseif(ARG_TEST)
+        set(options ${KOBU_TEST_COMPILE_OPTIONS})
+    endif()
+    if(ARG_TEST)
+        set(batch ${KOBU_TEST_UNITY_BATCH_SIZE})
+    endif()
     set_target_properties(${target} PROPERTIES
         UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE 8)
+        UNITY_BUILD_BATCH_SIZE ${batch})
+
+    target_compile_options(${target} PRIVATE ${options})
 
     get_target_property(sources ${target} SOURCES)
     list(LENGTH sources numSources)
 
     if(numSources GREATER 8)
-        _kobu_add_program_pch()
-        target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
+        if(ARG_TEST)
+            _kobu_add_shared_pch(${pch} "a precompiled header of the tests" HEADERS ${KOBU_TEST_PCH_HEADERS}
+                                 OPTIONS ${options} LIBRARIES GTest::gtest GTest::gmock)
+            target_precompile_headers(${target} REUSE_FROM ${pch})
+        else()
+            _kobu_add_shared_pch(kobu_program_pch "the programs' precompiled header" HEADERS ${KOBU_PROGRAM_PCH_HEADERS})
+            target_precompile_headers(${target} REUSE_FROM kobu_program_pch)
+        endif()
     endif()
 endfunction()

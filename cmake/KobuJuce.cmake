@@ -35,10 +35,26 @@ foreach(module IN LISTS KOBU_JUCE_MODULES)
     target_link_libraries(kobu_juce PRIVATE juce::${module})
 endforeach()
 
+# libcurl, WebKitGTK and GTK: JUCE compiles with their headers and loads the libraries itself
+# when it first needs them (a web request, a browser page: JUCE_LOAD_CURL_SYMBOLS_LAZILY and its
+# web browser's own loading); the web-view program (kobu_webview_child) links WebKitGTK and GTK.
+# Linked into kobu_juce they came into every program, test and plug-in binary that links JUCE,
+# and with them JavaScriptCore (lld binds the std::string members that it also exports to it):
+# 45 more libraries (ICU, GLib, GnuTLS, Kerberos, ...), loaded and relocated at every start of
+# every test process.
+function(_kobu_add_header_target name source)
+    add_library(${name} INTERFACE)
+    set_target_properties(${name} PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${source},INTERFACE_INCLUDE_DIRECTORIES>"
+        INTERFACE_COMPILE_OPTIONS "$<TARGET_PROPERTY:${source},INTERFACE_COMPILE_OPTIONS>")
+endfunction()
+_kobu_add_header_target(kobu_juce_curl_headers juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+_kobu_add_header_target(kobu_juce_browser_headers juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS)
+
 target_link_libraries(kobu_juce
     PRIVATE
-        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
-        juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS
+        kobu_juce_curl_headers
+        kobu_juce_browser_headers
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS
         PkgConfig::KOBU_AUDIO_CODECS)
 
@@ -48,7 +64,7 @@ set(KOBU_JUCE_CONFIG
     JUCE_REPORT_APP_USAGE=0
     JUCE_USE_CURL=1
     JUCE_WEB_BROWSER=1
-    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
     JUCE_USE_MP3AUDIOFORMAT=0

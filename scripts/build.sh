@@ -4,10 +4,10 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"
-# One compile job per core, but no more than one per 2.5 GiB of memory: the unity batches of
-# the sanitizer builds need that much each.
+# One compile job per core, but no more than one per 3.5 GiB of memory: the unity batches of
+# the sanitizer builds (32 files each) need up to that much.
 mem_kib="$(awk '/MemAvailable/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)"
-mem_jobs=$(( mem_kib / 2621440 ))
+mem_jobs=$(( mem_kib / 3670016 ))
 default_jobs="$(nproc)"
 if [ "$mem_jobs" -ge 1 ] && [ "$mem_jobs" -lt "$default_jobs" ]; then
   default_jobs="$mem_jobs"

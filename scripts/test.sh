@@ -13,6 +13,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"
 jobs="${KOBU_JOBS:-$(nproc)}"
+# Tests run two to a core: many of them wait a part of their time (for a message loop, a timer,
+# a thread or a child process), and the suite passes at twice the cores in parallel.
+test_jobs="${KOBU_TEST_JOBS:-$(( 2 * jobs ))}"
 
 # A line at the start of each phase, with the time in seconds since the epoch, from which
 # scripts/ci-time.sh reads how long each phase took.
@@ -35,7 +38,7 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
 fi
 
 phase "release tests"
-(cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 900)
+(cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$test_jobs" --timeout 900)
 
 # run_leg <name> <build folder> <environment for the tests> <configure options...>
 run_leg() {
@@ -47,7 +50,7 @@ run_leg() {
       -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF "$@"
   phase "$name tests"
   (cd "$dir" && env $environment "${display[@]}" \
-      ctest --output-on-failure --parallel "$jobs" --timeout 900 --no-tests=error)
+      ctest --output-on-failure --parallel "$test_jobs" --timeout 900 --no-tests=error)
   if [ "${KOBU_PRUNE_LEGS:-0}" = "1" ]; then
     # The ninja log (every build step's time, read by scripts/ci-time.sh) stays beside it.
     mv "$dir/.ninja_log" "$dir.ninja_log" 2> /dev/null || true

@@ -14,7 +14,7 @@ namespace kobu::test
 
 namespace
 {
-    struct ValueCase
+    struct GlobalFunctionCase
     {
         const char* expression;
         juce::var expected;
@@ -24,7 +24,7 @@ namespace
 class ScriptGlobalFunctionTest : public ScriptTest
 {
 protected:
-    void expectValues (const ValueCase* cases, size_t numCases)
+    void expectValues (const GlobalFunctionCase* cases, size_t numCases)
     {
         for (size_t i = 0; i < numCases; ++i)
         {
@@ -37,7 +37,7 @@ protected:
 
 TEST_F (ScriptGlobalFunctionTest, ParseIntReadsDecimalHexadecimalAndOctalTexts)
 {
-    const ValueCase cases[] = {
+    const GlobalFunctionCase cases[] = {
         { "parseInt(' 42 ')",             (juce::int64) 42 },
         { "parseInt('\\t42\\n')",         (juce::int64) 42 },
         { "parseInt('-7')",               (juce::int64) -7 },
@@ -67,7 +67,7 @@ TEST_F (ScriptGlobalFunctionTest, ParseIntReadsDecimalHexadecimalAndOctalTexts)
 
 TEST_F (ScriptGlobalFunctionTest, ParseFloatCharToIntAndTypeof)
 {
-    const ValueCase cases[] = {
+    const GlobalFunctionCase cases[] = {
         { "parseFloat('  2.5e3xyz')",     2500.0 },
         { "parseFloat(3)",                3.0 },
         { "parseFloat('abc')",            0.0 },

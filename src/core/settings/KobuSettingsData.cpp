@@ -9,6 +9,8 @@
 
 #include <kobu_product_settings.h>
 
+#include <map>
+
 namespace kobu::KobuSettings
 {
 
@@ -131,6 +133,13 @@ namespace settingsDataHelpers
         if (auto* root = dynamic_cast<ModulatorSynthChain*> (mc->getMainSynthChain()))
             root->getChannelFilter().channelFlagsFromBitMask (mask);
     }
+
+    /** The driver's device manager; null without a driver. */
+    static juce::AudioDeviceManager* deviceManagerOf (AudioProcessorDriver* driver)
+    {
+        return driver != nullptr ? driver->deviceManager : nullptr;
+    }
+
 } // namespace settingsDataHelpers
 
 //==============================================================================
@@ -486,148 +495,179 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
 {
     using namespace settingsDataHelpers;
 
-    const auto name = id.toString();
-    auto* driver = getDriver();
-    auto* dm = driver != nullptr ? driver->deviceManager : nullptr;
+    // What a change of each setting does to the running system; a setting without an entry
+    // only needs to be stored.
+    using Reaction = void (*) (Data&, const juce::Identifier&, const juce::var&);
 
-    if (name == "UseOpenGL")
+    static const auto autosave = [] (Data& d, const juce::Identifier& changed, const juce::var& v)
     {
-        PresetHandler::showMessageWindow ("Reopen KOBU window",
-                                          "Restart KOBU (or reopen this window) in order to apply the new Graphics setting",
-                                          PresetHandler::Info);
-    }
-    else if (name == "EnableCallstack")
-    {
-        if (mainController != nullptr)
-            mainController->getCodeSettings().setCallStackEnabled (mainController->getMainSynthChain(), (bool) readStoredValue (newValue));
-    }
-    else if (name == "CodeFontSize")
-    {
-        if (mainController != nullptr)
-            mainController->getCodeSettings().setCodeFontSize ((float) (double) readStoredValue (newValue));
-    }
-    else if (name == "EnableAutosave" || name == "AutosaveInterval")
-    {
-        if (mainController != nullptr)
-        {
-            // The changed one is the value given; the other is read as stored.
-            const auto enabled = name == "EnableAutosave" ? readStoredValue (newValue) : getSetting ("EnableAutosave");
-            const auto interval = name == "AutosaveInterval" ? newValue : getSetting ("AutosaveInterval");
-            mainController->getAutoSaver().setInterval (getAutosaveIntervalMilliseconds (enabled, interval));
-        }
-    }
-    else if (name == "AudioThreadGuardEnabled")
-    {
-        mainController->getKillStateHandler().setGuardEnabled ((bool) newValue);
-    }
-    else if (name == "GlobalKobuScaleFactor")
-    {
-        const auto factor = getScaleFactorFromText (newValue.toString());
+        if (d.mainController == nullptr)
+            return;
 
-        if (factor > 0.0)
-            desktopScale->setGlobalScaleFactor ((float) factor);
-    }
-    else if (name == "EnableOptimizations")
-    {
-        mainController->recompileAllScriptProcessors();
-    }
-    else if (name == "Samplerate")
-    {
-        if (driver != nullptr)
-            driver->setCurrentSampleRate (newValue.toString().getDoubleValue());
-    }
-    else if (name == "BufferSize")
-    {
-        if (driver != nullptr)
-            driver->setCurrentBlockSize ((int) leadingInteger (newValue.toString()));
-    }
-    else if (name == "Driver")
-    {
-        if (dm != nullptr && newValue.toString().isNotEmpty())
-        {
-            dm->setCurrentAudioDeviceType (newValue.toString(), true);
-            checkDriver();
-        }
-    }
-    else if (name == "Device")
-    {
-        if (driver != nullptr && dm != nullptr && newValue.toString().isNotEmpty())
-        {
-            driver->setOutputDevice (newValue.toString());
-            checkDriver();
-        }
-    }
-    else if (name == "Output")
-    {
-        if (dm != nullptr && newValue.toString().isNotEmpty())
-        {
-            const auto index = getChannelPairs (dm->getCurrentAudioDevice()).indexOf (newValue.toString());
+        // The changed one is the value given; the other is read as stored.
+        const auto enabled = changed.toString() == "EnableAutosave" ? readStoredValue (v) : d.getSetting ("EnableAutosave");
+        const auto interval = changed.toString() == "AutosaveInterval" ? v : d.getSetting ("AutosaveInterval");
+        d.mainController->getAutoSaver().setInterval (getAutosaveIntervalMilliseconds (enabled, interval));
+    };
 
-            if (index != -1)
-            {
-                auto setup = dm->getAudioDeviceSetup();
-                setup.outputChannels.clear();
-                setup.outputChannels.setBit (2 * index);
-                setup.outputChannels.setBit (2 * index + 1);
-                setup.useDefaultOutputChannels = false;
-                dm->setAudioDeviceSetup (setup, true);
-            }
-        }
-    }
-    else if (name == "MidiInput")
+    static const std::map<juce::String, Reaction> reactions
     {
-        if (dm != nullptr)
-        {
-            const auto bits = leadingInteger (newValue.toString());
-            const juce::BigInteger mask ((juce::int64) std::abs (bits));
-            const auto devices = juce::MidiInput::getAvailableDevices();
+        { "UseOpenGL", [] (Data&, const juce::Identifier&, const juce::var&)
+          {
+              PresetHandler::showMessageWindow ("Reopen KOBU window",
+                                                "Restart KOBU (or reopen this window) in order to apply the new Graphics setting",
+                                                PresetHandler::Info);
+          } },
 
-            for (int i = 0; i < devices.size(); ++i)
-                if (devices[i].name.isNotEmpty())
-                    dm->setMidiInputDeviceEnabled (devices[i].identifier, i <= mask.getHighestBit() && mask[i]);
-        }
-    }
-    else if (name == "LinkExpansionsToProject")
-    {
-        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                .getChildFile ("Application Support")
-                                .getChildFile (getSetting ("Company").toString())
-                                .getChildFile (getSetting ("Name").toString())
-                                .getChildFile ("Expansions");
+        { "EnableCallstack", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              if (auto* mc = d.mainController)
+                  mc->getCodeSettings().setCallStackEnabled (mc->getMainSynthChain(), (bool) readStoredValue (v));
+          } },
 
-        if ((bool) newValue)
-        {
-            if (auto* expansions = mainController->getExpansionHandler())
-                FileHandlerBase::writeLinkFile (folder, expansions->getExpansionFolder());
-        }
-        else
-        {
-            folder.getChildFile (FileHandlerBase::linkFileName).deleteFile();
-        }
-    }
-    else if (name == "MidiChannels")
-    {
-        const auto index = getMidiChannelNames().indexOf (newValue.toString());
-        const auto mask = index >= 0 ? (1 << index) : 0;
+        { "CodeFontSize", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              if (auto* mc = d.mainController)
+                  mc->getCodeSettings().setCodeFontSize ((float) (double) readStoredValue (v));
+          } },
 
-        if (auto* manager = getManager())
-            manager->channelData = mask;
+        { "EnableAutosave", autosave },
+        { "AutosaveInterval", autosave },
 
-        applyChannelMask (mainController, mask);
-    }
+        { "AudioThreadGuardEnabled", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              d.mainController->getKillStateHandler().setGuardEnabled ((bool) v);
+          } },
 
-    else if (name == "EnableDebugMode")
-    {
-        if (mainController != nullptr)
-        {
-            auto& logger = mainController->getDebugLogger();
+        { "GlobalKobuScaleFactor", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              const auto factor = getScaleFactorFromText (v.toString());
 
-            if ((bool) newValue)
-                logger.startLogging();
-            else
-                logger.stopLogging();
-        }
-    }
+              if (factor > 0.0)
+                  d.desktopScale->setGlobalScaleFactor ((float) factor);
+          } },
+
+        { "EnableOptimizations", [] (Data& d, const juce::Identifier&, const juce::var&)
+          {
+              d.mainController->recompileAllScriptProcessors();
+          } },
+
+        { "Samplerate", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              if (auto* driver = d.getDriver())
+                  driver->setCurrentSampleRate (v.toString().getDoubleValue());
+          } },
+
+        { "BufferSize", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              if (auto* driver = d.getDriver())
+                  driver->setCurrentBlockSize ((int) leadingInteger (v.toString()));
+          } },
+
+        { "Driver", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              auto* dm = deviceManagerOf (d.getDriver());
+
+              if (dm != nullptr && v.toString().isNotEmpty())
+              {
+                  dm->setCurrentAudioDeviceType (v.toString(), true);
+                  d.checkDriver();
+              }
+          } },
+
+        { "Device", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              auto* driver = d.getDriver();
+
+              if (deviceManagerOf (driver) != nullptr && v.toString().isNotEmpty())
+              {
+                  driver->setOutputDevice (v.toString());
+                  d.checkDriver();
+              }
+          } },
+
+        { "Output", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              auto* dm = deviceManagerOf (d.getDriver());
+
+              if (dm == nullptr || v.toString().isEmpty())
+                  return;
+
+              const auto index = getChannelPairs (dm->getCurrentAudioDevice()).indexOf (v.toString());
+
+              if (index != -1)
+              {
+                  auto setup = dm->getAudioDeviceSetup();
+                  setup.outputChannels.clear();
+                  setup.outputChannels.setBit (2 * index);
+                  setup.outputChannels.setBit (2 * index + 1);
+                  setup.useDefaultOutputChannels = false;
+                  dm->setAudioDeviceSetup (setup, true);
+              }
+          } },
+
+        { "MidiInput", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              auto* dm = deviceManagerOf (d.getDriver());
+
+              if (dm == nullptr)
+                  return;
+
+              const auto bits = leadingInteger (v.toString());
+              const juce::BigInteger mask ((juce::int64) std::abs (bits));
+              const auto devices = juce::MidiInput::getAvailableDevices();
+
+              for (int i = 0; i < devices.size(); ++i)
+                  if (devices[i].name.isNotEmpty())
+                      dm->setMidiInputDeviceEnabled (devices[i].identifier, i <= mask.getHighestBit() && mask[i]);
+          } },
+
+        { "LinkExpansionsToProject", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                      .getChildFile ("Application Support")
+                                      .getChildFile (d.getSetting ("Company").toString())
+                                      .getChildFile (d.getSetting ("Name").toString())
+                                      .getChildFile ("Expansions");
+
+              if ((bool) v)
+              {
+                  if (auto* expansions = d.mainController->getExpansionHandler())
+                      FileHandlerBase::writeLinkFile (folder, expansions->getExpansionFolder());
+              }
+              else
+              {
+                  folder.getChildFile (FileHandlerBase::linkFileName).deleteFile();
+              }
+          } },
+
+        { "MidiChannels", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              const auto index = d.getMidiChannelNames().indexOf (v.toString());
+              const auto mask = index >= 0 ? (1 << index) : 0;
+
+              if (auto* manager = d.getManager())
+                  manager->channelData = mask;
+
+              applyChannelMask (d.mainController, mask);
+          } },
+
+        { "EnableDebugMode", [] (Data& d, const juce::Identifier&, const juce::var& v)
+          {
+              if (auto* mc = d.mainController)
+              {
+                  auto& logger = mc->getDebugLogger();
+
+                  if ((bool) v)
+                      logger.startLogging();
+                  else
+                      logger.stopLogging();
+              }
+          } },
+    };
+
+    if (const auto reaction = reactions.find (id.toString()); reaction != reactions.end())
+        reaction->second (*this, id, newValue);
 }
 
 } // namespace kobu::KobuSettings

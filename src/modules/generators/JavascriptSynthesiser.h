@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
-#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthSound.h"
 #include "core/synth/ModulatorSynthVoice.h"
-#include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptNetworkHolder.h"
 #include "scripting/processors/ScriptNetworkVoices.h"
 
 namespace kobu
@@ -34,12 +33,12 @@ class JavascriptSynthesiser : public JavascriptProcessor,
                               public ProcessorWithScriptingContent,
                               public ProcessorWithDynamicExternalData,
                               public ModulatorSynth,
-                              public vantra::DspNetwork::Holder,
+                              public ScriptNetworkHolder,
                               public brel::Types::VoiceResetter
 {
 public:
     // The network holder's look-up, not the data holder's (which is private there).
-    using vantra::DspNetwork::Holder::getOrCreate;
+    using ScriptNetworkHolder::getOrCreate;
 
     enum Callback { onInit = 0, onControl, numCallbacks };
 
@@ -112,18 +111,6 @@ public:
     bool isPolyphonic() const override                          { return true; }
     MainController* getMainController() const override;
 
-    /** A node of the module's networks that follows runtime sources joins (or leaves) the
-        tree's global modulator container.
-    */
-    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
-    {
-        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
-    }
-
-    int getHostBlockSize() const override                       { return getLargestBlockSize(); }
-
-    /** The module's modulation chains, by chain number. */
-    ModulatorChainList* getModulationChainList() override      { return &getModulationChains(); }
 
 private:
     friend class Voice;

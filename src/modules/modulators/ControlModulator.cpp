@@ -23,8 +23,6 @@ ControlModulator::ControlModulator (MainController* mc, const juce::String& id, 
       LookupTableProcessor (mc, 1)
 {
     updateTablePointer();
-    smoother.setSmoothingTime (smoothTime);
-
     addAttributeIds ({ controlIds::Inverted, controlIds::UseTable, controlIds::ControllerNumber,
                        controlIds::SmoothTime, controlIds::DefaultValue });
 
@@ -60,7 +58,7 @@ float ControlModulator::getAttribute (int index) const
         case Inverted:          return inverted.load() ? 1.0f : 0.0f;
         case UseTable:          return useTable.load() ? 1.0f : 0.0f;
         case ControllerNumber:  return (float) controllerNumber.load();
-        case SmoothTime:        return smoothTime;
+        case SmoothTime:        return output.getSmoothingTime();
         case DefaultValue:      return defaultValue;
         default:                return -1.0f;
     }
@@ -75,8 +73,7 @@ void ControlModulator::setInternalAttribute (int index, float newValue)
         case ControllerNumber:  controllerNumber.store ((int) newValue); break;
 
         case SmoothTime:
-            smoothTime = newValue;
-            smoother.setSmoothingTime (newValue);
+            output.setSmoothingTime (newValue);
             break;
 
         case DefaultValue:
@@ -132,51 +129,19 @@ void ControlModulator::handleKobuEvent (const KobuEvent& e)
         mapped = lookup != nullptr ? lookup->interpolatedLookup ((double) clamped) : table->getInterpolatedValue (clamped);
     }
 
-    targetValue.store (inverted.load() ? 1.0f - mapped : mapped);
+    output.setTarget (inverted.load() ? 1.0f - mapped : mapped);
 }
 
 void ControlModulator::calculateBlock (int startIndex, int numValues)
 {
-    auto* values = getComputedValues();
-
-    if (values == nullptr || numValues <= 0)
-        return;
-
-    float* out = values + startIndex;
-    const float target = targetValue.load();
-    const float d = target - lastOutput;
-
-    if (-0.001f < d && d < 0.001f)
-    {
-        juce::FloatVectorOperations::fill (out, target, numValues);
-        lastOutput = target;
-        return;
-    }
-
-    // The coefficients change on other threads under the smoother's lock: while a change is
-    // being made, this block jumps to the target.
-    const juce::SpinLock::ScopedTryLockType sl (smoother.getLock());
-    const bool smoothing = sl.isLocked() && smoother.isActive();
-
-    // The glide starts from the value the output has (the filter's own state is not kept
-    // while the output rests at its target).
-    if (smoothing)
-        smoother.setPreviousValue (lastOutput);
-
-    for (int i = 0; i < numValues; ++i)
-    {
-        lastOutput = smoothing ? smoother.smooth (target) : target;
-        out[i] = lastOutput;
-    }
+    if (auto* values = getComputedValues())
+        output.render (values + startIndex, numValues);
 }
 
 void ControlModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
-    smoother.setSampleRate (getControlRate());
-
-    if (sampleRate != -1.0)
-        setInternalAttribute (SmoothTime, smoothTime);
+    output.prepare (sampleRate, getControlRate());
 }
 
 juce::ValueTree ControlModulator::storeAsValueTree() const

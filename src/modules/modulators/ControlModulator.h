@@ -3,7 +3,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/Modulator.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "scripting/dsp/modules/OnePoleSmoother.h"
+#include "modules/modulators/SmoothedModulatorOutput.h"
 
 namespace kobu
 {
@@ -69,7 +69,7 @@ public:
     void enableLearnMode() noexcept                         { learnMode.store (true); }
     bool isInLearnMode() const noexcept                     { return learnMode.load(); }
 
-    float getTargetValue() const noexcept                   { return targetValue.load(); }
+    float getTargetValue() const noexcept                   { return output.getTarget(); }
 
 private:
     void updateTablePointer();
@@ -80,13 +80,10 @@ private:
     std::atomic<bool> mpeEnabled { false }, learnMode { false };
     std::atomic<bool> inverted { false }, useTable { false };
     std::atomic<int> controllerNumber { 1 };
-    float smoothTime = 200.0f;
     float defaultValue = 0.0f;
 
     std::atomic<float> inputValue { 0.0f };
-    std::atomic<float> targetValue { 1.0f };
-    float lastOutput = 1.0f;
-    ScriptingDsp::OnePoleSmoother smoother;
+    SmoothedModulatorOutput output;
 
     JUCE_DECLARE_NON_COPYABLE (ControlModulator)
 };

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
-#include "core/modulation/GlobalModulationLinks.h"
 #include "modules/modulators/ModulatorBases.h"
 #include "modules/modulators/ScriptModulatorObjects.h"
-#include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptNetworkHolder.h"
 #include "scripting/processors/ScriptNetworkVoices.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
@@ -95,11 +94,11 @@ class JavascriptTimeVariantModulator : public JavascriptProcessor,
                                        public ProcessorWithDynamicExternalData,
                                        public ProcessorWithScriptingContent,
                                        public TimeVariantModulator,
-                                       public vantra::DspNetwork::Holder
+                                       public ScriptNetworkHolder
 {
 public:
     // The network holder's look-up, not the data holder's (which is private there).
-    using vantra::DspNetwork::Holder::getOrCreate;
+    using ScriptNetworkHolder::getOrCreate;
 
     enum Callback { onInit = 0, prepareToPlayCallback, processBlock, onNoteOn, onNoteOff, onController, onControl, numCallbacks };
 
@@ -137,14 +136,6 @@ public:
 
     MainController* getMainController() const override;
 
-    /** A node of the module's networks that follows runtime sources joins (or leaves) the
-        tree's global modulator container.
-    */
-    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
-    {
-        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
-    }
-
     /** The active network, or the holder's first network when none is active. */
     vantra::DspNetwork* getAttributeNetwork() const;
 
@@ -177,12 +168,12 @@ class JavascriptEnvelopeModulator : public JavascriptProcessor,
                                     public ProcessorWithDynamicExternalData,
                                     public ProcessorWithScriptingContent,
                                     public BuiltInEnvelope,
-                                    public vantra::DspNetwork::Holder,
+                                    public ScriptNetworkHolder,
                                     public brel::Types::VoiceResetter
 {
 public:
     // The network holder's look-up, not the data holder's (which is private there).
-    using vantra::DspNetwork::Holder::getOrCreate;
+    using ScriptNetworkHolder::getOrCreate;
 
     enum Callback { onInit = 0, onControl, numCallbacks };
 
@@ -233,14 +224,6 @@ public:
 
     bool isPolyphonic() const override                      { return true; }
     MainController* getMainController() const override;
-
-    /** A node of the module's networks that follows runtime sources joins (or leaves) the
-        tree's global modulator container.
-    */
-    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
-    {
-        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
-    }
 
     /** The active network, or the holder's first network when none is active. */
     vantra::DspNetwork* getAttributeNetwork() const;

@@ -21,8 +21,6 @@ MacroModulator::MacroModulator (MainController* mc, const juce::String& id, Modu
       LookupTableProcessor (mc, 1)
 {
     updateTablePointer();
-    smoother.setSmoothingTime (smoothTime);
-
     addAttributeIds ({ macroIds::MacroIndex, macroIds::SmoothTime, macroIds::UseTable, macroIds::MacroValue });
 
     if (auto* manager = getMacroManager())
@@ -67,7 +65,7 @@ float MacroModulator::getAttribute (int index) const
     switch (index)
     {
         case MacroIndex:    return (float) macroIndex.load();
-        case SmoothTime:    return smoothTime;
+        case SmoothTime:    return output.getSmoothingTime();
         case UseTable:      return useTable.load() ? 1.0f : 0.0f;
         case MacroValue:    return 1.0f;
         default:            return -1.0f;
@@ -83,8 +81,7 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
             break;
 
         case SmoothTime:
-            smoothTime = newValue;
-            smoother.setSmoothingTime (newValue);
+            output.setSmoothingTime (newValue);
             break;
 
         case UseTable:
@@ -99,11 +96,11 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
             if (useTable.load() && table != nullptr)
             {
                 table->setDisplayIndex ((double) clamped);
-                targetValue.store (lookup != nullptr ? lookup->interpolatedLookup ((double) clamped) : table->getInterpolatedValue (clamped));
+                output.setTarget (lookup != nullptr ? lookup->interpolatedLookup ((double) clamped) : table->getInterpolatedValue (clamped));
             }
             else
             {
-                targetValue.store (newValue);
+                output.setTarget (newValue);
             }
 
             break;
@@ -157,45 +154,14 @@ void MacroModulator::macroConnectionChanged (int changedIndex, Processor* p, int
 
 void MacroModulator::calculateBlock (int startIndex, int numValues)
 {
-    auto* values = getComputedValues();
-
-    if (values == nullptr || numValues <= 0)
-        return;
-
-    float* out = values + startIndex;
-    const float target = targetValue.load();
-    const float d = target - lastOutput;
-
-    if (-0.001f < d && d < 0.001f)
-    {
-        juce::FloatVectorOperations::fill (out, target, numValues);
-        lastOutput = target;
-        return;
-    }
-
-    // While another thread changes the coefficients, this block jumps to the target.
-    const juce::SpinLock::ScopedTryLockType sl (smoother.getLock());
-    const bool smoothing = sl.isLocked() && smoother.isActive();
-
-    // The glide starts from the value the output has (the filter's own state is not kept
-    // while the output rests at its target).
-    if (smoothing)
-        smoother.setPreviousValue (lastOutput);
-
-    for (int i = 0; i < numValues; ++i)
-    {
-        lastOutput = smoothing ? smoother.smooth (target) : target;
-        out[i] = lastOutput;
-    }
+    if (auto* values = getComputedValues())
+        output.render (values + startIndex, numValues);
 }
 
 void MacroModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
-    smoother.setSampleRate (getControlRate());
-
-    if (sampleRate != -1.0)
-        setInternalAttribute (SmoothTime, smoothTime);
+    output.prepare (sampleRate, getControlRate());
 }
 
 juce::ValueTree MacroModulator::storeAsValueTree() const

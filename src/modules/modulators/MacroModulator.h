@@ -3,7 +3,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/Modulator.h"
 #include "core/presets/MacroControlBroadcaster.h"
-#include "scripting/dsp/modules/OnePoleSmoother.h"
+#include "modules/modulators/SmoothedModulatorOutput.h"
 
 namespace kobu
 {
@@ -61,7 +61,7 @@ public:
     /** A connection of "MacroValue" to a macro made elsewhere chooses that macro. */
     void macroConnectionChanged (int macroIndex, Processor* p, int parameterIndex, bool wasAdded) override;
 
-    float getTargetValue() const noexcept                   { return targetValue.load(); }
+    float getTargetValue() const noexcept                   { return output.getTarget(); }
     float getStoredMacroValue() const noexcept              { return macroValue.load(); }
 
 private:
@@ -73,13 +73,10 @@ private:
     juce::WeakReference<MacroControlBroadcaster> listenedManager;
 
     std::atomic<int> macroIndex { -1 };
-    float smoothTime = 200.0f;
     std::atomic<bool> useTable { false };
     std::atomic<float> macroValue { 0.0f };
 
-    std::atomic<float> targetValue { 1.0f };
-    float lastOutput = 1.0f;
-    ScriptingDsp::OnePoleSmoother smoother;
+    SmoothedModulatorOutput output;
 
     JUCE_DECLARE_NON_COPYABLE (MacroModulator)
 };

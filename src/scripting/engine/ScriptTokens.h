@@ -6,44 +6,49 @@ namespace kobu::ScriptTokens
 /* The token types of the script language. A token type is the address of one of these texts,
    so two types are equal exactly when they are the same entry, and every test is a pointer
    comparison. "$identifier", "$literal" and "$eof" name the token kinds that are not fixed texts.
+
+   Each text is an inline array: one object of the program, with the same address in every
+   translation unit. (A pointer to a string literal would point at each translation unit's own
+   copy of the literal, equal to the others only where the linker happens to merge identical
+   constants.)
 */
 
 using Type = const char*;
 
-inline constexpr Type identifier = "$identifier";
-inline constexpr Type literal     = "$literal";
-inline constexpr Type eof        = "$eof";
+inline constexpr char identifier[]        = "$identifier";
+inline constexpr char literal[]           = "$literal";
+inline constexpr char eof[]               = "$eof";
 
 // Keywords, recognised only when a whole identifier equals one.
-inline constexpr Type if_                 = "if";
-inline constexpr Type do_                 = "do";
-inline constexpr Type in                  = "in";
-inline constexpr Type var                 = "var";
-inline constexpr Type for_                = "for";
-inline constexpr Type new_                = "new";
-inline constexpr Type reg                 = "reg";
-inline constexpr Type else_               = "else";
-inline constexpr Type null                = "null";
-inline constexpr Type true_               = "true";
-inline constexpr Type case_               = "case";
-inline constexpr Type while_              = "while";
-inline constexpr Type break_              = "break";
-inline constexpr Type false_              = "false";
-inline constexpr Type const_              = "const";
-inline constexpr Type local               = "local";
-inline constexpr Type return_             = "return";
-inline constexpr Type typeof_             = "typeof";
-inline constexpr Type switch_             = "switch";
-inline constexpr Type inline_             = "inline";
-inline constexpr Type global              = "global";
-inline constexpr Type extern_             = "extern";
-inline constexpr Type default_            = "default";
-inline constexpr Type include             = "include";
-inline constexpr Type continue_           = "continue";
-inline constexpr Type function            = "function";
-inline constexpr Type undefined           = "undefined";
-inline constexpr Type namespace_          = "namespace";
-inline constexpr Type isDefined           = "isDefined";
+inline constexpr char if_[]               = "if";
+inline constexpr char do_[]               = "do";
+inline constexpr char in[]                = "in";
+inline constexpr char var[]               = "var";
+inline constexpr char for_[]              = "for";
+inline constexpr char new_[]              = "new";
+inline constexpr char reg[]               = "reg";
+inline constexpr char else_[]             = "else";
+inline constexpr char null[]              = "null";
+inline constexpr char true_[]             = "true";
+inline constexpr char case_[]             = "case";
+inline constexpr char while_[]            = "while";
+inline constexpr char break_[]            = "break";
+inline constexpr char false_[]            = "false";
+inline constexpr char const_[]            = "const";
+inline constexpr char local[]             = "local";
+inline constexpr char return_[]           = "return";
+inline constexpr char typeof_[]           = "typeof";
+inline constexpr char switch_[]           = "switch";
+inline constexpr char inline_[]           = "inline";
+inline constexpr char global[]            = "global";
+inline constexpr char extern_[]           = "extern";
+inline constexpr char default_[]          = "default";
+inline constexpr char include[]           = "include";
+inline constexpr char continue_[]         = "continue";
+inline constexpr char function[]          = "function";
+inline constexpr char undefined[]         = "undefined";
+inline constexpr char namespace_[]        = "namespace";
+inline constexpr char isDefined[]         = "isDefined";
 
 /** The keywords by length (2 to 9 letters), as the reader tests them. */
 inline constexpr Type keywords[8][6] = {
@@ -58,54 +63,54 @@ inline constexpr Type keywords[8][6] = {
 };
 
 // Operators.
-inline constexpr Type semicolon           = ";";
-inline constexpr Type dot                 = ".";
-inline constexpr Type comma               = ",";
-inline constexpr Type openParen           = "(";
-inline constexpr Type closeParen          = ")";
-inline constexpr Type openBrace           = "{";
-inline constexpr Type closeBrace          = "}";
-inline constexpr Type openBracket         = "[";
-inline constexpr Type closeBracket        = "]";
-inline constexpr Type colon               = ":";
-inline constexpr Type question            = "?";
-inline constexpr Type typeEquals          = "===";
-inline constexpr Type equals              = "==";
-inline constexpr Type arrow               = "=>";
-inline constexpr Type assign              = "=";
-inline constexpr Type typeNotEquals       = "!==";
-inline constexpr Type notEquals           = "!=";
-inline constexpr Type logicalNot          = "!";
-inline constexpr Type plusEquals          = "+=";
-inline constexpr Type plusplus            = "++";
-inline constexpr Type plus                = "+";
-inline constexpr Type minusEquals         = "-=";
-inline constexpr Type minusminus          = "--";
-inline constexpr Type minus               = "-";
-inline constexpr Type timesEquals         = "*=";
-inline constexpr Type times               = "*";
-inline constexpr Type divideEquals        = "/=";
-inline constexpr Type divide              = "/";
-inline constexpr Type moduloEquals        = "%=";
-inline constexpr Type modulo              = "%";
-inline constexpr Type xorEquals           = "^=";
-inline constexpr Type bitwiseXor          = "^";
-inline constexpr Type andEquals           = "&=";
-inline constexpr Type logicalAnd          = "&&";
-inline constexpr Type bitwiseAnd          = "&";
-inline constexpr Type orEquals            = "|=";
-inline constexpr Type logicalOr           = "||";
-inline constexpr Type bitwiseOr           = "|";
-inline constexpr Type leftShiftEquals     = "<<=";
-inline constexpr Type lessThanOrEqual     = "<=";
-inline constexpr Type leftShift           = "<<";
-inline constexpr Type lessThan            = "<";
-inline constexpr Type rightShiftUnsigned  = ">>>";
-inline constexpr Type rightShiftEquals    = ">>=";
-inline constexpr Type rightShift          = ">>";
-inline constexpr Type greaterThanOrEqual  = ">=";
-inline constexpr Type greaterThan         = ">";
-inline constexpr Type hash                = "#";
+inline constexpr char semicolon[]         = ";";
+inline constexpr char dot[]               = ".";
+inline constexpr char comma[]             = ",";
+inline constexpr char openParen[]         = "(";
+inline constexpr char closeParen[]        = ")";
+inline constexpr char openBrace[]         = "{";
+inline constexpr char closeBrace[]        = "}";
+inline constexpr char openBracket[]       = "[";
+inline constexpr char closeBracket[]      = "]";
+inline constexpr char colon[]             = ":";
+inline constexpr char question[]          = "?";
+inline constexpr char typeEquals[]        = "===";
+inline constexpr char equals[]            = "==";
+inline constexpr char arrow[]             = "=>";
+inline constexpr char assign[]            = "=";
+inline constexpr char typeNotEquals[]     = "!==";
+inline constexpr char notEquals[]         = "!=";
+inline constexpr char logicalNot[]        = "!";
+inline constexpr char plusEquals[]        = "+=";
+inline constexpr char plusplus[]          = "++";
+inline constexpr char plus[]              = "+";
+inline constexpr char minusEquals[]       = "-=";
+inline constexpr char minusminus[]        = "--";
+inline constexpr char minus[]             = "-";
+inline constexpr char timesEquals[]       = "*=";
+inline constexpr char times[]             = "*";
+inline constexpr char divideEquals[]      = "/=";
+inline constexpr char divide[]            = "/";
+inline constexpr char moduloEquals[]      = "%=";
+inline constexpr char modulo[]            = "%";
+inline constexpr char xorEquals[]         = "^=";
+inline constexpr char bitwiseXor[]        = "^";
+inline constexpr char andEquals[]         = "&=";
+inline constexpr char logicalAnd[]        = "&&";
+inline constexpr char bitwiseAnd[]        = "&";
+inline constexpr char orEquals[]          = "|=";
+inline constexpr char logicalOr[]         = "||";
+inline constexpr char bitwiseOr[]         = "|";
+inline constexpr char leftShiftEquals[]   = "<<=";
+inline constexpr char lessThanOrEqual[]   = "<=";
+inline constexpr char leftShift[]         = "<<";
+inline constexpr char lessThan[]          = "<";
+inline constexpr char rightShiftUnsigned[]= ">>>";
+inline constexpr char rightShiftEquals[]  = ">>=";
+inline constexpr char rightShift[]        = ">>";
+inline constexpr char greaterThanOrEqual[]= ">=";
+inline constexpr char greaterThan[]       = ">";
+inline constexpr char hash[]              = "#";
 
 /** The operators in the order the reader tries them: the first whose text begins at the read
     position is taken, so longer texts come before their prefixes. */

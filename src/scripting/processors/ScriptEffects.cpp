@@ -17,6 +17,7 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
       ProcessorWithScriptingContent (mc),
       ProcessorWithDynamicExternalData (mc),
       MasterEffectProcessor (mc, id),
+      ScriptNetworkHolder (*this, getModulationChains()),
       channelListValue (juce::Array<juce::var>())
 {
     addCallback ("onInit");
@@ -341,6 +342,7 @@ JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, cons
       ProcessorWithScriptingContent (mc),
       ProcessorWithDynamicExternalData (mc),
       VoiceEffectProcessor (mc, id, numVoices),
+      ScriptNetworkHolder (*this, getModulationChains()),
       voices (numVoices)
 {
     addCallback ("onInit");

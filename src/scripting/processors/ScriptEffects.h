@@ -3,11 +3,10 @@
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/ProcessorWithCustomFilterStatistics.h"
 #include "core/modulation/ExternalDataOwners.h"
-#include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "networks/hosts/HardcodedSwappableEffect.h"
-#include "nodegraph/network/DspNetwork.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptNetworkHolder.h"
 #include "scripting/processors/ScriptNetworkVoices.h"
 #include "scripting/processors/VariantBuffer.h"
 
@@ -44,12 +43,12 @@ class JavascriptMasterEffect : public JavascriptProcessor,
                                public ProcessorWithScriptingContent,
                                public ProcessorWithDynamicExternalData,
                                public MasterEffectProcessor,
-                               public vantra::DspNetwork::Holder,
+                               public ScriptNetworkHolder,
                                public ProcessorWithCustomFilterStatistics
 {
 public:
     // The network holder's look-up, not the data holder's (which is private there).
-    using vantra::DspNetwork::Holder::getOrCreate;
+    using ScriptNetworkHolder::getOrCreate;
 
     /** The callbacks, by index. */
     enum Callback
@@ -125,17 +124,6 @@ public:
     //==============================================================================
     MainController* getMainController() const override;
 
-    /** A node of the module's networks that follows runtime sources joins (or leaves) the
-        tree's global modulator container.
-    */
-    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
-    {
-        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
-    }
-    int getHostBlockSize() const override                       { return getLargestBlockSize(); }
-
-    /** The module's modulation chains, by chain number. */
-    ModulatorChainList* getModulationChainList() override      { return &getModulationChains(); }
 
     /** The active network when it forwards its controls to its parameters, else null. */
     vantra::DspNetwork* getParameterNetwork() const;
@@ -185,12 +173,12 @@ class JavascriptPolyphonicEffect : public JavascriptProcessor,
                                    public ProcessorWithScriptingContent,
                                    public ProcessorWithDynamicExternalData,
                                    public VoiceEffectProcessor,
-                                   public vantra::DspNetwork::Holder,
+                                   public ScriptNetworkHolder,
                                    public brel::Types::VoiceResetter
 {
 public:
     // The network holder's look-up, not the data holder's (which is private there).
-    using vantra::DspNetwork::Holder::getOrCreate;
+    using ScriptNetworkHolder::getOrCreate;
 
     /** The callbacks, by index. */
     enum Callback
@@ -261,17 +249,6 @@ public:
     bool isPolyphonic() const override                          { return true; }
     MainController* getMainController() const override;
 
-    /** A node of the module's networks that follows runtime sources joins (or leaves) the
-        tree's global modulator container.
-    */
-    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
-    {
-        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
-    }
-    int getHostBlockSize() const override                       { return getLargestBlockSize(); }
-
-    /** The module's modulation chains, by chain number. */
-    ModulatorChainList* getModulationChainList() override      { return &getModulationChains(); }
 
 private:
     vantra::DspNetwork* getParameterNetwork() const;

@@ -8,6 +8,9 @@
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 
+#include <memory>
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -30,6 +33,28 @@ TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValue
     waitForScriptThread();
     threads.clear();
     ASSERT_TRUE (run ("calls = 0; last = -1;").wasOk());
+
+    // The script thread is held while the values come, as behind a slow callback: whether it
+    // would otherwise take each value before the next one comes depends on how the threads are
+    // scheduled, and on two busy cores it took every one of them.
+    auto held = std::make_shared<juce::WaitableEvent>();
+    auto release = std::make_shared<juce::WaitableEvent>();
+    const juce::ScopeGuard releaseScriptThread { [release] { release->signal(); } };
+
+    // Queued from a thread that the engine does not know: the message thread would run the
+    // task itself while no audio runs.
+    std::thread ([this, held, release]
+    {
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                              [held, release] (Processor*)
+        {
+            held->signal();
+            release->wait (60000);
+            return juce::Result::ok();
+        });
+    }).join();
+
+    ASSERT_TRUE (held->wait (10000)) << "the script thread never took the task";
 
     HostAudioThread audioThread;
     int heapCalls = 0;
@@ -59,6 +84,7 @@ TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValue
     const auto expected = 0.8 * (1.0 - 0.5 + 0.5 * (double) ((numBlocks * 8 - 1) % 11) / 10.0);
 
     EXPECT_EQ (heapCalls, 0);
+    release->signal();
 
     EXPECT_TRUE (runMessageLoopUntil ("the modulated value to reach onControl", [&]
     {

@@ -30,7 +30,7 @@ namespace
         return fuzz::runScriptDataInput (static_cast<const std::uint8_t*> (input.getData()), input.getSize());
     }
 
-    int runText (std::uint8_t kind, const juce::String& text)
+    int runScriptDataText (std::uint8_t kind, const juce::String& text)
     {
         return runBytes (kind, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
     }
@@ -70,7 +70,7 @@ TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
 
     for (std::uint8_t kind = 0; kind < 4; ++kind)
         for (const auto& t : texts[kind])
-            EXPECT_EQ (runText (kind, t), 0) << (int) kind << ": " << t.substring (0, 60);
+            EXPECT_EQ (runScriptDataText (kind, t), 0) << (int) kind << ": " << t.substring (0, 60);
 
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
@@ -103,7 +103,7 @@ TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
     };
 
     for (const auto& m : models)
-        EXPECT_EQ (runText (5, m), 0) << m.substring (0, 60);
+        EXPECT_EQ (runScriptDataText (5, m), 0) << m.substring (0, 60);
 
     // Envelope states of a display buffer: a whole one, short and damaged ones, non-numbers.
     const float display[10] = { 5.0f, 6.0f, 7.0f, 0.25f, 8.0f, 0.0f, 0.5f, 0.1f, 0.2f, 0.3f };
@@ -116,7 +116,7 @@ TEST (ScriptDataFuzz, SeedsAndTheirMutationsKeepTheRules)
                                      juce::MemoryBlock (odd, sizeof (odd)).toBase64Encoding() };
 
     for (const auto& t : states)
-        EXPECT_EQ (runText (6, t), 0) << t;
+        EXPECT_EQ (runScriptDataText (6, t), 0) << t;
 
     // Slider-pack runs (an operation in the low three bits, its argument above): buffers taken,
     // then the count changed, the preallocated mode entered and left and the values restored

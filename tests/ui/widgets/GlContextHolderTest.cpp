@@ -51,7 +51,7 @@ TEST (GlContextHolder, ComponentsAreInitialisedRenderedAndClosedAsTheyShowAndHid
     r.setBounds (0, 10, 100, 50);
     window.addAndMakeVisible (r);
 
-    Holder holder (window);
+    glHolderHelpers::Holder holder (window);
     holder.registerOpenGlRenderer (&r);
 
     // Initialised in one pass, drawn from the next.
@@ -91,7 +91,7 @@ TEST (GlContextHolder, AComponentThatGoesIsClosedFirst)
 {
     juce::Component window;
     window.setSize (300, 300);
-    Holder holder (window);
+    glHolderHelpers::Holder holder (window);
 
     auto r = std::make_unique<Renderer>();
     window.addAndMakeVisible (*r);

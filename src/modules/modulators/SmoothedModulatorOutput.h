@@ -1,0 +1,43 @@
+#pragma once
+
+#include "scripting/dsp/modules/OnePoleSmoother.h"
+
+#include <atomic>
+
+namespace kobu
+{
+
+/** The output of a monophonic modulator that glides towards a target value.
+
+    Any thread sets the target; the audio thread renders blocks that move towards it with a
+    one-pole low-pass of the smoothing time (ms, 0: the output jumps). A target within 0.001 of
+    the output is taken at once, and while another thread changes the smoothing time a block
+    jumps to the target. Target and output start at 1.
+*/
+class SmoothedModulatorOutput
+{
+public:
+    SmoothedModulatorOutput();
+
+    void setSmoothingTime (float newTimeMs) noexcept;
+    float getSmoothingTime() const noexcept                 { return smoothTime; }
+
+    /** Takes the control rate; with a known sample rate (not -1) the smoothing time is set again. */
+    void prepare (double sampleRate, double controlRate) noexcept;
+
+    void setTarget (float newTarget) noexcept               { targetValue.store (newTarget); }
+    float getTarget() const noexcept                        { return targetValue.load(); }
+
+    /** Writes the next numValues output values (nothing for none). */
+    void render (float* out, int numValues) noexcept;
+
+private:
+    float smoothTime = 200.0f;
+    std::atomic<float> targetValue { 1.0f };
+    float lastOutput = 1.0f;
+    ScriptingDsp::OnePoleSmoother smoother;
+
+    JUCE_DECLARE_NON_COPYABLE (SmoothedModulatorOutput)
+};
+
+} // namespace kobu

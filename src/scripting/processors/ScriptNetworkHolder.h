@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/modulation/GlobalModulationLinks.h"
+#include "core/modules/Processor.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+
+namespace kobu
+{
+
+/** The network holder of a script module.
+
+    A node of the module's networks that follows runtime sources joins (or leaves) the tree's
+    global modulator container. A module that renders audio names itself and its modulation
+    chains: its networks then see its largest block size as the host's block size and reach
+    its chains; a module that names neither offers the holder's defaults (0 and none).
+
+    A module that is also a data holder says which look-up it means: `using
+    ScriptNetworkHolder::getOrCreate;`.
+*/
+class ScriptNetworkHolder : public vantra::DspNetwork::Holder
+{
+public:
+    ScriptNetworkHolder() = default;
+
+    ScriptNetworkHolder (const Processor& audioModule, ModulatorChainList& modulationChains) noexcept
+        : module (&audioModule),
+          chains (&modulationChains)
+    {}
+
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
+    {
+        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
+
+    int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
+    ModulatorChainList* getModulationChainList() override      { return chains; }
+
+private:
+    const Processor* module = nullptr;
+    ModulatorChainList* chains = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptNetworkHolder)
+};
+
+} // namespace kobu
