@@ -1,0 +1,479 @@
+// How a script finds, reads and changes the modules of its synth: effects, modulators, child
+// synths and the other processors by name, type or pattern, and adds or removes them.
+
+#include "scripting/api/ScriptingApiSynth.h"
+
+#include "core/midi/MidiProcessorChain.h"
+#include "core/midi/MidiPlayer.h"
+#include "core/presets/FrontInterface.h"
+#include "core/synth/ModulatorSynth.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/ScriptingApiMessage.h"
+#include "scripting/api/ScriptingApiSampler.h"
+#include "scripting/api/engine/ScriptRegex.h"
+#include "core/synth/ScriptableSampler.h"
+#include "core/effects/EffectProcessor.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "core/midi/MidiProcessor.h"
+#include "core/modulation/Modulator.h"
+#include "core/modulation/ModulatorChain.h"
+#include "core/modulation/ExternalDataOwners.h"
+#include "core/modules/Chain.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "core/synth/HotswappableProcessor.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "scripting/objects/ModuleHandler.h"
+#include "scripting/objects/ScriptBuilder.h"
+#include "scripting/objects/ScriptedMidiPlayer.h"
+#include "scripting/objects/ScriptRoutingMatrix.h"
+#include "scripting/objects/ScriptWavetableController.h"
+#include "scripting/objects/ScriptingAudioSampleProcessor.h"
+#include "scripting/objects/ScriptDisplayBufferSource.h"
+#include "scripting/objects/ScriptSliderPackProcessor.h"
+#include "scripting/objects/ScriptingTableProcessor.h"
+#include "scripting/objects/ScriptingEffect.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
+#include "scripting/objects/ScriptingMidiProcessor.h"
+#include "scripting/objects/ScriptingModulator.h"
+#include "scripting/objects/ScriptingSlotFX.h"
+#include "scripting/objects/ScriptingSynth.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
+
+#include <vector>
+
+namespace kobu::ScriptingApi
+{
+
+//==============================================================================
+namespace
+{
+    /** The modules of the kind in the subtree, collected under the IteratorLock (when the
+        root has a controller) as weak references.
+    */
+    template <typename Kind>
+    ProcessorHelpers::ProcessorList collectOfKind (Processor* root)
+    {
+        ProcessorHelpers::ProcessorList list;
+
+        if (root == nullptr)
+            return list;
+
+        if (auto* mc = root->getMainController())
+        {
+            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            ProcessorHelpers::collectAllOfType<Kind> (list, root);
+        }
+        else
+        {
+            ProcessorHelpers::collectAllOfType<Kind> (list, root);
+        }
+
+        return list;
+    }
+
+    /** The first module of the subtree (the root, then its children depth first in index
+        order) that has the id and is of the kind. The id is compared first: it rules out
+        almost every module without the type test.
+    */
+    template <typename Kind>
+    Processor* findFirstWithId (Processor* p, const juce::String& id)
+    {
+        if (p->getId() == id && dynamic_cast<Kind*> (p) != nullptr)
+            return p;
+
+        for (int i = 0; i < p->getNumChildProcessors(); ++i)
+            if (auto* child = p->getChildProcessor (i))
+                if (auto* found = findFirstWithId<Kind> (child, id))
+                    return found;
+
+        return nullptr;
+    }
+
+    /** The first module of the kind with the id, in walk order, found by one walk over the
+        live tree under the IteratorLock (when the root has a controller).
+    */
+    template <typename Kind>
+    Processor* findInSubtree (Processor* root, const juce::String& id)
+    {
+        if (root == nullptr)
+            return nullptr;
+
+        if (auto* mc = root->getMainController())
+        {
+            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            return findFirstWithId<Kind> (root, id);
+        }
+
+        return findFirstWithId<Kind> (root, id);
+    }
+
+    /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no
+        regular expression matches nothing; a search that passes the bound is a script error).
+    */
+    template <typename Kind>
+    juce::Array<Processor*> collectMatching (Processor* root, const juce::String& pattern)
+    {
+        juce::Array<Processor*> found;
+        PatternSearch searcher;
+
+        if (root == nullptr || ! ScriptRegex::setPattern (searcher, pattern))
+            return found;
+
+        for (auto& ref : collectOfKind<Kind> (root))
+            if (auto* p = ref.get())
+                if (ScriptRegex::search (searcher, pattern, p->getId()))
+                    found.add (p);
+
+        return found;
+    }
+
+    template <typename Handle>
+    juce::var makeHandle (ProcessorWithScriptingContent* sp, Processor* p)
+    {
+        return juce::var (new Handle (sp, p));
+    }
+}
+
+bool Synth::isInitialising() const noexcept
+{
+    auto* p = getScriptProcessor();
+    auto* content = p != nullptr ? p->getScriptingContent() : nullptr;
+    return content != nullptr && content->isAllowedToAddComponents();
+}
+
+juce::var Synth::getEffect (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<EffectProcessor> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSlotFX (const juce::String& name) const
+{
+    Processor* p = nullptr;
+
+    if (isInitialising())
+    {
+        p = findInSubtree<HotswappableProcessor> (owner.get(), name);
+
+        if (p == nullptr)
+            p = findInSubtree<vantra::DspNetwork::Holder> (owner.get(), name);
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingSlotFX> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getModulator (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<Modulator> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getDisplayBufferSource (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    return juce::var (new ScriptingObjects::ScriptDisplayBufferSource (getScriptProcessor(), dynamic_cast<ProcessorWithExternalData*> (p)));
+}
+
+juce::var Synth::getTableProcessor (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingTableProcessor> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSliderPackProcessor (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptSliderPackProcessor> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getMidiProcessor (const juce::String& name) const
+{
+    // Asking for the calling processor itself is allowed: the handle refers to it.
+    auto* p = isInitialising() ? findInSubtree<MidiProcessor> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingMidiProcessor> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getChildSynth (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ModulatorSynth> (owner.get(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getSampler (const juce::String& name) const
+{
+    auto* p = isInitialising() ? findInSubtree<ScriptableSampler> (owner.get(), name) : nullptr;
+    return makeHandle<Sampler> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getChildSynthByIndex (int index) const
+{
+    Processor* child = nullptr;
+
+    if (isInitialising())
+        if (auto* chain = dynamic_cast<Chain*> (owner.get()))
+            if (auto* handler = chain->getHandler())
+                if (juce::isPositiveAndBelow (index, handler->getNumProcessors()))
+                    child = dynamic_cast<ModulatorSynth*> (handler->getProcessor (index));
+
+    return makeHandle<ScriptingObjects::ScriptingSynth> (getScriptProcessor(), child);
+}
+
+juce::var Synth::getAllEffects (const juce::String& pattern) const
+{
+    // Outside onInit: a void value (not an empty array), without a report.
+    if (! isInitialising())
+        return {};
+
+    juce::Array<juce::var> handles;
+
+    for (auto* p : collectMatching<EffectProcessor> (owner.get(), pattern))
+        handles.add (makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), p));
+
+    return handles;
+}
+
+juce::var Synth::getAllModulators (const juce::String& pattern) const
+{
+    auto* mc = getMainController();
+    juce::Array<juce::var> handles;
+
+    for (auto* p : collectMatching<Modulator> (mc != nullptr ? mc->getMainSynthChain() : nullptr, pattern))
+        handles.add (makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), p));
+
+    return handles;
+}
+
+juce::var Synth::getIdList (const juce::String& typeName) const
+{
+    if (! isInitialising())
+        return {};
+
+    juce::Array<juce::var> ids;
+    auto* self = getOwnerProcessor();
+
+    if (auto* root = owner.get())
+        for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (root))
+            if (auto* p = ref.get(); p != nullptr && p != self && p->getName() == typeName)
+                ids.add (p->getId());
+
+    return ids;
+}
+
+juce::var Synth::getMidiPlayer (const juce::String& name) const
+{
+    // Any module of the whole tree; anything but a MIDI player gives a handle without one.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return juce::var (new ScriptingObjects::ScriptedMidiPlayer (getScriptProcessor(), dynamic_cast<MidiPlayer*> (p)));
+}
+
+juce::var Synth::getRoutingMatrix (const juce::String& name) const
+{
+    // Any module of the whole tree; one without a matrix gives a handle that answers nothing.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptRoutingMatrix> (getScriptProcessor(), p);
+}
+
+juce::var Synth::getAudioSampleProcessor (const juce::String& name) const
+{
+    // A module of the id without an audio file is passed over.
+    Processor* found = nullptr;
+
+    for (auto& ref : collectOfKind<ProcessorWithExternalData> (owner.get()))
+    {
+        auto* p = ref.get();
+        auto* holder = dynamic_cast<ProcessorWithExternalData*> (p);
+
+        if (p != nullptr && holder != nullptr && p->getId() == name
+            && holder->getNumDataObjects (brel::ExternalData::DataType::AudioFile) > 0)
+        {
+            found = p;
+            break;
+        }
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingAudioSampleProcessor> (getScriptProcessor(), found);
+}
+
+juce::var Synth::getWavetableController (const juce::String& name) const
+{
+    // Any module of the whole tree; the handle has no module unless it is a wavetable generator.
+    auto* mc = getMainController();
+    auto* p = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), name) : nullptr;
+    return makeHandle<ScriptingObjects::ScriptWavetableController> (getScriptProcessor(), p);
+}
+
+int Synth::getNumChildSynths() const
+{
+    if (auto* chain = dynamic_cast<Chain*> (owner.get()))
+        if (auto* handler = chain->getHandler())
+            return handler->getNumProcessors();
+
+    refuse ("getNumChildSynths() can only be called on Chains!");
+    return -1;
+}
+
+void Synth::setOwnerAttribute (int index, float value)
+{
+    if (auto* s = owner.get())
+        s->setAttribute (index, value, dispatch::dispatchDefault);
+}
+
+double Synth::getOwnerAttribute (int index) const
+{
+    if (auto* s = owner.get())
+        return (double) s->getAttribute (index);
+
+    return -1.0;
+}
+
+void Synth::setMacroControl (int macroNumber, float value)
+{
+    auto* sp = getScriptProcessor();
+
+    if (sp == nullptr || dynamic_cast<ModulatorSynthChain*> (owner.get()) == nullptr)
+    {
+        refuse ("setMacroControl() can only be called on ModulatorSynthChains");
+        return;
+    }
+
+    if (macroNumber < 1 || macroNumber > 8)
+    {
+        refuse ("macroIndex must be between 1 and 8!");
+        return;
+    }
+
+    sp->setMacroSlotValue (macroNumber - 1, value);
+}
+
+ModulatorChain* Synth::getOwnerModulatorChain (int chainType) const noexcept
+{
+    auto* s = getOwnerSynth();
+
+    if (s == nullptr)
+        return nullptr;
+
+    if (chainType == 1)
+        return s->getGainChain();
+
+    if (chainType == 2)
+        return s->getPitchChain();
+
+    refuse ("No valid chainType - 1= GainModulation, 2=PitchModulation");
+    return nullptr;
+}
+
+int Synth::getModulatorIndex (int chainType, const juce::String& id) const
+{
+    auto* chain = getOwnerModulatorChain (chainType);
+
+    if (chain == nullptr)
+        return -1;
+
+    // Direct children only.
+    for (int i = 0; i < chain->getHandler()->getNumProcessors(); ++i)
+        if (auto* p = chain->getHandler()->getProcessor (i); p != nullptr && p->getId() == id)
+            return i;
+
+    refuse ("Modulator not found in the chain");
+    return -1;
+}
+
+void Synth::setModulatorAttribute (int chainType, int modulatorIndex, int attributeIndex, double value)
+{
+    auto* chain = getOwnerModulatorChain (chainType);
+
+    if (chain == nullptr)
+        return;
+
+    auto* handler = chain->getHandler();
+    auto* modulator = juce::isPositiveAndBelow (modulatorIndex, handler->getNumProcessors())
+                        ? dynamic_cast<Modulator*> (handler->getProcessor (modulatorIndex)) : nullptr;
+
+    if (modulator == nullptr)
+    {
+        refuse (chainType == 1 ? "No Modulator found in GainModulation at this index"
+                               : "No Modulator found in PitchModulation at this index");
+        return;
+    }
+
+    if (attributeIndex == -13)
+    {
+        modulator->setBypassed ((float) value == 1.0f, dispatch::dontDispatch);
+    }
+    else if (attributeIndex == -12)
+    {
+        if (auto* m = dynamic_cast<Modulation*> (modulator))
+        {
+            // A pitch modulation keeps its intensity as a share of an octave (-1 .. 1): the
+            // value in semitones, up to an octave either way.
+            if (chainType == 2)
+                m->setIntensity ((float) juce::jlimit (-1.0, 1.0, value / 12.0));
+            else
+                m->setIntensity ((float) value);
+        }
+    }
+    else
+    {
+        modulator->setAttribute (attributeIndex, (float) value, dispatch::dontDispatch);
+    }
+}
+
+juce::var Synth::addModulator (int chainType, const juce::String& type, const juce::String& id)
+{
+    Processor* added = nullptr;
+
+    if (auto* chain = getOwnerModulatorChain (chainType))
+    {
+        ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+        added = dynamic_cast<Modulator*> (handler.addModule (chain, type, id, -1));
+    }
+
+    if (added == nullptr)
+        return {};
+
+    return makeHandle<ScriptingObjects::ScriptingModulator> (getScriptProcessor(), added);
+}
+
+juce::var Synth::addEffect (const juce::String& type, const juce::String& id, int index)
+{
+    auto* s = getOwnerSynth();
+    Processor* added = nullptr;
+
+    if (s != nullptr && s->getEffectChain() != nullptr)
+    {
+        ApiHelpers::ModuleHandler handler (s, dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+        added = dynamic_cast<EffectProcessor*> (handler.addModule (s->getEffectChain(), type, id, index));
+    }
+
+    return makeHandle<ScriptingObjects::ScriptingEffect> (getScriptProcessor(), added);
+}
+
+bool Synth::removeEffect (const juce::var& effectHandle)
+{
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingEffect*> (effectHandle.getObject());
+
+    if (handle == nullptr)
+        return false;
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    handler.removeModule (handle->getModule());
+    return true;
+}
+
+bool Synth::removeModulator (const juce::var& modulatorHandle)
+{
+    auto* handle = dynamic_cast<ScriptingObjects::ScriptingModulator*> (modulatorHandle.getObject());
+
+    if (handle == nullptr)
+        return false;
+
+    ApiHelpers::ModuleHandler handler (owner.get(), dynamic_cast<JavascriptProcessor*> (getScriptProcessor()));
+    handler.removeModule (handle->getModule());
+    return true;
+}
+
+} // namespace kobu::ScriptingApi

@@ -1,0 +1,934 @@
+// How the script paints the editors and displays of complex data and modulators: tables,
+// slider packs, filters, audio thumbnails, envelopes, analysers and wavetables.
+
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+
+#include "scripting/laf/ui/ScriptedLookAndFeelLafHelpers.h"
+
+#include "complexdata/SliderPackData.h"
+#include "complexdata/ui/SliderPack.h"
+#include "frontend/controller/MainController.h"
+#include "identifiers/StaticTypefaces.h"
+#include "scripting/api/ApiClass.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/ScriptRectangle.h"
+#include "ui/laf/ExplicitColours.h"
+#include "ui/laf/ModulationDisplayProperties.h"
+#include "core/modules/Processor.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
+#include "ui/tiles/FloatingTileContent.h"
+#include "ui/widgets/KoSlider.h"
+
+#include <cmath>
+#include <utility>
+
+#include <type_traits>
+
+namespace kobu::ScriptingObjects
+{
+
+using namespace scriptedLafHelpers;
+
+//==============================================================================
+namespace
+{
+    /** A property object with the id, "enabled" and the table editor's four colours. */
+    juce::DynamicObject::Ptr scriptedLafTableObject (TableEditor& te)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        L::writeId (*obj, te);
+        return obj;
+    }
+
+    void scriptedLafTableCommon (juce::DynamicObject& obj, TableEditor& te)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        obj.setProperty (scriptedLafName ("enabled"), te.isEnabled());
+        L::setColourOrBlack (obj, "bgColour", te, TableEditor::backgroundColourId);
+        L::setColourOrBlack (obj, "itemColour", te, TableEditor::fillColourId);
+        L::setColourOrBlack (obj, "itemColour2", te, TableEditor::lineColourId);
+        L::setColourOrBlack (obj, "textColour", te, TableEditor::rulerColourId);
+        L::addParentFloatingTile (te, obj);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, double rulerPosition)
+{
+    static const juce::Identifier name ("drawTableBackground");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("id"), te.getName());
+        obj->setProperty (scriptedLafName ("position"), rulerPosition);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    // As the other four parts: without a function the editor draws its own background.
+    TableEditor::LookAndFeelMethods::drawTableBackground (g, te, area, rulerPosition);
+}
+
+void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float> area, float lineThickness)
+{
+    static const juce::Identifier name ("drawTablePath");
+
+    if (functionDefined (name))
+    {
+        // A copy: the script may change it without touching the table.
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("lineThickness"), lineThickness);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, area, lineThickness);
+}
+
+void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> point, bool isEdge, bool isHover, bool isDragged)
+{
+    static const juce::Identifier name ("drawTablePoint");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty (scriptedLafName ("tablePoint"), rectangleToScriptValue (point));
+        obj->setProperty (scriptedLafName ("isEdge"), isEdge);
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("clicked"), isDragged);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTablePoint (g, te, point, isEdge, isHover, isDragged);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableMidPoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> handle, bool isHover, bool isDragged)
+{
+    static const juce::Identifier name ("drawTableMidPoint");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty (scriptedLafName ("midPoint"), rectangleToScriptValue (handle));
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("clicked"), isDragged);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTableMidPoint (g, te, handle, isHover, isDragged);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness, double rulerPosition)
+{
+    static const juce::Identifier name ("drawTableRuler");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafTableObject (te);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("position"), rulerPosition);
+        obj->setProperty (scriptedLafName ("lineThickness"), lineThickness);
+        scriptedLafTableCommon (*obj, te);
+
+        if (callWithGraphics (g, name, obj, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTableRuler (g, te, area, lineThickness, rulerPosition);
+}
+
+//==============================================================================
+namespace
+{
+    /** "id" (the pack's name) and the pack's four slider colours. */
+    juce::DynamicObject::Ptr scriptedLafPackObject (SliderPack& pack)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        obj->setProperty (scriptedLafName ("id"), pack.getName());
+        L::setColourOrBlack (*obj, "bgColour", pack, juce::Slider::backgroundColourId);
+        L::setColourOrBlack (*obj, "itemColour", pack, juce::Slider::thumbColourId);
+        L::setColourOrBlack (*obj, "itemColour2", pack, juce::Slider::textBoxOutlineColourId);
+        L::setColourOrBlack (*obj, "textColour", pack, juce::Slider::trackColourId);
+        return obj;
+    }
+
+    int scriptedLafNumSliders (SliderPack& pack)
+    {
+        auto* data = pack.getDataAs<SliderPackData>();
+        return data != nullptr ? data->getNumSliders() : 0;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, SliderPack& pack)
+{
+    static const juce::Identifier name ("drawSliderPackBackground");
+
+    if (functionDefined (name))
+    {
+        auto* data = pack.getDataAs<SliderPackData>();
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty (scriptedLafName ("numSliders"), scriptedLafNumSliders (pack));
+        obj->setProperty (scriptedLafName ("displayIndex"), data != nullptr ? data->getDisplayedIndex() : -1);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (pack));
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area, float intensity)
+{
+    static const juce::Identifier name ("drawSliderPackFlashOverlay");
+
+    if (functionDefined (name))
+    {
+        auto* data = pack.getDataAs<SliderPackData>();
+        const auto value = data != nullptr && juce::isPositiveAndBelow (index, data->getNumSliders()) ? data->getValue (index)
+                         : data != nullptr ? data->getDefaultValue() : 0.0f;
+
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty (scriptedLafName ("numSliders"), scriptedLafNumSliders (pack));
+        obj->setProperty (scriptedLafName ("displayIndex"), index);
+        obj->setProperty (scriptedLafName ("value"), value);
+        obj->setProperty (scriptedLafName ("intensity"), intensity);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue ({ (float) area.getX(), 0.0f, (float) area.getWidth(), (float) pack.getHeight() }));
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackFlashOverlay (g, pack, index, area, intensity);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line)
+{
+    static const juce::Identifier name ("drawSliderPackRightClickLine");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty (scriptedLafName ("x1"), line.getStartX());
+        obj->setProperty (scriptedLafName ("x2"), line.getEndX());
+        obj->setProperty (scriptedLafName ("y1"), line.getStartY());
+        obj->setProperty (scriptedLafName ("y2"), line.getEndY());
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
+{
+    static const juce::Identifier name ("drawSliderPackTextPopup");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafPackObject (pack);
+        obj->setProperty (scriptedLafName ("index"), pack.getCurrentIndex());
+        obj->setProperty (scriptedLafName ("value"), pack.getCurrentValue());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (pack));
+        obj->setProperty (scriptedLafName ("text"), text);
+
+        if (callWithGraphics (g, name, obj, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
+}
+
+//==============================================================================
+juce::var ScriptedLookAndFeel::Laf::createPathObject (const juce::Path& p)
+{
+    const DrawingReadHold hold (getMainController());
+
+    if (! hold.isLocked())
+    {
+        pathObjectMissed = true;
+        return {};
+    }
+
+    if (auto* o = get())
+    {
+        auto* po = new PathObject (o->getScriptProcessor());
+        juce::var v (po);
+        po->getPath() = p;
+        return v;
+    }
+
+    return {};
+}
+
+namespace
+{
+    /** The id and "area" of a filter graph; its five colours follow with the own keys. */
+    juce::DynamicObject::Ptr scriptedLafFilterObject (FilterGraph& graph)
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        ScriptedLookAndFeel::Laf::writeId (*obj, graph);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
+        return obj;
+    }
+
+    void scriptedLafFilterColours (juce::DynamicObject& obj, juce::Component& c)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", c, 0x400);
+        L::setColourOrBlack (obj, "itemColour1", c, 0x401);
+        L::setColourOrBlack (obj, "itemColour2", c, 0x402);
+        L::setColourOrBlack (obj, "itemColour3", c, 0x403);
+        L::setColourOrBlack (obj, "textColour", c, 0x404);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
+{
+    static const juce::Identifier name ("drawFilterBackground");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFilterObject (graph);
+        scriptedLafFilterColours (*obj, graph);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawFilterPath");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFilterObject (graph);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
+        scriptedLafFilterColours (*obj, graph);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, p);
+}
+
+void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawFilterGridLines");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFilterObject (graph);
+        obj->setProperty (scriptedLafName ("grid"), createPathObject (p));
+        scriptedLafFilterColours (*obj, graph);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, p);
+}
+
+namespace
+{
+    /** The id and the thumbnail's three colours follow the function's own keys. */
+    void scriptedLafThumbnailColours (juce::DynamicObject& obj, KobuAudioThumbnail& th)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", th, KobuAudioThumbnail::bgColour);
+        L::setColourOrBlack (obj, "itemColour", th, KobuAudioThumbnail::outlineColour);
+        L::setColourOrBlack (obj, "textColour", th, KobuAudioThumbnail::fillColour);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<int> lane)
+{
+    static const juce::Identifier name ("drawThumbnailBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (lane.toFloat()));
+        obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, lane);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> lane, const juce::Path& p)
+{
+    static const juce::Identifier name ("drawThumbnailPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("enabled"), th.isEnabled());
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, lane, p);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
+                                                   int rangeIndex, juce::Colour rangeColour, bool rangeEnabled)
+{
+    static const juce::Identifier name ("drawThumbnailRange");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("rangeIndex"), rangeIndex);
+        obj->setProperty (scriptedLafName ("rangeColour"), (juce::int64) rangeColour.getARGB());    // never negative
+        obj->setProperty (scriptedLafName ("enabled"), rangeEnabled);
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, area, rangeIndex, rangeColour, rangeEnabled);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition)
+{
+    static const juce::Identifier name ("drawThumbnailRuler");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (th));
+        obj->setProperty (scriptedLafName ("xPosition"), xPosition);
+        scriptedLafThumbnailColours (*obj, th);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+KobuAudioThumbnail::RenderOptions ScriptedLookAndFeel::Laf::getThumbnailRenderOptions (KobuAudioThumbnail&,
+                                                                                     const KobuAudioThumbnail::RenderOptions& current)
+{
+    static const juce::Identifier name ("getThumbnailRenderOptions");
+
+    if (! functionDefined (name))
+        return current;
+
+    juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+    obj->setProperty (scriptedLafName ("displayMode"), current.displayMode);
+    obj->setProperty (scriptedLafName ("manualDownSampleFactor"), (double) current.manualDownSampleFactor);
+    obj->setProperty (scriptedLafName ("drawHorizontalLines"), current.drawHorizontalLines);
+    obj->setProperty (scriptedLafName ("scaleVertically"), current.scaleVertically);
+    obj->setProperty (scriptedLafName ("displayGain"), (double) current.displayGain);
+    obj->setProperty (scriptedLafName ("useRectList"), current.useRectList);
+    obj->setProperty (scriptedLafName ("forceSymmetry"), current.forceSymmetry);
+    obj->setProperty (scriptedLafName ("multithreadThreshold"), current.multithreadThreshold);
+    obj->setProperty (scriptedLafName ("dynamicOptions"), current.dynamicOptions);
+
+    juce::var result;
+
+    {
+        const DrawingReadHold hold (getMainController());
+
+        if (auto* o = hold.isLocked() ? get() : nullptr)
+            result = o->callDefinedFunction (name, juce::var (obj.get()));
+    }
+
+    auto* answer = result.getDynamicObject();
+
+    if (answer == nullptr || result.isArray())
+        return current;
+
+    auto options = current;
+    const auto read = [answer] (const char* key, auto& field)
+    {
+        const juce::Identifier id (key);
+
+        if (! answer->hasProperty (id))
+            return;
+
+        const auto& v = answer->getProperty (id);
+        using T = std::decay_t<decltype (field)>;
+
+        if constexpr (std::is_same_v<T, bool>)
+            field = (bool) v;
+        else if constexpr (std::is_same_v<T, float>)
+            field = (float) (double) v;
+        else
+            field = (int) v;
+    };
+
+    read ("displayMode", options.displayMode);
+    read ("manualDownSampleFactor", options.manualDownSampleFactor);
+    read ("drawHorizontalLines", options.drawHorizontalLines);
+    read ("scaleVertically", options.scaleVertically);
+    read ("displayGain", options.displayGain);
+    read ("useRectList", options.useRectList);
+    read ("forceSymmetry", options.forceSymmetry);
+    read ("multithreadThreshold", options.multithreadThreshold);
+    read ("dynamicOptions", options.dynamicOptions);
+
+    // Zero, subnormal, infinite or NaN factors become +0; the thumbnail reads a manual factor
+    // below 1 as its own choice (0.5 would otherwise make a step of no samples).
+    for (auto* f : { &options.manualDownSampleFactor, &options.displayGain })
+        if (! std::isnormal (*f))
+            *f = 0.0f;
+
+    return options;
+}
+
+//==============================================================================
+namespace
+{
+    void scriptedLafAhdsrColours (juce::DynamicObject& obj, AhdsrGraph& graph)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", graph, AhdsrGraph::backgroundColourId);
+        L::setColourOrBlack (obj, "itemColour", graph, AhdsrGraph::lineColourId);
+        L::setColourOrBlack (obj, "itemColour2", graph, AhdsrGraph::fillColourId);
+        L::setColourOrBlack (obj, "itemColour3", graph, AhdsrGraph::highlightColourId);
+    }
+
+    /** The running section of an envelope graph as the script sees it: the integer part of
+        the position (-1 while idle).
+    */
+    int scriptedLafAhdsrState (const AhdsrGraph& graph)
+    {
+        const auto p = graph.getPosition();
+        return std::isfinite (p) ? (int) juce::jlimit (-1.0f, 16.0f, std::floor (p)) : -1;
+    }
+
+    juce::var scriptedLafPointToVar (juce::Point<float> p)
+    {
+        juce::Array<juce::var> a;
+        a.add ((double) p.x);
+        a.add ((double) p.y);
+        return a;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph)
+{
+    static const juce::Identifier name ("drawAhdsrBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, graph);
+        obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
+        scriptedLafAhdsrColours (*obj, graph);
+        addParentFloatingTile (graph, *obj);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
+{
+    static const juce::Identifier name ("drawAhdsrPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, graph);
+        obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
+        obj->setProperty (scriptedLafName ("isActive"), isActive);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("currentState"), scriptedLafAhdsrState (graph));
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
+        scriptedLafAhdsrColours (*obj, graph);
+        addParentFloatingTile (graph, *obj);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (g, graph, p, isActive);
+}
+
+void ScriptedLookAndFeel::Laf::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
+{
+    static const juce::Identifier name ("drawAhdsrBall");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, graph);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
+        obj->setProperty (scriptedLafName ("position"), scriptedLafPointToVar (p));
+        obj->setProperty (scriptedLafName ("currentState"), scriptedLafAhdsrState (graph));
+        obj->setProperty (scriptedLafName ("enabled"), graph.isEnabled());
+        scriptedLafAhdsrColours (*obj, graph);
+        addParentFloatingTile (graph, *obj);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrBallPosition (g, graph, p);
+}
+
+//==============================================================================
+namespace
+{
+    using ScriptedLafFlexGraph = vantra::envelope::ui::flex_ahdsr_graph;
+
+    /** "id", "area" (with "pathArea" after it when given) and the graph's four colours, the
+        start of every flexible-envelope object.
+    */
+    juce::DynamicObject::Ptr scriptedLafFlexObject (ScriptedLafFlexGraph& graph, const juce::var& pathArea = {})
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        L::writeId (*obj, graph);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (graph));
+
+        if (! pathArea.isVoid())
+            obj->setProperty (scriptedLafName ("pathArea"), pathArea);
+
+        L::setColourOrBlack (*obj, "bgColour", graph, ScriptedLafFlexGraph::backgroundColourId);
+        L::setColourOrBlack (*obj, "itemColour", graph, ScriptedLafFlexGraph::fillColourId);
+        L::setColourOrBlack (*obj, "itemColour2", graph, ScriptedLafFlexGraph::lineColourId);
+        L::setColourOrBlack (*obj, "textColour", graph, scriptedLafColours::text);
+        return obj;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrBackground (juce::Graphics& g, FlexGraph& graph)
+{
+    static const juce::Identifier name ("drawFlexAhdsrBackground");
+
+    if (functionDefined (name))
+        if (callWithGraphics (g, name, scriptedLafFlexObject (graph), &graph))
+            return;
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrSegment (juce::Graphics& g, FlexGraph& graph, int state, const juce::Path& segment,
+                                                     bool isHover, bool isActive)
+{
+    static const juce::Identifier name ("drawFlexAhdsrSegment");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty (scriptedLafName ("state"), state);
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("active"), isActive);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (segment));
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrSegment (g, graph, state, segment, isHover, isActive);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrPosition (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> pointOnPath)
+{
+    static const juce::Identifier name ("drawFlexAhdsrPosition");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty (scriptedLafName ("state"), state);
+        obj->setProperty (scriptedLafName ("pointOnPath"), scriptedLafPointToVar (pointOnPath));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (graph.getEnvelopePath()));
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrPosition (g, graph, state, pointOnPath);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrFullPath (juce::Graphics& g, FlexGraph& graph, const juce::Path& fullPath)
+{
+    static const juce::Identifier name ("drawFlexAhdsrFullPath");
+
+    if (functionDefined (name))
+    {
+        const auto pathArea = rectangleToScriptValue ({ 10.0f, 10.0f, juce::jmax (0.0f, (float) graph.getWidth() - 20.0f),
+                                                        juce::jmax (0.0f, (float) graph.getHeight() - 20.0f) });
+        auto obj = scriptedLafFlexObject (graph, pathArea);
+        obj->setProperty (scriptedLafName ("path"), createPathObject (fullPath));
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrFullPath (g, graph, fullPath);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexGraph& graph, int state, juce::Point<float> point,
+                                                        bool isHover, bool isDown)
+{
+    static const juce::Identifier name ("drawFlexAhdsrCurvePoint");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty (scriptedLafName ("state"), state);
+        obj->setProperty (scriptedLafName ("curvePoint"), scriptedLafPointToVar (point));
+        obj->setProperty (scriptedLafName ("hover"), isHover);
+        obj->setProperty (scriptedLafName ("down"), isDown);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (g, graph, state, point, isHover, isDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexGraph& graph, const juce::String& text)
+{
+    static const juce::Identifier name ("drawFlexAhdsrText");
+
+    if (functionDefined (name))
+    {
+        auto obj = scriptedLafFlexObject (graph);
+        obj->setProperty (scriptedLafName ("text"), text);
+
+        if (callWithGraphics (g, name, obj, &graph))
+            return;
+    }
+
+    FlexGraph::LookAndFeelMethods::drawFlexAhdsrText (g, graph, text);
+}
+
+//==============================================================================
+namespace
+{
+    using ScriptedLafAnalyser = vantra::analyse::ui::analyser_display;
+
+    /** The id and, after the keys the caller adds, the display's three colours as it draws. */
+    void scriptedLafAnalyserColours (juce::DynamicObject& obj, const ScriptedLafAnalyser::Colours& colours)
+    {
+        obj.setProperty (scriptedLafName ("bgColour"), (juce::int64) colours.background.getARGB());
+        obj.setProperty (scriptedLafName ("itemColour1"), (juce::int64) colours.fill.getARGB());
+        obj.setProperty (scriptedLafName ("itemColour2"), (juce::int64) colours.line.getARGB());
+    }
+
+    /** The ID of the module that the nearest processor panel above the component shows. */
+    void scriptedLafWriteProcessorId (juce::DynamicObject& obj, juce::Component& c)
+    {
+        if (auto* parent = c.getParentComponent())
+        {
+            auto* panel = dynamic_cast<PanelWithProcessorConnection*> (parent);
+
+            if (panel == nullptr)
+                panel = parent->findParentComponentOfClass<PanelWithProcessorConnection>();
+
+            if (panel != nullptr)
+                if (auto* p = panel->getConnectedProcessor())
+                    obj.setProperty (scriptedLafName ("processorId"), p->getId());
+        }
+    }
+
+    juce::var scriptedLafFloats (const float* values, int num)
+    {
+        juce::Array<juce::var> a;
+
+        if (values != nullptr)
+            for (int i = 0; i < num; ++i)
+                a.add ((double) values[i]);
+
+        return a;
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
+                                                       const AnalyserColours& colours)
+{
+    static const juce::Identifier name ("drawAnalyserBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, display);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area));
+        scriptedLafAnalyserColours (*obj, colours);
+
+        if (callWithGraphics (g, name, obj, &display))
+            return;
+    }
+
+    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserBackground (g, display, area, colours);
+}
+
+void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled,
+                                                 const AnalyserColours& colours)
+{
+    static const juce::Identifier name ("drawAnalyserPath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, display);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (display));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("pathArea"), rectangleToScriptValue (p.getBounds()));
+        scriptedLafAnalyserColours (*obj, colours);
+
+        if (callWithGraphics (g, name, obj, &display))
+            return;
+    }
+
+    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserPath (g, display, p, isFilled, colours);
+}
+
+void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
+                                                 const AnalyserColours& colours)
+{
+    static const juce::Identifier name ("drawAnalyserGrid");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, display);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (display));
+        obj->setProperty (scriptedLafName ("grid"), createPathObject (grid));
+        scriptedLafAnalyserColours (*obj, colours);
+
+        if (callWithGraphics (g, name, obj, &display))
+            return;
+    }
+
+    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserGrid (g, display, grid, colours);
+}
+
+void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,
+                                                    bool isVertical, float segmentSize, float paddingSize, juce::Component& c)
+{
+    static const juce::Identifier name ("drawMatrixPeakMeter");
+
+    if (functionDefined (name))
+    {
+        const int n = juce::jlimit (0, 16, numChannels);
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, c);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (c));
+        obj->setProperty (scriptedLafName ("numChannels"), n);
+        obj->setProperty (scriptedLafName ("peaks"), scriptedLafFloats (peaks, n));
+        obj->setProperty (scriptedLafName ("maxPeaks"), scriptedLafFloats (maxPeaks, n));
+        obj->setProperty (scriptedLafName ("isVertical"), isVertical);
+        obj->setProperty (scriptedLafName ("segmentSize"), (double) segmentSize);
+        obj->setProperty (scriptedLafName ("paddingSize"), (double) paddingSize);
+        scriptedLafWriteProcessorId (*obj, c);
+        setColourOrBlack (*obj, "bgColour", c, 0);
+        setColourOrBlack (*obj, "itemColour", c, 2);
+        setColourOrBlack (*obj, "itemColour2", c, 1);
+        setColourOrBlack (*obj, "textColour", c, 3);
+
+        if (callWithGraphics (g, name, obj, &c))
+            return;
+    }
+
+    MatrixPeakMeter::LookAndFeelMethods::drawMatrixPeakMeter (g, peaks, maxPeaks, numChannels, isVertical, segmentSize, paddingSize, c);
+}
+
+//==============================================================================
+namespace
+{
+    /** The waterfall's four colours in the order its paint functions see them. */
+    void scriptedLafWaterfallColours (juce::DynamicObject& obj, WaterfallComponent& wc)
+    {
+        using L = ScriptedLookAndFeel::Laf;
+        L::setColourOrBlack (obj, "bgColour", wc, WaterfallComponent::backgroundColour);
+        L::setColourOrBlack (obj, "itemColour", wc, WaterfallComponent::activeTableColour);
+        L::setColourOrBlack (obj, "itemColour2", wc, WaterfallComponent::frameColour);
+        L::setColourOrBlack (obj, "textColour", wc, WaterfallComponent::textColour);
+    }
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty)
+{
+    static const juce::Identifier name ("drawWavetableBackground");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, wc);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (wc.getLocalBounds().toFloat()));
+        obj->setProperty (scriptedLafName ("isEmpty"), isEmpty);
+        scriptedLafWriteProcessorId (*obj, wc);
+        addParentFloatingTile (wc, *obj);
+        scriptedLafWaterfallColours (*obj, wc);
+
+        if (callWithGraphics (g, name, obj, &wc))
+            return;
+    }
+
+    WaterfallComponent::LookAndFeelMethods::drawWavetableBackground (g, wc, isEmpty);
+}
+
+void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p,
+                                                  int tableIndex, bool isStereo, int currentTableIndex, int numTables)
+{
+    static const juce::Identifier name ("drawWavetablePath");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, wc);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (p.getBounds()));
+        obj->setProperty (scriptedLafName ("path"), createPathObject (p));
+        obj->setProperty (scriptedLafName ("tableIndex"), tableIndex);
+        obj->setProperty (scriptedLafName ("isStereo"), isStereo);
+        obj->setProperty (scriptedLafName ("currentTableIndex"), currentTableIndex);
+        obj->setProperty (scriptedLafName ("numTables"), numTables);
+        scriptedLafWriteProcessorId (*obj, wc);
+        addParentFloatingTile (wc, *obj);
+        scriptedLafWaterfallColours (*obj, wc);
+
+        if (callWithGraphics (g, name, obj, &wc))
+            return;
+    }
+
+    WaterfallComponent::LookAndFeelMethods::drawWavetablePath (g, wc, p, tableIndex, isStereo, currentTableIndex, numTables);
+}
+
+} // namespace kobu::ScriptingObjects
