@@ -1,3 +1,4 @@
+#include "LiteralSplittingPass.h"
 #include "ScriptTestHelpers.h"
 
 #include "scripting/engine/AdditionOp.h"
@@ -16,28 +17,6 @@ namespace kobu::test
 namespace
 {
     using RootObject = KobuJavascriptEngine::RootObject;
-
-    /** Splits every integer literal above 1 into the sum of its halves: 4 becomes (2 + 2),
-        whose literals are split in turn, so the value stays and the replacements nest.
-    */
-    struct LiteralSplittingPass : public RootObject::OptimizationPass
-    {
-        juce::String getPassName() const override  { return "split literals"; }
-
-        RootObject::Statement* getOptimizedStatement (RootObject::Statement*, RootObject::Statement* child) override
-        {
-            auto* literal = dynamic_cast<RootObject::LiteralValue*> (child);
-
-            if (literal == nullptr || ! (literal->value.isInt() || literal->value.isInt64()) || (int) literal->value < 2)
-                return child;
-
-            const auto n = (int) literal->value;
-            const auto& l = child->location;
-
-            return new RootObject::AdditionOp (l, std::make_unique<RootObject::LiteralValue> (l, n / 2),
-                                               std::make_unique<RootObject::LiteralValue> (l, n - n / 2));
-        }
-    };
 
     /** Offers no replacement but records every pair it is asked about. */
     struct UnchangingPass : public RootObject::OptimizationPass

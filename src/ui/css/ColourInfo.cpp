@@ -45,21 +45,6 @@ namespace colourInfoHelpers
                            : rest.upToFirstOccurrenceOf (")", false, false);
     }
 
-    juce::uint32 readHexadecimal (const juce::String& text) noexcept
-    {
-        juce::uint32 value = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
-
-            if (digit >= 0)
-                value = (value << 4) | (juce::uint32) digit;
-        }
-
-        return value;
-    }
-
     juce::String toHex (juce::Colour c, bool padded)
     {
         const auto text = juce::String::toHexString ((juce::int64) c.getARGB());
@@ -203,7 +188,7 @@ ColourInfo ColourInfo::parse (const StyleSheet& sheet, juce::Rectangle<float> ar
     else if (text.startsWith ("rgb"))
         result = ColourInfo (Parser::parseColour (text));
     else
-        result = ColourInfo (juce::Colour (readHexadecimal (text)));
+        result = ColourInfo (juce::Colour (ColourInfo::readHexadecimal (text)));
 
     if (cacheable)
         sheet.gradientCache[hash] = { text, area, result };
@@ -277,6 +262,21 @@ juce::String ColourInfo::toText (juce::Rectangle<float> area, const ColourInfo& 
         text << ", #" << toHex (g.getColourAtPosition (g.getColourPosition (i)), true);
 
     return text + ")";
+}
+
+juce::uint32 ColourInfo::readHexadecimal (const juce::String& text) noexcept
+{
+    juce::uint32 value = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+
+        if (digit >= 0)
+            value = (value << 4) | (juce::uint32) digit;
+    }
+
+    return value;
 }
 
 } // namespace kobu::simple_css

@@ -39,6 +39,11 @@ struct ColourInfo
     */
     static juce::String toText (juce::Rectangle<float> area, const ColourInfo& c);
 
+    /** The value of the hexadecimal digits of a colour text ("0xff336699", "ff336699"), other
+        characters skipped; the last eight digits count.
+    */
+    static juce::uint32 readHexadecimal (const juce::String& text) noexcept;
+
     juce::Colour colour;
     juce::ColourGradient gradient;
 };

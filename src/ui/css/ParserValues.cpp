@@ -1,6 +1,7 @@
 #include "ui/css/Parser.h"
 
 #include "ui/css/BezierCurve.h"
+#include "ui/css/ColourInfo.h"
 #include "ui/css/CssNamedColours.h"
 
 #include <cmath>
@@ -15,22 +16,6 @@ namespace kobu::simple_css
 //==============================================================================
 namespace parserHelpers
 {
-    /** Every hexadecimal digit of the text, other characters skipped; the last eight count. */
-    juce::uint32 readHexadecimal (const juce::String& text) noexcept
-    {
-        juce::uint32 value = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
-
-            if (digit >= 0)
-                value = (value << 4) | (juce::uint32) digit;
-        }
-
-        return value;
-    }
-
     /** The text between the first "(" and the first ")" after it; empty without a "(". */
     juce::String getInnerText (const juce::String& text)
     {
@@ -112,14 +97,14 @@ juce::Colour Parser::parseColour (const juce::String& text)
                 && juce::CharacterFunctions::getHexDigitValue (text[3]) >= 0)
                 return juce::Colour (digit (1), digit (2), digit (3));
 
-            return juce::Colour (readHexadecimal ("0xFF" + text.substring (1)));
+            return juce::Colour (ColourInfo::readHexadecimal ("0xFF" + text.substring (1)));
         }
 
-        return juce::Colour (readHexadecimal ("0xFF" + text.substring (1)));
+        return juce::Colour (ColourInfo::readHexadecimal ("0xFF" + text.substring (1)));
     }
 
     if (text.startsWith ("0x"))
-        return juce::Colour (readHexadecimal (text));
+        return juce::Colour (ColourInfo::readHexadecimal (text));
 
     if (text.startsWith ("rgb") || text.startsWith ("hsl"))
     {

@@ -10,6 +10,7 @@
 #include "neural/DynamicModel.h"
 #include "neural/TensorFlowModel.h"
 #include "neural/nam/NAMModel.h"
+#include "support/FuzzInputText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,28 +38,11 @@ namespace
 
 namespace
 {
-    /** The bytes as a text, as a file reader makes it: valid UTF-8 as it is, anything else
-        byte by byte.
-    */
-    juce::String toText (const std::uint8_t* data, std::size_t size)
-    {
-        const auto* chars = reinterpret_cast<const char*> (data);
-
-        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
-            return juce::String::fromUTF8 (chars, (int) size);
-
-        juce::String s;
-
-        for (std::size_t i = 0; i < size; ++i)
-            s += juce::String::charToString ((juce::juce_wchar) data[i]);
-
-        return s;
-    }
 } // namespace
 
 int runNeuralModelInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = toText (data, size);
+    const auto text = kobu::test::fuzzInputAsText (data, size);
     auto result = juce::Result::ok();
 
     // The printed structure, and the text as weights of what it describes.

@@ -11,6 +11,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/NodeClipboard.h"
 #include "nodegraph/ui/NodeInsertion.h"
+#include "support/FuzzInputText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,22 +30,6 @@ namespace
         juce::String text;
     };
 
-    juce::String toNodePasteText (const std::uint8_t* data, std::size_t size)
-    {
-        const auto* chars = reinterpret_cast<const char*> (data);
-
-        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
-            return juce::String::fromUTF8 (chars, (int) size);
-
-        // Bytes that are no UTF-8 text still reach the decoder, as Latin-1 characters.
-        juce::String text;
-
-        for (std::size_t i = 0; i < size; ++i)
-            if (data[i] != 0)
-                text += juce::String::charToString ((juce::juce_wchar) data[i]);
-
-        return text;
-    }
 } // namespace
 
 /** Pastes the bytes as clipboard text into the network's root; returns 0 (a crash or a
@@ -55,7 +40,7 @@ int runNodePasteInput (vantra::DspNetwork& network, const std::uint8_t* data, st
     size = juce::jmin (size, (std::size_t) 65536);
 
     NodePasteClipboard clipboard;
-    clipboard.text = toNodePasteText (data, size);
+    clipboard.text = kobu::test::fuzzInputAsText (data, size);
 
     // The marker is put in front as well, so that every input reaches the decoder.
     for (const auto& text : { clipboard.text, juce::String (vantra::NodeClipboard::marker) + clipboard.text })

@@ -4,6 +4,7 @@
 // optimisation report.
 
 #include "ScriptProcessorTestHelpers.h"
+#include "../LiteralSplittingPass.h"
 
 #include "scripting/engine/AdditionOp.h"
 #include "scripting/engine/KobuSpecialData.h"
@@ -48,26 +49,6 @@ namespace debuggerHookTests
         JUCE_DECLARE_WEAK_REFERENCEABLE (Recorder)
     };
 
-    /** Splits every integer literal above 1 into the sum of its halves. */
-    struct LiteralSplittingPass : public KobuJavascriptEngine::RootObject::OptimizationPass
-    {
-        using RootObject = KobuJavascriptEngine::RootObject;
-
-        juce::String getPassName() const override  { return "split literals"; }
-
-        RootObject::Statement* getOptimizedStatement (RootObject::Statement*, RootObject::Statement* child) override
-        {
-            auto* literal = dynamic_cast<RootObject::LiteralValue*> (child);
-
-            if (literal == nullptr || ! (literal->value.isInt() || literal->value.isInt64()) || (int) literal->value < 2)
-                return child;
-
-            const auto n = (int) literal->value;
-            const auto& l = child->location;
-            return new RootObject::AdditionOp (l, std::make_unique<RootObject::LiteralValue> (l, n / 2),
-                                               std::make_unique<RootObject::LiteralValue> (l, n - n / 2));
-        }
-    };
 } // namespace debuggerHookTests
 
 using namespace debuggerHookTests;

@@ -8,6 +8,7 @@
 // provides the entry point of a libFuzzer binary.
 
 #include "nodegraph/envelope/flex_ahdsr_properties.h"
+#include "support/FuzzInputText.h"
 
 #include <cmath>
 #include <cstddef>
@@ -47,26 +48,6 @@ namespace FlexStateTextFuzzing
         int numSet = 0;
     };
 
-    /** Valid UTF-8 as it is, anything else byte by byte as Latin-1 (juce::String would walk
-        past the end of a damaged sequence).
-    */
-    juce::String toText (const std::uint8_t* data, std::size_t size)
-    {
-        const auto* chars = reinterpret_cast<const char*> (data);
-
-        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
-            return juce::String::fromUTF8 (chars, (int) size);
-
-        juce::String text;
-        text.preallocateBytes (size * 2);
-
-        for (std::size_t i = 0; i < size; ++i)
-            if (data[i] != 0)
-                text += juce::String::charToString ((juce::juce_wchar) data[i]);
-
-        return text;
-    }
-
     void restore (const juce::String& text)
     {
         RecordingEnvelope envelope;
@@ -95,7 +76,7 @@ namespace FlexStateTextFuzzing
 int runFlexStateTextInput (const std::uint8_t* data, std::size_t size)
 {
     size = juce::jmin (size, (std::size_t) 4096);
-    FlexStateTextFuzzing::restore (FlexStateTextFuzzing::toText (data, size));
+    FlexStateTextFuzzing::restore (kobu::test::fuzzInputAsText (data, size));
 
     juce::MemoryBlock block (data, size);
     FlexStateTextFuzzing::restore (block.toBase64Encoding());

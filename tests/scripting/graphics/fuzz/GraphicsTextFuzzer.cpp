@@ -18,6 +18,7 @@
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ui/ScriptGraphicsToolkit.h"
+#include "support/FuzzInputText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -104,18 +105,7 @@ namespace GraphicsTextFuzzing
 
     juce::String toText (const std::uint8_t* data, std::size_t size)
     {
-        size = juce::jmin (size, (std::size_t) 8192);
-        // juce::String trusts its bytes to be UTF-8: damaged sequences are taken byte by byte.
-        const auto* chars = reinterpret_cast<const char*> (data);
-        juce::String text;
-
-        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
-            text = juce::String::fromUTF8 (chars, (int) size);
-        else
-            for (std::size_t i = 0; i < size; ++i)
-                text += juce::String::charToString ((juce::juce_wchar) data[i]);
-
-        return text;
+        return kobu::test::fuzzInputAsText (data, juce::jmin (size, (std::size_t) 8192));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/graphics/PathObject.h"
+#include "support/FuzzInputText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,15 +67,7 @@ int runPathDataInput (const std::uint8_t* data, std::size_t size)
     using namespace PathDataFuzzing;
 
     size = juce::jmin (size, (std::size_t) 4096);
-    // juce::String trusts its bytes to be UTF-8: damaged sequences are taken byte by byte.
-    const auto* chars = reinterpret_cast<const char*> (data);
-    juce::String text;
-
-    if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
-        text = juce::String::fromUTF8 (chars, (int) size);
-    else
-        for (std::size_t i = 0; i < size; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) data[i]);
+    const auto text = kobu::test::fuzzInputAsText (data, size);
     const juce::MemoryBlock block (data, size);
 
     juce::Array<juce::var> bytes;
