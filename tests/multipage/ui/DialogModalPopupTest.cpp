@@ -159,13 +159,16 @@ TEST (MultipageModalPopup, CancelAsksBeforeTheDialogCloses)
     const auto description = juce::JSON::parse (R"({"LayoutData": {"CloseMessage": "Really leave?"}})");
     State::Ptr state (new State (description));
 
+    // The state calls "onFinish" once more when it shuts down, after the dialog has gone: what
+    // its callback writes to lives as long as the state.
+    juce::Array<juce::var> finishedWith;
+
     {
         Dialog dialog (description, *state);
         dialog.loadStyleFromLayoutData();
         dialog.refreshCurrentPage();
 
         int finishes = 0;
-        juce::Array<juce::var> finishedWith;
         dialog.finishCallback = [&] { ++finishes; };
         state->bindCallback ("onFinish", [&] (const juce::var::NativeFunctionArgs& a) { finishedWith.add (a.arguments[0]); return juce::var(); });
 
