@@ -120,6 +120,19 @@ StyleSheet::Ptr StyleTextCache::getInlineStyleSheet (const juce::String& inlineS
     return entry->second;
 }
 
+void StyleTextCache::addTextsFrom (const StyleTextCache& other)
+{
+    auto addMissing = [] (auto& target, const auto& source)
+    {
+        for (const auto& entry : source)
+            if ((int) target.size() < maxTexts)
+                target.insert (entry);
+    };
+
+    addMissing (styleTexts, other.styleTexts);
+    addMissing (inlineTexts, other.inlineTexts);
+}
+
 void StyleTextCache::clear()
 {
     styleTexts.clear();

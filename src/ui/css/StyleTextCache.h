@@ -20,8 +20,9 @@ namespace kobu::simple_css
 
     The kept forms are never changed: what a lookup merges into is always a copy. Each kind of
     text keeps at most maxTexts forms; one more text forgets them all. A StyleSheet::Collection
-    owns one, and copies of the collection take a copy of it. Message thread only, like the
-    collection.
+    owns one, and copies of the collection take a copy of it; a CSS root that installs new
+    sheets keeps the texts that it had parsed (they do not depend on the sheets). Message thread
+    only, like the collection.
 */
 class StyleTextCache
 {
@@ -43,6 +44,11 @@ public:
         never changed itself; null when nothing applies.
     */
     StyleSheet::Ptr getInlineStyleSheet (const juce::String& inlineStyle, const Selector& element);
+
+    /** Takes over the parsed texts of another cache that this one does not hold, as long as
+        there is room for them.
+    */
+    void addTextsFrom (const StyleTextCache& other);
 
     /** Forgets every parsed text. */
     void clear();
