@@ -136,13 +136,18 @@ TEST (CssStyleTextCache, ComponentsWithTheSameTextsGetWhatTheParserGivesForEach)
             (n <= 2 ? first : second).addAndMakeVisible (pair);
         }
 
-        for (auto* component : { &a, &b, &x, &y })
+        // The second pass reads the sheets that the first one built: each must still be its
+        // component's own, untouched by the lookups of the others.
+        for (int pass = 0; pass < 2; ++pass)
         {
-            auto& root = component == &a || component == &b ? first : second;
-            const auto sheet = root.css.getForComponent (component);
-            ASSERT_NE (sheet, nullptr) << c.style << " / " << c.inlineStyle;
-            EXPECT_EQ (dumpSheet (*sheet), dumpParsedForElement (*component, c.style, c.inlineStyle))
-                << c.style << " / " << c.inlineStyle << " / " << component->getName();
+            for (auto* component : { &a, &b, &x, &y })
+            {
+                auto& root = component == &a || component == &b ? first : second;
+                const auto sheet = root.css.getForComponent (component);
+                ASSERT_NE (sheet, nullptr) << c.style << " / " << c.inlineStyle;
+                EXPECT_EQ (dumpSheet (*sheet), dumpParsedForElement (*component, c.style, c.inlineStyle))
+                    << c.style << " / " << c.inlineStyle << " / " << component->getName() << " / pass " << pass;
+            }
         }
 
         // The same style, and sheets of their own.
@@ -161,7 +166,7 @@ TEST (CssStyleTextCache, AChangedTextIsReadAgainAndSheetsStayApart)
     for (auto* c : { &a, &b })
     {
         c->getProperties().set ("class", "x");
-        setTexts (*c, "width: 5px; height: 2px", "color: green");
+        setTexts (*c, "width: 5px; height: 2px; --gap: 3px", "color: green");
         root.addAndMakeVisible (c);
     }
 
@@ -176,7 +181,7 @@ TEST (CssStyleTextCache, AChangedTextIsReadAgainAndSheetsStayApart)
         { "width: 9px; height: 2px", "color: red; height: 3px", "9px", "3px", "0xFFFF0000" },
         { "width: 9px; height: 2px", "", "9px", "2px", "0xFF0000FF" },
         { "", "", "", "", "0xFF0000FF" },
-        { "width: 5px; height: 2px", "color: green", "5px", "2px", "0xFF008000" },
+        { "width: 5px; height: 2px; --gap: 3px", "color: green", "5px", "2px", "0xFF008000" },
     };
 
     for (const auto& s : steps)
@@ -195,10 +200,12 @@ TEST (CssStyleTextCache, AChangedTextIsReadAgainAndSheetsStayApart)
     const auto sheetOfA = root.css.getForComponent (&a);
     sheetOfA->copyPropertiesFrom (buildFirstSheet ("p { width: 1px; color: black; }"), true, {});
     sheetOfA->setPropertyVariable ("extra", "1");
+    sheetOfA->setPropertyVariable ("gap", "9px");
     root.css.clearCache (&b);
     EXPECT_EQ (lookUpValue (root, b, "width"), "5px");
     EXPECT_EQ (lookUpValue (root, b, "color"), "0xFF008000");
     EXPECT_EQ (root.css.getForComponent (&b)->getPropertyVariable ("extra"), "");
+    EXPECT_EQ (root.css.getForComponent (&b)->getPropertyVariable ("gap"), "3px");
 
     // New rules for the root: the rules over the "style" text, the inline text over the rules.
     root.setCSS (".x { color: yellow; width: 4px; }");
