@@ -29,7 +29,11 @@ CSSRootComponent* CSSRootComponent::find (juce::Component* c)
 
 juce::Result CSSRootComponent::setStyleSheets (StyleSheet::Collection&& newCollection)
 {
+    // The parsed "style" and "inline-style" texts depend on the texts alone: the components
+    // below the root still carry them under the new sheets.
+    const auto parsedTexts = std::move (css.styleTexts);
     css = std::move (newCollection);
+    css.styleTexts.addTextsFrom (parsedTexts);
     css.setAnimator (&animator);
 
     if (auto provider = createDataProvider())

@@ -41,9 +41,10 @@ public:
     */
     static CSSRootComponent* find (juce::Component* c);
 
-    /** Installs a collection: moves it into css, hands it the animator again (the move took
-        the other collection's pointer) and runs its at-rules with a data provider when the
-        root makes one. The result is that of the at-rules.
+    /** Installs a collection: moves it into css, keeping the parsed style texts of the one
+        it replaces, hands it the animator again (the move took the other collection's pointer)
+        and runs its at-rules with a data provider when the root makes one. The result is that
+        of the at-rules.
     */
     juce::Result setStyleSheets (StyleSheet::Collection&& newCollection);
 

@@ -25,6 +25,9 @@ HeaderContentFooter::HeaderContentFooter (bool useViewport)
     StyleSheet::Collection empty { StyleSheet::List() };
     empty.setAnimator (&animator);
     body.setCSS (empty);
+
+    // The containers' texts are parsed now: the sheets that the owner installs later find them.
+    css.styleTexts.addTextsFrom (empty.styleTexts);
 }
 
 HeaderContentFooter::~HeaderContentFooter()

@@ -64,6 +64,18 @@ StyleSheet::StyleSheet (const ComplexSelector::List& complexSelectors)
 
 StyleSheet::~StyleSheet() = default;
 
+StyleSheet::Ptr StyleSheet::createCopy (const ComplexSelector::List& newSelectors) const
+{
+    Ptr copy (new StyleSheet (*this));
+    copy->selectors = newSelectors;
+    copy->gradientCache.clear();
+
+    if (varProperties != nullptr)
+        copy->varProperties = varProperties->clone();
+
+    return copy;
+}
+
 //==============================================================================
 void StyleSheet::setPropertyVariable (const juce::Identifier& name, const juce::String& value)
 {

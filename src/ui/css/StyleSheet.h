@@ -52,6 +52,12 @@ public:
     explicit StyleSheet (const ComplexSelector::List& complexSelectors);
     ~StyleSheet() override;
 
+    /** A new sheet for other selectors with everything that this one holds: its properties,
+        transitions, variables (a copy, not shared), fonts, defaults, paint flags and animator.
+        Its cache of parsed colours starts empty.
+    */
+    Ptr createCopy (const ComplexSelector::List& newSelectors) const;
+
     //==============================================================================
     /** Sets a CSS variable (the name without its leading "--") to a text. */
     void setPropertyVariable (const juce::Identifier& name, const juce::String& value);
@@ -253,6 +259,8 @@ public:
     mutable std::map<juce::int64, CachedColour> gradientCache;
 
 private:
+    StyleSheet (const StyleSheet&) = default;
+
     JUCE_LEAK_DETECTOR (StyleSheet)
 };
 

@@ -298,15 +298,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     StyleSheet::Ptr base;
 
     if (style.isNotEmpty())
-    {
-        const auto text = style.containsChar ('{')
-                              ? style
-                              : element.toString() + "{ " + style + (style.endsWithChar (';') ? "" : ";") + " }";
-        Parser parser (text);
-
-        if (parser.parse().wasOk())
-            base = parser.createStyleSheets().getSheetForSelector (element);
-    }
+        base = styleTexts.createStyleSheet (style, element);
 
     if (base == nullptr)
     {
@@ -327,13 +319,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
         base->copyPropertiesFrom (sheet, true, {});
 
     if (inlineStyle.isNotEmpty())
-    {
-        Parser parser (element.toString() + "{" + inlineStyle + (inlineStyle.endsWithChar (';') ? "" : ";") + "}");
-        parser.parse();
-        auto inlineSheets = parser.createStyleSheets();
-        inlineSheets.setAnimator (animator);
-        base->copyPropertiesFrom (inlineSheets.getForComponentAndSelector (nullptr, element), true, {});
-    }
+        base->copyPropertiesFrom (styleTexts.getInlineStyleSheet (inlineStyle, element), true, {});
 
     base->setPropertyVariable ("name", c->getName());
     base->customFonts = customFonts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/css/StyleSheet.h"
+#include "ui/css/StyleTextCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,9 @@ namespace kobu::simple_css
     merges, lowest first: the component's "style" property, the inherited properties of the
     universal sheet and of the parent's sheet, the matching rules, and the "inline-style"
     property. The result is cached per component until clearCache() drops it; the writers of a
-    component's CSS identity (see ComponentSelectors.h) do that through the nearest root.
+    component's CSS identity (see ComponentSelectors.h) do that through the nearest root. The
+    "style" and "inline-style" texts are parsed once per text (see StyleTextCache), not once
+    per lookup: what they give depends on the text alone, so clearCache() keeps them.
 
     Every CSSRootComponent owns one collection; its animator pointer reaches every sheet that
     the collection holds or builds. Message thread only.
@@ -137,6 +140,9 @@ public:
     Animator* animator = nullptr;
     juce::Array<std::pair<juce::String, juce::Font>> customFonts;
     StyleSheet::List list;
+
+    /** The parsed "style" and "inline-style" texts of the components looked up. */
+    StyleTextCache styleTexts;
 
 private:
     struct MatchRecord;
