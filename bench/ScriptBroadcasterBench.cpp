@@ -12,7 +12,7 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "scripting/engine/KobuJavascriptEngine.h"

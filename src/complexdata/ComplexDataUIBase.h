@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/ReadWriteSpinLock.h"
+#include "update/RealtimeContext.h"
 #include "update/PooledUIUpdater.h"
 
 #include <array>

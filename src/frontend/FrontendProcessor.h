@@ -8,7 +8,7 @@
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/PluginParameterAudioProcessor.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 
 #include <atomic>
 #include <functional>

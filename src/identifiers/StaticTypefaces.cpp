@@ -1,5 +1,4 @@
 #include "identifiers/StaticTypefaces.h"
-#include "update/FloatSanitizers.h"
 
 #include <array>
 
@@ -116,12 +115,6 @@ juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& famil
         return get (Face::oxygenBold);
 
     return {};
-}
-
-namespace staticTypefaceHelpers
-{
-    /** The float sanitizers' test joins JUCE's list of tests when the binary is loaded. */
-    static const FloatSanitizers::Test floatSanitizerTest;
 }
 
 } // namespace kobu

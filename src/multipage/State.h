@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "multipage/Asset.h"
 #include "multipage/MessageType.h"
 #include "scripting/api/ApiProviderBase.h"

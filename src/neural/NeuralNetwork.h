@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 #include <functional>
 #include <memory>

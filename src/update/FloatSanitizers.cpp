@@ -41,4 +41,10 @@ void FloatSanitizers::Test::runTest()
         expectEquals (data[i], expected[i], names[i]);
 }
 
+namespace floatSanitizerHelpers
+{
+    /** The float sanitizers' test joins JUCE's list of tests when the binary is loaded. */
+    static const FloatSanitizers::Test floatSanitizerTest;
+}
+
 } // namespace kobu

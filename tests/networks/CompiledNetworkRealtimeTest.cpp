@@ -3,7 +3,7 @@
 // heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its build).
 
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "networks/compiled/Factory.h"
 #include "support/AllocationCounter.h"
 

@@ -3,7 +3,7 @@
 // another thread holds the write side (the heap-call counter here, RealtimeSanitizer in its
 // build).
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "neural/DynamicModel.h"
 #include "neural/TensorFlowModel.h"
 #include "neural/nam/NAMModel.h"

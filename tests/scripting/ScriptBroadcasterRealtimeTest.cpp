@@ -5,7 +5,7 @@
 #include "ScriptTestProcessor.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "support/AllocationCounter.h"

@@ -4,7 +4,7 @@
 
 #include "ScriptTestProcessor.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"

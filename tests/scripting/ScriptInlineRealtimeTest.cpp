@@ -5,7 +5,7 @@
 
 #include "ScriptTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "support/AllocationCounter.h"

@@ -3,7 +3,7 @@
 // A thread that holds the write side of a network lock until the object goes, so that a test
 // can show what the audio paths do while a network change is under way.
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 #include <atomic>
 #include <thread>

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/ReadWriteSpinLock.h"
+#include "update/RealtimeContext.h"
 #include "complexdata/PlotterSink.h"
 #include "update/PooledUIUpdater.h"
 

@@ -6,7 +6,7 @@
 #include "core/events/KobuEventBuffer.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modules/Processor.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/ProcessData.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "core/effects/EffectProcessor.h"
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 
 #include <atomic>
 #include <memory>

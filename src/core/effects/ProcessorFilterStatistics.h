@@ -3,8 +3,8 @@
 #include "complexdata/FilterDataObject.h"
 #include "core/modules/Processor.h"
 #include "complexdata/SimpleRingBuffer.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/LambdaBroadcaster.h"
+#include "update/ReadWriteSpinLock.h"
 
 namespace kobu
 {

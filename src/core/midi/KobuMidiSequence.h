@@ -7,8 +7,8 @@
 
 #include "core/events/KobuEvent.h"
 #include "core/modules/Processor.h"
-#include "frontend/controller/threading/RealtimeContext.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/RealtimeContext.h"
+#include "update/ReadWriteSpinLock.h"
 
 #include <atomic>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "core/midi/MidiPlaybackSource.h"
 #include "core/midi/MidiProcessor.h"
 #include "frontend/controller/TempoListener.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "resources/pools/PoolReference.h"
 #include "update/PooledUIUpdater.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/events/KobuEventBuffer.h"
 #include "core/modules/Processor.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include "core/midi/MidiProcessor.h"
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "frontend/controller/threading/LockHelpers.h"
 #include "update/LockfreeQueue.h"
 

@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/LambdaBroadcaster.h"
+#include "update/RealtimeContext.h"
 
 #include <atomic>
 

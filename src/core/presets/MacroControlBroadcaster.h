@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/modules/Processor.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "complexdata/ValueToTextConverter.h"
 
 namespace kobu

@@ -10,7 +10,7 @@
 #include "core/synth/ModulatorSynthSound.h"
 #include "core/synth/ModulatorSynthVoice.h"
 #include "core/synth/SynthStack.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 
 #include <array>
 #include <atomic>

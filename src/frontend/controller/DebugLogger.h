@@ -6,7 +6,7 @@
 
 #include "core/events/KobuEventBuffer.h"
 #include "frontend/controller/DebugRecordList.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 
 #include <atomic>
 #include <functional>

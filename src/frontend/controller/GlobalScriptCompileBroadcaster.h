@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/controller/ExternalScriptFile.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 
 namespace kobu
 {

@@ -5,8 +5,8 @@
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MultithreadedQueue.h"
 #include "frontend/controller/SuspendHelpers.h"
-#include "frontend/controller/threading/RealtimeContext.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/RealtimeContext.h"
+#include "update/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/RecursivePriorityMutex.h"
 #include "update/LockfreeQueue.h"
 

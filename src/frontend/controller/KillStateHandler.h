@@ -4,7 +4,7 @@
 
 #include "frontend/controller/Dispatchable.h"
 #include "frontend/controller/threading/LockHelpers.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "frontend/controller/threading/TargetThread.h"
 
 #include <atomic>

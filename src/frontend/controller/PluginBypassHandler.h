@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/controller/ControlledObject.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "update/PooledUIUpdater.h"
 
 #include <atomic>

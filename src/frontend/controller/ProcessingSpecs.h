@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 
 #include <atomic>
 

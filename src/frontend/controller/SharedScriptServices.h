@@ -6,7 +6,7 @@
 #include "frontend/controller/CodeSettings.h"
 #include "frontend/controller/KobuJavascriptPreprocessor.h"
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "complexdata/MultiChannelAudioBuffer.h"
 
 #include <memory>

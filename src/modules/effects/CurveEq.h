@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/modulation/ExternalDataOwners.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
 #include "core/effects/ProcessorFilterStatistics.h"
 #include "nodegraph/filters/MultiChannelFilter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/filters/FilterSubTypes.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "core/modulation/AudioSampleProcessor.h"
 #include "core/modulation/ExternalDataOwners.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "modules/effects/BuiltInEffect.h"
 #include "modules/effects/NoiseGrain.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/Modulator.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/data/FlexAhdsrBase.h"
 #include "nodegraph/parameter/empty.h"

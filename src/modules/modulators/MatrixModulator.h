@@ -7,7 +7,7 @@
 #include "core/modulation/ProcessorRangeReference.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/modules/Chain.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "modules/modulators/BuiltInEnvelope.h"
 #include "nodegraph/core/PolyHandler.h"
 

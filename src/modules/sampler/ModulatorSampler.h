@@ -6,7 +6,7 @@
 #include "frontend/controller/NonRealtimeProcessor.h"
 #include "frontend/controller/SafeFunctionCall.h"
 #include "frontend/controller/SampleManager.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/core/stretch_player.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "nodegraph/container/SerialNode.h"
 #include "nodegraph/network/CloneTreeSearch.h"
 #include "nodegraph/wrap/clone_base.h"

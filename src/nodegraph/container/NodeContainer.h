@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/network/ConnectionSourceManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/NodeProperty.h"
 #include "nodegraph/network/ConnectionSourceManager.h"
 #include "nodegraph/parameter/dynamic_base_holder.h"

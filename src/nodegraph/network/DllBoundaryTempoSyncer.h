@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/controller/TempoListener.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/routing/EventDataStorage.h"
 #include "nodegraph/routing/PublicModSlot.h"
 

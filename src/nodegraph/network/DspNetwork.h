@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/ReadWriteSpinLock.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/ScriptMethodTable.h"

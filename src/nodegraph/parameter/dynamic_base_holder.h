@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/parameter/dynamic_base.h"
 
 namespace vantra { class ObjectWithValueTree; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/LambdaBroadcaster.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/network/RuntimeTarget.h"

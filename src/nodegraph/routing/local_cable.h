@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/LambdaBroadcaster.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/NodeProperty.h"
 #include "nodegraph/control/pimpl/no_mod_normalisation.h"
 #include "nodegraph/control/pimpl/no_processing.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/SampleManager.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/graphics/RLottieAnimation.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/modulation/ModulationDisplayValue.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/components/ScriptSliderMatrixConnectionBase.h"
 

@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/LambdaBroadcaster.h"
+#include "update/ReadWriteSpinLock.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "update/PooledUIUpdater.h"
 

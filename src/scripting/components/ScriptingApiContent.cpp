@@ -7,21 +7,9 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "scripting/api/engine/ScriptRegex.h"
-#include "scripting/api/engine/ScriptedLookAndFeel.h"
-#include "scripting/components/ScriptButton.h"
-#include "scripting/components/ScriptComboBox.h"
-#include "scripting/components/ScriptImage.h"
-#include "scripting/components/ScriptFloatingTile.h"
+#include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptMultipageDialog.h"
 #include "frontend/controller/ScriptWebView.h"
-#include "scripting/components/ScriptLabel.h"
-#include "scripting/components/ScriptPanel.h"
-#include "scripting/components/ScriptSlider.h"
-#include "scripting/components/ScriptAudioWaveform.h"
-#include "scripting/components/ScriptSliderPack.h"
-#include "scripting/components/ScriptTable.h"
-#include "scripting/components/ScriptedViewport.h"
-#include "scripting/components/ScriptDynamicContainer.h"
 #include "scripting/components/TextInputData.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/graphics/PathObject.h"
@@ -195,60 +183,6 @@ void Content::removeAllComponents()
 }
 
 //==============================================================================
-bool Content::isKnownComponentType (const juce::Identifier& type)
-{
-    return type == ScriptSlider::getStaticObjectName() || type == ScriptButton::getStaticObjectName()
-        || type == ScriptLabel::getStaticObjectName() || type == ScriptComboBox::getStaticObjectName()
-        || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
-        || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
-        || type == ScriptPanel::getStaticObjectName() || type == ScriptAudioWaveform::getStaticObjectName()
-        || type == ScriptDynamicContainer::getStaticObjectName() || type == ScriptFloatingTile::getStaticObjectName();
-}
-
-Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
-{
-    auto* owner = getScriptProcessor();
-
-    if (type == ScriptSlider::getStaticObjectName())
-        return new ScriptSlider (owner, componentName, px, py);
-
-    if (type == ScriptButton::getStaticObjectName())
-        return new ScriptButton (owner, componentName, px, py);
-
-    if (type == ScriptLabel::getStaticObjectName())
-        return new ScriptLabel (owner, componentName, px, py);
-
-    if (type == ScriptComboBox::getStaticObjectName())
-        return new ScriptComboBox (owner, componentName, px, py);
-
-    if (type == ScriptImage::getStaticObjectName())
-        return new ScriptImage (owner, componentName, px, py);
-
-    if (type == ScriptSliderPack::getStaticObjectName())
-        return new ScriptSliderPack (owner, componentName, px, py);
-
-    if (type == ScriptTable::getStaticObjectName())
-        return new ScriptTable (owner, componentName, px, py);
-
-    if (type == ScriptedViewport::getStaticObjectName())
-        return new ScriptedViewport (owner, componentName, px, py);
-
-    if (type == ScriptPanel::getStaticObjectName())
-        return new ScriptPanel (owner, componentName, px, py);
-
-    if (type == ScriptAudioWaveform::getStaticObjectName())
-        return new ScriptAudioWaveform (owner, componentName, px, py);
-
-    if (type == ScriptDynamicContainer::getStaticObjectName())
-        return new ScriptDynamicContainer (owner, componentName, px, py);
-
-    if (type == ScriptFloatingTile::getStaticObjectName())
-        return new ScriptFloatingTile (owner, componentName, px, py);
-
-    // The other kinds are made once their classes exist.
-    return nullptr;
-}
-
 void Content::applySavedComponentValue (ScriptComponent& c)
 {
     auto* owner = getScriptProcessor();

@@ -5,8 +5,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "core/modules/Processor.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/LambdaBroadcaster.h"
+#include "update/ReadWriteSpinLock.h"
 #include "frontend/util/UpdateDispatcher.h"
 #include "scripting/api/ScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "scripting/api/ApiProviderBase.h"
 
 #include <functional>

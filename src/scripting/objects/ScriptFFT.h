@@ -1,7 +1,7 @@
 #pragma once
 
 #include "complexdata/Spectrum2D.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/processors/VariantBuffer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "scripting/api/ConstScriptingObject.h"
 
 namespace kobu::ScriptingObjects

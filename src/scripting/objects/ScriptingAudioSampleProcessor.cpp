@@ -3,7 +3,7 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modules/Processor.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "scripting/objects/ScriptAudioFile.h"
 
 namespace kobu::ScriptingObjects

@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "scripting/api/ApiProviderBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/KobuJavascriptEngine.h"

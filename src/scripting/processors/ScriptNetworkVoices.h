@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/modulation/ModulationQuery.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "networks/hosts/VoiceRefusalReporter.h"
 #include "nodegraph/NodeBase.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/controller/SampleThreadPool.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "streaming/loader/StreamingSamplerSound.h"
 
 #include <atomic>

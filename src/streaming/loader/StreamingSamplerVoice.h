@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "streaming/loader/SampleInterpolator.h"
 #include "streaming/loader/SampleLoader.h"
 #include "streaming/stretch/TimeStretcher.h"

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "frontend/controller/threading/RecursivePriorityMutex.h"
 #include "streaming/stretch/timestretch_engine_base.h"
 

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 
 namespace kobu
 {

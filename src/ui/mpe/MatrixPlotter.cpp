@@ -1,6 +1,6 @@
 #include "ui/mpe/MatrixPlotter.h"
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 namespace kobu
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/presets/MacroControlBroadcaster.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "ui/panels/TableFloatingTileBase.h"
 
 namespace kobu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "frontend/util/CustomKeyboardState.h"
 #include "ui/panels/KeyboardBase.h"
 #include "update/LockfreeQueue.h"

@@ -6,7 +6,7 @@
 
 #include "core/synth/ModulatorSynthGroup.h"
 #include "frontend/controller/BlockRasterAdapter.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/generators/SineSynth.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"

@@ -5,7 +5,7 @@
 #include "ControllerTestHelpers.h"
 
 #include "frontend/controller/JavascriptThreadPool.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "EffectModuleTestHelpers.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"

@@ -5,7 +5,7 @@
 
 #include "EffectModuleTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/HarmonicMonophonicFilter.h"

@@ -6,7 +6,7 @@
 #include "FakeMidiPlayer.h"
 
 #include "complexdata/MultiChannelAudioBuffer.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/MidiMetronome.h"

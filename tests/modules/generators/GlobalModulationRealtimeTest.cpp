@@ -7,7 +7,7 @@
 #include "GlobalModulationTestHelpers.h"
 
 #include "frontend/controller/BlockRasterAdapter.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "wavetable/WavetableTestHelpers.h"
 
 #include "frontend/controller/BlockRasterAdapter.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "modules/effects/NoiseGrainPlayer.h"

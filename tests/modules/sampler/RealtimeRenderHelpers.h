@@ -5,7 +5,7 @@
 
 #include "core/events/KobuEventBuffer.h"
 #include "core/synth/ModulatorSynth.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 namespace kobu::test

@@ -5,7 +5,7 @@
 #include "RealtimeRenderHelpers.h"
 #include "SamplerVoiceTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/sampler/groups/ComplexGroupManager.h"
 #include "support/AllocationCounter.h"
 

@@ -5,7 +5,7 @@
 
 #include "EffectNetworkFixture.h"
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 namespace project::network_tests

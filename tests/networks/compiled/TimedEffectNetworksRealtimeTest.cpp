@@ -3,7 +3,7 @@
 // resets and parameter changes never touch the heap (the heap-call counter in the ordinary
 // build, RealtimeSanitizer in its build).
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "networks/compiled/StereoNetworkRig.h"
 #include "support/AllocationCounter.h"
 

@@ -5,7 +5,7 @@
 
 #include "../../core/effects/EffectTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"

@@ -7,7 +7,7 @@
 #include "../../core/synth/SynthTestHelpers.h"
 #include "VoiceProbeNetwork.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/generators/HardcodedSynthesiser.h"
 #include "modules/modulators/HostedModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"

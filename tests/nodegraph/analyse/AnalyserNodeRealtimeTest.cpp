@@ -6,7 +6,7 @@
 #include "AnalyserTestNetwork.h"
 
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "support/AllocationCounter.h"
 

@@ -9,7 +9,7 @@
 
 #include "../network/CompiledTwin.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/container/chain.h"
 #include "nodegraph/container/multi.h"
 #include "nodegraph/container/split.h"

@@ -8,7 +8,7 @@
 #include "CableDataNodesNetwork.h"
 #include "ControlNodesINetwork.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"

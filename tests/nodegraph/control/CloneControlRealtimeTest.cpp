@@ -6,7 +6,7 @@
 
 #include "CloneControlNetwork.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <cmath>

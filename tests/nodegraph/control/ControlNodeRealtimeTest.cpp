@@ -7,7 +7,7 @@
 #include "ControlNetworkHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/control/brel_timer.h"
 #include "nodegraph/control/tempo_sync.h"
 #include "nodegraph/control/timer.h"

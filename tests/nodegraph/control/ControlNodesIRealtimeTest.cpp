@@ -9,7 +9,7 @@
 #include "ControlNodesINetwork.h"
 
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/control/converter.h"
 #include "nodegraph/control/conversion_logic/dynamic.h"
 #include "nodegraph/control/input_toggle.h"

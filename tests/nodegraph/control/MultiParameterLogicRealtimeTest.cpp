@@ -8,7 +8,7 @@
 
 #include "ControlNodesINetwork.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/control/multi_parameter.h"
 #include "nodegraph/control/multilogic/bang.h"
 #include "nodegraph/control/multilogic/change.h"

@@ -7,7 +7,7 @@
 #include "ControlTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/interpreted/InterpretedCableNode.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "support/AllocationCounter.h"

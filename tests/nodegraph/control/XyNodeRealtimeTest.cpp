@@ -8,7 +8,7 @@
 
 #include "core/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/control/xy.h"
 #include "nodegraph/parameter/list.h"
 #include "nodegraph/parameter/plain.h"

@@ -5,7 +5,7 @@
 // display buffer of their interpreted form (the display write and refresh on the audio thread).
 
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/fix_delay.h"
 #include "nodegraph/core/gain.h"

@@ -7,7 +7,7 @@
 
 #include "core/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/clock_ramp.h"
 #include "nodegraph/core/extra_mod.h"
 #include "nodegraph/core/fm.h"

@@ -12,7 +12,7 @@
 
 #include "core/events/KobuEvent.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/file_player.h"
 #include "nodegraph/core/granulator.h"

@@ -5,7 +5,7 @@
 // RealtimeSanitizer in its build).
 
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/brel_shaper.h"
 #include "nodegraph/dynamics/dynamics_wrapper.h"

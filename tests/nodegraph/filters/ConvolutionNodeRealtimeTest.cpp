@@ -5,7 +5,7 @@
 
 #include "ConvolutionTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // data object) and mode changes never touch the heap, in the one-voice and 256-voice forms.
 
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/filters/FilterNodes.h"
 #include "support/AllocationCounter.h"

@@ -7,7 +7,7 @@
 
 #include "../core/RealtimeFormsTable.h"
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/analyse/SpecNode.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/dynamics/updown_comp.h"

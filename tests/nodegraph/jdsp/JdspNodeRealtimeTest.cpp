@@ -4,7 +4,7 @@
 // build, RealtimeSanitizer in its build), in the one-voice and the 256-voice forms.
 
 #include "JdspNodeTypes.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

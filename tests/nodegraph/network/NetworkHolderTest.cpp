@@ -7,7 +7,7 @@
 #include "nodegraph/container/ChainNode.h"
 #include "nodegraph/network/NetworkFile.h"
 #include "support/TemporaryFolder.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 #include <memory>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include "NetworkModelHelpers.h"
 
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <vector>

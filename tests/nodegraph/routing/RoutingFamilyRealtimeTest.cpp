@@ -7,7 +7,7 @@
 #include "RoutingTestNetwork.h"
 
 #include "core/effects/dynamic_matrix.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCSender.h"

@@ -5,7 +5,7 @@
 // and the 256-voice forms.
 
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/routing/ms_decode.h"

@@ -7,7 +7,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/api/GlobalCableReference.h"
 #include "scripting/api/ScriptBroadcaster.h"

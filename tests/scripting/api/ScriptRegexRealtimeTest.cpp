@@ -6,7 +6,7 @@
 #include "../ScriptTestProcessor.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/KobuSpecialData.h"

@@ -6,7 +6,7 @@
 
 #include "ComponentTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 

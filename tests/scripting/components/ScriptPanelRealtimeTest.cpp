@@ -5,7 +5,7 @@
 
 #include "ComponentTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "scripting/components/ScriptPanel.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"

@@ -4,7 +4,7 @@
 
 #include "MatrixConnectionTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/midi/MidiProcessorFactoryType.h"
 #include "core/modules/ModuleTestHelpers.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

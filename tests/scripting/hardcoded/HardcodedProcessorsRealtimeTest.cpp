@@ -8,7 +8,7 @@
 
 #include "../../nodegraph/core/RealtimeFormsTable.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 

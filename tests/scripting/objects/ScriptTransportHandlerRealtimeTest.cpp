@@ -5,7 +5,7 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "scripting/objects/ScriptTransportHandler.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"

@@ -6,7 +6,7 @@
 
 #include "ScriptedMidiPlayerTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"

@@ -6,7 +6,7 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 
 #include "core/effects/EffectProcessorChain.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"

@@ -5,7 +5,7 @@
 // that holds a network lock while a test runs.
 
 #include "core/events/KobuEvent.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/NodeFactory.h"
 #include "nodegraph/core/PolyHandler.h"

@@ -3,7 +3,7 @@
 
 #include "StretchTestHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

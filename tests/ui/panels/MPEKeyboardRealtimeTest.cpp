@@ -4,7 +4,7 @@
 // neither locks nor waits); the notes then show on the message thread.
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "frontend/controller/threading/ScopedBlockingByDesign.h"
 #include "ui/panels/MPEKeyboard.h"
 

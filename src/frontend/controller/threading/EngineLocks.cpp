@@ -1,5 +1,5 @@
 #include "frontend/controller/threading/EngineLocks.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 #include <juce_events/juce_events.h>
 

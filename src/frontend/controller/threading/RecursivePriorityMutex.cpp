@@ -1,5 +1,5 @@
 #include "frontend/controller/threading/RecursivePriorityMutex.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 namespace kobu
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 
 namespace kobu
 {

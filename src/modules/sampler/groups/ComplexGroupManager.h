@@ -2,7 +2,7 @@
 
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ScriptableGroupManager.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "modules/sampler/SampleMap.h"
 #include "modules/sampler/SynthSoundWithBitmask.h"
 #include "update/ValueTreeChildListeners.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
 

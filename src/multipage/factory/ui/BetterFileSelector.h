@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "ui/css/FlexboxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/controller/NonRealtimeProcessor.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/dsp/DelayLine.h"
 #include "nodegraph/dsp/convolution/MultithreadedConvolver.h"
 

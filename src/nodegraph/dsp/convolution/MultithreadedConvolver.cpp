@@ -1,6 +1,6 @@
 #include "nodegraph/dsp/convolution/MultithreadedConvolver.h"
 
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 namespace kobu
 {

@@ -3,7 +3,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/threading/LockHelpers.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolReference.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/controller/ControlledObject.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "resources/pools/SharedPool.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/components/ScriptingApiContent.h"

@@ -4,7 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "frontend/controller/ControlledObject.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
 

@@ -5,7 +5,7 @@
 #include "GroupManagerTestHelpers.h"
 #include "../RealtimeRenderHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 
 namespace kobu::test::groups

@@ -5,7 +5,7 @@
 #include "../SamplerVoiceTestHelpers.h"
 #include "../RealtimeRenderHelpers.h"
 
-#include "frontend/controller/threading/RealtimeContext.h"
+#include "update/RealtimeContext.h"
 #include "modules/sampler/groups/GroupedRoundRobinCollector.h"
 #include "support/AllocationCounter.h"
 

@@ -8,7 +8,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 

@@ -7,7 +7,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"

@@ -1,4 +1,4 @@
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 
 #if defined (__x86_64__) || defined (__i386__) || defined (_M_X64) || defined (_M_IX86)
  #include <immintrin.h>

@@ -1,0 +1,475 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include "update/ReadWriteSpinLock.h"
+#include "update/SafeLambda.h"
+#include "update/SpscQueue.h"
+#include "update/PooledUIUpdater.h"
+
+#include <atomic>
+#include <memory>
+#include <tuple>
+
+namespace kobu
+{
+
+/** A typed change broadcaster: an owner sends values of the types Args..., and functions bound
+    to listener objects receive them.
+
+    A listener is a function bound to an owner object through a weak reference: once the owner
+    is destroyed, its function is never called again, and its item is dropped at the next
+    opportunity. Owners add themselves in their constructors and remove themselves in their
+    destructors.
+
+    @code
+    LambdaBroadcaster<double, int> processingSpecs;
+
+    processingSpecs.addListener (*this, [] (MyEditor& editor, double sampleRate, int blockSize)
+    {
+        editor.showSpecs (sampleRate, blockSize);
+    });
+
+    processingSpecs.sendMessage (juce::sendNotificationAsync, 44100.0, 512);
+    @endcode
+
+    Delivery, chosen for each send:
+    - juce::sendNotification and juce::sendNotificationSync deliver at once on the sending
+      thread;
+    - juce::sendNotificationAsync delivers later on the message thread, through the
+      broadcaster's own juce::AsyncUpdater or, after usePooledTimer(), at the next tick of a
+      PooledUIUpdater (no message is posted: safe to send from the audio thread);
+    - juce::dontSendNotification only stores the values.
+
+    Deferred deliveries coalesce to the latest values, unless useValueQueue() gave the
+    broadcaster a queue: then every value sent is delivered, oldest first, up to the queue's
+    capacity (a value that finds the queue full is dropped).
+
+    Sending never blocks on the listener list: when another thread is changing the list, the
+    send is deferred to the message thread instead. The audio thread may send; what it sends
+    must not allocate when copied (numbers, pointers, reference-counted handles).
+
+    Threads: any thread may send and change the list. Synchronous deliveries of different
+    threads may run at the same time, so listener functions of a broadcaster that several
+    threads send synchronously must be thread-safe. With a queue, several threads may send, and
+    one thread at a time delivers the queued values; a thread that finds another one delivering
+    leaves its values to the message thread.
+
+    Unless setCopyListenersBeforeSend (true) was called, a listener function must not add or
+    remove listeners of the broadcaster that is calling it (the list stays read-locked during
+    the delivery). Sending again from inside a listener function is allowed.
+*/
+template <typename... Args>
+class LambdaBroadcaster final
+{
+public:
+    using ValueTuple = std::tuple<Args...>;
+    using Item = SafeLambdaBase<void, Args...>;
+
+    /** The capacity of a queue made by useValueQueue() without an argument: one ring of 1024
+        slots.
+    */
+    static constexpr size_t defaultQueueCapacity = 1023;
+
+    /** The number of listener items copied at a time when listeners are copied before a
+        delivery.
+    */
+    static constexpr int copyBatchSize = 64;
+
+    LambdaBroadcaster()
+        : updater (*this)
+    {
+    }
+
+    ~LambdaBroadcaster()
+    {
+        updater.cancelPendingUpdate();
+        lockFreeUpdater.reset();
+        removeAllListeners();
+        queue.reset();
+    }
+
+    //==============================================================================
+    /** Adds a function bound to the owner. With sendWithInitialValue, the new function is
+        called at once, on the calling thread, with the values stored last (the other
+        listeners are not called).
+
+        The function takes the owner by reference, then the values:
+        [] (Owner& owner, Args... values).
+    */
+    template <typename Owner, typename Function>
+    void addListener (Owner& owner, Function&& f, bool sendWithInitialValue = true)
+    {
+        typename Item::Ptr item (new SafeLambda<Owner, void, Args...> (owner, std::forward<Function> (f)));
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+            removeInvalidItems();
+            listeners.add (item);
+            numListeners.store (listeners.size());
+
+            if (lockFreeUpdater != nullptr && ! lockFreeUpdater->isTimerRunning())
+                lockFreeUpdater->start();
+        }
+
+        if (sendWithInitialValue)
+            deliverTo (*item, getLastValue());
+    }
+
+    /** Removes every function of the owner; the others keep their order. */
+    template <typename Owner>
+    void removeListener (Owner& owner)
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+
+        const void* address = &owner;
+
+        for (int i = listeners.size(); --i >= 0;)
+            if (listeners.getObjectPointerUnchecked (i)->isOwnedBy (address))
+                listeners.remove (i);
+
+        removeInvalidItems();
+        numListeners.store (listeners.size());
+
+        if (listeners.isEmpty() && lockFreeUpdater != nullptr)
+            lockFreeUpdater->stop();
+    }
+
+    /** Removes every function. */
+    void removeAllListeners()
+    {
+        juce::ReferenceCountedArray<Item> removed;
+
+        {
+            ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+            removed.swapWith (listeners);
+            numListeners.store (0);
+
+            if (lockFreeUpdater != nullptr)
+                lockFreeUpdater->stop();
+        }
+
+        // Outside the lock, last first.
+        removed.clear();
+    }
+
+    /** Removes the functions whose owners are gone. */
+    void pruneInvalidListeners()
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (listenerLock);
+        removeInvalidItems();
+        numListeners.store (listeners.size());
+    }
+
+    //==============================================================================
+    /** Stores the values and delivers them as the notification type says. */
+    void sendMessage (juce::NotificationType notification, const Args&... values)
+    {
+        {
+            // Guards the stored values, and makes the senders take turns as the queue's producer.
+            const juce::SpinLock::ScopedLockType sl (valueLock);
+            lastValue = std::tie (values...);
+
+            if (numListeners.load() == 0 || notification == juce::dontSendNotification)
+                return;
+
+            if (queue != nullptr)
+                queue->push (lastValue);
+        }
+
+        if (notification != juce::sendNotificationAsync)
+        {
+            sendInternal();
+            return;
+        }
+
+        if (lockFreeUpdater != nullptr)
+            lockFreeUpdater->pending.store (true);
+        else
+            updater.triggerAsyncUpdate();
+    }
+
+    //==============================================================================
+    /** Delivers asynchronous sends at the ticks of the pooled updater instead of through a
+        posted message. The timer starts at once; it replaces an earlier one. Call it right
+        after construction, before any send. Does nothing with a null updater.
+    */
+    void usePooledTimer (PooledUIUpdater* pooledUpdater)
+    {
+        if (pooledUpdater != nullptr)
+            lockFreeUpdater = std::make_unique<LockFreeUpdater> (*this, pooledUpdater);
+    }
+
+    /** Gives the broadcaster a queue, so that every value sent while listeners exist is
+        delivered, in order. Call it right after construction, before any send.
+    */
+    void useValueQueue (size_t capacity = defaultQueueCapacity)
+    {
+        queue = std::make_unique<SpscQueue<ValueTuple>> (capacity);
+    }
+
+    /** With copying on, a delivery holds the list only while it copies it, so that listener
+        functions may add and remove listeners of this broadcaster.
+    */
+    void setCopyListenersBeforeSend (bool shouldCopy) noexcept { copyListenersBeforeSend.store (shouldCopy); }
+
+    //==============================================================================
+    /** The values stored last (value-initialised before the first send). */
+    ValueTuple getLastValue() const
+    {
+        const juce::SpinLock::ScopedLockType sl (valueLock);
+        return lastValue;
+    }
+
+    /** The number of listener items, dead ones not yet dropped included. */
+    int getNumListeners() const noexcept          { return numListeners.load(); }
+
+    bool hasPooledTimer() const noexcept          { return lockFreeUpdater != nullptr; }
+    bool hasValueQueue() const noexcept           { return queue != nullptr; }
+
+    /** The capacity of the queue, 0 without one. */
+    size_t getQueueCapacity() const noexcept      { return queue != nullptr ? queue->getCapacity() : 0; }
+
+private:
+    //==============================================================================
+    struct Updater : public juce::AsyncUpdater
+    {
+        explicit Updater (LambdaBroadcaster& b) : parent (b) {}
+        ~Updater() override                       { cancelPendingUpdate(); }
+
+        void handleAsyncUpdate() override         { parent.sendInternal(); }
+
+        LambdaBroadcaster& parent;
+    };
+
+    struct LockFreeUpdater : public PooledUIUpdater::SimpleTimer
+    {
+        LockFreeUpdater (LambdaBroadcaster& b, PooledUIUpdater* pooledUpdater)
+            : SimpleTimer (pooledUpdater, false),
+              parent (b)
+        {
+            // Started only now that the object is complete, so that no tick reaches it early.
+            start();
+        }
+
+        ~LockFreeUpdater() override
+        {
+            pending.store (false);
+            stop();
+        }
+
+        void timerCallback() override
+        {
+            if (pending.exchange (false))
+                parent.sendInternal();
+        }
+
+        LambdaBroadcaster& parent;
+        std::atomic<bool> pending { false };
+    };
+
+    //==============================================================================
+    /** The send step: delivers the stored value, or the queued values, to the listeners; when
+        the list is being changed by another thread, defers the whole step to the message
+        thread.
+    */
+    void sendInternal()
+    {
+        // One thread at a time consumes the queue; another one leaves its values to the
+        // message thread.
+        const auto consumesQueue = queue != nullptr;
+
+        if (consumesQueue && deliveringQueue.exchange (true, std::memory_order_acquire))
+        {
+            updater.triggerAsyncUpdate();
+            return;
+        }
+
+        const juce::ScopeGuard endOfDelivery { [&]
+        {
+            if (consumesQueue)
+                deliveringQueue.store (false, std::memory_order_release);
+        } };
+
+        bool sawInvalidItem = false;
+
+        if (copyListenersBeforeSend.load())
+            sawInvalidItem = sendToCopiedList();
+        else
+            sawInvalidItem = sendToLockedList();
+
+        // Dead items were not called; drop them now unless that would mean waiting.
+        if (sawInvalidItem)
+            tryToRemoveInvalidItems();
+    }
+
+    bool sendToLockedList()
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (listenerLock);
+
+        if (! sl.isLocked())
+        {
+            updater.triggerAsyncUpdate();
+            return false;
+        }
+
+        auto** items = listeners.begin();
+        const auto numItems = listeners.size();
+        bool sawInvalidItem = false;
+
+        if (queue != nullptr)
+        {
+            ValueTuple value {};
+
+            while (queue->pop (value))
+                for (int i = 0; i < numItems; ++i)
+                    sawInvalidItem |= ! deliverTo (*items[i], value);
+        }
+        else
+        {
+            const auto value = getLastValue();
+
+            for (int i = 0; i < numItems; ++i)
+                sawInvalidItem |= ! deliverTo (*items[i], value);
+        }
+
+        return sawInvalidItem;
+    }
+
+    bool sendToCopiedList()
+    {
+        typename Item::Ptr batch[copyBatchSize];
+
+        // The first copy is a single attempt: when the list is being changed, the whole send is
+        // deferred before any queued value is taken.
+        int numInFirstBatch = 0;
+
+        {
+            ReadWriteSpinLock::ScopedTryReadLock sl (listenerLock);
+
+            if (! sl.isLocked())
+            {
+                updater.triggerAsyncUpdate();
+                return false;
+            }
+
+            numInFirstBatch = copyItemsLocked (batch, 0);
+        }
+
+        bool firstBatchIsFresh = true, sawInvalidItem = false;
+
+        auto deliverToAll = [&] (const ValueTuple& value)
+        {
+            for (int start = 0;; start += copyBatchSize)
+            {
+                int numInBatch = 0;
+
+                if (start == 0 && firstBatchIsFresh)
+                {
+                    numInBatch = numInFirstBatch;
+                    firstBatchIsFresh = false;
+                }
+                else
+                {
+                    // Further copies wait for a writer: the writer only changes the list.
+                    ReadWriteSpinLock::ScopedReadLock sl (listenerLock);
+                    numInBatch = copyItemsLocked (batch, start);
+                }
+
+                for (int i = 0; i < numInBatch; ++i)
+                    sawInvalidItem |= ! deliverTo (*batch[i], value);
+
+                if (numInBatch < copyBatchSize)
+                    return;
+            }
+        };
+
+        if (queue != nullptr)
+        {
+            ValueTuple value {};
+
+            while (queue->pop (value))
+                deliverToAll (value);
+        }
+        else
+        {
+            deliverToAll (getLastValue());
+        }
+
+        return sawInvalidItem;
+    }
+
+    /** Copies up to copyBatchSize items from the index on; the caller holds the read side. */
+    int copyItemsLocked (typename Item::Ptr* target, int start)
+    {
+        const auto numToCopy = juce::jlimit (0, copyBatchSize, listeners.size() - start);
+
+        for (int i = 0; i < numToCopy; ++i)
+            target[i] = listeners.getObjectPointerUnchecked (start + i);
+
+        for (int i = numToCopy; i < copyBatchSize; ++i)
+            target[i] = nullptr;
+
+        return numToCopy;
+    }
+
+    /** Calls the item with the values; false when its owner is gone (it is then not called). */
+    static bool deliverTo (Item& item, const ValueTuple& value)
+    {
+        if (! item.isValid())
+            return false;
+
+        std::apply ([&item] (const auto&... v) { item.call (v...); }, value);
+        return true;
+    }
+
+    /** Drops dead items; the caller holds the write side. */
+    void removeInvalidItems()
+    {
+        bool removedAny = false;
+
+        for (int i = listeners.size(); --i >= 0;)
+        {
+            if (! listeners.getObjectPointerUnchecked (i)->isValid())
+            {
+                listeners.remove (i);
+                removedAny = true;
+            }
+        }
+
+        if (removedAny)
+            listeners.minimiseStorageOverheads();
+    }
+
+    /** Drops dead items when the write side is free at once (never waits: a sender that is
+        itself still reading, or another thread's reader, leaves them for later).
+    */
+    void tryToRemoveInvalidItems()
+    {
+        ReadWriteSpinLock::ScopedTryWriteLock sl (listenerLock);
+
+        if (sl.isLocked())
+        {
+            removeInvalidItems();
+            numListeners.store (listeners.size());
+        }
+    }
+
+    //==============================================================================
+    ValueTuple lastValue {};
+    Updater updater;
+    std::unique_ptr<LockFreeUpdater> lockFreeUpdater;
+    std::unique_ptr<SpscQueue<ValueTuple>> queue;
+    std::atomic<bool> copyListenersBeforeSend { false };
+    ReadWriteSpinLock listenerLock;
+    juce::ReferenceCountedArray<Item> listeners;
+
+    mutable juce::SpinLock valueLock;
+    std::atomic<bool> deliveringQueue { false };
+    std::atomic<int> numListeners { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (LambdaBroadcaster)
+};
+
+} // namespace kobu
