@@ -129,22 +129,4 @@ bool MainController::voicesTakeNoteEvents() const noexcept
     return state != KillStateHandler::KillingVoices && state != KillStateHandler::VoicesKilled;
 }
 
-//==============================================================================
-// Modulation services
-
-void MainController::setProcessingSuspended (bool shouldBeSuspended) noexcept
-{
-    if (shouldBeSuspended)
-    {
-        processingSuspensions.fetch_add (1);
-        return;
-    }
-
-    int current = processingSuspensions.load();
-
-    while (current > 0 && ! processingSuspensions.compare_exchange_weak (current, current - 1))
-    {
-    }
-}
-
 } // namespace kobu

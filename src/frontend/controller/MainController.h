@@ -6,8 +6,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "core/events/KobuEventBuffer.h"
 #include "frontend/controller/AutomationSwitches.h"
+#include "frontend/controller/AudioCallbackMidi.h"
 #include "frontend/controller/AudioCallbackState.h"
 #include "frontend/controller/BlockRasterAdapter.h"
 #include "frontend/controller/BufferPreview.h"
@@ -15,15 +15,14 @@
 #include "frontend/controller/ControlledObjectRegistry.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/Dispatchable.h"
-#include "frontend/controller/EventIdHandler.h"
 #include "frontend/controller/FontRegistry.h"
 #include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/LockFreeDispatcher.h"
 #include "frontend/controller/MasterClock.h"
-#include "frontend/controller/MidiInputQueue.h"
 #include "frontend/controller/PluginBypassHandler.h"
 #include "frontend/controller/ProcessingSpecs.h"
+#include "frontend/controller/ProcessingSwitches.h"
 #include "frontend/controller/ProcessorChangeHandler.h"
 #include "frontend/util/AutoSaver.h"
 #include "frontend/controller/RLottieManager.h"
@@ -33,7 +32,6 @@
 #include "frontend/controller/SuspendHelpers.h"
 #include "frontend/controller/TempoListenerRegistry.h"
 #include "frontend/controller/GlobalScriptCompileBroadcaster.h"
-#include "frontend/util/CustomKeyboardState.h"
 #include "frontend/controller/threading/EngineLocks.h"
 #include "frontend/controller/threading/LambdaBroadcaster.h"
 #include "update/PooledUIUpdater.h"
@@ -79,7 +77,8 @@ class ScriptComponentSelection;
     debug logger, the registered controlled objects, and the user presets, automation and
     module states. Its bases hold the script compile broadcaster, the fonts, what the sound
     generators read, the automation switches, the objects that scripts share, the buffer
-    preview, the tempo listeners, the processing specs and the audio callback's state.
+    preview, the tempo listeners, the processing specs, the audio callback's state and MIDI,
+    and the processing switches.
 
     The controller is built and destroyed on the message thread. The front-end processor
     derives from it and supplies the root of the module tree.
@@ -93,6 +92,8 @@ class MainController : public GlobalScriptCompileBroadcaster,
                        public TempoListenerRegistry,
                        public ProcessingSpecs,
                        public AudioCallbackState,
+                       public AudioCallbackMidi,
+                       public ProcessingSwitches,
                        public ControlledObjectRegistry,
                        private juce::Timer
 {
@@ -164,9 +165,6 @@ public:
     /** Installs the root of the module tree (null to forget it). The caller keeps ownership. */
     void setMainSynthChain (Processor* root) noexcept;
 
-    /** True while the instance is being destroyed: removed modules are then deleted at once. */
-    bool isBeingDeleted() const noexcept                            { return beingDeleted.load(); }
-
     //==============================================================================
     // Resets of the module tree, tree-change messages, the host's bypass, the end of all notes
 
@@ -192,10 +190,6 @@ public:
     */
     juce::ReferenceCountedObject* getNeuralNetworks() const noexcept        { return neuralNetworks.get(); }
     void setNeuralNetworks (juce::ReferenceCountedObject* networks)         { neuralNetworks = networks; }
-
-    /** The soft-bypass switch: on, except while a ScopedSoftBypassDisabler lives. */
-    bool isSoftBypassEnabled() const noexcept                       { return softBypassEnabled.load(); }
-    void setSoftBypassEnabled (bool shouldBeEnabled) noexcept       { softBypassEnabled.store (shouldBeEnabled); }
 
     /** Brings every sound generator of the tree back to a clean state after the tree changed
         (the master effects return to their own bypass state with no tail pending, and each
@@ -238,25 +232,12 @@ public:
     static void collectNonRealtimeProcessors (juce::Array<juce::WeakReference<Processor>>& list, Processor* root);
 
     //==============================================================================
-    // The kill state, deferred work, the request that ends every voice, the suspension of
-    // processing while a chain changes and the undo manager of control changes. The tempo and
-    // beat listeners come with the TempoListenerRegistry base.
+    // The kill state, deferred work and the undo manager of control changes. The request that
+    // ends every voice and the suspension of processing while a chain changes come with the
+    // ProcessingSwitches base, the tempo and beat listeners with the TempoListenerRegistry base.
 
     KillStateHandler& getKillStateHandler() noexcept                { return killStateHandler; }
     const KillStateHandler& getKillStateHandler() const noexcept    { return killStateHandler; }
-
-    /** Asks the next audio block to end every voice. Any thread. */
-    void requestAllNotesOff() noexcept                              { allNotesOffRequested.store (true); }
-    bool isAllNotesOffRequested() const noexcept                    { return allNotesOffRequested.load(); }
-
-    /** Clears the request and tells whether it was raised (the audio callback's side). */
-    bool takeAllNotesOffRequest() noexcept                          { return allNotesOffRequested.exchange (false); }
-
-    /** Suspends processing (counted: every suspension is resumed once). While suspended,
-        the audio callback renders silence.
-    */
-    void setProcessingSuspended (bool shouldBeSuspended) noexcept;
-    bool isProcessingSuspended() const noexcept                     { return processingSuspensions.load() > 0; }
 
     /** Stops or resumes the host's calls of the audio callback where a plug-in processor hosts
         the controller (a plug-in suspends itself while its samples are missing). Unlike
@@ -305,7 +286,7 @@ public:
 
     //==============================================================================
     // The audio callback; the values it keeps for its callers come with the AudioCallbackState
-    // base.
+    // base, the MIDI it works with with the AudioCallbackMidi base.
 
     /** Adapts host blocks to the engine's 8-sample raster and renders them. */
     BlockRasterAdapter& getBlockRasterAdapter() noexcept            { return blockRasterAdapter; }
@@ -323,31 +304,7 @@ public:
     */
     void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) KOBU_NONBLOCKING;
 
-    /** The factor by which every MIDI player multiplies its playback speed: 1 at
-        construction, set (unclamped) by the script layer. Any thread.
-    */
-    double getGlobalPlaybackRatio() const noexcept                  { return globalPlaybackRatio.load (std::memory_order_relaxed); }
-    void setGlobalPlaybackRatio (double newRatio) noexcept          { globalPlaybackRatio.store (newRatio, std::memory_order_relaxed); }
-
-    /** The events of the block being rendered (valid during the render). */
-    KobuEventBuffer& getMasterEventBuffer() noexcept                { return masterEventBuffer; }
-
-    EventIdHandler& getEventIdHandler() noexcept                    { return eventIdHandler; }
     MasterClock& getMasterClock() noexcept                          { return masterClock; }
-
-    /** The keyboard state: fed with the host's notes, it injects those of the interface keyboard. */
-    CustomKeyboardState& getKeyboardState() noexcept                { return keyboardState; }
-
-    /** Queues an event for the host's MIDI output, sent with the block its timestamp falls
-        into. Any thread; never waits for the audio thread.
-    */
-    void addOutgoingMidiEvent (const KobuEvent& e) noexcept;
-
-    /** The number of events that wait for the MIDI output (at most 256). */
-    int getNumOutgoingMidiEvents() noexcept;
-
-    /** MIDI made outside the audio callback, which the next block takes as incoming MIDI. */
-    MidiInputQueue& getMidiInputQueue() noexcept                    { return midiInputQueue; }
 
     /** True on the thread that is inside the audio callback. */
     bool isInsideAudioRendering() const noexcept;
@@ -408,13 +365,6 @@ public:
     /** The macro controls of the root chain; null while there is no root chain. */
     MacroControlBroadcaster* getMacroManager() noexcept;
 
-    /** True while a stored module tree is being built (see loadPresetInternal()). */
-    bool isBuildingModuleTree() const noexcept                      { return buildingModuleTree.load(); }
-
-    /** Whether the product compiles its scripts; while false, compiling all scripts does nothing. */
-    bool isScriptCompilationEnabled() const noexcept                { return scriptCompilationEnabled.load(); }
-    void setScriptCompilationEnabled (bool shouldCompile) noexcept  { scriptCompilationEnabled.store (shouldCompile); }
-
     /** Replaces the module tree with a stored one: a "Processor" tree of the root chain, or a
         tree whose first "Processor" child is one. The load runs with the voices killed on the
         sample-loading thread (at once while no audio runs); returns before it ran.
@@ -474,7 +424,6 @@ private:
 
     DebugLogger debugLogger { this };
 
-
     // The kill-state handler outlives the worker threads and the sample manager, whose
     // deferred calls end their tickets with it.
     KillStateHandler killStateHandler { *this };
@@ -490,8 +439,6 @@ private:
     GlobalAsyncModuleHandler asyncModuleHandler { *this };
 
     // The kill state's neighbours (see the public section).
-    std::atomic<bool> allNotesOffRequested { false };
-    std::atomic<int> processingSuspensions { 0 };
     juce::UndoManager controlUndoManager { 30000, 30 };
 
     // Preparation (see the public section).
@@ -502,29 +449,14 @@ private:
 
     // The audio callback's state (see the public section).
     BlockRasterAdapter blockRasterAdapter { *this };
-    KobuEventBuffer masterEventBuffer;
-    KobuEventBuffer suspendedNoteOffs;
-    KobuEventBuffer notesHeldForKill, eventScratch;
-    KobuEventBuffer outgoingMidi;
-    ReadWriteSpinLock outgoingMidiLock;
-    EventIdHandler eventIdHandler;
     MasterClock masterClock;
-    CustomKeyboardState keyboardState;
     std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };
-    std::atomic<double> globalPlaybackRatio { 1.0 };
 
     std::unique_ptr<RLottieManager> lottieManager;
 
     std::atomic<Processor*> mainSynthChain { nullptr };
     std::atomic<ModulatorSynth*> mainSynth { nullptr };
-    std::atomic<bool> beingDeleted { false };
     bool isShutDown = false;
-
-    // The audio callback's own copy of a block's MIDI, reserved by the preparation: the
-    // keyboard's injected notes and the automation's filtering work on it, never on the
-    // caller's list.
-    juce::MidiBuffer blockMidi;
-    MidiInputQueue midiInputQueue;
 
     // Services that scripts and interfaces share (see the public section).
     void setAsCurrentMainController() noexcept;
@@ -532,7 +464,6 @@ private:
     void resetSharedScriptServices();
 
     // Resets, tree-change messages, the host's bypass (see the public section).
-    std::atomic<bool> softBypassEnabled { true };
     ProcessorChangeHandler processorChangeHandler { *this };
     PluginBypassHandler pluginBypassHandler { this };
     AutoSaver autoSaver { this };
@@ -552,8 +483,6 @@ private:
     SafeFunctionCall::Status loadModuleTree (const juce::ValueTree& storedTree);
     void setLoadingStatus (const juce::String& text);
 
-    std::atomic<bool> buildingModuleTree { false };
-    std::atomic<bool> scriptCompilationEnabled { true };
     LambdaBroadcaster<juce::String> loadingStatusBroadcaster;
     std::unique_ptr<PresetServices, PresetServicesDeleter> presetServices;
 

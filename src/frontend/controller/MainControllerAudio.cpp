@@ -307,18 +307,6 @@ bool MainController::isInsideAudioRendering() const noexcept
     return renderingThread.load() == juce::Thread::getCurrentThreadId();
 }
 
-void MainController::addOutgoingMidiEvent (const KobuEvent& e) noexcept
-{
-    ReadWriteSpinLock::ScopedWriteLock sl (outgoingMidiLock);
-    outgoingMidi.addEvent (e);
-}
-
-int MainController::getNumOutgoingMidiEvents() noexcept
-{
-    ReadWriteSpinLock::ScopedReadLock sl (outgoingMidiLock);
-    return outgoingMidi.getNumUsed();
-}
-
 void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     const auto numSamples = buffer.getNumSamples();

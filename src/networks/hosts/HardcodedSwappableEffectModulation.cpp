@@ -1,0 +1,128 @@
+#include "networks/hosts/HardcodedSwappableEffect.h"
+#include "networks/hosts/HardcodedSwappableEffectHelpers.h"
+
+#include "core/modules/RuntimeTargetConnector.h"
+#include "frontend/controller/ScopedEngineLock.h"
+
+#include "core/modulation/ModulatedNetworkProcessing.h"
+#include "networks/hosts/VoiceRefusalReporter.h"
+#include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "core/synth/ModulatorSynth.h"
+#include "networks/compiled/Factory.h"
+#include "nodegraph/core/Error.h"
+#include "complexdata/ValueToTextConverter.h"
+
+#include <cmath>
+
+
+/*  The modulation of the hardcoded effect host's network parameters: their initial data, the
+    modulated values, the extra modulation chains and the display of what modulates them.
+*/
+
+namespace kobu
+{
+
+//==============================================================================
+HardcodedSwappableEffect::ParameterInitData HardcodedSwappableEffect::getParameterInitData (int index) const
+{
+    ParameterInitData data;
+    data.range = juce::NormalisableRange<double> (0.0, 1.0);
+    data.value = 0.0;
+
+    if (node != nullptr && juce::isPositiveAndBelow (index, node->getNumParameters()))
+    {
+        const auto& p = node->getParameterList().getReference (index);
+        data.range = hardcodedEffectHelpers::makeRange (p.descriptor);
+        data.value = juce::isPositiveAndBelow (index, numParameters) ? (double) lastValues[index] : (double) p.descriptor.defaultValue;
+
+        const auto converter = ValueToTextConverter::createForParameter (p.valueNames, p.descriptor.textConverterMode);
+        data.textConverter = [converter] (double x) { return converter (x); };
+    }
+
+    return data;
+}
+
+void HardcodedSwappableEffect::setModulatedParameter (vantra::OpaqueNode& n, int parameterIndex, double x) noexcept
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, n.getNumParameters()))
+        return;
+
+    const auto& p = n.getParameterList().getReference (parameterIndex);
+    const auto& d = p.descriptor;
+    const double minimum = d.min, maximum = d.max;
+    double value;
+
+    if (d.skew != 1.0f)
+    {
+        value = minimum + (maximum - minimum) * (x > 0.0 ? std::exp (std::log (x) / (double) d.skew) : 0.0);
+    }
+    else
+    {
+        value = minimum + x * (maximum - minimum);
+
+        if (d.step != 0.0f)
+            value -= std::fmod (value, (double) d.step);
+    }
+
+    p.callSetter (value);
+}
+
+void HardcodedSwappableEffect::processWithExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
+                                                           vantra::ProcessData& data, int startSample) noexcept
+{
+    ModulatedNetworkProcessing::process (source, modulationProperties, *node, data, startSample,
+                                         [this] (int parameterIndex, double value)
+                                         {
+                                             setModulatedParameter (*node, parameterIndex, value);
+                                         });
+}
+
+ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModulationQueryFunction (int parameterIndex,
+                                                                                                     const ModulatorChain::ExtraModulatorRuntimeTargetSource& source) const
+{
+    const auto& mp = modulationProperties;
+
+    if (! juce::isPositiveAndBelow (parameterIndex, 16) || mp.numSlots <= 0)
+        return nullptr;
+
+    const int slot = mp.getSlot (parameterIndex);
+
+    if (! juce::isPositiveAndBelow (slot, source.getNumChains()))
+        return nullptr;
+
+    if (auto* chains = const_cast<HardcodedSwappableEffect*> (this)->getModulationChains())
+        if (auto* chain = chains->getChain (getModulationChainIndex (slot)))
+            return new ModulatorChain::SelfQueryFunction (chain);
+
+    return nullptr;
+}
+
+void HardcodedSwappableEffect::updateExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source)
+{
+    source.updateModulationProperties (modulationProperties, [this] (int index)
+    {
+        return getParameterInitData (index);
+    });
+}
+
+juce::Identifier HardcodedSwappableEffect::getNetworkAttributeId (int index) const
+{
+    return juce::isPositiveAndBelow (index, attributeIds.size()) ? attributeIds.getReference (index) : juce::Identifier();
+}
+
+ModulatorChain* HardcodedSwappableEffect::findParentPitchChain()
+{
+    Processor* p = asProcessor();
+
+    while (p != nullptr && dynamic_cast<ModulatorSynth*> (p) == nullptr)
+        p = p->getCachedParent();
+
+    if (p == nullptr)
+        return nullptr;
+
+    return dynamic_cast<ModulatorChain*> (p->getChildProcessor (2));
+}
+
+} // namespace kobu

@@ -1,0 +1,186 @@
+#include "networks/hosts/HardcodedSwappableEffect.h"
+#include "networks/hosts/HardcodedSwappableEffectHelpers.h"
+
+#include "core/modules/RuntimeTargetConnector.h"
+#include "frontend/controller/ScopedEngineLock.h"
+
+#include "core/modulation/ModulatedNetworkProcessing.h"
+#include "networks/hosts/VoiceRefusalReporter.h"
+#include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "core/synth/ModulatorSynth.h"
+#include "networks/compiled/Factory.h"
+#include "nodegraph/core/Error.h"
+#include "complexdata/ValueToTextConverter.h"
+
+#include <cmath>
+
+
+/*  The hardcoded effect host's loaded network at audio and control rate: preparing it, the
+    channels it renders and the voices it forwards events to.
+*/
+
+namespace kobu
+{
+
+//==============================================================================
+juce::String HardcodedSwappableEffect::prepareOpaqueNode (vantra::OpaqueNode* n)
+{
+    auto* p = asProcessor();
+
+    if (n == nullptr || p == nullptr || p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
+        return {};
+
+    int blockSize = p->getLargestBlockSize();
+    const auto& mp = n->modulationProperties;
+
+    if (mp.anyConnected && mp.modulationBlockSize > 0)
+        blockSize = juce::jmin (blockSize, (int) mp.modulationBlockSize);
+
+    const int numChannels = n->numChannels > 0 ? n->numChannels : juce::jmax (1, renderedChannels.size());
+
+    // A network prepared beside the playing one sets every voice, whichever voice the audio
+    // thread renders through the other meanwhile.
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
+    n->prepare (createPrepareSpecs (p->getSampleRate(), blockSize, numChannels));
+    n->reset();
+    return {};
+}
+
+vantra::PrepareSpecs HardcodedSwappableEffect::createPrepareSpecs (double sampleRate, int blockSize, int numChannels)
+{
+    vantra::PrepareSpecs specs;
+    specs.sampleRate = sampleRate;
+    specs.blockSize = blockSize;
+    specs.numChannels = numChannels;
+    specs.tempoSyncer = &tempoSyncer;
+
+    if (polyphonic)
+    {
+        specs.voiceIndex = &polyHandler;
+        specs.voiceHandler = &polyHandler;
+    }
+
+    return specs;
+}
+
+void HardcodedSwappableEffect::watchVoiceStack (brel::Types::VoiceEventStack& stack)
+{
+    voiceStackWatcher = std::make_unique<VoiceRefusalReporter> (stack, ProcessorHelpers::getGlobalUIUpdater (hostController),
+                                                              [this] (const juce::String& text) { sendError (text); });
+}
+
+juce::String HardcodedSwappableEffect::prepareAtControlRate (vantra::OpaqueNode* n)
+{
+    auto* p = asProcessor();
+
+    if (n == nullptr || p == nullptr || p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
+        return {};
+
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
+    n->prepare (createPrepareSpecs (p->getSampleRate() * 0.125, p->getLargestBlockSize() / 8, 1));
+    n->reset();
+    return {};
+}
+
+bool HardcodedSwappableEffect::hasSingleChannelNetwork() const noexcept
+{
+    return node != nullptr && node->numChannels == 1 && ! reservedIdFound;
+}
+
+void HardcodedSwappableEffect::renderControlValues (float* values, int numValues) noexcept
+{
+    if (values == nullptr || numValues <= 0)
+        return;
+
+    juce::FloatVectorOperations::clear (values, numValues);
+
+    float* channels[1] = { values };
+    vantra::ProcessData data;
+    data.channels = channels;
+    data.numChannels = 1;
+    data.numSamples = numValues;
+    node->process (data);
+}
+
+int HardcodedSwappableEffect::getRoutedChannelPointers (juce::AudioBuffer<float>& buffer, int startSample, bool asPair,
+                                                        float* (&channels)[vantra::ProcessData::maxChannels]) const noexcept
+{
+    const int numChannels = renderedChannels.size();
+
+    if (numChannels > vantra::ProcessData::maxChannels)
+        return -1;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const int index = asPair ? c : renderedChannels.getUnchecked (c);
+
+        if (! juce::isPositiveAndBelow (index, buffer.getNumChannels()))
+            return -1;
+
+        channels[c] = buffer.getWritePointer (index) + startSample;
+    }
+
+    return numChannels;
+}
+
+void HardcodedSwappableEffect::forwardToVoices (brel::Types::VoiceEventStack& stack, const KobuEvent& e) noexcept
+{
+    if (e.isNoteOn())
+        return;
+
+    ReadWriteSpinLock::ScopedTryReadLock sl (networkLock);
+
+    if (sl.isLocked() && isNetworkRunnable())
+        stack.forwardEvent (*node, polyHandler, e);
+}
+
+void HardcodedSwappableEffect::prepareLoadedNetwork()
+{
+    juce::String error;
+    bool failed = false;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+
+        try
+        {
+            error = prepareOpaqueNode (node.get());
+        }
+        catch (const vantra::Error& e)
+        {
+            error = e.toString();
+            failed = true;
+        }
+
+        preparationFailed.store (failed);
+    }
+
+    // A source that appeared after the network was loaded (a container restored later in the
+    // tree, or added since) is reached at the next preparation.
+    if (auto* p = asProcessor())
+        connectRuntimeTargets (*p);
+
+    sendError (error);
+}
+
+bool HardcodedSwappableEffect::updateRenderedChannels (const RoutableProcessor::MatrixData& matrix)
+{
+    renderedChannels.clearQuick();
+
+    const int numDestinations = matrix.getNumDestinationChannels();
+
+    for (int i = 0; i < matrix.getNumSourceChannels() && renderedChannels.size() < RoutableProcessor::maxNumChannels; ++i)
+    {
+        const int destination = matrix.getConnectionForSourceChannel (i);
+
+        if (juce::isPositiveAndBelow (destination, numDestinations))
+            renderedChannels.add (destination);
+    }
+
+    channelsMatch = node != nullptr && ! reservedIdFound && renderedChannels.size() == getNumNetworkChannels();
+    return channelsMatch;
+}
+
+} // namespace kobu

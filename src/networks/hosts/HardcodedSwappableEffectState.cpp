@@ -1,0 +1,218 @@
+#include "networks/hosts/HardcodedSwappableEffect.h"
+#include "networks/hosts/HardcodedSwappableEffectHelpers.h"
+
+#include "core/modules/RuntimeTargetConnector.h"
+#include "frontend/controller/ScopedEngineLock.h"
+
+#include "core/modulation/ModulatedNetworkProcessing.h"
+#include "networks/hosts/VoiceRefusalReporter.h"
+#include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
+#include "core/synth/ModulatorSynth.h"
+#include "networks/compiled/Factory.h"
+#include "nodegraph/core/Error.h"
+#include "complexdata/ValueToTextConverter.h"
+
+#include <cmath>
+
+
+/*  The hardcoded effect host's attributes and stored state: setting a network parameter, and
+    writing and restoring the network, its values and its embedded data.
+*/
+
+namespace kobu
+{
+
+//==============================================================================
+void HardcodedSwappableEffect::setHardcodedAttribute (int index, float value)
+{
+    if (juce::isPositiveAndBelow (index, numParameters))
+        lastValues.set (index, value);
+
+    // Draggable filter displays follow the parameters through the module's custom content.
+    if (auto* p = asProcessor())
+        sendFilterStatisticsChange (*p);
+
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+
+    if (node == nullptr || ! juce::isPositiveAndBelow (index, node->getNumParameters()))
+        return;
+
+    const auto& mp = modulationProperties;
+
+    if (index <= 15 && mp.numSlots > 0)
+    {
+        const int slot = mp.getSlot (index);
+
+        if (slot != -1 && mp.getParameter (slot) != -1)
+        {
+            if (auto* chains = getModulationChains())
+            {
+                const int c = getModulationChainIndex (slot);
+
+                if (auto* chain = chains->getChain (c))
+                {
+                    if (juce::isPositiveAndBelow (index, ranges.size()))
+                        chain->setInitialValue ((float) hardcodedEffectHelpers::normalise (ranges.getReference (index), value));
+
+                    return;
+                }
+            }
+        }
+    }
+
+    // A host or interface change reaches every voice, whichever voice the audio thread renders.
+    const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? &polyHandler : nullptr);
+    node->setParameter (index, (double) value);
+}
+
+juce::String HardcodedSwappableEffect::getParameterPropertyName (const juce::String& parameterName)
+{
+    return parameterName.removeCharacters (" \t\n/-+.,");
+}
+
+namespace hardcodedEffectHelpers
+{
+    /** The kinds whose content a stored tree keeps, in the order it is written. */
+    constexpr brel::ExternalData::DataType storedDataTypes[] = { brel::ExternalData::DataType::Table,
+                                                                 brel::ExternalData::DataType::SliderPack,
+                                                                 brel::ExternalData::DataType::AudioFile };
+
+    const juce::Identifier EmbeddedData ("EmbeddedData");
+    const juce::Identifier MinValue ("MinValue");
+    const juce::Identifier MaxValue ("MaxValue");
+} // namespace hardcodedEffectHelpers
+
+juce::ValueTree HardcodedSwappableEffect::writeHardcodedData (juce::ValueTree& v) const
+{
+    using namespace hardcodedEffectHelpers;
+
+    v.setProperty ("Network", currentNetworkId, nullptr);
+
+    ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+
+    if (node != nullptr)
+    {
+        const auto& list = node->getParameterList();
+
+        for (int i = 0; i < list.size() && i < numParameters; ++i)
+        {
+            const auto name = getParameterPropertyName (list.getReference (i).descriptor.getId());
+
+            if (name.isNotEmpty())
+                v.setProperty (juce::Identifier (name), (double) lastValues[i], nullptr);
+        }
+
+        for (auto t : storedDataTypes)
+        {
+            juce::ValueTree container (brel::ExternalData::getDataTypeName (t, true));
+            const auto& objects = dataLists[(int) t];
+            const int numObjects = juce::jmin (juce::jmax (0, node->numDataObjects[(int) t]), objects.size());
+
+            for (int i = 0; i < numObjects; ++i)
+            {
+                auto* object = objects[i].get();
+
+                if (object == nullptr)
+                    continue;
+
+                juce::ValueTree entry (brel::ExternalData::getDataTypeName (t, false));
+                entry.setProperty (EmbeddedData, object->toBase64String(), nullptr);
+
+                if (auto* audio = dynamic_cast<const MultiChannelAudioBuffer*> (object))
+                {
+                    entry.setProperty (MinValue, audio->getCurrentRange().getStart(), nullptr);
+                    entry.setProperty (MaxValue, audio->getCurrentRange().getEnd(), nullptr);
+                }
+
+                container.appendChild (entry, nullptr);
+            }
+
+            if (container.getNumChildren() > 0)
+                v.appendChild (container, nullptr);
+        }
+    }
+
+    return v;
+}
+
+void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
+{
+    using namespace hardcodedEffectHelpers;
+
+    // A state (a preset, a host's project) that names a network the factory does not have
+    // leaves the slot without one; the rest of the state loads all the same. The name goes to
+    // the console, so that the user learns what was missing.
+    const auto networkId = v.getProperty ("Network").toString();
+
+    if (networkId.isNotEmpty() && networkId != getNoNetworkId() && factory != nullptr && factory->getNumEntries() > 0 && ! getModuleList().contains (networkId))
+    {
+        if (auto* p = asProcessor(); p != nullptr && p->getMainController() != nullptr)
+            p->getMainController()->getConsoleHandler().addConsoleMessage (p->getId() + ": unknown network " + networkId.quoted(),
+                                                                           MainController::CodeHandler::Error, p);
+    }
+
+    setEffect (networkId, true);
+
+    juce::Array<std::pair<int, float>> values;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+
+        if (node == nullptr)
+            return;
+
+        // The data first: a network may read its tables when its parameters change.
+        for (auto t : storedDataTypes)
+        {
+            const auto container = v.getChildWithName (brel::ExternalData::getDataTypeName (t, true));
+
+            for (int i = 0; i < container.getNumChildren(); ++i)
+            {
+                const auto entry = container.getChild (i);
+                auto* object = getOrAppendDataObject (t, i);
+
+                if (object == nullptr)
+                    continue;
+
+                object->fromBase64String (entry.getProperty (EmbeddedData).toString());
+
+                if (auto* audio = dynamic_cast<MultiChannelAudioBuffer*> (object))
+                {
+                    const int minValue = (int) entry.getProperty (MinValue, 0);
+                    const int maxValue = juce::jmax (minValue, (int) entry.getProperty (MaxValue, 0));
+                    audio->setRange ({ minValue, maxValue });
+                }
+            }
+        }
+
+        const auto& list = node->getParameterList();
+
+        for (int i = 0; i < list.size(); ++i)
+        {
+            const auto& d = list.getReference (i).descriptor;
+            const auto name = getParameterPropertyName (d.getId());
+            const float value = name.isNotEmpty() ? (float) (double) v.getProperty (juce::Identifier (name), (double) d.defaultValue)
+                                                  : d.defaultValue;
+            values.add ({ d.index, value });
+        }
+    }
+
+    for (const auto& [index, value] : values)
+        setHardcodedAttribute (index, value);
+
+    // A restored network starts from its restored values, as one prepared with them would: a
+    // rhythm already counting, for one, would otherwise finish a period of the value it
+    // replaced (the gate's first phase would last its default note value). The audio thread
+    // passes a block unprocessed rather than wait for this.
+    if (auto* p = asProcessor(); p != nullptr && p->getSampleRate() > 0.0 && p->getLargestBlockSize() > 0)
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
+
+        if (node != nullptr && ! preparationFailed.load())
+            node->reset();
+    }
+}
+
+} // namespace kobu
