@@ -5,7 +5,7 @@
 #include "core/events/KobuEventBuffer.h"
 #include "frontend/controller/EventIdHandler.h"
 #include "frontend/controller/MidiInputQueue.h"
-#include "frontend/controller/threading/ReadWriteSpinLock.h"
+#include "update/ReadWriteSpinLock.h"
 #include "frontend/util/CustomKeyboardState.h"
 
 namespace kobu

@@ -33,7 +33,7 @@
 #include "frontend/controller/TempoListenerRegistry.h"
 #include "frontend/controller/GlobalScriptCompileBroadcaster.h"
 #include "frontend/controller/threading/EngineLocks.h"
-#include "frontend/controller/threading/LambdaBroadcaster.h"
+#include "update/LambdaBroadcaster.h"
 #include "update/PooledUIUpdater.h"
 #include "update/dispatch/Dispatch.h"
 
