@@ -94,12 +94,34 @@ juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList(
 }
 
 //==============================================================================
+namespace
+{
+    /** The plain object a new ring starts with: its owner or writer decides the shape (one to
+        sixteen channels of one sample up to the maximum), as the holders of plain rings (a
+        script's display buffers, a compiled node's slots) expect until a kind is requested.
+    */
+    struct OwnerShapedProperties : public SimpleRingBuffer::PropertyObject
+    {
+        using PropertyObject::PropertyObject;
+
+        bool validateInt (const juce::Identifier& id, int& value) const override
+        {
+            if (id == ringBufferIds::BufferLength)
+                value = juce::jlimit (1, SimpleRingBuffer::maxRingBufferSize, value);
+            else if (id == ringBufferIds::NumChannels)
+                value = juce::jlimit (1, 16, value);
+
+            return true;
+        }
+    };
+} // namespace
+
 SimpleRingBuffer::SimpleRingBuffer()
 {
     // Every display and writer of this code base expects a usable ring before its writer is
     // prepared, so a new ring has the default shape rather than none.
     setRingBufferSize (1, defaultRingBufferSize);
-    setPropertyObject (new PropertyObject (this));
+    setPropertyObject (new OwnerShapedProperties (this));
 }
 
 SimpleRingBuffer::~SimpleRingBuffer()

@@ -71,7 +71,8 @@ namespace
 TEST (RingBufferPropertyObject, ThePlainObjectKeepsAShapeInRangeAndClampsAnyOther)
 {
     SimpleRingBuffer ring;
-    expectValidation (*ring.getPropertyObject(), {
+    SimpleRingBuffer::PropertyObject plain (&ring);
+    expectValidation (plain, {
         { "BufferLength", 512, 512, true },
         { "BufferLength", 131072, 131072, true },
         { "BufferLength", 3000, 3000, true },
@@ -86,7 +87,25 @@ TEST (RingBufferPropertyObject, ThePlainObjectKeepsAShapeInRangeAndClampsAnyOthe
         { "WindowType", 7, 7, false },
     });
 
+    EXPECT_EQ (plain.getClassIndex(), 0);
+
+    // Installed, it keeps the ring within those limits.
+    ring.setPropertyObject (new SimpleRingBuffer::PropertyObject (&ring));
+    ring.setRingBufferSize (4, 64);
+    EXPECT_EQ (ring.getNumChannels(), 2);
+    EXPECT_EQ (ring.getRingBufferSize(), 512);
+}
+
+TEST (RingBufferPropertyObject, ANewRingIsPlainAndTakesAnyShapeItsOwnerGives)
+{
+    SimpleRingBuffer ring;
     EXPECT_EQ (ring.getPropertyObject()->getClassIndex(), 0);
+    EXPECT_EQ (ring.getNumChannels(), 1);
+    EXPECT_EQ (ring.getRingBufferSize(), SimpleRingBuffer::defaultRingBufferSize);
+
+    ring.setRingBufferSize (4, 64);
+    EXPECT_EQ (ring.getNumChannels(), 4);
+    EXPECT_EQ (ring.getRingBufferSize(), 64);
 }
 
 TEST (RingBufferPropertyObject, TheModulationPlotAsksForAPowerOfTwoInRangeAndOneChannel)

@@ -1,20 +1,11 @@
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 
-#include "nodegraph/data/FreeShapeRingProperties.h"
-
-#include <typeinfo>
-
 namespace vantra::data::dynamic
 {
 
 displaybuffer::displaybuffer (data::base& receiver, int slotIndex)
     : dynamicT<kobu::SimpleRingBuffer> (receiver, slotIndex)
 {
-    // The node has the ring already; unless it installed a kind of its own, it decides the
-    // ring's shape.
-    if (auto* ring = getInternalData())
-        if (auto* properties = ring->getPropertyObject(); properties != nullptr && typeid (*properties) == typeid (kobu::SimpleRingBuffer::PropertyObject))
-            ring->setPropertyObject (new FreeShapeRingProperties (ring, ring->getCurrentWriter()));
 }
 
 displaybuffer::~displaybuffer()
