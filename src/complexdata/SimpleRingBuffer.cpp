@@ -197,8 +197,8 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
         fromStoredProperties = true;
     }
 
-    // Both calls correct their value; the length is checked only when the channel count is
-    // refused.
+    // An accepted channel count or a stored shape resizes; otherwise only an accepted length
+    // does. setRingBufferSize() corrects both values again.
     if (properties->validateInt (ringBufferIds::NumChannels, numChannels)
          || fromStoredProperties
          || properties->validateInt (ringBufferIds::BufferLength, numSamples))
