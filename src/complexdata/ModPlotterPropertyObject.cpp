@@ -3,8 +3,8 @@
 namespace kobu
 {
 
-ModPlotterPropertyObject::ModPlotterPropertyObject (SimpleRingBuffer* buffer)
-    : PropertyObject (buffer)
+ModPlotterPropertyObject::ModPlotterPropertyObject (SimpleRingBuffer* buffer, SimpleRingBuffer::WriterBase* writerToUse)
+    : PropertyObject (buffer, writerToUse)
 {
     storeProperty ("BufferLength", defaultLength);
     storeProperty ("NumChannels", 1);
@@ -12,12 +12,31 @@ ModPlotterPropertyObject::ModPlotterPropertyObject (SimpleRingBuffer* buffer)
 
 bool ModPlotterPropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {
-    if (id == juce::Identifier ("BufferLength"))
-        value = juce::nextPowerOfTwo (juce::jlimit (minLength, maxLength, value));
-    else if (id == juce::Identifier ("NumChannels"))
-        value = 1;
+    if (id == bufferLengthId)
+    {
+        // Zero passes as a power of two here and is then raised by the range. A negative value
+        // or one above the range is only limited (the next power of two of the latter might
+        // not fit an int).
+        const bool isPowerOfTwo = value >= 0 && juce::isPowerOfTwo (value);
 
-    return true;
+        if (! isPowerOfTwo && value > 0 && value < maxLength)
+            value = juce::nextPowerOfTwo (value);
+
+        const auto limited = juce::jlimit (minLength, maxLength, value);
+        const bool inRange = limited == value;
+        value = limited;
+        return isPowerOfTwo && inRange;
+    }
+
+    if (id == numChannelsId)
+    {
+        // Only one channel is plotted: true tells that the value had to change.
+        const bool changed = value != 1;
+        value = 1;
+        return changed;
+    }
+
+    return false;
 }
 
 void ModPlotterPropertyObject::attachBuffer (SimpleRingBuffer& ring)
@@ -28,7 +47,7 @@ void ModPlotterPropertyObject::attachBuffer (SimpleRingBuffer& ring)
 void ModPlotterPropertyObject::install (SimpleRingBuffer& ring)
 {
     if (dynamic_cast<ModPlotterPropertyObject*> (ring.getPropertyObject()) == nullptr)
-        ring.setPropertyObject (new ModPlotterPropertyObject (&ring));
+        ring.setPropertyObject (new ModPlotterPropertyObject (&ring, ring.getCurrentWriter()));
 }
 
 } // namespace kobu

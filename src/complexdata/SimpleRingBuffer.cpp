@@ -1,5 +1,7 @@
 #include "complexdata/SimpleRingBuffer.h"
 
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
+
 #include <cmath>
 
 namespace kobu
@@ -11,9 +13,35 @@ namespace ringBufferIds
     const juce::Identifier BufferLength ("BufferLength");
 }
 
-bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier&, int&) const
+SimpleRingBuffer::PropertyObject::PropertyObject (SimpleRingBuffer* buffer, WriterBase* writerToUse)
+    : owner (buffer), writer (writerToUse)
 {
-    return true;
+}
+
+SimpleRingBuffer::PropertyObject::~PropertyObject() = default;
+
+SimpleRingBuffer::WriterBase* SimpleRingBuffer::PropertyObject::getWriter() const noexcept
+{
+    return writer.get();
+}
+
+bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
+{
+    const auto limit = [&value] (int lowest, int highest)
+    {
+        const auto limited = juce::jlimit (lowest, highest, value);
+        const bool kept = limited == value;
+        value = limited;
+        return kept;
+    };
+
+    if (id == ringBufferIds::BufferLength)
+        return limit (512, maxRingBufferSize);
+
+    if (id == ringBufferIds::NumChannels)
+        return limit (1, 2);
+
+    return false;
 }
 
 juce::var SimpleRingBuffer::PropertyObject::getProperty (const juce::Identifier& id) const
@@ -50,7 +78,9 @@ void SimpleRingBuffer::PropertyObject::setProperty (const juce::Identifier& id, 
 
 void SimpleRingBuffer::PropertyObject::attachBuffer (SimpleRingBuffer& ring)
 {
-    ring.setRingBufferSize (ring.getNumChannels(), ring.getRingBufferSize());
+    // An empty ring is sized by setPropertyObject(), from what this object stores.
+    if (ring.getNumChannels() > 0 && ring.getRingBufferSize() > 0)
+        ring.setRingBufferSize (ring.getNumChannels(), ring.getRingBufferSize());
 }
 
 juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList() const
@@ -64,10 +94,34 @@ juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList(
 }
 
 //==============================================================================
+namespace
+{
+    /** The plain object a new ring starts with: its owner or writer decides the shape (one to
+        sixteen channels of one sample up to the maximum), as the holders of plain rings (a
+        script's display buffers, a compiled node's slots) expect until a kind is requested.
+    */
+    struct OwnerShapedProperties : public SimpleRingBuffer::PropertyObject
+    {
+        using PropertyObject::PropertyObject;
+
+        bool validateInt (const juce::Identifier& id, int& value) const override
+        {
+            if (id == ringBufferIds::BufferLength)
+                value = juce::jlimit (1, SimpleRingBuffer::maxRingBufferSize, value);
+            else if (id == ringBufferIds::NumChannels)
+                value = juce::jlimit (1, 16, value);
+
+            return true;
+        }
+    };
+} // namespace
+
 SimpleRingBuffer::SimpleRingBuffer()
 {
-    properties = new PropertyObject (this);
+    // Every display and writer of this code base expects a usable ring before its writer is
+    // prepared, so a new ring has the default shape rather than none.
     setRingBufferSize (1, defaultRingBufferSize);
+    setPropertyObject (new OwnerShapedProperties (this));
 }
 
 SimpleRingBuffer::~SimpleRingBuffer()
@@ -79,12 +133,13 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
 {
     if (properties != nullptr)
     {
-        properties->validateInt (ringBufferIds::NumChannels, numChannels);
         properties->validateInt (ringBufferIds::BufferLength, numSamples);
+        properties->validateInt (ringBufferIds::NumChannels, numChannels);
     }
 
-    numChannels = juce::jlimit (1, 16, numChannels);
-    numSamples = juce::jlimit (1, maxRingBufferSize, numSamples);
+    // Only a property object that accepts a zero leaves the ring empty.
+    numChannels = juce::jlimit (0, 16, numChannels);
+    numSamples = juce::jlimit (0, maxRingBufferSize, numSamples);
 
     if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
         return;
@@ -107,24 +162,50 @@ void SimpleRingBuffer::updatePropertyObject (int propertyObjectId)
     if (properties != nullptr && properties->getClassIndex() == propertyObjectId)
         return;
 
-    // Only the plain kind is known here; the analysers and envelope displays install their
-    // own objects through setPropertyObject().
-    struct KindOnly : public PropertyObject
-    {
-        KindOnly (SimpleRingBuffer* b, int kind) : PropertyObject (b), classIndex (kind) {}
-        int getClassIndex() const override { return classIndex; }
-        const int classIndex;
-    };
+    auto newObject = RingBufferPropertyObjectRegistry::create (propertyObjectId, this, getCurrentWriter());
 
-    setPropertyObject (new KindOnly (this, propertyObjectId));
+    if (newObject == nullptr)
+        newObject = new PropertyObject (this, getCurrentWriter());
+
+    setPropertyObject (newObject.get());
 }
 
 void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
 {
     properties = newObject;
 
-    if (properties != nullptr)
-        properties->attachBuffer (*this);
+    if (properties == nullptr)
+        return;
+
+    properties->attachBuffer (*this);
+
+    // An empty ring takes the shape the object stores.
+    int numChannels = getNumChannels();
+    int numSamples = getRingBufferSize();
+    bool fromStoredProperties = false;
+    const auto stored = properties->getPropertyList();
+
+    if (numSamples == 0 && stored.contains (ringBufferIds::BufferLength))
+    {
+        numSamples = (int) properties->getStoredProperty (ringBufferIds::BufferLength);
+        fromStoredProperties = true;
+    }
+
+    if (numChannels == 0 && stored.contains (ringBufferIds::NumChannels))
+    {
+        numChannels = (int) properties->getStoredProperty (ringBufferIds::NumChannels);
+        fromStoredProperties = true;
+    }
+
+    // An accepted channel count or a stored shape resizes; otherwise only an accepted length
+    // does. setRingBufferSize() corrects both values again.
+    if (properties->validateInt (ringBufferIds::NumChannels, numChannels)
+         || fromStoredProperties
+         || properties->validateInt (ringBufferIds::BufferLength, numSamples))
+        setRingBufferSize (numChannels, numSamples);
+
+    setDisplayIndex (0.0);
+    clear();
 }
 
 void SimpleRingBuffer::write (const float* const* data, int numChannels, int numSamples) noexcept

@@ -27,22 +27,42 @@ public:
     */
     static constexpr int maxRingBufferSize = 131072;
 
-    /** Describes the data and may constrain the buffer's size. */
+    class WriterBase;
+
+    /** Describes the data and may constrain the buffer's size.
+
+        The class index tells which kind of display the ring feeds; a writer asks for one with
+        setRequestedPropertyType() and updatePropertyObject() makes it through
+        RingBufferPropertyObjectRegistry. This base (index 0) is the plain buffer: one or two
+        channels of 512 ... 131072 samples.
+    */
     class PropertyObject : public juce::ReferenceCountedObject
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<PropertyObject>;
 
-        explicit PropertyObject (SimpleRingBuffer* buffer) : owner (buffer) {}
-        ~PropertyObject() override = default;
+        /** For the ring and the writer that feeds it (either may be null). */
+        explicit PropertyObject (SimpleRingBuffer* buffer, WriterBase* writerToUse = nullptr);
+        ~PropertyObject() override;
 
-        /** The kind of data (1000 plain display, 3001 FFT, 3002 oscilloscope, ...). */
-        virtual int getClassIndex() const                   { return 1000; }
+        /** The kind of data: 0 for this plain buffer; 1000 modulation plot, 2001 ... 2003
+            envelopes, 3001 FFT, 3002 oscilloscope, 3003 goniometer, 9000 oscillator display.
+        */
+        virtual int getClassIndex() const                   { return 0; }
 
-        /** May change the requested size; returns whether it accepts the channel count. */
+        /** Corrects a requested "BufferLength" or "NumChannels" in place.
+
+            Here a length within 512 ... 131072 and one or two channels are kept and true is
+            returned; a value outside is clamped into the range and false is returned, as for
+            every other name (which keeps its value). What the flag means differs between the
+            kinds: see setPropertyObject().
+        */
         virtual bool validateInt (const juce::Identifier& id, int& value) const;
 
         SimpleRingBuffer* getOwner() const noexcept         { return static_cast<SimpleRingBuffer*> (owner.get()); }
+
+        /** The writer this object was made for, or null (none, or it is gone). */
+        WriterBase* getWriter() const noexcept;
 
         /** "BufferLength" and "NumChannels" report the ring's shape (while the ring exists);
             other names their stored value, or void.
@@ -64,7 +84,8 @@ public:
         virtual bool transformsOnlyWhileShared() const      { return false; }
 
         /** Called once the ring has installed this object: shapes the ring as the object
-            wants it. The default keeps the ring's shape (within what validateInt() allows).
+            wants it. The default keeps the ring's shape (within what validateInt() allows) and
+            leaves an empty ring to setPropertyObject().
         */
         virtual void attachBuffer (SimpleRingBuffer& ring);
 
@@ -95,8 +116,11 @@ public:
         }
 
     private:
+        friend class SimpleRingBuffer;
+
         juce::NamedValueSet properties;
         juce::WeakReference<ComplexDataUIBase> owner;
+        juce::WeakReference<WriterBase> writer;
     };
 
     /** The identity of what writes into a ring (a node): the ring keeps its current writer
@@ -118,8 +142,8 @@ public:
     void setCurrentWriter (WriterBase* newWriter)           { currentWriter = newWriter; }
     WriterBase* getCurrentWriter() const noexcept           { return currentWriter.get(); }
 
-    /** The kind of property object the current writer asks for; the ring installs it at the
-        next refreshPropertyObject().
+    /** The kind of property object the current writer asks for (0, the plain buffer, until one
+        asks); the ring installs it at the next refreshPropertyObject().
     */
     void setRequestedPropertyType (int kind) noexcept       { requestedPropertyType = kind; }
     int getRequestedPropertyType() const noexcept           { return requestedPropertyType; }
@@ -127,18 +151,30 @@ public:
     /** Installs the property object of the requested kind (when it differs from the current). */
     void refreshPropertyObject()                            { updatePropertyObject (requestedPropertyType); }
 
-    /** Sets the channel count (1 to 16) and length (1 to maxRingBufferSize; the property
-        object may override them first); reallocates and clears the buffer when they change.
+    /** Sets the length (up to maxRingBufferSize) and channel count (up to 16), both first
+        corrected by the property object; reallocates and clears the buffer when they change.
+        Every property object of this code base keeps at least one channel of one sample.
     */
     void setRingBufferSize (int numChannels, int numSamples);
 
     int getNumChannels() const noexcept                     { return buffer.getNumChannels(); }
     int getRingBufferSize() const noexcept                  { return buffer.getNumSamples(); }
 
-    /** Replaces the property object when the requested kind differs from the current one. */
+    /** Replaces the property object when the requested kind differs from the current one.
+
+        The new object is made by RingBufferPropertyObjectRegistry for the kind and the current
+        writer; a kind that nobody registered gives a plain PropertyObject (every time).
+    */
     void updatePropertyObject (int propertyObjectId);
 
-    /** Installs a property object of a kind this class does not know. */
+    /** Installs a property object and fits the ring to it, then clears the ring.
+
+        The object first shapes the ring as it wants (attachBuffer()). An empty ring then takes
+        the object's stored "BufferLength" and "NumChannels". The ring is resized to the
+        corrected shape when validateInt() accepts the channel count, or else when the shape
+        came from the stored properties or validateInt() accepts the length. Displays get a
+        display event (asynchronously) and the content is cleared.
+    */
     void setPropertyObject (PropertyObject* newObject);
 
     PropertyObject* getPropertyObject() const noexcept      { return properties.get(); }
@@ -241,7 +277,7 @@ private:
     void writeSynchronised (const float* const* data, int numChannels, int numSamples, double period) noexcept;
 
     juce::WeakReference<WriterBase> currentWriter;
-    int requestedPropertyType = 1000;
+    int requestedPropertyType = 0;
 
     std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };

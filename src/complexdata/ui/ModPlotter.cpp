@@ -30,7 +30,9 @@ ModPlotter::~ModPlotter() = default;
 
 void ModPlotter::registerAsDefaultDisplay()
 {
-    RingBufferDisplayFactory::registerDefaultDisplay (ModPlotterPropertyObject::propertyType, [] { return std::make_unique<ModPlotter>(); });
+    // Plain rings (kind 0) are shown as modulation plots too.
+    for (const auto kind : { 0, ModPlotterPropertyObject::propertyType })
+        RingBufferDisplayFactory::registerDefaultDisplay (kind, [] { return std::make_unique<ModPlotter>(); });
 }
 
 void ModPlotter::refreshContent()

@@ -10,11 +10,16 @@ namespace kobu
 
 namespace analyserHelpers
 {
-    /** The ring's plain kind (1000): one or two channels of 512 ... 131,072 samples. */
+    /** The ring's plain kind: one or two channels of 512 ... 131,072 samples. It reports the
+        modulation plot's index (1000), which the analyser's displays and its scripts know as
+        the kind of a ring without preview.
+    */
     class PlainDisplayKind : public SimpleRingBuffer::PropertyObject
     {
     public:
         using PropertyObject::PropertyObject;
+
+        int getClassIndex() const override                  { return 1000; }
 
         bool validateInt (const juce::Identifier& id, int& value) const override
         {

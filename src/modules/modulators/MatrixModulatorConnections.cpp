@@ -146,6 +146,11 @@ void MatrixModulator::addItem (const juce::ValueTree& c)
     item->node.setZeroPosition (targetData.useMidPositionAsZero ? 1.0 : 0.0);
     item->displayBuffer->setGlobalUIUpdater (getMainController()->getGlobalUIUpdater());
     item->node.setExternalData (brel::ExternalData (item->displayBuffer.get()), 0);
+
+    // The node asks for a modulation plot, whose length is a power of two: the connection's
+    // plot keeps its own length with a plain object instead.
+    item->displayBuffer->setPropertyObject (new SimpleRingBuffer::PropertyObject (item->displayBuffer.get()));
+    item->displayBuffer->setRingBufferSize (1, Item::displayLength);
     prepareItem (*item);
 
     if (auto* gc = dynamic_cast<GlobalModulatorContainer*> (container.get()))

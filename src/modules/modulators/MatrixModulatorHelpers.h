@@ -84,9 +84,12 @@ namespace matrixModulatorHelpers
 /** One connection of this target: its "Connection" tree and the node that runs it. */
 struct MatrixModulator::Item
 {
+    /** The samples of the connection's plot. */
+    static constexpr int displayLength = 5513;
+
     explicit Item (const juce::ValueTree& c) : connection (c)
     {
-        displayBuffer->setRingBufferSize (1, 5513);
+        displayBuffer->setRingBufferSize (1, displayLength);
     }
 
     /** Hands every property of the connection to the node. */

@@ -1,6 +1,7 @@
 #include "nodegraph/analyse/FFT.h"
 
 #include "complexdata/FFTHelpers.h"
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
 
 #include <cmath>
 
@@ -24,8 +25,8 @@ namespace
     int roundEven (double x) noexcept         { return (int) std::nearbyint (x); }
 } // namespace
 
-FFT::FFT (kobu::SimpleRingBuffer* buffer)
-    : PropertyObject (buffer)
+FFT::FFT (kobu::SimpleRingBuffer* buffer, kobu::SimpleRingBuffer::WriterBase* writer)
+    : PropertyObject (buffer, writer)
 {
     for (const auto& id : { BufferLength, WindowType, Overlap, DecibelRange, UsePeakDecay,
                             UseDecibelScale, YGamma, Decay, UseLogarithmicFreqAxis })
@@ -33,6 +34,12 @@ FFT::FFT (kobu::SimpleRingBuffer* buffer)
 }
 
 FFT::~FFT() = default;
+
+// Lists this kind with the ring buffers' registry while the program starts; src/CMakeLists.txt
+// names the global so that the linker keeps this file (see RingBufferPropertyObjectRegistry).
+extern "C" const bool kobuRingBufferKindFFT;
+const bool kobuRingBufferKindFFT = kobu::RingBufferPropertyObjectRegistry::add (FFT::propertyType,
+    [] (kobu::SimpleRingBuffer* ring, kobu::SimpleRingBuffer::WriterBase* writer) { return new FFT (ring, writer); });
 
 int FFT::getFrameSize (int numSamples) const noexcept
 {

@@ -30,7 +30,7 @@ public:
     static constexpr int maxFFTSize = 32768;
     static constexpr float maxOverlap = 0.875f;
 
-    explicit FFT (kobu::SimpleRingBuffer* buffer);
+    explicit FFT (kobu::SimpleRingBuffer* buffer, kobu::SimpleRingBuffer::WriterBase* writer = nullptr);
     ~FFT() override;
 
     int getClassIndex() const override                  { return propertyType; }

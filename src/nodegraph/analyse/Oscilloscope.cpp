@@ -1,7 +1,15 @@
 #include "nodegraph/analyse/Oscilloscope.h"
 
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
+
 namespace vantra::analyse::Helpers
 {
+
+// Lists this kind with the ring buffers' registry while the program starts; src/CMakeLists.txt
+// names the global so that the linker keeps this file (see RingBufferPropertyObjectRegistry).
+extern "C" const bool kobuRingBufferKindOscilloscope;
+const bool kobuRingBufferKindOscilloscope = kobu::RingBufferPropertyObjectRegistry::add (Oscilloscope::propertyType,
+    [] (kobu::SimpleRingBuffer* ring, kobu::SimpleRingBuffer::WriterBase* writer) { return new Oscilloscope (ring, writer); });
 
 bool Oscilloscope::validateInt (const juce::Identifier& id, int& value) const
 {

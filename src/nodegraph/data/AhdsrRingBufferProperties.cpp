@@ -1,5 +1,6 @@
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
 #include "nodegraph/data/FixedRingShape.h"
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
 
 #include <cmath>
 
@@ -21,6 +22,15 @@ ahdsr_base::AhdsrRingBufferProperties::AhdsrRingBufferProperties (kobu::SimpleRi
 }
 
 ahdsr_base::AhdsrRingBufferProperties::~AhdsrRingBufferProperties() = default;
+
+// Lists this kind with the ring buffers' registry while the program starts; src/CMakeLists.txt
+// names the global so that the linker keeps this file (see RingBufferPropertyObjectRegistry).
+extern "C" const bool kobuRingBufferKindAhdsr;
+const bool kobuRingBufferKindAhdsr = kobu::RingBufferPropertyObjectRegistry::add (ahdsr_base::displayPropertyType,
+    [] (kobu::SimpleRingBuffer* ring, kobu::SimpleRingBuffer::WriterBase* writer)
+    {
+        return new ahdsr_base::AhdsrRingBufferProperties (ring, writer);
+    });
 
 bool ahdsr_base::AhdsrRingBufferProperties::validateInt (const juce::Identifier& id, int& value) const
 {

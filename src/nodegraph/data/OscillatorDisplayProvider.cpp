@@ -1,13 +1,25 @@
 #include "nodegraph/data/OscillatorDisplayProvider.h"
 
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
+
 namespace kobu
 {
 
 //==============================================================================
 OscillatorDisplayProvider::OscillatorDisplayObject::OscillatorDisplayObject (SimpleRingBuffer* buffer, OscillatorDisplayProvider* p)
-    : PropertyObject (buffer), provider (p)
+    : PropertyObject (buffer, p), provider (p)
 {
 }
+
+// For a writer that is not an oscillator display provider the object shows no wave.
+// Lists this kind with the ring buffers' registry while the program starts; src/CMakeLists.txt
+// names the global so that the linker keeps this file (see RingBufferPropertyObjectRegistry).
+extern "C" const bool kobuRingBufferKindOscillatorDisplay;
+const bool kobuRingBufferKindOscillatorDisplay = RingBufferPropertyObjectRegistry::add (OscillatorDisplayProvider::propertyType,
+    [] (SimpleRingBuffer* ring, SimpleRingBuffer::WriterBase* writer)
+    {
+        return new OscillatorDisplayProvider::OscillatorDisplayObject (ring, dynamic_cast<OscillatorDisplayProvider*> (writer));
+    });
 
 bool OscillatorDisplayProvider::OscillatorDisplayObject::validateInt (const juce::Identifier& id, int& value) const
 {

@@ -2,6 +2,7 @@
 
 #include "nodegraph/data/FixedRingShape.h"
 #include "complexdata/ComplexDataBase64.h"
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
 
 #include <cstring>
 
@@ -15,6 +16,12 @@ flex_ahdsr_properties::flex_ahdsr_properties (kobu::SimpleRingBuffer* buffer, ko
 }
 
 flex_ahdsr_properties::~flex_ahdsr_properties() = default;
+
+// Lists this kind with the ring buffers' registry while the program starts; src/CMakeLists.txt
+// names the global so that the linker keeps this file (see RingBufferPropertyObjectRegistry).
+extern "C" const bool kobuRingBufferKindFlexAhdsr;
+const bool kobuRingBufferKindFlexAhdsr = kobu::RingBufferPropertyObjectRegistry::add (kobu::flex_ahdsr_base::displayPropertyType,
+    [] (kobu::SimpleRingBuffer* ring, kobu::SimpleRingBuffer::WriterBase* writer) { return new flex_ahdsr_properties (ring, writer); });
 
 bool flex_ahdsr_properties::validateInt (const juce::Identifier& id, int& value) const
 {

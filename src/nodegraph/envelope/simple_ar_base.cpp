@@ -1,6 +1,7 @@
 #include "nodegraph/envelope/simple_ar_base.h"
 
 #include "nodegraph/data/FixedRingShape.h"
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,16 @@ simple_ar_base::PropertyObject::PropertyObject (kobu::SimpleRingBuffer* buffer, 
 }
 
 simple_ar_base::PropertyObject::~PropertyObject() = default;
+
+// For a writer that is not an attack-release node the object has no node and shows nothing.
+// Lists this kind with the ring buffers' registry while the program starts; src/CMakeLists.txt
+// names the global so that the linker keeps this file (see RingBufferPropertyObjectRegistry).
+extern "C" const bool kobuRingBufferKindSimpleAr;
+const bool kobuRingBufferKindSimpleAr = kobu::RingBufferPropertyObjectRegistry::add (simple_ar_base::displayPropertyType,
+    [] (kobu::SimpleRingBuffer* ring, kobu::SimpleRingBuffer::WriterBase* writer)
+    {
+        return new simple_ar_base::PropertyObject (ring, dynamic_cast<simple_ar_base*> (writer));
+    });
 
 bool simple_ar_base::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {

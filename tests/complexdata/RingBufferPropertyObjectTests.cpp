@@ -1,0 +1,314 @@
+// The property objects of the ring buffer: how the plain and the modulation-plot objects
+// correct a requested shape, which object a requested class index makes (through the
+// registry, which the node families fill from their own files), how a new object sizes an
+// empty ring, and how often single values are announced.
+
+#include "complexdata/ModPlotterPropertyObject.h"
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
+#include "complexdata/SimpleRingBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+
+namespace kobu::complexdata_tests
+{
+
+namespace
+{
+    struct ValidationCase
+    {
+        const char* name;
+        int requested;
+        int corrected;
+        bool result;
+    };
+
+    void expectValidation (const SimpleRingBuffer::PropertyObject& object, std::initializer_list<ValidationCase> cases)
+    {
+        for (const auto& c : cases)
+        {
+            int value = c.requested;
+            EXPECT_EQ (object.validateInt (c.name, value), c.result) << c.name << " " << c.requested;
+            EXPECT_EQ (value, c.corrected) << c.name << " " << c.requested;
+        }
+    }
+
+    /** Accepts every shape, an empty one included. */
+    struct AcceptingProperties : public SimpleRingBuffer::PropertyObject
+    {
+        using PropertyObject::PropertyObject;
+
+        bool validateInt (const juce::Identifier&, int&) const override  { return true; }
+    };
+
+    /** A plain object that stores a shape of its own. */
+    struct StoringProperties : public SimpleRingBuffer::PropertyObject
+    {
+        StoringProperties (SimpleRingBuffer* b, juce::var length, juce::var channels) : PropertyObject (b)
+        {
+            if (! length.isVoid())
+                storeProperty ("BufferLength", length);
+
+            if (! channels.isVoid())
+                storeProperty ("NumChannels", channels);
+        }
+    };
+
+    struct Writer : public SimpleRingBuffer::WriterBase {};
+
+    /** A ring without channels or samples, as a ring is before anything sized it. */
+    SimpleRingBuffer::Ptr makeEmptyRing()
+    {
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        ring->setPropertyObject (new AcceptingProperties (ring.get()));
+        ring->setRingBufferSize (0, 0);
+        return ring;
+    }
+} // namespace
+
+TEST (RingBufferPropertyObject, ThePlainObjectKeepsAShapeInRangeAndClampsAnyOther)
+{
+    SimpleRingBuffer ring;
+    SimpleRingBuffer::PropertyObject plain (&ring);
+    expectValidation (plain, {
+        { "BufferLength", 512, 512, true },
+        { "BufferLength", 131072, 131072, true },
+        { "BufferLength", 3000, 3000, true },
+        { "BufferLength", 100, 512, false },
+        { "BufferLength", 0, 512, false },
+        { "BufferLength", 200000, 131072, false },
+        { "NumChannels", 1, 1, true },
+        { "NumChannels", 2, 2, true },
+        { "NumChannels", 0, 1, false },
+        { "NumChannels", -3, 1, false },
+        { "NumChannels", 3, 2, false },
+        { "WindowType", 7, 7, false },
+    });
+
+    EXPECT_EQ (plain.getClassIndex(), 0);
+
+    // Installed, it keeps the ring within those limits.
+    ring.setPropertyObject (new SimpleRingBuffer::PropertyObject (&ring));
+    ring.setRingBufferSize (4, 64);
+    EXPECT_EQ (ring.getNumChannels(), 2);
+    EXPECT_EQ (ring.getRingBufferSize(), 512);
+}
+
+TEST (RingBufferPropertyObject, ANewRingIsPlainAndTakesAnyShapeItsOwnerGives)
+{
+    SimpleRingBuffer ring;
+    EXPECT_EQ (ring.getPropertyObject()->getClassIndex(), 0);
+    EXPECT_EQ (ring.getNumChannels(), 1);
+    EXPECT_EQ (ring.getRingBufferSize(), SimpleRingBuffer::defaultRingBufferSize);
+
+    ring.setRingBufferSize (4, 64);
+    EXPECT_EQ (ring.getNumChannels(), 4);
+    EXPECT_EQ (ring.getRingBufferSize(), 64);
+}
+
+TEST (RingBufferPropertyObject, TheModulationPlotAsksForAPowerOfTwoInRangeAndOneChannel)
+{
+    SimpleRingBuffer ring;
+    ModPlotterPropertyObject plot (&ring);
+    expectValidation (plot, {
+        { "BufferLength", 4096, 4096, true },
+        { "BufferLength", 65536, 65536, true },
+        { "BufferLength", 131072, 131072, true },
+        { "BufferLength", 5000, 8192, false },
+        { "BufferLength", 1000, 4096, false },
+        { "BufferLength", 2048, 4096, false },
+        { "BufferLength", 0, 4096, false },
+        { "BufferLength", -5, 4096, false },
+        { "BufferLength", 100000, 131072, false },
+        { "BufferLength", 262144, 131072, false },
+        { "BufferLength", 0x7fffffff, 131072, false },
+        // The fixed channel count tells a change rather than acceptance.
+        { "NumChannels", 1, 1, false },
+        { "NumChannels", 2, 1, true },
+        { "NumChannels", 0, 1, true },
+        { "YGamma", 3, 3, false },
+    });
+
+    EXPECT_EQ (plot.getClassIndex(), 1000);
+}
+
+TEST (RingBufferPropertyObject, TheRequestedIndexMakesItsClassWithTheCurrentWriter)
+{
+    // The modulation plot lives here; the others are listed from their own folders and kept
+    // by the linker although this program calls none of their code.
+    for (const int index : { 1000, 2001, 2002, 2003, 3001, 3002, 3003, 9000 })
+    {
+        EXPECT_TRUE (RingBufferPropertyObjectRegistry::contains (index)) << index;
+
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        Writer writer;
+        ring->setCurrentWriter (&writer);
+        ring->setRequestedPropertyType (index);
+        ring->refreshPropertyObject();
+
+        ASSERT_NE (ring->getPropertyObject(), nullptr) << index;
+        EXPECT_EQ (ring->getPropertyObject()->getClassIndex(), index);
+        EXPECT_EQ (ring->getPropertyObject()->getOwner(), ring.get()) << index;
+
+        // Asking again keeps the object.
+        const auto* first = ring->getPropertyObject();
+        ring->refreshPropertyObject();
+        EXPECT_EQ (ring->getPropertyObject(), first) << index;
+    }
+
+    // The plain and the modulation-plot objects keep the writer they were made for.
+    for (const int index : { 1000, 4242 })
+    {
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        Writer writer;
+        ring->setCurrentWriter (&writer);
+        ring->updatePropertyObject (index);
+        EXPECT_EQ (ring->getPropertyObject()->getWriter(), &writer) << index;
+    }
+}
+
+TEST (RingBufferPropertyObject, AnIndexNobodyListedGivesANewPlainObjectEachTime)
+{
+    for (const int index : { 1, 999, 1001, 2000, 3004, 4242, 9001, -1 })
+    {
+        EXPECT_FALSE (RingBufferPropertyObjectRegistry::contains (index)) << index;
+
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        ring->updatePropertyObject (index);
+        SimpleRingBuffer::PropertyObject::Ptr first (ring->getPropertyObject());
+
+        ASSERT_NE (first, nullptr) << index;
+        EXPECT_EQ (typeid (*first), typeid (SimpleRingBuffer::PropertyObject)) << index;
+        EXPECT_EQ (first->getClassIndex(), 0) << index;
+
+        ring->updatePropertyObject (index);
+        EXPECT_NE (ring->getPropertyObject(), first.get()) << index;
+    }
+
+    // The plain index itself is the object a new ring has.
+    SimpleRingBuffer ring;
+    const auto* initial = ring.getPropertyObject();
+    ring.updatePropertyObject (0);
+    EXPECT_EQ (ring.getPropertyObject(), initial);
+}
+
+TEST (RingBufferPropertyObject, TheModulationPlotMakesAnEmptyOrSizedRingOneChannelOf65536)
+{
+    const std::function<SimpleRingBuffer::Ptr()> makers[] = {
+        [] { return makeEmptyRing(); },
+        [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, 1024); return r; },
+    };
+
+    for (const auto& make : makers)
+    {
+        auto ring = make();
+        ring->updatePropertyObject (1000);
+
+        ASSERT_NE (dynamic_cast<ModPlotterPropertyObject*> (ring->getPropertyObject()), nullptr);
+        EXPECT_EQ (ring->getNumChannels(), 1);
+        EXPECT_EQ (ring->getRingBufferSize(), 65536);
+
+        const auto stored = ring->getPropertyObject()->getPropertyList();
+        EXPECT_EQ (stored, (juce::Array<juce::Identifier> { "BufferLength", "NumChannels" }));
+
+        // Again: nothing changes, and a writer's size request stays within its rules.
+        ring->updatePropertyObject (1000);
+        EXPECT_EQ (ring->getRingBufferSize(), 65536);
+        ring->setRingBufferSize (2, 5000);
+        EXPECT_EQ (ring->getNumChannels(), 1);
+        EXPECT_EQ (ring->getRingBufferSize(), 8192);
+    }
+}
+
+TEST (RingBufferPropertyObject, AnEmptyRingTakesTheShapeTheNewObjectStores)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var length, channels;
+        int expectedChannels, expectedLength;
+    };
+
+    const Case cases[] = {
+        { "both stored", 2048, 2, 2, 2048 },
+        { "stored values are corrected", 100, 3, 2, 512 },
+        { "length only: the channel count is corrected from none", 4096, {}, 1, 4096 },
+        { "channels only: the length is corrected from none", {}, 2, 2, 512 },
+        // Nothing stored: the empty channel count is refused and so is the empty length.
+        { "nothing stored", {}, {}, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto ring = makeEmptyRing();
+        ring->setPropertyObject (new StoringProperties (ring.get(), c.length, c.channels));
+        EXPECT_EQ (ring->getNumChannels(), c.expectedChannels) << c.what;
+        EXPECT_EQ (ring->getRingBufferSize(), c.expectedLength) << c.what;
+    }
+
+    // A ring that has a shape keeps it (within the object's rules) whatever the object stores.
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (2, 1024);
+    ring->setPropertyObject (new StoringProperties (ring.get(), 4096, 1));
+    EXPECT_EQ (ring->getNumChannels(), 2);
+    EXPECT_EQ (ring->getRingBufferSize(), 1024);
+}
+
+TEST (RingBufferPropertyObject, ANewObjectClearsTheRing)
+{
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 1024);
+    ring->writeConstant (0.5, 100);
+    ASSERT_FALSE (ring->isCleared());
+
+    ring->setPropertyObject (new SimpleRingBuffer::PropertyObject (ring.get()));
+    EXPECT_TRUE (ring->isCleared());
+    EXPECT_EQ (ring->getWriteIndex(), 0);
+    EXPECT_EQ (ring->getNumAvailable(), 0);
+    EXPECT_EQ (ring->getReadBuffer().getMagnitude (0, 0, 1024), 0.0f);
+}
+
+TEST (RingBufferPropertyObject, SingleValuesCountTowardsTheNextAnnouncementUntilTheRingIsReset)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (SimpleRingBuffer&)> between;
+        int writesUntilAnnounced;
+    };
+
+    const Case cases[] = {
+        { "nothing", [] (SimpleRingBuffer&) {}, 25 },
+        { "clear", [] (SimpleRingBuffer& r) { r.clear(); }, 1025 },
+        { "resize", [] (SimpleRingBuffer& r) { r.setRingBufferSize (1, 8192); }, 1025 },
+        { "new property object", [] (SimpleRingBuffer& r) { r.setPropertyObject (new SimpleRingBuffer::PropertyObject (&r)); }, 1025 },
+        // A block is announced at once, and does not count as a single value.
+        { "a block", [] (SimpleRingBuffer& r) { r.writeConstant (0.25, 2); }, 25 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+        ring->setRingBufferSize (1, 4096);
+
+        for (int i = 0; i < 1000; ++i)
+            ring->writeConstant (0.5, 1);
+
+        c.between (*ring);
+        const auto before = ring->getLastDisplayIndex();
+        int numWrites = 0;
+
+        while (numWrites < 3000 && ring->getLastDisplayIndex() == before)
+        {
+            ring->writeConstant (0.5, 1);
+            ++numWrites;
+        }
+
+        EXPECT_EQ (numWrites, c.writesUntilAnnounced) << c.what;
+        EXPECT_EQ (ring->getLastDisplayIndex(), (float) ring->getNumAvailable()) << c.what;
+    }
+}
+
+} // namespace kobu::complexdata_tests
