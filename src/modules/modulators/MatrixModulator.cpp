@@ -180,14 +180,7 @@ MatrixModulator::~MatrixModulator()
 
     {
         juce::OwnedArray<Item> old;
-
-        {
-            ReadWriteSpinLock::ScopedWriteLock sl (matrixLock);
-            scaleItems.clear();
-            addItems.clear();
-            allItems.clear();
-            old.swapWith (items);
-        }
+        takeAllItems (old);
 
         auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get());
 

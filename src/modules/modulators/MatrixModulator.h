@@ -172,6 +172,11 @@ private:
     bool isOwnConnection (const juce::ValueTree& c) const;
     void addItem (const juce::ValueTree& c);
     void removeItem (const juce::ValueTree& c);
+
+    /** Moves every item into the array, the render's lists emptied under the matrix lock: the
+        audio thread sees all of them or none, and they are deleted outside the lock.
+    */
+    void takeAllItems (juce::OwnedArray<Item>& old);
     void rebuildConnections();
     void setBaseValue (float newValue);
     void updateSmoothingSteps();

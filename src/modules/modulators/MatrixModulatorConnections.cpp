@@ -33,15 +33,9 @@ void MatrixModulator::init()
     container = c;
 
     {
+        // Items of an earlier binding go; they were connected to no container.
         juce::OwnedArray<Item> old;
-
-        {
-            ReadWriteSpinLock::ScopedWriteLock sl (matrixLock);
-            scaleItems.clear();
-            addItems.clear();
-            allItems.clear();
-            old.swapWith (items);
-        }
+        takeAllItems (old);
     }
 
     if (matrixData.isValid())
@@ -133,6 +127,15 @@ void MatrixModulator::prepareItem (Item& item)
     catch (const vantra::Error&)
     {
     }
+}
+
+void MatrixModulator::takeAllItems (juce::OwnedArray<Item>& old)
+{
+    ReadWriteSpinLock::ScopedWriteLock sl (matrixLock);
+    scaleItems.clear();
+    addItems.clear();
+    allItems.clear();
+    old.swapWith (items);
 }
 
 void MatrixModulator::addItem (const juce::ValueTree& c)
