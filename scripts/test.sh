@@ -37,7 +37,20 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
   display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 fi
 
+# seed_costs <leg> <build folder>: a build folder that has not run its tests yet (a fresh clone)
+# gets the leg's expected test times (tests/costs/, written by scripts/test-costs.sh), so that
+# CTest starts the longest tests first instead of last. A folder's own record, once it has one,
+# is kept: CTest updates it after every run.
+seed_costs() {
+  local costs="$root/tests/costs/$1.txt" record="$2/Testing/Temporary/CTestCostData.txt"
+  if [ -f "$costs" ] && [ ! -f "$record" ]; then
+    mkdir -p "$(dirname "$record")"
+    cp "$costs" "$record"
+  fi
+}
+
 phase "release tests"
+seed_costs release "$build"
 (cd "$build" && "${display[@]}" ctest --output-on-failure --parallel "$test_jobs" --timeout 900)
 
 # run_leg <name> <build folder> <environment for the tests> <configure options...>
@@ -49,6 +62,7 @@ run_leg() {
   KOBU_BUILD_DIR="$dir" "$root/scripts/build.sh" -DKOBU_TEST_LEG="$name" \
       -DKOBU_BUILD_PRODUCT=OFF -DKOBU_BUILD_BENCHMARKS=OFF "$@"
   phase "$name tests"
+  seed_costs "$name" "$dir"
   (cd "$dir" && env $environment "${display[@]}" \
       ctest --output-on-failure --parallel "$test_jobs" --timeout 900 --no-tests=error)
   if [ "${KOBU_PRUNE_LEGS:-0}" = "1" ]; then
