@@ -3,6 +3,7 @@
 // and the one-line errors of bad command lines and damaged files, which write nothing.
 
 #include "NetworkFileRender.h"
+#include "support/SourceTree.h"
 
 #include "support/TemporaryFolder.h"
 

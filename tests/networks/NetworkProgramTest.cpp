@@ -2,6 +2,7 @@
 // host block sizes and rates and with bad command lines.
 
 #include "NetworkRender.h"
+#include "support/SourceTree.h"
 
 #include "networks/compiled/Factory.h"
 #include "support/TemporaryFolder.h"

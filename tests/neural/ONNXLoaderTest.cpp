@@ -3,6 +3,7 @@
 
 #include "neural/ONNXLoader.h"
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // installed in its home, as scripts/run.sh installs it for a user.
 
 #include "support/DemoSetInstall.h"
+#include "support/SourceTree.h"
 
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/FrontendProcessor.h"

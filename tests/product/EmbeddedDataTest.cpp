@@ -1,4 +1,5 @@
 #include "DemoSet.h"
+#include "support/SourceTree.h"
 
 #include "resources/embedded/EmbeddedData.h"
 #include "resources/pools/PoolReference.h"

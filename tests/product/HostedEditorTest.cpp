@@ -8,6 +8,7 @@
 #include "EmbeddedWindowCheck.h"
 #include "HostedPluginTestHelpers.h"
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include "support/PrivateXServer.h"
 #include "support/ReferenceImage.h"

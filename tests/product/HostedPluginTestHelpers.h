@@ -7,6 +7,7 @@
 
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
+#include "support/SourceTree.h"
 
 #include "LiveRenderThread.h"
 

@@ -20,6 +20,7 @@
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

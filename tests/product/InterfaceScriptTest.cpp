@@ -12,6 +12,7 @@
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // not parse or that lilv would report an error in, and VST3 states whose sizes are damaged.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 namespace quillmere::test
 {

@@ -1,6 +1,7 @@
 // Loads the built plug-in binaries the way a host does, through the command-line host.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -4,6 +4,7 @@
 
 #include "PluginHostTestHelpers.h"
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

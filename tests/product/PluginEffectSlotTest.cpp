@@ -4,6 +4,7 @@
 // use, and the state the host saves afterwards names the same networks with the same values.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 
 namespace quillmere::test

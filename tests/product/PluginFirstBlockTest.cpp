@@ -2,6 +2,7 @@
 // is heard through the VST3 and the LV2 at every block size and sample rate a host may use.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 namespace quillmere::test
 {

@@ -3,6 +3,7 @@
 // the signal's name and the host's stderr (juce::ChildProcess would have reported exit code 0).
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest-spi.h>
 

@@ -4,6 +4,7 @@
 // nothing. With the samples installed it says nothing.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -5,6 +5,7 @@
 
 #include "support/DemoSetInstall.h"
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>

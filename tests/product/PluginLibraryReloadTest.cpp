@@ -5,6 +5,8 @@
 // this test report any use of freed or unmapped memory that such a reload makes (the
 // AddressSanitizer leg builds both and runs this test).
 
+#include "support/SourceTree.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>

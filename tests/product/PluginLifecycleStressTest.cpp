@@ -11,6 +11,7 @@
 // stay loaded, -z nodelete: product/CMakeLists.txt).
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include <dlfcn.h>
 

@@ -4,6 +4,7 @@
 // restored from a saved state plays the same.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

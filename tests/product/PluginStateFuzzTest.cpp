@@ -6,6 +6,7 @@
 // leaves the filter as it was.
 
 #include "PluginHostTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include <random>
 

@@ -10,6 +10,7 @@
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

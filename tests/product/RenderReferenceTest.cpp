@@ -20,6 +20,7 @@
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/modulators/TimeVariantModulators.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
+#include "support/SourceTree.h"
 
 #include "support/MessageLoop.h"
 

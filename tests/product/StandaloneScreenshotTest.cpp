@@ -12,6 +12,7 @@
 #include "support/PrivateXServer.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,6 +2,7 @@
 // the exit codes and messages of script errors, time-outs and bad command lines.
 
 #include "support/TemporaryFolder.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 // for byte the same. Test programs that include this link quillmere_demoset.
 
 #include "DemoSet.h"
+#include "support/SourceTree.h"
 
 #include "resources/handlers/FrontendHandler.h"
 

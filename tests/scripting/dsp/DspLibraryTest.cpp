@@ -2,6 +2,7 @@
 // data folder's "lib" folder (with the test library that tests/dsplib builds).
 
 #include "DspTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include "resources/handlers/FrontendHandler.h"
 

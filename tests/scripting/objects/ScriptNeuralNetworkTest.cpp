@@ -4,6 +4,7 @@
 
 #include "../ScriptTestHelpers.h"
 #include "../ScriptTestProcessor.h"
+#include "support/SourceTree.h"
 
 #include "neural/EmptyModel.h"
 #include "scripting/objects/ScriptFFT.h"

@@ -4,6 +4,7 @@
 
 #include "MavoTestHelpers.h"
 #include "Int16SoundFiles.h"
+#include "support/SourceTree.h"
 
 #include "CodecCommands.h"
 #include "Int16SampleConversion.h"
