@@ -9,8 +9,8 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedEngineLock.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 
 namespace kobu
 {

@@ -4,6 +4,7 @@
 
 #include "core/events/KobuEvent.h"
 #include "core/presets/UserPresetStateManager.h"
+#include "frontend/controller/SafeFunctionCall.h"
 #include "update/ReadWriteSpinLock.h"
 #include "complexdata/ValueToTextConverter.h"
 #include "update/SafeChangeBroadcaster.h"
