@@ -4,11 +4,11 @@
 
 #include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorIds.h"
+#include "core/modules/RuntimeTargetHolder.h"
 #include "core/presets/FrontInterface.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
-#include "core/modules/RuntimeTargetHolder.h"
 #include "update/PooledUIUpdater.h"
 
 namespace kobu

@@ -434,7 +434,7 @@ void ModulatorSynthChain::resetToEmptyTree()
 {
     auto* mc = getMainController();
 
-    if (mc->isBeingDeleted())
+    if (isMainControllerBeingDeleted())
     {
         // The instance goes: everything that watches a module hears it before anything is
         // removed.
