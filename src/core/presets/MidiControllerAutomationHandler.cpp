@@ -1,6 +1,6 @@
 #include "core/presets/MidiControllerAutomationHandler.h"
 
-#include "core/events/CappedMidiAppender.h"
+#include "update/events/CappedMidiAppender.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
 #include "core/presets/ConverterTextForm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/MidiChannelFilterData.h"
+#include "update/events/MidiChannelFilterData.h"
 #include "core/modules/Chain.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"

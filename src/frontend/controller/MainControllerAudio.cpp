@@ -2,7 +2,7 @@
 #include "update/threading/ScopedEngineLock.h"
 #include "update/threading/ScopedBlockingByDesign.h"
 
-#include "core/events/CappedMidiAppender.h"
+#include "update/events/CappedMidiAppender.h"
 #include "core/modules/Processor.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynth.h"
