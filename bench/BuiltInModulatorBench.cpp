@@ -21,7 +21,7 @@
 
 #include "BesideCounters.h"
 
-#include "core/events/ControlRateExpansion.h"
+#include "update/events/ControlRateExpansion.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"

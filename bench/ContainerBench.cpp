@@ -13,7 +13,7 @@
 #include "BesideCounters.h"
 #include "StereoBenchBlock.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -2,7 +2,7 @@
 // full buffer of 256 events in a scrambled order. The "allocations" counter must stay 0: this
 // runs on the audio thread.
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 
 #include "BesideCounters.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/core/OpaqueNode.h"

@@ -18,7 +18,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
 #include "resources/pools/PoolCollection.h"

@@ -7,7 +7,7 @@
 // The "allocations" counter must stay 0.
 
 #include "BesideCounters.h"
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "StereoBenchBlock.h"
 
 #include "nodegraph/core/file_player.h"

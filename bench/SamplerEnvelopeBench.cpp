@@ -5,7 +5,7 @@
 
 #include "BesideCounters.h"
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/ModulatorSampler.h"

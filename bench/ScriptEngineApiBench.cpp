@@ -8,7 +8,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"

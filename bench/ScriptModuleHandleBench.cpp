@@ -13,7 +13,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/generators/SineSynth.h"
 #include "networks/compiled/Factory.h"

@@ -2,7 +2,6 @@
 
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
-#include "core/presets/AutomationRanges.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptButton.h"

@@ -70,7 +70,7 @@ kobu_add_folder(kobu_engine nodegraph/graph)
     file(WRITE "${tree}/src/update/Updater.h"
          "#pragma once\n#include <juce_events/juce_events.h>\n")
     file(WRITE "${tree}/src/core/modules/Processor.h"
-         "#pragma once\n#include \"core/events/Event.h\"\n")
+         "#pragma once\n#include \"update/events/Event.h\"\n")
     file(WRITE "${tree}/src/core/modules/Processor.cpp"
          "#include \"Processor.h\"\n#include \"../events/Event.h\"\n")
     file(WRITE "${tree}/src/modules/effects/Delay.h"

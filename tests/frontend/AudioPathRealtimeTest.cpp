@@ -4,7 +4,7 @@
 // RealtimeSanitizer anything in a block that allocates, locks or waits stops the test with
 // its stack.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynthChain.h"

@@ -4,7 +4,7 @@
 
 #include "ScriptedParameterTestHelpers.h"
 
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/ScriptEngineGuard.h"
 

@@ -2,7 +2,7 @@
 // block and frame, events, resets, modulation queries and parameter changes never touch the
 // heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its build).
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "networks/compiled/Factory.h"
 #include "support/AllocationCounter.h"

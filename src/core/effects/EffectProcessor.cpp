@@ -2,7 +2,7 @@
 
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/SendContainer.h"
-#include "core/events/ControlRateExpansion.h"
+#include "update/events/ControlRateExpansion.h"
 
 #include <cmath>
 

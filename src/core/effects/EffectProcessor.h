@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "core/effects/RoutableProcessor.h"
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modules/Processor.h"
 #include "update/RealtimeContext.h"

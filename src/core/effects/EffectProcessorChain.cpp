@@ -2,7 +2,8 @@
 
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectProcessorChainFactoryType.h"
-#include "frontend/controller/MainController.h"
+#include "frontend/controller/DebugLogger.h"
+#include "update/threading/EngineLocks.h"
 
 namespace kobu
 {
@@ -12,9 +13,9 @@ namespace effectChainHelpers
     /** Takes the iterator lock and then the audio lock (each only when enabled). */
     struct ScopedTreeLock
     {
-        ScopedTreeLock (MainController& mc, bool enabled)
-            : iteratorLock (mc.getEngineLocks(), LockHelpers::Type::IteratorLock, enabled),
-              audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock, enabled)
+        ScopedTreeLock (EngineLocks& locks, bool enabled)
+            : iteratorLock (locks, LockHelpers::Type::IteratorLock, enabled),
+              audioLock (locks, LockHelpers::Type::AudioLock, enabled)
         {
         }
 
@@ -333,7 +334,7 @@ void EffectProcessorChain::killMasterEffects()
     if (! anyTail)
         return;
 
-    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+    LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock);
 
     for (auto* fx : masterEffects)
         if (! fx->isBypassed())
@@ -367,7 +368,7 @@ void EffectProcessorChain::setCustomVoiceOrder (const juce::Array<int>& position
 {
     auto newOrder = effectChainHelpers::buildOrder (voiceEffects, positions);
 
-    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+    LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock);
     customVoiceOrder.swapWith (newOrder);
     useCustomVoiceOrder.store (true);
 }
@@ -376,7 +377,7 @@ void EffectProcessorChain::setCustomMasterOrder (const juce::Array<int>& positio
 {
     auto newOrder = effectChainHelpers::buildOrder (masterEffects, positions);
 
-    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+    LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock);
     customMasterOrder.swapWith (newOrder);
     useCustomMasterOrder.store (true);
 }
@@ -386,7 +387,7 @@ void EffectProcessorChain::resetCustomOrders()
     juce::Array<VoiceEffectProcessor*> oldVoiceOrder;
     juce::Array<MasterEffectProcessor*> oldMasterOrder;
 
-    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+    LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock);
     useCustomVoiceOrder.store (false);
     useCustomMasterOrder.store (false);
     customVoiceOrder.swapWith (oldVoiceOrder);
@@ -435,7 +436,7 @@ void EffectProcessorChain::setCustomOrder (int start, int end, const juce::var& 
     auto newMasterOrder = effectChainHelpers::buildOrder (masterEffects, masterPositions);
 
     {
-        LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+        LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock);
         customVoiceOrder.swapWith (newVoiceOrder);
         customMasterOrder.swapWith (newMasterOrder);
         useCustomVoiceOrder.store (true);
@@ -472,7 +473,7 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
         fx->prepareToPlay (chain.getSampleRate(), chain.getLargestBlockSize());
 
     {
-        effectChainHelpers::ScopedTreeLock sl (*chain.getMainController(), chain.isAttachedToTree());
+        effectChainHelpers::ScopedTreeLock sl (chain.getEngineLocks(), chain.isAttachedToTree());
 
         fx->setAttachedToTree (chain.isAttachedToTree());
 
@@ -518,7 +519,7 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* processorToBeR
     std::unique_ptr<EffectProcessor> toDelete;
 
     {
-        effectChainHelpers::ScopedTreeLock sl (*chain.getMainController(), true);
+        effectChainHelpers::ScopedTreeLock sl (chain.getEngineLocks(), true);
 
         fx->setAttachedToTree (false);
         chain.allEffects.removeAllInstancesOf (fx);
@@ -593,7 +594,7 @@ void EffectProcessorChain::EffectChainHandler::moveProcessor (Processor* process
     if (targetA == a)
         return;
 
-    LockHelpers::ScopedLock sl (chain.getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock);
+    LockHelpers::ScopedLock sl (chain.getEngineLocks(), LockHelpers::Type::AudioLock);
 
     // A target past the end of a list leaves that list as it is.
     if (targetA < chain.masterEffects.size())

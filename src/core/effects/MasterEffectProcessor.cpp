@@ -2,7 +2,6 @@
 
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectIds.h"
-#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
@@ -285,7 +284,7 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
     }
     else
     {
-        const bool suspendable = canBeSuspended() && ! getMainController()->isNonRealtime();
+        const bool suspendable = canBeSuspended() && ! isNonRealtime();
 
         if (suspendable && numSilentBlocks.load (std::memory_order_relaxed) > getNumSilentBlocksToWait()
             && effectHelpers::isSilent (view, numSamples))

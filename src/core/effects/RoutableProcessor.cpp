@@ -2,7 +2,6 @@
 
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectIds.h"
-#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
@@ -136,8 +135,7 @@ bool RoutableProcessor::MatrixData::addConnection (int sourceChannel, int destin
     {
         // The root chain may always reach the host's stereo pair.
         auto* m = module.get();
-        auto* mc = m != nullptr ? m->getMainController() : nullptr;
-        const bool isRoot = mc != nullptr && mc->getMainSynthChain() == m;
+        const bool isRoot = m != nullptr && m->getMainController() != nullptr && m->getMainSynthChain() == m;
 
         if (! (isRoot && (destinationChannel == 0 || destinationChannel == 1)))
             return false;

@@ -3,7 +3,6 @@
 #include "core/effects/EffectIds.h"
 #include "core/effects/SendContainer.h"
 #include "core/modules/ProcessorHelpers.h"
-#include "frontend/controller/MainController.h"
 
 #include <cmath>
 
@@ -174,13 +173,12 @@ void SendEffect::connectToSendContainer (int index)
 {
     sendIndex.store (index);
 
-    auto* mc = getMainController();
     ProcessorHelpers::ProcessorList containers;
 
     try
     {
-        LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
-        ProcessorHelpers::collectAllOfType<SendContainer> (containers, mc->getMainSynthChain());
+        LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::IteratorLock);
+        ProcessorHelpers::collectAllOfType<SendContainer> (containers, getMainSynthChain());
     }
     catch (const LockHelpers::BadLockException&)
     {

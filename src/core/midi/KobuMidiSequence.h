@@ -5,7 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "core/modules/Processor.h"
 #include "update/RealtimeContext.h"
 #include "update/ReadWriteSpinLock.h"

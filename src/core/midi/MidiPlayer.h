@@ -3,7 +3,7 @@
 #include "core/midi/KobuMidiSequence.h"
 #include "core/midi/MidiPlaybackSource.h"
 #include "core/midi/MidiProcessor.h"
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "update/ReadWriteSpinLock.h"
 #include "resources/pools/PoolReference.h"
 #include "update/PooledUIUpdater.h"

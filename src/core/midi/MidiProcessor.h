@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "core/modules/Processor.h"
 #include "update/RealtimeContext.h"
 

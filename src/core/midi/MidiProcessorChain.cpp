@@ -1,14 +1,13 @@
 #include "core/midi/MidiProcessorChain.h"
 
 #include "core/midi/MidiProcessorFactoryType.h"
-#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
 
 MidiProcessorChain::ScopedTreeLock::ScopedTreeLock (MidiProcessorChain& c)
-    : iteratorLock (c.getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock, c.isAttachedToTree()),
-      audioLock (c.getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, c.isAttachedToTree())
+    : iteratorLock (c.getEngineLocks(), LockHelpers::Type::IteratorLock, c.isAttachedToTree()),
+      audioLock (c.getEngineLocks(), LockHelpers::Type::AudioLock, c.isAttachedToTree())
 {
 }
 
@@ -177,7 +176,7 @@ void MidiProcessorChain::setFixNoteOnAfterNoteOff (bool shouldBeEnabled)
 
     {
         // The audio thread reads the table while it expands attached notes.
-        LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, isAttachedToTree());
+        LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock, isAttachedToTree());
         std::swap (attachedNotes, newTable);
         fixNoteOnAfterNoteOff.store (shouldBeEnabled);
     }

@@ -4,7 +4,7 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "update/RealtimeContext.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "update/LockfreeQueue.h"
 
 #include <memory>

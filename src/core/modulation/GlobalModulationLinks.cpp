@@ -4,17 +4,16 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/synth/ModulatorSynth.h"
-#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
 
 GlobalModulationLinks* GlobalModulationLinks::findFirstSource (MainController* mc)
 {
-    if (mc == nullptr || mc->isBeingDeleted())
+    if (mc == nullptr || ProcessorHelpers::isBeingDeleted (mc))
         return nullptr;
 
-    for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+    for (auto& p : ModuleTreeWalk::collect (ProcessorHelpers::getMainSynthChain (mc)))
         if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()); links != nullptr && links->isGlobalModulationSource())
             return links;
 
@@ -23,10 +22,10 @@ GlobalModulationLinks* GlobalModulationLinks::findFirstSource (MainController* m
 
 bool GlobalModulationLinks::connectNodeToGlobalModulation (MainController* mc, vantra::OpaqueNode& node, bool shouldAdd)
 {
-    if (mc == nullptr || mc->isBeingDeleted())
+    if (mc == nullptr || ProcessorHelpers::isBeingDeleted (mc))
         return false;
 
-    for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+    for (auto& p : ModuleTreeWalk::collect (ProcessorHelpers::getMainSynthChain (mc)))
         if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
             if (links->connectToRuntimeTargets (node, shouldAdd))
                 return true;
@@ -40,7 +39,7 @@ bool GlobalModulationLinks::connectCableToGlobalModulator (MainController* mc, c
     if (mc == nullptr || cable == nullptr)
         return false;
 
-    auto* module = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), modulatorId);
+    auto* module = ProcessorHelpers::getFirstProcessorWithId (ProcessorHelpers::getMainSynthChain (mc), modulatorId);
 
     if (module == nullptr)
         return false;

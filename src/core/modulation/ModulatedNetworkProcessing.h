@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modulation/ModulationQuery.h"
 #include "nodegraph/core/ProcessData.h"

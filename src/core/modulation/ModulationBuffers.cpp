@@ -1,7 +1,6 @@
 #include "core/modulation/ModulationBuffers.h"
 
-#include "core/events/ControlRateExpansion.h"
-#include "frontend/controller/MainController.h"
+#include "update/events/ControlRateExpansion.h"
 #include "complexdata/PlotterSink.h"
 
 namespace kobu

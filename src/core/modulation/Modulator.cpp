@@ -2,7 +2,7 @@
 
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorChain.h"
-#include "frontend/controller/MainController.h"
+#include "frontend/controller/KillStateHandler.h"
 
 namespace kobu
 {
@@ -234,7 +234,7 @@ void EnvelopeModulator::setInternalAttribute (int index, float newValue)
 
     // The chain keeps polyphonic and monophonic envelopes in separate lists; they are re-sorted
     // with every voice killed, so that no block sees the envelope in the wrong list.
-    mc->getKillStateHandler().deferToThread (this, [] (Processor* p)
+    getKillStateHandler().deferToThread (this, [] (Processor* p)
     {
         auto* envelope = dynamic_cast<EnvelopeModulator*> (p);
 

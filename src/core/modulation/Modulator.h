@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "core/modulation/Modulation.h"
 #include "core/modulation/ModulationDisplayValue.h"
 #include "core/modules/Processor.h"

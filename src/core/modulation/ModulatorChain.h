@@ -3,7 +3,7 @@
 #include "core/modulation/Modulator.h"
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "nodegraph/modulation/SignalSource.h"
 
 #include <atomic>

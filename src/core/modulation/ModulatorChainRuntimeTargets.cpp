@@ -4,7 +4,6 @@
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorFactories.h"
-#include "frontend/controller/MainController.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "complexdata/Table.h"
 
@@ -49,8 +48,7 @@ ModulatorChain::RuntimeTargetSource::SignalSource ModulatorChain::RuntimeTargetS
     if (n > 0 && published.getNumSamples() < n)
     {
         // The audio thread writes the published values: they change size under its lock.
-        auto* mc = chain.getMainController();
-        LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::AudioLock, chain.isAttachedToTree());
+        LockHelpers::ScopedLock sl (chain.getEngineLocks(), LockHelpers::Type::AudioLock, chain.isAttachedToTree());
 
         published.setSize (1, n, true, true, false);
 
@@ -78,8 +76,7 @@ ModulatorChain::RuntimeTargetSource::SignalSource ModulatorChain::RuntimeTargetS
 
     if (newCount == 0)
     {
-        auto* mc = chain.getMainController();
-        LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::AudioLock, chain.isAttachedToTree());
+        LockHelpers::ScopedLock sl (chain.getEngineLocks(), LockHelpers::Type::AudioLock, chain.isAttachedToTree());
 
         published.setSize (0, 0);
         publishedCleared = false;
@@ -136,7 +133,7 @@ void ModulatorChain::connectToRuntimeTargets (vantra::OpaqueNode& node, bool sho
         return;
 
     // The node's pickups read what the connection hands them while the audio thread renders.
-    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock, isAttachedToTree());
+    LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::AudioLock, isAttachedToTree());
     node.connectToRuntimeTarget (shouldAdd, runtimeSource.createConnection());
 }
 

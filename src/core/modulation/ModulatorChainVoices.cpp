@@ -4,7 +4,6 @@
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorFactories.h"
-#include "frontend/controller/MainController.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "complexdata/Table.h"
 

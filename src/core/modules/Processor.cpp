@@ -75,6 +75,37 @@ Processor::~Processor()
     clearDispatchableReferences();
 }
 
+//==============================================================================
+EngineLocks& Processor::getEngineLocks() noexcept
+{
+    return getMainController()->getEngineLocks();
+}
+
+Processor* Processor::getMainSynthChain() noexcept
+{
+    return getMainController()->getMainSynthChain();
+}
+
+bool Processor::isMainControllerBeingDeleted() const noexcept
+{
+    return getMainController()->isBeingDeleted();
+}
+
+double Processor::getUptime() const noexcept
+{
+    return getMainController()->getUptime();
+}
+
+bool Processor::isNonRealtime() const noexcept
+{
+    return getMainController()->isNonRealtime();
+}
+
+KillStateHandler& Processor::getKillStateHandler() noexcept
+{
+    return getMainController()->getKillStateHandler();
+}
+
 void Processor::clearRebuildPending() noexcept
 {
     rebuildPending.store (false);

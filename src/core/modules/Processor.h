@@ -5,7 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "frontend/controller/ControlledObject.h"
-#include "frontend/controller/Dispatchable.h"
+#include "update/Dispatchable.h"
 #include "update/SafeChangeBroadcaster.h"
 #include "update/dispatch/Dispatch.h"
 
@@ -15,6 +15,8 @@
 namespace kobu
 {
 
+class EngineLocks;
+class KillStateHandler;
 class MainController;
 
 //==============================================================================
@@ -101,6 +103,30 @@ public:
 
     Processor (MainController* mc, const juce::String& id, int numVoices);
     ~Processor() override;
+
+    //==============================================================================
+    /** The services of the main controller that modules use most. The controller owns them;
+        these only forward to the module's controller, so that the code of a module that needs
+        nothing else does not depend on the controller's whole interface.
+    */
+
+    /** The engine's locks (the audio, iterator, script and sample locks). */
+    EngineLocks& getEngineLocks() noexcept;
+
+    /** The root of the module tree the module belongs to. */
+    Processor* getMainSynthChain() noexcept;
+
+    /** True while the main controller is being destroyed. */
+    bool isMainControllerBeingDeleted() const noexcept;
+
+    /** The seconds of audio that the controller has rendered. */
+    double getUptime() const noexcept;
+
+    /** True while the controller renders offline (an export or a non-realtime host pass). */
+    bool isNonRealtime() const noexcept;
+
+    /** The controller's record of which threads run and its deferral of jobs to them. */
+    KillStateHandler& getKillStateHandler() noexcept;
 
     //==============================================================================
     /** Told when a module goes away and when its child list must be rebuilt. Held by weak

@@ -4,11 +4,11 @@
 
 #include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorIds.h"
+#include "core/modules/RuntimeTargetHolder.h"
 #include "core/presets/FrontInterface.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/RuntimeTargetHolder.h"
 #include "update/PooledUIUpdater.h"
 
 namespace kobu
@@ -27,6 +27,16 @@ void ProcessorHelpers::requestAllNotesOff (MainController* mc) noexcept
 PooledUIUpdater* ProcessorHelpers::getGlobalUIUpdater (MainController* mc) noexcept
 {
     return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+}
+
+Processor* ProcessorHelpers::getMainSynthChain (MainController* mc) noexcept
+{
+    return mc != nullptr ? mc->getMainSynthChain() : nullptr;
+}
+
+bool ProcessorHelpers::isBeingDeleted (MainController* mc) noexcept
+{
+    return mc != nullptr && mc->isBeingDeleted();
 }
 
 void ProcessorHelpers::collectAllProcessors (ProcessorList& list, Processor* root)

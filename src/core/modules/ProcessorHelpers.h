@@ -132,6 +132,12 @@ struct ProcessorHelpers
 
     /** The main controller's interface updater, or null without a controller. */
     static PooledUIUpdater* getGlobalUIUpdater (MainController* mc) noexcept;
+
+    /** The root of the main controller's module tree, or null without a controller. */
+    static Processor* getMainSynthChain (MainController* mc) noexcept;
+
+    /** True while the main controller is being destroyed; false without a controller. */
+    static bool isBeingDeleted (MainController* mc) noexcept;
 };
 
 //==============================================================================

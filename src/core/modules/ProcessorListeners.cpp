@@ -1,6 +1,5 @@
 #include "core/modules/Processor.h"
 
-#include "frontend/controller/MainController.h"
 
 namespace kobu
 {

@@ -1,8 +1,8 @@
 #include "core/presets/FrontInterface.h"
 
 #include "core/modules/Processor.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
-#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
@@ -14,7 +14,7 @@ Processor* FrontInterface::findFirstInModuleTree (MainController* mc)
     if (mc == nullptr)
         return nullptr;
 
-    for (auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+    for (auto& p : ModuleTreeWalk::collect (ProcessorHelpers::getMainSynthChain (mc)))
         if (auto* fi = of (p.get()); fi != nullptr && fi->isFront())
             return p.get();
 

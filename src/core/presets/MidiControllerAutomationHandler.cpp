@@ -1,6 +1,6 @@
 #include "core/presets/MidiControllerAutomationHandler.h"
 
-#include "core/events/CappedMidiAppender.h"
+#include "update/events/CappedMidiAppender.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/AutomationRanges.h"
 #include "core/presets/ConverterTextForm.h"
@@ -9,8 +9,8 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedEngineLock.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 
 namespace kobu
 {

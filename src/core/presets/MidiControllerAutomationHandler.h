@@ -2,8 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "core/presets/UserPresetStateManager.h"
+#include "frontend/controller/SafeFunctionCall.h"
 #include "update/ReadWriteSpinLock.h"
 #include "complexdata/ValueToTextConverter.h"
 #include "update/SafeChangeBroadcaster.h"

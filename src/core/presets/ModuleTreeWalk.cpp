@@ -1,7 +1,10 @@
 #include "core/presets/ModuleTreeWalk.h"
 
-#include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "core/modulation/GlobalModulationLinks.h"
+#include "core/modules/RuntimeTargetHolder.h"
+#include "core/synth/ModulatorSynth.h"
+#include "update/threading/ScopedEngineLock.h"
 
 namespace kobu
 {
@@ -32,9 +35,7 @@ namespace
     template <typename Walk>
     void walkModulesUnderIteratorLock (Processor* root, Walk&& walk)
     {
-        auto* mc = root->getMainController();
-
-        if (mc == nullptr)
+        if (root->getMainController() == nullptr)
         {
             walk (false);
             return;
@@ -42,7 +43,7 @@ namespace
 
         try
         {
-            ScopedEngineLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            ScopedEngineLock sl (root->getEngineLocks(), LockHelpers::Type::IteratorLock);
             walk (false);
         }
         catch (const LockHelpers::BadLockException&)
@@ -87,6 +88,75 @@ Processor* ModuleTreeWalk::findById (Processor* root, const juce::String& id)
     Processor* found = nullptr;
     walkModulesUnderIteratorLock (root, [&found, root, &id] (bool) { found = findModuleBelow (root, id); });
     return found;
+}
+
+//==============================================================================
+void ModuleTreeWalk::restoreSynthsAfterAllNotesOff (Processor* root, EngineLocks& locks)
+{
+    ProcessorHelpers::ProcessorList synths;
+
+    {
+        ScopedEngineLock sl (locks, LockHelpers::Type::IteratorLock);
+        ProcessorHelpers::collectAllOfType<ModulatorSynth> (synths, root);
+    }
+
+    for (auto& ref : synths)
+    {
+        auto* synth = dynamic_cast<ModulatorSynth*> (ref.get());
+
+        if (synth == nullptr)
+            continue;
+
+        const auto bypassState = synth->isBypassed();
+
+        // The master effects leave any tail phase and follow their own bypass state again.
+        if (auto* effects = synth->getEffectChain())
+            effects->restoreMasterEffects();
+
+        synth->setSoftBypass (bypassState);
+
+        if (auto* effects = synth->getEffectChain())
+            effects->restoreMasterEffects();
+    }
+}
+
+void ModuleTreeWalk::releaseModulesBeforeClear (const ProcessorHelpers::ProcessorList& modules)
+{
+    for (auto& ref : modules)
+    {
+        auto* p = ref.get();
+
+        if (p == nullptr)
+            continue;
+
+        // No network of the old tree follows a source any more: the sources of the new tree
+        // take over.
+        if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p))
+            holder->disconnectRuntimeTargets (*p);
+
+        // A rebuild still on its way for a module that goes would hold back the rebuild of the
+        // new tree.
+        p->clearRebuildPending();
+    }
+}
+
+void ModuleTreeWalk::reconnectRuntimeTargets (Processor* root)
+{
+    for (auto& p : collect (root, &ProcessorHelpers::collectRuntimeTargetHolders))
+    {
+        if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p.get()))
+        {
+            holder->disconnectRuntimeTargets (*p);
+            holder->connectRuntimeTargets (*p);
+        }
+    }
+}
+
+void ModuleTreeWalk::connectPendingGlobalModulators (Processor* root)
+{
+    for (auto& p : collect (root))
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
+            links->connectPendingGlobalModulation();
 }
 
 } // namespace kobu

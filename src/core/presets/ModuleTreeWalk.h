@@ -5,7 +5,10 @@
 namespace kobu
 {
 
-/** Walks over the module tree for the preset services, from whatever thread they run on.
+class EngineLocks;
+
+/** Walks over the module tree for the preset services and the main controller's tree-wide
+    services, from whatever thread they run on.
 
     The modules are collected under the IteratorLock. A thread that the lock rules refuse it
     (one that holds the SampleLock, or a host thread that holds the message manager's lock
@@ -27,6 +30,27 @@ struct ModuleTreeWalk
         there is none or the id is empty.
     */
     static Processor* findById (Processor* root, const juce::String& id);
+
+    //==============================================================================
+    /** After all notes were turned off: every sound generator of the tree (collected under the
+        IteratorLock of the locks) keeps its bypass state, and the master effects of its effect
+        chain leave any tail phase and follow their own bypass state again.
+    */
+    static void restoreSynthsAfterAllNotesOff (Processor* root, EngineLocks& locks);
+
+    /** Before the modules of a tree are cleared: no compiled network of theirs follows a
+        source any more (the sources of the new tree take over), and none of them waits for a
+        rebuild, which would hold back the rebuild of the new tree.
+    */
+    static void releaseModulesBeforeClear (const ProcessorHelpers::ProcessorList& modules);
+
+    /** Every runtime-target holder of the tree leaves its sources and joins them again, so
+        that its network reaches the cables and networks that a new tree and its scripts made.
+    */
+    static void reconnectRuntimeTargets (Processor* root);
+
+    /** Retries the pending connection of every global modulator of the tree. */
+    static void connectPendingGlobalModulators (Processor* root);
 };
 
 } // namespace kobu

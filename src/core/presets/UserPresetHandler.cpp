@@ -8,7 +8,7 @@
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/PresetFileHelpers.h"
-#include "frontend/util/DelayedFunctionCaller.h"
+#include "update/DelayedFunctionCaller.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/expansions/FullInstrumentExpansion.h"

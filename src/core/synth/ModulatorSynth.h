@@ -4,7 +4,7 @@
 
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/RoutableProcessor.h"
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modules/Processor.h"
 #include "core/synth/ModulatorSynthSound.h"

@@ -1,7 +1,13 @@
 #include "core/synth/ModulatorSynthChain.h"
 
 #include "core/effects/EffectProcessorChain.h"
+#include "core/midi/MidiProcessorChain.h"
+#include "core/modulation/GlobalModulationLinks.h"
+#include "core/modulation/ModulatorChain.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
+#include "core/presets/ModuleTreeWalk.h"
+#include "core/synth/HotswappableProcessor.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "core/synth/NoMidiInputConstrainer.h"
 #include "frontend/controller/MainController.h"
@@ -411,6 +417,86 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
 
     for (int i = removed.size(); --i >= 0;)
         removed.remove (i, true);
+}
+
+//==============================================================================
+namespace
+{
+    /** Hands every child of the chain to the deferred deletion; the chain stays in the tree. */
+    void clearChain (Processor* chainProcessor)
+    {
+        if (auto* chain = dynamic_cast<Chain*> (chainProcessor))
+            chain->getHandler()->clearAsync (nullptr);
+    }
+} // namespace
+
+void ModulatorSynthChain::resetToEmptyTree()
+{
+    auto* mc = getMainController();
+
+    if (isMainControllerBeingDeleted())
+    {
+        // The instance goes: everything that watches a module hears it before anything is
+        // removed.
+        sendDeleteNotification();
+
+        for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (this))
+            if (auto* p = ref.get())
+                p->sendDeleteNotification();
+    }
+
+    // The global modulation sources let go of the network nodes they feed and of their
+    // matrix connections before their modules go.
+    for (auto& ref : ProcessorHelpers::collectUnderIteratorLock (this))
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (ref.get()))
+            links->releaseGlobalModulationTargets();
+
+    // The compiled networks are unloaded and leave the tempo source while their modules
+    // still stand.
+    for (auto& ref : ModuleTreeWalk::collect (this, &ProcessorHelpers::collectHardcodedSwappableEffects))
+        if (auto* h = dynamic_cast<HotswappableProcessor*> (ref.get()))
+            h->resetHardcodedEffect();
+
+    clearChain (getMidiProcessorChain());
+    clearChain (getGainChain());
+    clearChain (getPitchChain());
+    clearChain (getEffectChain());
+
+    // The children are detached here and deleted later on the message thread (at once
+    // while the instance is being destroyed).
+    for (int i = getNumChildSynths(); --i >= 0;)
+    {
+        auto* child = getChildSynth (0);
+
+        if (child == nullptr)
+            break;
+
+        getHandler()->remove (child, false);
+        mc->getGlobalAsyncModuleHandler().removeAsync (child, {});
+    }
+
+    auto& matrix = getMatrix();
+    matrix.init (this);
+
+    if (matrix.getNumSourceChannels() != 2)
+    {
+        matrix.setNumSourceChannels (2);
+        matrix.refreshConnectedChannels();
+    }
+
+    setIconColour (0);
+    getDispatcher().getOtherSender().sendChangeMessage ((uint8_t) Processor::CustomContentChanged, dispatch::dispatchAsync);
+
+    for (int i = 0; i < getNumInternalChains(); ++i)
+        if (auto* chain = getChildProcessor (i))
+            chain->setEditorState (Processor::Visible, false);
+
+    // Fresh macro slots: default names, value 0, no targets.
+    if (auto* macros = mc->getMacroManager())
+        macros->resetMacros();
+
+    for (int i = 0; i < getNumAttributes(); ++i)
+        setAttribute (i, getDefaultValue (i), dispatch::dispatchAsync);
 }
 
 } // namespace kobu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/MidiChannelFilterData.h"
+#include "update/events/MidiChannelFilterData.h"
 #include "core/modules/Chain.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/synth/ModulatorSynth.h"
@@ -121,6 +121,15 @@ public:
 
     /** True when this chain is the root of the main controller's module tree. */
     bool isRootChain() const noexcept;
+
+    /** Empties the tree below the root chain for a new one. While the instance is being
+        destroyed, every module hears its delete notification first. The global modulation
+        sources let go of their targets and the compiled networks are unloaded while their
+        modules still stand; the four chains and the child generators go to the deferred
+        deletion; the routing matrix, the colour, the editor states, the macro slots and the
+        attributes return to their defaults.
+    */
+    void resetToEmptyTree();
 
 private:
     /** Marks the events of switched-off channels as ignored (root chain only). */

@@ -4,7 +4,6 @@
 #include "core/modulation/ModulatorChain.h"
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthGroup.h"
-#include "frontend/controller/MainController.h"
 
 #include <cmath>
 
@@ -288,7 +287,6 @@ void ModulatorSynthGroupVoice::startChildVoice (ModulatorSynth* child, int u, bo
 
     auto& slot = slots[u % numUnisonSlots];
     const auto& groupEvent = getCurrentEvent();
-    auto* mc = group.getMainController();
 
     for (auto* s : child->getSoundsToBeStarted())
     {
@@ -325,7 +323,7 @@ void ModulatorSynthGroupVoice::startChildVoice (ModulatorSynth* child, int u, bo
         if (unisonAmount != 1)
             e.setStartOffset ((uint16_t) juce::jmin (65535, (int) e.getStartOffset() + random.nextInt (441)));
 
-        v->setStartTime (mc->getUptime());
+        v->setStartTime (group.getUptime());
         v->setCurrentEvent (e);
         v->setTransposeAmount (e.getTransposeAmount());
 

@@ -1,7 +1,7 @@
 #include "core/synth/ModulatorSynth.h"
 
 #include "core/effects/EffectProcessorChain.h"
-#include "core/events/ControlRateExpansion.h"
+#include "update/events/ControlRateExpansion.h"
 #include "core/midi/MidiProcessorChain.h"
 #include "frontend/controller/MainController.h"
 

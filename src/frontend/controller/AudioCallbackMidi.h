@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "frontend/controller/EventIdHandler.h"
 #include "frontend/controller/MidiInputQueue.h"
 #include "update/ReadWriteSpinLock.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 
-#include "core/events/CappedMidiAppender.h"
+#include "update/events/CappedMidiAppender.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "frontend/controller/BufferPreview.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "update/threading/ScopedEngineLock.h"
 
 namespace kobu
 {

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/Dispatchable.h"
+#include "update/Dispatchable.h"
 #include "frontend/controller/MultithreadedQueue.h"
 
 #include <atomic>

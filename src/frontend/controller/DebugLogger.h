@@ -4,7 +4,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "frontend/controller/DebugRecordList.h"
 #include "update/RealtimeContext.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/Dispatchable.h"
+#include "frontend/controller/SafeFunctionCall.h"
+#include "update/Dispatchable.h"
 
 #include <functional>
 

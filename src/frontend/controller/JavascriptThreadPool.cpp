@@ -2,7 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "update/threading/ScopedEngineLock.h"
 
 #include <cerrno>
 #include <ctime>

@@ -7,7 +7,7 @@
 #include "frontend/controller/SuspendHelpers.h"
 #include "update/RealtimeContext.h"
 #include "update/ReadWriteSpinLock.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "update/LockfreeQueue.h"
 
 #include <atomic>

@@ -2,10 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/Dispatchable.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "frontend/controller/SafeFunctionCall.h"
+#include "update/Dispatchable.h"
+#include "update/threading/LockHelpers.h"
 #include "update/ReadWriteSpinLock.h"
-#include "frontend/controller/threading/TargetThread.h"
+#include "update/threading/TargetThread.h"
 
 #include <atomic>
 #include <cstdint>

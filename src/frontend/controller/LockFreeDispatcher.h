@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
-#include "frontend/controller/Dispatchable.h"
+#include "update/Dispatchable.h"
 #include "frontend/controller/MultithreadedQueue.h"
 
 namespace kobu

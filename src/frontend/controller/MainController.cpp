@@ -1,5 +1,5 @@
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "update/threading/ScopedEngineLock.h"
 
 #include "core/effects/dynamic_matrix.h"
 #include "core/modules/Processor.h"

@@ -1,8 +1,8 @@
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedEngineLock.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 
-#include "core/events/CappedMidiAppender.h"
+#include "update/events/CappedMidiAppender.h"
 #include "core/modules/Processor.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynth.h"

@@ -1,12 +1,9 @@
-#include "core/modulation/GlobalModulationLinks.h"
-#include "core/modules/ProcessorHelpers.h"
 #include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/RuntimeTargetHolder.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 /*  The load of a stored module tree and the recompilation of every script: main controller
@@ -42,22 +39,7 @@ namespace moduleTreeLoading
             if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
                 jp->compileScript();
 
-        for (auto& p : ModuleTreeWalk::collect (root, &ProcessorHelpers::collectRuntimeTargetHolders))
-        {
-            if (auto* holder = dynamic_cast<RuntimeTargetHolder*> (p.get()))
-            {
-                holder->disconnectRuntimeTargets (*p);
-                holder->connectRuntimeTargets (*p);
-            }
-        }
-    }
-
-    /** Retries the pending connection of every global modulator of the tree. */
-    static void connectGlobalModulators (Processor* root)
-    {
-        for (auto& p : collectModules (root))
-            if (auto* links = dynamic_cast<GlobalModulationLinks*> (p.get()))
-                links->connectPendingGlobalModulation();
+        ModuleTreeWalk::reconnectRuntimeTargets (root);
     }
 } // namespace moduleTreeLoading
 
@@ -121,7 +103,7 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
 
     // Global modulators restored before their container connect now that the whole tree
     // exists; one that names no container keeps its text.
-    connectGlobalModulators (root);
+    ModuleTreeWalk::connectPendingGlobalModulators (root);
 
     midiAutomation.restoreFromParkedTree();
 

@@ -1,7 +1,7 @@
 #include "frontend/controller/SampleManager.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "update/threading/ScopedEngineLock.h"
 
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"

@@ -4,11 +4,11 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#include "frontend/controller/Dispatchable.h"
+#include "update/Dispatchable.h"
 #include "frontend/controller/MultithreadedQueue.h"
 #include "frontend/controller/SampleThreadPool.h"
 #include "frontend/controller/SuspendHelpers.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 
 #include <atomic>
 #include <memory>

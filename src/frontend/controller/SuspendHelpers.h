@@ -1,6 +1,7 @@
 #pragma once
 
-#include "frontend/controller/Dispatchable.h"
+#include "frontend/controller/SafeFunctionCall.h"
+#include "update/Dispatchable.h"
 
 #include <cstdint>
 

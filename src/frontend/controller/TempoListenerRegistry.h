@@ -4,7 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include "frontend/controller/MasterClock.h"
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 
 namespace kobu
 {

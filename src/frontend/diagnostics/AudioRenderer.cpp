@@ -1,8 +1,7 @@
 #include "frontend/diagnostics/AudioRenderer.h"
 
-#include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "update/threading/ScopedEngineLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "frontend/controller/ControlledObject.h"
 #include "scripting/processors/VariantBuffer.h"
 

@@ -1,6 +1,6 @@
 #include "modules/effects/BaseHarmonicFilter.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "modules/effects/CurveEq.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 
 #include <cmath>
 

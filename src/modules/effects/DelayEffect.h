@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "modules/effects/BuiltInEffect.h"
 #include "nodegraph/dsp/DelayLine.h"
 

@@ -1,6 +1,6 @@
 #include "modules/effects/HarmonicMonophonicFilter.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "core/modulation/ModulationBuffers.h"
 
 namespace kobu

@@ -4,7 +4,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/util/DelayedFunctionCaller.h"
+#include "update/DelayedFunctionCaller.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 
 namespace kobu

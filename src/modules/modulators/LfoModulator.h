@@ -3,7 +3,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationBuffers.h"
 #include "core/modulation/WaveformBroadcaster.h"
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "scripting/dsp/modules/OnePoleSmoother.h"
 
 #include <vector>

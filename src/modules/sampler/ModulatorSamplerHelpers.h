@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frontend/controller/threading/EngineLocks.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/EngineLocks.h"
+#include "update/threading/LockHelpers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

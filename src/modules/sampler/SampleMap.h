@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/Dispatchable.h"
+#include "update/Dispatchable.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "resources/pools/SharedPool.h"
 #include "streaming/loader/MavoMonolithInfo.h"

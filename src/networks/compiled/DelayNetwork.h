@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/container/chain.h"
 #include "nodegraph/container/split.h"
 #include "nodegraph/control/faders/FadeLaws.h"

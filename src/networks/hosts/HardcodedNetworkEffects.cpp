@@ -2,7 +2,7 @@
 
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectIds.h"
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "core/modules/ProcessorHelpers.h"
 
 namespace kobu

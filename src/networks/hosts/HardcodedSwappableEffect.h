@@ -5,7 +5,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/synth/HotswappableProcessor.h"
-#include "frontend/controller/RuntimeTargetHolder.h"
+#include "core/modules/RuntimeTargetHolder.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "networks/hosts/VoiceEventStack.h"

@@ -2,7 +2,7 @@
 #include "networks/hosts/HardcodedSwappableEffectHelpers.h"
 
 #include "core/modules/RuntimeTargetConnector.h"
-#include "frontend/controller/ScopedEngineLock.h"
+#include "update/threading/ScopedEngineLock.h"
 
 #include "core/modulation/ModulatedNetworkProcessing.h"
 #include "networks/hosts/VoiceRefusalReporter.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/controller/MasterClock.h"
 #include "frontend/controller/NodePropertyRegistry.h"
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/core/polyphonic_base.h"

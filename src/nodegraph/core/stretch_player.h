@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"

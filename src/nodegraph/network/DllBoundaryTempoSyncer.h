@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "update/ReadWriteSpinLock.h"
 #include "nodegraph/routing/EventDataStorage.h"
 #include "nodegraph/routing/PublicModSlot.h"

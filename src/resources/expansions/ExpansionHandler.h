@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "frontend/controller/ControlledObject.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/pools/SharedPool.h"
 

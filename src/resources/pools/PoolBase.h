@@ -5,7 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "frontend/controller/ControlledObject.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "resources/pools/PoolReference.h"
 #include "resources/pools/SharedFileReference.h"
 

@@ -6,7 +6,7 @@
 #include "scripting/api/ScriptUserPresetHandler.h"
 
 #include "core/presets/CustomAutomationData.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/api/ScriptUserPresetHandlerAttachedCallback.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/objects/ScriptFile.h"

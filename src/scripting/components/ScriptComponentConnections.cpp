@@ -6,7 +6,7 @@
 #include "core/modules/Chain.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/CustomAutomationData.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/components/ScriptComponentGlobalCableConnection.h"
 #include "scripting/components/ScriptComponentHelpers.h"
 #include "scripting/engine/InlineFunctionObject.h"

@@ -4,7 +4,7 @@
 #include "core/modulation/Modulator.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingApi

@@ -1,7 +1,7 @@
 #include "scripting/components/ScriptTableListModel.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/BoundedMergeSort.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 

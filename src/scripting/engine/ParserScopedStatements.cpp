@@ -3,7 +3,7 @@
 
 #include "scripting/engine/Parser.h"
 
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/Scope.h"
 #include "scripting/engine/ScopedBypasser.h"

@@ -1,6 +1,6 @@
 #include "scripting/engine/Scope.h"
 
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <pthread.h>

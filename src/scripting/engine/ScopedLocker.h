@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scripting/engine/ScopedBlockStatement.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "scripting/graphics/DrawActions.h"
 #include "scripting/graphics/ScriptGraphicsBackend.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/api/ScriptingApiThreads.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"

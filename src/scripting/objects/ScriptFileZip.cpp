@@ -4,7 +4,7 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/objects/PartUpdater.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"

@@ -3,7 +3,7 @@
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/MasterClock.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/InlineFunctionObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 

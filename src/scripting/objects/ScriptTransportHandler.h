@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/TempoListener.h"
+#include "update/TempoListener.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "update/PooledUIUpdater.h"

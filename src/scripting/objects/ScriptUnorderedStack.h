@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "scripting/api/AssignableObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"

@@ -5,7 +5,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 #include "scripting/api/ScriptingApiColours.h"
 #include "scripting/api/ScriptingApiConsole.h"
 #include "scripting/api/ScriptingApiDate.h"

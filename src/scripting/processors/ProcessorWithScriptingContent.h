@@ -3,7 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "core/modulation/ModulationDisplayValue.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/processors/ScriptEngineGuard.h"
 #include "scripting/processors/ScriptParameterHandler.h"

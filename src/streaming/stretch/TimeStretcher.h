@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "update/RealtimeContext.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "streaming/stretch/timestretch_engine_base.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/util/DelayedFunctionCaller.h"
+#include "update/DelayedFunctionCaller.h"
 #include "ui/mpe/MPEPanel.h"
 #include "ui/mpe/MPEPanelLookAndFeel.h"
 

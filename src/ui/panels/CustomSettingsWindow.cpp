@@ -9,7 +9,7 @@
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/ui/SampleDataImporter.h"

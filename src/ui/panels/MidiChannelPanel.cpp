@@ -1,6 +1,6 @@
 #include "ui/panels/MidiChannelPanel.h"
 
-#include "core/events/MidiChannelFilterData.h"
+#include "update/events/MidiChannelFilterData.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"

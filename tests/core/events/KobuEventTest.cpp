@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/events/ControlRateExpansion.h"
-#include "core/events/KobuEventBuffer.h"
-#include "core/events/MidiChannelFilterData.h"
+#include "update/events/ControlRateExpansion.h"
+#include "update/events/KobuEventBuffer.h"
+#include "update/events/MidiChannelFilterData.h"
 #include "support/AllocationCounter.h"
 
 #include <algorithm>

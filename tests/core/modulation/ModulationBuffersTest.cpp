@@ -5,7 +5,7 @@
 
 #include "ModulationTestHelpers.h"
 
-#include "core/events/ControlRateExpansion.h"
+#include "update/events/ControlRateExpansion.h"
 #include "support/AllocationCounter.h"
 
 #include <cstring>

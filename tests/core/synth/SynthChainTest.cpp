@@ -3,7 +3,7 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "core/synth/NoMidiInputConstrainer.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "modules/generators/SineSynth.h"
 #include "support/AllocationCounter.h"
 #include "support/SourceTree.h"

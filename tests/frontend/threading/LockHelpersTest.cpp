@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/controller/threading/EngineLocks.h"
+#include "update/threading/EngineLocks.h"
 #include "support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>

@@ -3,7 +3,7 @@
 
 #include "UpdateDispatcherTestHelpers.h"
 
-#include "frontend/util/DelayedFunctionCaller.h"
+#include "update/DelayedFunctionCaller.h"
 #include "frontend/util/UpdateDispatcher.h"
 
 #include "support/MessageLoop.h"

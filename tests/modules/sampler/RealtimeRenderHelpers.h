@@ -3,7 +3,7 @@
 // One block of a sound generator rendered the way the audio thread renders it, with the heap
 // calls it made counted.
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "core/synth/ModulatorSynth.h"
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"

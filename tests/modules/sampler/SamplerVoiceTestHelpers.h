@@ -5,7 +5,7 @@
 
 #include "SamplerModuleTestHelpers.h"
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/MultiMicModulatorSamplerVoice.h"

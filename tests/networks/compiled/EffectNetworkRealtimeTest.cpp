@@ -4,7 +4,7 @@
 // RealtimeSanitizer in its build).
 
 #include "EffectNetworkFixture.h"
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 

@@ -4,7 +4,7 @@
 // loads it, with the tempo source a host module gives its networks; and the stereo buffers
 // its tests render.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "networks/compiled/Factory.h"
 #include "nodegraph/network/DllBoundaryTempoSyncer.h"
 #include "nodegraph/wrap/node.h"

@@ -2,7 +2,7 @@
 // the fade-in after a reset, and note-ons.
 
 #include "EffectNetworkFixture.h"
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "networks/compiled/WobbleNetwork.h"
 
 namespace project::network_tests

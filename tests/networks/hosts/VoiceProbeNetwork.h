@@ -5,7 +5,7 @@
 // input, and what the network is told is kept in a log that the audio path fills without the
 // heap.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/core/PolyData.h"
 #include "nodegraph/core/PolyHandler.h"

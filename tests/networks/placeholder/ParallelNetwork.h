@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "PlaceholderGain.h"
 #include "nodegraph/container/chain.h"
 #include "nodegraph/container/multi.h"

@@ -5,7 +5,7 @@
 
 #include "AnalyserTestNetwork.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "support/AllocationCounter.h"

@@ -4,7 +4,7 @@
 
 #include "AnalyserTestNetwork.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "../network/NetworkModelHelpers.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/container/ChainNode.h"
 
 namespace vantra

@@ -10,7 +10,7 @@
 
 #include "../network/NetworkModelHelpers.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/container/NodeContainer.h"
 
 #include <vector>

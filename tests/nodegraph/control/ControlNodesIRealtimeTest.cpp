@@ -8,7 +8,7 @@
 
 #include "ControlNodesINetwork.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/control/converter.h"
 #include "nodegraph/control/conversion_logic/dynamic.h"

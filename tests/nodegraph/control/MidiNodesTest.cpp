@@ -6,7 +6,7 @@
 
 #include "ControlNodesINetwork.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/control/MidiContext.h"
 #include "nodegraph/control/midi.h"
 #include "nodegraph/control/midi_cc.h"

@@ -6,7 +6,7 @@
 
 #include "ControlNetworkHelpers.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/control/xy.h"

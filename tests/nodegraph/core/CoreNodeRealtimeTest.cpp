@@ -4,7 +4,7 @@
 // one-voice and the 256-voice forms; the peak followers and the oscillator also with the
 // display buffer of their interpreted form (the display write and refresh on the audio thread).
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/fix_delay.h"

@@ -5,7 +5,7 @@
 // modulation values sample for sample, never a NaN, and once prepared they process without
 // touching the heap (the heap-call counter here, RealtimeSanitizer in its build).
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/core/clock_ramp.h"

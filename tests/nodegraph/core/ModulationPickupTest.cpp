@@ -3,7 +3,7 @@
 // disconnecting, the pitch display, the matrix node's combinations and the extra-modulation
 // node's context and slot checks.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/extra_mod.h"
 #include "nodegraph/core/global_mod.h"

@@ -1,7 +1,7 @@
 // The tone oscillator: its waveforms, note frequencies, the Nyquist mute, the gate, the channels
 // it writes, which voices a change reaches, and the wave its display shows.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/oscillator.h"
 #include "NodeTestBuffer.h"

@@ -1,7 +1,7 @@
 // The phasors (ramp values, ratio limits, gate, note-ons, the FM input), the FM oscillator
 // (frequency, depth, gate, voices, settings made before prepare) and the mono-to-stereo node.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/fm.h"
 #include "nodegraph/core/mono2stereo.h"

@@ -2,7 +2,7 @@
 // from tempo and note value, the two update modes, the hold value while stopped, the guards
 // against a tempo index outside the table and a multiplier of 0).
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/core/clock_ramp.h"
 #include "nodegraph/core/ramp.h"

@@ -6,7 +6,7 @@
 // samples, none of them NaN or infinite, and once prepared neither may touch the heap (the
 // heap-call counter in the ordinary build, RealtimeSanitizer in its build).
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/core/NodeTraits.h"
 #include "nodegraph/core/OpaqueNode.h"

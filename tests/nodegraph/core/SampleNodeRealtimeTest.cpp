@@ -10,7 +10,7 @@
 
 #include "../math/NeuralTestModels.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
 #include "nodegraph/core/OpaqueNode.h"

@@ -7,7 +7,7 @@
 #include "NodeTestBuffer.h"
 #include "SampleNodeTestData.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/granulator.h"
 #include "nodegraph/core/stretch_player.h"
 #include "nodegraph/math/neural.h"

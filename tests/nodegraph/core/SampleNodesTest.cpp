@@ -4,7 +4,7 @@
 #include "NodeTestBuffer.h"
 #include "SampleNodeTestData.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/file_player.h"
 #include "nodegraph/core/granulator.h"
 #include "nodegraph/core/recorder.h"

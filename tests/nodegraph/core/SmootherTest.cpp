@@ -1,7 +1,7 @@
 // The smoother node: its pole for a time, what it does to the first channel, and restarts from
 // the default value at reset and note-on.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/smoother.h"
 #include "NodeTestBuffer.h"

@@ -1,6 +1,6 @@
 // Typed values of node data written as source-code literals.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/TypedValue.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // object and the ring of its display slot at hand), an output list that records what an
 // envelope sends, in order, and note events.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/envelope/Factory.h"

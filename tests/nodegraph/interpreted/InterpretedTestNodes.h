@@ -2,7 +2,7 @@
 
 // Compiled node classes and a module double for the tests of the wrapper nodes.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "nodegraph/network/DspNetwork.h"

@@ -5,7 +5,7 @@
 
 #include "NetworkModelHelpers.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
 

@@ -4,7 +4,7 @@
 // network of one node that renders the sweep's input with one parameter at a value.
 
 #include "core/effects/dynamic_matrix.h"
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/Parameter.h"

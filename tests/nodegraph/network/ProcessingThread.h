@@ -3,7 +3,7 @@
 // A thread that processes a prepared network block after block, as an audio thread would,
 // while a test edits the network on its own thread.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "support/MessageLoop.h"
 

@@ -4,7 +4,7 @@
 #include "RoutingTestNetwork.h"
 
 #include "core/effects/dynamic_matrix.h"
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/event_data.h"

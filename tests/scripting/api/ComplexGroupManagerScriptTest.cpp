@@ -6,7 +6,7 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 #include "../../modules/sampler/SamplerVoiceTestHelpers.h"
 
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSound.h"

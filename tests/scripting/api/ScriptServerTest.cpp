@@ -3,7 +3,7 @@
 
 #include "ScriptApiTestHelpers.h"
 
-#include "frontend/controller/threading/EngineLocks.h"
+#include "update/threading/EngineLocks.h"
 #include "scripting/api/ScriptingApiServer.h"
 #include "scripting/api/engine/GlobalServer.h"
 #include "support/LoopbackHttpServer.h"

@@ -4,7 +4,7 @@
 
 #include "../ScriptTestHelpers.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 #include "scripting/processors/VariantBuffer.h"

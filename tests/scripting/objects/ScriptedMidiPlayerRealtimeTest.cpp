@@ -7,7 +7,7 @@
 #include "ScriptedMidiPlayerTestHelpers.h"
 
 #include "update/RealtimeContext.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
 

@@ -4,7 +4,7 @@
 // resets and blocks, each with the current voice of the module's voice handler), and a thread
 // that holds a network lock while a test runs.
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 #include "update/ReadWriteSpinLock.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/NodeFactory.h"

@@ -5,7 +5,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
-#include "frontend/controller/threading/ScopedBlockingByDesign.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 #include "ui/panels/MPEKeyboard.h"
 
 #include "support/AllocationCounter.h"

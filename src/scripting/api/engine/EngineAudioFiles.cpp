@@ -5,7 +5,7 @@
 #include "core/synth/ScriptableSampler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/expansions/FullInstrumentExpansion.h"

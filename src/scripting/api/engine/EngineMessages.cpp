@@ -2,7 +2,7 @@
 
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/util/DelayedFunctionCaller.h"
+#include "update/DelayedFunctionCaller.h"
 #include "scripting/api/ScriptingApiEngine.h"
 
 namespace kobu::ScriptingApi

@@ -4,7 +4,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "core/synth/ScriptableWavetableSynth.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/api/ScriptingApiEngine.h"
 
 namespace kobu::ScriptingApi

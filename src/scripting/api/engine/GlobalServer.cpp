@@ -1,7 +1,7 @@
 #include "scripting/api/engine/GlobalServer.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/EngineLocks.h"
+#include "update/threading/EngineLocks.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <juce_core/juce_core.h>

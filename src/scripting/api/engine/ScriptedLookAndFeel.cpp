@@ -2,7 +2,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "update/ReadWriteSpinLock.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/expansions/ExpansionHandler.h"

@@ -5,7 +5,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
 

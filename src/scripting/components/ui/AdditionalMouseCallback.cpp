@@ -1,7 +1,7 @@
 #include "scripting/components/ui/AdditionalMouseCallback.h"
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "ui/widgets/SubmenuComboBox.h"

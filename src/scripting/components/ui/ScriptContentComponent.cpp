@@ -8,7 +8,7 @@
 #include "scripting/components/TextInputData.h"
 #include "scripting/components/ui/ComponentDragInfo.h"
 #include "scripting/components/ui/ControlledDataProvider.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "core/modulation/MatrixIds.h"
 #include "ui/widgets/MatrixSliderDrag.h"
 #include "ui/widgets/KoComboBox.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/components/ui/AdditionalMouseCallback.h"

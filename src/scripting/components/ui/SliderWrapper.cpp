@@ -3,7 +3,7 @@
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "frontend/controller/MainController.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"

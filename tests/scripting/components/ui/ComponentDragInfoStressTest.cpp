@@ -6,7 +6,7 @@
 
 #include "../ComponentTestHelpers.h"
 
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/components/ui/ComponentDragInfo.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 

@@ -10,7 +10,7 @@
 #include "scripting/components/ui/SliderWrapper.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/widgets/KoSlider.h"
 #include "support/ComponentImage.h"

@@ -5,7 +5,7 @@
 
 #include "../ComponentTestHelpers.h"
 
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"

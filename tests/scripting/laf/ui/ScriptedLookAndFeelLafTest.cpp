@@ -10,7 +10,7 @@
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/PanelWrapper.h"
 #include "scripting/components/ui/SliderWrapper.h"
-#include "frontend/controller/threading/LockHelpers.h"
+#include "update/threading/LockHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"

@@ -1,4 +1,4 @@
-#include "core/events/CappedMidiAppender.h"
+#include "update/events/CappedMidiAppender.h"
 
 #include <cstring>
 

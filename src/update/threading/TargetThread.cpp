@@ -1,4 +1,4 @@
-#include "frontend/controller/threading/TargetThread.h"
+#include "update/threading/TargetThread.h"
 
 namespace kobu
 {

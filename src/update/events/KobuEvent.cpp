@@ -1,4 +1,4 @@
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 
 namespace kobu
 {

@@ -1,4 +1,4 @@
-#include "frontend/controller/threading/EngineLocks.h"
+#include "update/threading/EngineLocks.h"
 #include "update/ReadWriteSpinLock.h"
 
 #include <juce_events/juce_events.h>

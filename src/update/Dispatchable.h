@@ -4,8 +4,6 @@
 
 #include <functional>
 
-#include "frontend/controller/SafeFunctionCall.h"
-
 namespace kobu
 {
 

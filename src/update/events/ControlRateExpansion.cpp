@@ -1,4 +1,4 @@
-#include "core/events/ControlRateExpansion.h"
+#include "update/events/ControlRateExpansion.h"
 
 #include <juce_core/juce_core.h>
 

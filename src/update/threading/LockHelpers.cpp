@@ -1,5 +1,5 @@
-#include "frontend/controller/threading/LockHelpers.h"
-#include "frontend/controller/threading/EngineLocks.h"
+#include "update/threading/LockHelpers.h"
+#include "update/threading/EngineLocks.h"
 
 namespace kobu
 {

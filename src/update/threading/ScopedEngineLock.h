@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/controller/threading/EngineLocks.h"
+#include "update/threading/EngineLocks.h"
 
 #include <optional>
 

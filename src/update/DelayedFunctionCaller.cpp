@@ -1,4 +1,4 @@
-#include "frontend/util/DelayedFunctionCaller.h"
+#include "update/DelayedFunctionCaller.h"
 
 namespace kobu
 {

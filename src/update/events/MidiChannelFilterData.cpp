@@ -1,4 +1,4 @@
-#include "core/events/MidiChannelFilterData.h"
+#include "update/events/MidiChannelFilterData.h"
 
 #include <cstdint>
 #include <cstdlib>

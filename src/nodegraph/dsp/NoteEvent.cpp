@@ -1,6 +1,6 @@
 #include "nodegraph/dsp/NoteEvent.h"
 
-#include "core/events/KobuEvent.h"
+#include "update/events/KobuEvent.h"
 
 #include <cmath>
 #include <new>

@@ -1,4 +1,4 @@
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
+#include "update/threading/RecursivePriorityMutex.h"
 #include "update/ReadWriteSpinLock.h"
 
 namespace kobu

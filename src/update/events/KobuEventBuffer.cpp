@@ -1,4 +1,4 @@
-#include "core/events/KobuEventBuffer.h"
+#include "update/events/KobuEventBuffer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "frontend/controller/Dispatchable.h"
+#include "update/Dispatchable.h"
 
 namespace kobu
 {

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include "frontend/controller/threading/LockHelpers.h"
-#include "frontend/controller/threading/RecursivePriorityMutex.h"
-#include "frontend/controller/threading/TargetThread.h"
+#include "update/threading/LockHelpers.h"
+#include "update/threading/RecursivePriorityMutex.h"
+#include "update/threading/TargetThread.h"
 
 #include <atomic>
 
