@@ -8,7 +8,6 @@
 
 #include "NodeParameterSweep.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,9 +64,12 @@ INSTANTIATE_TEST_SUITE_P (Groups, NodeParameterSweepStress, ::testing::ValuesIn 
                           [] (const auto& info)
                           {
                               const auto& group = longSweeps[info.param.first];
-                              return std::string (group.name)
-                                   + (group.numParts > 1 ? "_" + std::to_string (info.param.second + 1) + "of" + std::to_string (group.numParts)
-                                                         : std::string());
+                              juce::String name (group.name);
+
+                              if (group.numParts > 1)
+                                  name << "_" << (info.param.second + 1) << "of" << group.numParts;
+
+                              return name.toStdString();
                           });
 
 } // namespace vantra::sweep
