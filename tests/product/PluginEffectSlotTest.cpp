@@ -6,6 +6,7 @@
 
 #include "PluginHostTestHelpers.h"
 
+#include <string>
 #include <tuple>
 
 namespace quillmere::test
@@ -128,7 +129,7 @@ TEST_P (PluginEffectSlots, TheInterfaceScriptLoadsEachSlotsNetworkAndTheGateStar
 }
 
 /** One network of the nine in one format: a test of its own, so that ctest spreads them. */
-class PluginEffectSlotNetwork : public ::testing::TestWithParam<std::tuple<const char*, size_t>>
+class PluginEffectSlotNetwork : public ::testing::TestWithParam<std::tuple<std::string, size_t>>
 {
 protected:
     kobu::test::TemporaryFolder folder;
@@ -136,7 +137,8 @@ protected:
 
 TEST_P (PluginEffectSlotNetwork, PlaysANoteAtEveryBlockSizeAndRateAndItsStateComesBack)
 {
-    const auto [bundle, caseIndex] = GetParam();
+    const auto& [bundlePath, caseIndex] = GetParam();
+    const auto* bundle = bundlePath.c_str();
     const auto& c = slotCases[caseIndex];
     SCOPED_TRACE (c.network);
 
@@ -260,11 +262,11 @@ TEST_P (PluginEffectSlotNetwork, PlaysANoteAtEveryBlockSizeAndRateAndItsStateCom
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginEffectSlotNetwork,
-                          ::testing::Combine (::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
+                          ::testing::Combine (::testing::Values (std::string (QUILLMERE_VST3_BUNDLE), std::string (QUILLMERE_LV2_BUNDLE)),
                                               ::testing::Range ((size_t) 0, std::size (slotCases))),
                           [] (const auto& info)
                           {
-                              return formatName (std::get<0> (info.param)).toStdString() + "_"
+                              return formatName (std::get<0> (info.param).c_str()).toStdString() + "_"
                                    + slotCases[std::get<1> (info.param)].network;
                           });
 

@@ -170,7 +170,7 @@ private:
 };
 
 /** One share of a format's host batches: the batches whose index leaves this remainder. */
-class PluginStateFuzzShare : public ::testing::TestWithParam<std::tuple<const char*, int>>
+class PluginStateFuzzShare : public ::testing::TestWithParam<std::tuple<std::string, int>>
 {
 public:
     static constexpr int numShares = 6;
@@ -181,7 +181,8 @@ protected:
 
 TEST_P (PluginStateFuzzShare, EverySingleByteChangeRestoresAndTheInstrumentStillSounds)
 {
-    const auto [bundle, share] = GetParam();
+    const auto& [bundlePath, share] = GetParam();
+    const auto* bundle = bundlePath.c_str();
     const auto saved = saveState (folder, bundle);
     ASSERT_GT (saved.getSize(), 0u);
 
@@ -245,11 +246,11 @@ TEST_P (PluginStateFuzzShare, EverySingleByteChangeRestoresAndTheInstrumentStill
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginStateFuzzShare,
-                          ::testing::Combine (::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
+                          ::testing::Combine (::testing::Values (std::string (QUILLMERE_VST3_BUNDLE), std::string (QUILLMERE_LV2_BUNDLE)),
                                               ::testing::Range (0, PluginStateFuzzShare::numShares)),
                           [] (const auto& info)
                           {
-                              return formatName (std::get<0> (info.param)).toStdString() + "_"
+                              return formatName (std::get<0> (info.param).c_str()).toStdString() + "_"
                                    + std::to_string (std::get<1> (info.param) + 1) + "of"
                                    + std::to_string (PluginStateFuzzShare::numShares);
                           });
