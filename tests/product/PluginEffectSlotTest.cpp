@@ -1,11 +1,14 @@
 // The nine effect networks through the built plug-ins: the interface script loads each slot's
 // network, a host state sets one network's parameter values (and switches its slot on), the
 // VST3 and the LV2 play a note through the nine at every block size and sample rate a host may
-// use, and the state the host saves afterwards names the same networks with the same values.
+// use, and the state the host saves afterwards names the same networks with the same values
+// (each network of each format a test of its own).
 
 #include "PluginHostTestHelpers.h"
 #include "support/SourceTree.h"
 
+#include <string>
+#include <tuple>
 
 namespace quillmere::test
 {
@@ -110,14 +113,12 @@ protected:
     kobu::test::TemporaryFolder folder;
 };
 
-TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsStateComesBack)
+TEST_P (PluginEffectSlots, TheInterfaceScriptLoadsEachSlotsNetworkAndTheGateStartsBypassed)
 {
     const auto saved = saveState (folder, GetParam());
-    const auto format = FormatState::read (saved);
-    const auto defaults = format.readProcessorTree();
+    const auto defaults = FormatState::read (saved).readProcessorTree();
     ASSERT_TRUE (defaults.hasType ("ControlData"));
 
-    // The interface script has loaded each slot's network; the gate starts bypassed.
     for (const auto& c : slotCases)
     {
         const auto stored = findSlot (defaults, c.slot);
@@ -126,6 +127,27 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
         EXPECT_EQ ((bool) stored.getProperty ("Bypassed"), juce::String (c.network) == "Gate") << getSlotId (c.slot);
         EXPECT_FALSE (stored.getChildWithName ("ChildProcessors").isValid()) << "the chains stay as the module tree has them";
     }
+}
+
+/** One network of the nine in one format: a test of its own, so that ctest spreads them. */
+class PluginEffectSlotNetwork : public ::testing::TestWithParam<std::tuple<std::string, size_t>>
+{
+protected:
+    kobu::test::TemporaryFolder folder;
+};
+
+TEST_P (PluginEffectSlotNetwork, PlaysANoteAtEveryBlockSizeAndRateAndItsStateComesBack)
+{
+    const auto& [bundlePath, caseIndex] = GetParam();
+    const auto* bundle = bundlePath.c_str();
+    const auto& c = slotCases[caseIndex];
+    SCOPED_TRACE (c.network);
+
+    const auto saved = saveState (folder, bundle);
+    const auto format = FormatState::read (saved);
+    const auto defaults = format.readProcessorTree();
+    ASSERT_TRUE (defaults.hasType ("ControlData"));
+    ASSERT_TRUE (findSlot (defaults, c.slot).isValid()) << getSlotId (c.slot);
 
     const auto midi = writeNoteFile (folder.getChildFile ("note.mid"), 0.05);
 
@@ -136,58 +158,54 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
 
     struct Run
     {
-        const SlotCase* slotCase;
         double rate;
         bool savesState;
     };
 
     std::vector<Run> runs;
 
-    for (const auto& c : slotCases)
-    {
-        for (auto rate : sampleRates)
-            runs.push_back ({ &c, rate, false });
+    for (auto rate : sampleRates)
+        runs.push_back ({ rate, false });
 
-        runs.push_back ({ &c, 48000.0, true });
-    }
+    runs.push_back ({ 48000.0, true });
 
-    // One host run per network and rate: a fresh instance for every block size, each restoring
-    // the state that loads the network. One more run per network renders one block size and
-    // saves its instance's state.
+    // One host run per rate: a fresh instance for every block size, each restoring the state
+    // that loads the network. One more run renders one block size and saves its instance's
+    // state.
     auto makeCommand = [&] (size_t i)
     {
         const auto& run = runs[i];
         auto tree = defaults.createCopy();
-        auto slot = findSlot (tree, run.slotCase->slot);
+        auto slot = findSlot (tree, c.slot);
         slot.setProperty ("Bypassed", false, nullptr);
 
-        for (const auto& [name, value] : run.slotCase->values)
+        for (const auto& [name, value] : c.values)
             slot.setProperty (name, (double) value, nullptr);
 
-        const auto name = juce::String (run.slotCase->network) + "-" + juce::String (juce::roundToInt (run.rate))
+        const auto name = juce::String (c.network) + "-" + juce::String (juce::roundToInt (run.rate))
                           + (run.savesState ? "-saving" : "");
         const auto stateIn = folder.getChildFile (name + ".state");
         const auto loadingState = format.withProcessorTree (tree);
         EXPECT_TRUE (stateIn.replaceWithData (loadingState.getData(), loadingState.getSize()));
 
-        juce::StringArray arguments { "--plugin", GetParam(), "--midi", midi.getFullPathName(), "--tail", "0.5",
+        juce::StringArray arguments { "--plugin", bundle, "--midi", midi.getFullPathName(), "--tail", "0.5",
                                       "--rate", juce::String (juce::roundToInt (run.rate)),
                                       "--block", run.savesState ? juce::String ("512") : blockList.joinIntoString (","),
                                       "--state-in", stateIn.getFullPathName(),
                                       "--output", folder.getChildFile (name + ".wav").getFullPathName() };
 
         if (run.savesState)
-            arguments.addArray ({ "--state-out", folder.getChildFile (juce::String (run.slotCase->network) + "-saved.state").getFullPathName() });
+            arguments.addArray ({ "--state-out", folder.getChildFile (juce::String (c.network) + "-saved.state").getFullPathName() });
 
         const auto home = folder.getChildFile ("home-" + name);
         EXPECT_TRUE (home.createDirectory());
         return HostCommand { { "HOME=" + home.getFullPathName() }, arguments };
     };
 
-    runHostsInBatches (runs.size(), makeCommand, [&runs] (size_t i, const HostOutput& host)
+    runHostsInBatches (runs.size(), makeCommand, [&runs, &c] (size_t i, const HostOutput& host)
     {
         const auto& run = runs[i];
-        SCOPED_TRACE (juce::String (run.slotCase->network) + " at " + juce::String (run.rate) + " Hz");
+        SCOPED_TRACE (juce::String (c.network) + " at " + juce::String (run.rate) + " Hz");
 
         EXPECT_EQ (host.exitCode, 0) << host.output;
         ASSERT_EQ (host.summaries.size(), run.savesState ? 1 : (int) std::size (blockSizes)) << host.output;
@@ -216,7 +234,7 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
         // within what the vibrato's oscillator, which runs from the start rather than from
         // the note, makes of a note placed a few samples later (the gate counts its phases
         // in whole host blocks, so its timing may differ).
-        if (! run.savesState && juce::String (run.slotCase->network) != "Gate")
+        if (! run.savesState && juce::String (c.network) != "Gate")
         {
             const auto& reference = renders[(size_t) std::distance (std::begin (blockSizes), std::find (std::begin (blockSizes), std::end (blockSizes), 512))];
 
@@ -227,26 +245,31 @@ TEST_P (PluginEffectSlots, EachNetworkPlaysANoteAtEveryBlockSizeAndRateAndItsSta
 
     // The state saved after playing names each slot's network, and the values of the one that
     // the state set as they were loaded.
-    for (const auto& c : slotCases)
+    juce::MemoryBlock after;
+    ASSERT_TRUE (folder.getChildFile (juce::String (c.network) + "-saved.state").loadFileAsData (after));
+    const auto tree = FormatState::read (after).readProcessorTree();
+
+    for (int slot = 1; slot <= 9; ++slot)
     {
-        SCOPED_TRACE (c.network);
-        juce::MemoryBlock after;
-        ASSERT_TRUE (folder.getChildFile (juce::String (c.network) + "-saved.state").loadFileAsData (after));
-        const auto tree = FormatState::read (after).readProcessorTree();
-
-        for (int slot = 1; slot <= 9; ++slot)
-        {
-            const auto stored = findSlot (tree, slot);
-            ASSERT_TRUE (stored.isValid()) << getSlotId (slot);
-            EXPECT_EQ (stored.getProperty ("Network").toString(), juce::String (slotCases[slot - 1].network));
-        }
-
-        const auto stored = findSlot (tree, c.slot);
-
-        for (const auto& [name, value] : c.values)
-            EXPECT_EQ ((float) (double) stored.getProperty (name), value) << name;
+        const auto stored = findSlot (tree, slot);
+        ASSERT_TRUE (stored.isValid()) << getSlotId (slot);
+        EXPECT_EQ (stored.getProperty ("Network").toString(), juce::String (slotCases[slot - 1].network));
     }
+
+    const auto stored = findSlot (tree, c.slot);
+
+    for (const auto& [name, value] : c.values)
+        EXPECT_EQ ((float) (double) stored.getProperty (name), value) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginEffectSlotNetwork,
+                          ::testing::Combine (::testing::Values (std::string (QUILLMERE_VST3_BUNDLE), std::string (QUILLMERE_LV2_BUNDLE)),
+                                              ::testing::Range ((size_t) 0, std::size (slotCases))),
+                          [] (const auto& info)
+                          {
+                              return formatName (std::get<0> (info.param).c_str()).toStdString() + "_"
+                                   + slotCases[std::get<1> (info.param)].network;
+                          });
 
 TEST_P (PluginEffectSlots, TheNetworksThatTheScriptLoadsChangeTheRender)
 {

@@ -2,13 +2,18 @@
 // state, and of the plug-in's own bytes inside it, changed to a sign, a digit, 0, 0xFF, a
 // flipped bit and more, damaged sizes of the encoded bytes, random bytes, an empty file and a
 // 50 MB file are restored or refused without a crash, and the instrument still sounds
-// afterwards; a state whose MIDI channel filter cannot be read, or would close every channel,
-// leaves the filter as it was.
+// afterwards (the host batches that restore them run as six tests of a format, so that ctest
+// spreads them); a state whose MIDI channel filter cannot be read, or would close every
+// channel, leaves the filter as it was.
 
 #include "PluginHostTestHelpers.h"
 #include "support/SourceTree.h"
 
+#include <functional>
 #include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace quillmere::test
 {
@@ -17,13 +22,6 @@ class PluginStateFuzz : public ::testing::TestWithParam<const char*>
 {
 protected:
     kobu::test::TemporaryFolder folder;
-
-    juce::String writeState (const juce::String& name, const void* data, size_t size)
-    {
-        const auto file = folder.getChildFile (name);
-        EXPECT_TRUE (file.replaceWithData (data, size));
-        return file.getFullPathName();
-    }
 };
 
 /** The changes tried at every byte: a sign, the smallest and the largest digit, bits that flip
@@ -60,119 +58,203 @@ TEST (PluginStateFuzzChanges, EveryByteGetsASignBothDigitsZeroFfAndABitFlip)
     }
 }
 
-TEST_P (PluginStateFuzz, EverySingleByteChangeRestoresAndTheInstrumentStillSounds)
+/** The damaged states of one format, made in a fixed order, and the host batches they go to:
+    a batch of statesPerHost states is one host process. The states are made only when one of
+    them is written, so that a test that runs some of the batches makes only their states.
+*/
+class DamagedStates
 {
-    const auto saved = saveState (folder, GetParam());
-    ASSERT_GT (saved.getSize(), 0u);
+public:
+    static constexpr int statesPerHost = 3000;
 
-    const auto formatState = FormatState::read (saved);
-    ASSERT_GT (formatState.payload.getSize(), 0u);
-
-    // Every state goes to a file; a host restores a batch of them in turn, and then renders.
-    juce::StringArray stateFiles;
-
-    auto addState = [&] (const void* data, size_t size)
+    explicit DamagedStates (const juce::MemoryBlock& savedState)
+        : saved (savedState), formatState (FormatState::read (saved))
     {
-        stateFiles.add (writeState ("state-" + juce::String (stateFiles.size()), data, size));
-    };
-
-    // The file as the host saved it, and the plug-in's own bytes inside it.
-    for (const auto* block : { &saved, &formatState.payload })
-    {
-        for (size_t i = 0; i < block->getSize(); ++i)
+        // The file as the host saved it, and the plug-in's own bytes inside it.
+        for (const auto* block : { &saved, &formatState.payload })
         {
-            for (auto value : changesOf ((juce::uint8) (*block)[i]))
+            for (size_t i = 0; i < block->getSize(); ++i)
             {
-                auto changed = *block;
-                changed[i] = (char) value;
-
-                if (block == &saved)
-                    addState (changed.getData(), changed.getSize());
-                else
+                for (auto value : changesOf ((juce::uint8) (*block)[i]))
                 {
-                    const auto wrapped = formatState.withPayload (changed);
-                    addState (wrapped.getData(), wrapped.getSize());
+                    if (block == &saved)
+                    {
+                        add ([this, i, value]
+                        {
+                            auto changed = saved;
+                            changed[i] = (char) value;
+                            return changed;
+                        });
+                    }
+                    else
+                    {
+                        add ([this, i, value]
+                        {
+                            auto changed = formatState.payload;
+                            changed[i] = (char) value;
+                            return formatState.withPayload (changed);
+                        });
+                    }
                 }
             }
         }
+
+        // A damaged size in front of the payload's text, as the reports had it: "-040.", "-100.".
+        for (const auto* damagedSize : { "-", "-0", "-1", "99999999999", "3000000000", "2147483647", "" })
+        {
+            add ([this, damagedSize]
+            {
+                const auto encoded = formatState.payload.toBase64Encoding();
+                const auto text = damagedSize + encoded.fromFirstOccurrenceOf (".", true, false);
+                juce::MemoryBlock state;
+
+                if (formatState.isVst3)
+                {
+                    juce::XmlElement xml ("VST3PluginState");
+                    xml.createNewChildElement ("IComponent")->addTextElement (text);
+                    juce::AudioProcessor::copyXmlToBinary (xml, state);
+                }
+                else
+                {
+                    const auto replaced = formatState.text.replace (formatState.literal, text);
+                    state.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+                }
+
+                return state;
+            });
+        }
+
+        // Random bytes, a 50 MB file and an empty file.
+        add ([] { return makeNoise(); });
+
+        add ([]
+        {
+            const auto noise = makeNoise();
+            juce::MemoryBlock large (50 * 1024 * 1024);
+
+            for (size_t i = 0; i < large.getSize(); i += 4096)
+                large.copyFrom (noise.getData(), i, 4096);
+
+            return large;
+        });
+
+        add ([] { return juce::MemoryBlock(); });
     }
 
-    // A damaged size in front of the payload's text, as the reports had it: "-040.", "-100.".
-    for (const auto* damagedSize : { "-", "-0", "-1", "99999999999", "3000000000", "2147483647", "" })
+    const FormatState& getFormatState() const noexcept     { return formatState; }
+    int size() const noexcept                               { return (int) makers.size(); }
+    size_t getNumHosts() const noexcept                     { return (makers.size() + statesPerHost - 1) / statesPerHost; }
+    int getFirstOfHost (size_t host) const noexcept         { return (int) host * statesPerHost; }
+    int getEndOfHost (size_t host) const noexcept           { return juce::jmin (size(), ((int) host + 1) * statesPerHost); }
+
+    juce::MemoryBlock make (int index) const                { return makers[(size_t) index](); }
+
+private:
+    static juce::MemoryBlock makeNoise()
     {
-        const auto encoded = formatState.payload.toBase64Encoding();
-        const auto text = damagedSize + encoded.fromFirstOccurrenceOf (".", true, false);
-        juce::MemoryBlock state;
+        std::mt19937 random (17);
+        juce::MemoryBlock noise (4096);
 
-        if (formatState.isVst3)
-        {
-            juce::XmlElement xml ("VST3PluginState");
-            xml.createNewChildElement ("IComponent")->addTextElement (text);
-            juce::AudioProcessor::copyXmlToBinary (xml, state);
-        }
-        else
-        {
-            const auto replaced = formatState.text.replace (formatState.literal, text);
-            state.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
-        }
+        for (size_t i = 0; i < noise.getSize(); ++i)
+            noise[i] = (char) (random() & 0xff);
 
-        addState (state.getData(), state.getSize());
+        return noise;
     }
 
-    // Random bytes, a 50 MB file and an empty file.
-    std::mt19937 random (17);
-    juce::MemoryBlock noise (4096);
+    void add (std::function<juce::MemoryBlock()> maker)     { makers.push_back (std::move (maker)); }
 
-    for (size_t i = 0; i < noise.getSize(); ++i)
-        noise[i] = (char) (random() & 0xff);
+    const juce::MemoryBlock saved;
+    const FormatState formatState;
+    std::vector<std::function<juce::MemoryBlock()>> makers;
 
-    addState (noise.getData(), noise.getSize());
+    JUCE_DECLARE_NON_COPYABLE (DamagedStates)
+};
 
-    juce::MemoryBlock large (50 * 1024 * 1024);
+/** One share of a format's host batches: the batches whose index leaves this remainder. */
+class PluginStateFuzzShare : public ::testing::TestWithParam<std::tuple<std::string, int>>
+{
+public:
+    static constexpr int numShares = 6;
 
-    for (size_t i = 0; i < large.getSize(); i += 4096)
-        large.copyFrom (noise.getData(), i, 4096);
+protected:
+    kobu::test::TemporaryFolder folder;
+};
 
-    addState (large.getData(), large.getSize());
-    addState (nullptr, 0);
+TEST_P (PluginStateFuzzShare, EverySingleByteChangeRestoresAndTheInstrumentStillSounds)
+{
+    const auto& [bundlePath, share] = GetParam();
+    const auto* bundle = bundlePath.c_str();
+    const auto saved = saveState (folder, bundle);
+    ASSERT_GT (saved.getSize(), 0u);
 
-    const auto savedFile = writeState ("saved.state", saved.getData(), saved.getSize());
+    const DamagedStates states (saved);
+    ASSERT_GT (states.getFormatState().payload.getSize(), 0u);
+    EXPECT_GT (states.size(), (int) (saved.getSize() + states.getFormatState().payload.getSize()) * 8);
 
-    // Batches small enough for one command line, several hosts at a time.
-    constexpr int statesPerHost = 3000;
-    const auto numHosts = (size_t) (stateFiles.size() + statesPerHost - 1) / statesPerHost;
+    // Every state goes to a file; a host restores a batch of them in turn, and then renders.
+    // This share's batches, several hosts at a time.
+    std::vector<size_t> hosts;
 
-    auto makeCommand = [&] (size_t i)
+    for (auto i = (size_t) share; i < states.getNumHosts(); i += numShares)
+        hosts.push_back (i);
+
+    const auto savedFile = folder.getChildFile ("saved.state");
+    ASSERT_TRUE (savedFile.replaceWithData (saved.getData(), saved.getSize()));
+
+    auto makeCommand = [&] (size_t run)
     {
+        const auto i = hosts[run];
         const auto home = folder.getChildFile ("home-" + juce::String ((int) i));
         EXPECT_TRUE (home.createDirectory());
 
         HostCommand command { { "HOME=" + home.getFullPathName() },
-                              { "--plugin", GetParam(), "--rate", "48000", "--block", "512", "--tail", "0.2" } };
+                              { "--plugin", bundle, "--rate", "48000", "--block", "512", "--tail", "0.2" } };
 
-        for (auto s = (int) i * statesPerHost; s < juce::jmin (stateFiles.size(), ((int) i + 1) * statesPerHost); ++s)
-            command.arguments.addArray ({ "--state-in", stateFiles[s] });
+        for (auto s = states.getFirstOfHost (i); s < states.getEndOfHost (i); ++s)
+        {
+            // Written straight into a new file: a temporary file renamed over it (as
+            // File::replaceWithData does) costs twice the file operations, for tens of
+            // thousands of files.
+            const auto file = folder.getChildFile ("state-" + juce::String (s));
+            const auto data = states.make (s);
+
+            {
+                juce::FileOutputStream out (file);
+                EXPECT_TRUE (out.openedOk() && (data.isEmpty() || out.write (data.getData(), data.getSize()))) << file.getFullPathName();
+            }
+
+            command.arguments.addArray ({ "--state-in", file.getFullPathName() });
+        }
 
         // Last, the state as it was saved: the damaged ones before it broke nothing.
-        command.arguments.addArray ({ "--state-in", savedFile });
+        command.arguments.addArray ({ "--state-in", savedFile.getFullPathName() });
         return command;
     };
 
     int numHostsChecked = 0;
 
-    runHostsInBatches (numHosts, makeCommand, [&] (size_t i, const HostOutput& host)
+    runHostsInBatches (hosts.size(), makeCommand, [&] (size_t run, const HostOutput& host)
     {
         // Every state was restored or refused, and the demo phrase still sounds.
-        SCOPED_TRACE ("states " + juce::String ((int) i * statesPerHost) + " to "
-                      + juce::String (juce::jmin (stateFiles.size(), ((int) i + 1) * statesPerHost) - 1));
+        const auto i = hosts[run];
+        SCOPED_TRACE ("states " + juce::String (states.getFirstOfHost (i)) + " to " + juce::String (states.getEndOfHost (i) - 1));
         ASSERT_EQ (host.summaries.size(), 1) << host.output.getLastCharacters (4000);
         EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << host.output.getLastCharacters (4000);
         ++numHostsChecked;
     });
 
-    EXPECT_EQ (numHostsChecked, (int) numHosts);
-    EXPECT_GT (stateFiles.size(), (int) (saved.getSize() + formatState.payload.getSize()) * 8);
+    EXPECT_EQ (numHostsChecked, (int) hosts.size());
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginStateFuzzShare,
+                          ::testing::Combine (::testing::Values (std::string (QUILLMERE_VST3_BUNDLE), std::string (QUILLMERE_LV2_BUNDLE)),
+                                              ::testing::Range (0, PluginStateFuzzShare::numShares)),
+                          [] (const auto& info)
+                          {
+                              return formatName (std::get<0> (info.param).c_str()).toStdString() + "_"
+                                   + std::to_string (std::get<1> (info.param) + 1) + "of"
+                                   + std::to_string (PluginStateFuzzShare::numShares);
+                          });
 
 //==============================================================================
 /** Where a processor state stores its value of the MIDI channel filter: after the property's

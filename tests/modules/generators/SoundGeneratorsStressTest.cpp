@@ -89,6 +89,10 @@ TEST_F (SoundGeneratorsStressTest, FilesLoadWhileNotesPlay)
             out.clear();
             mc.processAudioBlock (out, midi);
             blocks.fetch_add (1);
+
+            // The gap between two callbacks that an audio thread has: the loading threads'
+            // locks get their turn also on cores that other work keeps busy.
+            std::this_thread::yield();
         }
     });
 

@@ -53,6 +53,10 @@ TEST (ConvolutionStress, ImpulseSwapsWhileAudioRuns)
                         finite.store (false);
 
                 numBlocks.fetch_add (1);
+
+                // The gap between two callbacks that an audio thread has: the loading thread's
+                // lock gets its turn also on cores that other work keeps busy.
+                std::this_thread::yield();
             }
         });
 

@@ -369,9 +369,11 @@ struct SweepSettings
 };
 
 /** Sweeps every parameter of every node type that matches one of the patterns (wildcards
-    separated by spaces) at the two rates.
+    separated by spaces) at the two rates. With several parts, only every numParts-th of the
+    node types that the settings sweep, from the one at index part: the parts together sweep
+    them all, each as a test of its own.
 */
-inline void sweep (const juce::String& patterns, const SweepSettings& settings)
+inline void sweep (const juce::String& patterns, const SweepSettings& settings, int part = 0, int numParts = 1)
 {
     const auto wildcards = juce::StringArray::fromTokens (patterns, " ", "");
     const auto matches = [&wildcards] (const juce::String& path)
@@ -381,7 +383,7 @@ inline void sweep (const juce::String& patterns, const SweepSettings& settings)
 
     NodePropertyRegistry::ScopedReference registry;
     const SweepInput input;
-    int numSwept = 0;
+    int numMatched = 0, numSwept = 0;
 
     const auto types = getAllNodeTypes();
 
@@ -403,6 +405,9 @@ inline void sweep (const juce::String& patterns, const SweepSettings& settings)
             if (! bound->longRender || (type.polyphonic && hasOneVoiceForm))
                 continue;
         }
+
+        if (numMatched++ % numParts != part)
+            continue;
 
         ++numSwept;
 
@@ -443,7 +448,7 @@ inline void sweep (const juce::String& patterns, const SweepSettings& settings)
         }
     }
 
-    EXPECT_GT (numSwept, 0) << "no node type matches " << patterns;
+    EXPECT_GT (numSwept, 0) << "no node type matches " << patterns << " in part " << part << " of " << numParts;
 }
 
 } // namespace vantra::sweep

@@ -8,27 +8,68 @@
 
 #include "NodeParameterSweep.h"
 
+#include <utility>
+#include <vector>
+
 namespace vantra::sweep
 {
 
 namespace
 {
-    void sweepLong (const char* pattern)    { sweep (pattern, SweepSettings::longRenders()); }
+    /** A group of node types that the long sweep renders, in parts that run as tests of their
+        own (each part a share of the group's types), so that ctest spreads them.
+    */
+    struct LongSweep
+    {
+        const char* name;
+        const char* patterns;
+        int numParts;
+    };
+
+    const LongSweep longSweeps[] = {
+        { "Smoother", "core.smoother", 1 },
+        { "Effects", "fx.*", 2 },
+        { "Dynamics", "dynamics.*", 3 },
+        { "Envelopes", "envelope.*", 2 },
+        { "OnePoleStateVariableAndBiquadFilters", "filters.one_pole filters.svf filters.svf_eq filters.biquad", 2 },
+        { "LadderMoogRingModAllpassAndCrossoverFilters",
+          "filters.ladder filters.moog filters.ring_mod filters.allpass filters.linkwitzriley filters.convolution", 6 },
+        { "JuceDsp", "jdsp.*", 3 },
+    };
+
+    /** Every part of every group: the group's index and the part's. */
+    std::vector<std::pair<size_t, int>> getLongSweepParts()
+    {
+        std::vector<std::pair<size_t, int>> parts;
+
+        for (size_t i = 0; i < std::size (longSweeps); ++i)
+            for (int part = 0; part < longSweeps[i].numParts; ++part)
+                parts.emplace_back (i, part);
+
+        return parts;
+    }
 } // namespace
 
-TEST (NodeParameterSweepStress, Smoother)                   { sweepLong ("core.smoother"); }
-TEST (NodeParameterSweepStress, Effects)                    { sweepLong ("fx.*"); }
-TEST (NodeParameterSweepStress, Dynamics)                   { sweepLong ("dynamics.*"); }
-TEST (NodeParameterSweepStress, Envelopes)                  { sweepLong ("envelope.*"); }
-TEST (NodeParameterSweepStress, OnePoleStateVariableAndBiquadFilters)
+class NodeParameterSweepStress : public ::testing::TestWithParam<std::pair<size_t, int>>
 {
-    sweepLong ("filters.one_pole filters.svf filters.svf_eq filters.biquad");
+};
+
+TEST_P (NodeParameterSweepStress, EveryParameterAtTheEndsOfItsRangeForHalfAMinute)
+{
+    const auto& group = longSweeps[GetParam().first];
+    sweep (group.patterns, SweepSettings::longRenders(), GetParam().second, group.numParts);
 }
 
-TEST (NodeParameterSweepStress, LadderMoogRingModAllpassAndCrossoverFilters)
-{
-    sweepLong ("filters.ladder filters.moog filters.ring_mod filters.allpass filters.linkwitzriley filters.convolution");
-}
-TEST (NodeParameterSweepStress, JuceDsp)                    { sweepLong ("jdsp.*"); }
+INSTANTIATE_TEST_SUITE_P (Groups, NodeParameterSweepStress, ::testing::ValuesIn (getLongSweepParts()),
+                          [] (const auto& info)
+                          {
+                              const auto& group = longSweeps[info.param.first];
+                              juce::String name (group.name);
+
+                              if (group.numParts > 1)
+                                  name << "_" << (info.param.second + 1) << "of" << group.numParts;
+
+                              return name.toStdString();
+                          });
 
 } // namespace vantra::sweep

@@ -92,6 +92,11 @@ private:
                 if (! finite || (check && ! check (left)))
                     badBlock.store (true);
             }
+
+            // An audio thread waits for its next callback between blocks. Without that gap a
+            // writer that waits for the network's readers to leave could only get in between
+            // two instructions, which on cores that other work keeps busy takes seconds.
+            std::this_thread::yield();
         }
     }
 

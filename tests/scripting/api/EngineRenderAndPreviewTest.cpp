@@ -77,8 +77,9 @@ protected:
             return a.getTimestamp() < b.getTimestamp();
         });
 
+        // Paced (the default): it pauses only after a report, every 90 ms, where an unpaced
+        // render would pause 5 ms after every block.
         DebugRenderer renderer (&mc);
-        renderer.setPaced (false);
 
         for (const auto& e : events)
         {
