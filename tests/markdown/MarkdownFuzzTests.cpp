@@ -143,13 +143,39 @@ TEST (MarkdownFuzz, HostileTexts)
         markdownFuzzTests::run (std::string (t));
 
     markdownFuzzTests::run (std::string ("\0# a", 4));
+}
 
-    // Lines of a megabyte, alone and behind every block marker.
-    const auto megabyte = juce::String::repeatedString ("x", 1024 * 1024);
+namespace markdownFuzzTests
+{
+    /** A line of a megabyte behind each of the block markers. */
+    void runMegabyteLines (std::initializer_list<const char*> prefixes)
+    {
+        const auto megabyte = juce::String::repeatedString ("x", 1024 * 1024);
 
-    for (const auto* prefix : { "", "# ", "- ", "[", "```\n", "| ", "> ", "1. ", "![" })
-        markdownFuzzTests::run (prefix + megabyte);
+        for (const auto* prefix : prefixes)
+            run (prefix + megabyte);
+    }
+} // namespace markdownFuzzTests
 
+// Lines of a megabyte, alone and behind every block marker, in parts so that none takes long in
+// the sanitizer build.
+TEST (MarkdownFuzz, MegabyteLinesOfTextHeadlinesAndLists)
+{
+    markdownFuzzTests::runMegabyteLines ({ "", "# ", "- " });
+}
+
+TEST (MarkdownFuzz, MegabyteLinesOfLinksCodeAndTables)
+{
+    markdownFuzzTests::runMegabyteLines ({ "[", "```\n", "| " });
+}
+
+TEST (MarkdownFuzz, MegabyteLinesOfQuotesNumbersAndImages)
+{
+    markdownFuzzTests::runMegabyteLines ({ "> ", "1. ", "![" });
+}
+
+TEST (MarkdownFuzz, AMegabyteOfInlineMarkup)
+{
     markdownFuzzTests::run (juce::String::repeatedString ("*a* [b] ", 1024 * 1024 / 8));
 }
 

@@ -88,11 +88,17 @@ TEST (MultipageDescriptionFuzz, EveryTopLevelKeyWithEveryWrongKindOfValue)
             dialogDescriptionFuzzTests::run (juce::String ("{\"") + key + "\": " + value + "}");
 }
 
-// One test per family of elements, so that each stays well inside the time limit of the
-// sanitizer build.
-TEST (MultipageDescriptionFuzz, LayoutElementsWithEveryWrongKindOfValue)
+// One test per family of elements, the larger families in parts of two or three types, so that
+// none takes much more than a minute and a half in the sanitizer build (where the leg cannot end
+// before its longest test).
+TEST (MultipageDescriptionFuzz, ListAndColumnElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "List", "Column", "Branch", "Spacer" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "List", "Column" });
+}
+
+TEST (MultipageDescriptionFuzz, BranchAndSpacerElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Branch", "Spacer" });
 }
 
 TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
@@ -100,9 +106,14 @@ TEST (MultipageDescriptionFuzz, TextElementsWithEveryWrongKindOfValue)
     dialogDescriptionFuzzTests::runEveryPageKey ({ "SimpleText", "MarkdownText" });
 }
 
-TEST (MultipageDescriptionFuzz, InputElementsWithEveryWrongKindOfValue)
+TEST (MultipageDescriptionFuzz, TextAndFileInputElementsWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector", "Table", "TagList" }, { "FilterFunction" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "TextInput", "FileSelector" }, { "FilterFunction" });
+}
+
+TEST (MultipageDescriptionFuzz, TableAndTagListInputElementsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Table", "TagList" }, { "FilterFunction" });
 }
 
 TEST (MultipageDescriptionFuzz, ChoiceElementsWithEveryWrongKindOfValue)
@@ -152,24 +163,61 @@ namespace dialogDescriptionFuzzTests
                                                              "UsePost", "CheckSubmit", "Wildcard", "RelativePath" };
 }
 
-TEST (MultipageDescriptionFuzz, InstallerTasksWithEveryWrongKindOfValue)
+TEST (MultipageDescriptionFuzz, ArchiveInstallerTasksWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "UnzipTask", "MavoDecoder", "CommandLineTask", "HttpRequest", "DownloadTask",
-                                                   "CopySiblingFile", "CopyAsset", "LambdaTask" },
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "UnzipTask", "MavoDecoder" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, CommandAndRequestInstallerTasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "CommandLineTask", "HttpRequest" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, DownloadAndCopyInstallerTasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "DownloadTask", "CopySiblingFile" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, AssetAndLambdaInstallerTasksWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "CopyAsset", "LambdaTask" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, FileAndLaunchInstallerActionsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "FileAction", "Launch" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, SkipAndOperatingSystemInstallerActionsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "Skip", "OperatingSystem" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, FolderAndProjectInstallerConstantsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "PluginDirectories", "ProjectInfo" }, dialogDescriptionFuzzTests::installerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, SettingsScannerAndClipboardInstallerConstantsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "PersistentSettings", "DirectoryScanner", "ClipboardLoader" },
                                                  dialogDescriptionFuzzTests::installerKeys);
 }
 
-TEST (MultipageDescriptionFuzz, InstallerActionsAndConstantsWithEveryWrongKindOfValue)
+namespace dialogDescriptionFuzzTests
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "FileAction", "Launch", "Skip", "OperatingSystem", "PluginDirectories", "ProjectInfo",
-                                                   "PersistentSettings", "DirectoryScanner", "ClipboardLoader" },
-                                                 dialogDescriptionFuzzTests::installerKeys);
+    const std::initializer_list<const char*> loggerKeys { "Filename", "SpecialLocation", "RelativePath", "Required", "Target", "Code" };
 }
 
-TEST (MultipageDescriptionFuzz, LoggersLinksAndScriptActionsWithEveryWrongKindOfValue)
+TEST (MultipageDescriptionFuzz, LoggersWithEveryWrongKindOfValue)
 {
-    dialogDescriptionFuzzTests::runEveryPageKey ({ "EventLogger", "FileLogger", "JavascriptFunction", "AppDataFileWriter", "RelativeFileLoader" },
-                                                 { "Filename", "SpecialLocation", "RelativePath", "Required", "Target", "Code" });
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "EventLogger", "FileLogger" }, dialogDescriptionFuzzTests::loggerKeys);
+}
+
+TEST (MultipageDescriptionFuzz, LinksAndScriptActionsWithEveryWrongKindOfValue)
+{
+    dialogDescriptionFuzzTests::runEveryPageKey ({ "JavascriptFunction", "AppDataFileWriter", "RelativeFileLoader" },
+                                                 dialogDescriptionFuzzTests::loggerKeys);
 }
 
 TEST (MultipageDescriptionFuzz, HtmlElementsWithEveryWrongKindOfValue)

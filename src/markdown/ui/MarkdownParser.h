@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
 namespace kobu
 {
 
@@ -415,6 +417,13 @@ protected:
     juce::Result currentParseResult;
     juce::OwnedArray<ImageProvider> imageProviders;
     juce::AttributedString currentText;
+
+    /** The text that continues the block's last run once it has maxRunsPerBlock runs, kept
+        here and appended to currentText in one go at the end of the line: each append to a
+        juce::AttributedString copies its whole text (a juce::String grows to the exact length),
+        and a line of a hundred thousand links took seconds.
+    */
+    std::wstring unstyledTail;
     juce::Array<HyperLink> currentLinks;
     juce::OwnedArray<LinkResolver> linkResolvers;
 
@@ -448,6 +457,8 @@ private:
     void parseLink();
     void parseInline (bool stopBeforeLineEnd);
     void appendText (const juce::String& text);
+    void appendUnstyled (const juce::String& text);
+    void flushUnstyledTail();
 
     juce::Font bodyFont() const;
     juce::Font headlineFont (float height) const;

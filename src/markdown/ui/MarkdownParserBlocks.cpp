@@ -24,6 +24,7 @@ namespace markdownParserHelpers
 void MarkdownParser::resetCurrentBlock()
 {
     currentText = {};
+    unstyledTail.clear();
     currentText.setLineSpacing (8.0f);
     currentText.setJustification (juce::Justification::left);
     currentText.setWordWrap (juce::AttributedString::byWord);

@@ -14,9 +14,32 @@ void MarkdownParser::appendText (const juce::String& text)
         return;
 
     if (currentText.getNumAttributes() >= maxRunsPerBlock)
-        currentText.append (text);
+        appendUnstyled (text);
     else
         currentText.append (text, currentFont, currentColour);
+}
+
+void MarkdownParser::appendUnstyled (const juce::String& text)
+{
+    // Past the last run that may begin, every append continues that run, and appending texts
+    // one by one gives what appending them joined gives.
+    if (currentText.getNumAttributes() < maxRunsPerBlock)
+    {
+        currentText.append (text);
+        return;
+    }
+
+    for (const auto c : text)
+        unstyledTail.push_back ((wchar_t) c);
+}
+
+void MarkdownParser::flushUnstyledTail()
+{
+    if (unstyledTail.empty())
+        return;
+
+    currentText.append (juce::String (unstyledTail.c_str(), unstyledTail.size()));
+    unstyledTail.clear();
 }
 
 void MarkdownParser::parseLine()      { parseInline (false); }
@@ -29,6 +52,9 @@ void MarkdownParser::parseInline (bool stopBeforeLineEnd)
     // runs. Beyond maxRunsPerBlock runs the styles still switch but the text continues the
     // last run, so that a hostile page of a million emphasis marks stays quick.
     std::wstring pending;
+
+    // Whatever way the line ends, the block's text is whole again after it.
+    const juce::ScopeGuard appendTail { [this] { flushUnstyledTail(); } };
 
     auto flush = [&] (bool force)
     {
@@ -202,13 +228,13 @@ void MarkdownParser::parseLink()
 
     if (! complete)
     {
-        currentText.append ("[" + linkText + "]");
+        appendUnstyled ("[" + linkText + "]");
         return;
     }
 
     if (currentText.getNumAttributes() >= maxRunsPerBlock)
     {
-        currentText.append (linkText);
+        appendUnstyled (linkText);
         return;
     }
 

@@ -82,7 +82,8 @@ Selector getIdSelectorFromComponent (juce::Component* c)
     if (text.isEmpty())
         return {};
 
-    return { SelectorType::ID, juce::StringPool::getGlobalPool().getPooledString (text.startsWithChar ('#') ? text.substring (1) : text) };
+    // The selector pools its name.
+    return { SelectorType::ID, text.startsWithChar ('#') ? text.substring (1) : text };
 }
 
 juce::Array<Selector> getClassSelectorsFromComponent (juce::Component* c)
@@ -90,9 +91,10 @@ juce::Array<Selector> getClassSelectorsFromComponent (juce::Component* c)
     juce::Array<Selector> result;
     const auto value = c->getProperties()[ComponentPropertyIds::class_];
 
+    // The selector pools its name.
     auto withoutDot = [] (const juce::String& t)
     {
-        return juce::StringPool::getGlobalPool().getPooledString (t.startsWithChar ('.') ? t.substring (1) : t);
+        return t.startsWithChar ('.') ? t.substring (1) : t;
     };
 
     if (value.isString())

@@ -3,6 +3,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/ExpressionParser.h"
+#include "ui/css/PropertyNames.h"
 #include "ui/css/Renderer.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ namespace kobu::simple_css
 namespace flexboxHelpers
 {
     const PseudoState plain (0);
+
+    const juce::Identifier defaultWidth ("defaultWidth");
+    const juce::Identifier defaultHeight ("defaultHeight");
+    const juce::Identifier firstChild ("first-child");
+    const juce::Identifier lastChild ("last-child");
 
     /** A leading decimal integer (blanks and a sign allowed); 0 without digits. */
     int leadingInteger (const juce::String& text)
@@ -152,7 +158,7 @@ void FlexboxComponent::rebuildLayout()
         if (sheet == nullptr)
             continue;
 
-        auto shown = sheet->getPropertyValueString ({ "display", flexboxHelpers::plain }) != "none";
+        auto shown = sheet->getPropertyValueString ({ PropertyNames::display, flexboxHelpers::plain }) != "none";
 
         if (const auto it = childInfo.find (c); it != childInfo.end())
             shown = (shown || it->second.forceShow) && ! it->second.forceHide;
@@ -243,7 +249,7 @@ juce::MouseCursor FlexboxComponent::getCursorFromSheet (StyleSheet::Ptr sheet)
     if (sheet == nullptr)
         return {};
 
-    switch (sheet->getKeywordIndex ({ "cursor", flexboxHelpers::plain }, 0))
+    switch (sheet->getKeywordIndex ({ PropertyNames::cursor, flexboxHelpers::plain }, 0))
     {
         case 1:  return juce::MouseCursor::PointingHandCursor;
         case 2:  return juce::MouseCursor::WaitCursor;
@@ -279,8 +285,9 @@ StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c)
 std::pair<int, int> FlexboxComponent::getDefaultSize (juce::Component* c)
 {
     const auto& p = c->getProperties();
-    return { p.contains ("defaultWidth") ? (int) p["defaultWidth"] : 0,
-             p.contains ("defaultHeight") ? (int) p["defaultHeight"] : 0 };
+    const auto* w = p.getVarPointer (flexboxHelpers::defaultWidth);
+    const auto* h = p.getVarPointer (flexboxHelpers::defaultHeight);
+    return { w != nullptr ? (int) *w : 0, h != nullptr ? (int) *h : 0 };
 }
 
 bool FlexboxComponent::isVisibleFlexChild (juce::Component* c) const
@@ -324,7 +331,7 @@ std::pair<juce::Component*, juce::Component*> FlexboxComponent::getFirstAndLastC
             if (position == 2 || position == 3)
                 continue;
 
-            if (const auto text = sheet->getPropertyValueString ({ "order", flexboxHelpers::plain }); text.isNotEmpty())
+            if (const auto text = sheet->getPropertyValueString ({ PropertyNames::order, flexboxHelpers::plain }); text.isNotEmpty())
                 order = flexboxHelpers::leadingInteger (text);
         }
 
@@ -358,22 +365,22 @@ FlexboxComponent::Positioner::Positioner (FlexboxComponent& container)
         return;
 
     if (container.applyMargin)
-        area = ss->getArea (area, { "margin", plain });
+        area = ss->getArea (area, { PropertyNames::margin, plain });
 
-    area = ss->getArea (area, { "padding", plain });
+    area = ss->getArea (area, { PropertyNames::padding, plain });
 
-    if (ss->getPropertyValueString ({ "display", plain }) == "flex")
+    if (ss->getPropertyValueString ({ PropertyNames::display, plain }) == "flex")
     {
-        flexBox.flexDirection = (juce::FlexBox::Direction) ss->getKeywordIndex ({ "flex-direction", plain }, 0);
-        flexBox.flexWrap = (juce::FlexBox::Wrap) ss->getKeywordIndex ({ "flex-wrap", plain }, 0);
-        flexBox.justifyContent = (juce::FlexBox::JustifyContent) ss->getKeywordIndex ({ "justify-content", plain }, 0);
-        flexBox.alignItems = (juce::FlexBox::AlignItems) ss->getKeywordIndex ({ "align-items", plain }, 3);
-        flexBox.alignContent = (juce::FlexBox::AlignContent) ss->getKeywordIndex ({ "align-content", plain }, 3);
+        flexBox.flexDirection = (juce::FlexBox::Direction) ss->getKeywordIndex ({ PropertyNames::flexDirection, plain }, 0);
+        flexBox.flexWrap = (juce::FlexBox::Wrap) ss->getKeywordIndex ({ PropertyNames::flexWrap, plain }, 0);
+        flexBox.justifyContent = (juce::FlexBox::JustifyContent) ss->getKeywordIndex ({ PropertyNames::justifyContent, plain }, 0);
+        flexBox.alignItems = (juce::FlexBox::AlignItems) ss->getKeywordIndex ({ PropertyNames::alignItems, plain }, 3);
+        flexBox.alignContent = (juce::FlexBox::AlignContent) ss->getKeywordIndex ({ PropertyNames::alignContent, plain }, 3);
     }
 
     float halfGap = 0.0f;
 
-    if (const auto gap = ss->getPropertyValueString ({ "gap", plain }); gap.isNotEmpty())
+    if (const auto gap = ss->getPropertyValueString ({ PropertyNames::gap, plain }); gap.isNotEmpty())
         halfGap = evaluate (gap, true, area) * 0.5f;
 
     const auto [first, last] = container.getFirstAndLastChild();
@@ -384,8 +391,8 @@ FlexboxComponent::Positioner::Positioner (FlexboxComponent& container)
         if (! container.isVisibleFlexChild (c))
             continue;
 
-        c->getProperties().set ("first-child", c == first);
-        c->getProperties().set ("last-child", c == last);
+        c->getProperties().set (firstChild, c == first);
+        c->getProperties().set (lastChild, c == last);
 
         juce::FlexItem::Margin margin (halfGap, halfGap, halfGap, halfGap);   // top, right, bottom, left
 
@@ -438,12 +445,12 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
     if (s == nullptr || c == nullptr)
         return item;
 
-    item.width = s->getPixelValue (a, { "width", plain }, -1.0f);
-    item.height = s->getPixelValue (a, { "height", plain }, -1.0f);
-    item.minWidth = s->getPixelValue (a, { "min-width", plain }, -1.0f);
-    item.maxWidth = s->getPixelValue (a, { "max-width", plain }, -1.0f);
-    item.minHeight = s->getPixelValue (a, { "min-height", plain }, -1.0f);
-    item.maxHeight = s->getPixelValue (a, { "max-height", plain }, -1.0f);
+    item.width = s->getPixelValue (a, { PropertyNames::width, plain }, -1.0f);
+    item.height = s->getPixelValue (a, { PropertyNames::height, plain }, -1.0f);
+    item.minWidth = s->getPixelValue (a, { PropertyNames::minWidth, plain }, -1.0f);
+    item.maxWidth = s->getPixelValue (a, { PropertyNames::maxWidth, plain }, -1.0f);
+    item.minHeight = s->getPixelValue (a, { PropertyNames::minHeight, plain }, -1.0f);
+    item.maxHeight = s->getPixelValue (a, { PropertyNames::maxHeight, plain }, -1.0f);
 
     if (item.width < 0.0f || item.height < 0.0f)
     {
@@ -489,7 +496,7 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
                 return wrapped;
             }
 
-            if (s->getPropertyValueString ({ "width", plain }) == "auto")
+            if (s->getPropertyValueString ({ PropertyNames::width, plain }) == "auto")
             {
                 Positioner p (*nested);
                 float w = 0.0f;
@@ -500,12 +507,12 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
                 if (auto ns = nested->styleSheet)
                 {
                     const juce::Rectangle<float> ref (0.0f, 0.0f, w, 0.0f);
-                    auto extra = ns->getPixelValue (ref, { "padding-left", plain }, 0.0f)
-                               + ns->getPixelValue (ref, { "padding-right", plain }, 0.0f);
+                    auto extra = ns->getPixelValue (ref, { PropertyNames::paddingLeft, plain }, 0.0f)
+                               + ns->getPixelValue (ref, { PropertyNames::paddingRight, plain }, 0.0f);
 
                     if (nested->applyMargin)
-                        extra += ns->getPixelValue (ref, { "margin-left", plain }, 0.0f)
-                               + ns->getPixelValue (ref, { "margin-right", plain }, 0.0f);
+                        extra += ns->getPixelValue (ref, { PropertyNames::marginLeft, plain }, 0.0f)
+                               + ns->getPixelValue (ref, { PropertyNames::marginRight, plain }, 0.0f);
 
                     w += extra;
                 }
@@ -513,21 +520,21 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
                 item.width = w;
             }
 
-            if (s->getPropertyValueString ({ "height", plain }) == "auto")
+            if (s->getPropertyValueString ({ PropertyNames::height, plain }) == "auto")
             {
-                const auto pl = s->getPixelValue (a, { "padding-left", plain }, 0.0f);
-                const auto pr = s->getPixelValue (a, { "padding-right", plain }, 0.0f);
+                const auto pl = s->getPixelValue (a, { PropertyNames::paddingLeft, plain }, 0.0f);
+                const auto pr = s->getPixelValue (a, { PropertyNames::paddingRight, plain }, 0.0f);
                 item.height = nested->calculateLayoutSize (item.width - pl - pr);
             }
         }
     }
 
-    if (const auto v = s->getPropertyValue ({ "order", plain }); v.isSet())
-        item.order = leadingInteger (s->getPropertyValueString ({ "order", plain }));
+    if (const auto v = s->getPropertyValue ({ PropertyNames::order, plain }); v.isSet())
+        item.order = leadingInteger (s->getPropertyValueString ({ PropertyNames::order, plain }));
 
-    item.alignSelf = (juce::FlexItem::AlignSelf) s->getKeywordIndex ({ "align-self", plain }, 0);
+    item.alignSelf = (juce::FlexItem::AlignSelf) s->getKeywordIndex ({ PropertyNames::alignSelf, plain }, 0);
 
-    auto readNumber = [&s] (const char* name, float& target, bool asShareOf, juce::Rectangle<float> ref, bool useWidth)
+    auto readNumber = [&s] (const juce::String& name, float& target, bool asShareOf, juce::Rectangle<float> ref, bool useWidth)
     {
         if (const auto v = s->getPropertyValue ({ name, plain }); v.isSet())
         {
@@ -536,11 +543,11 @@ juce::FlexItem FlexboxComponent::Positioner::createFlexItem (StyleSheet::Ptr s, 
         }
     };
 
-    readNumber ("flex-grow", item.flexGrow, false, {}, false);
-    readNumber ("flex-shrink", item.flexShrink, false, {}, false);
+    readNumber (PropertyNames::flexGrow, item.flexGrow, false, {}, false);
+    readNumber (PropertyNames::flexShrink, item.flexShrink, false, {}, false);
 
     // As in browsers, a basis in percent is a share of the container's main size.
-    readNumber ("flex-basis", item.flexBasis, true, a, ! isColumn);
+    readNumber (PropertyNames::flexBasis, item.flexBasis, true, a, ! isColumn);
 
     return item;
 }
@@ -658,8 +665,8 @@ float FlexboxComponent::calculateLayoutSize (float width)
     if (styleSheet == nullptr)
         return tallestRow();
 
-    const auto wrap = styleSheet->getKeywordIndex ({ "flex-wrap", plain }, 0);
-    const auto direction = styleSheet->getKeywordIndex ({ "flex-direction", plain }, 0);
+    const auto wrap = styleSheet->getKeywordIndex ({ PropertyNames::flexWrap, plain }, 0);
+    const auto direction = styleSheet->getKeywordIndex ({ PropertyNames::flexDirection, plain }, 0);
     const auto column = direction >= 2;
 
     float h = 0.0f;
@@ -706,7 +713,7 @@ float FlexboxComponent::calculateLayoutSize (float width)
     {
         float gap = 0.0f;
 
-        if (const auto text = styleSheet->getPropertyValueString ({ "gap", plain }); text.isNotEmpty())
+        if (const auto text = styleSheet->getPropertyValueString ({ PropertyNames::gap, plain }); text.isNotEmpty())
             gap = evaluate (text, true, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() });
 
         const auto last = getFirstAndLastChild().second;
@@ -726,11 +733,11 @@ float FlexboxComponent::calculateLayoutSize (float width)
     const juce::Rectangle<float> ref (0.0f, 0.0f, 0.0f, h);
 
     if (applyMargin)
-        h += styleSheet->getPixelValue (ref, { "margin-top", plain }, 0.0f)
-           + styleSheet->getPixelValue (ref, { "margin-bottom", plain }, 0.0f);
+        h += styleSheet->getPixelValue (ref, { PropertyNames::marginTop, plain }, 0.0f)
+           + styleSheet->getPixelValue (ref, { PropertyNames::marginBottom, plain }, 0.0f);
 
-    h += styleSheet->getPixelValue (ref, { "padding-top", plain }, 0.0f)
-       + styleSheet->getPixelValue (ref, { "padding-bottom", plain }, 0.0f);
+    h += styleSheet->getPixelValue (ref, { PropertyNames::paddingTop, plain }, 0.0f)
+       + styleSheet->getPixelValue (ref, { PropertyNames::paddingBottom, plain }, 0.0f);
 
     return h;
 }

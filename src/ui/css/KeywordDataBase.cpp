@@ -23,6 +23,26 @@ namespace keywordDataBaseHelpers
         static const juce::StringArray empty;
         return empty;
     }
+
+    /** The lists of a database, filled once per process: a database that is made again after
+        the last one went (as whenever a dialog is built after the last sheet was deleted)
+        copies them, which shares their pooled texts instead of making each text anew.
+    */
+    struct Lists
+    {
+        Lists();
+
+        std::map<juce::String, juce::StringArray> valueKeywords;
+        std::map<juce::String, juce::StringArray> functionKeywords;
+        juce::StringArray keywords[(int) KeywordDataBase::KeywordType::numKeywords];
+        juce::StringArray inheritedProperties;
+    };
+
+    const Lists& getLists()
+    {
+        static const Lists lists;
+        return lists;
+    }
 } // namespace keywordDataBaseHelpers
 
 juce::String KeywordDataBase::getKeywordTypeName (int index)
@@ -98,6 +118,19 @@ const juce::StringArray& KeywordDataBase::getKeywordsForProperty (const juce::St
 
 KeywordDataBase::KeywordDataBase()
 {
+    const auto& lists = keywordDataBaseHelpers::getLists();
+    valueKeywords = lists.valueKeywords;
+    functionKeywords = lists.functionKeywords;
+    inheritedProperties = lists.inheritedProperties;
+
+    for (int i = 0; i < (int) KeywordType::numKeywords; ++i)
+        keywords[i] = lists.keywords[i];
+}
+
+keywordDataBaseHelpers::Lists::Lists()
+{
+    using KeywordType = KeywordDataBase::KeywordType;
+
     inheritedProperties = { "color", "cursor", "font-family", "font-size", "font-style", "font-variant",
                             "font-weight", "font", "letter-spacing", "opacity", "text-align", "text-transform" };
 

@@ -2,6 +2,7 @@
 
 #include "ui/css/Animator.h"
 #include "ui/css/ExpressionParser.h"
+#include "ui/css/PropertyNames.h"
 #include "ui/css/TransitionEvaluator.h"
 
 #include "identifiers/StaticTypefaces.h"
@@ -257,9 +258,20 @@ const Property* StyleSheet::findProperty (const PropertyKey& key) const
     if (element < 0 || element >= numPseudoElementTypes)
         return nullptr;
 
+    // The names are mostly pooled texts: the same text is the same pointer, and most others
+    // differ in their first byte, which is checked before the texts are compared.
+    const auto* wanted = key.name.toRawUTF8();
+
     for (const auto& p : properties[(size_t) element])
-        if (p.name == key.name)
+    {
+        const auto* name = p.name.toRawUTF8();
+
+        if (name == wanted)
             return &p;
+
+        if (*name == *wanted && p.name == key.name)
+            return &p;
+    }
 
     return nullptr;
 }
@@ -352,16 +364,16 @@ TransitionValue StyleSheet::getTransitionValue (const PropertyKey& key) const
 //==============================================================================
 juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) const
 {
-    auto family = getPropertyValueString ({ "font-family", state });
+    auto family = getPropertyValueString ({ PropertyNames::fontFamily, state });
 
     if (family.isEmpty() || family == "sans-serif")
         family = StaticTypefaces::getRegular()->getName();
     else if (family == "monospace")
         family = juce::Font::getDefaultMonospacedFontName();
 
-    const auto size = getPixelValue (area, { "font-size", state }, defaultFontSize);
-    const auto bold = getKeywordIndex ({ "font-weight", state }, 1) > 3;
-    const auto italic = getKeywordIndex ({ "font-style", state }, 0) != 0;
+    const auto size = getPixelValue (area, { PropertyNames::fontSize, state }, defaultFontSize);
+    const auto bold = getKeywordIndex ({ PropertyNames::fontWeight, state }, 1) > 3;
+    const auto italic = getKeywordIndex ({ PropertyNames::fontStyle, state }, 0) != 0;
     const auto flags = (bold ? juce::Font::bold : 0) | (italic ? juce::Font::italic : 0);
 
     auto font = [&]
@@ -394,7 +406,7 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
         return juce::Font (family, size, flags);
     }();
 
-    if (const auto stretch = getPropertyValue ({ "font-stretch", state }); stretch.isSet())
+    if (const auto stretch = getPropertyValue ({ PropertyNames::fontStretch, state }); stretch.isSet())
     {
         ExpressionContext context;
         context.useWidth = false;
@@ -403,7 +415,7 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
         font.setHorizontalScale (ExpressionParser::evaluate (resolveVariables (stretch, varProperties.get()), context));
     }
 
-    if (const auto spacing = getPropertyValue ({ "letter-spacing", state }); spacing.isSet())
+    if (const auto spacing = getPropertyValue ({ PropertyNames::letterSpacing, state }); spacing.isSet())
     {
         const auto text = resolveVariables (spacing, varProperties.get());
 
@@ -422,15 +434,15 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
 
 juce::String StyleSheet::getText (const juce::String& text, PseudoState state) const
 {
-    const auto shown = getPropertyValue ({ "content", state }).isSet() ? getPropertyValueString ({ "content", state })
-                                                                         : text;
+    const PropertyKey contentKey (PropertyNames::content, state);
+    const auto shown = getPropertyValue (contentKey).isSet() ? getPropertyValueString (contentKey) : text;
 
     if (shown.isEmpty())
         return shown;
 
-    if (getPropertyValue ({ "text-transform", state }).isSet())
+    if (getPropertyValue ({ PropertyNames::textTransform, state }).isSet())
     {
-        const auto transform = getPropertyValueString ({ "text-transform", state });
+        const auto transform = getPropertyValueString ({ PropertyNames::textTransform, state });
 
         if (transform == "uppercase")
             return shown.toUpperCase();
@@ -446,9 +458,9 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 {
     auto horizontal = defaultJustification;
 
-    if (getPropertyValue ({ "text-align", state }).isSet())
+    if (getPropertyValue ({ PropertyNames::textAlign, state }).isSet())
     {
-        const auto align = getPropertyValueString ({ "text-align", state });
+        const auto align = getPropertyValueString ({ PropertyNames::textAlign, state });
 
         if (align == "start" || align == "left")
             horizontal = juce::Justification::left;
@@ -460,9 +472,9 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 
     auto vertical = (int) juce::Justification::verticallyCentred;
 
-    if (getPropertyValue ({ "vertical-align", state }).isSet())
+    if (getPropertyValue ({ PropertyNames::verticalAlign, state }).isSet())
     {
-        const auto align = getPropertyValueString ({ "vertical-align", state });
+        const auto align = getPropertyValueString ({ PropertyNames::verticalAlign, state });
 
         if (align == "top" || align == "text-top")
             vertical = juce::Justification::top;

@@ -1,6 +1,7 @@
 #include "ui/css/StyleSheet.h"
 
 #include "ui/css/ExpressionParser.h"
+#include "ui/css/PropertyNames.h"
 #include "ui/css/TransitionEvaluator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,7 +34,8 @@ juce::Rectangle<float> StyleSheet::getBounds (juce::Rectangle<float> area, Pseud
 
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    auto size = [&evaluateIfSet] (float full, const char* name, const char* maxName, const char* minName, bool useWidth)
+    auto size = [&evaluateIfSet] (float full, const juce::String& name, const juce::String& maxName,
+                                  const juce::String& minName, bool useWidth)
     {
         auto v = full;
 
@@ -49,8 +51,8 @@ juce::Rectangle<float> StyleSheet::getBounds (juce::Rectangle<float> area, Pseud
         return v;
     };
 
-    const auto width = juce::jmin (size (w, "width", "max-width", "min-width", true), w);
-    const auto height = juce::jmin (size (h, "height", "max-height", "min-height", false), h);
+    const auto width = juce::jmin (size (w, PropertyNames::width, PropertyNames::maxWidth, PropertyNames::minWidth, true), w);
+    const auto height = juce::jmin (size (h, PropertyNames::height, PropertyNames::maxHeight, PropertyNames::minHeight, false), h);
 
     const auto atRight = state.element == PseudoElementType::After || state.element == PseudoElementType::After2;
     auto bx = atRight ? x + w - width : x;
@@ -77,16 +79,16 @@ juce::Rectangle<float> StyleSheet::getBounds (juce::Rectangle<float> area, Pseud
         return evaluateIfSet (name, horizontal);
     };
 
-    if (const auto v = offset ("top", false))
+    if (const auto v = offset (PropertyNames::top, false))
         by = y + *v;
 
-    if (const auto v = offset ("left", true))
+    if (const auto v = offset (PropertyNames::left, true))
         bx = x + *v;
 
-    if (const auto v = offset ("bottom", false))
+    if (const auto v = offset (PropertyNames::bottom, false))
         by = y + h - *v - height;
 
-    if (const auto v = offset ("right", true))
+    if (const auto v = offset (PropertyNames::right, true))
         bx = x + w - *v - width;
 
     return { bx, by, width, height };
@@ -96,13 +98,13 @@ juce::Rectangle<float> StyleSheet::getPseudoArea (juce::Rectangle<float> area, i
 {
     const PseudoState plain (0, type);
 
-    if (getPropertyValueString ({ "display", plain }) == "none")
+    if (getPropertyValueString ({ PropertyNames::display, plain }) == "none")
         return {};
 
     const auto element = (size_t) juce::jlimit (0, numPseudoElementTypes - 1, (int) type);
     const auto& list = properties[element];
 
-    if (std::none_of (list.begin(), list.end(), [] (const Property& p) { return p.name == "content"; }))
+    if (std::none_of (list.begin(), list.end(), [] (const Property& p) { return p.name == PropertyNames::content; }))
         return {};
 
     return getBounds (area, PseudoState (stateFlag, type));
@@ -110,12 +112,12 @@ juce::Rectangle<float> StyleSheet::getPseudoArea (juce::Rectangle<float> area, i
 
 int StyleSheet::getPositionType (PseudoState state) const
 {
-    const auto value = getPropertyValue ({ "position", state });
+    const auto value = getPropertyValue ({ PropertyNames::position, state });
 
     if (! value.isSet())
         return 0;
 
-    return juce::jmax (0, database->getKeywordsForProperty ("position").indexOf (resolveVariables (value, varProperties.get())));
+    return juce::jmax (0, database->getKeywordsForProperty (PropertyNames::position).indexOf (resolveVariables (value, varProperties.get())));
 }
 
 juce::Rectangle<float> StyleSheet::truncateBeforeAndAfter (juce::Rectangle<float> area, int stateFlag) const
@@ -144,8 +146,8 @@ std::pair<float, float> StyleSheet::getPreferredTextBounds (const juce::String& 
 
     juce::Rectangle<float> r (0.0f, 0.0f, font.getStringWidthFloat (shown), font.getHeight());
     r = getBounds (r, state);
-    r = expandArea (r, { "padding", state });
-    r = expandArea (r, { "margin", state });
+    r = expandArea (r, { PropertyNames::padding, state });
+    r = expandArea (r, { PropertyNames::margin, state });
 
     if (state.element == PseudoElementType::None)
     {
@@ -170,12 +172,13 @@ std::pair<float, float> StyleSheet::getPreferredTextBounds (const juce::String& 
 
 juce::Rectangle<float> StyleSheet::expandArea (juce::Rectangle<float> area, const PropertyKey& key) const
 {
-    auto side = [this, area, &key] (const char* s)
+    auto side = [this, area, &key] (const juce::String& s)
     {
-        return juce::jmax (0.0f, getPixelValue (area, { key.name + "-" + s, key.state }, 0.0f));
+        return juce::jmax (0.0f, getPixelValue (area, { PropertyNames::getSideName (key.name, s), key.state }, 0.0f));
     };
 
-    const auto left = side ("left"), right = side ("right"), top = side ("top"), bottom = side ("bottom");
+    const auto left = side (PropertyNames::left), right = side (PropertyNames::right);
+    const auto top = side (PropertyNames::top), bottom = side (PropertyNames::bottom);
     return { area.getX() - left, area.getY() - top, area.getWidth() + left + right, area.getHeight() + top + bottom };
 }
 
@@ -183,11 +186,12 @@ juce::Rectangle<float> StyleSheet::getArea (juce::Rectangle<float> area, const P
 {
     auto side = [this, area, &key] (const juce::String& s)
     {
-        const auto name = key.name.endsWith (s) ? key.name : key.name + "-" + s;
+        const auto name = key.name.endsWith (s) ? key.name : PropertyNames::getSideName (key.name, s);
         return getPixelValue (area, { name, key.state }, 0.0f);
     };
 
-    const auto left = side ("left"), top = side ("top"), bottom = side ("bottom"), right = side ("right");
+    const auto left = side (PropertyNames::left), top = side (PropertyNames::top);
+    const auto bottom = side (PropertyNames::bottom), right = side (PropertyNames::right);
     const auto w = area.getWidth(), h = area.getHeight();
 
     const auto t = juce::jmin (h, top);
@@ -195,7 +199,7 @@ juce::Rectangle<float> StyleSheet::getArea (juce::Rectangle<float> area, const P
     const auto b = juce::jmin (h - t, bottom);
     const auto r = juce::jmin (w - l, right);
 
-    if (key.name == "margin" && getPropertyValueString ({ "margin-left", key.state }) == "auto")
+    if (key.name == PropertyNames::margin && getPropertyValueString ({ PropertyNames::marginLeft, key.state }) == "auto")
         return { area.getX() + l, area.getY() + t, w, h };
 
     return { area.getX() + l, area.getY() + t, w - l - r, h - t - b };
