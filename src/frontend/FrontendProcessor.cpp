@@ -2,7 +2,7 @@
 
 #include "core/midi/MidiProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
-#include "core/modules/ProcessorIds.h"
+#include "identifiers/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/ModuleTreeWalk.h"

@@ -11,7 +11,7 @@
 #include "resources/pools/PoolCollection.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -5,7 +5,6 @@
 
 #include "components/ComponentTestHelpers.h"
 
-#include "core/presets/PresetHandler.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ComponentRefreshItem.h"
 #include "scripting/api/broadcaster/ui/BroadcasterItemMap.h"
@@ -17,6 +16,7 @@
 #include "support/ReferenceImage.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
+#include "update/PresetHandler.h"
 
 #include <cmath>
 #include <memory>

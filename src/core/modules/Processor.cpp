@@ -3,9 +3,9 @@
 
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
-#include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 
 namespace kobu
 {

@@ -3,12 +3,12 @@
 #include "complexdata/ComplexDataBase64.h"
 
 #include "core/modulation/Modulator.h"
-#include "core/modules/ProcessorIds.h"
 #include "core/modules/RuntimeTargetHolder.h"
 #include "core/presets/FrontInterface.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 #include "update/PooledUIUpdater.h"
 
 namespace kobu

@@ -2,9 +2,9 @@
 #include "update/WeakListenerArray.h"
 
 #include "core/modules/ProcessorHelpers.h"
-#include "core/modules/ProcessorIds.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 
 namespace kobu
 {

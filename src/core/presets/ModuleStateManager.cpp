@@ -1,11 +1,11 @@
 #include "core/presets/ModuleStateManager.h"
 
 #include "core/modules/ProcessorHelpers.h"
-#include "core/modules/ProcessorIds.h"
 #include "core/presets/CustomAutomationData.h"
+#include "core/presets/ModuleStateHelpers.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
-#include "resources/handlers/ModuleStateHelpers.h"
+#include "identifiers/ProcessorIds.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "update/ValueTreeHelpers.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

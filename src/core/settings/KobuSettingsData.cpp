@@ -5,7 +5,7 @@
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

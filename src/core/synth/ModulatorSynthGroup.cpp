@@ -3,7 +3,6 @@
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modulation/ModulatorChain.h"
-#include "core/presets/PresetHandler.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "core/synth/ModulatorSynthGroupVoice.h"
 #include "core/synth/ModulatorSynthSound.h"
@@ -11,6 +10,7 @@
 #include "core/synth/SynthGroupFXConstrainer.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
+#include "update/PresetHandler.h"
 
 namespace kobu
 {

@@ -371,6 +371,11 @@ public:
     */
     void loadPresetInternal (const juce::ValueTree& storedTree);
 
+    /** The state of the module tree as loadPresetInternal() takes it: the root chain's
+        "Processor" tree; an invalid tree while there is no root chain.
+    */
+    juce::ValueTree storeModuleTree() const;
+
     /** The status texts of a module-tree load, in order ("Closing...", "Building modules...",
         "Compiling scripts...", "Initialising audio..."), on the loading thread.
     */

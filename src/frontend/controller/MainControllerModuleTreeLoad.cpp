@@ -1,9 +1,9 @@
-#include "core/modules/ProcessorIds.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 /*  The load of a stored module tree and the recompilation of every script: main controller
@@ -51,6 +51,12 @@ void MainController::loadPresetInternal (const juce::ValueTree& storedTree)
     {
         return loadModuleTree (copy);
     }, TargetThread::SampleLoadingThread);
+}
+
+juce::ValueTree MainController::storeModuleTree() const
+{
+    auto* root = getMainSynthChain();
+    return root != nullptr ? root->storeAsValueTree() : juce::ValueTree();
 }
 
 SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& storedTree)

@@ -1,6 +1,5 @@
 #include "frontend/ui/DeactiveOverlay.h"
 
-#include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "frontend/ui/FrontendProcessorEditor.h"
@@ -9,6 +8,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/css/StackBlur.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
+#include "update/PresetHandler.h"
 
 namespace kobu
 {

@@ -1,7 +1,7 @@
 #include "markdown/ui/DocUpdater.h"
 
-#include "core/presets/PresetHandler.h"
 #include "markdown/MarkdownDataFile.h"
+#include "update/PresetHandler.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "modules/effects/SlotFX.h"
 
 #include "core/effects/EffectProcessorChainFactoryType.h"
-#include "core/modules/ProcessorIds.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 #include "modules/effects/EmptyFX.h"
 #include "scripting/processors/JavascriptProcessor.h"
 

@@ -55,7 +55,7 @@ float PitchwheelModulator::getAttribute (int index) const
     {
         case Inverted:      return inverted.load() ? 1.0f : 0.0f;
         case UseTable:      return useTable.load() ? 1.0f : 0.0f;
-        case SmoothTime:    return smoothTime;
+        case SmoothTime:    return output.getSmoothingTime();
         default:            return -1.0f;
     }
 }
@@ -68,8 +68,7 @@ void PitchwheelModulator::setInternalAttribute (int index, float newValue)
         case UseTable:      useTable.store (newValue != 0.0f); break;
 
         case SmoothTime:
-            smoothTime = newValue;
-            smoother.setSmoothingTime (newValue);
+            output.setSmoothingTime (newValue);
             break;
 
         default:
@@ -91,51 +90,19 @@ void PitchwheelModulator::handleKobuEvent (const KobuEvent& e)
         v = lookup != nullptr ? lookup->interpolatedLookup ((double) v) : table->getInterpolatedValue (v);
     }
 
-    targetValue.store (inverted.load() ? 1.0f - v : v);
+    output.setTarget (inverted.load() ? 1.0f - v : v);
 }
 
 void PitchwheelModulator::calculateBlock (int startIndex, int numValues)
 {
-    auto* values = getComputedValues();
-
-    if (values == nullptr || numValues <= 0)
-        return;
-
-    float* out = values + startIndex;
-    const float target = targetValue.load();
-    const float d = target - currentValue;
-
-    if (-0.001f < d && d < 0.001f)
-    {
-        currentValue = target;
-        juce::FloatVectorOperations::fill (out, target, numValues);
-        return;
-    }
-
-    // While another thread changes the coefficients, this block jumps to the target.
-    const juce::SpinLock::ScopedTryLockType sl (smoother.getLock());
-    const bool smoothing = sl.isLocked() && smoother.isActive();
-
-    // The glide starts from the value the output has (the filter's own state is not kept
-    // while the output rests at its target).
-    if (smoothing)
-        smoother.setPreviousValue (currentValue);
-
-    for (int i = 0; i < numValues; ++i)
-    {
-        currentValue = smoothing ? smoother.smooth (target) : target;
-        out[i] = currentValue;
-    }
+    if (auto* values = getComputedValues())
+        output.render (values + startIndex, numValues);
 }
 
 void PitchwheelModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
-    smoother.setSampleRate (getControlRate());
-    smoother.setSmoothingTime (smoother.getSmoothingTime());
-
-    if (sampleRate != -1.0)
-        setInternalAttribute (SmoothTime, smoothTime);
+    output.prepare (sampleRate, getControlRate());
 }
 
 juce::ValueTree PitchwheelModulator::storeAsValueTree() const

@@ -3,7 +3,7 @@
 #include "core/modulation/ExternalDataOwners.h"
 #include "core/modulation/Modulator.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "scripting/dsp/modules/OnePoleSmoother.h"
+#include "modules/modulators/SmoothedModulatorOutput.h"
 
 namespace kobu
 {
@@ -53,7 +53,7 @@ public:
     void onGestureAssignmentChanged (Processor*, bool) override {}
     void onMpeStateRestored() override                      {}
 
-    float getTargetValue() const noexcept                   { return targetValue.load(); }
+    float getTargetValue() const noexcept                   { return output.getTarget(); }
 
 private:
     void updateTablePointer();
@@ -63,12 +63,9 @@ private:
 
     std::atomic<bool> mpeEnabled { false };
     std::atomic<bool> inverted { false }, useTable { false };
-    float smoothTime = 200.0f;
 
     std::atomic<float> inputValue { 0.5f };
-    std::atomic<float> targetValue { 0.5f };
-    float currentValue = 0.5f;
-    ScriptingDsp::OnePoleSmoother smoother;
+    SmoothedModulatorOutput output { 0.5f };
 
     JUCE_DECLARE_NON_COPYABLE (PitchwheelModulator)
 };

@@ -5,7 +5,9 @@
 namespace kobu
 {
 
-SmoothedModulatorOutput::SmoothedModulatorOutput()
+SmoothedModulatorOutput::SmoothedModulatorOutput (float initialValue)
+    : targetValue (initialValue),
+      lastOutput (initialValue)
 {
     smoother.setSmoothingTime (smoothTime);
 }

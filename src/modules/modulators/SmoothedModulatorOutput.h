@@ -12,12 +12,12 @@ namespace kobu
     Any thread sets the target; the audio thread renders blocks that move towards it with a
     one-pole low-pass of the smoothing time (ms, 0: the output jumps). A target within 0.001 of
     the output is taken at once, and while another thread changes the smoothing time a block
-    jumps to the target. Target and output start at 1.
+    jumps to the target. Target and output start at the initial value.
 */
 class SmoothedModulatorOutput
 {
 public:
-    SmoothedModulatorOutput();
+    explicit SmoothedModulatorOutput (float initialValue = 1.0f);
 
     void setSmoothingTime (float newTimeMs) noexcept;
     float getSmoothingTime() const noexcept                 { return smoothTime; }
@@ -33,8 +33,8 @@ public:
 
 private:
     float smoothTime = 200.0f;
-    std::atomic<float> targetValue { 1.0f };
-    float lastOutput = 1.0f;
+    std::atomic<float> targetValue;
+    float lastOutput;
     ScriptingDsp::OnePoleSmoother smoother;
 
     JUCE_DECLARE_NON_COPYABLE (SmoothedModulatorOutput)

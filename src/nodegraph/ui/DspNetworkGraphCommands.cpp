@@ -1,6 +1,5 @@
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
 
-#include "core/presets/PresetHandler.h"
 #include "nodegraph/EditorShortcutIds.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -8,6 +7,7 @@
 #include "nodegraph/ui/NodeClipboard.h"
 #include "nodegraph/ui/NodeInsertion.h"
 #include "ui/widgets/TopLevelWindowWithKeyMappings.h"
+#include "update/PresetHandler.h"
 
 namespace vantra
 {

@@ -1,7 +1,7 @@
 #include "nodegraph/ui/MacroParameterSlider.h"
 
 #include "core/modulation/Modulator.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/modulation/ParameterProperties.h"

@@ -1,12 +1,12 @@
 #include "nodegraph/ui/MacroToolbar.h"
 
-#include "core/presets/PresetHandler.h"
 #include "markdown/MarkdownLinkHelpers.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/ui/ContainerParameterComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/MacroParameterSlider.h"
 #include "nodegraph/ui/TextQuestion.h"
+#include "update/PresetHandler.h"
 
 namespace vantra
 {

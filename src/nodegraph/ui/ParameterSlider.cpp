@@ -7,7 +7,7 @@
 #include "frontend/controller/LearnTarget.h"
 #include "frontend/controller/MainController.h"
 #include "core/modules/Processor.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/network/CloneTreeSearch.h"

@@ -6,7 +6,7 @@
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolHelpers.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

@@ -1,6 +1,6 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "complexdata/VersionNumber.h"
-#include "core/json/JSONReader.h"
+#include "update/JSONReader.h"
 #include "update/WeakListenerArray.h"
 
 #include "frontend/controller/MainController.h"
@@ -12,7 +12,6 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/SafeFunctionCall.h"
 #include "frontend/controller/SampleManager.h"
-#include "core/synth/ModulatorSynthChain.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 
 #include <cstdio>
@@ -581,9 +580,9 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
     // The product's own instrument is kept before the first expansion's replaces it.
     if (e != nullptr && currentExpansion == nullptr && FullInstrumentExpansion::isFullExpansionType())
     {
-        if (auto* root = getMainController() != nullptr ? getMainController()->getMainSynthChain() : nullptr)
+        if (auto tree = getMainController() != nullptr ? getMainController()->storeModuleTree() : juce::ValueTree(); tree.isValid())
         {
-            auto kept = std::make_unique<FullInstrumentExpansion::DefaultHandler> (getMainController(), root->storeAsValueTree());
+            auto kept = std::make_unique<FullInstrumentExpansion::DefaultHandler> (getMainController(), tree);
             addListener (kept.get());
             auto previousHandler = std::exchange (defaultHandler, std::move (kept));
             previousHandler.reset();

@@ -1,10 +1,10 @@
 #include "resources/expansions/FullInstrumentExpansion.h"
 
-#include "core/modules/ProcessorIds.h"
-#include "core/presets/PresetHandler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 #include "resources/expansions/ExpansionHandler.h"
+#include "update/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

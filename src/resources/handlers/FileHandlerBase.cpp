@@ -1,7 +1,7 @@
 #include "resources/handlers/FileHandlerBase.h"
 
 #include "resources/pools/PoolCollection.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <juce_events/juce_events.h>
 

@@ -7,7 +7,7 @@
 #include "nodegraph/dll/FactoryBase.h"
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PooledAudioFileDataProvider.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <kobu_product_settings.h>
 

@@ -1,11 +1,11 @@
 #include "resources/ui/SampleDataImporter.h"
 
-#include "core/presets/PresetHandler.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/widgets/ModalBaseWindow.h"
+#include "update/PresetHandler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>

@@ -7,7 +7,7 @@
 #include "scripting/api/GlobalRoutingManagerReference.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/WeakCallbackHolder.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/api/engine/AudioRenderer.h"

@@ -10,7 +10,7 @@
 #include "resources/handlers/FileHandlerBase.h"
 #include "resources/pools/PoolReference.h"
 #include "resources/pools/ScriptObjectConversion.h"
-#include "core/json/JSONReader.h"
+#include "update/JSONReader.h"
 #include "scripting/objects/ProcessLauncher.h"
 #include "core/modules/Processor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"

@@ -3,11 +3,11 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/TextClipboard.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "core/presets/PresetHandler.h"
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "ui/mpe/MPEPanel.h"
 #include "ui/mpe/MPEPanelLookAndFeel.h"
+#include "update/PresetHandler.h"
 
 
 namespace kobu

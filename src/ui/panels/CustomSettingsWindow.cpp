@@ -3,7 +3,6 @@
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "core/presets/PresetHandler.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/DebugLogger.h"
@@ -17,6 +16,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/laf/BlackTextButtonLookAndFeel.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "update/PresetHandler.h"
 
 namespace kobu
 {

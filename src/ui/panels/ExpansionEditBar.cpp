@@ -1,6 +1,5 @@
 #include "ui/panels/ExpansionEditBar.h"
 
-#include "core/presets/PresetHandler.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "core/settings/KobuSettingsData.h"
 #include "frontend/controller/MainController.h"
@@ -8,6 +7,7 @@
 #include "ui/panels/ExpansionEditPopup.h"
 #include "ui/panels/ExpansionHandlerPopup.h"
 #include "ui/tiles/FloatingTile.h"
+#include "update/PresetHandler.h"
 
 namespace kobu
 {

@@ -1,6 +1,5 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 
-#include "core/presets/PresetHandler.h"
 #include "core/presets/TagCache.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/OverlayMessageBroadcaster.h"
@@ -10,6 +9,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
 #include "ui/presetbrowser/PresetBrowserModalWindow.h"
+#include "update/PresetHandler.h"
 
 /*  The preset browser's construction, its look and feel, its options and its layout. Its entries
     (the presets, the columns and what a selection does) are in PresetBrowserEntries.cpp, its

@@ -1,9 +1,9 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 
-#include "core/presets/PresetHandler.h"
 #include "core/presets/UserPresetHandler.h"
 #include "ui/presetbrowser/PresetBrowserModalWindow.h"
 #include "ui/presetbrowser/PresetCollection.h"
+#include "update/PresetHandler.h"
 
 /*  The preset browser's actions: its buttons, the export and import of preset collections, the
     "More" menu, the tag filter, the notes label, the favourites and the properties of a mouse

@@ -1,12 +1,12 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 
 #include "core/presets/PresetFileHelpers.h"
-#include "core/presets/PresetHandler.h"
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/DebugLogger.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "ui/presetbrowser/PresetBrowserModalWindow.h"
+#include "update/PresetHandler.h"
 
 /*  The preset browser's entries: the notes and the database of the presets, the list of all presets,
     showing the loaded preset, the column models and what a selection in a column does, the

@@ -1,10 +1,10 @@
 #include "ui/tiles/FloatingTabComponent.h"
 
-#include "core/presets/PresetHandler.h"
 #include "identifiers/StaticTypefaces.h"
 #include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/NameEntryWindow.h"
+#include "update/PresetHandler.h"
 
 namespace kobu
 {

@@ -1,8 +1,8 @@
 #include "ui/widgets/JSONEditor.h"
 
-#include "core/presets/PresetHandler.h"
 #include "identifiers/StaticTypefaces.h"
 #include "ui/tiles/FloatingTilePopup.h"
+#include "update/PresetHandler.h"
 
 namespace kobu
 {

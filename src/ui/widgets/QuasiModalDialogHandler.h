@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "EffectTestHelpers.h"
 
 #include "core/effects/EffectHelpers.h"
-#include "core/modules/ProcessorIds.h"
+#include "identifiers/ProcessorIds.h"
 #include "support/MessageLoop.h"
 #include "support/TestCaseName.h"
 

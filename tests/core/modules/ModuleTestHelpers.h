@@ -7,8 +7,8 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "core/modules/Processor.h"
-#include "core/modules/ProcessorIds.h"
 #include "frontend/controller/MainController.h"
+#include "identifiers/ProcessorIds.h"
 
 #include <gtest/gtest.h>
 

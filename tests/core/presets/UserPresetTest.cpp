@@ -1,7 +1,7 @@
 #include "PresetTestHelpers.h"
 
-#include "core/presets/PresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "update/PresetHandler.h"
 
 namespace kobu::test
 {

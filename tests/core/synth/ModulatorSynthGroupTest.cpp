@@ -6,7 +6,6 @@
 #include "SynthTestHelpers.h"
 
 #include "core/effects/EffectProcessorChain.h"
-#include "core/presets/PresetHandler.h"
 #include "core/synth/ModulatorSynthGroup.h"
 #include "core/synth/ModulatorSynthGroupVoice.h"
 #include "core/synth/SynthGroupConstrainer.h"
@@ -15,6 +14,7 @@
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/generators/SineSynth.h"
 #include "support/MessageLoop.h"
+#include "update/PresetHandler.h"
 
 #include <gtest/gtest.h>
 

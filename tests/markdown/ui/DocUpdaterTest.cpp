@@ -3,7 +3,7 @@
 // fetched again next time), the connection check, the final messages, the interactive
 // dialog's controls and the HTML export's image files, which stay inside the target folder.
 
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 #include "markdown/ui/DocUpdater.h"
 #include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "markdown/MarkdownDataFile.h"

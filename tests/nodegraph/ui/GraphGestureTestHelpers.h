@@ -3,8 +3,8 @@
 // What the tests of the graph's connection gestures and container parameters share: a
 // recorder of the message boxes, a scripted answer to text questions and mouse events.
 
-#include "core/presets/PresetHandler.h"
 #include "nodegraph/ui/TextQuestion.h"
+#include "update/PresetHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

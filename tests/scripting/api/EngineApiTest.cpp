@@ -6,7 +6,7 @@
 
 #include "complexdata/ComplexDataBase64.h"
 #include "core/presets/MacroControlBroadcaster.h"
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 #include "scripting/engine/RootObject.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "resources/handlers/FrontendHandler.h"

@@ -5,13 +5,13 @@
 // message boxes.
 
 #include "complexdata/ui/TextClipboard.h"
-#include "core/presets/PresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/MPEModulator.h"
 #include "ui/mpe/MPEPanel.h"
 #include "ui/tiles/FloatingTile.h"
+#include "update/PresetHandler.h"
 
 #include "support/MessageLoop.h"
 

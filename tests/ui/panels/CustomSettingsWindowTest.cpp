@@ -3,7 +3,6 @@
 // the window as it is drawn.
 
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "core/presets/PresetHandler.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/DebugLogger.h"
@@ -14,6 +13,7 @@
 #include "ui/panels/CustomSettingsWindowPanel.h"
 #include "ui/panels/ProcessorPanels.h"
 #include "ui/tiles/FloatingTile.h"
+#include "update/PresetHandler.h"
 
 #include "../tiles/TileTestHelpers.h"
 #include "ProcessorPanelTestHelpers.h"

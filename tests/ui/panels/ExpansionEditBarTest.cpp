@@ -1,12 +1,12 @@
 // The expansion edit bar: its selector over the loaded expansions and the creation of a new
 // expansion folder.
 
-#include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "support/MessageLoop.h"
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/tiles/FloatingTile.h"
+#include "update/PresetHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "PresetBrowserTestHelpers.h"
 
-#include "core/presets/PresetHandler.h"
 #include "ui/presetbrowser/PresetCollection.h"
+#include "update/PresetHandler.h"
 
 namespace kobu::test
 {

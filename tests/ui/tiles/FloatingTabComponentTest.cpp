@@ -2,13 +2,13 @@
 // (asked through the dialog handler), its keys and mouse buttons, the tab menu, its JSON and
 // its tab bar's look.
 
-#include "core/presets/PresetHandler.h"
 #include "identifiers/StaticTypefaces.h"
 #include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTabComponent.h"
 #include "ui/tiles/panels/Note.h"
 #include "ui/widgets/ModalBaseWindow.h"
 #include "ui/widgets/NameEntryWindow.h"
+#include "update/PresetHandler.h"
 
 #include "TileTestHelpers.h"
 #include "support/MessageLoop.h"

@@ -1,10 +1,10 @@
 // The JSON editor: its text and layout, applying an edit with F5 or "Apply", the parser's
 // error, the hint after a change, and closing the popup that holds it after an apply.
 
-#include "core/presets/PresetHandler.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 #include "ui/widgets/JSONEditor.h"
+#include "update/PresetHandler.h"
 
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"

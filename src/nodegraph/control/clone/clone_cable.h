@@ -2,13 +2,13 @@
 
 #include "nodegraph/ObjectWithValueTree.h"
 #include "nodegraph/control/clone/CloneCount.h"
+#include "nodegraph/control/clone/CloneParameters.h"
 #include "nodegraph/control/pimpl/no_processing.h"
 #include "nodegraph/control/pimpl/parameter_node_base.h"
 #include "nodegraph/control/pimpl/templated_mode.h"
 #include "nodegraph/dsp/NoteEvent.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "nodegraph/wrap/clone_manager.h"
 
 #include <atomic>
 
@@ -39,7 +39,7 @@ template <typename ParameterType, typename LogicType>
 class clone_cable : public pimpl::no_processing,
                     public pimpl::parameter_node_base<ParameterType>,
                     public mothernode,
-                    public wrap::clone_manager::Listener,
+                    public CloneParameters<clone_cable<ParameterType, LogicType>>,
                     public pimpl::templated_mode
 {
 public:
@@ -52,6 +52,7 @@ public:
     clone_cable()
         : no_processing (getStaticId()),
           pimpl::parameter_node_base<ParameterType> (getStaticId()),
+          Parameters (0),
           templated_mode (getStaticId(), "duplilogic")
     {
         CloneCount::initialiseOutput (getStaticId(), this->p, this, true);
@@ -71,36 +72,21 @@ public:
     }
 
     //==============================================================================
-    /** 0: NumClones, 1: Value, 2: Gamma. */
+    /** 0: NumClones, 1: Value (see CloneParameters), 2: Gamma. */
     template <int P>
     void setParameter (double v) noexcept
     {
-        if constexpr (P == 0)
-            setNumClones (v);
-        else if constexpr (P == 1)
-            setValue (v);
-        else if constexpr (P == 2)
+        if constexpr (P == 2)
             setGamma (v);
+        else
+            Parameters::template setParameter<P> (v);
     }
 
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<clone_cable> b (*this, list);
-        CloneCount::addParameter<0> (b);
-        b.template add<1> ("Value", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+        Parameters::addParameters (b, 0.0f);
         b.template add<2> ("Gamma", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
-    }
-
-    void setNumClones (double x) noexcept
-    {
-        if (numClones.setFromParameter (x) >= 0)
-            sendToAllClones();
-    }
-
-    void setValue (double v) noexcept
-    {
-        lastInput.store (v, std::memory_order_relaxed);
-        sendToAllClones();
     }
 
     void setGamma (double g) noexcept
@@ -114,11 +100,8 @@ public:
     */
     void numClonesChanged (int n) override
     {
-        if ((unsigned int) logic.getModeIndex() > 7u)
-            return;
-
-        if (numClones.setFromContainer (n) >= 0)
-            sendToAllClones();
+        if ((unsigned int) logic.getModeIndex() <= 7u)
+            Parameters::numClonesChanged (n);
     }
 
     void handleKobuEvent (kobu::KobuEvent& e) noexcept
@@ -129,10 +112,7 @@ public:
         const auto mode = logic.getModeIndex();
 
         if (mode == 2 || mode == 5 || mode == 6)
-        {
-            lastInput.store (NoteEvent::getNoteOnFrequency (e) / 20000.0, std::memory_order_relaxed);
-            sendToAllClones();
-        }
+            this->setValue (NoteEvent::getNoteOnFrequency (e) / 20000.0);
         else if (mode == 3)
         {
             sendToAllClones();
@@ -141,25 +121,26 @@ public:
 
     //==============================================================================
     LogicType& getLogic() noexcept                  { return logic; }
-    int getNumClones() const noexcept               { return numClones.get(); }
-    double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
     double getGamma() const noexcept                { return gamma.load (std::memory_order_relaxed); }
 
-
 private:
+    using Parameters = CloneParameters<clone_cable>;
+    friend Parameters;
+
+    void inputChanged() noexcept                    { sendToAllClones(); }
+    void countChanged (int) noexcept                { sendToAllClones(); }
+
     void sendToAllClones() noexcept
     {
-        const int n = numClones.get();
-        const auto v = lastInput.load (std::memory_order_relaxed);
+        const int n = this->numClones.get();
+        const auto v = this->lastInput.load (std::memory_order_relaxed);
         const auto g = gamma.load (std::memory_order_relaxed);
 
         for (int i = 0; i < n; ++i)
             this->p.callEachClone (i, logic.getValue (i, n, v, g));
     }
 
-    std::atomic<double> lastInput { 0.0 };
     std::atomic<double> gamma { 0.0 };
-    CloneCount numClones { 0 };
     LogicType logic;
 };
 

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "nodegraph/control/clone/CloneCount.h"
+#include "nodegraph/control/clone/CloneParameters.h"
+#include "nodegraph/control/pimpl/no_mod_normalisation.h"
 #include "nodegraph/control/pimpl/no_processing.h"
 #include "nodegraph/control/pimpl/parameter_node_base.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "nodegraph/wrap/clone_manager.h"
-
-#include <atomic>
-#include "nodegraph/control/pimpl/no_mod_normalisation.h"
 
 namespace vantra::control
 {
@@ -30,7 +28,7 @@ template <typename ParameterType>
 class clone_forward : public pimpl::no_processing,
                       public pimpl::parameter_node_base<ParameterType>,
                       public mothernode,
-                      public wrap::clone_manager::Listener,
+                      public CloneParameters<clone_forward<ParameterType>>,
                       public pimpl::no_mod_normalisation
 {
 public:
@@ -43,6 +41,7 @@ public:
     clone_forward()
         : no_processing (getStaticId()),
           pimpl::parameter_node_base<ParameterType> (getStaticId()),
+          Parameters (0),
           no_mod_normalisation (getStaticId(), { "Value" })
     {
         CloneCount::initialiseOutput (getStaticId(), this->p, this, false);
@@ -52,56 +51,28 @@ public:
     static constexpr bool isPolyphonic()            { return false; }
 
     //==============================================================================
-    /** 0: NumClones, 1: Value. */
-    template <int P>
-    void setParameter (double v) noexcept
-    {
-        if constexpr (P == 0)
-            setNumClones (v);
-        else if constexpr (P == 1)
-            setValue (v);
-    }
-
+    /** 0: NumClones, 1: Value (see CloneParameters). */
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<clone_forward> b (*this, list);
-        CloneCount::addParameter<0> (b);
-        b.template add<1> ("Value", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+        Parameters::addParameters (b, 0.0f);
     }
-
-    void setValue (double v) noexcept
-    {
-        lastInput.store (v, std::memory_order_relaxed);
-        sendToAllClones();
-    }
-
-    void setNumClones (double x) noexcept
-    {
-        if (numClones.setFromParameter (x) >= 0)
-            sendToAllClones();
-    }
-
-    void numClonesChanged (int n) override
-    {
-        if (numClones.setFromContainer (n) >= 0)
-            sendToAllClones();
-    }
-
-    int getNumClones() const noexcept               { return numClones.get(); }
-    double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
 
 private:
+    using Parameters = CloneParameters<clone_forward>;
+    friend Parameters;
+
+    void inputChanged() noexcept                    { sendToAllClones(); }
+    void countChanged (int) noexcept                { sendToAllClones(); }
+
     void sendToAllClones() noexcept
     {
-        const int n = numClones.get();
-        const auto v = lastInput.load (std::memory_order_relaxed);
+        const int n = this->numClones.get();
+        const auto v = this->lastInput.load (std::memory_order_relaxed);
 
         for (int i = 0; i < n; ++i)
             this->p.callEachClone (i, v);
     }
-
-    std::atomic<double> lastInput { 0.0 };
-    CloneCount numClones { 0 };
 };
 
 } // namespace vantra::control

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "nodegraph/control/clone/CloneCount.h"
+#include "nodegraph/control/clone/CloneParameters.h"
 #include "nodegraph/control/pimpl/no_processing.h"
 #include "nodegraph/control/pimpl/parameter_node_base.h"
 #include "nodegraph/data/DataBase.h"
 #include "nodegraph/data/LookupView.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
-#include "nodegraph/wrap/clone_manager.h"
 #include "complexdata/ExternalData.h"
 
 #include <atomic>
@@ -35,7 +35,7 @@ namespace vantra::control
 template <typename ParameterType>
 class clone_pack : public data::base,
                    public pimpl::no_processing,
-                   public wrap::clone_manager::Listener,
+                   public CloneParameters<clone_pack<ParameterType>>,
                    public pimpl::parameter_node_base<ParameterType>,
                    public kobu::ComplexDataUIUpdaterBase::EventListener
 {
@@ -48,6 +48,7 @@ public:
 
     clone_pack()
         : no_processing (getStaticId()),
+          Parameters (1),
           pimpl::parameter_node_base<ParameterType> (getStaticId())
     {
         CloneCount::initialiseOutput (getStaticId(), this->p, this, true);
@@ -66,38 +67,11 @@ public:
     static constexpr bool isPolyphonic()            { return false; }
 
     //==============================================================================
-    /** 0: NumClones, 1: Value. */
-    template <int P>
-    void setParameter (double v) noexcept
-    {
-        if constexpr (P == 0)
-            setNumClones (v);
-        else if constexpr (P == 1)
-            setValue (v);
-    }
-
+    /** 0: NumClones, 1: Value (see CloneParameters). */
     void createParameters (juce::Array<parameter::Definition>& list)
     {
         parameter::DefinitionBuilder<clone_pack> b (*this, list);
-        CloneCount::addParameter<0> (b);
-        b.template add<1> ("Value", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f);
-    }
-
-    void setValue (double v) noexcept
-    {
-        lastInput.store (v, std::memory_order_relaxed);
-        sendRange (0, numClones.get());
-    }
-
-    /** A larger count sends the clones it adds. */
-    void setNumClones (double x) noexcept
-    {
-        sendAddedClones (numClones.setFromParameter (x));
-    }
-
-    void numClonesChanged (int n) override
-    {
-        sendAddedClones (numClones.setFromContainer (n));
+        Parameters::addParameters (b, 1.0f);
     }
 
     //==============================================================================
@@ -118,7 +92,7 @@ public:
         boundObject.store (d.obj);
         boundReference = d.obj;
 
-        sendRange (0, numClones.get());
+        sendRange (0, this->numClones.get());
     }
 
     /** A change of one slider sends that slider's clone. */
@@ -129,24 +103,24 @@ public:
 
         const int index = (int) value;
 
-        if (! juce::isPositiveAndBelow (index, numClones.get()))
+        if (! juce::isPositiveAndBelow (index, this->numClones.get()))
             return;
 
         if (auto* pack = dynamic_cast<kobu::SliderPackData*> (boundObject.load()))
-            this->p.callEachClone (index, (double) pack->getValue (index) * lastInput.load (std::memory_order_relaxed));
+            this->p.callEachClone (index, (double) pack->getValue (index) * this->lastInput.load (std::memory_order_relaxed));
     }
 
     //==============================================================================
-    int getNumClones() const noexcept               { return numClones.get(); }
-    double getLastInput() const noexcept            { return lastInput.load (std::memory_order_relaxed); }
     int getLookupSize() const noexcept              { return lookupView.size(); }
 
 private:
-    void sendAddedClones (int oldCount) noexcept
-    {
-        if (oldCount >= 0)
-            sendRange (oldCount, numClones.get());
-    }
+    using Parameters = CloneParameters<clone_pack>;
+    friend Parameters;
+
+    void inputChanged() noexcept                    { sendRange (0, this->numClones.get()); }
+
+    /** A larger count sends the clones it adds. */
+    void countChanged (int oldCount) noexcept       { sendRange (oldCount, this->numClones.get()); }
 
     /** Sends clones first ... end - 1 that have a slider. */
     void sendRange (int first, int end) noexcept
@@ -162,15 +136,13 @@ private:
             return;
 
         const int last = juce::jmin (end, lookupView.size());
-        const auto input = lastInput.load (std::memory_order_relaxed);
+        const auto input = this->lastInput.load (std::memory_order_relaxed);
 
         for (int i = juce::jmax (0, first); i < last; ++i)
             this->p.callEachClone (i, (double) lookupView.get (i) * input);
     }
 
-    std::atomic<double> lastInput { 0.0 };
     data::LookupView lookupView;
-    CloneCount numClones { 1 };
     std::atomic<kobu::ComplexDataUIBase*> boundObject { nullptr };
 
     /** The bound pack, counted: set and dropped on the message thread only. */

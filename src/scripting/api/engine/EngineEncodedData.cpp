@@ -4,7 +4,7 @@
 #include "core/json/JSONWriter.h"
 #include "resources/zstd/ZCompressor.h"
 #include "scripting/api/DesktopServices.h"
-#include "core/json/JSONReader.h"
+#include "update/JSONReader.h"
 #include "update/ValueTreeStreamValidator.h"
 
 namespace kobu::ScriptingApi

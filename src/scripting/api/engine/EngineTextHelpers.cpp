@@ -8,7 +8,7 @@
 #include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/BoundedMergeSort.h"
-#include "core/json/JSONReader.h"
+#include "update/JSONReader.h"
 #include "scripting/objects/ScriptFile.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "scripting/components/ui/ButtonWrapper.h"
 
+#include "scripting/components/ui/CommonWidgetProperties.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "ui/laf/ExplicitColours.h"
 #include "ui/laf/FilmstripLookAndFeel.h"
@@ -121,6 +122,9 @@ void ButtonWrapper::updateFilmstrip (KoToggleButton& widget, const ScriptButton&
 void ButtonWrapper::applyProperty (KoToggleButton& widget, const ScriptButton& component, int index, const juce::var& value,
                                    FilmstripOwner& filmstripOwner)
 {
+    if (CommonWidgetProperties::apply (widget, index, value, [&] { applyColours (widget, component); }))
+        return;
+
     switch (index)
     {
         case ScriptComponent::text:
@@ -131,28 +135,9 @@ void ButtonWrapper::applyProperty (KoToggleButton& widget, const ScriptButton& c
             }
             break;
 
-        case ScriptComponent::enabled:
-            widget.enableMacroControlledComponent ((bool) value);
-            break;
-
-        case ScriptComponent::tooltip:
-            widget.setTooltip (value.toString());
-            break;
-
-        case ScriptComponent::bgColour:
-        case ScriptComponent::itemColour:
-        case ScriptComponent::itemColour2:
-        case ScriptComponent::textColour:
-            applyColours (widget, component);
-            break;
-
         case ScriptComponent::saveInPreset:
         case ScriptButton::enableMidiLearn:
             widget.setMidiLearnEnabled ((bool) value);
-            break;
-
-        case ScriptComponent::useUndoManager:
-            widget.setUseUndoManagerForEvents ((bool) value);
             break;
 
         case ScriptButton::filmstripImage:

@@ -57,8 +57,8 @@ public:
     /** Sets the four framework colours of a widget from the component's colour properties. */
     static void applyColours (juce::Component& widget, const ScriptComponent& component);
 
-    /** Applies one of the button's own properties to the widget; other indexes change
-        nothing.
+    /** Applies one of the button's properties to the widget: the common ones (see
+        CommonWidgetProperties) and its own; other indexes change nothing.
     */
     static void applyProperty (KoToggleButton& widget, const ScriptButton& component, int index, const juce::var& value,
                                FilmstripOwner& filmstripOwner);

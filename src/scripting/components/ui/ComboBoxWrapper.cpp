@@ -3,6 +3,7 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/components/ui/ButtonWrapper.h"
+#include "scripting/components/ui/CommonWidgetProperties.h"
 
 namespace kobu::ScriptCreatedComponentWrappers
 {
@@ -86,6 +87,9 @@ void ComboBoxWrapper::applyFont (KoComboBox& widget, PopupLookAndFeel& laf, cons
 void ComboBoxWrapper::applyProperty (KoComboBox& widget, PopupLookAndFeel& laf, const ScriptComboBox& component,
                                      int index, const juce::var& value)
 {
+    if (CommonWidgetProperties::apply (widget, index, value, [&] { ButtonWrapper::applyColours (widget, component); }))
+        return;
+
     switch (index)
     {
         case ScriptComponent::text:
@@ -94,25 +98,6 @@ void ComboBoxWrapper::applyProperty (KoComboBox& widget, PopupLookAndFeel& laf, 
                 widget.setTextWhenNothingSelected (value.toString());
                 widget.repaint();
             }
-            break;
-
-        case ScriptComponent::enabled:
-            widget.enableMacroControlledComponent ((bool) value);
-            break;
-
-        case ScriptComponent::tooltip:
-            widget.setTooltip (value.toString());
-            break;
-
-        case ScriptComponent::bgColour:
-        case ScriptComponent::itemColour:
-        case ScriptComponent::itemColour2:
-        case ScriptComponent::textColour:
-            ButtonWrapper::applyColours (widget, component);
-            break;
-
-        case ScriptComponent::useUndoManager:
-            widget.setUseUndoManagerForEvents ((bool) value);
             break;
 
         case ScriptComboBox::items:

@@ -1,6 +1,7 @@
 #include "scripting/components/ui/LabelWrapper.h"
 
 #include "scripting/components/ScriptLabel.h"
+#include "scripting/components/ui/CommonWidgetProperties.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
@@ -100,19 +101,11 @@ void LabelWrapper::updateWidgetProperty (int index, const juce::var& newValue)
     if (l == nullptr || sl == nullptr)
         return;
 
+    if (CommonWidgetProperties::apply (*l, index, newValue, [&] { applyColourProperties (*l, *sl); }))
+        return;
+
     switch (index)
     {
-        case ScriptComponent::tooltip:
-            l->setTooltip (newValue.toString());
-            break;
-
-        case ScriptComponent::bgColour:
-        case ScriptComponent::itemColour:
-        case ScriptComponent::itemColour2:
-        case ScriptComponent::textColour:
-            applyColourProperties (*l, *sl);
-            break;
-
         case ScriptLabel::fontName:
         case ScriptLabel::fontSize:
         case ScriptLabel::fontStyle:

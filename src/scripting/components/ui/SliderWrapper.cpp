@@ -1,5 +1,6 @@
 #include "scripting/components/ui/SliderWrapper.h"
 
+#include "scripting/components/ui/CommonWidgetProperties.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "frontend/controller/MainController.h"
@@ -313,13 +314,18 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
         }
     }
 
+    if (CommonWidgetProperties::apply (*s, index, newValue, [this] { updateColours(); }))
+    {
+        // The knob takes its enablement from the flag when it reads its value again.
+        if (index == ScriptComponent::enabled)
+            s->updateValue (juce::dontSendNotification);
+
+        return;
+    }
+
     switch (index)
     {
         case ScriptComponent::text:            s->setName (newValue.toString()); break;
-        case ScriptComponent::enabled:
-            s->enableMacroControlledComponent ((bool) newValue);
-            s->updateValue (juce::dontSendNotification);
-            break;
 
         case ScriptComponent::min:
         case ScriptComponent::max:
@@ -331,16 +337,6 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
             updateSliderRange();
             break;
 
-        case ScriptComponent::tooltip:         s->setTooltip (newValue.toString()); break;
-
-        case ScriptComponent::bgColour:
-        case ScriptComponent::itemColour:
-        case ScriptComponent::itemColour2:
-        case ScriptComponent::textColour:
-            updateColours();
-            break;
-
-        case ScriptComponent::useUndoManager:  s->setUseUndoManagerForEvents ((bool) newValue); break;
         // A filmstrip knob keeps the style and the missing text box of its strip, as a
         // build of the widget does: the properties after "filmstripImage" come later.
         case ScriptSlider::style:

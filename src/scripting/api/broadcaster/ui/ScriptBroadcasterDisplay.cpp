@@ -1,13 +1,13 @@
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 
 #include "core/json/JSONWriter.h"
-#include "core/presets/PresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "scripting/api/broadcaster/DelayedItem.h"
 #include "scripting/api/broadcaster/ui/BroadcasterItemMap.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "ui/tiles/FloatingTile.h"
+#include "update/PresetHandler.h"
 
 namespace kobu::ScriptingObjects
 {

@@ -3,8 +3,8 @@
 
 #include "core/modules/Chain.h"
 #include "core/modules/Processor.h"
+#include "core/presets/ModuleStateHelpers.h"
 #include "frontend/controller/MainController.h"
-#include "resources/handlers/ModuleStateHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "resources/handlers/ModuleStateHelpers.h"
+#include "core/presets/ModuleStateHelpers.h"
 
 #include "core/modules/Chain.h"
 #include "core/modules/Processor.h"

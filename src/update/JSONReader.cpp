@@ -1,4 +1,4 @@
-#include "core/json/JSONReader.h"
+#include "update/JSONReader.h"
 
 namespace kobu
 {

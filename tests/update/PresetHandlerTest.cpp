@@ -1,6 +1,6 @@
 // Which handler shows the framework's boxes while the editors of several instances come and go.
 
-#include "core/presets/PresetHandler.h"
+#include "update/PresetHandler.h"
 
 #include <gtest/gtest.h>
 
