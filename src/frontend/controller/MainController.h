@@ -14,7 +14,6 @@
 #include "frontend/controller/CodeHandler.h"
 #include "frontend/controller/ControlledObjectRegistry.h"
 #include "frontend/controller/DebugLogger.h"
-#include "update/Dispatchable.h"
 #include "frontend/controller/FontRegistry.h"
 #include "frontend/controller/GlobalAsyncModuleHandler.h"
 #include "frontend/controller/KillStateHandler.h"
@@ -32,10 +31,11 @@
 #include "frontend/controller/SuspendHelpers.h"
 #include "frontend/controller/TempoListenerRegistry.h"
 #include "frontend/controller/GlobalScriptCompileBroadcaster.h"
-#include "update/threading/EngineLocks.h"
+#include "update/Dispatchable.h"
 #include "update/LambdaBroadcaster.h"
 #include "update/PooledUIUpdater.h"
 #include "update/dispatch/Dispatch.h"
+#include "update/threading/EngineLocks.h"
 
 #include <atomic>
 #include <functional>
@@ -371,9 +371,7 @@ public:
     */
     void loadPresetInternal (const juce::ValueTree& storedTree);
 
-    /** The state of the module tree as loadPresetInternal() takes it: the root chain's
-        "Processor" tree; an invalid tree while there is no root chain.
-    */
+    /** The root chain's "Processor" tree, as loadPresetInternal() takes it (invalid without one). */
     juce::ValueTree storeModuleTree() const;
 
     /** The status texts of a module-tree load, in order ("Closing...", "Building modules...",
