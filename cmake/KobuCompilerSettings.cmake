@@ -7,6 +7,14 @@
 # their absolute paths, so its text differs in every clone, and in the depend mode a fresh
 # clone found none of the objects of a unity batch in the cache that another clone had filled;
 # through the preprocessor it finds them.
+#
+# clang's precompiled headers name their files by absolute path, and clang refuses one whose
+# files are not where it says: under clang (the realtime leg) each build folder compiles its own
+# headers, and ccache hashes a checksum of what went into a header instead of the header itself
+# (cmake/KobuClangCcache.sh). CMake hands clang the header's text as "-Xclang -include -Xclang
+# <absolute path in the build folder>", which ccache does not make relative: it hashes no option
+# under the build folder (the files they name are hashed by their content anyway), or a clone in
+# another folder would find none of the objects.
 find_program(KOBU_CCACHE ccache)
 if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_kobu_ccache_env
@@ -14,8 +22,15 @@ if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
         "CCACHE_NOHASHDIR=1"
         "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines"
         "CCACHE_COMPILERCHECK=content")
-    set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${KOBU_CCACHE})
+    set(_kobu_ccache ${KOBU_CCACHE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND _kobu_ccache_env
+            "CCACHE_PCH_EXTSUM=1"
+            "CCACHE_IGNOREOPTIONS=${CMAKE_BINARY_DIR}/*")
+        set(_kobu_ccache "${CMAKE_SOURCE_DIR}/cmake/KobuClangCcache.sh" "${CMAKE_SOURCE_DIR}/" ${KOBU_CCACHE})
+    endif()
+    set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${_kobu_ccache})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${_kobu_ccache})
 endif()
 
 # Links go through LLVM's lld (Debian's lld, installed by scripts/install-deps.sh) where the
