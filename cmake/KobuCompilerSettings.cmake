@@ -85,9 +85,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND KOBU_COMMON_COMPILE_OPTIONS --param=ggc-min-expand=200 --param=ggc-min-heapsize=2097152)
 endif()
 
-# clang writes the time it was made into a precompiled header, which ccache hashes for every
-# object that includes it (ccache asks for -fno-pch-timestamp): the realtime leg's warm build
-# took as long as its cold one.
+# clang writes the time it was made into a precompiled header (ccache asks for
+# -fno-pch-timestamp wherever it sees one). ccache now hashes a checksum of the header's files in
+# its place (see the launcher above); hashed itself, the time stamp alone made every object of
+# the realtime leg miss.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND KOBU_COMMON_COMPILE_OPTIONS "SHELL:-Xclang -fno-pch-timestamp")
 endif()
