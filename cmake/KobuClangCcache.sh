@@ -2,6 +2,12 @@
 # The compiler launcher of clang builds (cmake/KobuCompilerSettings.cmake):
 #   KobuClangCcache.sh <source folder> <ccache> <compiler> <arguments...>
 #
+# CMake hands clang the text of a precompiled header as "-Xclang -include -Xclang <path>", with
+# the absolute path of the text in the build folder. ccache makes no path relative that follows
+# -Xclang and hashes it as it is, so a clone in another folder would find none of the objects:
+# the path is made relative to the build folder (the working directory, where clang looks for
+# it), in the header's compile and in those of the files that include it alike.
+#
 # Every compile goes through ccache, except that of a precompiled header (-emit-pch). clang
 # writes the absolute paths of the header's files into it and, when a file including it is
 # compiled, stops if those files are not where the header says. A header taken from the cache
@@ -18,20 +24,29 @@ source_dir="$1"
 ccache="$2"
 shift 2
 
+build_dir="$PWD/"
 emit_pch=0
 output=""
 depfile=""
-previous=""
+args=()
 for arg in "$@"; do
+  n=${#args[@]}
+  if [ "$n" -ge 3 ] && [ "${args[n-3]}" = -Xclang ] && [ "${args[n-2]}" = -include ] \
+     && [ "${args[n-1]}" = -Xclang ] && [ "${arg#"$build_dir"}" != "$arg" ]; then
+    arg="${arg#"$build_dir"}"
+  fi
   case "$arg" in
     -emit-pch) emit_pch=1 ;;
   esac
-  case "$previous" in
-    -o) output="$arg" ;;
-    -MF) depfile="$arg" ;;
-  esac
-  previous="$arg"
+  if [ "$n" -ge 1 ]; then
+    case "${args[n-1]}" in
+      -o) output="$arg" ;;
+      -MF) depfile="$arg" ;;
+    esac
+  fi
+  args+=("$arg")
 done
+set -- "${args[@]}"
 
 if [ "$emit_pch" = 0 ] || [ -z "$output" ] || [ -z "$depfile" ]; then
   exec "$ccache" "$@"

@@ -11,10 +11,8 @@
 # clang's precompiled headers name their files by absolute path, and clang refuses one whose
 # files are not where it says: under clang (the realtime leg) each build folder compiles its own
 # headers, and ccache hashes a checksum of what went into a header instead of the header itself
-# (cmake/KobuClangCcache.sh). CMake hands clang the header's text as "-Xclang -include -Xclang
-# <absolute path in the build folder>", which ccache does not make relative: it hashes no option
-# under the build folder (the files they name are hashed by their content anyway), or a clone in
-# another folder would find none of the objects.
+# (cmake/KobuClangCcache.sh, which also makes relative the path of the header's text that CMake
+# hands clang and ccache would hash as it is).
 find_program(KOBU_CCACHE ccache)
 if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_kobu_ccache_env
@@ -24,9 +22,7 @@ if(KOBU_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
         "CCACHE_COMPILERCHECK=content")
     set(_kobu_ccache ${KOBU_CCACHE})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        list(APPEND _kobu_ccache_env
-            "CCACHE_PCH_EXTSUM=1"
-            "CCACHE_IGNOREOPTIONS=${CMAKE_BINARY_DIR}/*")
+        list(APPEND _kobu_ccache_env "CCACHE_PCH_EXTSUM=1")
         set(_kobu_ccache "${CMAKE_SOURCE_DIR}/cmake/KobuClangCcache.sh" "${CMAKE_SOURCE_DIR}/" ${KOBU_CCACHE})
     endif()
     set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_kobu_ccache_env} ${_kobu_ccache})
