@@ -325,7 +325,11 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackCallbackAtOnceOrOncePerTick)
         run (juce::String ("calls = []; mp.setPlaybackCallback(onPlayback, ") + c.mode + ");");
         deliver();      // the updater's timer starts
         run ("mp.play(3); mp.record(5); mp.stop(9);");
-        deliver();
+
+        // An asynchronous callback may take more than one tick on a busy machine: wait until
+        // as many calls as expected have come, then compare them.
+        const auto expectedCount = juce::StringArray::fromTokens (c.expectedCalls, "|", "").size();
+        ASSERT_TRUE (runMessageLoopUntil ("the playback callbacks", [&] { deliver(); return eval ("calls").getArray()->size() >= expectedCount; }));
 
         juce::StringArray calls;
 
