@@ -2,7 +2,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/diagnostics/AudioRenderer.h"
 
@@ -431,11 +430,12 @@ void DebugLogger::RecordDumper::handleAsyncUpdate()
         return;
     }
 
+    // The capture and the render are at the host's rate; the module tree runs at a multiple of
+    // it while the engine oversamples.
     double sampleRate = 44100.0;
 
-    if (logger.mc != nullptr)
-        if (auto* root = logger.mc->getMainSynthChain(); root != nullptr && root->getSampleRate() > 0.0)
-            sampleRate = root->getSampleRate();
+    if (logger.mc != nullptr && logger.mc->getOriginalSampleRate() > 0.0)
+        sampleRate = logger.mc->getOriginalSampleRate();
 
     auto& capture = logger.captureBuffer;
     bool written = false;

@@ -571,6 +571,28 @@ TEST_F (DebugLoggerTest, TheDumpWritesTheCaptureAsAStereoWavFile)
     EXPECT_FALSE (counts.states.contains (2));
 }
 
+TEST_F (DebugLoggerTest, AnOversamplingEngineDumpsAtTheHostsRate)
+{
+    // The tree runs at twice the host's rate; what is captured and rendered is at the host's.
+    mc.setMinimumSampleRate (88200.0);
+    mc.prepareToPlay (44100.0, 512);
+    ASSERT_EQ (mc.getOversamplingFactor(), 2);
+
+    logger.getCaptureBuffer().setSize (2, 441);
+    logger.getCaptureBuffer().clear();
+
+    auto& dumper = logger.getRecordDumper();
+    dumper.dumpFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("oversampled.wav");
+    dumper.triggerAsyncUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ("the dump to be written", [this] { return counts.states.contains (3); }));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (dumper.dumpFile.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->lengthInSamples, 441);
+}
+
 TEST_F (DebugLoggerTest, TheDumpRendersTheCapturedEventsFirstWhenAsked)
 {
     auto& dumper = logger.getRecordDumper();
