@@ -522,7 +522,7 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
         { "EnableCallstack", [] (Data& d, const juce::Identifier&, const juce::var& v)
           {
               if (auto* mc = d.mainController)
-                  mc->getCodeSettings().setCallStackEnabled (mc->getMainSynthChain(), (bool) readStoredValue (v));
+                  mc->getCodeSettings().setCallStackEnabled ((bool) readStoredValue (v));
           } },
 
         { "CodeFontSize", [] (Data& d, const juce::Identifier&, const juce::var& v)

@@ -1,7 +1,5 @@
 #include "frontend/controller/CodeSettings.h"
 
-#include "core/presets/ModuleTreeWalk.h"
-#include "scripting/processors/JavascriptProcessor.h"
 
 namespace kobu
 {
@@ -14,13 +12,10 @@ void CodeSettings::setCodeFontSize (float newSize)
         codeFontSizeBroadcaster.sendMessage (juce::sendNotificationSync, newSize);
 }
 
-void CodeSettings::setCallStackEnabled (Processor* root, bool shouldBeEnabled)
+void CodeSettings::setCallStackEnabled (bool shouldBeEnabled)
 {
     callStackEnabled.store (shouldBeEnabled);
-
-    for (auto& p : ModuleTreeWalk::collect (root, &ProcessorHelpers::collectAllOfType<JavascriptProcessor>))
-        if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
-            jp->setCallStackEnabled (shouldBeEnabled);
+    callStackBroadcaster.sendMessage (juce::sendNotificationSync, shouldBeEnabled);
 }
 
 } // namespace kobu

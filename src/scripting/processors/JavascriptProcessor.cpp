@@ -112,6 +112,11 @@ JavascriptProcessor::JavascriptProcessor (MainController* mc)
     juce::ValueTree desktop ("ContentProperties");
     desktop.setProperty ("DeviceType", "Desktop", nullptr);
     interfaceData.addChild (desktop, -1, nullptr);
+
+    // The setting as it changes later; the listener goes with the processor.
+    if (mc != nullptr)
+        mc->getCodeSettings().getCallStackBroadcaster().addListener (callStackSettingListener,
+            [] (CallStackSettingListener& l, bool enabled) { l.owner.setCallStackEnabled (enabled); }, false);
 }
 
 JavascriptProcessor::~JavascriptProcessor()

@@ -406,6 +406,16 @@ private:
     juce::Result lastResult = juce::Result::ok();
     juce::String externalFileReference;
     bool callStackEnabled = false;
+
+    /** The processor's listener of the instance's call-stack setting. */
+    struct CallStackSettingListener
+    {
+        explicit CallStackSettingListener (JavascriptProcessor& p) noexcept : owner (p) {}
+        JavascriptProcessor& owner;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (CallStackSettingListener)
+    };
+
+    CallStackSettingListener callStackSettingListener { *this };
     juce::ValueTree interfaceData;
     std::vector<TextProcessor> textProcessors;
     juce::Array<WatchedFile> watchedFiles;
