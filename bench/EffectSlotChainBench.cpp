@@ -11,7 +11,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "networks/compiled/Factory.h"
 
 #include "support/AllocationCounter.h"

@@ -37,8 +37,8 @@
 // first paint would. They need a display (run it under xvfb-run without one).
 
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 #include "resources/embedded/EmbeddedData.h"

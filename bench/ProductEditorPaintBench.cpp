@@ -11,7 +11,7 @@
 // "besideFirstPaintMs", "besideRepaintMs" and the ratios "firstPaintRatio", "repaintRatio"
 // (ours over the default look-and-feel's). Needs a display (run it under xvfb-run without one).
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -8,7 +8,7 @@
 #include "PluginInstanceReports.h"
 #include "StandaloneDeviceHook.h"
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "scripting/api/ui/SystemDesktopServices.h"
 #include "scripting/graphics/ui/ScriptGraphicsToolkit.h"
 

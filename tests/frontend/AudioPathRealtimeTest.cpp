@@ -8,7 +8,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 
 #include "FrontendTestHelpers.h"
 

@@ -3,7 +3,7 @@
 // audio lock taken) touch no heap and never wait. In the build with RealtimeSanitizer
 // anything in a block that allocates, locks or waits stops the test with its stack.
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/controller/DebugLogger.h"
 
 #include "FrontendTestHelpers.h"

@@ -11,7 +11,7 @@
 #include "core/presets/ModuleStateManager.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"

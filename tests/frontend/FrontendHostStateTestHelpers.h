@@ -7,7 +7,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/ModuleStateManager.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "FrontendTestHelpers.h"
 #include "update/ValueTreeStreamValidator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"

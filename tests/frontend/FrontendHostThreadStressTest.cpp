@@ -5,7 +5,7 @@
 // failed for a refused lock. Run under ThreadSanitizer in CI.
 
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 
 #include "FrontendTestHelpers.h"
 

@@ -7,7 +7,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
 #include "scripting/components/ScriptPanel.h"

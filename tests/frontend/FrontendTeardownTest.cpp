@@ -3,7 +3,7 @@
 // on whichever thread the host calls it from. Nothing of the instance may be called on the
 // message thread while it comes apart.
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/controller/ControlledObject.h"
 #include "update/PooledUIUpdater.h"
 

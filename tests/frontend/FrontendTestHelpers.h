@@ -3,7 +3,7 @@
 // Front-end processors as a host makes them: empty, or with the product's module tree read
 // from its source file and the product's demo sample set.
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "support/DemoSetInstall.h"
 #include "support/SourceTree.h"
 

@@ -6,7 +6,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "modules/modulators/PitchwheelModulator.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"

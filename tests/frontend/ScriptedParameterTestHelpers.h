@@ -5,7 +5,7 @@
 
 #include "FrontendTestHelpers.h"
 
-#include "frontend/ScriptedControlAudioParameter.h"
+#include "plugin/ScriptedControlAudioParameter.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/components/ScriptComponent.h"
 #include "support/MessageLoop.h"

@@ -4,7 +4,7 @@
 // touches the heap (the heap-call counter in the ordinary build, RealtimeSanitizer in its
 // build).
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 
 #include "FrontendTestHelpers.h"
 

@@ -7,10 +7,10 @@
 #include "support/SourceTree.h"
 
 #include "core/modules/ProcessorHelpers.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "frontend/OverlayMessageBroadcaster.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/PluginCreation.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"

@@ -4,8 +4,8 @@
 // container's JSON, take their values, and the window's screenshot matches the reference
 // image (KOBU_KEEP_SCREENSHOT=1 also keeps it as build/screenshots/dynamic-container-editor.png).
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "scripting/components/ScriptDynamicContainer.h"
 #include "scripting/components/dynamic/ui/ComboBox.h"
 #include "scripting/components/dynamic/ui/Slider.h"

@@ -3,8 +3,8 @@
 // screenshot matches the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
 // build/screenshots/image-component-editor.png).
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ui/ImageWrapper.h"
 #include "ui/widgets/ImageComponentWithMouseCallback.h"

@@ -3,8 +3,8 @@
 // column on the console while the audio goes on; the host's state brings the control values
 // back.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/SnippetDocument.h"

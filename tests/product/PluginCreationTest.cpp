@@ -5,8 +5,8 @@
 #include "support/DemoSetInstall.h"
 
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/zstd/ZCompressor.h"
 #include "support/TemporaryFolder.h"

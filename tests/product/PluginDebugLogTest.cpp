@@ -5,11 +5,11 @@
 // log's strip over the bottom of the interface meanwhile.
 
 #include "core/settings/KobuSettingsData.h"
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "frontend/controller/DebugLogger.h"
 #include "frontend/ui/DebugLoggerComponent.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"

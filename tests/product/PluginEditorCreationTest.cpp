@@ -6,8 +6,8 @@
 // look-and-feel is not left on the one of the editor that went. An editor made on the message
 // thread afterwards shows the interface.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "frontend/ui/InterfaceErrorEditor.h"
 #include "ProductHomeTest.h"
 #include "support/MessageLoop.h"

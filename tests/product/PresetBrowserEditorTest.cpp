@@ -2,8 +2,8 @@
 // user preset folder that holds two of the shipped presets: a click on the second row loads
 // it as loadUserPresetFromFile() does, and the window matches its reference image.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/presetbrowser/PresetBrowserColumn.h"
 #include "ui/presetbrowser/PresetBrowserPanel.h"

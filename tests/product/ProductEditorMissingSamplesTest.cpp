@@ -5,10 +5,10 @@
 // under it takes no mouse until "Ignore" is clicked. The overlay's "Install Samples" opens the
 // sample archive installer inside the editor; its screenshot matches a reference image too.
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/ui/DeactiveOverlay.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "ui/tiles/panels/InterfaceContentPanel.h"
 #include "ProductHomeTest.h"

@@ -4,9 +4,9 @@
 // and the compiler's message, and a button that hides the overlay. Its screenshot matches a
 // reference image. A script that compiles shows no overlay.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "frontend/ui/ScriptErrorOverlay.h"
 #include "resources/zstd/ZCompressor.h"
 #include "ProductHomeTest.h"

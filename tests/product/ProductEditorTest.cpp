@@ -6,9 +6,9 @@
 // docs/interface.png (KOBU_KEEP_SCREENSHOT=1 also keeps it as build/screenshots/product-editor.png;
 // KOBU_UPDATE_INTERFACE_PICTURE=<file> writes the picture when it no longer matches).
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ui/SamplerSoundWaveform.h"
 #include "scripting/components/ScriptPanel.h"

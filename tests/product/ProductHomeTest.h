@@ -4,8 +4,8 @@
 // test runs with a home folder of its own that holds the demo sample set, as a user's does
 // after scripts/run.sh, and the previous home comes back afterwards.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"

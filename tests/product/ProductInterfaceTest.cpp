@@ -4,8 +4,8 @@
 // the output's peak level on its timer; the preset label follows the loaded preset; the list
 // of sample maps loads the one chosen.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/engine/KobuJavascriptEngine.h"

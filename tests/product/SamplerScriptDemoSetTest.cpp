@@ -3,8 +3,8 @@
 // property of every sound. Over every block size and rate the audio stays finite, never jumps
 // (the replaced voices fade out), and every note played after a change sounds.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/engine/KobuJavascriptEngine.h"

@@ -4,8 +4,8 @@
 // the reference image (KOBU_KEEP_SCREENSHOT=1 also keeps it as
 // build/screenshots/shader-panel-editor.png).
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ui/ScriptGraphicsToolkit.h"

@@ -4,8 +4,8 @@
 // editor's window and the opened map of the broadcaster are written as PNGs and compared with
 // their reference images (KOBU_KEEP_SCREENSHOT=1 also keeps them in build/screenshots/).
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "scripting/engine/KobuJavascriptEngine.h"

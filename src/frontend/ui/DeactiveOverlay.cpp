@@ -2,7 +2,7 @@
 
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/ui/SampleDataImporter.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"

@@ -1,6 +1,6 @@
 #include "resources/ui/SampleDataImporter.h"
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/handlers/FrontendHandler.h"

@@ -4,7 +4,7 @@
 #include "core/presets/FrontInterface.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/presets/UserPresetHandler.h"
-#include "frontend/PluginParameters.h"
+#include "plugin/PluginParameters.h"
 #include "frontend/controller/MainController.h"
 #include "ui/laf/ExplicitColours.h"
 #include "ui/widgets/NumberTagScriptLookAndFeel.h"

@@ -1,6 +1,6 @@
 #include "PresetTestHelpers.h"
 
-#include "frontend/PluginParameters.h"
+#include "plugin/PluginParameters.h"
 
 namespace kobu::test
 {

@@ -5,7 +5,7 @@
 
 #include "ControllerTestHelpers.h"
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "support/AllocationCounter.h"
 
 #include <memory>

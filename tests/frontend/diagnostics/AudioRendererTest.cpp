@@ -6,7 +6,7 @@
 #include "../controller/ControllerTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/diagnostics/AudioRenderer.h"
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/SimpleEnvelope.h"

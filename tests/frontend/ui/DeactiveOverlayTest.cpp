@@ -2,7 +2,7 @@
 // dismiss button and the fade-out, problems sent before it was made, the sample-folder
 // button, and the darkened, blurred picture of what it covers.
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/ui/DeactiveOverlay.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/ui/SampleDataImporter.h"

@@ -5,8 +5,8 @@
 // display, a real window whose screenshot is written as a PNG, and the question it asks
 // before a user preset is saved over an existing file.
 
-#include "frontend/FrontendProcessor.h"
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/FrontendProcessor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "complexdata/ModPlotterPropertyObject.h"

@@ -3,7 +3,7 @@
 // one hides it), its "Hide" button takes it away, and over an interface of full size it lays
 // the text out over the button on a darkened, blurred picture of what it covers.
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/ui/ScriptErrorOverlay.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/SnippetDocument.h"

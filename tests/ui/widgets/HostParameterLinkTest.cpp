@@ -3,7 +3,7 @@
 
 #include "WidgetTestHelpers.h"
 
-#include "frontend/PluginParameters.h"
+#include "plugin/PluginParameters.h"
 #include "support/SilentAudioProcessor.h"
 #include "ui/widgets/KoSlider.h"
 

@@ -1,6 +1,6 @@
-#include "frontend/ui/FrontendProcessorEditor.h"
+#include "plugin/ui/FrontendProcessorEditor.h"
 
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 #include "frontend/OpenFileLimit.h"
 #include "frontend/ui/DebugLoggerComponent.h"
 #include "frontend/ui/DeactiveOverlay.h"

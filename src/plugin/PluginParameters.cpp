@@ -1,4 +1,4 @@
-#include "frontend/PluginParameters.h"
+#include "plugin/PluginParameters.h"
 
 #include "core/presets/AutomationRanges.h"
 

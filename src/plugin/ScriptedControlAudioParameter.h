@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/PluginParameters.h"
+#include "plugin/PluginParameters.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "update/SafeChangeBroadcaster.h"
 #include "update/dispatch/ProcessorDispatch.h"

@@ -1,4 +1,4 @@
-#include "frontend/MessageLockedTeardown.h"
+#include "plugin/MessageLockedTeardown.h"
 
 namespace kobu
 {

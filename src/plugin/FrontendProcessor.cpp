@@ -1,4 +1,4 @@
-#include "frontend/FrontendProcessor.h"
+#include "plugin/FrontendProcessor.h"
 
 #include "core/midi/MidiProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
@@ -9,8 +9,8 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/settings/KobuSettingsData.h"
 #include "core/synth/ModulatorSynthChain.h"
-#include "frontend/PluginParameters.h"
-#include "frontend/ScriptedControlAudioParameter.h"
+#include "plugin/PluginParameters.h"
+#include "plugin/ScriptedControlAudioParameter.h"
 #include "frontend/controller/PluginBypassHandler.h"
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"

@@ -1,5 +1,5 @@
-#include "frontend/PluginCreation.h"
-#include "frontend/FrontendProcessor.h"
+#include "plugin/PluginCreation.h"
+#include "plugin/FrontendProcessor.h"
 
 #include "core/presets/UserPresetHandler.h"
 #include "resources/embedded/EmbeddedData.h"

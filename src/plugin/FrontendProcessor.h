@@ -4,9 +4,9 @@
 
 #include "core/presets/HostParameterList.h"
 #include "core/settings/GlobalSettingManager.h"
-#include "frontend/MessageLockedTeardown.h"
+#include "plugin/MessageLockedTeardown.h"
 #include "frontend/OverlayMessageBroadcaster.h"
-#include "frontend/PluginParameterAudioProcessor.h"
+#include "plugin/PluginParameterAudioProcessor.h"
 #include "frontend/controller/MainController.h"
 #include "update/LambdaBroadcaster.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/ScriptedControlAudioParameter.h"
+#include "plugin/ScriptedControlAudioParameter.h"
 
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"

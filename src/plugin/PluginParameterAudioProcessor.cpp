@@ -1,6 +1,6 @@
-#include "frontend/PluginParameterAudioProcessor.h"
+#include "plugin/PluginParameterAudioProcessor.h"
 
-#include "frontend/PluginParameters.h"
+#include "plugin/PluginParameters.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/BoundedMergeSort.h"
 
