@@ -1,12 +1,13 @@
 # Compiler settings shared by every target, and the strict warning set of our own code.
 
+include(KobuUnityBuild)
+
 # ccache, when present. The launcher settings make a clone in another folder hit the cache:
 # paths below the source tree are hashed relative to it, and the time macros that JUCE's
-# sources use do not defeat the cache. ccache stays out of its depend mode, although that saves
-# the preprocessor's run over each unity batch that misses: a unity batch includes its files by
-# their absolute paths, so its text differs in every clone, and in the depend mode a fresh
-# clone found none of the objects of a unity batch in the cache that another clone had filled;
-# through the preprocessor it finds them.
+# sources use do not defeat the cache. The unity batches include their files by paths relative
+# to the repository (cmake/KobuUnityBuild.cmake), so a fresh clone finds a batch that another
+# clone compiled in ccache's direct mode, without running the preprocessor over it. (The depend
+# mode, which also skips the preprocessor on a miss, compiled no faster here.)
 #
 # clang's precompiled headers name their files by absolute path, and clang refuses one whose
 # files are not where it says: under clang (the realtime leg) each build folder compiles its own
@@ -69,9 +70,17 @@ set(CMAKE_JOB_POOL_LINK kobu_link)
 # does not reach. __FILE__ relative to the repository: GoogleTest's assertions record it in every
 # test file, and an absolute path would make each clone in another folder compile them anew
 # instead of taking them from the cache (test code finds the repository through
-# tests/support/SourceTree.h). The options of every target, JUCE's included.
+# tests/support/SourceTree.h). ccache hands the compiler the search folders below the repository
+# relative to the build folder (../src for src/), so a file found through one is named from there:
+# the second map makes those names relative to the repository as well. The options of every
+# target, JUCE's included.
+file(RELATIVE_PATH _kobu_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" _kobu_source_from_build "${_kobu_source_from_build}")
 set(KOBU_COMMON_COMPILE_OPTIONS -ffunction-sections -fdata-sections
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+if(_kobu_source_from_build)
+    list(APPEND KOBU_COMMON_COMPILE_OPTIONS "-fmacro-prefix-map=${_kobu_source_from_build}/=")
+endif()
 
 # GCC collects its own garbage from the first 128 MB of its heap on; an unoptimised sanitizer
 # batch of ours spent a tenth of its compile time there (the optimised release batches gain
@@ -280,9 +289,8 @@ function(kobu_configure_library target)
         target_precompile_headers(${target} PRIVATE ${KOBU_ENGINE_PCH_HEADERS})
         set_property(GLOBAL PROPERTY KOBU_LIBRARY_PCH_OWNER ${target})
     endif()
+    kobu_unity_build(${target} ${KOBU_LIBRARY_UNITY_BATCH_SIZE})
     set_target_properties(${target} PROPERTIES
-        UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE ${KOBU_LIBRARY_UNITY_BATCH_SIZE}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
@@ -330,9 +338,7 @@ function(kobu_configure_executable target)
     if(ARG_TEST)
         set(batch ${KOBU_TEST_UNITY_BATCH_SIZE})
     endif()
-    set_target_properties(${target} PROPERTIES
-        UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE ${batch})
+    kobu_unity_build(${target} ${batch})
 
     target_compile_options(${target} PRIVATE ${options})
 
