@@ -50,6 +50,14 @@ if(KOBU_HAVE_LLD)
     endif()
 endif()
 
+# Static libraries are thin archives: the archive lists its objects where they are instead of
+# holding a copy of each. The engine's archive is hundreds of megabytes in a sanitizer build,
+# and writing it anew after every change of one of its objects took longer than most links.
+foreach(_kobu_language IN ITEMS C CXX)
+    set(CMAKE_${_kobu_language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${_kobu_language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Links run in a pool of their own, a few at a time: a sanitizer build's test executables link
 # together at the end of the build, each against the whole instrumented engine, and as many of
 # them as there are compile jobs ran the machine out of memory. One link per 6 GiB of the memory
