@@ -75,8 +75,14 @@ juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
 {
     for (auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
     {
-        auto tokens = juce::StringArray::fromTokens (file.loadFileAsString(), " \t\r\n;", "");
-        tokens.removeEmptyStrings();
+        // The words without the empty ones that runs of separators leave, gathered in one pass:
+        // StringArray::removeEmptyStrings moves the rest of the array for each one it removes,
+        // which for a plug-in with many parameters took most of a short host run.
+        juce::StringArray tokens;
+
+        for (auto& token : juce::StringArray::fromTokens (file.loadFileAsString(), " \t\r\n;", ""))
+            if (token.isNotEmpty())
+                tokens.add (std::move (token));
 
         // "<uri> a lv2:Plugin"
         for (int i = 0; i + 2 < tokens.size(); ++i)
