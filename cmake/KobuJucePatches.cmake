@@ -5,9 +5,35 @@
 set(KOBU_JUCE_PATCH_DIR "${CMAKE_CURRENT_LIST_DIR}/patches")
 set(KOBU_APPLY_PATCH_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KobuApplyPatch.cmake")
 
+# kobu_patch_plugin_client_file(<file below juce_audio_plugin_client> <patch> <variable>) makes
+# the rule that writes a patched copy of the file into the build tree, once per build tree, and
+# sets the variable to the copy's path.
+function(kobu_patch_plugin_client_file file patch_name out_var)
+    set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/${file}")
+    set(patch "${KOBU_JUCE_PATCH_DIR}/${patch_name}")
+    set(patched "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client/${file}")
+    get_filename_component(file_name "${file}" NAME)
+    get_property(made GLOBAL PROPERTY "KOBU_PATCHED_${file}")
+
+    if(NOT made)
+        add_custom_command(
+            OUTPUT "${patched}"
+            COMMAND "${CMAKE_COMMAND}" -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
+                    -P "${KOBU_APPLY_PATCH_SCRIPT}"
+            DEPENDS "${original}" "${patch}" "${KOBU_APPLY_PATCH_SCRIPT}"
+            COMMENT "Patching a copy of JUCE's ${file_name}"
+            VERBATIM)
+        set_property(GLOBAL PROPERTY "KOBU_PATCHED_${file}" TRUE)
+    endif()
+
+    set(${out_var} "${patched}" PARENT_SCOPE)
+endfunction()
+
 # kobu_use_patched_plugin_client(<wrapper target> <format> <file below juce_audio_plugin_client> <patch>)
-# compiles the format's plug-in client unit of JUCE from a patched copy of the file. Call it
-# from the folder that defines the wrapper target, which compiles the patched copy.
+# compiles the format's plug-in client unit of JUCE from a patched copy of the file, which
+# includes the patched copy of the plug-in's message thread (patches/juce_LinuxMessageThread.patch)
+# from beside it. Call it from the folder that defines the wrapper target, which compiles the
+# patched copies.
 function(kobu_use_patched_plugin_client wrapper_target format file patch_name)
     if(NOT TARGET ${wrapper_target} OR NOT TARGET juce_audio_plugin_client_${format})
         return()
@@ -16,26 +42,18 @@ function(kobu_use_patched_plugin_client wrapper_target format file patch_name)
     set(client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set(dir "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
     set(original "${client}/${file}")
-    set(patch "${KOBU_JUCE_PATCH_DIR}/${patch_name}")
-    set(patched "${dir}/${file}")
     set(unit "${dir}/juce_audio_plugin_client_${format}.cpp")
     get_filename_component(original_dir "${original}" DIRECTORY)
-    get_filename_component(file_name "${file}" NAME)
 
-    add_custom_command(
-        OUTPUT "${patched}"
-        COMMAND "${CMAKE_COMMAND}" -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
-                -P "${KOBU_APPLY_PATCH_SCRIPT}"
-        DEPENDS "${original}" "${patch}" "${KOBU_APPLY_PATCH_SCRIPT}"
-        COMMENT "Patching a copy of JUCE's ${file_name}"
-        VERBATIM)
+    kobu_patch_plugin_client_file("${file}" "${patch_name}" patched)
+    kobu_patch_plugin_client_file("utility/juce_LinuxMessageThread.h" "juce_LinuxMessageThread.patch" message_thread)
 
     file(WRITE "${unit}.in" "// The ${format} wrapper, compiled from its patched copy.\n#include \"${file}\"\n")
     configure_file("${unit}.in" "${unit}" COPYONLY)
 
     # The copy includes its neighbours as "../utility/...": they are found beside the original.
     set_source_files_properties("${unit}" PROPERTIES
-        OBJECT_DEPENDS "${patched}"
+        OBJECT_DEPENDS "${patched};${message_thread}"
         COMPILE_OPTIONS "-iquote;${original_dir}")
 
     # JUCE's wrapper target hands its consumers every unit of the plug-in client module (each
@@ -44,8 +62,8 @@ function(kobu_use_patched_plugin_client wrapper_target format file patch_name)
     list(FILTER sources EXCLUDE REGEX "/juce_audio_plugin_client_${format}\\.cpp$")
     list(APPEND sources "${unit}")
     set_property(TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES "${sources}")
-    target_sources(${wrapper_target} PRIVATE "${patched}")
-    set_source_files_properties("${patched}" PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${wrapper_target} PRIVATE "${patched}" "${message_thread}")
+    set_source_files_properties("${patched}" "${message_thread}" PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # The plug-in's VST3 wrapper target compiles juce_VST3_Wrapper.cpp with the size check of its

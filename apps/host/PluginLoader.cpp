@@ -75,8 +75,14 @@ juce::String PluginLoader::findLv2Uri (const juce::File& bundle)
 {
     for (auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
     {
-        auto tokens = juce::StringArray::fromTokens (file.loadFileAsString(), " \t\r\n;", "");
-        tokens.removeEmptyStrings();
+        // The words without the empty ones that runs of separators leave, gathered in one pass:
+        // StringArray::removeEmptyStrings moves the rest of the array for each one it removes,
+        // which for a plug-in with many parameters took most of a short host run.
+        juce::StringArray tokens;
+
+        for (auto& token : juce::StringArray::fromTokens (file.loadFileAsString(), " \t\r\n;", ""))
+            if (token.isNotEmpty())
+                tokens.add (std::move (token));
 
         // "<uri> a lv2:Plugin"
         for (int i = 0; i + 2 < tokens.size(); ++i)
@@ -136,11 +142,11 @@ juce::AudioPluginFormat* PluginLoader::getLv2FormatFor (const juce::File& bundle
     return lv2.get();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File& bundle, double sampleRate,
-                                                               int blockSize, juce::String& error)
+bool PluginLoader::describe (const juce::File& bundle, juce::AudioPluginFormat*& format,
+                             juce::PluginDescription& result, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> types;
-    juce::AudioPluginFormat* format = nullptr;
+    format = nullptr;
 
     if (bundle.hasFileExtension ("vst3"))
     {
@@ -152,7 +158,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
         if (! bundle.isDirectory())
         {
             error = "No LV2 bundle at " + bundle.getFullPathName();
-            return {};
+            return false;
         }
 
         auto uri = findLv2Uri (bundle);
@@ -160,29 +166,49 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
         if (uri.isEmpty())
         {
             error = "No LV2 plug-in is declared in " + bundle.getFullPathName();
-            return {};
+            return false;
         }
 
         format = getLv2FormatFor (bundle, uri, error);
 
         if (format == nullptr)
-            return {};
+            return false;
 
         format->findAllTypesForFile (types, uri);
     }
     else
     {
         error = "Not a plug-in bundle (.vst3 or .lv2): " + bundle.getFullPathName();
-        return {};
+        return false;
     }
 
     if (types.isEmpty())
     {
         error = "No plug-in found in " + bundle.getFullPathName();
-        return {};
+        return false;
     }
 
-    return format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    result = *types[0];
+    return true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File& bundle, double sampleRate,
+                                                               int blockSize, juce::String& error)
+{
+    if (describedFormat == nullptr || bundle != describedBundle)
+    {
+        describedFormat = nullptr;
+
+        if (! describe (bundle, describedFormat, description, error))
+        {
+            describedFormat = nullptr;
+            return {};
+        }
+
+        describedBundle = bundle;
+    }
+
+    return describedFormat->createInstanceFromDescription (description, sampleRate, blockSize, error);
 }
 
 } // namespace quillmere::host

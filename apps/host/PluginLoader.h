@@ -15,6 +15,11 @@ namespace quillmere::host
     LV2 folder holds only a link to the given bundle: that bundle is met first. lilv would still
     replace it with a newer version from the system's LV2 folders, so a bundle of the same URI
     there makes the load fail with an error that names both.
+
+    As a DAW scans a plug-in once and keeps what it found, the loader describes a bundle once
+    and makes every later instance of it from that description: JUCE's VST3 hosting makes and
+    initialises a whole instance of the plug-in to describe it, as much work as the instance
+    itself.
 */
 class PluginLoader
 {
@@ -32,10 +37,19 @@ private:
     /** JUCE's LV2 hosting, started so that it meets the bundle before any other. */
     juce::AudioPluginFormat* getLv2FormatFor (const juce::File& bundle, const juce::String& uri, juce::String& error);
 
+    /** Finds the format and the description of the bundle's plug-in; false with an error. */
+    bool describe (const juce::File& bundle, juce::AudioPluginFormat*& format, juce::PluginDescription& description,
+                   juce::String& error);
+
     juce::VST3PluginFormat vst3;
     std::unique_ptr<juce::AudioPluginFormat> lv2;
     juce::File lv2Bundle;
     juce::File lv2Home;
+
+    /** The bundle described last, its format and its plug-in's description. */
+    juce::File describedBundle;
+    juce::AudioPluginFormat* describedFormat = nullptr;
+    juce::PluginDescription description;
 };
 
 } // namespace quillmere::host

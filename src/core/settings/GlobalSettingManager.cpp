@@ -114,7 +114,21 @@ std::unique_ptr<juce::XmlElement> GlobalSettingManager::createGlobalSettingsXml(
 
 bool GlobalSettingManager::saveGlobalSettings() const
 {
-    return createGlobalSettingsXml()->writeTo (getGeneralSettingsFile());
+    const auto xml = createGlobalSettingsXml();
+    const auto file = getGeneralSettingsFile();
+
+    // Every instance saves the settings when it goes, and most find them as they are: a file
+    // that already holds these very bytes is left alone, which spares a host that opens and
+    // closes instances in turn a temporary file, a flush to the disk and a rename each time.
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+    juce::MemoryBlock existing;
+
+    if (file.getSize() == (juce::int64) text.getDataSize() && file.loadFileAsData (existing)
+        && existing.matches (text.getData(), text.getDataSize()))
+        return true;
+
+    return xml->writeTo (file);
 }
 
 void GlobalSettingManager::restoreGlobalSettings (MainController* mc, bool checkSampleReferences)

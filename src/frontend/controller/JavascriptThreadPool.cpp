@@ -495,6 +495,8 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
 
 void JavascriptThreadPool::run()
 {
+    const ThreadEndSignal::ScopedRun running (endSignal);
+
     // The thread is the scripting thread while it runs; once it has ended, a new thread that
     // the system gives the same id is not taken for it.
     auto* mc = getMainController();
@@ -539,7 +541,7 @@ void JavascriptThreadPool::stopWorker()
 
     signalThreadShouldExit();
     wakeUpSignal.post();
-    waitForThreadToExit (-1);
+    endSignal.waitForEnd (*this, -1);
 }
 
 void JavascriptThreadPool::shutdown()

@@ -8,6 +8,7 @@
 #include "update/RealtimeContext.h"
 #include "update/ReadWriteSpinLock.h"
 #include "update/threading/RecursivePriorityMutex.h"
+#include "update/threading/ThreadEndSignal.h"
 #include "update/LockfreeQueue.h"
 
 #include <atomic>
@@ -341,6 +342,9 @@ private:
     std::optional<QueuedTask> taskMetAtExit;
 
     WakeUpSignal wakeUpSignal;
+
+    // stopWorker() waits for this instead of looking every 2 ms whether the thread has ended.
+    ThreadEndSignal endSignal;
     RecursivePriorityMutex scriptLock;
     ReadWriteSpinLock drawingLock;
     std::atomic<bool> runFlag { true };

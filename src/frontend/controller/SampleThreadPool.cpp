@@ -59,7 +59,13 @@ void SampleThreadPool::stop (int timeoutMilliseconds)
         job->signalJobShouldExit();
 
     wakeUp();
-    stopThread (timeoutMilliseconds);
+
+    // What is left of the time-out after the thread was seen to end goes to stopThread, which
+    // kills a thread that is still running then.
+    const auto start = juce::Time::getMillisecondCounter();
+    endSignal.waitForEnd (*this, timeoutMilliseconds);
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+    stopThread (timeoutMilliseconds < 0 ? -1 : juce::jmax (0, timeoutMilliseconds - elapsed));
 }
 
 bool SampleThreadPool::addJob (Job* job) noexcept
@@ -133,6 +139,8 @@ void SampleThreadPool::sleepUntilWoken (uint32_t seenCounter)
 
 void SampleThreadPool::run()
 {
+    const ThreadEndSignal::ScopedRun running (endSignal);
+
     while (! threadShouldExit())
     {
         const auto seen = wakeCounter.load();

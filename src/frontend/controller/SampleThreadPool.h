@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/LockfreeQueue.h"
+#include "update/threading/ThreadEndSignal.h"
 
 #include <juce_core/juce_core.h>
 
@@ -153,6 +154,9 @@ private:
     // A futex word: moved on by wakeUp(); the idle thread sleeps on it between looks.
     std::atomic<uint32_t> wakeCounter { 0 };
     std::atomic<bool> sleeping { false };
+
+    // stop() waits for this instead of looking every 2 ms whether the thread has ended.
+    ThreadEndSignal endSignal;
 
     juce::CriticalSection errorLock;
     juce::String lastJobError;
