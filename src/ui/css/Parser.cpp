@@ -2,6 +2,10 @@
 
 #include "ui/css/KeywordDataBase.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+
 /*  The parser's rules: the pass over the rules, their selectors and declarations. The tokens
     are read in ParserTokens.cpp, the values in ParserValues.cpp, and the style sheets are made
     in ParserStyleSheets.cpp.
@@ -28,6 +32,66 @@ namespace parserHelpers
 
         return 0;
     }
+
+    /** What parsing a text gave, for the next parser of the same text. */
+    struct ParseOutcome
+    {
+        juce::Result result;
+        std::vector<Parser::ParsedRule> rules;
+        juce::StringArray warnings;
+        juce::String lastToken;
+        int endPosition = 0;    ///< in bytes from the start of the text
+    };
+
+    /** The outcomes of the last texts parsed, process-wide. The same texts come back again and
+        again: the default style sheet of every dialog, the "style" texts that every instance of
+        a container sets on itself. An outcome depends on the text alone (the keywords that
+        warnings are checked against never change), so a parser of a known text takes the
+        outcome instead of reading the text. Long texts are not kept; one text more than
+        maxTexts forgets them all.
+    */
+    class ParseMemo
+    {
+    public:
+        static constexpr int maxTexts = 128;
+        static constexpr int maxTextBytes = 16384;
+
+        static ParseMemo& getInstance()
+        {
+            static ParseMemo memo;
+            return memo;
+        }
+
+        std::optional<ParseOutcome> find (const juce::String& code)
+        {
+            if (code.getNumBytesAsUTF8() > (size_t) maxTextBytes)
+                return std::nullopt;
+
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if (const auto it = outcomes.find (code); it != outcomes.end())
+                return it->second;
+
+            return std::nullopt;
+        }
+
+        void add (const juce::String& code, ParseOutcome&& outcome)
+        {
+            if (code.getNumBytesAsUTF8() > (size_t) maxTextBytes)
+                return;
+
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if ((int) outcomes.size() >= maxTexts)
+                outcomes.clear();
+
+            outcomes.emplace (code, std::move (outcome));
+        }
+
+    private:
+        std::mutex mutex;
+        std::map<juce::String, ParseOutcome> outcomes;
+    };
 } // namespace parserHelpers
 
 Parser::Parser (const juce::String& cssCode)
@@ -40,17 +104,35 @@ Parser::Parser (const juce::String& cssCode)
 //==============================================================================
 juce::Result Parser::parse()
 {
-    const KeywordDataBase::Holder database;
+    auto& memo = parserHelpers::ParseMemo::getInstance();
 
-    try
+    if (auto known = memo.find (code))
     {
-        parseRules();
-        return juce::Result::ok();
+        rules = std::move (known->rules);
+        warnings = std::move (known->warnings);
+        currentToken = known->lastToken;
+        current = juce::String::CharPointerType (code.getCharPointer().getAddress() + known->endPosition);
+        return known->result;
     }
-    catch (const ParseError& e)
+
+    const auto result = [this]
     {
-        return juce::Result::fail (e.message);
-    }
+        const KeywordDataBase::Holder database;
+
+        try
+        {
+            parseRules();
+            return juce::Result::ok();
+        }
+        catch (const ParseError& e)
+        {
+            return juce::Result::fail (e.message);
+        }
+    }();
+
+    memo.add (code, { result, rules, warnings, currentToken,
+                      (int) (current.getAddress() - code.getCharPointer().getAddress()) });
+    return result;
 }
 
 ComplexSelector::Item Parser::readSelector()
