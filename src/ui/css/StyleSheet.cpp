@@ -185,29 +185,58 @@ void StyleSheet::forEachProperty (const std::function<bool (PseudoElementType, P
 }
 
 //==============================================================================
-PropertyValue StyleSheet::getValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
+namespace styleSheetHelpers
 {
-    auto firstPlain = [&values]
+    /** The value that getValueForState() gives, in place; null where it gives an empty value.
+        The getters ask for values millions of times while a page is laid out: they read them
+        where they are instead of copying each one with its transition.
+    */
+    const PropertyValue* findValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
     {
-        for (const auto& [mask, value] : values)
-            if (mask == 0)
-                return value;
+        auto firstPlain = [&values]() -> const PropertyValue*
+        {
+            for (const auto& [mask, value] : values)
+                if (mask == 0)
+                    return &value;
 
-        return PropertyValue();
-    };
+            return nullptr;
+        };
 
-    if (state == 0)
+        if (state == 0)
+            return firstPlain();
+
+        for (auto it = values.rbegin(); it != values.rend(); ++it)
+        {
+            const auto mask = it->first;
+
+            if ((mask & state) != 0 && (mask == state || isSingleBit (mask)))
+                return &it->second;
+        }
+
         return firstPlain();
-
-    for (auto it = values.rbegin(); it != values.rend(); ++it)
-    {
-        const auto mask = it->first;
-
-        if ((mask & state) != 0 && (mask == state || styleSheetHelpers::isSingleBit (mask)))
-            return it->second;
     }
 
-    return firstPlain();
+    /** The value for the key's state in the sheet, in place; null when there is none. */
+    const PropertyValue* findPropertyValue (const StyleSheet& sheet, const PropertyKey& key)
+    {
+        if (auto* p = sheet.findProperty (key))
+            return findValueForState (p->values, key.state.stateFlag);
+
+        return nullptr;
+    }
+
+    bool isSet (const PropertyValue* value)
+    {
+        return value != nullptr && value->isSet();
+    }
+} // namespace styleSheetHelpers
+
+PropertyValue StyleSheet::getValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
+{
+    if (const auto* value = styleSheetHelpers::findValueForState (values, state))
+        return *value;
+
+    return PropertyValue();
 }
 
 juce::String StyleSheet::resolveVariables (const PropertyValue& value, const juce::DynamicObject* variables)
@@ -278,8 +307,8 @@ const Property* StyleSheet::findProperty (const PropertyKey& key) const
 
 PropertyValue StyleSheet::getPropertyValue (const PropertyKey& key) const
 {
-    if (auto* p = findProperty (key))
-        return getValueForState (p->values, key.state.stateFlag);
+    if (const auto* value = styleSheetHelpers::findPropertyValue (*this, key))
+        return *value;
 
     return {};
 }
@@ -287,19 +316,24 @@ PropertyValue StyleSheet::getPropertyValue (const PropertyKey& key) const
 juce::String StyleSheet::getPropertyValueString (const PropertyKey& key) const
 {
     if (auto* p = findProperty (key))
-        return resolveVariables (getValueForState (p->values, key.state.stateFlag), varProperties.get());
+    {
+        if (const auto* value = styleSheetHelpers::findValueForState (p->values, key.state.stateFlag))
+            return resolveVariables (*value, varProperties.get());
+
+        return resolveVariables (PropertyValue(), varProperties.get());
+    }
 
     return {};
 }
 
 int StyleSheet::getKeywordIndex (const PropertyKey& key, int defaultIndex) const
 {
-    const auto value = getPropertyValue (key);
+    const auto* value = styleSheetHelpers::findPropertyValue (*this, key);
 
-    if (! value.isSet())
+    if (! styleSheetHelpers::isSet (value))
         return defaultIndex;
 
-    const auto index = database->getKeywordsForProperty (key.name).indexOf (resolveVariables (value, varProperties.get()));
+    const auto index = database->getKeywordsForProperty (key.name).indexOf (resolveVariables (*value, varProperties.get()));
     return index >= 0 ? index : defaultIndex;
 }
 
@@ -324,12 +358,12 @@ float StyleSheet::getPixelValue (juce::Rectangle<float> area, const PropertyKey&
             .evaluate();
     }
 
-    const auto value = getPropertyValue (key);
+    const auto* value = styleSheetHelpers::findPropertyValue (*this, key);
 
-    if (! value.isSet())
+    if (! styleSheetHelpers::isSet (value))
         return defaultValue;
 
-    return toPixels (resolveVariables (value, varProperties.get()));
+    return toPixels (resolveVariables (*value, varProperties.get()));
 }
 
 TransitionValue StyleSheet::getTransitionValue (const PropertyKey& key) const
@@ -406,18 +440,20 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
         return juce::Font (family, size, flags);
     }();
 
-    if (const auto stretch = getPropertyValue ({ PropertyNames::fontStretch, state }); stretch.isSet())
+    if (const auto* stretch = styleSheetHelpers::findPropertyValue (*this, { PropertyNames::fontStretch, state });
+        styleSheetHelpers::isSet (stretch))
     {
         ExpressionContext context;
         context.useWidth = false;
         context.area = { 0.0f, 0.0f, 1.0f, 1.0f };
         context.fontSize = 1.0f;
-        font.setHorizontalScale (ExpressionParser::evaluate (resolveVariables (stretch, varProperties.get()), context));
+        font.setHorizontalScale (ExpressionParser::evaluate (resolveVariables (*stretch, varProperties.get()), context));
     }
 
-    if (const auto spacing = getPropertyValue ({ PropertyNames::letterSpacing, state }); spacing.isSet())
+    if (const auto* spacing = styleSheetHelpers::findPropertyValue (*this, { PropertyNames::letterSpacing, state });
+        styleSheetHelpers::isSet (spacing))
     {
-        const auto text = resolveVariables (spacing, varProperties.get());
+        const auto text = resolveVariables (*spacing, varProperties.get());
 
         if (text != "normal" && size > 0.0f)
         {
@@ -435,12 +471,13 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
 juce::String StyleSheet::getText (const juce::String& text, PseudoState state) const
 {
     const PropertyKey contentKey (PropertyNames::content, state);
-    const auto shown = getPropertyValue (contentKey).isSet() ? getPropertyValueString (contentKey) : text;
+    const auto shown = styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, contentKey))
+                           ? getPropertyValueString (contentKey) : text;
 
     if (shown.isEmpty())
         return shown;
 
-    if (getPropertyValue ({ PropertyNames::textTransform, state }).isSet())
+    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::textTransform, state })))
     {
         const auto transform = getPropertyValueString ({ PropertyNames::textTransform, state });
 
@@ -458,7 +495,7 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 {
     auto horizontal = defaultJustification;
 
-    if (getPropertyValue ({ PropertyNames::textAlign, state }).isSet())
+    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::textAlign, state })))
     {
         const auto align = getPropertyValueString ({ PropertyNames::textAlign, state });
 
@@ -472,7 +509,7 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 
     auto vertical = (int) juce::Justification::verticallyCentred;
 
-    if (getPropertyValue ({ PropertyNames::verticalAlign, state }).isSet())
+    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::verticalAlign, state })))
     {
         const auto align = getPropertyValueString ({ PropertyNames::verticalAlign, state });
 
