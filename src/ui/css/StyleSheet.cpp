@@ -52,6 +52,22 @@ namespace styleSheetHelpers
         return {};
     }
 
+    /** The property of the name in a list, or null. Names are mostly pooled texts: the same
+        text is then the same pointer. The loop walks the list by pointer, as unoptimised
+        builds (the sanitizer legs) make a call of every iterator step.
+    */
+    Property* findByName (std::vector<Property>& list, const juce::String& name)
+    {
+        const auto* wanted = name.toRawUTF8();
+        auto* p = list.data();
+
+        for (auto* end = p + list.size(); p != end; ++p)
+            if (p->name.toRawUTF8() == wanted || p->name == name)
+                return p;
+
+        return nullptr;
+    }
+
     bool isVerticalProperty (const juce::String& name)
     {
         return name.contains ("top") || name.contains ("bottom") || name == "font-size" || name == "height";
@@ -127,14 +143,14 @@ void StyleSheet::copyPropertiesFrom (Ptr other, bool overwrite, const juce::Stri
                 continue;
             }
 
+            if (! names.isEmpty() && ! names.contains (p.name))
+                continue;
+
             for (const auto& [mask, value] : p.values)
             {
-                if (! names.isEmpty() && ! names.contains (p.name))
-                    continue;
+                auto* q = styleSheetHelpers::findByName (target, p.name);
 
-                auto q = std::find_if (target.begin(), target.end(), [&p] (const Property& x) { return x.name == p.name; });
-
-                if (q == target.end())
+                if (q == nullptr)
                 {
                     target.push_back (p);
                     continue;
@@ -289,17 +305,21 @@ const Property* StyleSheet::findProperty (const PropertyKey& key) const
 
     // The names are mostly pooled texts: the same text is the same pointer, and most others
     // differ in their first byte, which is checked before the texts are compared.
+    // The loop walks the list by pointer: unoptimised builds (the sanitizer legs) make a call
+    // of every iterator step, and this loop runs for nearly every property that is read.
     const auto* wanted = key.name.toRawUTF8();
+    const auto& list = properties[(size_t) element];
+    const auto* p = list.data();
 
-    for (const auto& p : properties[(size_t) element])
+    for (const auto* end = p + list.size(); p != end; ++p)
     {
-        const auto* name = p.name.toRawUTF8();
+        const auto* name = p->name.toRawUTF8();
 
         if (name == wanted)
-            return &p;
+            return p;
 
-        if (*name == *wanted && p.name == key.name)
-            return &p;
+        if (*name == *wanted && p->name == key.name)
+            return p;
     }
 
     return nullptr;
