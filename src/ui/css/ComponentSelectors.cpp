@@ -2,8 +2,45 @@
 
 #include "ui/css/CSSRootComponent.h"
 
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
 namespace kobu::simple_css
 {
+
+namespace componentSelectorHelpers
+{
+    ElementType findBuiltInElementType (juce::Component& c)
+    {
+        if (dynamic_cast<juce::Button*> (&c) != nullptr)               return ElementType::Button;
+        if (dynamic_cast<juce::ComboBox*> (&c) != nullptr)             return ElementType::Select;
+        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr)           return ElementType::TextInput;
+        if (dynamic_cast<juce::TableListBox*> (&c) != nullptr)         return ElementType::Table;
+        if (dynamic_cast<juce::TableHeaderComponent*> (&c) != nullptr) return ElementType::TableHeader;
+        if (dynamic_cast<juce::ProgressBar*> (&c) != nullptr)          return ElementType::Progress;
+        if (dynamic_cast<juce::ScrollBar*> (&c) != nullptr)            return ElementType::Scrollbar;
+        if (dynamic_cast<juce::Label*> (&c) != nullptr)                return ElementType::Label;
+
+        return ElementType::Panel;
+    }
+
+    /** The element type of a component without a custom type: the widget class that it is.
+        That depends on its class alone, so the casts run once per class (per thread: style
+        lookups run on the message thread, but any thread may make a component).
+    */
+    ElementType getBuiltInElementType (juce::Component& c)
+    {
+        thread_local std::unordered_map<std::type_index, ElementType> types;
+
+        const std::type_index type (typeid (c));
+
+        if (const auto found = types.find (type); found != types.end())
+            return found->second;
+
+        return types.emplace (type, findBuiltInElementType (c)).first->second;
+    }
+} // namespace componentSelectorHelpers
 
 void refreshComponentStyle (juce::Component* c)
 {
@@ -120,16 +157,7 @@ juce::Array<Selector> getSelectorsFromComponent (juce::Component* c)
         if (const auto* customType = c->getProperties().getVarPointer (ComponentPropertyIds::customType))
             return Selector (customType->toString());
 
-        if (dynamic_cast<juce::Button*> (c) != nullptr)               return Selector (ElementType::Button);
-        if (dynamic_cast<juce::ComboBox*> (c) != nullptr)             return Selector (ElementType::Select);
-        if (dynamic_cast<juce::TextEditor*> (c) != nullptr)           return Selector (ElementType::TextInput);
-        if (dynamic_cast<juce::TableListBox*> (c) != nullptr)         return Selector (ElementType::Table);
-        if (dynamic_cast<juce::TableHeaderComponent*> (c) != nullptr) return Selector (ElementType::TableHeader);
-        if (dynamic_cast<juce::ProgressBar*> (c) != nullptr)          return Selector (ElementType::Progress);
-        if (dynamic_cast<juce::ScrollBar*> (c) != nullptr)            return Selector (ElementType::Scrollbar);
-        if (dynamic_cast<juce::Label*> (c) != nullptr)                return Selector (ElementType::Label);
-
-        return Selector (ElementType::Panel);
+        return Selector (componentSelectorHelpers::getBuiltInElementType (*c));
     }();
 
     if (typeSelector.type != SelectorType::None)

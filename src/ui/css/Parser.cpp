@@ -2,6 +2,13 @@
 
 #include "ui/css/KeywordDataBase.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 /*  The parser's rules: the pass over the rules, their selectors and declarations. The tokens
     are read in ParserTokens.cpp, the values in ParserValues.cpp, and the style sheets are made
     in ParserStyleSheets.cpp.
@@ -28,6 +35,136 @@ namespace parserHelpers
 
         return 0;
     }
+
+    /** What parsing a text gave, for the next parser of the same text. */
+    struct ParseOutcome
+    {
+        juce::Result result;
+        std::vector<Parser::ParsedRule> rules;
+        juce::StringArray warnings;
+        juce::String lastToken;
+        int endPosition = 0;    ///< in bytes from the start of the text
+    };
+
+    /** The style sheets that the rules of a text built, as they were when built, for the next
+        parser of the same text to make new sheets from (it holds no sheets itself, so that the
+        keyword database is still deleted with its last user).
+    */
+    struct BuiltSheets
+    {
+        struct Sheet
+        {
+            ComplexSelector::List selectors;
+            std::array<std::vector<Property>, numPseudoElementTypes> properties;
+            std::array<TransitionData, numPseudoElementTypes> transitions;
+            juce::DynamicObject::Ptr variables;
+        };
+
+        /** The builder fills only the properties, transitions and variables of a sheet. */
+        static std::shared_ptr<const BuiltSheets> of (const StyleSheet::Collection& built)
+        {
+            auto result = std::make_shared<BuiltSheets>();
+            std::vector<const StyleSheet*> seen;
+
+            for (auto* sheet : built.list)
+            {
+                auto index = (size_t) std::distance (seen.begin(), std::find (seen.begin(), seen.end(), sheet));
+
+                if (index == seen.size())
+                {
+                    seen.push_back (sheet);
+                    result->sheets.push_back ({ sheet->selectors, sheet->properties, sheet->transitions,
+                                                sheet->varProperties != nullptr ? sheet->varProperties->clone() : nullptr });
+                }
+
+                result->list.push_back (index);
+            }
+
+            return result;
+        }
+
+        /** New sheets, a sheet that several rules share again shared by them. */
+        StyleSheet::Collection create() const
+        {
+            std::vector<StyleSheet::Ptr> made;
+
+            for (const auto& s : sheets)
+            {
+                StyleSheet::Ptr sheet (new StyleSheet (s.selectors));
+                sheet->properties = s.properties;
+                sheet->transitions = s.transitions;
+
+                if (s.variables != nullptr)
+                    sheet->varProperties = s.variables->clone();
+
+                made.push_back (sheet);
+            }
+
+            StyleSheet::List result;
+
+            for (auto index : list)
+                result.add (made[index]);
+
+            return StyleSheet::Collection (std::move (result));
+        }
+
+        std::vector<Sheet> sheets;
+        std::vector<size_t> list;   ///< the collection's list, as indices into sheets
+    };
+
+    /** Outcomes for the last texts, process-wide. The same texts come back again and again:
+        the default style sheet of every dialog, the "style" texts that every instance of a
+        container sets on itself. What a text gives depends on the text alone (the keywords
+        that warnings are checked against never change), so a parser of a known text takes
+        the outcome instead of reading the text. Long texts are not kept; one text more than
+        maxTexts forgets them all.
+    */
+    template <typename Outcome>
+    class TextMemo
+    {
+    public:
+        static constexpr int maxTexts = 128;
+        static constexpr int maxTextBytes = 16384;
+
+        static TextMemo& getInstance()
+        {
+            static TextMemo memo;
+            return memo;
+        }
+
+        std::optional<Outcome> find (const juce::String& code)
+        {
+            if (code.getNumBytesAsUTF8() > (size_t) maxTextBytes)
+                return std::nullopt;
+
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if (const auto it = outcomes.find (code); it != outcomes.end())
+                return it->second;
+
+            return std::nullopt;
+        }
+
+        void add (const juce::String& code, Outcome&& outcome)
+        {
+            if (code.getNumBytesAsUTF8() > (size_t) maxTextBytes)
+                return;
+
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if ((int) outcomes.size() >= maxTexts)
+                outcomes.clear();
+
+            outcomes.emplace (code, std::move (outcome));
+        }
+
+    private:
+        std::mutex mutex;
+        std::map<juce::String, Outcome> outcomes;
+    };
+
+    using ParseMemo = TextMemo<ParseOutcome>;
+    using SheetMemo = TextMemo<std::shared_ptr<const BuiltSheets>>;
 } // namespace parserHelpers
 
 Parser::Parser (const juce::String& cssCode)
@@ -40,17 +177,37 @@ Parser::Parser (const juce::String& cssCode)
 //==============================================================================
 juce::Result Parser::parse()
 {
-    const KeywordDataBase::Holder database;
+    auto& memo = parserHelpers::ParseMemo::getInstance();
 
-    try
+    if (auto known = memo.find (code))
     {
-        parseRules();
-        return juce::Result::ok();
+        rules = std::move (known->rules);
+        warnings = std::move (known->warnings);
+        currentToken = known->lastToken;
+        current = juce::String::CharPointerType (code.getCharPointer().getAddress() + known->endPosition);
+        parsed = true;
+        return known->result;
     }
-    catch (const ParseError& e)
+
+    const auto result = [this]
     {
-        return juce::Result::fail (e.message);
-    }
+        const KeywordDataBase::Holder database;
+
+        try
+        {
+            parseRules();
+            return juce::Result::ok();
+        }
+        catch (const ParseError& e)
+        {
+            return juce::Result::fail (e.message);
+        }
+    }();
+
+    memo.add (code, { result, rules, warnings, currentToken,
+                      (int) (current.getAddress() - code.getCharPointer().getAddress()) });
+    parsed = true;
+    return result;
 }
 
 ComplexSelector::Item Parser::readSelector()
@@ -243,7 +400,17 @@ void Parser::parseRules()
 
 StyleSheet::Collection Parser::createStyleSheets() const
 {
-    return createStyleSheets (rules);
+    if (! parsed)
+        return createStyleSheets (rules);
+
+    auto& memo = parserHelpers::SheetMemo::getInstance();
+
+    if (const auto known = memo.find (code))
+        return (*known)->create();
+
+    auto built = createStyleSheets (rules);
+    memo.add (code, parserHelpers::BuiltSheets::of (built));
+    return built;
 }
 
 } // namespace kobu::simple_css

@@ -21,7 +21,9 @@ namespace kobu::simple_css
     pseudo-classes, properties) become warnings of the same form and are kept. Every
     declaration ends with ";". createStyleSheets() then turns the rules into style sheets.
 
-    A parser is made for one text and one parse.
+    A parser is made for one text and one parse. The outcome of a text, its rules, warnings and
+    result and the sheets that they build, is kept process-wide for the last texts parsed: a
+    parser of a text read before takes it, and its sheets are new copies of those first built.
 
     @code
     Parser parser (code);
@@ -165,6 +167,7 @@ private:
     juce::String::CharPointerType current;
     juce::String::CharPointerType end;
     juce::StringArray warnings;
+    bool parsed = false;
 
     struct Location
     {

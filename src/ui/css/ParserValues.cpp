@@ -5,6 +5,8 @@
 #include "ui/css/CssNamedColours.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 /*  The parser's property values: colours, timing functions, times and transitions, value
     types, and the properties a declaration adds to a sheet.
@@ -75,9 +77,22 @@ namespace parserHelpers
 
 std::pair<bool, juce::Colour> Parser::getNamedColour (const juce::String& text)
 {
-    for (const auto& c : cssNamedColours)
-        if (text == c.name)
-            return { true, juce::Colour (c.argb) };
+    // Every value of every declaration is asked whether it is a colour keyword: the keywords
+    // are looked up by their bytes (a keyword listed twice keeps its first colour).
+    static const auto keywords = []
+    {
+        std::unordered_map<std::string_view, juce::uint32> map;
+
+        for (const auto& c : cssNamedColours)
+            map.emplace (c.name, c.argb);
+
+        return map;
+    }();
+
+    const auto found = keywords.find (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+    if (found != keywords.end())
+        return { true, juce::Colour (found->second) };
 
     return { false, juce::Colour() };
 }

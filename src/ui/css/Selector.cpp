@@ -42,8 +42,11 @@ Selector::Selector (SelectorType selectorType, const juce::String& selectorName)
     else if (type == SelectorType::Class && name.startsWithChar ('.'))
         name = name.substring (1);
 
-    // Names are pooled: equal names then share their text, and comparing them is quick.
-    name = juce::StringPool::getGlobalPool().getPooledString (name);
+    // Names are pooled: equal names then share their text, and comparing them is quick. The
+    // name of one component instance (its address) is made afresh for every style lookup of
+    // that component and shared with no rule: pooling it would only cost a search of the pool.
+    if (type != SelectorType::Element)
+        name = juce::StringPool::getGlobalPool().getPooledString (name);
 }
 
 juce::String Selector::toString() const

@@ -52,6 +52,22 @@ namespace styleSheetHelpers
         return {};
     }
 
+    /** The property of the name in a list, or null. Names are mostly pooled texts: the same
+        text is then the same pointer. The loop walks the list by pointer, as unoptimised
+        builds (the sanitizer legs) make a call of every iterator step.
+    */
+    Property* findByName (std::vector<Property>& list, const juce::String& name)
+    {
+        const auto* wanted = name.toRawUTF8();
+        auto* p = list.data();
+
+        for (auto* end = p + list.size(); p != end; ++p)
+            if (p->name.toRawUTF8() == wanted || p->name == name)
+                return p;
+
+        return nullptr;
+    }
+
     bool isVerticalProperty (const juce::String& name)
     {
         return name.contains ("top") || name.contains ("bottom") || name == "font-size" || name == "height";
@@ -127,14 +143,14 @@ void StyleSheet::copyPropertiesFrom (Ptr other, bool overwrite, const juce::Stri
                 continue;
             }
 
+            if (! names.isEmpty() && ! names.contains (p.name))
+                continue;
+
             for (const auto& [mask, value] : p.values)
             {
-                if (! names.isEmpty() && ! names.contains (p.name))
-                    continue;
+                auto* q = styleSheetHelpers::findByName (target, p.name);
 
-                auto q = std::find_if (target.begin(), target.end(), [&p] (const Property& x) { return x.name == p.name; });
-
-                if (q == target.end())
+                if (q == nullptr)
                 {
                     target.push_back (p);
                     continue;
@@ -185,29 +201,58 @@ void StyleSheet::forEachProperty (const std::function<bool (PseudoElementType, P
 }
 
 //==============================================================================
-PropertyValue StyleSheet::getValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
+namespace styleSheetHelpers
 {
-    auto firstPlain = [&values]
+    /** The value that getValueForState() gives, in place; null where it gives an empty value.
+        The getters ask for values millions of times while a page is laid out: they read them
+        where they are instead of copying each one with its transition.
+    */
+    const PropertyValue* findValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
     {
-        for (const auto& [mask, value] : values)
-            if (mask == 0)
-                return value;
+        auto firstPlain = [&values]() -> const PropertyValue*
+        {
+            for (const auto& [mask, value] : values)
+                if (mask == 0)
+                    return &value;
 
-        return PropertyValue();
-    };
+            return nullptr;
+        };
 
-    if (state == 0)
+        if (state == 0)
+            return firstPlain();
+
+        for (auto it = values.rbegin(); it != values.rend(); ++it)
+        {
+            const auto mask = it->first;
+
+            if ((mask & state) != 0 && (mask == state || isSingleBit (mask)))
+                return &it->second;
+        }
+
         return firstPlain();
-
-    for (auto it = values.rbegin(); it != values.rend(); ++it)
-    {
-        const auto mask = it->first;
-
-        if ((mask & state) != 0 && (mask == state || styleSheetHelpers::isSingleBit (mask)))
-            return it->second;
     }
 
-    return firstPlain();
+    /** The value for the key's state in the sheet, in place; null when there is none. */
+    const PropertyValue* findPropertyValue (const StyleSheet& sheet, const PropertyKey& key)
+    {
+        if (auto* p = sheet.findProperty (key))
+            return findValueForState (p->values, key.state.stateFlag);
+
+        return nullptr;
+    }
+
+    bool isSet (const PropertyValue* value)
+    {
+        return value != nullptr && value->isSet();
+    }
+} // namespace styleSheetHelpers
+
+PropertyValue StyleSheet::getValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
+{
+    if (const auto* value = styleSheetHelpers::findValueForState (values, state))
+        return *value;
+
+    return PropertyValue();
 }
 
 juce::String StyleSheet::resolveVariables (const PropertyValue& value, const juce::DynamicObject* variables)
@@ -260,17 +305,21 @@ const Property* StyleSheet::findProperty (const PropertyKey& key) const
 
     // The names are mostly pooled texts: the same text is the same pointer, and most others
     // differ in their first byte, which is checked before the texts are compared.
+    // The loop walks the list by pointer: unoptimised builds (the sanitizer legs) make a call
+    // of every iterator step, and this loop runs for nearly every property that is read.
     const auto* wanted = key.name.toRawUTF8();
+    const auto& list = properties[(size_t) element];
+    const auto* p = list.data();
 
-    for (const auto& p : properties[(size_t) element])
+    for (const auto* end = p + list.size(); p != end; ++p)
     {
-        const auto* name = p.name.toRawUTF8();
+        const auto* name = p->name.toRawUTF8();
 
         if (name == wanted)
-            return &p;
+            return p;
 
-        if (*name == *wanted && p.name == key.name)
-            return &p;
+        if (*name == *wanted && p->name == key.name)
+            return p;
     }
 
     return nullptr;
@@ -278,8 +327,8 @@ const Property* StyleSheet::findProperty (const PropertyKey& key) const
 
 PropertyValue StyleSheet::getPropertyValue (const PropertyKey& key) const
 {
-    if (auto* p = findProperty (key))
-        return getValueForState (p->values, key.state.stateFlag);
+    if (const auto* value = styleSheetHelpers::findPropertyValue (*this, key))
+        return *value;
 
     return {};
 }
@@ -287,19 +336,24 @@ PropertyValue StyleSheet::getPropertyValue (const PropertyKey& key) const
 juce::String StyleSheet::getPropertyValueString (const PropertyKey& key) const
 {
     if (auto* p = findProperty (key))
-        return resolveVariables (getValueForState (p->values, key.state.stateFlag), varProperties.get());
+    {
+        if (const auto* value = styleSheetHelpers::findValueForState (p->values, key.state.stateFlag))
+            return resolveVariables (*value, varProperties.get());
+
+        return resolveVariables (PropertyValue(), varProperties.get());
+    }
 
     return {};
 }
 
 int StyleSheet::getKeywordIndex (const PropertyKey& key, int defaultIndex) const
 {
-    const auto value = getPropertyValue (key);
+    const auto* value = styleSheetHelpers::findPropertyValue (*this, key);
 
-    if (! value.isSet())
+    if (! styleSheetHelpers::isSet (value))
         return defaultIndex;
 
-    const auto index = database->getKeywordsForProperty (key.name).indexOf (resolveVariables (value, varProperties.get()));
+    const auto index = database->getKeywordsForProperty (key.name).indexOf (resolveVariables (*value, varProperties.get()));
     return index >= 0 ? index : defaultIndex;
 }
 
@@ -324,12 +378,12 @@ float StyleSheet::getPixelValue (juce::Rectangle<float> area, const PropertyKey&
             .evaluate();
     }
 
-    const auto value = getPropertyValue (key);
+    const auto* value = styleSheetHelpers::findPropertyValue (*this, key);
 
-    if (! value.isSet())
+    if (! styleSheetHelpers::isSet (value))
         return defaultValue;
 
-    return toPixels (resolveVariables (value, varProperties.get()));
+    return toPixels (resolveVariables (*value, varProperties.get()));
 }
 
 TransitionValue StyleSheet::getTransitionValue (const PropertyKey& key) const
@@ -406,18 +460,20 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
         return juce::Font (family, size, flags);
     }();
 
-    if (const auto stretch = getPropertyValue ({ PropertyNames::fontStretch, state }); stretch.isSet())
+    if (const auto* stretch = styleSheetHelpers::findPropertyValue (*this, { PropertyNames::fontStretch, state });
+        styleSheetHelpers::isSet (stretch))
     {
         ExpressionContext context;
         context.useWidth = false;
         context.area = { 0.0f, 0.0f, 1.0f, 1.0f };
         context.fontSize = 1.0f;
-        font.setHorizontalScale (ExpressionParser::evaluate (resolveVariables (stretch, varProperties.get()), context));
+        font.setHorizontalScale (ExpressionParser::evaluate (resolveVariables (*stretch, varProperties.get()), context));
     }
 
-    if (const auto spacing = getPropertyValue ({ PropertyNames::letterSpacing, state }); spacing.isSet())
+    if (const auto* spacing = styleSheetHelpers::findPropertyValue (*this, { PropertyNames::letterSpacing, state });
+        styleSheetHelpers::isSet (spacing))
     {
-        const auto text = resolveVariables (spacing, varProperties.get());
+        const auto text = resolveVariables (*spacing, varProperties.get());
 
         if (text != "normal" && size > 0.0f)
         {
@@ -435,12 +491,13 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
 juce::String StyleSheet::getText (const juce::String& text, PseudoState state) const
 {
     const PropertyKey contentKey (PropertyNames::content, state);
-    const auto shown = getPropertyValue (contentKey).isSet() ? getPropertyValueString (contentKey) : text;
+    const auto shown = styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, contentKey))
+                           ? getPropertyValueString (contentKey) : text;
 
     if (shown.isEmpty())
         return shown;
 
-    if (getPropertyValue ({ PropertyNames::textTransform, state }).isSet())
+    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::textTransform, state })))
     {
         const auto transform = getPropertyValueString ({ PropertyNames::textTransform, state });
 
@@ -458,7 +515,7 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 {
     auto horizontal = defaultJustification;
 
-    if (getPropertyValue ({ PropertyNames::textAlign, state }).isSet())
+    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::textAlign, state })))
     {
         const auto align = getPropertyValueString ({ PropertyNames::textAlign, state });
 
@@ -472,7 +529,7 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 
     auto vertical = (int) juce::Justification::verticallyCentred;
 
-    if (getPropertyValue ({ PropertyNames::verticalAlign, state }).isSet())
+    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::verticalAlign, state })))
     {
         const auto align = getPropertyValueString ({ PropertyNames::verticalAlign, state });
 

@@ -227,7 +227,8 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     lookupsInProgress.push_back (c);
     const juce::ScopeGuard endOfLookup { [this] { lookupsInProgress.pop_back(); } };
 
-    auto universalSheet = getForComponentAndSelector (c, Selector (SelectorType::All, "*"));
+    static const Selector universal (SelectorType::All, "*");
+    auto universalSheet = getForComponentAndSelector (c, universal);
 
     StyleSheet::Ptr parentSheet;
     juce::Array<Selector> parentSelectors;
@@ -321,7 +322,8 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* c)
     if (inlineStyle.isNotEmpty())
         base->copyPropertiesFrom (styleTexts.getInlineStyleSheet (inlineStyle, element), true, {});
 
-    base->setPropertyVariable ("name", c->getName());
+    static const juce::Identifier nameVariable ("name");
+    base->setPropertyVariable (nameVariable, c->getName());
     base->customFonts = customFonts;
     componentCache.add ({ c, base });
     base->animator = animator;

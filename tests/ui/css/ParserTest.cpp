@@ -157,4 +157,40 @@ TEST (CssParser, WarnsAboutUnknownNamesAndKeepsThem)
     }
 }
 
+TEST (CssParser, AParserOfATextParsedBeforeEndsAsTheFirstDid)
+{
+    // Parsers of a text that another parser read take its outcome: the rules, warnings and
+    // result, and the position where the first parser stopped.
+    const juce::String longText = juce::String::repeatedString ("div { width: 1px; }\n", 1000) + "p { color red; }";
+
+    const juce::String cases[] = {
+        "div { color: red; } #id.cls:hover::before { width: 1px; }",
+        "div { color: red;\ncolr: blue; }\nblink { }",
+        "a { x: 1; }\nb { y: 2; }\nc { z: 3 }\nd { w: 4; }",
+        juce::String::fromUTF8 ("/* \xc3\xa4\xc3\xa4 */ div { content: '\xe2\x82\xac'; color red; }"),
+        "",
+        longText,
+    };
+
+    auto outcomeOf = [] (const juce::String& code)
+    {
+        Parser parser (code);
+        const auto result = parser.parse();
+        return (result.wasOk() ? juce::String ("ok") : result.getErrorMessage()) + "\n" + parser.getLocation() + "\n"
+               + parser.getWarnings().joinIntoString ("\n") + "\n" + parserTests::describe (parser.getRules());
+    };
+
+    for (const auto& code : cases)
+    {
+        const auto first = outcomeOf (code);
+        EXPECT_EQ (outcomeOf (code), first) << code.substring (0, 100);
+
+        // Many other texts in between.
+        for (int i = 0; i < 300; ++i)
+            outcomeOf ("p { width: " + juce::String (i) + "px; }");
+
+        EXPECT_EQ (outcomeOf (code), first) << code.substring (0, 100);
+    }
+}
+
 } // namespace kobu::simple_css::test

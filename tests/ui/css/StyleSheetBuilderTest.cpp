@@ -132,6 +132,58 @@ TEST (CssStyleSheetBuilder, SharesASheetPerSelectorList)
     EXPECT_EQ (builderTests::dump (*collection.list[2], PseudoElementType::Before), "color=0xFF008000");
 }
 
+TEST (CssStyleSheetBuilder, ATextBuiltAgainGivesNewSheetsAsTheFirstWere)
+{
+    // Every pseudo-element list, transition and variable of every sheet, with the sheets that
+    // rules share marked by their first place in the list.
+    auto describe = [] (const StyleSheet::Collection& collection)
+    {
+        juce::StringArray lines;
+        juce::Array<StyleSheet*> distinct;
+
+        for (auto* s : collection.list)
+        {
+            if (distinct.contains (s))
+            {
+                lines.add ("same as " + juce::String (distinct.indexOf (s)));
+                continue;
+            }
+
+            distinct.add (s);
+            lines.add (firstSelectorOf (s) + " (" + juce::String (s->selectors.size()) + " selectors)");
+
+            for (int t = 0; t < numPseudoElementTypes; ++t)
+            {
+                lines.add ("  " + juce::String (t) + ": " + builderTests::dump (*s, (PseudoElementType) t));
+                lines.add ("  transition " + juce::String ((int) s->transitions[(size_t) t].active) + " "
+                           + juce::String (s->transitions[(size_t) t].duration));
+            }
+
+            if (s->varProperties != nullptr)
+                for (const auto& nv : s->varProperties->getProperties())
+                    lines.add ("  --" + nv.name.toString() + ": " + nv.value.toString());
+        }
+
+        return lines.joinIntoString ("\n");
+    };
+
+    const juce::String code = "a, b { color: red; --gap: 4px; } b, a { color: blue; } a:hover { margin: 1px 2px; }"
+                              "p::before { content: 'x'; transition: color 1s; } @import 'x.css'; @import 'x.css';";
+
+    auto first = buildCollection (code);
+    const auto expected = describe (first);
+
+    // What the first collection's user does to its sheets stays with them.
+    first.setPropertyVariable ("gap", "9px");
+    first.list[0]->properties[0].clear();
+
+    const auto again = buildCollection (code);
+    EXPECT_EQ (describe (again), expected);
+
+    for (auto* s : again.list)
+        EXPECT_FALSE (first.list.contains (s)) << "a sheet of the first build was handed out again";
+}
+
 TEST (CssStyleSheetBuilder, AttachesTransitions)
 {
     {
