@@ -57,8 +57,10 @@ rm -f "$output.sum"
 
 # The dependency file: "<output>: <file> <file> \" lines; the paths hold no spaces.
 {
+  # The source folder with and without its last slash: "-iquote<source folder>" names it bare.
   for arg in "$@"; do
-    printf 'arg %s\n' "${arg//"$source_dir"/}"
+    arg="${arg//"$source_dir"/}"
+    printf 'arg %s\n' "${arg//"${source_dir%/}"/}"
   done
   sed -e 's/\\$//' "$depfile" | tr -s ' \t' '\n\n' | sed -e '1d' -e '/^$/d' | sort -u \
     | xargs -r sha256sum | while read -r sum file; do
