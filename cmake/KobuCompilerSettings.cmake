@@ -274,16 +274,13 @@ set(KOBU_TEST_PCH_HEADERS
     [["complexdata/ValueToTextConverter.h"]]
     [["nodegraph/routing/EventDataStorage.h"]])
 
-# Eight files a unity batch; in the sanitizer legs 32. Unoptimised, every batch compiles its own
-# copy of each inline function and template it uses, and the sanitizers instrument every copy:
-# four batches in one took a quarter less time under AddressSanitizer and UBSan (and up to
-# 3 GB of memory). The release build keeps its batches, whose optimised code GCC's warnings
-# (errors in our code) depend on.
-if(KOBU_SANITIZER_OPTIONS)
-    set(KOBU_LIBRARY_UNITY_BATCH_SIZE 32)
-else()
-    set(KOBU_LIBRARY_UNITY_BATCH_SIZE 8)
-endif()
+# 32 files a unity batch. Every batch compiles its own copy of each inline function and
+# template it uses (and the sanitizers instrument every copy), and parses the headers of ours
+# that the precompiled header leaves out: four batches of eight in one took a quarter less time
+# under AddressSanitizer and UBSan, and at the release build's -O3 a third less (30.0 s of one
+# core for four batches of the sampler's files, 18.5 s for the same files in one batch, 1.2 GB of
+# memory). The objects' code is the same but for what GCC inlines across the files of a batch.
+set(KOBU_LIBRARY_UNITY_BATCH_SIZE 32)
 
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers. They are compiled alike,
