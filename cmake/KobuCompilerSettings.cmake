@@ -192,13 +192,17 @@ add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 # A test file that uses an inline function or a template of the engine compiles its own copy
 # of it, and the linker keeps the first copy it reads, the test's: the engine's code then calls
 # the unoptimised copy wherever it did not inline it. Test executables whose tests run the
-# engine's DSP for long (OPTIMISED, see tests/CMakeLists.txt) therefore compile as the engine
-# does: the node graph's tests instantiate the node types' templates that its parameter sweeps
-# render minutes of audio through, and a sweep took six times as long with them unoptimised.
+# engine's DSP for long (OPTIMISED, see tests/CMakeLists.txt) are therefore optimised: the node
+# graph's tests instantiate the node types' templates that its parameter sweeps render minutes
+# of audio through, and a sweep took six times as long with them unoptimised. -O1 is enough:
+# the node graph's 1,282 tests ran in 74 s on one core, as at the engine's -O3 (75 s), and a
+# batch of them compiles in little more than half the time (25 s instead of 46).
 set(KOBU_TEST_COMPILE_OPTIONS)
+set(KOBU_OPTIMISED_TEST_COMPILE_OPTIONS)
 set(KOBU_TEST_UNITY_BATCH_SIZE 8)
 if(NOT KOBU_SANITIZER_OPTIONS)
     set(KOBU_TEST_COMPILE_OPTIONS -O0)
+    set(KOBU_OPTIMISED_TEST_COMPILE_OPTIONS -O1)
     set(KOBU_TEST_UNITY_BATCH_SIZE 32)
 endif()
 
@@ -326,8 +330,8 @@ endfunction()
 # Test and tool executables: strict warnings too, unity builds for the larger ones. A program of
 # one unity batch parses JUCE once anyway and gets no precompiled header. TEST: a test
 # executable, compiled with the tests' options and precompiled header; OPTIMISED: a test
-# executable compiled as the engine is (see KOBU_TEST_COMPILE_OPTIONS), with a precompiled
-# header of the same headers of its own.
+# executable compiled optimised (see KOBU_TEST_COMPILE_OPTIONS), with a precompiled header of
+# the same headers of its own.
 function(kobu_configure_executable target)
     cmake_parse_arguments(ARG "TEST;OPTIMISED" "" "" ${ARGN})
     target_link_libraries(${target} PRIVATE kobu_warnings)
@@ -337,6 +341,7 @@ function(kobu_configure_executable target)
     if(ARG_OPTIMISED)
         set(ARG_TEST ON)
         set(pch kobu_test_optimised_pch)
+        set(options ${KOBU_OPTIMISED_TEST_COMPILE_OPTIONS})
     elseif(ARG_TEST)
         set(options ${KOBU_TEST_COMPILE_OPTIONS})
     endif()

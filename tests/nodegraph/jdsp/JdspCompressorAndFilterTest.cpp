@@ -27,7 +27,7 @@ namespace
         d.numChannels = 1;
         d.numSamples = numSamples;
         c.process (d);
-        return samples.back();
+        return samples.empty() ? 0.0f : samples.back();
     }
 } // namespace
 
