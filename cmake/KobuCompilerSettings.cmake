@@ -123,7 +123,8 @@ endif()
 # CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the release flags themselves stay as they are, for
 # JUCE): -O0 under GCC's ThreadSanitizer (a sixth less compile time than -O1, the stress tests
 # run as fast) and under AddressSanitizer with UBSan (GCC's UBSan checks take more than twice as
-# long to compile through the optimiser; the fuzz tests take 45 s instead of 20), -O1 under
+# long to compile through the optimiser; the fuzz tests take 45 s instead of 20; the folders whose
+# code the longest fuzz tests run compile at -O1, see src/CMakeLists.txt), -O1 under
 # clang's RealtimeSanitizer (clang's -O0 compiles no faster there, and runs the audio paths
 # five times slower).
 set(KOBU_SANITIZER_OPTIONS)

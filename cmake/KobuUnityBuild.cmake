@@ -19,6 +19,11 @@
 # SKIP_UNITY_BUILD_INCLUSION and HEADER_FILE_ONLY properties count as they do for CMake; a source
 # with compile definitions, options, flags or include folders of its own is compiled on its own
 # (it would lose them inside a batch).
+#
+# Sources with the same KOBU_UNITY_OPTIONS (a list of compile options) are batched among
+# themselves, in batches of the same size, and their batches compile with those options and
+# without the target's precompiled header (made with the target's own options, which may not
+# match, as an optimisation level does not).
 
 function(kobu_unity_build target batch_size)
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
@@ -48,9 +53,11 @@ function(_kobu_write_unity_batches target batch_size)
     # The sources that stay as they are, and every batch's sources by batch key, in order.
     set(kept)
     set(keys)
-    set(count_CXX 0)
-    set(count_C 0)
     set(seen)
+    # The distinct KOBU_UNITY_OPTIONS in the order they come; index 0 is the target's own.
+    set(option_sets "")
+    set(count_0_CXX 0)
+    set(count_0_C 0)
 
     foreach(source IN LISTS sources)
         if(source MATCHES "\\$<")
@@ -80,18 +87,37 @@ function(_kobu_write_unity_batches target batch_size)
             continue()
         endif()
 
+        get_source_file_property(unity_options "${path}" KOBU_UNITY_OPTIONS)
+        set(set_index 0)
+        set(prefix "")
+        if(unity_options)
+            string(REPLACE ";" " " option_text "${unity_options}")
+            list(FIND option_sets "${option_text}" found)
+            if(found EQUAL -1)
+                list(APPEND option_sets "${option_text}")
+                list(LENGTH option_sets set_index)
+                set(options_${set_index} "${unity_options}")
+                set(count_${set_index}_CXX 0)
+                set(count_${set_index}_C 0)
+            else()
+                math(EXPR set_index "${found} + 1")
+            endif()
+            set(prefix "options${set_index}_")
+        endif()
+
         if(mode STREQUAL "GROUP")
             get_source_file_property(group "${path}" UNITY_GROUP)
             if(NOT group)
                 list(APPEND kept "${source}")
                 continue()
             endif()
-            set(key "${group}_${language}")
+            set(key "${prefix}${group}_${language}")
         else()
-            math(EXPR batch "${count_${language}} / ${batch_size}")
-            math(EXPR count_${language} "${count_${language}} + 1")
-            set(key "${batch}_${language}")
+            math(EXPR batch "${count_${set_index}_${language}} / ${batch_size}")
+            math(EXPR count_${set_index}_${language} "${count_${set_index}_${language}} + 1")
+            set(key "${prefix}${batch}_${language}")
         endif()
+        set(options_of_${key} ${set_index})
 
         if(NOT key IN_LIST keys)
             list(APPEND keys "${key}")
@@ -120,6 +146,11 @@ function(_kobu_write_unity_batches target batch_size)
         # Written only when the text changed, so that a new configure compiles nothing anew.
         file(CONFIGURE OUTPUT "${file}" CONTENT "${text}" @ONLY)
         list(APPEND batch_files "${file}")
+        if(NOT options_of_${key} EQUAL 0)
+            set_source_files_properties("${file}" PROPERTIES
+                COMPILE_OPTIONS "${options_${options_of_${key}}}"
+                SKIP_PRECOMPILE_HEADERS ON)
+        endif()
     endforeach()
 
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batch_files})
