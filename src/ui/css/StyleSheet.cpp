@@ -245,6 +245,12 @@ namespace styleSheetHelpers
     {
         return value != nullptr && value->isSet();
     }
+
+    /** True when the sheet has a value set for the key's state. */
+    bool hasValue (const StyleSheet& sheet, const PropertyKey& key)
+    {
+        return isSet (findPropertyValue (sheet, key));
+    }
 } // namespace styleSheetHelpers
 
 PropertyValue StyleSheet::getValueForState (const std::vector<std::pair<int, PropertyValue>>& values, int state)
@@ -491,13 +497,12 @@ juce::Font StyleSheet::getFont (PseudoState state, juce::Rectangle<float> area) 
 juce::String StyleSheet::getText (const juce::String& text, PseudoState state) const
 {
     const PropertyKey contentKey (PropertyNames::content, state);
-    const auto shown = styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, contentKey))
-                           ? getPropertyValueString (contentKey) : text;
+    const auto shown = styleSheetHelpers::hasValue (*this, contentKey) ? getPropertyValueString (contentKey) : text;
 
     if (shown.isEmpty())
         return shown;
 
-    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::textTransform, state })))
+    if (styleSheetHelpers::hasValue (*this, { PropertyNames::textTransform, state }))
     {
         const auto transform = getPropertyValueString ({ PropertyNames::textTransform, state });
 
@@ -515,7 +520,7 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 {
     auto horizontal = defaultJustification;
 
-    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::textAlign, state })))
+    if (styleSheetHelpers::hasValue (*this, { PropertyNames::textAlign, state }))
     {
         const auto align = getPropertyValueString ({ PropertyNames::textAlign, state });
 
@@ -529,7 +534,7 @@ juce::Justification StyleSheet::getJustification (PseudoState state, int default
 
     auto vertical = (int) juce::Justification::verticallyCentred;
 
-    if (styleSheetHelpers::isSet (styleSheetHelpers::findPropertyValue (*this, { PropertyNames::verticalAlign, state })))
+    if (styleSheetHelpers::hasValue (*this, { PropertyNames::verticalAlign, state }))
     {
         const auto align = getPropertyValueString ({ PropertyNames::verticalAlign, state });
 
