@@ -3,8 +3,9 @@
 // plug-in reports that default to the host from its own message thread: the VST3 wrapper runs
 // one inside the plug-in until the host attaches its run loop to an editor, so for the host the
 // report comes from another thread, at a time of its own. The value that the host set after the
-// network is the one that stays, in the host and in the state that the plug-in saves, whether
-// the report reached the host before the host set the knob or crossed it.
+// network is the one that stays, in the host and in the state that the plug-in saves: when the
+// host sets the knob once the report has reached it, and when it sets the knob at once, before
+// or while the report comes.
 //
 // No messages are delivered meanwhile: the command-line host, which sets its parameters this
 // way before it renders, runs no message loop, and a host's message thread may be busy.
@@ -20,8 +21,8 @@ namespace quillmere::test
 
 namespace hostedParameterReport
 {
-    /** The Reverb network's default for its first knob, which the Wobble in the third slot has
-        at another value.
+    /** The Reverb network's default for its first knob, which the third slot's first network
+        (the Tone) has at another value.
     */
     constexpr float reverbDefault = 0.5f;
 
