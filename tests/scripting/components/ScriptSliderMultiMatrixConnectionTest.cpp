@@ -72,7 +72,7 @@ TEST_F (MultiMatrixConnectionTest, TheSliderDrivesEveryModulatorOfItsTargetAndSh
     // A changed slider value reaches the "Value" of both, not of the other target's modulator.
     // What the compile announced is delivered first, so that only the script thread's changed()
     // (which routes the value through the processor's attribute) can bring the new value.
-    mc.getProcessorDispatchHandler().flush (dispatch::dispatchDefault);
+    mc.getProcessorDispatchHandler().flush (dispatch::dispatchAsync);
     const auto otherValue = other->getAttribute (MatrixModulator::Value);
     ASSERT_TRUE (runOnScriptThread ("knob.setValue(0.75); knob.changed();").wasOk());
     ASSERT_TRUE (runMessageLoopUntil ("the modulators' values", [&]
