@@ -11,7 +11,10 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/components/ScriptSlider.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
+#include <thread>
 
 namespace kobu::test
 {
@@ -63,6 +66,46 @@ protected:
         const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
         const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
         return script->getScriptEngine()->execute (code);
+    }
+
+    /** Runs statements on the script thread, as the processor's callbacks run there, and waits
+        until they have run. What depends on the thread follows the script thread's path: a
+        changed() there calls the control callback before it returns, where one on the message
+        thread only queues it for the content's dispatcher (which runs for a front interface
+        only).
+    */
+    juce::Result runOnScriptThread (const juce::String& code)
+    {
+        struct Outcome
+        {
+            std::atomic<bool> done { false };
+            juce::Result result = juce::Result::ok();
+        };
+
+        auto outcome = std::make_shared<Outcome>();
+        auto* p = script;
+
+        // Queued from a thread of its own: the pool runs a task that the message thread adds
+        // at once on the message thread while no audio runs.
+        std::thread queueing ([this, p, code, outcome]
+        {
+            mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, p,
+                                                  [p, code, outcome] (Processor*)
+            {
+                const ScriptEngineGuard::ScopedScriptRun running (p->getEngineGuard());
+                outcome->result = p->getScriptEngine()->execute (code);
+                outcome->done.store (true);
+                return juce::Result::ok();
+            });
+        });
+        queueing.join();
+
+        if (const auto ran = runMessageLoopUntil ("the script thread to run \"" + code.toStdString() + "\"",
+                                                  [outcome] { return outcome->done.load(); });
+            ! ran)
+            return juce::Result::fail (ran.message());
+
+        return outcome->result;
     }
 
     /** The value of an expression in the processor's engine; a failure is a test failure. */

@@ -232,10 +232,13 @@ TEST_F (ScriptPanelTest, ARequestFromAnotherThreadIsPaintedByTheScriptThread)
     other.join();
 
     EXPECT_TRUE (runMessageLoopUntil ("the queued repaint to be painted", [&] { return (int) get ("n") >= 1; }));
+
+    // A request that came while the script thread painted an earlier one waits for its next pass.
+    auto& pool = mc.getJavascriptThreadPool();
+    EXPECT_TRUE (runMessageLoopUntil ("no repaint to wait any more", [&pool] { return pool.getNumPendingPanelRepaints() == 0; }));
     waitForScriptThread();
     EXPECT_LE ((int) get ("n"), 10);
-    EXPECT_EQ (mc.getJavascriptThreadPool().getNumPendingPanelRepaints(), 0);
-    EXPECT_EQ (mc.getJavascriptThreadPool().getNumDroppedPanelRepaints(), 0);
+    EXPECT_EQ (pool.getNumDroppedPanelRepaints(), 0);
 }
 
 TEST_F (ScriptPanelTest, RequestsWhileAPaintWaitsJoinItAndALaterRequestPaintsAgain)

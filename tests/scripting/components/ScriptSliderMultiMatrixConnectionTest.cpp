@@ -70,8 +70,11 @@ TEST_F (MultiMatrixConnectionTest, TheSliderDrivesEveryModulatorOfItsTargetAndSh
     EXPECT_EQ (connection->getDisplayBuffer (0), nullptr);
 
     // A changed slider value reaches the "Value" of both, not of the other target's modulator.
+    // What the compile announced is delivered first, so that only the script thread's changed()
+    // (which routes the value through the processor's attribute) can bring the new value.
+    mc.getProcessorDispatchHandler().flush (dispatch::dispatchAsync);
     const auto otherValue = other->getAttribute (MatrixModulator::Value);
-    ASSERT_TRUE (run ("knob.setValue(0.75); knob.changed();").wasOk());
+    ASSERT_TRUE (runOnScriptThread ("knob.setValue(0.75); knob.changed();").wasOk());
     ASSERT_TRUE (runMessageLoopUntil ("the modulators' values", [&]
     {
         return cutoff->getAttribute (MatrixModulator::Value) == 0.75f && second->getAttribute (MatrixModulator::Value) == 0.75f;
