@@ -59,6 +59,15 @@ namespace
     {
         Engine& engineOf (ApiClass* o)      { return static_cast<Engine&> (*o); }
 
+        /** The main controller of the script's processor, or nullptr once the processor is gone
+            (a script object can outlive it).
+        */
+        MainController* controllerOf (ApiClass* o)
+        {
+            auto* processor = engineOf (o).getScriptProcessor();
+            return processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+        }
+
         juce::var getFilterModeList (ApiClass* o)
         {
             return juce::var (new ScriptingObjects::FilterModeObject (engineOf (o).getScriptProcessor()));
@@ -165,7 +174,7 @@ namespace
         }
         juce::var setLatencySamples (ApiClass* o, V samples)
         {
-            if (auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent())
+            if (auto* mc = controllerOf (o))
                 if (mc->getReportedLatencySamples() != (int) samples)
                     mc->setReportedLatencySamples ((int) samples);
 
@@ -174,7 +183,7 @@ namespace
 
         juce::var getLatencySamples (ApiClass* o)
         {
-            auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent();
+            auto* mc = controllerOf (o);
             return mc != nullptr ? mc->getReportedLatencySamples() : 0;
         }
 
@@ -183,7 +192,7 @@ namespace
         */
         juce::var setGlobalFont (ApiClass* o, V name)
         {
-            if (auto* mc = engineOf (o).getScriptProcessor()->getMainControllerOfContent())
+            if (auto* mc = controllerOf (o))
             {
                 const auto text = name.toString();
                 mc->setGlobalFont (text.isEmpty() ? juce::Font (13.0f) : mc->getFontFromString (text, 14.0f));

@@ -550,6 +550,25 @@ TEST_F (ScriptApiObjectTest, TheAnswersThatDescribeTheBuildAndTheSystemTime)
 }
 
 //==============================================================================
+TEST (EngineApiWithoutProcessor, LatencyAndFontCallsAnswerWithoutAProcessor)
+{
+    // An Engine object can outlive the script processor that made it (a script value kept
+    // elsewhere): the calls that reach the processor's controller then do nothing.
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Engine> engine (new ScriptingApi::Engine (nullptr));
+
+    auto call = [&] (const char* name, juce::Array<juce::var> args)
+    {
+        const auto method = engine->findMethod (juce::Identifier (name));
+        EXPECT_TRUE (method.exists()) << name;
+        return engine->callFunction (method.index, args.getRawDataPointer(), args.size());
+    };
+
+    EXPECT_TRUE (call ("setLatencySamples", { 128 }).isUndefined());
+    EXPECT_EQ ((int) call ("getLatencySamples", {}), 0);
+    EXPECT_TRUE (call ("setGlobalFont", { "Default" }).isUndefined());
+}
+
+//==============================================================================
 TEST_F (ScriptApiObjectTest, LatencyFontAndTimeOutSettings)
 {
     run ("Engine.setLatencySamples(128);");
