@@ -13,14 +13,14 @@ namespace
 {
     ScriptingModulator& modulatorOf (ApiClass* o) noexcept  { return static_cast<ScriptingModulator&> (*o); }
 
-    juce::var none() noexcept                               { return juce::var::undefined(); }
+    juce::var noModulatorResult() noexcept                      { return juce::var::undefined(); }
 
     namespace modulatorMethods
     {
         juce::var getType (ApiClass* o)                     { return modulatorOf (o).getModuleType(); }
-        juce::var setIntensity (ApiClass* o, const juce::var& v) { modulatorOf (o).setIntensity ((float) (double) v); return none(); }
+        juce::var setIntensity (ApiClass* o, const juce::var& v) { modulatorOf (o).setIntensity ((float) (double) v); return noModulatorResult(); }
         juce::var getIntensity (ApiClass* o)                { return modulatorOf (o).getIntensity(); }
-        juce::var setIsBipolar (ApiClass* o, const juce::var& v) { modulatorOf (o).setIsBipolar ((bool) v); return none(); }
+        juce::var setIsBipolar (ApiClass* o, const juce::var& v) { modulatorOf (o).setIsBipolar ((bool) v); return noModulatorResult(); }
         juce::var isBipolar (ApiClass* o)                   { return modulatorOf (o).isBipolar(); }
         juce::var getCurrentLevel (ApiClass* o)             { return modulatorOf (o).getCurrentLevel(); }
 
@@ -30,7 +30,7 @@ namespace
         }
 
         juce::var getGlobalModulatorId (ApiClass* o)        { return modulatorOf (o).getGlobalModulatorId(); }
-        juce::var setMatrixProperties (ApiClass* o, const juce::var& p) { modulatorOf (o).setMatrixProperties (p); return none(); }
+        juce::var setMatrixProperties (ApiClass* o, const juce::var& p) { modulatorOf (o).setMatrixProperties (p); return noModulatorResult(); }
     }
 }
 

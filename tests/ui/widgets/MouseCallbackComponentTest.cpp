@@ -10,7 +10,7 @@ namespace kobu::test
 
 namespace mouseCallbackHelpers
 {
-    struct RecordingListener : public MouseCallbackComponent::Listener
+    struct RecordingMouseListener : public MouseCallbackComponent::Listener
     {
         void mouseCallback (const juce::var& e) override       { events.push_back (juce::JSON::toString (e, true).toStdString()); last = e; }
         void fileDropCallback (const juce::var& e) override    { files.push_back (e); }
@@ -22,7 +22,7 @@ namespace mouseCallbackHelpers
 
 }
 
-using mouseCallbackHelpers::RecordingListener;
+using mouseCallbackHelpers::RecordingMouseListener;
 
 struct MouseCallbackFixture : public ::testing::Test
 {
@@ -34,7 +34,7 @@ struct MouseCallbackFixture : public ::testing::Test
         }
 
         MouseCallbackComponent c;
-        RecordingListener listener;
+        RecordingMouseListener listener;
 };
 
 TEST_F (MouseCallbackFixture, TheLevelDecidesWhatIsReported)
@@ -143,7 +143,7 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
     root.setSize (600, 400);
 
     MouseCallbackComponent panel;
-    RecordingListener listener;
+    RecordingMouseListener listener;
     panel.addMouseCallbackListener (&listener);
     root.addAndMakeVisible (panel);
     panel.setBounds (20, 20, 100, 50);

@@ -2,6 +2,7 @@
 // items, the sample-map editor's list of maps, the SFZ editor's drop target, and the layouts.
 
 #include "../MultiSampleTestHelpers.h"
+#include "support/ComponentImage.h"
 
 #include "modules/sampler/ui/SimpleSampleMapDisplay.h"
 #include "modules/sampler/ui/XYZSFZProviderEditor.h"
@@ -14,29 +15,6 @@ using namespace sampler;
 
 namespace multiSampleEditorTest
 {
-    juce::Image paintInto (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
-    /** The brightest pixel of the image (0 ... 1, alpha included). */
-    float maxBrightness (const juce::Image& image)
-    {
-        float result = 0.0f;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-                result = juce::jmax (result, p.getBrightness() * p.getFloatAlpha());
-            }
-
-        return result;
-    }
-
     juce::MouseEvent makeClick (juce::Component& c, juce::ModifierKeys mods, int numClicks = 1)
     {
         return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
@@ -78,7 +56,7 @@ TEST_F (MultiSampleEditorTest, TheDisplayDrawsItemsOnTheKeyAndVelocityGrid)
     display.setComplexDataUIBase (buffer.get());
     EXPECT_TRUE (display.getEntryPath().isEmpty());
 
-    auto empty = paintInto (display);
+    auto empty = paintIntoImage (display);
     EXPECT_EQ (empty.getPixelAt (67, 67).getAlpha(), 0x80);
     EXPECT_FLOAT_EQ (maxBrightness (empty), 0.0f);
 
@@ -87,7 +65,7 @@ TEST_F (MultiSampleEditorTest, TheDisplayDrawsItemsOnTheKeyAndVelocityGrid)
     buffer->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationSync);
     EXPECT_EQ (display.getEntryPath().getBounds(), juce::Rectangle<float> (4.0f, 4.0f, 126.0f, 126.0f));
 
-    auto full = paintInto (display);
+    auto full = paintIntoImage (display);
     EXPECT_GT (full.getPixelAt (67, 67).getBrightness(), 0.5f);
     EXPECT_FLOAT_EQ (full.getPixelAt (3, 67).getBrightness(), 0.0f) << "the inset pixel stays dark";
 
@@ -228,12 +206,12 @@ TEST_F (SfzDropTargetTest, OneSfzFileDroppedOnTheTargetLoadsIntoTheBuffer)
 
     // Dragging over brightens the text; leaving restores it.
     EXPECT_FLOAT_EQ (target.getTextAlpha(), 0.6f);
-    const float idle = maxBrightness (paintInto (target));
+    const float idle = maxBrightness (paintIntoImage (target));
 
     target.fileDragEnter ({ sfz.getFullPathName() }, 10, 10);
     EXPECT_TRUE (target.isHovered());
     EXPECT_FLOAT_EQ (target.getTextAlpha(), 0.8f);
-    EXPECT_GT (maxBrightness (paintInto (target)), idle);
+    EXPECT_GT (maxBrightness (paintIntoImage (target)), idle);
 
     target.fileDragExit ({ sfz.getFullPathName() });
     EXPECT_FLOAT_EQ (target.getTextAlpha(), 0.6f);
