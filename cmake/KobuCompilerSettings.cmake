@@ -125,8 +125,9 @@ endif()
 # run as fast) and under AddressSanitizer with UBSan (GCC's UBSan checks take more than twice as
 # long to compile through the optimiser; the fuzz tests take 45 s instead of 20; the folders whose
 # code the longest fuzz tests run compile at -O1, see src/CMakeLists.txt), -O1 under
-# clang's RealtimeSanitizer (clang's -O0 compiles no faster there, and runs the audio paths
-# five times slower).
+# clang's RealtimeSanitizer (its -O0 runs the audio paths five times slower; the interface's
+# code, which the leg's tests hardly run, compiles at -O0 there, in half the time, see
+# src/CMakeLists.txt).
 set(KOBU_SANITIZER_OPTIONS)
 set(KOBU_JUCE_COMPILE_OPTIONS)
 set(KOBU_JUCE_AS_RELEASE ON)
@@ -186,8 +187,8 @@ add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 # The sanitizer legs build their tests as they build the rest of our code.
 #
 # Unoptimised, each unity batch compiles its own copy of every inline function and template it
-# uses: the release build's test executables compile in batches of 32 files (two batches in one
-# took 30 % less time). Test files therefore keep their helpers' names apart from those of the
+# uses: the release build's test executables compile in batches of 64 files (two batches of 32
+# in one took 15 % less time, and 2.4 GB of memory), the sanitizer legs' in batches of 32. Test files therefore keep their helpers' names apart from those of the
 # other files of their area, as the leg executables need them apart across all areas.
 #
 # A test file that uses an inline function or a template of the engine compiles its own copy
@@ -200,11 +201,11 @@ add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 # batch of them compiles in little more than half the time (25 s instead of 46).
 set(KOBU_TEST_COMPILE_OPTIONS)
 set(KOBU_OPTIMISED_TEST_COMPILE_OPTIONS)
-set(KOBU_TEST_UNITY_BATCH_SIZE 8)
+set(KOBU_TEST_UNITY_BATCH_SIZE 32)
 if(NOT KOBU_SANITIZER_OPTIONS)
     set(KOBU_TEST_COMPILE_OPTIONS -O0)
     set(KOBU_OPTIMISED_TEST_COMPILE_OPTIONS -O1)
-    set(KOBU_TEST_UNITY_BATCH_SIZE 32)
+    set(KOBU_TEST_UNITY_BATCH_SIZE 64)
 endif()
 
 # Our own code: strict warnings, treated as errors. JUCE's headers come in as system headers
@@ -279,13 +280,16 @@ set(KOBU_TEST_PCH_HEADERS
     [["complexdata/ValueToTextConverter.h"]]
     [["nodegraph/routing/EventDataStorage.h"]])
 
-# 32 files a unity batch. Every batch compiles its own copy of each inline function and
+# 64 files a unity batch. Every batch compiles its own copy of each inline function and
 # template it uses (and the sanitizers instrument every copy), and parses the headers of ours
 # that the precompiled header leaves out: four batches of eight in one took a quarter less time
 # under AddressSanitizer and UBSan, and at the release build's -O3 a third less (30.0 s of one
 # core for four batches of the sampler's files, 18.5 s for the same files in one batch, 1.2 GB of
-# memory). The objects' code is the same but for what GCC inlines across the files of a batch.
-set(KOBU_LIBRARY_UNITY_BATCH_SIZE 32)
+# memory); batches of 64 instead of 32 took the ThreadSanitizer build's engine a sixth less. The
+# objects' code is the same but for what GCC inlines across the files of a batch. Files of a
+# batch share their anonymous namespaces: a file's helpers need names that no other file of its
+# library uses at the same level.
+set(KOBU_LIBRARY_UNITY_BATCH_SIZE 64)
 
 # Framework libraries are compiled as unity builds in batches; that is by far the cheapest way
 # to compile many small files that all include JUCE's large headers. They are compiled alike,
