@@ -4,8 +4,9 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"
-# One compile job per core, but no more than one per 3.5 GiB of memory: the unity batches of
-# the sanitizer builds (32 files each) need up to that much.
+# One compile job per core, but no more than one per 3.5 GiB of memory: the largest unity batch
+# of the AddressSanitizer build (64 files) needs that much (3.48 GiB), those of the release build
+# 2.3 GiB.
 mem_kib="$(awk '/MemAvailable/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)"
 mem_jobs=$(( mem_kib / 3670016 ))
 default_jobs="$(nproc)"
