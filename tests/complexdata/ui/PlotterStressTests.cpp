@@ -22,12 +22,14 @@ TEST (PlotterStress, PushesAgainstPaintsAndCopies)
     std::atomic<int> blocksPushed { 0 };
 
     // Every block holds one value, rising from block to block: a copy that mixes a new block
-    // into an old one shows as a fall.
+    // into an old one shows as a fall. A block that meets a reader is dropped, and on a busy
+    // machine a reader can be held up inside the ring for all of them: the writer goes on until
+    // one was taken.
     std::thread writer ([&]
     {
         std::vector<float> block (37);
 
-        for (int b = 1; b <= numBlocks; ++b)
+        for (int b = 1; b <= numBlocks || plotter.getNumPushedValues() == 0; ++b)
         {
             std::fill (block.begin(), block.end(), (float) b);
             plotter.pushValues (block.data(), 0, (int) block.size());
