@@ -441,17 +441,21 @@ void ScriptDownloadObject::stopTransfer()
 
     transfer.reset();
     mergeResumedPart();
-    running.store (false);
-    done.store (false);
 
     if (abortRequested.load())
     {
-        done.store (true);
-        aborted.store (true);
-        data->aborted.store (true);
+        // The file goes before the download reads as aborted on any thread.
         target.deleteFile();
+        data->aborted.store (true);
+        aborted.store (true);
+        done.store (true);
+    }
+    else
+    {
+        done.store (false);
     }
 
+    running.store (false);
     data->success.store (false);
     data->finished.store (true);
     sendCallback();
