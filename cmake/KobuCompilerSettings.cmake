@@ -188,8 +188,9 @@ add_compile_options(${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_SANITIZER_OPTIONS})
 #
 # Unoptimised, each unity batch compiles its own copy of every inline function and template it
 # uses: the release build's test executables compile in batches of 64 files (two batches of 32
-# in one took 15 % less time, and 2.4 GB of memory), the sanitizer legs' in batches of 32. Test files therefore keep their helpers' names apart from those of the
-# other files of their area, as the leg executables need them apart across all areas.
+# in one took 15 % less time, and 2.4 GB of memory), the sanitizer legs' in batches of 32. Test
+# files therefore keep their helpers' names apart from those of the other files of their area,
+# as the leg executables need them apart across all areas.
 #
 # A test file that uses an inline function or a template of the engine compiles its own copy
 # of it, and the linker keeps the first copy it reads, the test's: the engine's code then calls
