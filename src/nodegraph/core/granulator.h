@@ -304,8 +304,11 @@ private:
     void updateTiming() noexcept
     {
         grainLength = (double) grainSize * 0.001 * sampleRate;
-        const auto g = (int) ((1.0 - density) * ((1.0 / pitch) * grainLength));
-        spacing = std::max (400, g / 2);
+
+        // A pitch of 0 or a non-finite one (a damaged network file) makes g infinite or NaN,
+        // which no int holds: an infinite spacing is capped, NaN gives the shortest.
+        const auto g = (1.0 - density) * ((1.0 / pitch) * grainLength);
+        spacing = g > 0.0 ? std::max (400, (int) std::min (g, 1.0e9) / 2) : 400;
         gainCompensation = std::pow ((float) spacing / (float) grainLength, 0.3f);
     }
 
