@@ -213,7 +213,9 @@ void MPEModulator::setInternalAttribute (int index, float newValue)
             break;
 
         case GestureCC:
-            gesture.store ((int) newValue);
+            // A damaged preset's NaN or huge value is no gesture, as an unknown number is not;
+            // converted unchecked it would be undefined.
+            gesture.store (std::isfinite (newValue) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, newValue) : 0);
 
             if (table != nullptr)
                 table->setXTextConverter (gesture.load() == Glide ? ModulatorTableTexts::pitchWheelText : ModulatorTableTexts::velocityText);
