@@ -122,9 +122,10 @@ endif()
 # information takes. The optimisation level is the leg's (it comes after
 # CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the release flags themselves stay as they are, for
 # JUCE): -O0 under GCC's ThreadSanitizer (a sixth less compile time than -O1, the stress tests
-# run as fast) and under AddressSanitizer with UBSan (GCC's UBSan checks take more than twice as
-# long to compile through the optimiser; the fuzz tests take 45 s instead of 20; the folders whose
-# code the longest fuzz tests run compile at -O1, see src/CMakeLists.txt), -O1 under
+# run as fast) and under AddressSanitizer with UBSan, which scripts/test.sh compiles with clang
+# (with GCC the leg's build took 1,513 seconds of one core, with clang 906, and its tests as
+# long; GCC's UBSan checks also took more than twice as long to compile through the optimiser;
+# the folders whose code the longest fuzz tests run compile at -O1, see src/CMakeLists.txt), -O1 under
 # clang's RealtimeSanitizer (its -O0 runs the audio paths five times slower; the interface's
 # code, which the leg's tests hardly run, compiles at -O0 there, in half the time, see
 # src/CMakeLists.txt).
@@ -147,17 +148,30 @@ if(KOBU_ENABLE_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
-# AddressSanitizer and UndefinedBehaviorSanitizer (kobu_warnings below) for our own code only.
+# AddressSanitizer and UndefinedBehaviorSanitizer (kobu_warnings below) for our own code only,
+# with either compiler (clang's UBSan also checks conversions of floating-point values to
+# integers, which GCC's -fsanitize=undefined leaves out).
 # JUCE needs no instrumentation for their reports on our code: every allocation and free, JUCE's
 # too, goes through the sanitizer's allocator with its red zones, and the memory functions
 # JUCE calls are intercepted; what is lost is a report of a bad access inside JUCE's own
 # compiled code, which the leg does not check. (libstdc++ annotates no containers unless
 # _GLIBCXX_SANITIZE_VECTOR is defined, so no container-overflow reports arise from std::
-# types shared by instrumented and uninstrumented code.) JUCE is then compiled exactly as in the
-# release build, whose objects the compiler cache hands to this leg.
+# types shared by instrumented and uninstrumented code.) JUCE is then compiled with the release
+# build's options (-O3: its own calls to the inline functions of its headers stay inlined, and
+# do not reach our instrumented copies of them; at -O0 they did, and UBSan stopped the tests in
+# JUCE's own arithmetic).
 if(KOBU_ENABLE_ASAN)
     list(APPEND KOBU_SANITIZER_OPTIONS -fsanitize=address)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitizer runtime as a shared library, as GCC links it: JUCE links the plug-in
+    # libraries with --no-undefined, and clang leaves the runtime out of a shared library
+    # (expecting the program to bring its static copy). The programs find it in clang's own
+    # folder.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                        OUTPUT_VARIABLE KOBU_CLANG_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+        add_link_options(-shared-libsan "-Wl,-rpath,${KOBU_CLANG_RUNTIME_DIR}")
+    endif()
 endif()
 
 # RealtimeSanitizer: a function marked KOBU_NONBLOCKING (see RealtimeContext.h), and everything

@@ -23,8 +23,7 @@ add_library(kobu_juce STATIC)
 
 # JUCE's own compile options, in place of those of the directory, which carry the sanitizer
 # options of our code: the options every target shares, and the sanitizer leg's options for
-# JUCE. In the release build and the fuzz leg JUCE takes its recommended flags (-O3), exactly as
-# in the release build.
+# JUCE. In the release build and the fuzz leg JUCE takes its recommended flags (-O3).
 set_property(TARGET kobu_juce PROPERTY COMPILE_OPTIONS
     ${KOBU_COMMON_COMPILE_OPTIONS} ${KOBU_JUCE_COMPILE_OPTIONS})
 if(KOBU_JUCE_AS_RELEASE)

@@ -2,8 +2,8 @@
 # Sets up a fresh Debian machine, builds everything and runs every test; then the three
 # sanitizer legs, each of which builds only the tests it runs (see tests/CMakeLists.txt):
 #   stress    threaded stress tests (*Stress*)           under ThreadSanitizer
-#   fuzz      tests of damaged input (*Fuzz*)             under AddressSanitizer and UBSan,
-#             and the plug-in libraries loaded and unloaded (the leg builds them)
+#   fuzz      tests of damaged input (*Fuzz*)             under AddressSanitizer and UBSan
+#             (clang-22), and the plug-in libraries loaded and unloaded (the leg builds them)
 #   realtime  tests of the audio path (*Realtime*)        under RealtimeSanitizer (clang-22)
 # KOBU_SKIP_TSAN, KOBU_SKIP_ASAN and KOBU_SKIP_RTSAN=1 leave a leg out. KOBU_PRUNE_LEGS=1 (set by
 # .ci/run) removes each leg's build folder once its tests have passed, so that the disk holds one
@@ -78,8 +78,10 @@ if [ "${KOBU_SKIP_TSAN:-0}" != "1" ]; then
       -DKOBU_ENABLE_TSAN=ON
 fi
 
+# clang compiles the fuzz leg in less than half the time GCC takes with these sanitizers, and
+# its UBSan checks conversions of floating-point values to integers, which GCC's leaves out.
 if [ "${KOBU_SKIP_ASAN:-0}" != "1" ]; then
-  run_leg fuzz "${KOBU_ASAN_BUILD_DIR:-$root/build-asan}" \
+  CC=clang-22 CXX=clang++-22 run_leg fuzz "${KOBU_ASAN_BUILD_DIR:-$root/build-asan}" \
       "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1" \
       -DKOBU_ENABLE_ASAN=ON -DKOBU_BUILD_PRODUCT=ON
 fi

@@ -26,8 +26,8 @@ namespace
     }
 
     const char* const validTexts[] = {
-        "Sequential(\n  (0): Linear(in_features=2, out_features=3, bias=True)\n  (1): Tanh()\n"
-        "  (2): Linear(in_features=3, out_features=1, bias=True)\n)\n",
+        ("Sequential(\n  (0): Linear(in_features=2, out_features=3, bias=True)\n  (1): Tanh()\n"
+         "  (2): Linear(in_features=3, out_features=1, bias=True)\n)\n"),
 
         R"([{ "type": "Linear", "name": "0", "inputs": 2, "outputs": 2, "isActivation": false },
             { "type": "ReLU", "name": "1", "inputs": 2, "outputs": 2, "isActivation": true }])",

@@ -114,7 +114,8 @@ TEST (CodecInputFuzz, HostileHeadersAreRefusedOrReadAsTheyAre)
     // A WAV file whose data chunk claims 4 GB.
     auto hugeWav = writeInt16SoundFile ("wav", signal);
     const auto* start = reinterpret_cast<const char*> (hugeWav.getData());
-    const auto dataChunk = (size_t) (std::search (start, start + 200, "data", "data" + 4) - start);
+    const char dataId[] = "data";
+    const auto dataChunk = (size_t) (std::search (start, start + 200, dataId, dataId + 4) - start);
     ASSERT_LT (dataChunk, (size_t) 200);
 
     for (size_t i = 0; i < 4; ++i)
@@ -124,7 +125,8 @@ TEST (CodecInputFuzz, HostileHeadersAreRefusedOrReadAsTheyAre)
     // from the sound data chunk's size, which counts its 8 leading bytes as 2 more frames).
     auto hugeAiff = writeInt16SoundFile ("aiff", signal);
     const auto* aiffStart = reinterpret_cast<const char*> (hugeAiff.getData());
-    const auto comm = (size_t) (std::search (aiffStart, aiffStart + 200, "COMM", "COMM" + 4) - aiffStart);
+    const char commId[] = "COMM";
+    const auto comm = (size_t) (std::search (aiffStart, aiffStart + 200, commId, commId + 4) - aiffStart);
     ASSERT_LT (comm, (size_t) 200);
     bytesOf (hugeAiff)[comm + 10] = 0x7F;
 
