@@ -121,11 +121,12 @@ endif()
 # its function and line, at a fraction of the time and memory that -O3 with full debug
 # information takes. The optimisation level is the leg's (it comes after
 # CMAKE_CXX_FLAGS_RELEASE's -O3 and wins; the release flags themselves stay as they are, for
-# JUCE): -O0 under GCC's ThreadSanitizer (a sixth less compile time than -O1, the stress tests
-# run as fast) and under AddressSanitizer with UBSan, which scripts/test.sh compiles with clang
-# (with GCC the leg's build took 1,513 seconds of one core, with clang 906, and its tests as
-# long; GCC's UBSan checks also took more than twice as long to compile through the optimiser;
-# the folders whose code the longest fuzz tests run compile at -O1, see src/CMakeLists.txt), -O1 under
+# JUCE): -O0 under ThreadSanitizer (with GCC a sixth less compile time than -O1, the stress
+# tests running as fast) and under AddressSanitizer with UBSan (GCC's UBSan checks took more
+# than twice as long to compile through the optimiser; the folders whose code the longest fuzz
+# tests run compile at -O1, see src/CMakeLists.txt); scripts/test.sh compiles both legs with
+# clang, in less time than GCC (the fuzz leg's build 906 seconds of one core instead of 1,513,
+# the stress leg's engine 315 instead of 546), their tests as fast or faster; -O1 under
 # clang's RealtimeSanitizer (its -O0 runs the audio paths five times slower; the interface's
 # code, which the leg's tests hardly run, compiles at -O0 there, in half the time, see
 # src/CMakeLists.txt).

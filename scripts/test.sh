@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test; then the three
 # sanitizer legs, each of which builds only the tests it runs (see tests/CMakeLists.txt):
-#   stress    threaded stress tests (*Stress*)           under ThreadSanitizer
+#   stress    threaded stress tests (*Stress*)           under ThreadSanitizer (clang-22)
 #   fuzz      tests of damaged input (*Fuzz*)             under AddressSanitizer and UBSan
 #             (clang-22), and the plug-in libraries loaded and unloaded (the leg builds them)
 #   realtime  tests of the audio path (*Realtime*)        under RealtimeSanitizer (clang-22)
@@ -72,22 +72,26 @@ run_leg() {
   fi
 }
 
+# The two legs below compile with clang, which builds them in less time than GCC takes with
+# these sanitizers (the fuzz leg's build 906 seconds of one core instead of 1,513, the stress
+# leg's engine 315 instead of 546), their tests running as long or shorter. clang's UBSan also
+# checks conversions of floating-point values to integers, which GCC's leaves out. Their
+# reports' stacks are symbolised by clang's own llvm-symbolizer.
+symbolizer="$(command -v llvm-symbolizer-22 || echo /usr/lib/llvm-22/bin/llvm-symbolizer)"
+
 if [ "${KOBU_SKIP_TSAN:-0}" != "1" ]; then
-  run_leg stress "${KOBU_TSAN_BUILD_DIR:-$root/build-tsan}" \
-      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1" \
+  CC=clang-22 CXX=clang++-22 run_leg stress "${KOBU_TSAN_BUILD_DIR:-$root/build-tsan}" \
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:external_symbolizer_path=$symbolizer" \
       -DKOBU_ENABLE_TSAN=ON
 fi
 
-# clang compiles the fuzz leg in less than half the time GCC takes with these sanitizers, and
-# its UBSan checks conversions of floating-point values to integers, which GCC's leaves out.
 if [ "${KOBU_SKIP_ASAN:-0}" != "1" ]; then
   CC=clang-22 CXX=clang++-22 run_leg fuzz "${KOBU_ASAN_BUILD_DIR:-$root/build-asan}" \
-      "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1" \
+      "ASAN_OPTIONS=detect_leaks=1:external_symbolizer_path=$symbolizer UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:external_symbolizer_path=$symbolizer" \
       -DKOBU_ENABLE_ASAN=ON -DKOBU_BUILD_PRODUCT=ON
 fi
 
 if [ "${KOBU_SKIP_RTSAN:-0}" != "1" ]; then
-  symbolizer="$(command -v llvm-symbolizer-22 || echo /usr/lib/llvm-22/bin/llvm-symbolizer)"
   CC=clang-22 CXX=clang++-22 run_leg realtime "${KOBU_RTSAN_BUILD_DIR:-$root/build-rtsan}" \
       "RTSAN_OPTIONS=halt_on_error=1:external_symbolizer_path=$symbolizer" \
       -DKOBU_ENABLE_RTSAN=ON

@@ -101,6 +101,10 @@ TEST (JavascriptThreadPoolStress, PushesFromAudioAndOtherThreadsWhileThePoolRuns
     EXPECT_EQ (numTwice, 0) << "a task ran more than once";
     EXPECT_EQ (outOfOrder.load(), 0) << "a producer's tasks ran out of its order";
     EXPECT_EQ (numCompilations.load(), numPerThread / 500) << "every compilation runs";
+
+    // Callbacks still queued (the low-priority lane may hold some) run when the pool shuts
+    // down, and write into this test's counters: the pool shuts down while they exist.
+    pool.shutdown();
 }
 
 } // namespace kobu::test

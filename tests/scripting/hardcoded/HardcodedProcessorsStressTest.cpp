@@ -123,7 +123,7 @@ TEST (HardcodedProcessorsStress, InterfaceChangesWhileAudioRuns)
         // changes hold the audio lock, so many blocks are silent and their note-offs kept; the
         // clock runs on through them, and the arpeggiator's timer, overdue, plays one step at
         // the next rendered block.
-        if (c.type == juce::String ("Arpeggiator"))
+        if (juce::String (c.type) == "Arpeggiator")
         {
             hardcodedStress::setByName (*instance.processor, "Hold", 0.0f);
             instance.render (48000.0, 64, {}, 48000);

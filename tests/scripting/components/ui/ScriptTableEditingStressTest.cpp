@@ -83,7 +83,7 @@ TEST_F (ScriptTableEditingStressTest, ViewportRowsChangeWhileTheTablePaints)
     editWhilePainting (numRounds, [] (int round) { return "V.setTableRowData(makeRows(" + juce::String (round) + "));"; });
 
     const int lastCount = 5 + (numRounds - 1) % 20;
-    ASSERT_TRUE (runMessageLoopUntil ("the last rows shown", [table, lastCount] { return table->getNumRows() == lastCount; }));
+    ASSERT_TRUE (runMessageLoopUntil ("the last rows shown", [table, expected = lastCount] { return table->getNumRows() == expected; }));
 
     auto* viewport = dynamic_cast<ScriptingApi::Content::ScriptedViewport*> (component ("V"));
     ASSERT_NE (viewport, nullptr);
