@@ -167,8 +167,8 @@ if(KOBU_ENABLE_ASAN)
     # The sanitizer runtime as a shared library, as GCC links it: JUCE links the plug-in
     # libraries with --no-undefined, and clang leaves the runtime out of a shared library
     # (expecting the program to bring its static copy). The programs find it in clang's own
-    # folder.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # folder. The libFuzzer binaries (which build no plug-in) keep the static runtime.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT KOBU_BUILD_FUZZERS)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
                         OUTPUT_VARIABLE KOBU_CLANG_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
         add_link_options(-shared-libsan "-Wl,-rpath,${KOBU_CLANG_RUNTIME_DIR}")
