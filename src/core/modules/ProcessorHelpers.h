@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 #include "core/modules/Processor.h"
 
 namespace kobu
@@ -18,6 +20,15 @@ namespace kobu
 struct ProcessorHelpers
 {
     using ProcessorList = juce::Array<juce::WeakReference<Processor>>;
+
+    /** A stored attribute as a whole number, truncated as a cast would: a non-finite value (a
+        damaged state) gives 0 and a huge one the nearest int, so the conversion is never
+        undefined. Safe on the audio thread.
+    */
+    static int attributeToInt (float value) noexcept
+    {
+        return std::isfinite (value) ? (int) juce::jlimit (-2147483520.0f, 2147483520.0f, value) : 0;
+    }
 
     /** The ids with which interface controls bind to the special parameters of a module. */
     static const juce::Identifier& getBypassParameterId();

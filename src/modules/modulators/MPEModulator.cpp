@@ -1,6 +1,7 @@
 #include "modules/modulators/MPEModulator.h"
 
 #include "complexdata/Table.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/ModulatorTableTexts.h"
 
@@ -213,9 +214,8 @@ void MPEModulator::setInternalAttribute (int index, float newValue)
             break;
 
         case GestureCC:
-            // A damaged preset's NaN or huge value is no gesture, as an unknown number is not;
-            // converted unchecked it would be undefined.
-            gesture.store (std::isfinite (newValue) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, newValue) : 0);
+            // A damaged preset's NaN or huge value is no gesture, as an unknown number is not.
+            gesture.store (ProcessorHelpers::attributeToInt (newValue));
 
             if (table != nullptr)
                 table->setXTextConverter (gesture.load() == Glide ? ModulatorTableTexts::pitchWheelText : ModulatorTableTexts::velocityText);

@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 
 #include "modules/sampler/ModulatorSamplerHelpers.h"
+#include "core/modules/ProcessorHelpers.h"
 #include "core/modulation/ModulatorChain.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "core/settings/GlobalSettingManager.h"
@@ -305,7 +306,7 @@ void ModulatorSampler::setInternalAttribute (int index, float newValue)
 
     // Stored values are whole numbers: a value from a damaged state must not be undefined
     // behaviour when it is converted.
-    const auto toInt = [] (float v) { return std::isfinite (v) ? (int) juce::jlimit (-2.0e9f, 2.0e9f, v) : 0; };
+    const auto toInt = &ProcessorHelpers::attributeToInt;
 
     switch (index)
     {

@@ -1,5 +1,6 @@
 #include "modules/modulators/midi/ChokeGroupProcessor.h"
 
+#include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthVoice.h"
 #include "frontend/controller/MainController.h"
@@ -8,14 +9,6 @@
 
 namespace kobu
 {
-
-namespace
-{
-    int truncatedInt (float v) noexcept
-    {
-        return std::isfinite (v) ? (int) juce::jlimit (-2147483520.0f, 2147483520.0f, v) : 0;
-    }
-}
 
 ChokeGroupProcessor::ChokeGroupProcessor (MainController* mc, const juce::String& id)
     : MidiProcessor (mc, id)
@@ -58,12 +51,12 @@ void ChokeGroupProcessor::setInternalAttribute (int index, float newValue)
     switch (index)
     {
         case ChokeGroup:
-            setChokeGroup (juce::jlimit (0, 16, truncatedInt (newValue)));
+            setChokeGroup (juce::jlimit (0, 16, ProcessorHelpers::attributeToInt (newValue)));
             break;
 
         case LoKey:
         {
-            const auto k = truncatedInt (newValue);
+            const auto k = ProcessorHelpers::attributeToInt (newValue);
             loKey.store (k);
 
             if (keyLimit.load() < k)
@@ -74,7 +67,7 @@ void ChokeGroupProcessor::setInternalAttribute (int index, float newValue)
 
         case HiKey:
         {
-            const auto k = truncatedInt (newValue);
+            const auto k = ProcessorHelpers::attributeToInt (newValue);
             keyLimit.store (k);
 
             if (loKey.load() > k)
