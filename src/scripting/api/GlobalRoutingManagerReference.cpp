@@ -47,7 +47,7 @@ GlobalRoutingManagerReference::GlobalRoutingManagerReference (MainController& m,
 
 juce::var GlobalRoutingManagerReference::create (ProcessorWithScriptingContent* processor)
 {
-    auto* m = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* m = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     if (m == nullptr)
         return {};

@@ -37,7 +37,7 @@ bool ScriptBroadcaster::isChange (const juce::var& newValue, const juce::var& la
 bool ScriptBroadcaster::isOnAudioThread() const
 {
     auto* processor = getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     return mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
 }
 
@@ -152,7 +152,7 @@ void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments)
         return;
 
     auto* processor = getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
 
     if (pool == nullptr)
@@ -195,7 +195,7 @@ void ScriptBroadcaster::queueAsyncDelivery()
         return;
 
     auto* processor = getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
 
     if (pool == nullptr)
@@ -371,7 +371,7 @@ void ScriptBroadcaster::reportItemError (ItemBase* item, const juce::String& mes
 void ScriptBroadcaster::reportScriptFailure (const juce::String& message) const
 {
     auto* processor = getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     if (mc != nullptr)
         mc->getConsoleHandler().addConsoleMessage (message, CodeHandler::Error, getOwnerProcessor());

@@ -19,11 +19,6 @@ namespace
 
     ScriptExpansionHandler& expansionHandlerOf (ApiClass* o) noexcept   { return static_cast<ScriptExpansionHandler&> (*o); }
 
-    MainController* expansionControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-
     namespace expansionHandlerMethods
     {
         juce::var setErrorFunction (ApiClass* o, V f)       { expansionHandlerOf (o).setErrorFunction (f); return {}; }
@@ -53,7 +48,7 @@ namespace
 //==============================================================================
 ScriptExpansionHandler::ScriptExpansionHandler (ProcessorWithScriptingContent* processor)
     : PlaceholderApiObject (processor, 0),
-      ControlledObject (expansionControllerOf (processor)),
+      ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       errorFunction (processor, nullptr, {}, 2),
       expansionCallback (processor, nullptr, {}, 1),
       installCallback (processor, nullptr, {}, 1)

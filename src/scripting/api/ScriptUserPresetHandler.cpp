@@ -25,11 +25,6 @@ namespace
 
     ScriptUserPresetHandler& presetHandlerOf (ApiClass* o) noexcept  { return static_cast<ScriptUserPresetHandler&> (*o); }
 
-    MainController* presetHandlerControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-
     /** major, minor and patch of a version text (see ScriptUserPresetHandler::isOlderThan()). */
     std::array<int, 3> readPresetVersionParts (const juce::String& text)
     {
@@ -149,7 +144,7 @@ namespace
 //==============================================================================
 ScriptUserPresetHandler::ScriptUserPresetHandler (ProcessorWithScriptingContent* processor)
     : PlaceholderApiObject (processor, 0),
-      ControlledObject (presetHandlerControllerOf (processor)),
+      ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       preCallback (processor, this, {}, 1),
       postCallback (processor, this, {}, 1),
       postSaveCallback (processor, this, {}, 1),

@@ -60,8 +60,7 @@ juce::Identifier ScriptedMacroHandler::getObjectName() const
 
 MainController* ScriptedMacroHandler::getController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 MacroControlBroadcaster* ScriptedMacroHandler::getBroadcaster() const

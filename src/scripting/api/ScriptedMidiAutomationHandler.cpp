@@ -14,7 +14,7 @@ namespace
 
     MidiControllerAutomationHandler* midiAutomationOf (ProcessorWithScriptingContent* p)
     {
-        auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
         return mc != nullptr ? &mc->getMidiControllerAutomationHandler() : nullptr;
     }
 

@@ -131,7 +131,7 @@ void Console::clear()
 {
     auto* p = getScriptProcessor();
 
-    if (auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr)
+    if (auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p))
         mc->getConsoleHandler().requestClear();
 }
 

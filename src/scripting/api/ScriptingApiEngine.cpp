@@ -64,8 +64,7 @@ namespace
         */
         MainController* controllerOf (ApiClass* o)
         {
-            auto* processor = engineOf (o).getScriptProcessor();
-            return processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+            return ProcessorWithScriptingContent::getMainControllerOf (engineOf (o).getScriptProcessor());
         }
 
         juce::var getFilterModeList (ApiClass* o)
@@ -454,8 +453,7 @@ juce::Identifier Engine::getObjectName() const
 
 MainController* Engine::getMainController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 ScriptBaseMidiProcessor* Engine::getParentMidiProcessor() const

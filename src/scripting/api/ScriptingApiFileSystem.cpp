@@ -128,7 +128,7 @@ juce::File FileSystem::getFile (int location) const
 
 juce::File FileSystem::getLocationFolder (ProcessorWithScriptingContent* p, int location)
 {
-    auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
     using J = juce::File;
 
     switch (location)
@@ -223,7 +223,7 @@ juce::var FileSystem::fromReferenceString (const juce::String& reference, const 
     }
 
     auto* p = getScriptProcessor();
-    const PoolHelpers::Reference ref (p != nullptr ? p->getMainControllerOfContent() : nullptr, reference, type);
+    const PoolHelpers::Reference ref (ProcessorWithScriptingContent::getMainControllerOf (p), reference, type);
 
     if (! ref.isValid() || ref.isEmbeddedReference())
         return {};

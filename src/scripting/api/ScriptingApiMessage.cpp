@@ -232,8 +232,7 @@ juce::Identifier Message::getObjectName() const
 //==============================================================================
 MainController* Message::getMainController() const noexcept
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 EventIdHandler* Message::getEventIdHandler() const noexcept

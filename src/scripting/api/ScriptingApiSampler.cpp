@@ -176,8 +176,7 @@ MainController* Sampler::getMainController() const noexcept
     if (auto* p = sampler.get())
         return p->getMainController();
 
-    auto* sp = getScriptProcessor();
-    return sp != nullptr ? sp->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 juce::Identifier Sampler::getPropertyId (int index) const

@@ -327,8 +327,7 @@ juce::Identifier Settings::getObjectName() const
 //==============================================================================
 MainController* Settings::getMainController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 GlobalSettingManager* Settings::getGlobalSettings() const

@@ -338,8 +338,7 @@ MidiProcessorChain* Synth::getOwnerChain() const noexcept
 
 MainController* Synth::getMainController() const noexcept
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 EventIdHandler* Synth::getEventIdHandler() const noexcept

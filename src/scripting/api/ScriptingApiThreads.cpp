@@ -50,8 +50,7 @@ juce::Identifier Threads::getObjectName() const
 
 MainController* Threads::getMainController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 //==============================================================================
@@ -146,7 +145,7 @@ bool Threads::killVoicesAndCall (const juce::var& function)
 
 bool Threads::killVoicesAndCall (ProcessorWithScriptingContent* p, ApiClass* thisObject, const juce::var& function)
 {
-    auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
     auto holder = std::make_shared<WeakCallbackHolder> (p, thisObject, function, 0);
 
     if (mc == nullptr || ! holder->isValid())

@@ -141,8 +141,7 @@ KobuJavascriptEngine* WeakCallbackHolder::getEngine() const noexcept
 
 MainController* WeakCallbackHolder::getMainControllerOfProcessor() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 void WeakCallbackHolder::call (const juce::var::NativeFunctionArgs& args)

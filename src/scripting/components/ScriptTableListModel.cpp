@@ -30,7 +30,7 @@ namespace
 
     PooledUIUpdater* tableModelUpdaterOf (ProcessorWithScriptingContent* p)
     {
-        auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
         return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
     }
 } // namespace
@@ -468,7 +468,7 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
         return;
 
     const juce::Identifier key (idText);
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     const auto valueOf = [&key] (const juce::var& row)
     {

@@ -65,7 +65,7 @@ Content::Content (ProcessorWithScriptingContent* owner)
       suspendTimerCallback (owner, nullptr, juce::var(), 1),
       rebuildBroadcaster (std::make_unique<AsyncRebuildMessageBroadcaster> (*this))
 {
-    auto* mc = owner != nullptr ? owner->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (owner);
 
     // The dispatcher runs for a front interface only (makeFrontInterface() starts it).
     updateDispatcher = std::make_unique<UpdateDispatcher> (mc);
@@ -671,7 +671,7 @@ void Content::callAfterDelay (int milliseconds, const juce::var& function, const
 
 void Content::storeAllControlsAsPreset (const juce::String& fileName)
 {
-    auto* mc = getScriptProcessor() != nullptr ? getScriptProcessor()->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
     auto* module = getOwnerProcessor();
     auto* handler = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
 
@@ -742,7 +742,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
 
 void Content::restoreAllControlsFromPreset (const juce::String& fileName)
 {
-    auto* mc = getScriptProcessor() != nullptr ? getScriptProcessor()->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
     auto* module = getOwnerProcessor();
     auto* handler = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
 

@@ -7,7 +7,7 @@ namespace kobu
 
 TextInputData::TextInputData (ProcessorWithScriptingContent* processor, const juce::var& propertiesToUse, const juce::var& callbackFunction)
     : TextInputDataBase (propertiesToUse.getProperty ("parentComponent", juce::String()).toString()),
-      ControlledObject (processor != nullptr ? processor->getMainControllerOfContent() : nullptr),
+      ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       properties (propertiesToUse),
       callback (processor, nullptr, callbackFunction, 2)
 {

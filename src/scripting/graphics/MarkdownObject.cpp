@@ -23,7 +23,7 @@ namespace
 
     MainController* markdownObjectController (ProcessorWithScriptingContent* p)
     {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        return ProcessorWithScriptingContent::getMainControllerOf (p);
     }
 
     /** Measures with the controller's width tables when it has the font, else with the font. */

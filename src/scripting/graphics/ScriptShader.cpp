@@ -164,7 +164,7 @@ ExternalScriptFile::Ptr ScriptShader::findProjectFile (const juce::String& fileN
     // Only files the project already holds are read: a name from a script never reaches the
     // file system.
     auto* p = getScriptProcessor();
-    auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
 
     if (mc == nullptr)
         return nullptr;

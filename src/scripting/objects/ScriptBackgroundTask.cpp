@@ -296,8 +296,7 @@ bool ScriptBackgroundTask::extendScriptTimeLimit()
 
 MainController* ScriptBackgroundTask::getMainController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 void ScriptBackgroundTask::setProgress (double p)

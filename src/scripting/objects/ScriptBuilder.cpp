@@ -78,7 +78,7 @@ namespace
 
     Processor* rootOf (ProcessorWithScriptingContent* p)
     {
-        auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
         return mc != nullptr ? mc->getMainSynthChain() : nullptr;
     }
 

@@ -286,7 +286,7 @@ void ScriptDownloadObject::Data::publish()
 void ScriptDownloadObject::sendCallback (bool callFunction)
 {
     auto* processor = getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
 
     if (pool == nullptr)

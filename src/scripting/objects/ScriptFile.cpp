@@ -257,8 +257,7 @@ juce::var ScriptFile::newFile (const juce::File& file) const
 
 MainController* ScriptFile::getMainController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 //==============================================================================

@@ -96,7 +96,7 @@ namespace
 //==============================================================================
 ScriptModulationMatrix::ScriptModulationMatrix (ProcessorWithScriptingContent* processor, const juce::String& containerId)
     : ConstScriptingObject (processor, 0),
-      ControlledObject (processor != nullptr ? processor->getMainControllerOfContent() : nullptr),
+      ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       connectionCallback (processor, this, {}, 3),
       editCallback (processor, this, {}, 1),
       sourceSelectionCallback (processor, this, {}, 1),

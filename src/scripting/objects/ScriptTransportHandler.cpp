@@ -209,8 +209,7 @@ juce::Identifier ScriptTransportHandler::getObjectName() const
 
 MainController* ScriptTransportHandler::getController() const
 {
-    auto* p = getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
 }
 
 MasterClock* ScriptTransportHandler::getClock() const

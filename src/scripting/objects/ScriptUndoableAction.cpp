@@ -6,17 +6,9 @@
 namespace kobu
 {
 
-namespace
-{
-    MainController* undoActionControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-} // namespace
-
 ScriptUndoableAction::ScriptUndoableAction (ProcessorWithScriptingContent* processor, const juce::var& thisObject_,
                                             const juce::var& function)
-    : ControlledObject (undoActionControllerOf (processor)),
+    : ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       thisObject (thisObject_),
       callback (processor, nullptr, function, 1)
 {

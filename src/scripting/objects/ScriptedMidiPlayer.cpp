@@ -473,7 +473,7 @@ void ScriptedMidiPlayer::setGlobalPlaybackRatio (double ratio)
 {
     auto* sp = getScriptProcessor();
 
-    if (auto* mc = sp != nullptr ? sp->getMainControllerOfContent() : nullptr)
+    if (auto* mc = ProcessorWithScriptingContent::getMainControllerOf (sp))
         mc->setGlobalPlaybackRatio (ratio);
 }
 

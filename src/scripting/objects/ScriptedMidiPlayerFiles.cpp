@@ -262,7 +262,7 @@ juce::var ScriptedMidiPlayer::getMidiFileList() const
 {
     juce::Array<juce::var> list;
     auto* sp = getScriptProcessor();
-    auto* mc = sp != nullptr ? sp->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (sp);
     auto* project = mc != nullptr ? mc->getSampleManager().getProjectHandler() : nullptr;
 
     if (auto* collection = project != nullptr ? project->getPoolCollection() : nullptr)

@@ -22,11 +22,6 @@ namespace
         juce::var getMilliSecondsSinceCounterReset (ApiClass* o) { return timerOf (o).getMilliSecondsSinceCounterReset(); }
     } // namespace timerMethods
 
-    MainController* timerControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-
     juce::int64 millisecondsSince (juce::uint32 start) noexcept
     {
         // The counter wraps after 49 days: the unsigned difference stays right across it.
@@ -80,7 +75,7 @@ struct TimerObject::Ticker : public juce::Timer
 
 TimerObject::TimerObject (ProcessorWithScriptingContent* processor)
     : ConstScriptingObject (processor, 0),
-      ControlledObject (timerControllerOf (processor), true),
+      ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor), true),
       ticker (std::make_shared<Ticker>())
 {
     using namespace timerMethods;

@@ -74,6 +74,14 @@ public:
     /** The main controller of the module (where its script's tasks are queued). */
     MainController* getMainControllerOfContent() const noexcept     { return contentController; }
 
+    /** The main controller of a processor's content, or null when there is no processor
+        (script objects and components made without one, or whose processor is gone).
+    */
+    static MainController* getMainControllerOf (const ProcessorWithScriptingContent* processor) noexcept
+    {
+        return processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    }
+
     /** The number of interface controls, which is the module's attribute count. */
     int getNumScriptParameters() const noexcept;
 

@@ -66,7 +66,7 @@ void ScriptBroadcaster::ComplexDataListener::attach (ScriptBroadcaster& owner, c
         owner.reportScriptFailure ("If you want to attach a broadcaster to complex data events, it needs three parameters (processorId, index, value)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     juce::Array<std::pair<juce::WeakReference<Processor>, brel::ExternalDataHolder*>> modules;

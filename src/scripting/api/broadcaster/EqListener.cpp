@@ -65,7 +65,7 @@ void ScriptBroadcaster::EqListener::attach (ScriptBroadcaster& owner, const juce
         owner.reportScriptFailure ("If you want to attach a broadcaster to an EQ, it needs two parameters (eventType, value)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     juce::Array<ProcessorFilterStatistics::Ptr> statistics;

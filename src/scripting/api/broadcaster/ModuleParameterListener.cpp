@@ -151,7 +151,7 @@ void ScriptBroadcaster::ModuleParameterListener::attach (ScriptBroadcaster& owne
         owner.reportScriptFailure ("If you want to attach a broadcaster to module parameters, it needs three parameters (processorId, parameterId, value)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     juce::Array<juce::WeakReference<Processor>> modules;

@@ -19,7 +19,7 @@ bool ScriptBroadcaster::ModuleParameterSyncer::add (ScriptBroadcaster& owner, co
                                                     const juce::var& parameter, const juce::var& metadataValue)
 {
     auto* processor = owner.getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* m = mc != nullptr ? ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), moduleId) : nullptr;
 
     if (m == nullptr)

@@ -36,7 +36,7 @@ void ScriptBroadcaster::NonRealtimeSource::attach (ScriptBroadcaster& owner, con
         owner.reportScriptFailure ("If you want to attach a broadcaster to non realtime change events, it needs a single parameter (bool isNonRealtime)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* controller = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* controller = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     auto source = std::make_unique<NonRealtimeSource> (owner, metadataValue);
     source->mc = controller;

@@ -25,7 +25,7 @@ void ScriptBroadcaster::ProcessingSpecSource::attach (ScriptBroadcaster& owner, 
         owner.reportScriptFailure ("If you want to attach a broadcaster to processing specs, it needs two parameters (sampleRate, blockSize)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* controller = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* controller = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     auto source = std::make_unique<ProcessingSpecSource> (owner, metadataValue);
     source->mc = controller;

@@ -48,7 +48,7 @@ void ScriptBroadcaster::RoutingMatrixListener::attach (ScriptBroadcaster& owner,
         owner.reportScriptFailure ("If you want to attach a broadcaster to a routing matrix, it needs two parameters (processorId, matrix)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     auto source = std::make_unique<RoutingMatrixListener> (metadataValue);

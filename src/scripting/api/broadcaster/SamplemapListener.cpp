@@ -133,7 +133,7 @@ void ScriptBroadcaster::SamplemapListener::attach (ScriptBroadcaster& owner, con
         owner.reportScriptFailure ("If you want to attach a broadcaster to a samplemap, it needs three parameters (samplerId, eventType, data)");
 
     auto* processor = owner.getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     juce::Array<ScriptableSampler*> samplers;

@@ -10,16 +10,8 @@
 namespace kobu
 {
 
-namespace
-{
-    MainController* scriptRendererControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-} // namespace
-
 AudioRenderer::AudioRenderer (ProcessorWithScriptingContent* processor, const juce::var& function)
-    : AudioRendererBase (scriptRendererControllerOf (processor)),
+    : AudioRendererBase (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       finishCallback (processor, nullptr, function, 1)
 {
     finishCallback.keepCallableAlive();

@@ -10,14 +10,9 @@ namespace kobu::ScriptingApi
 
 namespace
 {
-    MainController* previewControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-
     PooledUIUpdater* previewUpdaterOf (ProcessorWithScriptingContent* p) noexcept
     {
-        auto* mc = previewControllerOf (p);
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
         return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
     }
 
@@ -40,7 +35,7 @@ namespace
 //==============================================================================
 Engine::PreviewHandler::Job::Job (ProcessorWithScriptingContent* processor, const juce::var& buffers,
                                   const juce::var& stateFunction, double rate)
-    : ControlledObject (previewControllerOf (processor)),
+    : ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       SimpleTimer (previewUpdaterOf (processor), false),
       bufferValue (buffers),
       stateCallback (processor, nullptr, stateFunction, 2),
@@ -141,7 +136,7 @@ void Engine::PreviewHandler::Job::timerCallback()
 
 //==============================================================================
 Engine::PreviewHandler::PreviewHandler (ProcessorWithScriptingContent* p)
-    : ControlledObject (previewControllerOf (p)),
+    : ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (p)),
       processor (p)
 {
     if (auto* mc = getMainController())

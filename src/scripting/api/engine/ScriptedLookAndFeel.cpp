@@ -26,11 +26,6 @@ namespace
 
     ScriptedLookAndFeel& scriptedLafOf (ApiClass* o) noexcept      { return static_cast<ScriptedLookAndFeel&> (*o); }
 
-    MainController* scriptedLafControllerOf (ProcessorWithScriptingContent* p) noexcept
-    {
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
-    }
-
     /** A script function or inline function (anything else in the table is not called). */
     bool isScriptedLafCallable (const juce::var& v)
     {
@@ -118,7 +113,7 @@ bool ScriptedLookAndFeel::DrawingReadHold::isHeldByCurrentThread() noexcept
 //==============================================================================
 ScriptedLookAndFeel::ScriptedLookAndFeel (ProcessorWithScriptingContent* processor, bool isGlobal)
     : ConstScriptingObject (processor, 0),
-      ControlledObject (scriptedLafControllerOf (processor)),
+      ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       globalFont (StaticTypefaces::getDefaultFont (14.0f)),
       functions (new juce::DynamicObject()),
       global (isGlobal)
@@ -172,7 +167,7 @@ juce::Identifier ScriptedLookAndFeel::getObjectName() const
 
 juce::var ScriptedLookAndFeel::getOrCreateGlobal (ProcessorWithScriptingContent* processor)
 {
-    auto* mc = scriptedLafControllerOf (processor);
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     if (mc != nullptr)
         if (auto* existing = dynamic_cast<ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()))

@@ -42,7 +42,7 @@ void DebugInformation::installPopupCreators()
 
         auto* sc = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (entry.getObject());
         auto* processor = sc != nullptr ? sc->getScriptProcessor() : nullptr;
-        auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
         if (mc != nullptr)
             mc->getScriptComponentSelection().select (sc);

@@ -128,7 +128,7 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
         return;
 
     auto* processor = component->getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
 
     if (processor == nullptr || mc == nullptr)
         return;

@@ -72,7 +72,7 @@ void ComboBoxWrapper::applyItems (KoComboBox& widget, const ScriptComboBox& comp
 
 void ComboBoxWrapper::applyFont (KoComboBox& widget, PopupLookAndFeel& laf, const ScriptComboBox& component)
 {
-    auto* mc = component.getScriptProcessor() != nullptr ? component.getScriptProcessor()->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (component.getScriptProcessor());
 
     laf.comboBoxFont = ScriptingApi::Content::ScriptLabel::createFont (
         mc,

@@ -120,7 +120,7 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
     setOpaque (true);
     setLookAndFeel (&widgetLookAndFeel);
 
-    if (auto* mc = scriptingProcessor != nullptr ? scriptingProcessor->getMainControllerOfContent() : nullptr)
+    if (auto* mc = ProcessorWithScriptingContent::getMainControllerOf (scriptingProcessor))
     {
         if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
         {

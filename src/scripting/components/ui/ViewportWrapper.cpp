@@ -282,7 +282,7 @@ void ViewportWrapper::updateFont()
         return;
 
     auto* processor = vp->getScriptProcessor();
-    const auto font = ScriptingApi::Content::ScriptLabel::createFont (processor != nullptr ? processor->getMainControllerOfContent() : nullptr,
+    const auto font = ScriptingApi::Content::ScriptLabel::createFont (ProcessorWithScriptingContent::getMainControllerOf (processor),
                                                                       vp->getPropertyValue ("fontName").toString(),
                                                                       vp->getPropertyValue ("fontStyle").toString(),
                                                                       (float) (double) vp->getPropertyValue ("fontSize"));

@@ -12,8 +12,7 @@ namespace
 {
     MainController* localLafControllerOf (ScriptedLookAndFeel* object)
     {
-        auto* p = object != nullptr ? object->getScriptProcessor() : nullptr;
-        return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        return ProcessorWithScriptingContent::getMainControllerOf (object != nullptr ? object->getScriptProcessor() : nullptr);
     }
 } // namespace
 

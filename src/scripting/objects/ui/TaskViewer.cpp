@@ -12,7 +12,7 @@ namespace
     PooledUIUpdater* updaterOf (ScriptBackgroundTask& task)
     {
         auto* p = task.getScriptProcessor();
-        auto* mc = p != nullptr ? p->getMainControllerOfContent() : nullptr;
+        auto* mc = ProcessorWithScriptingContent::getMainControllerOf (p);
         return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
     }
 } // namespace

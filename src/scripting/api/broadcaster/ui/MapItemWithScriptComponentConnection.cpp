@@ -9,7 +9,7 @@ namespace kobu
 PooledUIUpdater* MapItemWithScriptComponentConnection::getUpdaterOf (ScriptingApi::Content::ScriptComponent* c)
 {
     auto* processor = c != nullptr ? c->getScriptProcessor() : nullptr;
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
 }
 

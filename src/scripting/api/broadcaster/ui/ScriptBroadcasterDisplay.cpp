@@ -99,7 +99,7 @@ void ScriptBroadcaster::Display::Row::paint (juce::Graphics& g)
 PooledUIUpdater* ScriptBroadcaster::Display::getUpdaterOf (ScriptBroadcaster* b)
 {
     auto* processor = b != nullptr ? b->getScriptProcessor() : nullptr;
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
 }
 
@@ -267,7 +267,7 @@ bool ScriptBroadcaster::Display::showItemMap()
         return false;
 
     auto* processor = b->getScriptProcessor();
-    auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr;
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (processor);
     auto map = std::make_unique<BroadcasterItemMap> (mc, *b);
     map->setName (getName());
     tile->showComponentInPopup (std::move (map), this, { getWidth() / 2, juce::jmin (getHeight(), rowHeight) });
