@@ -412,7 +412,18 @@ TEST (MultipageCommandLineTask, TheExitCodeIsReadAfterTheProgramEnds)
 TEST (MultipageCommandLineTask, AStopKillsTheProgram)
 {
     JobFixture f;
-    std::thread stopper ([&f] { juce::Thread::sleep (200); f.state->signalThreadShouldExit(); });
+
+    // Starting the job's thread clears a stop asked for before it: the stop comes once the
+    // thread runs (on a busy machine that can be later than any fixed pause), and a little
+    // after, while the program sleeps.
+    std::thread stopper ([&f]
+    {
+        for (int waited = 0; ! f.state->isThreadRunning() && waited < 10000; waited += 5)
+            juce::Thread::sleep (5);
+
+        juce::Thread::sleep (200);
+        f.state->signalThreadShouldExit();
+    });
 
     const auto start = juce::Time::getMillisecondCounter();
     const auto r = f.run (factory::CommandLineTask::performTaskStatic, makeObject ({ { "Code", "/bin/sleep 30" } }));
