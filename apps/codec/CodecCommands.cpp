@@ -117,7 +117,7 @@ namespace
         static const std::vector<Command> commands {
             { "encode", "<in.wav|in.aiff|in.flac> <out.mavo>", 2,
               { { "--mode", "<0|2>", "the normalisation: 0 none (the default), 2 per stretch of samples" },
-                { "--rate", "<44100|48000|88200|96000>", "the stream's rate: the input is resampled to it" } },
+                { "--rate", "<44100|48000|88200|96000>", "the stream's rate: an input at another rate is resampled to it" } },
               "converts a WAV, AIFF or FLAC file of one or two channels to a mavo stream (a deeper file\n"
               "  is rounded to 16 bits). A stream stores 44100, 48000, 88200 or 96000 Hz: a file at another\n"
               "  rate is refused unless --rate names the rate to resample it to" },
@@ -127,7 +127,8 @@ namespace
             { "verify", "<in.mavo>", 1, {},
               "decodes every block and checks every rule of the format that a reader can check; prints\n"
               "  one line of JSON with what it checked, or exits with 1 and the first damage. The format has\n"
-              "  no checksum: a changed sample value that keeps the rules cannot be seen" },
+              "  no checksum: a changed sample value, rate code or normalisation amount that keeps the rules\n"
+              "  cannot be seen (the manual names which)" },
         };
 
         return commands;

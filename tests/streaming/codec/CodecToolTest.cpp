@@ -406,8 +406,8 @@ TEST (CodecToolTest, ErrorsAreOneLineOnStandardErrorThatNamesTheToolAndLeaveNoFi
     ASSERT_TRUE (folder.createDirectory().wasOk());
     const auto path = [&] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
 
-    // A stream whose last block is cut: decode writes its first blocks before it finds that.
-    auto cutStream = encode (makeSignal ("noise", 2, 40 * 4096));
+    // A stream whose last block is cut: decode writes its first 64 blocks before it finds that.
+    auto cutStream = encode (makeSignal ("noise", 2, 70 * 4096));
     cutStream.setSize (cutStream.getSize() - 100);
     writeFile (folder.getChildFile ("cut.mavo"), cutStream);
     writeFile (folder.getChildFile ("text.mavo"), juce::MemoryBlock ("not a stream", 12));
@@ -422,7 +422,7 @@ TEST (CodecToolTest, ErrorsAreOneLineOnStandardErrorThatNamesTheToolAndLeaveNoFi
         { { "info", path ("text.mavo") }, "" },
         { { "decode", path ("text.mavo"), path ("out.wav") }, "" },
         { { "decode", path ("cut.mavo"), path ("out.wav") }, "" },
-        { { "verify", path ("cut.mavo") }, path ("cut.mavo") + ": block 39: " },
+        { { "verify", path ("cut.mavo") }, path ("cut.mavo") + ": block 69: " },
         { { "encode", path ("r22.wav"), path ("out.mavo") }, path ("r22.wav") + ": has a rate of 22050 Hz" },
         { { "encode", path ("r22.wav"), path ("out.mavo"), "--mode", "1" }, "--mode takes 0 or 2, not '1'" },
         { { "encode", path ("r22.wav") }, "encode takes " },
