@@ -195,13 +195,13 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
 
     const auto inputLength = reader->lengthInSamples;
     const auto length = kobu::tool::InputResampler::getResampledLength (inputLength, inputRate, streamRate);
-    const auto atStreamRate = streamRate != inputRate ? " at " + juce::String ((int) streamRate) + " Hz" : juce::String();
+    const auto atRateText = streamRate != inputRate ? " at " + juce::String ((int) streamRate) + " Hz" : juce::String();
 
     if (inputLength <= 0 || length <= 0)
-        return fail ("holds no samples" + atStreamRate + " (a mavo stream needs at least one)");
+        return fail ("holds no samples" + atRateText + " (a mavo stream needs at least one)");
 
     if (length > maxSamples)
-        return fail (juce::String (length) + " samples" + atStreamRate + " are too many (at most " + juce::String (maxSamples) + ")");
+        return fail (juce::String (length) + " samples" + atRateText + " are too many (at most " + juce::String (maxSamples) + ")");
 
     const bool isFlac = reader->getFormatName() == formatNames[2];
 
@@ -255,7 +255,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     // The input's samples as the reader gives them, at the stream's rate: the resampler passes
     // them on unchanged when the rates are equal.
     juce::int64 inputPosition = 0;
-    kobu::tool::InputResampler atStreamRateInput (numChannels, inputRate, streamRate, inputLength, [&] (juce::AudioBuffer<float>& b, int n)
+    kobu::tool::InputResampler samplesAtStreamRate (numChannels, inputRate, streamRate, inputLength, [&] (juce::AudioBuffer<float>& b, int n)
     {
         b.clear (0, n);
 
@@ -271,7 +271,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
         return juce::Result::ok();
     });
 
-    if (auto r = atStreamRateInput.getStatus(); r.failed())
+    if (auto r = samplesAtStreamRate.getStatus(); r.failed())
         return fail (r.getErrorMessage());
 
     juce::AudioBuffer<float> buffer (numChannels, codecToolChunk);
@@ -280,7 +280,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     {
         const int n = (int) juce::jmin ((juce::int64) codecToolChunk, length - p);
 
-        if (auto r = atStreamRateInput.read (buffer, n); r.failed())
+        if (auto r = samplesAtStreamRate.read (buffer, n); r.failed())
             return fail (r.getErrorMessage());
 
         for (int ch = 0; ch < numChannels; ++ch)
