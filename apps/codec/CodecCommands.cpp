@@ -5,6 +5,7 @@
 #include "ReadCheckingInputStream.h"
 
 #include "../common/CommandLine.h"
+#include "../common/InputResampler.h"
 
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatReader.h"
@@ -24,13 +25,22 @@ namespace
 {
     constexpr int codecToolChunk = 64 * StreamFormat::samplesPerBlock;
 
-    std::unique_ptr<KobuLosslessAudioFormatReader> openMavo (const juce::File& in, juce::OutputStream& log)
+    constexpr const char* toolName = "quillmere-codec";
+
+    /** An error of the tool: one line on err that begins with the tool's name; exit code 1. */
+    int fail (juce::OutputStream& err, const juce::String& message)
+    {
+        err << toolName << ": " << message.replaceCharacters ("\r\n", "  ") << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<KobuLosslessAudioFormatReader> openMavo (const juce::File& in, juce::String& error)
     {
         auto stream = in.createInputStream();
 
         if (stream == nullptr)
         {
-            log << in.getFullPathName() << ": can't be opened\n";
+            error = in.getFullPathName() + ": can't be opened";
             return nullptr;
         }
 
@@ -38,7 +48,7 @@ namespace
 
         if (! reader->isValid())
         {
-            log << reader->getLastError() << "\n";
+            error = reader->getLastError();
             return nullptr;
         }
 
@@ -46,33 +56,41 @@ namespace
     }
 
     /** Replaces the target with the output written into a temporary file beside it, once
-        write() succeeded; otherwise the target stays as it was and the temporary file goes.
+        write() succeeded; otherwise the target stays as it was and the temporary file, with
+        whatever had been written into it, is removed.
     */
-    int writeThroughTemporary (const juce::File& out, juce::OutputStream& log,
+    int writeThroughTemporary (const juce::File& out, juce::OutputStream& err,
                                const std::function<juce::Result (std::unique_ptr<juce::OutputStream>)>& write)
     {
         juce::TemporaryFile temporary (out);
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
         if (stream->failedToOpen())
-        {
-            log << out.getFullPathName() << ": can't be written\n";
-            return 1;
-        }
+            return fail (err, out.getFullPathName() + ": can't be written");
 
         if (const auto r = write (std::move (stream)); r.failed())
-        {
-            log << r.getErrorMessage() << "\n";
-            return 1;
-        }
+            return fail (err, r.getErrorMessage());
 
         if (! temporary.overwriteTargetFileWithTemporary())
-        {
-            log << out.getFullPathName() << ": can't be written\n";
-            return 1;
-        }
+            return fail (err, out.getFullPathName() + ": can't be written");
 
         return 0;
+    }
+
+    /** "--rate" takes one of the rates a stream stores. */
+    juce::Result parseRate (const juce::String& text, double& rate)
+    {
+        for (auto stored : StreamFormat::storedRates)
+        {
+            if (text == juce::String ((int) stored))
+            {
+                rate = stored;
+                return juce::Result::ok();
+            }
+        }
+
+        return juce::Result::fail ("--rate takes " + StreamFormat::describeStoredRates() + ", the rates a mavo stream stores, not '"
+                                   + text + "'");
     }
 
     /** The bytes that the sample data of an uncompressed file's promised length takes at
@@ -98,47 +116,42 @@ namespace
     {
         static const std::vector<Command> commands {
             { "encode", "<in.wav|in.aiff|in.flac> <out.mavo>", 2,
-              { { "--mode", "<0|2>", "the normalisation: 0 none (the default), 2 per stretch of samples" } },
+              { { "--mode", "<0|2>", "the normalisation: 0 none (the default), 2 per stretch of samples" },
+                { "--rate", "<44100|48000|88200|96000>", "the stream's rate: an input at another rate is resampled to it" } },
               "converts a WAV, AIFF or FLAC file of one or two channels to a mavo stream (a deeper file\n"
-              "  is rounded to 16 bits)" },
+              "  is rounded to 16 bits). A stream stores 44100, 48000, 88200 or 96000 Hz: a file at another\n"
+              "  rate is refused unless --rate names the rate to resample it to" },
             { "decode", "<in.mavo> <out.wav>", 2, {}, "writes every block of the stream as a 16-bit WAV file" },
             { "info", "<in.mavo>", 1, {},
               "prints one line of JSON: channels, sampleRate, length, blockCount, normalisation, version" },
             { "verify", "<in.mavo>", 1, {},
               "decodes every block and checks every rule of the format that a reader can check; prints\n"
               "  one line of JSON with what it checked, or exits with 1 and the first damage. The format has\n"
-              "  no checksum: a changed sample value that keeps the rules cannot be seen" },
+              "  no checksum: a changed sample value, rate code or normalisation amount that keeps the rules\n"
+              "  cannot be seen (the manual names which)" },
         };
 
         return commands;
     }
-
-    int fail (juce::OutputStream& err, const juce::String& message)
-    {
-        err << "quillmere-codec: " << message << "\n";
-        return 1;
-    }
 } // namespace
 
-int CodecCommands::encode (const juce::File& in, const juce::File& out, int normalisationMode, juce::OutputStream& log)
+int CodecCommands::encode (const juce::File& in, const juce::File& out, const EncodeOptions& options, juce::OutputStream& err)
 {
     const auto name = in.getFullPathName();
 
     if (! in.existsAsFile())
-    {
-        log << name << ": can't be opened\n";
-        return 1;
-    }
+        return fail (err, name + ": can't be opened");
 
-    return writeThroughTemporary (out, log, [&] (std::unique_ptr<juce::OutputStream> stream)
+    return writeThroughTemporary (out, err, [&] (std::unique_ptr<juce::OutputStream> stream)
     {
         return encodeStream ([in] { return std::unique_ptr<juce::InputStream> (in.createInputStream()); },
-                             name, std::move (stream), normalisationMode);
+                             name, std::move (stream), options);
     });
 }
 
 juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const juce::String& name,
-                                          std::unique_ptr<juce::OutputStream> output, int normalisationMode, juce::int64 maxSamples)
+                                          std::unique_ptr<juce::OutputStream> output, const EncodeOptions& options,
+                                          juce::int64 maxSamples)
 {
     const auto fail = [&name] (const juce::String& text) { return juce::Result::fail (name + ": " + text); };
 
@@ -168,13 +181,27 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return fail (juce::String ((int) reader->numChannels) + " channels (mavo holds one or two)");
 
-    const auto length = reader->lengthInSamples;
+    // The stream keeps the input's rate or the one asked for: a rate it does not store would
+    // be labelled as another, and the samples would play at another pitch.
+    const auto inputRate = reader->sampleRate;
+    const auto streamRate = options.rate > 0.0 ? options.rate : inputRate;
 
-    if (length <= 0)
-        return fail ("holds no samples (a mavo stream needs at least one)");
+    if (! StreamFormat::isStoredRate (streamRate))
+        return fail (options.rate > 0.0 ? "can't be encoded at " + StreamFormat::describeUnstoredRate (streamRate)
+                                        : "has " + StreamFormat::describeUnstoredRate (inputRate) + "; --rate resamples it to one of them");
+
+    if (auto r = kobu::tool::InputResampler::checkRates (inputRate, streamRate); r.failed())
+        return fail (r.getErrorMessage());
+
+    const auto inputLength = reader->lengthInSamples;
+    const auto length = kobu::tool::InputResampler::getResampledLength (inputLength, inputRate, streamRate);
+    const auto atRateText = streamRate != inputRate ? " at " + juce::String ((int) streamRate) + " Hz" : juce::String();
+
+    if (inputLength <= 0 || length <= 0)
+        return fail ("holds no samples" + atRateText + " (a mavo stream needs at least one)");
 
     if (length > maxSamples)
-        return fail (juce::String (length) + " samples are too many (at most " + juce::String (maxSamples) + ")");
+        return fail (juce::String (length) + " samples" + atRateText + " are too many (at most " + juce::String (maxSamples) + ")");
 
     const bool isFlac = reader->getFormatName() == formatNames[2];
 
@@ -191,8 +218,8 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
         if (const auto r = FlacStreamCheck::check (*again, numDecoded); r.failed())
             return fail (r.getErrorMessage());
 
-        if (numDecoded < length)
-            return fail ("the FLAC stream ends early (it holds " + juce::String (numDecoded) + " of its " + juce::String (length) + " samples)");
+        if (numDecoded < inputLength)
+            return fail ("the FLAC stream ends early (it holds " + juce::String (numDecoded) + " of its " + juce::String (inputLength) + " samples)");
     }
     else
     {
@@ -205,7 +232,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
         const auto fileSize = checked->getTotalLength();
 
         if (fileSize >= 0 && getLeastDataSize (*reader) > fileSize)
-            return fail ("the file ends early (its header promises " + juce::String (length) + " samples, at least "
+            return fail ("the file ends early (its header promises " + juce::String (inputLength) + " samples, at least "
                          + juce::String (getLeastDataSize (*reader)) + " bytes of sample data, in a file of "
                          + juce::String (fileSize) + " bytes)");
 
@@ -214,7 +241,7 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
 
     KobuLosslessAudioFormat format;
     const int numChannels = (int) reader->numChannels;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (output.get(), reader->sampleRate, (unsigned int) numChannels, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (output.get(), streamRate, (unsigned int) numChannels, 16, {}, 0));
 
     if (writer == nullptr)
         return fail ("no mavo stream can be written for it");
@@ -222,22 +249,39 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     output.release();
 
     auto& mavoWriter = dynamic_cast<KobuLosslessAudioFormatWriter&> (*writer);
-    mavoWriter.setEncoderSettings (EncoderSettings::writerPreset ((std::uint8_t) normalisationMode));
+    mavoWriter.setEncoderSettings (EncoderSettings::writerPreset ((std::uint8_t) options.normalisationMode));
     mavoWriter.preallocateMemory (length, numChannels);
+
+    // The input's samples as the reader gives them, at the stream's rate: the resampler passes
+    // them on unchanged when the rates are equal.
+    juce::int64 inputPosition = 0;
+    kobu::tool::InputResampler samplesAtStreamRate (numChannels, inputRate, streamRate, inputLength, [&] (juce::AudioBuffer<float>& b, int n)
+    {
+        b.clear (0, n);
+
+        if (! reader->read (&b, 0, n, inputPosition, true, true))
+            return juce::Result::fail ("can't be read at sample " + juce::String (inputPosition));
+
+        if (checked->hasReadShort())
+            return juce::Result::fail ("the file ends early (its sample data stops within samples " + juce::String (inputPosition) + " to "
+                                       + juce::String (inputPosition + n) + " of the " + juce::String (inputLength)
+                                       + " its header promises)");
+
+        inputPosition += n;
+        return juce::Result::ok();
+    });
+
+    if (auto r = samplesAtStreamRate.getStatus(); r.failed())
+        return fail (r.getErrorMessage());
 
     juce::AudioBuffer<float> buffer (numChannels, codecToolChunk);
 
     for (juce::int64 p = 0; p < length; p += codecToolChunk)
     {
         const int n = (int) juce::jmin ((juce::int64) codecToolChunk, length - p);
-        buffer.clear();
 
-        if (! reader->read (&buffer, 0, n, p, true, true))
-            return fail ("can't be read at sample " + juce::String (p));
-
-        if (checked->hasReadShort())
-            return fail ("the file ends early (its sample data stops within samples " + juce::String (p) + " to "
-                         + juce::String (p + n) + " of the " + juce::String (length) + " its header promises)");
+        if (auto r = samplesAtStreamRate.read (buffer, n); r.failed())
+            return fail (r.getErrorMessage());
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -257,17 +301,14 @@ juce::Result CodecCommands::encodeStream (const InputOpener& openInput, const ju
     return juce::Result::ok();
 }
 
-int CodecCommands::decode (const juce::File& in, const juce::File& out, juce::OutputStream& log)
+int CodecCommands::decode (const juce::File& in, const juce::File& out, juce::OutputStream& err)
 {
     auto stream = in.createInputStream();
 
     if (stream == nullptr)
-    {
-        log << in.getFullPathName() << ": can't be opened\n";
-        return 1;
-    }
+        return fail (err, in.getFullPathName() + ": can't be opened");
 
-    return writeThroughTemporary (out, log, [&] (std::unique_ptr<juce::OutputStream> output)
+    return writeThroughTemporary (out, err, [&] (std::unique_ptr<juce::OutputStream> output)
     {
         return decodeStream (std::move (stream), std::move (output), out.getFullPathName());
     });
@@ -326,12 +367,13 @@ juce::Result CodecCommands::decodeStream (std::unique_ptr<juce::InputStream> mav
     return juce::Result::ok();
 }
 
-int CodecCommands::info (const juce::File& in, juce::OutputStream& log)
+int CodecCommands::info (const juce::File& in, juce::OutputStream& out, juce::OutputStream& err)
 {
-    auto reader = openMavo (in, log);
+    juce::String error;
+    auto reader = openMavo (in, error);
 
     if (reader == nullptr)
-        return 1;
+        return fail (err, error);
 
     const auto& header = reader->getHeader();
 
@@ -366,27 +408,21 @@ int CodecCommands::info (const juce::File& in, juce::OutputStream& log)
     object->setProperty ("blockCount", (int) header.blockCount);
     object->setProperty ("normalisation", mode);
     object->setProperty ("version", (int) header.version);
-    log << juce::JSON::toString (juce::var (object), true) << "\n";
+    out << juce::JSON::toString (juce::var (object), true) << "\n";
     return 0;
 }
 
-int CodecCommands::verify (const juce::File& in, juce::OutputStream& out, juce::OutputStream& log)
+int CodecCommands::verify (const juce::File& in, juce::OutputStream& out, juce::OutputStream& err)
 {
     auto stream = in.createInputStream();
 
     if (stream == nullptr)
-    {
-        log << in.getFullPathName() << ": can't be opened\n";
-        return 1;
-    }
+        return fail (err, in.getFullPathName() + ": can't be opened");
 
     const auto report = MavoStreamVerifier::verify (*stream);
 
     if (! report.isIntact())
-    {
-        log << in.getFullPathName() << ": " << report.damage << "\n";
-        return 1;
-    }
+        return fail (err, in.getFullPathName() + ": " + report.damage);
 
     // What was checked, and what no check can see, in one line.
     auto* object = new juce::DynamicObject();
@@ -417,8 +453,9 @@ juce::String CodecCommands::getHelp()
     return usage
          + "\n"
            "Converts audio to and from the lossless mavo format of the sampler's streams, 16 bits in\n"
-           "blocks of 4096 samples, and checks streams. An error is one line on stderr, with exit code 1;\n"
-           "no output file is written then, and one that is already there keeps its contents.\n"
+           "blocks of 4096 samples, and checks streams. An error is one line on stderr that begins with\n"
+           "\"quillmere-codec: \", with exit code 1; no output file is written then, and one that is\n"
+           "already there keeps its contents.\n"
          + details
          + "\n"
            "every command:\n"
@@ -467,14 +504,21 @@ int CodecCommands::run (const juce::StringArray& args, juce::OutputStream& out, 
         if (modeText != "0" && modeText != "2")
             return fail (err, "--mode takes 0 or 2, not '" + modeText + "'");
 
-        return encode (file (0), file (1), modeText.getIntValue(), err);
+        EncodeOptions options;
+        options.normalisationMode = modeText.getIntValue();
+
+        if (line.has ("--rate"))
+            if (auto r = parseRate (line.get ("--rate"), options.rate); r.failed())
+                return fail (err, r.getErrorMessage());
+
+        return encode (file (0), file (1), options, err);
     }
 
     if (name == "decode")
         return decode (file (0), file (1), err);
 
     if (name == "info")
-        return info (file (0), out);
+        return info (file (0), out, err);
 
     return verify (file (0), out, err);
 }

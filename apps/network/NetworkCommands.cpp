@@ -1,10 +1,10 @@
 #include "NetworkCommands.h"
 
-#include "InputResampler.h"
 #include "NetworkFileRender.h"
 #include "NetworkRender.h"
 
 #include "../common/CommandLine.h"
+#include "../common/InputResampler.h"
 #include "../common/RenderFileNames.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -290,7 +290,7 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
 
         const auto maxFrames = NetworkRender::maxRenderedValues / juce::jmax (1, input.getNumChannels());
 
-        if (auto r = InputResampler::resample (input, inputRate, rate, maxFrames, resampled); r.failed())
+        if (auto r = kobu::tool::InputResampler::resample (input, inputRate, rate, maxFrames, resampled); r.failed())
             return failAfterWriting (r.getErrorMessage());
 
         for (const auto& blocks : blockPlans)

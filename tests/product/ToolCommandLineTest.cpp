@@ -38,7 +38,7 @@ namespace
         { "quillmere-network", QUILLMERE_NETWORK_TOOL, { "render", "--network", "Reverb", "--inptu", "in.wav", "--output", "typo.wav" },
           "--inptu", "(valid: --network, --file, --input, --output,", "mix", "(valid: render, check)" },
         { "quillmere-codec", QUILLMERE_CODEC_TOOL, { "encode", "in.wav", "typo.mavo", "--mdoe", "2" },
-          "--mdoe", "(valid: --mode, --help)", "convert", "(valid: encode, decode, info, verify)" },
+          "--mdoe", "(valid: --mode, --rate, --help)", "convert", "(valid: encode, decode, info, verify)" },
         { "quillmere-script", QUILLMERE_SCRIPT_TOOL, { "check.js", "--prnit", "total" },
           "--prnit", "(valid: --print, --timeout-ms, --help)", nullptr, nullptr },
         { "quillmere-demoset", QUILLMERE_DEMOSET_TOOL, { "install", "typo.ch1", "--force" },
@@ -114,6 +114,58 @@ TEST (ToolCommandLine, AnUnknownOptionOrCommandIsOneLineNamingTheValidOnesExitOn
             EXPECT_TRUE (r.standardError.startsWith (juce::String (tool.name) + ": " + c.expected)) << r.standardError;
             EXPECT_TRUE (isEmpty (folder)) << "the refused command line wrote a file";
         }
+    }
+}
+
+// The codec tool's errors on real standard streams: a missing input of each command, an unknown
+// first word and an encode that fails after reading its input are one line on stderr that begins
+// with the tool's name (info printed its error on stdout), exit code 1, nothing on stdout, and
+// no file written.
+TEST (ToolCommandLine, TheCodecsErrorsAreOneLineOnStandardErrorThatNamesIt)
+{
+    const auto& codec = tools[2];
+    ASSERT_STREQ (codec.name, "quillmere-codec");
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* file;       // the file the error names (in the tool's folder), or null
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { { "info", "missing.mavo" }, "missing.mavo", "can't be opened" },
+        { { "verify", "missing.mavo" }, "missing.mavo", "can't be opened" },
+        { { "decode", "missing.mavo", "out.wav" }, "missing.mavo", "can't be opened" },
+        { { "encode", "missing.wav", "out.mavo" }, "missing.wav", "can't be opened" },
+        { { "encode", "r22.wav", "out.mavo" }, "r22.wav", "has a rate of 22050 Hz, which a mavo stream can't store" },
+        { { "--frobnicate" }, nullptr, "unknown command '--frobnicate' (valid: encode, decode, info, verify)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        kobu::test::TemporaryFolder folder;
+
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("r22.wav")),
+                                                                                 22050.0, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> silence (1, 2205);
+            silence.clear();
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
+        }
+
+        const auto r = runTool (codec, c.args, folder);
+        const auto named = c.file != nullptr ? folder.getChildFile (c.file).getFullPathName() + ": " : juce::String();
+
+        EXPECT_EQ (r.exitCode, 1) << r.standardError;
+        EXPECT_EQ (r.standardOutput, "");
+        EXPECT_EQ (juce::StringArray::fromLines (r.standardError.trim()).size(), 1) << r.standardError;
+        EXPECT_TRUE (r.standardError.startsWith ("quillmere-codec: " + named + c.expected)) << r.standardError;
+        EXPECT_EQ (folder.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1)
+            << "the failed command wrote a file";
     }
 }
 

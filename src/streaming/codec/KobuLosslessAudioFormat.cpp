@@ -28,7 +28,12 @@ bool KobuLosslessAudioFormat::canHandleFile (const juce::File& f)
 
 juce::Array<int> KobuLosslessAudioFormat::getPossibleSampleRates()
 {
-    return { 11025, 22050, 32000, 44100, 48000, 88200, 96000 };
+    juce::Array<int> rates;
+
+    for (auto rate : StreamFormat::storedRates)
+        rates.add ((int) rate);
+
+    return rates;
 }
 
 juce::Array<int> KobuLosslessAudioFormat::getPossibleBitDepths()
@@ -91,7 +96,9 @@ juce::AudioFormatWriter* KobuLosslessAudioFormat::createWriterFor (juce::OutputS
                                                                    unsigned int numberOfChannels, int /*bitsPerSample*/,
                                                                    const juce::StringPairArray& metadataValues, int /*qualityOptionIndex*/)
 {
-    if (streamToWriteTo == nullptr || numberOfChannels < 1 || numberOfChannels > 2)
+    // A rate that the stream does not store gets no writer: its code would name another rate,
+    // and the samples would play at another pitch.
+    if (streamToWriteTo == nullptr || numberOfChannels < 1 || numberOfChannels > 2 || ! StreamFormat::isStoredRate (rate))
         return nullptr;
 
     // Looked up for callers that pass it; the writer codes the same way whatever it says.

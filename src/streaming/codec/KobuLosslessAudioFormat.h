@@ -12,9 +12,12 @@ namespace mavo
 
     It creates plain readers, memory-mapped readers and writers. Every writer it creates fills
     the format's one block table (1,048,576 entries), so a format object serves one writer at a
-    time and must outlive it. Readers of streams whose header is invalid are not created (null,
-    as every JUCE format answers a stream it cannot read), and neither are memory-mapped readers
-    of files of 2 GiB or more, whose positions the format cannot address.
+    time and must outlive it. Writers are made for one or two channels at the four rates a
+    stream stores (getPossibleSampleRates(): 44100, 48000, 88200 and 96000 Hz); for any other
+    rate createWriterFor() gives none, since the stream would label the samples with another
+    rate. Readers of streams whose header is invalid are not created (null, as every JUCE
+    format answers a stream it cannot read), and neither are memory-mapped readers of files of
+    2 GiB or more, whose positions the format cannot address.
 */
 class KobuLosslessAudioFormat : public juce::AudioFormat
 {

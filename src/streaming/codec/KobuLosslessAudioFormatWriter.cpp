@@ -26,14 +26,14 @@ KobuLosslessAudioFormatWriter::~KobuLosslessAudioFormatWriter()
 
 bool KobuLosslessAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
 {
-    if (numSamples == 0 && ! everFlushed && temporaryStream != nullptr)
+    if (numSamples == 0 && ! everFlushed && temporaryStream != nullptr && isStoredRate (sampleRate))
     {
         flushed = false;
         return true;
     }
 
     if (everFlushed || temporaryStream == nullptr || samplesToWrite == nullptr || samplesToWrite[0] == nullptr
-        || numChannels > 2 || numSamples < 0)
+        || numChannels > 2 || numSamples < 0 || ! isStoredRate (sampleRate))
         return false;
 
     // The array ends with a null pointer; a third channel is refused rather than dropped.
@@ -53,6 +53,9 @@ bool KobuLosslessAudioFormatWriter::write (const int** samplesToWrite, int numSa
 
 bool KobuLosslessAudioFormatWriter::flush()
 {
+    if (! isStoredRate (sampleRate))
+        return false;
+
     if (flushed)
         return true;
 

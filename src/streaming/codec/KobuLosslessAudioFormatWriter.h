@@ -18,7 +18,9 @@ namespace mavo
 
     Every write is checked: write() returns false when coding into the buffer failed, the table
     is full, the writer has been flushed already or more than two channels are given; flush()
-    returns false when any part of the header or the data did not reach the output. A failed
+    returns false when any part of the header or the data did not reach the output. A writer
+    made for a rate that the stream does not store (StreamFormat::isStoredRate()) writes
+    nothing: write() and flush() return false, and the output stays empty. A failed
     flush keeps the buffer, so a later flush (or the destructor) may try again.
 
     Every write() but the last must pass a multiple of 4096 samples: a shorter write closes the

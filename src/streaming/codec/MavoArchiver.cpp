@@ -2,6 +2,7 @@
 
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatWriter.h"
+#include "streaming/codec/StreamFormat.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -487,7 +488,10 @@ bool MavoArchiver::extractSampleData (const ExtractionOptions& options)
 
             if (writer == nullptr)
             {
-                error ("File write error for " + targetFile.getFullPathName());
+                // A rate the stream can't store is refused, not written under another rate's code.
+                error ("File write error for " + targetFile.getFullPathName()
+                       + (StreamFormat::isStoredRate (flacReader->sampleRate)
+                              ? juce::String() : ": " + StreamFormat::describeUnstoredRate (flacReader->sampleRate)));
                 return false;
             }
 

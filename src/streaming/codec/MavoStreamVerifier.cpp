@@ -7,7 +7,9 @@
 #include "streaming/codec/StreamFormat.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace mavo
 {
@@ -27,12 +29,66 @@ namespace
         return width == 0 || width == 1 || (width >= 2 && width <= 16 && width % 2 == 0);
     }
 
+    /** The range of the largest stored value (magnitude) of a stretch of 1024 samples to which
+        the writer gives a normalisation amount from 4 to 8. It stores a stretch whose converted
+        values need d bits (9 to 12) multiplied by 2^(16 - d), and one of 8 bits or fewer
+        multiplied by 256, so the stored peak lies near full scale. The bounds follow from the
+        conversion: a converted peak of d bits comes from 2^(d - 2) - 0.5 up to below
+        2^(d - 1) - 0.5 before rounding, and the shifted value is that times 2^amount,
+        truncated (the single-precision product of an exact power of two never crosses the
+        integers that bound it).
+    */
+    struct PeakRange
+    {
+        int lowest, highest;
+    };
+
+    PeakRange getStoredPeakRange (int amount) noexcept
+    {
+        if (amount == 8)
+            return { 128, 32640 };
+
+        return { (1 << 14) - (1 << (amount - 1)), (1 << 15) - (1 << (amount - 1)) };
+    }
+
+    /** A stretch whose largest value lies below this needs 12 bits or fewer: with
+        normalisation the writer gives it an amount.
+    */
+    constexpr int leastUnnormalisedPeak = 1 << 11;
+
+    /** A stretch of 1024 samples of a block's channel, and a number that the message about it
+        names (its amount, or its largest value).
+    */
+    struct Stretch
+    {
+        juce::int64 block = -1;
+        int channel = 0, segment = 0, value = 0;
+
+        bool isKnown() const noexcept       { return block >= 0; }
+
+        juce::String describeSamples() const
+        {
+            return "samples " + juce::String (segment * samplesPerSegment) + " to " + juce::String ((segment + 1) * samplesPerSegment - 1);
+        }
+
+        juce::String describe() const
+        {
+            return describeSamples() + " of block " + juce::String (block) + ", channel " + juce::String (channel);
+        }
+    };
+
     /** Checks the parts of each block as the decoder reads them. The first damage is kept,
         with the channel it was found in.
     */
     class BlockInspector : public MavoBlockDecoder::Inspector
     {
     public:
+        /** The block whose channels are decoded next. */
+        void startBlock (juce::int64 k) noexcept
+        {
+            block = k;
+        }
+
         void blockStarted (int newChannel, const std::uint8_t* normalisationWord, const std::uint8_t* checkValue) override
         {
             finishBlock();
@@ -42,13 +98,21 @@ namespace
             numSubBlocks = 0;
             raw = false;
             endsWithSilence = false;
+            positionInBlock = 0;
+            hasAmounts = normalisationWord != nullptr;
+            std::fill (std::begin (peaks), std::end (peaks), 0);
+            std::fill (std::begin (amounts), std::end (amounts), (std::uint8_t) 0);
 
             if (normalisationWord != nullptr)
+            {
+                std::copy (normalisationWord, normalisationWord + segmentsPerBlock, amounts);
+
                 for (int q = 0; q < segmentsPerBlock; ++q)
                     if (normalisationWord[q] > 8)
                         note ("the normalisation amount of samples " + juce::String (q * samplesPerSegment) + " to "
                               + juce::String ((q + 1) * samplesPerSegment - 1) + " is " + juce::String (normalisationWord[q])
                               + " (the format's amounts go from 0 to 8)");
+            }
 
             if (! isValidCheckValue (juce::ByteOrder::littleEndianInt (checkValue)))
                 note ("the block check value is wrong");
@@ -115,6 +179,15 @@ namespace
 
             if (samples != nullptr && std::find (samples, samples + count, (std::int16_t) -32768) != samples + count)
                 note ("a sample is -32768, which the writer never stores");
+
+            // The largest stored value of each stretch, for its normalisation amount.
+            for (int i = 0; samples != nullptr && i < count && positionInBlock + i < samplesPerBlock; ++i)
+            {
+                auto& peak = peaks[(positionInBlock + i) / samplesPerSegment];
+                peak = std::max (peak, std::abs ((int) samples[i]));
+            }
+
+            positionInBlock += count;
         }
 
         /** Ends the checks of the block read last. A block's sub-blocks take at most 8192
@@ -125,6 +198,9 @@ namespace
         {
             if (inBlock && subBlockBytes > maxBlockBytes && ! (raw && numSubBlocks == 1) && ! endsWithSilence)
                 note ("its sub-blocks take " + juce::String (subBlockBytes) + " bytes (at most " + juce::String (maxBlockBytes) + ")");
+
+            if (inBlock && hasAmounts)
+                checkAmounts();
 
             inBlock = false;
         }
@@ -142,12 +218,95 @@ namespace
             }
         }
 
+        /** Each stretch's normalisation amount is one the writer gives a stretch of its stored
+            values: none to silence, 4 to 8 by the range of its largest value (1 to 3 lie below
+            the writer's threshold). And a stream normalises every stretch of 12 bits or fewer,
+            or none.
+        */
+        void checkAmounts()
+        {
+            for (int q = 0; q < segmentsPerBlock; ++q)
+            {
+                const int amount = amounts[q], peak = peaks[q];
+                const auto samples = Stretch { block, channel, q, 0 }.describeSamples();
+
+                if (amount > 8)
+                    continue;
+
+                if (amount >= 1 && amount <= 3)
+                {
+                    note ("the normalisation amount of " + samples + " is " + juce::String (amount) + " (the writer writes 0, or 4 to 8)");
+                }
+                else if (amount != 0 && peak == 0)
+                {
+                    note (samples + " are silent but carry the normalisation amount " + juce::String (amount)
+                          + " (the writer gives silence none)");
+                }
+                else if (amount != 0)
+                {
+                    const auto range = getStoredPeakRange (amount);
+
+                    if (peak < range.lowest || peak > range.highest)
+                        note (samples + " carry the normalisation amount " + juce::String (amount) + ", but their largest stored value is "
+                              + juce::String (peak) + " (the writer stores a stretch at that amount with a largest value from "
+                              + juce::String (range.lowest) + " to " + juce::String (range.highest) + ")");
+
+                    if (! normalisedStretch.isKnown())
+                        normalisedStretch = { block, channel, q, amount };
+                }
+                else if (peak > 0 && peak < leastUnnormalisedPeak && ! quietStretchWithoutAmount.isKnown())
+                {
+                    quietStretchWithoutAmount = { block, channel, q, peak };
+                }
+            }
+
+            // One of the two is damaged; the block read last holds the later of them.
+            if (normalisedStretch.isKnown() && quietStretchWithoutAmount.isKnown())
+                note (quietStretchWithoutAmount.describe() + " have a largest value of " + juce::String (quietStretchWithoutAmount.value)
+                      + " and no normalisation amount, while " + normalisedStretch.describe() + " carry the amount "
+                      + juce::String (normalisedStretch.value) + " (with normalisation the writer gives every stretch whose "
+                      "largest value is below " + juce::String (leastUnnormalisedPeak) + " an amount)");
+        }
+
         BitCompressorSet compressors;
         juce::MemoryBlock repacked;
         juce::String pendingWidthNote;
-        int channel = 0, subBlockBytes = 0, numSubBlocks = 0, pendingBytes = 0;
-        bool inBlock = false, raw = false, endsWithSilence = false;
+        int channel = 0, subBlockBytes = 0, numSubBlocks = 0, pendingBytes = 0, positionInBlock = 0;
+        bool inBlock = false, raw = false, endsWithSilence = false, hasAmounts = false;
+        juce::int64 block = 0;
+        std::uint8_t amounts[segmentsPerBlock] {};
+        int peaks[segmentsPerBlock] {};
+
+        /** The first stretch with an amount, and the first of 12 bits or fewer without one. */
+        Stretch normalisedStretch, quietStretchWithoutAmount;
     };
+} // namespace
+
+namespace
+{
+    /** True when the bytes after the version byte form the fixed part of a block-coded header
+        that keeps the format's rules: a valid check value, the reserved byte 0, the sample-data
+        byte's fixed bits, one or two channels, and a block table that fits the stream and
+        starts at 0.
+    */
+    bool hasBlockCodedHeaderAfterVersion (juce::InputStream& stream, juce::int64 total)
+    {
+        std::uint8_t bytes[fixedHeaderSize + 4] {};
+
+        if (total < fixedHeaderSize || ! stream.setPosition (0))
+            return false;
+
+        const auto numRead = stream.read (bytes, (int) juce::jmin ((juce::int64) sizeof (bytes), total));
+        const auto dataByte = bytes[6];
+        const auto numChannels = (dataByte >> 2) & 0x0F;
+        const auto numBlocks = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 7);
+
+        return numRead >= fixedHeaderSize
+            && isValidCheckValue (juce::ByteOrder::littleEndianInt (bytes + 1))
+            && bytes[5] == 0 && (dataByte & 1) != 0 && (dataByte & 2) == 0 && (numChannels == 1 || numChannels == 2)
+            && fixedHeaderSize + 4 * numBlocks <= total
+            && (numBlocks == 0 || (numRead == (int) sizeof (bytes) && juce::ByteOrder::littleEndianInt (bytes + fixedHeaderSize) == 0));
+    }
 } // namespace
 
 MavoStreamVerifier::Report MavoStreamVerifier::verify (juce::InputStream& stream)
@@ -182,6 +341,13 @@ MavoStreamVerifier::Report MavoStreamVerifier::verify (juce::InputStream& stream
         if ((total - 1) % frameBytes != 0)
             return fail ("the legacy data of " + juce::String (total - 1) + " bytes is not a whole number of "
                          + juce::String (frameBytes) + "-byte frames");
+
+        // A block-coded stream whose version byte lost a bit reads as a legacy file of any
+        // length; its next bytes still hold a header that keeps every rule, which 16-bit
+        // frames of sound do not.
+        if (hasBlockCodedHeaderAfterVersion (stream, total))
+            return fail ("the version byte is " + juce::String (header.version) + " (a legacy file), but the bytes after it are "
+                         "the header of a block-coded stream (version 2 or 3)");
 
         return report;
     }
@@ -229,6 +395,7 @@ MavoStreamVerifier::Report MavoStreamVerifier::verify (juce::InputStream& stream
             return fail ("the stream can't be read at byte " + juce::String (start), k);
 
         decoder.streamPosition = k * samplesPerBlock;
+        inspector.startBlock (k);
         const bool decoded = decoder.decode (buffer, stereo, stream, k * samplesPerBlock, samplesPerBlock);
         inspector.finishBlock();
 
@@ -254,13 +421,16 @@ MavoStreamVerifier::Report MavoStreamVerifier::verify (juce::InputStream& stream
 juce::String MavoStreamVerifier::describeChecks()
 {
     return "every block decoded; the header (version, check value, reserved byte, sample-data bits, channels); "
-           "the block table and each block's length; each block's normalisation amounts and check value; "
-           "each sub-block's kind, width, length and packing as the writer writes them; no sample of -32768";
+           "the block table and each block's length; each block's check value and normalisation amounts, against the "
+           "largest stored value of their stretches; each sub-block's kind, width, length and packing as the writer writes "
+           "them; no sample of -32768";
 }
 
 juce::String MavoStreamVerifier::describeLimit()
 {
-    return "the format has no checksum of the samples, so a changed sample value that keeps these rules cannot be seen";
+    return "the format has no checksum of the samples, so a changed sample value that keeps these rules cannot be seen, "
+           "nor a changed rate code or a normalisation amount changed to another that the writer gives a stretch of the "
+           "same stored values";
 }
 
 } // namespace mavo

@@ -17,9 +17,15 @@ namespace mavo
     - the block table: the first entry 0, every entry after the one before it, and each block
       (a pair, for stereo) ending exactly where the next entry, or for the last the stream,
       begins;
-    - each block: normalisation amounts from 0 to 8 (version 3), a valid block check value, at
-      most 8192 bytes of sub-blocks (else the raw form of 8192 bytes of values; the block that
-      ends a write, padded with silence, may take more);
+    - each block: a valid block check value, at most 8192 bytes of sub-blocks (else the raw
+      form of 8192 bytes of values; the block that ends a write, padded with silence, may take
+      more);
+    - each stretch of 1024 samples (version 3): a normalisation amount that the writer gives a
+      stretch of its stored values. The writer gives silence none, writes no amount from 1 to 3
+      (its threshold is 4) or above 8, and stores a stretch at amount 4 to 8 near full scale
+      (its largest stored value from 16376, 16368, 16352, 16320 and 128 up to 32760, 32752,
+      32736, 32704 and 32640); a stream normalises every stretch whose largest value is below
+      2048, or none;
     - each sub-block: one of the kinds the writer writes (plain 0x20 + w, diff 0xC0 + w, raw),
       a width it writes (0, 1, 2, 4, 6, 8, 10, 12, 14 or 16) that is the smallest that holds
       the values (the writer's choice), a plain count from 1 to 4096, a diff parameter of a
@@ -28,8 +34,13 @@ namespace mavo
 
     What it cannot see: the format has no checksum of the samples, so a changed value that
     keeps every one of these rules (a different value of the same width, say) decodes to a
-    different sample without an error. The legacy layout (version 0 or 1) has no structure
-    beyond its length, which is all that is checked there.
+    different sample without an error. The same holds for the stream's level: a normalisation
+    amount changed to another that the writer gives a stretch of the same stored values (0 and
+    8 for most stretches, 0 and 4 to 8 for those near full scale) is a stream the writer
+    writes for another input, so it cannot be seen; nor can a changed rate code, since every
+    code names a rate the format stores. The legacy layout (version 0 or 1) has no structure
+    beyond its length, which is all that is checked there, apart from a block-coded header
+    right after the version byte (a block-coded stream whose version byte was changed).
 */
 class MavoStreamVerifier
 {

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 /** The fixed numbers of the mavo stream layout, shared by every reader and writer.
@@ -52,24 +53,58 @@ namespace mavo::StreamFormat
         return makeCheckValue ((std::uint32_t) (random.nextInt (65533) + 2));
     }
 
-    /** The sample-rate code of bits 6 and 7 of the sample-data byte. */
+    /** The sample rates a stream stores, by their code in bits 6 and 7 of the sample-data
+        byte. A stream has no room for any other rate: a writer refuses one rather than label
+        the samples with another rate (which would play them at another pitch).
+    */
+    constexpr double storedRates[] = { 44100.0, 48000.0, 88200.0, 96000.0 };
+
+    /** The sample-rate code of bits 6 and 7 of the sample-data byte; -1 for a rate that a
+        stream does not store (only these four exact rates are stored).
+    */
     inline int getRateCode (double sampleRate) noexcept
     {
-        if (sampleRate == 48000.0) return 1;
-        if (sampleRate == 88200.0) return 2;
-        if (sampleRate == 96000.0) return 3;
-        return 0;
+        for (int code = 0; code < 4; ++code)
+            if (sampleRate == storedRates[code])
+                return code;
+
+        return -1;
     }
+
+    inline bool isStoredRate (double sampleRate) noexcept     { return getRateCode (sampleRate) >= 0; }
 
     inline double getSampleRateForCode (int code) noexcept
     {
-        constexpr double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0 };
-        return rates[code & 3];
+        return storedRates[code & 3];
     }
 
+    /** The stored rates as a user reads them: "44100, 48000, 88200 or 96000 Hz". */
+    inline juce::String describeStoredRates()
+    {
+        juce::StringArray rates;
+
+        for (auto rate : storedRates)
+            rates.add (juce::String ((int) rate));
+
+        return rates.joinIntoString (", ", 0, 3) + " or " + rates[3] + " Hz";
+    }
+
+    /** Why a rate can't be written: "a rate of 22050 Hz, which a mavo stream can't store (it
+        stores 44100, 48000, 88200 or 96000 Hz)".
+    */
+    inline juce::String describeUnstoredRate (double sampleRate)
+    {
+        const bool whole = std::abs (sampleRate) < 1.0e15 && sampleRate == std::floor (sampleRate);
+        return "a rate of " + (whole ? juce::String ((juce::int64) sampleRate) : juce::String (sampleRate)) + " Hz, which a mavo stream "
+               "can't store (it stores " + describeStoredRates() + ")";
+    }
+
+    /** The sample-data byte of a stream at a stored rate (isStoredRate()). */
     inline std::uint8_t makeSampleDataByte (double sampleRate, int numChannels, int bitsPerSample) noexcept
     {
-        return (std::uint8_t) ((getRateCode (sampleRate) << 6)
+        jassert (isStoredRate (sampleRate));
+
+        return (std::uint8_t) ((juce::jmax (0, getRateCode (sampleRate)) << 6)
                                | ((numChannels << 2) & 0x3C)
                                | (bitsPerSample == 24 ? 2 : 0)
                                | 1);

@@ -45,7 +45,7 @@ namespace
 TEST (StreamHeaderTest, SampleDataByteCodesRateAndChannels)
 {
     const struct { int channels; double rate; std::uint8_t expected; } cases[] = {
-        { 2, 44100.0, 0x09 }, { 1, 48000.0, 0x45 }, { 2, 96000.0, 0xC9 }, { 2, 22050.0, 0x09 }, { 1, 88200.0, 0x85 },
+        { 2, 44100.0, 0x09 }, { 1, 48000.0, 0x45 }, { 2, 96000.0, 0xC9 }, { 1, 88200.0, 0x85 },
     };
 
     for (const auto& c : cases)
@@ -183,6 +183,32 @@ TEST (StreamWriterTest, RefusesWhatTheLayoutCannotHold)
 {
     KobuLosslessAudioFormat format;
     EXPECT_EQ (format.createWriterFor (new juce::MemoryOutputStream(), 44100.0, 3, 16, {}, 0), nullptr);
+
+    // The header codes four rates; any other would read back as one of them (the samples
+    // played at another pitch), so it gets no writer, and a writer made for it directly
+    // writes nothing.
+    EXPECT_EQ (format.getPossibleSampleRates(), juce::Array<int> (44100, 48000, 88200, 96000));
+
+    for (const double rate : { 22050.0, 32000.0, 44100.5, 47999.0, 176400.0, 192000.0, 0.0, -48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto* refused = new juce::MemoryOutputStream();
+        EXPECT_EQ (format.createWriterFor (refused, rate, 1, 16, {}, 0), nullptr);
+        delete refused;
+
+        juce::MemoryBlock written;
+        std::uint32_t table[4] {};
+        KobuLosslessAudioFormatWriter direct (new juce::MemoryOutputStream (written, false), rate, 1, table, 4);
+        std::vector<float> samples (5000, 0.25f);
+        const float* channel[2] = { samples.data(), nullptr };
+        EXPECT_FALSE (direct.write (reinterpret_cast<const int**> (channel), 5000));
+        EXPECT_FALSE (direct.write (reinterpret_cast<const int**> (channel), 0));
+        EXPECT_FALSE (direct.flush());
+        EXPECT_EQ (written.getSize(), 0u);
+    }
+
+    EXPECT_EQ (StreamFormat::describeUnstoredRate (22050.0),
+               "a rate of 22050 Hz, which a mavo stream can't store (it stores 44100, 48000, 88200 or 96000 Hz)");
 
     juce::MemoryBlock bytes;
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 2, 16, {}, 0));

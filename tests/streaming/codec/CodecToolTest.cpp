@@ -1,6 +1,7 @@
 // quillmere-codec: encode, decode, info and verify on real files; 16-bit material comes back
-// bit for bit; damaged, cut-off and empty input is a one-line error that writes nothing; the
-// exit code and message of a damaged stream, and what verify says it checked.
+// bit for bit; a rate the stream does not store is refused, or resampled with its pitch kept;
+// damaged, cut-off and empty input is a one-line error that names the tool and writes nothing;
+// the exit code and message of a damaged stream, and what verify says it checked.
 
 #include "MavoTestHelpers.h"
 #include "Int16SoundFiles.h"
@@ -10,6 +11,8 @@
 #include "Int16SampleConversion.h"
 
 #include "support/TemporaryFolder.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 namespace mavo::test
 {
@@ -23,13 +26,61 @@ namespace
         return kobu::test::runCommand (command);
     }
 
-    /** The tool's own command line, run in this process (as its main() runs it). */
-    int runInProcess (const juce::StringArray& args, juce::String& messages)
+    /** What the tool's command line gave, run in this process (as its main() runs it). */
+    struct InProcessResult
+    {
+        int exitCode = -1;
+        juce::String out, err;
+    };
+
+    InProcessResult runInProcess (const juce::StringArray& args)
     {
         juce::MemoryOutputStream out, err;
-        const int exitCode = tool::CodecCommands::run (args, out, err);
-        messages = out.toString() + err.toString();
-        return exitCode;
+        InProcessResult r;
+        r.exitCode = tool::CodecCommands::run (args, out, err);
+        r.out = out.toString();
+        r.err = err.toString();
+        return r;
+    }
+
+    int runInProcess (const juce::StringArray& args, juce::String& messages)
+    {
+        const auto r = runInProcess (args);
+        messages = r.out + r.err;
+        return r.exitCode;
+    }
+
+    /** The frequency of the strongest partial of the samples, from a Hann-windowed FFT with
+        the peak placed between its bins by a parabola through the log magnitudes.
+    */
+    double measureFrequency (const std::vector<std::int16_t>& samples, int numSamples, double rate)
+    {
+        constexpr int order = 16;
+        constexpr int size = 1 << order;
+        jassert (numSamples <= size);
+        std::vector<float> data ((size_t) size * 2, 0.0f);
+
+        for (int i = 0; i < numSamples; ++i)
+            data[(size_t) i] = (float) samples[(size_t) i]
+                               * (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (numSamples - 1)));
+
+        juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data(), true);
+        const auto peak = (int) (std::max_element (data.begin() + 1, data.begin() + size / 2) - data.begin());
+        const auto a = std::log (data[(size_t) peak - 1]), b = std::log (data[(size_t) peak]), c = std::log (data[(size_t) peak + 1]);
+        const auto offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+        return (peak + offset) * rate / size;
+    }
+
+    Int16Channels makeTone (int numChannels, int numSamples, double frequency, double rate, double level)
+    {
+        Int16Channels tone ((size_t) numChannels, std::vector<std::int16_t> ((size_t) numSamples));
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                tone[(size_t) ch][(size_t) i] = (std::int16_t) std::lround (level * 32767.0 * std::sin (2.0 * juce::MathConstants<double>::pi
+                                                                                                       * frequency * i / rate));
+
+        return tone;
     }
 
     void writeWav (const juce::File& f, const Channels& channels, double rate)
@@ -239,7 +290,7 @@ TEST (CodecToolTest, DamagedInputIsAOneLineErrorAndWritesNothing)
         const auto r = codec ({ "encode", in.getFullPathName(), out.getFullPathName(), "--mode", "2" });
         EXPECT_EQ (r.exitCode, 1) << r.output;
         EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
-        EXPECT_TRUE (r.output.startsWith (in.getFullPathName() + ": ")) << r.output;
+        EXPECT_TRUE (r.output.startsWith ("quillmere-codec: " + in.getFullPathName() + ": ")) << r.output;
         EXPECT_TRUE (r.output.contains (c.error)) << r.output;
         EXPECT_FALSE (out.exists());
 
@@ -256,6 +307,139 @@ TEST (CodecToolTest, DamagedInputIsAOneLineErrorAndWritesNothing)
         const auto r = codec ({ "encode", in.getFullPathName(), out.getFullPathName() });
         EXPECT_EQ (r.exitCode, 0) << r.output;
         EXPECT_TRUE (out.deleteFile());
+    }
+}
+
+// A stream stores 44.1, 48, 88.2 and 96 kHz. A file at another rate is refused with one line
+// that names them, and nothing is written; with --rate it is resampled and decodes at that rate
+// with its pitch and level kept (before, a 22.05 kHz file came back as a 44.1 kHz file an octave
+// up). A file already at the rate --rate names is encoded bit for bit.
+TEST (CodecToolTest, ARateTheStreamDoesNotStoreIsRefusedOrResampledWithItsPitchKept)
+{
+    kobu::test::TemporaryFolder temp;
+    const auto out = temp.getChildFile ("out.mavo");
+    const auto back = temp.getChildFile ("back.wav");
+    const juce::MemoryBlock existingBytes ("saved before", 12);
+
+    const struct { double rate; int numChannels; } cases[] = { { 22050.0, 1 }, { 192000.0, 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        out.deleteFile();
+        const int length = (int) (c.rate / 2);
+        const auto in = temp.getChildFile ("tone.wav");
+        writeFile (in, writeInt16SoundFile ("wav", makeTone (c.numChannels, length, 1000.0, c.rate, 0.5), c.rate));
+
+        const auto refused = runInProcess ({ "encode", in.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (refused.exitCode, 1);
+        EXPECT_EQ (refused.out, "");
+        EXPECT_EQ (refused.err, "quillmere-codec: " + in.getFullPathName() + ": has a rate of " + juce::String ((int) c.rate)
+                                    + " Hz, which a mavo stream can't store (it stores 44100, 48000, 88200 or 96000 Hz); "
+                                      "--rate resamples it to one of them\n");
+        EXPECT_FALSE (out.exists());
+
+        writeFile (out, existingBytes);
+        EXPECT_EQ (runInProcess ({ "encode", in.getFullPathName(), out.getFullPathName(), "--mode", "2" }).exitCode, 1);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (out.loadFileAsData (kept));
+        EXPECT_EQ (kept, existingBytes);
+
+        for (const int mode : { 0, 2 })
+        {
+            SCOPED_TRACE (mode);
+            const auto encoded = runInProcess ({ "encode", in.getFullPathName(), out.getFullPathName(), "--rate", "48000",
+                                                 "--mode", juce::String (mode) });
+            ASSERT_EQ (encoded.exitCode, 0) << encoded.err;
+
+            const auto info = juce::JSON::parse (runInProcess ({ "info", out.getFullPathName() }).out);
+            EXPECT_EQ ((double) info["sampleRate"], 48000.0);
+            EXPECT_EQ ((int) info["channels"], c.numChannels);
+            EXPECT_EQ (runInProcess ({ "verify", out.getFullPathName() }).exitCode, 0);
+
+            ASSERT_EQ (runInProcess ({ "decode", out.getFullPathName(), back.getFullPathName() }).exitCode, 0);
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (back));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->sampleRate, 48000.0);
+
+            // Half a second at 48 kHz, then the silence to the end of the block.
+            const auto decoded = readInt16SoundFile (back);
+            ASSERT_EQ (decoded.size(), (size_t) c.numChannels);
+            ASSERT_EQ (decoded[0].size(), 6u * 4096);
+
+            for (const auto& channel : decoded)
+            {
+                EXPECT_NEAR (measureFrequency (channel, 24000, 48000.0), 1000.0, 1.0);
+
+                // The level away from the edges, where the converter's filter rings.
+                const auto middle = std::minmax_element (channel.begin() + 2400, channel.begin() + 21600);
+                EXPECT_NEAR (*middle.second / 32767.0, 0.5, 0.005);
+                EXPECT_NEAR (*middle.first / 32767.0, -0.5, 0.005);
+                EXPECT_TRUE (std::all_of (channel.begin() + 24000, channel.end(), [] (auto v) { return v == 0; }));
+            }
+        }
+    }
+
+    // Already at the rate asked for: nothing is resampled.
+    const auto at48 = makeInt16Signal (2, 10000);
+    const auto in = temp.getChildFile ("at48.wav");
+    writeFile (in, writeInt16SoundFile ("wav", at48, 48000.0));
+    ASSERT_EQ (runInProcess ({ "encode", in.getFullPathName(), out.getFullPathName(), "--rate", "48000" }).exitCode, 0);
+    ASSERT_EQ (runInProcess ({ "decode", out.getFullPathName(), back.getFullPathName() }).exitCode, 0);
+    expectExactWithBlockPadding (at48, readInt16SoundFile (back));
+
+    // --rate names one of the four.
+    const auto badRate = runInProcess ({ "encode", in.getFullPathName(), out.getFullPathName(), "--rate", "22050" });
+    EXPECT_EQ (badRate.exitCode, 1);
+    EXPECT_EQ (badRate.err, "quillmere-codec: --rate takes 44100, 48000, 88200 or 96000 Hz, the rates a mavo stream stores, not '22050'\n");
+}
+
+// Every error of every command is one line on the error stream that begins with the tool's
+// name, with exit code 1 and nothing on the output stream; a command that fails leaves no file
+// behind, not even the one a decode had begun to write before the stream turned out damaged.
+TEST (CodecToolTest, ErrorsAreOneLineOnStandardErrorThatNamesTheToolAndLeaveNoFile)
+{
+    kobu::test::TemporaryFolder temp;
+    const auto folder = temp.getChildFile ("work");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto path = [&] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+
+    // A stream whose last block is cut: decode writes its first 64 blocks before it finds that.
+    auto cutStream = encode (makeSignal ("noise", 2, 70 * 4096));
+    cutStream.setSize (cutStream.getSize() - 100);
+    writeFile (folder.getChildFile ("cut.mavo"), cutStream);
+    writeFile (folder.getChildFile ("text.mavo"), juce::MemoryBlock ("not a stream", 12));
+    writeFile (folder.getChildFile ("r22.wav"), writeInt16SoundFile ("wav", makeInt16Signal (1, 1000), 22050.0));
+    const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+
+    const struct { juce::StringArray args; juce::String error; } cases[] = {
+        { { "info", path ("missing.mavo") }, path ("missing.mavo") + ": can't be opened" },
+        { { "verify", path ("missing.mavo") }, path ("missing.mavo") + ": can't be opened" },
+        { { "decode", path ("missing.mavo"), path ("out.wav") }, path ("missing.mavo") + ": can't be opened" },
+        { { "encode", path ("missing.wav"), path ("out.mavo") }, path ("missing.wav") + ": can't be opened" },
+        { { "info", path ("text.mavo") }, "" },
+        { { "decode", path ("text.mavo"), path ("out.wav") }, "" },
+        { { "decode", path ("cut.mavo"), path ("out.wav") }, "" },
+        { { "verify", path ("cut.mavo") }, path ("cut.mavo") + ": block 69: " },
+        { { "encode", path ("r22.wav"), path ("out.mavo") }, path ("r22.wav") + ": has a rate of 22050 Hz" },
+        { { "encode", path ("r22.wav"), path ("out.mavo"), "--mode", "1" }, "--mode takes 0 or 2, not '1'" },
+        { { "encode", path ("r22.wav") }, "encode takes " },
+        { { "--frobnicate" }, "unknown command '--frobnicate'" },
+        { { "info", path ("text.mavo"), "--frobnicate" }, "unknown option '--frobnicate' (valid: --help)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto r = runInProcess (c.args);
+        EXPECT_EQ (r.exitCode, 1);
+        EXPECT_EQ (r.out, "");
+        EXPECT_EQ (juce::StringArray::fromLines (r.err.trim()).size(), 1) << r.err;
+        EXPECT_TRUE (r.err.endsWithChar ('\n'));
+        EXPECT_TRUE (r.err.startsWith ("quillmere-codec: " + c.error)) << r.err;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before.size()) << "a file was left";
     }
 }
 
@@ -331,7 +515,7 @@ TEST (CodecToolTest, VerifyFindsAByteChangedInEveryPartTheFormatsRulesCover)
         const auto r = codec ({ "verify", file.getFullPathName() });
         EXPECT_EQ (r.exitCode, 1) << r.output;
         EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
-        EXPECT_TRUE (r.output.startsWith (file.getFullPathName() + ": " + c.expected)) << r.output;
+        EXPECT_TRUE (r.output.startsWith ("quillmere-codec: " + file.getFullPathName() + ": " + c.expected)) << r.output;
     }
 
     // The intact stream: what was checked, and what no check can see, in one line of JSON.

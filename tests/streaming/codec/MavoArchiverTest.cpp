@@ -247,6 +247,37 @@ TEST_F (MavoArchiverTest, AFailedTranscodeLeavesNoPartialTargetAndNoTemporaryFla
     EXPECT_EQ (target.findChildFiles (juce::File::findFiles, true).size(), 1);
 }
 
+// A monolith at a rate the stream does not store is refused with the rates it does, and leaves
+// no target: written under another rate's code it would play at another pitch. The same archive
+// at a stored rate extracts.
+TEST_F (MavoArchiverTest, AMonolithAtARateTheStreamDoesNotStoreIsRefused)
+{
+    for (const double rate : { 22050.0, 192000.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto pcm = PcmSignal::make (2, 6000, 5);
+        pcm.sampleRate = rate;
+        ArchiveBuilder (firstPart).metadata().monolith ("Rate.ch1", pcm.toFlac()).end().write();
+        listener.errors.clear();
+        target.deleteRecursively();
+
+        const bool stored = rate == 48000.0;
+        EXPECT_EQ (extract(), stored) << listener.errors.joinIntoString ("; ");
+
+        if (stored)
+        {
+            expectDecodesTo (target.getChildFile ("Rate.ch1"), pcm);
+            continue;
+        }
+
+        ASSERT_EQ (listener.errors.size(), 1);
+        EXPECT_EQ (listener.errors[0], "File write error for " + target.getChildFile ("Rate.ch1").getFullPathName() + ": a rate of "
+                                           + juce::String ((int) rate) + " Hz, which a mavo stream can't store (it stores 44100, "
+                                           "48000, 88200 or 96000 Hz)");
+        EXPECT_TRUE (filesIn (target).isEmpty()) << "no target and no temporary FLAC";
+    }
+}
+
 TEST_F (MavoArchiverTest, AThreadExitRequestStopsTheExtraction)
 {
     struct IdleThread : juce::Thread

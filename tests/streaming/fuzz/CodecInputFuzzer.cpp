@@ -94,7 +94,7 @@ CodecInputOutcome runCodecInput (const std::uint8_t* data, std::size_t size)
         juce::MemoryBlock mavo;
         const auto index = (size_t) (mode / 2);
         const auto r = tool::CodecCommands::encodeStream (openInput, "input", std::make_unique<juce::MemoryOutputStream> (mavo, false),
-                                                          mode, maxCodecInputSamples);
+                                                          { mode, 0.0 }, maxCodecInputSamples);
 
         if (r.failed())
         {
