@@ -71,9 +71,10 @@ void BorderPanel::setIsPopupPanel (bool shouldBePopup)
     if (shouldBePopup && closeButton.getNormalImage().isNull())
     {
         const auto image = createCloseButtonImage();
+        // A faint white overlay, a little stronger under the mouse (and while pressed).
         closeButton.setImages (false, true, true,
-                               image, 1.0f, juce::Colours::transparentBlack,
                                image, 1.0f, juce::Colour (0x0dffffff),
+                               image, 1.0f, juce::Colour (0x1affffff),
                                image, 1.0f, juce::Colour (0x1affffff), 0.0f);
     }
 

@@ -74,6 +74,37 @@ TEST (BorderPanel, APopupsCloseButtonSitsTopRightAndShowsACross)
     ASSERT_TRUE (cross.isValid());
     EXPECT_EQ (cross.getBounds(), juce::Rectangle<int> (0, 0, 48, 48));
     EXPECT_TRUE (isPaintedIn (paintIntoImage (popup.getCloseButton())));
+    EXPECT_EQ (popup.getCloseButton().getNormalImage(), popup.getCloseButton().getOverImage());
+
+    // The icon at full opacity under a white overlay of alpha 0x0d, and 0x1a under the mouse.
+    struct OverlayRecorder : public juce::LookAndFeel_V4
+    {
+        void drawImageButton (juce::Graphics&, juce::Image*, int, int, int, int, const juce::Colour& overlay,
+                              float opacity, juce::ImageButton&) override
+        {
+            overlays.push_back (overlay);
+            opacities.push_back (opacity);
+        }
+
+        std::vector<juce::Colour> overlays;
+        std::vector<float> opacities;
+    } recorder;
+
+    popup.getCloseButton().setLookAndFeel (&recorder);
+    juce::Image shown (juce::Image::ARGB, 24, 24, true);
+
+    for (auto state : { juce::Button::buttonNormal, juce::Button::buttonOver })
+    {
+        popup.getCloseButton().setState (state);
+        juce::Graphics g (shown);
+        popup.getCloseButton().paintEntireComponent (g, true);
+    }
+
+    popup.getCloseButton().setState (juce::Button::buttonNormal);
+
+    popup.getCloseButton().setLookAndFeel (nullptr);
+    EXPECT_EQ (recorder.overlays, std::vector<juce::Colour> ({ juce::Colour (0x0dffffff), juce::Colour (0x1affffff) }));
+    EXPECT_EQ (recorder.opacities, std::vector<float> ({ 1.0f, 1.0f }));
 
     int closes = 0;
     popup.onClose = [&] { ++closes; };
