@@ -111,8 +111,10 @@ TEST_F (ComplexDataWrapperTest, TheMouseOverTheTableShowsItsTooltip)
     auto* editor = widgetOf<TableWrapper> ("T", &TableWrapper::getTableEditor);
     ASSERT_NE (editor, nullptr);
 
-    // Away from the corner where the other tests open their windows on a shared display.
-    shown->setBounds (1100, 600, 300, 160);
+    // In the screen's far corner, away from the top left where the other tests open their
+    // windows on a shared display.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    shown->setBounds (screen.getRight() - 320, screen.getBottom() - 180, 300, 160);
     shown->addToDesktop (0);
     shown->setVisible (true);
     shown->toFront (false);
