@@ -93,6 +93,12 @@ public:
     virtual int getNumMatrixSources() const                     { return 0; }
     virtual Modulator* getMatrixSource (int index) const        { (void) index; return nullptr; }
 
+    /** A source: the number of samples of the span it renders now (the last one between
+        blocks; 0 before the first), which its matrix cables get one value for; 0 for every
+        other module. Audio thread.
+    */
+    virtual int getMatrixSpanLength() const noexcept            { return 0; }
+
     /** A source: the target settings of its modulation matrix by target id; null for every
         other module.
     */

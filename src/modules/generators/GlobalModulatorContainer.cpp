@@ -656,9 +656,9 @@ void GlobalModulatorContainer::preVoiceRendering (int startSample, int numSample
         }
     }
 
+    // Before the values go out: a cable's targets read how many samples this value stands for.
+    lastBlockSize.store (numSamples, std::memory_order_relaxed);
     sendTimeVariantValuesToCables (i0);
-
-    lastBlockSize = numSamples;
 }
 
 void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const KobuEvent& e)

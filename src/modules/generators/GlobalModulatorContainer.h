@@ -9,6 +9,7 @@
 #include "nodegraph/network/RuntimeTarget.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
+#include <atomic>
 #include <vector>
 
 namespace kobu
@@ -207,6 +208,7 @@ public:
     juce::ValueTree getMatrixConnectionData() const override    { return runtimeSource.getMatrixData(); }
     int getNumMatrixSources() const override;
     Modulator* getMatrixSource (int index) const override;
+    int getMatrixSpanLength() const noexcept override           { return getLastBlockSize(); }
 
     /** Connects or disconnects a compiled node that follows the container's runtime source
         (kind 4, index 1), under the AudioLock. True: the container answers for every node.
@@ -272,8 +274,8 @@ public:
     /** (source index, target id, action) of the drags of matrix sources; queued (1024). */
     LambdaBroadcaster<int, juce::String, DragAction> dragBroadcaster;
 
-    /** The number of samples of the last rendered block (0 before the first). */
-    int getLastBlockSize() const noexcept                       { return lastBlockSize; }
+    /** The number of samples of the span rendered now, or of the last one (0 before the first). */
+    int getLastBlockSize() const noexcept                       { return lastBlockSize.load (std::memory_order_relaxed); }
 
     /** The first container of a module's subtree (the module itself first), or null. */
     static GlobalModulatorContainer* findFirst (Processor* root);
@@ -297,7 +299,7 @@ private:
     ReadWriteSpinLock connectionLock;
     std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
 
-    int lastBlockSize = 0;
+    std::atomic<int> lastBlockSize { 0 };
 
     MatrixIds::Helpers::Properties matrixProperties;
     juce::StringArray customPopupItems;

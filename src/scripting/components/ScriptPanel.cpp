@@ -717,6 +717,10 @@ void ScriptPanel::setImage (const juce::String& prettyName, int xOffset, int yOf
     }
 
     handler.flush();
+
+    // The widgets show the picture in place of their background from now on.
+    if (! isContentInOnInit())
+        sendAnimationChange (true);
 }
 
 namespace

@@ -238,10 +238,16 @@ public:
         runs again for this panel. The section has the panel's aspect ratio: with an x offset
         of 0 it spans the picture's width and starts at the y offset (at most where it still
         fits), with a y offset of 0 it spans the height and starts at the x offset. Both
-        offsets non-zero draw nothing; an unknown name draws an empty picture.
+        offsets non-zero draw nothing; an unknown name draws an empty picture. After onInit
+        the animation listeners are told, as for a new paint routine.
     */
     void setImage (const juce::String& prettyName, int xOffset, int yOffset);
     bool usesFixedImage() const noexcept                    { return usesClippedFixedImage.load(); }
+
+    /** True when the panel's draw actions are all that its widget shows: it has a callable
+        paint routine or shows a fixed picture. Any thread.
+    */
+    bool drawsCustomContent() const noexcept                { return hasPaintRoutine.load() || usesClippedFixedImage.load(); }
 
     /** The section of a picture of the size that setImage() shows in a panel of the size. */
     static juce::Rectangle<int> getFixedImageSection (juce::Rectangle<int> imageBounds, int panelWidth, int panelHeight,

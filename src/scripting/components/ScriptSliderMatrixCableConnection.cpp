@@ -5,9 +5,12 @@
 #include "frontend/controller/MainController.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/Modulator.h"
+#include "identifiers/EngineDataIds.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/PooledUIUpdater.h"
 
 #include <cmath>
+#include <memory>
 
 namespace kobu::ScriptingApi
 {
@@ -68,22 +71,32 @@ struct Connection::SharedState : public juce::ReferenceCountedObject
 
     /** The modulated normalised value; the list walk needs the read side. */
     double modulate (double v) const noexcept;
+
+    /** As modulate(), and what the display needs of it: every voice-start target keeps its
+        factor or contribution for its timer, and the sender, unless its source is a voice-start
+        one, writes it n times into its display ring. Under the read side.
+    */
+    double modulateAndRecord (double v, const Target* sender, int n) const noexcept;
 };
 
 //==============================================================================
-/** One matrix row aimed at the target: a cable target of its source modulator's cable. */
+/** One matrix row aimed at the target: a cable target of its source modulator's cable, with
+    the ring that shows what it does to the value.
+*/
 class Connection::Target : public juce::ReferenceCountedObject,
-                           public vantra::routing::GlobalRoutingManager::CableTargetBase
+                           public vantra::routing::GlobalRoutingManager::CableTargetBase,
+                           public PooledUIUpdater::SimpleTimer
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Target>;
 
-    Target (Connection& c, const juce::ValueTree& r) : connection (c), row (r) {}
+    /** The samples of the display ring: a second at 44.1 kHz, in values of 8 samples. */
+    static constexpr int displayLength = 5513;
 
-    ~Target() override
-    {
-        leaveCable();
-    }
+    class AuxTarget;
+
+    Target (Connection& c, const juce::ValueTree& r);
+    ~Target() override;
 
     juce::String getTargetId() const override           { return "CableMatrix"; }
 
@@ -96,61 +109,125 @@ public:
         // The cable's first value, given while the target joins it, is only stored: the
         // target is not in the lists yet, or the lists are being rebuilt.
         if (! joining.load())
-            connection.updateValue();
+            connection.updateValue (this);
     }
 
-    /** Reads the row's settings; a new source index moves the target to that cable. */
-    void updateFromRow (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager)
-    {
-        intensity.store (juce::jlimit (-1.0, 1.0, sanitised (row[MatrixIds::Intensity])));
-        mode.store ((int) row[MatrixIds::Mode]);
-        inverted.store ((bool) row[MatrixIds::Inverted]);
+    /** Writes the last factor or contribution of a voice-start source, as many times as the
+        control rate asks for the time since the last call (at most 30 ms). Message thread.
+    */
+    void timerCallback() override;
 
-        const auto newSource = (int) row[MatrixIds::SourceIndex];
+    /** Reads the row's settings: a new source index moves the target to that cable (and
+        decides whether its timer runs), a new auxiliary index to that auxiliary cable.
+    */
+    void updateFromRow (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager);
 
-        if (newSource != sourceIndex || cable == nullptr)
-        {
-            leaveCable();
-            sourceIndex = newSource;
+    /** Leaves the cables and stops the timer; nothing reaches the target afterwards. */
+    void detach();
 
-            if (juce::isPositiveAndBelow (sourceIndex, sourceNames.size()))
-            {
-                cable = dynamic_cast<Cable*> (manager.getSlotBase (sourceNames[sourceIndex], vantra::routing::GlobalRoutingManager::SlotType::Cable).get());
-
-                if (cable != nullptr)
-                {
-                    joining.store (true);
-                    cable->addTarget (this);
-                    joining.store (false);
-                }
-            }
-        }
-    }
+    /** The intensity, scaled by the auxiliary source when there is one. */
+    double getEffectiveIntensity() const noexcept;
 
     double getFactor() const noexcept
     {
-        const auto i = intensity.load();
+        const auto i = getEffectiveIntensity();
         return 1.0 - i + i * value.load();
     }
 
     double getContribution() const noexcept
     {
-        const auto i = intensity.load();
+        const auto i = getEffectiveIntensity();
         const auto v = value.load();
         return mode.load() == 2 ? i * (2.0 * v - 1.0) : i * v;
+    }
+
+    /** Records what the target does: kept for the timer of a voice-start source, else written
+        n times into the ring (n > 0 on an audio thread only). Under the read side.
+    */
+    void record (double effect, int n) const noexcept
+    {
+        if (isVoiceStart.load())
+            lastValue.store (effect);
+        else if (n > 0)
+            displayBuffer->writeConstant (effect, n);
     }
 
     const juce::ValueTree& getRow() const noexcept      { return row; }
     bool isScaling() const noexcept                     { return mode.load() == 0; }
     int getMode() const noexcept                        { return mode.load(); }
+    int getSourceIndex() const noexcept                 { return sourceIndex.load(); }
     double getIntensity() const noexcept                { return intensity.load(); }
     double getValue() const noexcept                    { return value.load(); }
+    bool isFedAtVoiceStart() const noexcept             { return isVoiceStart.load(); }
+    SimpleRingBuffer::Ptr getDisplayBuffer() const      { return displayBuffer; }
 
 private:
     static double sanitised (const juce::var& v)
     {
         const auto d = (double) v;
         return std::isfinite (d) ? d : 0.0;
+    }
+
+    void leaveCable();
+    void updateSource (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager);
+    void updateAuxTarget (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager);
+
+    MainController* mc = nullptr;
+    std::atomic<juce::uint32> lastTime { 0 };
+    std::atomic<bool> isVoiceStart { false };
+    mutable std::atomic<double> lastValue { 0.0 };
+    Connection& connection;
+    juce::ValueTree row;
+    SimpleRingBuffer::Ptr displayBuffer;
+    std::unique_ptr<AuxTarget> auxTarget;
+    int auxIndex = -1;
+    Cable::Ptr cable;
+    std::atomic<int> sourceIndex { -1 };
+    std::atomic<bool> joining { false };
+    std::atomic<double> intensity { 0.0 }, value { 0.0 };
+    std::atomic<int> mode { 0 };
+    std::atomic<bool> inverted { false };
+
+    JUCE_DECLARE_NON_COPYABLE (Target)
+};
+
+//==============================================================================
+/** The auxiliary source of a row: its cable's value scales the row's intensity. */
+class Connection::Target::AuxTarget : public vantra::routing::GlobalRoutingManager::CableTargetBase
+{
+public:
+    AuxTarget (Target& t, double intensityOfSource) : target (t), auxIntensity (intensityOfSource) {}
+
+    ~AuxTarget() override
+    {
+        leaveCable();
+    }
+
+    juce::String getTargetId() const override           { return "CableMatrixAux"; }
+
+    /** Stored; a row fed at voice start only (whose own cable is quiet while the auxiliary
+        source moves) updates the value now.
+    */
+    void sendValue (double v) override
+    {
+        value.store (juce::jlimit (0.0, 1.0, v));
+
+        if (! joining.load() && target.isFedAtVoiceStart())
+            target.connection.updateValue();
+    }
+
+    /** Joins the cable (none: the target receives nothing). */
+    void join (Cable* newCable)
+    {
+        leaveCable();
+        cable = newCable;
+
+        if (cable != nullptr)
+        {
+            joining.store (true);
+            cable->addTarget (this);
+            joining.store (false);
+        }
     }
 
     void leaveCable()
@@ -162,18 +239,153 @@ private:
         }
     }
 
-    Connection& connection;
-    juce::ValueTree row;
-    Cable::Ptr cable;
-    int sourceIndex = -1;
-    std::atomic<bool> joining { false };
-    std::atomic<double> intensity { 0.0 }, value { 0.0 };
-    std::atomic<int> mode { 0 };
-    std::atomic<bool> inverted { false };
+    /** The factor of the row's intensity: A * a + 1 - A. */
+    double getScale() const noexcept
+    {
+        const auto a = auxIntensity.load();
+        return a * value.load() + 1.0 - a;
+    }
 
-    JUCE_DECLARE_NON_COPYABLE (Target)
+    void setAuxIntensity (double newIntensity) noexcept { auxIntensity.store (newIntensity); }
+
+private:
+    Target& target;
+    Cable::Ptr cable;
+    std::atomic<double> value { 0.0 }, auxIntensity { 0.0 };
+    std::atomic<bool> joining { false };
+
+    JUCE_DECLARE_NON_COPYABLE (AuxTarget)
 };
 
+//==============================================================================
+Connection::Target::Target (Connection& c, const juce::ValueTree& r)
+    : PooledUIUpdater::SimpleTimer (c.getMainController() != nullptr ? c.getMainController()->getGlobalUIUpdater() : nullptr, false),
+      mc (c.getMainController()),
+      connection (c),
+      row (r),
+      displayBuffer (new SimpleRingBuffer())
+{
+    if (mc != nullptr)
+        displayBuffer->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+
+    // A plain ring: the modulation plot's own kind would round the length to a power of two.
+    auto* properties = new SimpleRingBuffer::PropertyObject (displayBuffer.get());
+    displayBuffer->setPropertyObject (properties);
+    properties->setProperty (RingBufferIds::BufferLength, displayLength);
+}
+
+Connection::Target::~Target()
+{
+    detach();
+}
+
+void Connection::Target::detach()
+{
+    stop();
+    auxTarget.reset();
+    leaveCable();
+}
+
+void Connection::Target::leaveCable()
+{
+    if (auto c = cable)
+    {
+        cable = nullptr;
+        c->removeTarget (this);
+    }
+}
+
+double Connection::Target::getEffectiveIntensity() const noexcept
+{
+    const auto i = intensity.load();
+
+    if (auto* aux = auxTarget.get())
+        return i * aux->getScale();
+
+    return i;
+}
+
+void Connection::Target::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto dt = juce::jmin (0.03, (double) (now - lastTime.exchange (now)) / 1000.0);
+
+    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    const auto numValues = chain != nullptr ? (int) (chain->getSampleRate() * dt * 0.125) : 0;
+
+    if (numValues > 0)
+        displayBuffer->writeConstant (lastValue.load(), numValues);
+}
+
+void Connection::Target::updateFromRow (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager)
+{
+    intensity.store (juce::jlimit (-1.0, 1.0, sanitised (row[MatrixIds::Intensity])));
+    mode.store ((int) row[MatrixIds::Mode]);
+    inverted.store ((bool) row[MatrixIds::Inverted]);
+    updateAuxTarget (sourceNames, manager);
+    updateSource (sourceNames, manager);
+}
+
+void Connection::Target::updateAuxTarget (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager)
+{
+    const auto newIndex = row.hasProperty (MatrixIds::AuxIndex) ? (int) row[MatrixIds::AuxIndex] : -1;
+    const auto newIntensity = sanitised (row[MatrixIds::AuxIntensity]);
+
+    if (newIndex == auxIndex)
+    {
+        if (auxTarget != nullptr)
+            auxTarget->setAuxIntensity (newIntensity);
+
+        return;
+    }
+
+    auxIndex = newIndex;
+    auxTarget.reset();
+
+    if (newIndex == -1)
+        return;
+
+    // An index outside the list names no cable: the auxiliary target receives nothing.
+    auto aux = std::make_unique<AuxTarget> (*this, newIntensity);
+    const auto name = juce::isPositiveAndBelow (newIndex, sourceNames.size()) ? sourceNames[newIndex] : juce::String();
+
+    if (name.isNotEmpty())
+        aux->join (dynamic_cast<Cable*> (manager.getSlotBase (name, vantra::routing::GlobalRoutingManager::SlotType::Cable).get()));
+
+    auxTarget = std::move (aux);
+}
+
+void Connection::Target::updateSource (const juce::StringArray& sourceNames, vantra::routing::GlobalRoutingManager& manager)
+{
+    const auto newSource = (int) row[MatrixIds::SourceIndex];
+
+    if (newSource == sourceIndex.load() && cable != nullptr)
+        return;
+
+    leaveCable();
+    sourceIndex.store (newSource);
+
+    const auto name = juce::isPositiveAndBelow (newSource, sourceNames.size()) ? sourceNames[newSource] : juce::String();
+
+    // A voice-start source sends a value per note: the timer keeps its plot moving.
+    isVoiceStart.store (connection.voiceStartSources[newSource]);
+    lastTime.store (juce::Time::getMillisecondCounter());
+    startOrStop (isVoiceStart.load());
+
+    if (name.isEmpty())
+        return;
+
+    cable = dynamic_cast<Cable*> (manager.getSlotBase (name, vantra::routing::GlobalRoutingManager::SlotType::Cable).get());
+
+    if (cable != nullptr)
+    {
+        joining.store (true);
+        cable->addTarget (this);
+        joining.store (false);
+    }
+}
+
+//==============================================================================
 void Connection::SharedState::sortByMode()
 {
     scaleTargets.clearQuick();
@@ -190,6 +402,25 @@ double Connection::SharedState::modulate (double v) const noexcept
 
     for (auto* t : addTargets)
         v += t->getContribution();
+
+    return juce::jlimit (0.0, 1.0, v);
+}
+
+double Connection::SharedState::modulateAndRecord (double v, const Target* sender, int n) const noexcept
+{
+    for (auto* t : scaleTargets)
+    {
+        const auto factor = t->getFactor();
+        v *= factor;
+        t->record (factor, t == sender ? n : 0);
+    }
+
+    for (auto* t : addTargets)
+    {
+        const auto contribution = t->getContribution();
+        v += contribution;
+        t->record (contribution, t == sender ? n : 0);
+    }
 
     return juce::jlimit (0.0, 1.0, v);
 }
@@ -267,6 +498,7 @@ Connection::MatrixCableConnection (ScriptSlider& s, GlobalModulationLinks& c, co
         {
             auto* m = c.getMatrixSource (i);
             sourceNames.add (m != nullptr ? m->getId() : juce::String());
+            voiceStartSources.add (dynamic_cast<VoiceStartModulator*> (m) != nullptr);
 
             if (m == nullptr)
                 continue;
@@ -304,7 +536,7 @@ Connection::~MatrixCableConnection()
         state->addTargets.clear();
     }
 
-    released.clear();
+    release (released);
 
     if (container.get() != nullptr)
         for (int i = 0; i < links->getNumMatrixSources(); ++i)
@@ -346,7 +578,7 @@ void Connection::addTarget (const juce::ValueTree& row)
 
 void Connection::removeTarget (const juce::ValueTree& row)
 {
-    Target::Ptr released;
+    juce::ReferenceCountedArray<Target> released;
 
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (state->lock);
@@ -355,7 +587,7 @@ void Connection::removeTarget (const juce::ValueTree& row)
         {
             if (t->getRow() == row)
             {
-                released = t;
+                released.add (t);
                 state->allTargets.removeObject (t);
                 state->scaleTargets.removeObject (t);
                 state->addTargets.removeObject (t);
@@ -364,8 +596,28 @@ void Connection::removeTarget (const juce::ValueTree& row)
         }
     }
 
-    if (released != nullptr)
-        updateValue();
+    if (released.isEmpty())
+        return;
+
+    release (released);
+    updateValue();
+}
+
+void Connection::release (juce::ReferenceCountedArray<Target>& targets)
+{
+    for (auto* t : targets)
+        t->detach();
+
+    // A target is a timer of the message thread: deleted there, it never dies in a tick.
+    if (! targets.isEmpty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        auto kept = std::make_shared<juce::ReferenceCountedArray<Target>>();
+        kept->swapWith (targets);
+        juce::MessageManager::callAsync ([kept] { kept->clear(); });
+    }
+
+    targets.clear();
 }
 
 void Connection::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
@@ -415,6 +667,8 @@ void Connection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
 
     if (id == MatrixIds::SourceIndex && ! juce::isPositiveAndBelow ((int) tree[id], sourceNames.size()))
     {
+        // The lists hold the last reference, which goes on the message thread.
+        target = nullptr;
         removeTarget (tree);
         return;
     }
@@ -429,9 +683,14 @@ void Connection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
 }
 
 //==============================================================================
-SimpleRingBuffer* Connection::getDisplayBuffer (int) const
+SimpleRingBuffer::Ptr Connection::getDisplayBuffer (int sourceIndex) const
 {
-    // The cable connection keeps no display buffers of its own.
+    const ReadWriteSpinLock::ScopedReadLock sl (state->lock);
+
+    for (auto* t : state->allTargets)
+        if (t->getSourceIndex() == sourceIndex)
+            return t->getDisplayBuffer();
+
     return nullptr;
 }
 
@@ -444,7 +703,7 @@ ProcessorRangeReference Connection::getTargetData (int sourceIndex) const
 
         for (auto* t : state->allTargets)
         {
-            if ((int) t->getRow()[MatrixIds::SourceIndex] == sourceIndex)
+            if (t->getSourceIndex() == sourceIndex)
             {
                 rowMode = t->getMode();
                 break;
@@ -466,12 +725,19 @@ double Connection::getModulatedValue (double sliderValue) const
     return state->denormalise (state->modulate (state->normalise (sliderValue)));
 }
 
-void Connection::updateValue()
+void Connection::updateValue (const Target* sender)
 {
     auto* s = slider.get();
 
     if (s == nullptr || closing.load())
         return;
+
+    // An audio thread plots the modulation: one value per 8 samples of the span that the
+    // container renders. Every thread leaves a voice-start target's value for its timer.
+    auto* mc = getMainController();
+    const auto thread = mc != nullptr ? mc->getEngineLocks().classifyCurrentThread() : TargetThread::ScriptingThread;
+    const auto onAudioThread = thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread;
+    const auto numDisplayValues = onAudioThread && container.get() != nullptr ? links->getMatrixSpanLength() / 8 : 0;
 
     const auto v = state->normalise ((double) s->getValue());
     double modulated = 0.0;
@@ -483,22 +749,21 @@ void Connection::updateValue()
         if (! sl.isLocked())
             return;
 
-        modulated = state->denormalise (state->modulate (v));
+        modulated = state->denormalise (state->modulateAndRecord (v, sender, numDisplayValues));
     }
 
-    deliver (modulated);
+    deliver (modulated, onAudioThread);
 }
 
-void Connection::deliver (double modulatedValue)
+void Connection::deliver (double modulatedValue, bool fromAudioThread)
 {
-    auto* mc = getMainController();
-    const auto thread = mc != nullptr ? mc->getEngineLocks().classifyCurrentThread() : TargetThread::ScriptingThread;
-
-    if (thread != TargetThread::AudioThread && thread != TargetThread::AudioExportThread)
+    if (! fromAudioThread)
     {
         callControlCallback (modulatedValue);
         return;
     }
+
+    auto* mc = getMainController();
 
     // An audio thread leaves the value and, once per wait, asks the script thread for it. The
     // task holds nothing: it applies what every connection of the processor has waiting.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/SimpleRingBuffer.h"
 #include "core/modulation/ProcessorRangeReference.h"
 #include "frontend/controller/ControlledObject.h"
 #include "scripting/components/ScriptSlider.h"
@@ -9,7 +10,6 @@
 namespace kobu
 {
 class GlobalModulationLinks;
-class SimpleRingBuffer;
 }
 
 namespace kobu::ScriptingApi
@@ -40,7 +40,7 @@ public:
     virtual void applyPendingValue() = 0;
 
     /** The ring buffer that shows the modulation of one source, or null. */
-    virtual SimpleRingBuffer* getDisplayBuffer (int sourceIndex) const = 0;
+    virtual SimpleRingBuffer::Ptr getDisplayBuffer (int sourceIndex) const = 0;
 
     /** What the slider's modulation popup shows of one source: the slider's script processor
         and index, its "mode" text, the row mode of the source and the slider's range.

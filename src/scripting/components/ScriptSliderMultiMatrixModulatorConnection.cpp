@@ -101,7 +101,7 @@ void ModulatorConnection::attributeChanged (int attributeIndex)
             m->setAttribute (index, value, dispatch::dispatchAsync);
 }
 
-SimpleRingBuffer* ModulatorConnection::getDisplayBuffer (int sourceIndex) const
+SimpleRingBuffer::Ptr ModulatorConnection::getDisplayBuffer (int sourceIndex) const
 {
     for (auto& m : modulators)
         if (auto* links = dynamic_cast<GlobalModulationLinks*> (m.get()))

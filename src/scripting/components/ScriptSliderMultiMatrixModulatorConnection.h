@@ -31,7 +31,7 @@ public:
     void applyPendingValue() override                       {}
 
     /** The first modulator's display buffer of the source, or null. */
-    SimpleRingBuffer* getDisplayBuffer (int sourceIndex) const override;
+    SimpleRingBuffer::Ptr getDisplayBuffer (int sourceIndex) const override;
 
     /** The slider's range reference (the row mode is left at 0). */
     ProcessorRangeReference getTargetData (int sourceIndex) const override;

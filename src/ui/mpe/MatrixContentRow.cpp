@@ -3,6 +3,8 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MatrixModulator.h"
+#include "scripting/components/ScriptSliderMatrixConnectionBase.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu
@@ -207,6 +209,37 @@ void MatrixContent::Row::updateFromProperty (const juce::Identifier& id, const j
                 }
             }
         }
+        else if (mc != nullptr)
+        {
+            showSliderDisplayBuffer (t);
+        }
+    }
+}
+
+void MatrixContent::Row::showSliderDisplayBuffer (const juce::String& targetId)
+{
+    // A target that no matrix modulator serves is a slider of the interface, whose own
+    // connection plots each source; of several such sliders the last one is shown.
+    using ScriptSlider = ScriptingApi::Content::ScriptSlider;
+
+    auto* script = JavascriptMidiProcessor::findFirstInModuleTree (getMainController());
+    auto* content = script != nullptr ? script->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return;
+
+    const auto source = (int) data[MatrixIds::SourceIndex];
+
+    for (auto* c : content->getComponentsSnapshot())
+    {
+        auto* s = dynamic_cast<ScriptSlider*> (c);
+        auto* connection = s != nullptr ? s->getMatrixConnection() : nullptr;
+
+        if (connection == nullptr || s->getPropertyValueByIndex (ScriptSlider::matrixTargetId).toString() != targetId)
+            continue;
+
+        if (auto b = connection->getDisplayBuffer (source))
+            plotter.setComplexDataUIBase (b.get());
     }
 }
 

@@ -11,7 +11,8 @@ namespace kobu
 
 /** One connection of the table matrix: selectors for source, target and mode, the inverted
     switch, the intensity slider, the aux source's selector and slider, and the plotter of the
-    connection's signal.
+    connection's signal (the ring of the target's matrix modulator, or of the interface's
+    slider that the target names).
 
     Every widget writes its property into the connection through the main controller's control
     undo manager; every property change of the connection, whoever makes it, comes back through
@@ -71,6 +72,11 @@ public:
 
 private:
     void initColumnComponent (juce::Component& component, const juce::Identifier& id);
+
+    /** Plots the display ring that a slider of the interface aimed at the target keeps for
+        this connection's source; the plotter keeps its ring when there is none.
+    */
+    void showSliderDisplayBuffer (const juce::String& targetId);
 
     JUCE_DECLARE_NON_COPYABLE (Row)
 };

@@ -71,15 +71,26 @@ void BorderPanel::setIsPopupPanel (bool shouldBePopup)
     if (shouldBePopup && closeButton.getNormalImage().isNull())
     {
         const auto image = createCloseButtonImage();
+        // A faint white overlay, a little stronger under the mouse (and while pressed).
         closeButton.setImages (false, true, true,
-                               image, 1.0f, juce::Colours::transparentBlack,
                                image, 1.0f, juce::Colour (0x0dffffff),
+                               image, 1.0f, juce::Colour (0x1affffff),
                                image, 1.0f, juce::Colour (0x1affffff), 0.0f);
     }
 
     popupPanel = shouldBePopup;
     closeButton.setVisible (shouldBePopup);
     resized();
+}
+
+void BorderPanel::setUsesPaintRoutine (bool shouldUsePaintRoutine)
+{
+    if (usesPaintRoutine == shouldUsePaintRoutine)
+        return;
+
+    usesPaintRoutine = shouldUsePaintRoutine;
+    preparedSnapshot.reset();
+    repaint();
 }
 
 void BorderPanel::setAnimation (RLottieAnimation::Ptr newAnimation)
@@ -93,7 +104,8 @@ void BorderPanel::setAnimation (RLottieAnimation::Ptr newAnimation)
 
 juce::Rectangle<float> BorderPanel::getBorderArea() const
 {
-    return getLocalBounds().toFloat().reduced (borderSize * 0.5f);
+    auto area = getLocalBounds().toFloat().reduced (borderSize * 0.5f);
+    return popupPanel ? area.reduced (12.0f) : area;
 }
 
 bool BorderPanel::usesStyleSheet()
@@ -142,8 +154,23 @@ void BorderPanel::paint (juce::Graphics& g)
         return;
     }
 
+    if (usesPaintRoutine)
+    {
+        paintDrawActions (g);
+        return;
+    }
+
+    preparedSnapshot.reset();
+
     if (! paintStyleSheet (g))
         paintPlainBackground (g);
+}
+
+void BorderPanel::paintDrawActions (juce::Graphics& g)
+{
+    // What the routine leaves is black, not whatever the parent left below an opaque panel.
+    if (isOpaque())
+        g.fillAll (juce::Colours::black);
 
     if (auto* h = drawHandler.get())
     {
@@ -171,11 +198,16 @@ void BorderPanel::paint (juce::Graphics& g)
 
 juce::RectangleList<int> BorderPanel::prepareOpaquelyPaintedArea()
 {
-    // An animation's frames may leave any pixel transparent.
-    if (animation != nullptr)
+    // An animation's frames may leave any pixel transparent; without a routine nothing is
+    // replayed.
+    if (animation != nullptr || ! usesPaintRoutine)
         return {};
 
     preparedSnapshot.emplace (drawHandler.get());
+
+    if (isOpaque())
+        return juce::RectangleList<int> (getLocalBounds());
+
     return preparedSnapshot->getOpaquelyFilledArea (getWidth(), getHeight());
 }
 
@@ -234,16 +266,18 @@ void BorderPanel::paintPlainBackground (juce::Graphics& g)
 {
     const auto area = getBorderArea();
 
-    // A fill in two transparent colours leaves every pixel as it was (script panels that
-    // paint their own area have both): it is not drawn at all.
-    if (! (colour1.isTransparent() && colour2.isTransparent()))
+    // A fill in two transparent colours leaves every pixel as it was: it is not drawn at all.
+    if (! area.isEmpty() && ! (colour1.isTransparent() && colour2.isTransparent()))
     {
         if (colour1 == colour2)
             g.setColour (colour1);
         else
             g.setGradientFill (juce::ColourGradient (colour1, 0.0f, 0.0f, colour2, 0.0f, (float) getHeight(), false));
 
-        g.fillRoundedRectangle (area, borderRadius);
+        if (borderRadius > 0.0f)
+            g.fillRoundedRectangle (area, borderRadius);
+        else
+            g.fillRect (area);
     }
 
     if (borderSize > 0.0f)

@@ -10,19 +10,21 @@ namespace kobu
 {
 
 /**
-    The component of script panels: a MouseCallbackComponent that fills itself with a
-    vertical gradient from colour1 to colour2, outlines itself with a border of borderSize
-    pixels (both inset by half the border, so the line stays inside), and then paints the
-    draw actions that its handler published last.
+    The component of script panels. It paints one of four things, the first that applies:
 
-    Under a style-sheet look-and-feel (or a scripted one that styles with CSS), a panel for
-    which the nearest CSS root has a sheet is painted by that sheet instead (its background,
-    and its "content" text when it has one); the draw actions follow in either case.
+    - while it shows a Lottie animation (setAnimation()), the animation's current frame over
+      its whole area;
+    - when its panel has a paint routine (setUsesPaintRoutine()), the draw actions that its
+      handler published last, and nothing else: an opaque panel is filled black first, so
+      that the pixels the routine leaves are defined;
+    - under a style-sheet look-and-feel (or a scripted one that styles with CSS), when the
+      nearest CSS root has a sheet for the panel, that sheet's background (and its "content"
+      text when it has one);
+    - else a vertical gradient from colour1 to colour2 and a border of borderSize pixels,
+      both inset by half the border so that the line stays inside, and by a further 12 pixels
+      on a panel shown as a pop-up.
 
     A panel shown as a pop-up has a close button in its top-right corner.
-
-    While the panel shows a Lottie animation (setAnimation()), it draws only the animation's
-    current frame over its whole area: no background, style sheet or draw actions.
 
     @code
     DrawActions::Handler handler;
@@ -47,11 +49,20 @@ public:
     void setIsPopupPanel (bool shouldBePopup);
     bool isPopupPanel() const noexcept                      { return popupPanel; }
 
+    /** Whether the panel has a paint routine (or shows a fixed picture through its draw
+        actions): then the draw actions are all it paints.
+    */
+    void setUsesPaintRoutine (bool shouldUsePaintRoutine);
+    bool isUsingPaintRoutine() const noexcept               { return usesPaintRoutine; }
+
     /** The animation shown instead of everything else (null: none). */
     void setAnimation (RLottieAnimation::Ptr newAnimation);
     RLottieAnimation* getAnimation() const noexcept         { return animation.get(); }
 
-    /** The area that the background and the border are drawn in. */
+    /** The area that the background and the border are drawn in: the panel reduced by half
+        the border size, and by 12 more pixels on every side for a pop-up (never below an
+        empty size).
+    */
     juce::Rectangle<float> getBorderArea() const;
 
     /** Called by the close button; hides the panel when empty. */
@@ -64,7 +75,9 @@ public:
 
     /** Takes the snapshot of the draw actions that the next paint() replays and returns the
         pixels that this replay paints in an opaque colour before anything else (see
-        DrawActions::Handler::Iterator::getOpaquelyFilledArea()), in the panel's coordinates.
+        DrawActions::Handler::Iterator::getOpaquelyFilledArea()), in the panel's coordinates:
+        all of them for an opaque panel, which is filled black first, and none for a panel
+        without a paint routine, which replays nothing.
         A parent may leave them out of what it paints below the panel, since the panel's paint
         covers them whatever lies there; the panel then paints the list that was looked at,
         even if its handler publishes another one meanwhile. A parent that prepares panels
@@ -113,12 +126,14 @@ private:
     bool usesStyleSheet();
     bool paintStyleSheet (juce::Graphics& g);
     void paintPlainBackground (juce::Graphics& g);
+    void paintDrawActions (juce::Graphics& g);
 
     juce::ImageButton closeButton;
     juce::WeakReference<DrawActions::Handler> drawHandler;
     std::optional<DrawActions::Handler::Iterator> preparedSnapshot;
     RLottieAnimation::Ptr animation;
     bool popupPanel = false;
+    bool usesPaintRoutine = false;
 
     JUCE_DECLARE_NON_COPYABLE (BorderPanel)
 };

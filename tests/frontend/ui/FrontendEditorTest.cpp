@@ -454,7 +454,10 @@ TEST (FrontendEditorWindow, AnInterfaceOfAGradientPanelAChildPanelAndATileLooksA
         "Content.makeFrontInterface(400, 200);\n"
         "const var P = Content.addPanel(\"P\", 10, 10);\nP.set(\"width\", 220);\nP.set(\"height\", 180);\n"
         "P.set(\"itemColour\", 0xFF203040);\nP.set(\"itemColour2\", 0xFF8090A0);\n"
-        "P.setPaintRoutine(function(g) { g.setColour(0xFFFFFFFF); g.drawLine(10, 210, 160, 160, 3); });\n"
+        // A panel with a routine shows the routine alone: this one paints its own gradient.
+        "P.setPaintRoutine(function(g) { g.setGradientFill([0xFF203040, 0, 0, 0xFF8090A0, 0, 180]);\n"
+        "    g.fillRoundedRectangle([0, 0, 220, 180], 6);\n"
+        "    g.setColour(0xFFFFFFFF); g.drawLine(10, 210, 160, 160, 3); });\n"
         "const var C = P.addChildPanel();\nC.set(\"x\", 20);\nC.set(\"y\", 20);\nC.set(\"width\", 120);\nC.set(\"height\", 110);\n"
         "C.setPaintRoutine(function(g) { g.setColour(0xFFF0C040); g.fillEllipse([10, 10, 90, 90]); });\n"
         "const var T = Content.addFloatingTile(\"T\", 240, 10);\nT.set(\"width\", 150);\nT.set(\"height\", 180);\n"

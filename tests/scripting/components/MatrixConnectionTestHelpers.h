@@ -2,7 +2,8 @@
 
 // A script interface beside a global modulator container with two LFOs ("LFO1", "LFO2": the
 // matrix sources 0 and 1), whose knob "Knob" is a matrix target ("Cutoff"); its "onControl"
-// keeps the last value and the number of calls.
+// keeps the last value and the number of calls. The module tree renders on a thread of the
+// fixture's own that the engine knows as its audio thread.
 
 #include "ComponentTestHelpers.h"
 
@@ -11,6 +12,7 @@
 #include "modules/modulators/LfoModulator.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/components/ScriptSliderMatrixCableConnection.h"
+#include "support/HostAudioThread.h"
 
 namespace kobu::test
 {
@@ -62,13 +64,57 @@ protected:
         return dynamic_cast<Cable*> (manager->getSlotBase (id, vantra::routing::GlobalRoutingManager::SlotType::Cable).get());
     }
 
+    /** Renders blocks of the module tree on a thread that the engine knows as its audio
+        thread, as a host does (prepared at 44.1 kHz with blocks of 512 samples).
+    */
+    void renderOnAudioThread (int numBlocks)
+    {
+        if (! prepared)
+        {
+            mc.prepareToPlay (44100.0, blockSize);
+            prepared = true;
+        }
+
+        ASSERT_TRUE (audioThread.call ([this, numBlocks]
+        {
+            const auto id = juce::Thread::getCurrentThreadId();
+            mc.getEngineLocks().addAudioThread (id);
+
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                juce::AudioBuffer<float> out (2, blockSize);
+                out.clear();
+                KobuEventBuffer events;
+                root->renderWithModulators (out, events);
+            }
+
+            mc.getEngineLocks().removeAudioThread (id);
+        })) << "the audio thread did not finish its blocks";
+    }
+
+    /** Calls the function on the audio thread. */
+    void onAudioThread (std::function<void()> f)
+    {
+        ASSERT_TRUE (audioThread.call ([this, &f]
+        {
+            const auto id = juce::Thread::getCurrentThreadId();
+            mc.getEngineLocks().addAudioThread (id);
+            f();
+            mc.getEngineLocks().removeAudioThread (id);
+        }));
+    }
+
     ScriptSlider::MatrixCableConnection* connection()
     {
         auto* s = slider ("Knob");
         return s != nullptr ? dynamic_cast<ScriptSlider::MatrixCableConnection*> (s->getMatrixConnection()) : nullptr;
     }
 
+    static constexpr int blockSize = 512;
+
     GlobalModulatorContainer* container = nullptr;
+    HostAudioThread audioThread;
+    bool prepared = false;
 };
 
 } // namespace kobu::test

@@ -1,8 +1,20 @@
 // A slider aimed at a target of the modulation matrix: the rows of its target modulate its
-// value as the sources' cables deliver theirs, the modulated value reaches "onControl", the
-// display shows the reachable band, and the script processor adds and names connections.
+// value as the sources' cables deliver theirs (an auxiliary source scaling a row's intensity),
+// the modulated value reaches "onControl", the display shows the reachable band, each row's
+// ring shows what it does as the audio renders (a voice-start source's through a timer) and
+// is what the matrix editor's row plots, the knob and its rows look as before while the
+// sources play, and the script processor adds and names connections.
 
 #include "MatrixConnectionTestHelpers.h"
+
+#include "modules/modulators/VelocityModulator.h"
+#include "scripting/components/ui/ScriptContentComponent.h"
+#include "scripting/components/ui/SliderWrapper.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImage.h"
+#include "ui/mpe/MatrixContent.h"
+#include "ui/mpe/MatrixContentRow.h"
+#include "ui/widgets/KoSlider.h"
 
 namespace kobu::test
 {
@@ -72,6 +84,183 @@ TEST_F (MatrixConnectionTest, RowsOfOtherTargetsOrWithoutASourceAreIgnoredAndTwo
     matrixData().getChild (matrixData().getNumChildren() - 1).setProperty (MatrixIds::Mode, 0, nullptr);
     EXPECT_NEAR ((double) get ("last"), 0.8 * 0.5 * 1.0, 1.0e-6);
     juce::ignoreUnused (missing);
+}
+
+TEST_F (MatrixConnectionTest, AnAuxiliarySourceScalesTheIntensityOfItsRow)
+{
+    struct Case
+    {
+        const char* what;
+        int auxIndex;
+        double auxIntensity, auxValue, expected;
+    };
+
+    // The knob's 0.8 under one scaling row of intensity 0.5 whose source sends 0: 0.8 * (1 - I),
+    // I the intensity times (AuxIntensity * aux value + 1 - AuxIntensity).
+    const Case cases[] = {
+        { "no auxiliary source",                          -1, 1.0, 0.0, 0.4 },
+        { "AuxIntensity 1, aux value 0: no intensity",     1, 1.0, 0.0, 0.8 },
+        { "AuxIntensity 1, aux value 1: all of it",        1, 1.0, 1.0, 0.4 },
+        { "AuxIntensity 0.5, aux value 0: half of it",     1, 0.5, 0.0, 0.6 },
+        { "an AuxIntensity that is no number counts as 0", 1, std::nan (""), 0.0, 0.4 },
+        { "an index outside the sources receives nothing", 7, 1.0, 1.0, 0.8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        buildKnob (0.8);
+        auto row = addRow (0, 0.5);
+        row.setProperty (MatrixIds::AuxIndex, c.auxIndex, nullptr);
+        row.setProperty (MatrixIds::AuxIntensity, c.auxIntensity, nullptr);
+
+        cableOf ("LFO2")->sendValue (nullptr, c.auxValue);
+        cableOf ("LFO1")->sendValue (nullptr, 0.0);
+        EXPECT_NEAR ((double) get ("last"), c.expected, 1.0e-6);
+
+        // The auxiliary source goes: the row's own intensity again.
+        row.setProperty (MatrixIds::AuxIndex, -1, nullptr);
+        cableOf ("LFO1")->sendValue (nullptr, 0.0);
+        EXPECT_NEAR ((double) get ("last"), 0.4, 1.0e-6);
+        matrixData().removeChild (row, nullptr);
+    }
+}
+
+TEST_F (MatrixConnectionTest, EachRowsRingShowsWhatItDoesToTheValueAsTheAudioRenders)
+{
+    buildKnob (0.8);
+    addRow (0, 0.5);        // scales by 0.5 + 0.5 * LFO1
+    addRow (1, 0.25, 1);    // adds 0.25 * LFO2
+    auto* c = connection();
+    ASSERT_NE (c, nullptr);
+
+    const auto scaling = c->getDisplayBuffer (0), adding = c->getDisplayBuffer (1);
+    ASSERT_TRUE (scaling != nullptr && adding != nullptr);
+    EXPECT_NE (scaling, adding);
+    EXPECT_EQ (c->getDisplayBuffer (2), nullptr) << "no row of that source";
+    EXPECT_EQ (scaling->getRingBufferSize(), 5513);
+    EXPECT_EQ (scaling->getNumChannels(), 1);
+
+    juce::AudioSampleBuffer shown;
+    renderOnAudioThread (1);
+    scaling->read (shown);
+    adding->read (shown);
+
+    // One value per 8 samples of every block, the last the one for the cable's last value.
+    constexpr int numBlocks = 6;
+    renderOnAudioThread (numBlocks);
+
+    const struct { const char* what; SimpleRingBuffer::Ptr ring; double expected; } rings[] = {
+        { "the scaling row's factor", scaling, 0.5 + 0.5 * cableOf ("LFO1")->getValue() },
+        { "the adding row's contribution", adding, 0.25 * cableOf ("LFO2")->getValue() },
+    };
+
+    for (const auto& r : rings)
+    {
+        SCOPED_TRACE (r.what);
+        EXPECT_EQ (r.ring->read (shown), numBlocks * blockSize / 8);
+        EXPECT_NEAR (shown.getSample (0, shown.getNumSamples() - 1), r.expected, 1.0e-5);
+    }
+
+    // Values that no audio thread sends (a script's, the editor's) are not plotted.
+    cableOf ("LFO1")->sendValue (nullptr, 0.3);
+    EXPECT_EQ (scaling->read (shown), 0);
+
+    // A row that goes takes its ring along.
+    matrixData().removeChild (matrixData().getChild (0), nullptr);
+    EXPECT_EQ (c->getDisplayBuffer (0), nullptr);
+    EXPECT_EQ (c->getDisplayBuffer (1), adding);
+}
+
+TEST_F (MatrixConnectionTest, AVoiceStartSourcesRingIsKeptMovingByATimerWithItsLastValue)
+{
+    container->getModulatorChain()->getHandler()->add (new VelocityModulator (&mc, "Velocity", 8, Modulation::Raw), nullptr);
+    buildKnob (0.8);
+    auto row = addRow (2, 0.5);
+    auto* c = connection();
+    ASSERT_NE (c, nullptr);
+    const auto ring = c->getDisplayBuffer (2);
+    ASSERT_NE (ring, nullptr);
+
+    // A note's value arrives on the audio thread; the timer writes the row's factor from then
+    // on, at the control rate of the main chain's sample rate.
+    renderOnAudioThread (1);
+    onAudioThread ([this] { cableOf ("Velocity")->sendValue (nullptr, 0.2); });
+    juce::AudioSampleBuffer shown;
+
+    ASSERT_TRUE (runMessageLoopUntil ("the timer to plot the note's factor", [&]
+    {
+        return ring->read (shown) > 0 && std::abs (shown.getSample (0, shown.getNumSamples() - 1) - 0.6f) < 1.0e-5f;
+    }));
+
+    // A source that is not a voice-start one: the timer stops and the ring waits for audio.
+    row.setProperty (MatrixIds::SourceIndex, 0, nullptr);
+    ASSERT_EQ (c->getDisplayBuffer (0), ring) << "the row keeps its ring";
+    runMessageLoopFor (100);
+    ring->read (shown);
+    runMessageLoopFor (100);
+    EXPECT_EQ (ring->read (shown), 0) << "nothing written without audio";
+}
+
+TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlotItWhileTheSourcesPlay)
+{
+    // A slow LFO scales the knob, a faster one moves it both ways.
+    for (auto [id, hz] : { std::pair { "LFO1", 2.0f }, std::pair { "LFO2", 5.0f } })
+        ProcessorHelpers::getFirstProcessorWithId (root.get(), id)->setAttribute (LfoModulator::Frequency, hz, dispatch::dontDispatch);
+
+    buildKnob (0.6);
+    addRow (0, 0.5);
+    addRow (1, 0.2, 2);
+
+    // A second of audio fills the rings (5513 values at an eighth of 44.1 kHz).
+    renderOnAudioThread (87);
+    waitForScriptThread();
+    dispatchPendingMessages();
+
+    struct Shown : public juce::Component
+    {
+        Shown (JavascriptMidiProcessor* script, MainController& mc) : content (script), matrix (&mc, "Cutoff")
+        {
+            addAndMakeVisible (content);
+            addAndMakeVisible (matrix);
+            setSize (1000, 220);
+        }
+
+        void paint (juce::Graphics& g) override      { g.fillAll (juce::Colour (0xff202020)); }
+
+        void resized() override
+        {
+            content.setBounds (0, 0, getWidth(), 60);
+            matrix.setBounds (0, 60, getWidth(), getHeight() - 60);
+        }
+
+        ScriptContentComponent content;
+        MatrixContent matrix;
+    };
+
+    Shown shown (script, mc);
+    dispatchPendingMessages();
+    shown.matrix.resized();
+    dispatchPendingMessages();
+
+    // The knob asks the connection what to draw.
+    auto* wrapper = dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (shown.content.getWrapper (content().getComponentIndex ("Knob")));
+    ASSERT_NE (wrapper, nullptr);
+    auto* knob = wrapper->getSlider();
+    ASSERT_TRUE (knob != nullptr && knob->getModUpdater() != nullptr && knob->getModUpdater()->getUpdateFunction() != nullptr);
+    knob->getModUpdater()->timerCallback();
+    EXPECT_TRUE (knob->getModUpdater()->getLastValues().modulationActive);
+
+    // Each row of the editor plots its source's ring of the knob's connection.
+    ASSERT_EQ (shown.matrix.getNumRows(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& row = *shown.matrix.getRow (i);
+        EXPECT_EQ (row.plotter.getRingBuffer(), connection()->getDisplayBuffer ((int) row.data[MatrixIds::SourceIndex]).get()) << "row " << i;
+    }
+
+    EXPECT_MATCHES_REFERENCE_IMAGES (shown, "cable-knob-modulated");
 }
 
 TEST_F (MatrixConnectionTest, TheTargetIdDecidesWhetherTheConnectionStays)

@@ -1,6 +1,7 @@
 // A matrix connection fed on the audio thread: each cable value only leaves the modulated
-// value for the script thread (no heap call, no lock, no script there), and the slider's
-// "onControl" runs on the script thread with the latest value.
+// value for the script thread and plots the row's factor into its ring (no heap call, no lock,
+// no script there), and the slider's "onControl" runs on the script thread with the latest
+// value.
 
 #include "MatrixConnectionTestHelpers.h"
 
@@ -30,6 +31,14 @@ TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValue
     auto* cable = cableOf ("LFO1");
     ASSERT_NE (cable, nullptr);
 
+    // A block rendered first: each value the cable sends now stands for a span of 512 samples,
+    // which the row plots as 64 values into its ring.
+    const auto ring = connection()->getDisplayBuffer (0);
+    ASSERT_NE (ring, nullptr);
+    renderOnAudioThread (1);
+    juce::AudioSampleBuffer plotted;
+    ring->read (plotted);
+
     waitForScriptThread();
     threads.clear();
     ASSERT_TRUE (run ("calls = 0; last = -1;").wasOk());
@@ -56,15 +65,15 @@ TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValue
 
     ASSERT_TRUE (held->wait (10000)) << "the script thread never took the task";
 
-    HostAudioThread audioThread;
+    HostAudioThread host;
     int heapCalls = 0;
     constexpr int numBlocks = 64;
 
-    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+    ASSERT_TRUE (host.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
 
     for (int block = 0; block < numBlocks; ++block)
     {
-        ASSERT_TRUE (audioThread.call ([&]
+        ASSERT_TRUE (host.call ([&]
         {
             ScopedAllocationCounter counter;
 
@@ -84,6 +93,7 @@ TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValue
     const auto expected = 0.8 * (1.0 - 0.5 + 0.5 * (double) ((numBlocks * 8 - 1) % 11) / 10.0);
 
     EXPECT_EQ (heapCalls, 0);
+    EXPECT_GT (ring->read (plotted), 0) << "the values were plotted on the audio thread";
     release->signal();
 
     EXPECT_TRUE (runMessageLoopUntil ("the modulated value to reach onControl", [&]
@@ -96,7 +106,7 @@ TEST_F (ScriptSliderMatrixRealtime, CableValuesOnTheAudioThreadOnlyLeaveTheValue
     EXPECT_FALSE (threads.getNames().contains ("another thread")) << threads.getNames().joinIntoString (", ");
     EXPECT_LT ((int) get ("calls"), numBlocks * 8);
 
-    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+    ASSERT_TRUE (host.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
 }
 
 } // namespace kobu::test

@@ -18,27 +18,54 @@
 namespace kobu::test
 {
 
-TEST (BorderPanel, TheBorderIsInsetByHalfItsSizeAndThePopupCloseButtonSitsTopRight)
+TEST (BorderPanel, TheFillAndOutlineAreInsetByHalfTheBorderAndAPopupByTwelveMorePixels)
 {
-    BorderPanel panel;
-    panel.setBorder (4.0f, 0.0f);
-    panel.setSize (100, 50);
-    EXPECT_EQ (panel.getBorderArea(), juce::Rectangle<float> (2.0f, 2.0f, 96.0f, 46.0f));
+    const struct { const char* what; float border; bool popup; int width, height; juce::Rectangle<float> area; } cases[] = {
+        { "no border: the whole panel", 0.0f, false, 100, 50, { 0.0f, 0.0f, 100.0f, 50.0f } },
+        { "a border of 4", 4.0f, false, 100, 50, { 2.0f, 2.0f, 96.0f, 46.0f } },
+        { "a pop-up without a border", 0.0f, true, 100, 50, { 12.0f, 12.0f, 76.0f, 26.0f } },
+        { "a pop-up with a border of 4", 4.0f, true, 100, 50, { 14.0f, 14.0f, 72.0f, 22.0f } },
+        { "a pop-up smaller than its inset", 0.0f, true, 20, 50, { 12.0f, 12.0f, 0.0f, 26.0f } },
+    };
 
-    panel.setColours (juce::Colour (0xff112233), juce::Colour (0xff112233), juce::Colour (0xffff0000));
-    RecordingGraphics recording (100, 50);
-    panel.paint (recording.get());
+    const juce::Colour fill (0xff112233), edge (0xffff0000);
 
-    ASSERT_FALSE (recording.getFills().empty());
-    EXPECT_EQ (recording.getFills().front().getFirstColour(), juce::Colour (0xff112233));
-    EXPECT_EQ (recording.getFills().front().bounds, juce::Rectangle<float> (2.0f, 2.0f, 96.0f, 46.0f));
-    EXPECT_TRUE (recording.usedColour (juce::Colour (0xffff0000)));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BorderPanel panel;
+        panel.setBorder (c.border, 0.0f);
+        panel.setIsPopupPanel (c.popup);
+        panel.setColours (fill, fill, edge);
+        panel.setSize (c.width, c.height);
+        EXPECT_EQ (panel.getBorderArea(), c.area);
 
+        RecordingGraphics recording (c.width, c.height);
+        panel.paint (recording.get());
+        const auto& fills = recording.getFills();
+        const auto filled = std::find_if (fills.begin(), fills.end(), [&] (const RecordedFill& f) { return f.getFirstColour() == fill; });
+
+        // An empty area is not filled; a border of 0 draws no outline.
+        if (c.area.isEmpty())
+        {
+            EXPECT_TRUE (filled == fills.end());
+        }
+        else
+        {
+            ASSERT_TRUE (filled != fills.end());
+            EXPECT_EQ (filled->bounds, c.area);
+        }
+
+        EXPECT_EQ (recording.usedColour (edge), c.border > 0.0f);
+    }
+}
+
+TEST (BorderPanel, APopupsCloseButtonSitsTopRightAndShowsACross)
+{
     BorderPanel popup;
     popup.setBorder (0.0f, 0.0f);
     popup.setIsPopupPanel (true);
     popup.setSize (100, 50);
-    EXPECT_EQ (popup.getBorderArea(), juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 50.0f));
     EXPECT_TRUE (popup.getCloseButton().isVisible());
     EXPECT_EQ (popup.getCloseButton().getBounds(), juce::Rectangle<int> (76, 0, 24, 24));
 
@@ -47,6 +74,37 @@ TEST (BorderPanel, TheBorderIsInsetByHalfItsSizeAndThePopupCloseButtonSitsTopRig
     ASSERT_TRUE (cross.isValid());
     EXPECT_EQ (cross.getBounds(), juce::Rectangle<int> (0, 0, 48, 48));
     EXPECT_TRUE (isPaintedIn (paintIntoImage (popup.getCloseButton())));
+    EXPECT_EQ (popup.getCloseButton().getNormalImage(), popup.getCloseButton().getOverImage());
+
+    // The icon at full opacity under a white overlay of alpha 0x0d, and 0x1a under the mouse.
+    struct OverlayRecorder : public juce::LookAndFeel_V4
+    {
+        void drawImageButton (juce::Graphics&, juce::Image*, int, int, int, int, const juce::Colour& overlay,
+                              float opacity, juce::ImageButton&) override
+        {
+            overlays.push_back (overlay);
+            opacities.push_back (opacity);
+        }
+
+        std::vector<juce::Colour> overlays;
+        std::vector<float> opacities;
+    } recorder;
+
+    popup.getCloseButton().setLookAndFeel (&recorder);
+    juce::Image shown (juce::Image::ARGB, 24, 24, true);
+
+    for (auto state : { juce::Button::buttonNormal, juce::Button::buttonOver })
+    {
+        popup.getCloseButton().setState (state);
+        juce::Graphics g (shown);
+        popup.getCloseButton().paintEntireComponent (g, true);
+    }
+
+    popup.getCloseButton().setState (juce::Button::buttonNormal);
+
+    popup.getCloseButton().setLookAndFeel (nullptr);
+    EXPECT_EQ (recorder.overlays, std::vector<juce::Colour> ({ juce::Colour (0x0dffffff), juce::Colour (0x1affffff) }));
+    EXPECT_EQ (recorder.opacities, std::vector<float> ({ 1.0f, 1.0f }));
 
     int closes = 0;
     popup.onClose = [&] { ++closes; };
@@ -138,6 +196,7 @@ TEST (BorderPanel, PaintsWhatItsHandlerPublishedAndRepaintsOnAFlush)
 {
     DrawActions::Handler handler;
     auto panel = std::make_unique<BorderPanel> (&handler);
+    panel->setUsesPaintRoutine (true);
     panel->setColours (juce::Colours::black, juce::Colours::black, juce::Colours::black);
     panel->setSize (40, 40);
 
@@ -154,6 +213,88 @@ TEST (BorderPanel, PaintsWhatItsHandlerPublishedAndRepaintsOnAFlush)
     EXPECT_EQ (handler.getNumListeners(), 0);
 }
 
+TEST (BorderPanel, APanelWithAPaintRoutinePaintsTheRoutineAloneAndAnOpaqueOneOnBlack)
+{
+    // The routine fills the left half; its colours and its style sheet would fill the rest.
+    const juce::Colour routine (0xfff0c040), background (0xff00ff00), edge (0xff0000ff), sheet (0xffff0000);
+
+    const struct { const char* what; bool paintRoutine, opaque, styleSheet;
+                   juce::uint32 left, right, edgePixel; } cases[] = {
+        { "a routine: its actions alone",                 true,  false, false, routine.getARGB(), 0x00000000, 0x00000000 },
+        { "a routine on an opaque panel: black first",    true,  true,  false, routine.getARGB(), 0xff000000, 0xff000000 },
+        { "a routine under a style sheet: no sheet",      true,  false, true,  routine.getARGB(), 0x00000000, 0x00000000 },
+        { "no routine: the colours and the border",       false, false, false, background.getARGB(), background.getARGB(), edge.getARGB() },
+        { "no routine, a style sheet: the sheet alone",   false, false, true,  sheet.getARGB(), sheet.getARGB(), sheet.getARGB() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BorderPanelStyleRoot root;
+        root.setSize (200, 100);
+
+        if (c.styleSheet)
+        {
+            root.setLookAndFeel (&root.laf);
+            ASSERT_TRUE (root.setStyleSheets (juce::String ("div { background-color: #FF0000; }")).wasOk());
+        }
+
+        DrawActions::Handler handler;
+        handler.addDrawAction (new FillRectAction ({ 0.0f, 0.0f, 50.0f, 50.0f }, routine));
+        handler.flush();
+
+        BorderPanel panel (&handler);
+        panel.setUsesPaintRoutine (c.paintRoutine);
+        panel.setOpaque (c.opaque);
+        panel.setBorder (4.0f, 0.0f);
+        panel.setColours (background, background, edge);
+        root.addAndMakeVisible (panel);
+        panel.setBounds (10, 10, 100, 50);
+
+        // Painted into a transparent image: what the panel leaves stays transparent.
+        juce::Image image (juce::Image::ARGB, 100, 50, true);
+
+        {
+            juce::Graphics g (image);
+            panel.paint (g);
+        }
+
+        EXPECT_EQ (image.getPixelAt (25, 25).getARGB(), c.left);
+        EXPECT_EQ (image.getPixelAt (75, 25).getARGB(), c.right);
+        EXPECT_EQ (image.getPixelAt (97, 25).getARGB(), c.edgePixel) << "a pixel of the border";
+    }
+}
+
+TEST (BorderPanel, WithoutARoutineTheListIsNotReplayedAndAnOpaquePanelWithOneCoversItself)
+{
+    DrawActions::Handler handler;
+    handler.addDrawAction (new ScriptedDrawActions::fillAll (juce::Colours::red));
+    handler.flush();
+
+    BorderPanel panel (&handler);
+    panel.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
+    panel.setBorder (0.0f, 0.0f);
+    panel.setSize (40, 40);
+
+    // Without a routine the list is neither replayed nor offered to the parent as covered.
+    EXPECT_EQ (paintIntoImage (panel).getPixelAt (20, 20).getAlpha(), 0);
+    EXPECT_TRUE (panel.prepareOpaquelyPaintedArea().isEmpty());
+
+    panel.setUsesPaintRoutine (true);
+    EXPECT_EQ (paintIntoImage (panel).getPixelAt (20, 20), juce::Colours::red);
+    EXPECT_EQ (panel.prepareOpaquelyPaintedArea().getBounds(), juce::Rectangle<int> (40, 40));
+    panel.dropPreparedSnapshot();
+
+    // An opaque panel covers itself whatever the routine draws.
+    handler.addDrawAction (new FillRectAction ({ 0.0f, 0.0f, 10.0f, 10.0f }, juce::Colour (0x80ff0000)));
+    handler.flush();
+    EXPECT_TRUE (panel.prepareOpaquelyPaintedArea().isEmpty());
+    panel.dropPreparedSnapshot();
+    panel.setOpaque (true);
+    EXPECT_EQ (panel.prepareOpaquelyPaintedArea().getBounds(), juce::Rectangle<int> (40, 40));
+    panel.dropPreparedSnapshot();
+}
+
 TEST (BorderPanelImages, BorderAndGradient)
 {
     DrawActions::Handler handler;
@@ -162,6 +303,7 @@ TEST (BorderPanelImages, BorderAndGradient)
     panel.setBorder (4.0f, 8.0f);
     panel.setSize (120, 60);
 
+    // A panel without a paint routine shows its colours and border, not its handler's list.
     handler.addDrawAction (new FillRectAction ({ 20.0f, 20.0f, 30.0f, 20.0f }, juce::Colour (0xffffc040)));
     handler.flush();
 
@@ -218,6 +360,7 @@ namespace
         parent.setSize (90, 70);
 
         BorderPanel panel (&handler);
+        panel.setUsesPaintRoutine (true);
         panel.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
         panel.setBorder (0.0f, 0.0f);
         panel.setBounds (7, 5, 61, 43);
@@ -294,6 +437,7 @@ TEST (BorderPanel, APreparedPanelPaintsTheListItsParentLookedAtUntilTheSnapshotI
 {
     DrawActions::Handler handler;
     BorderPanel panel (&handler);
+    panel.setUsesPaintRoutine (true);
     panel.setColours (juce::Colours::transparentBlack, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
     panel.setSize (20, 20);
 

@@ -53,7 +53,17 @@ void ChildPanelWidget::updateFromPanel()
     setBorder ((float) (double) p->getPropertyValueByIndex (ScriptPanel::borderSize),
                (float) (double) p->getPropertyValueByIndex (ScriptPanel::borderRadius));
     setCallbackLevel (juce::jmax (0, ScriptPanel::getCallbackLevelNames().indexOf (p->getPropertyValueByIndex (ScriptPanel::allowCallbacks).toString())));
+    setUsesPaintRoutine (p->drawsCustomContent());
     setVisible (p->isShowing (false));
+}
+
+void ChildPanelWidget::newPaintActionsAvailable()
+{
+    // A routine set (or a picture shown) after the widget was made publishes its first list.
+    if (auto* p = panel.get())
+        setUsesPaintRoutine (p->drawsCustomContent());
+
+    repaint();
 }
 
 void ChildPanelWidget::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)

@@ -51,6 +51,9 @@ public:
     void subComponentAdded (ScriptingApi::Content::ScriptComponent* newComponent) override;
     void subComponentRemoved (ScriptingApi::Content::ScriptComponent* removed) override;
 
+    /** Follows the child's paint routine, then repaints. */
+    void newPaintActionsAvailable() override;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void handleAsyncUpdate() override                               { updateFromPanel(); }

@@ -40,6 +40,7 @@ PanelWrapper::PanelWrapper (ScriptContentComponent& content, int index)
 
     auto panel = std::make_unique<BorderPanel> (sp != nullptr ? &sp->getDrawActionHandler() : nullptr);
     panel->setName (sp != nullptr ? sp->getName().toString() : juce::String());
+    panel->setUsesPaintRoutine (sp != nullptr && sp->drawsCustomContent());
     panel->addMouseCallbackListener (this);
     panel->getConstrainer().addListener (this);
     widget = std::move (panel);
@@ -295,7 +296,29 @@ void PanelWrapper::animationChanged()
 
 void PanelWrapper::paintRoutineChanged()
 {
-    repaintWidgetOnMessageThread();
+    // The panel tells its wrappers from the script thread too: the widget learns on the
+    // message thread whether it draws the routine's actions, then repaints.
+    juce::Component::SafePointer<juce::Component> safeWidget (widget.get());
+    juce::WeakReference<ScriptComponent> weakPanel (getScriptPanel());
+
+    auto update = [safeWidget, weakPanel]
+    {
+        auto* bp = dynamic_cast<BorderPanel*> (safeWidget.getComponent());
+        auto* sp = dynamic_cast<ScriptPanel*> (weakPanel.get());
+
+        if (bp == nullptr)
+            return;
+
+        if (sp != nullptr)
+            bp->setUsesPaintRoutine (sp->drawsCustomContent());
+
+        bp->repaint();
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        update();
+    else
+        juce::MessageManager::callAsync (std::move (update));
 }
 
 void PanelWrapper::subComponentAdded (ScriptComponent*)

@@ -182,6 +182,8 @@ void TableWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
     if (index == ScriptTable::processorId || st->getIdFor (index) == st->getIndexPropertyId())
         editor->setComplexDataUIBase (st->getTable());
+    else if (index == ScriptTable::tooltip)
+        editor->setTooltip (newValue.toString());
     else if (index == ScriptTable::parameterId)
         reloadSnapValues();
     else if (index == ScriptTable::bgColour)

@@ -1,8 +1,8 @@
 // The widgets of the complex-data components: the slider pack and the table editors show the
 // data that their components show and follow a change of source, a drag on the pack edits a
 // module's data, the table editor takes the script's mouse settings and snap values, a drag
-// on a table point or a bent curve shows the value popup, and the look of an interface with
-// both.
+// on a table point or a bent curve shows the value popup, the mouse over a table finds the
+// table's tooltip, and the look of an interface with both.
 
 #include "WrapperTestHelpers.h"
 
@@ -97,6 +97,54 @@ TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
     ASSERT_TRUE (run ("T.set(\"customColours\", 1);").wasOk());
     deliverPropertyChanges();
     EXPECT_TRUE (editor->customColours);
+}
+
+TEST_F (ComplexDataWrapperTest, TheMouseOverTheTableShowsItsTooltip)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the window";
+
+    build ("const var T = Content.addTable(\"T\", 40, 30);\nT.set(\"width\", 200);\nT.set(\"height\", 100);\n"
+           "T.set(\"tooltip\", \"Shapes the velocity curve\");\n");
+
+    auto* editor = widgetOf<TableWrapper> ("T", &TableWrapper::getTableEditor);
+    ASSERT_NE (editor, nullptr);
+
+    // In the screen's far corner, away from the top left where the other tests open their
+    // windows on a shared display.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    shown->setBounds (screen.getRight() - 320, screen.getBottom() - 180, 300, 160);
+    shown->addToDesktop (0);
+    shown->setVisible (true);
+    shown->toFront (false);
+    ASSERT_TRUE (runMessageLoopUntil ("the window to show", [this] { return shown->isShowing() && shown->getPeer() != nullptr; }));
+
+    // What a tooltip window shows: the tooltip of the component under the mouse.
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto tooltipUnderMouse = [&mouse]
+    {
+        auto* tip = dynamic_cast<juce::TooltipClient*> (mouse.getComponentUnderMouse());
+        return tip != nullptr ? tip->getTooltip() : juce::String();
+    };
+
+    const auto moveOver = [&] (juce::Point<int> localPoint, const juce::String& expected)
+    {
+        return runMessageLoopUntil ("the tooltip \"" + expected.toStdString() + "\" under the mouse", [&]
+        {
+            mouse.setScreenPosition (editor->localPointToGlobal (localPoint).toFloat());
+            return mouse.getComponentUnderMouse() == editor && tooltipUnderMouse() == expected;
+        });
+    };
+
+    EXPECT_TRUE (moveOver ({ 100, 50 }, "Shapes the velocity curve"));
+
+    // A tooltip set while the interface shows replaces it.
+    ASSERT_TRUE (run ("T.set(\"tooltip\", \"Drag a point to bend the curve\");").wasOk());
+    deliverPropertyChanges();
+    EXPECT_TRUE (moveOver ({ 60, 70 }, "Drag a point to bend the curve"));
+
+    shown->removeFromDesktop();
 }
 
 TEST_F (ComplexDataWrapperTest, AnInterfaceWithAPackAndATableLooksAsBefore)

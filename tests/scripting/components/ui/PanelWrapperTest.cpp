@@ -1,5 +1,5 @@
-// The widget of a script panel: it replays what the paint routine recorded (compared with a
-// reference image at scale 1 and 2), hands the script a copy of every mouse event object,
+// The widget of a script panel: it replays what the paint routine recorded, and nothing else
+// (compared with a reference image at scale 1 and 2), on black when it is opaque, hands the script a copy of every mouse event object,
 // filters dropped files by the panel's wildcards, writes a dragged position back, opens
 // its popup layout on a click, sends a drag only from 4 pixels on, turns a long press into a
 // right click only while "holdIsRightClick" is on, shows child panels inside itself, and shows
@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
 #include "support/SourceTree.h"
+#include "support/TemporaryFolder.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
 
@@ -37,7 +38,7 @@ protected:
     }
 };
 
-TEST_F (PanelWrapperTest, TheWidgetReplaysTheRoutineOverItsGradient)
+TEST_F (PanelWrapperTest, TheWidgetReplaysTheRoutineAloneInPlaceOfItsGradient)
 {
     build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
            "P.set(\"width\", 160); P.set(\"height\", 90);\n"
@@ -58,15 +59,67 @@ TEST_F (PanelWrapperTest, TheWidgetReplaysTheRoutineOverItsGradient)
     ASSERT_NE (w, nullptr);
     waitForFirstPaint ("P");
 
+    // The colours and the border reach the widget, which leaves them to panels without a routine.
     EXPECT_EQ (w->getWidth(), 160);
     EXPECT_FLOAT_EQ (w->borderSize, 3.0f);
     EXPECT_EQ (w->colour1.getARGB(), 0xff203040u);
+    EXPECT_TRUE (w->isUsingPaintRoutine());
 
     const auto twice = paintAtScale (*w, 2.0f);
     EXPECT_EQ (twice.getWidth(), 320);
     EXPECT_EQ (twice.getHeight(), 180);
+    EXPECT_EQ (twice.getPixelAt (300, 20).getAlpha(), 0) << "no gradient where the routine draws nothing";
 
     EXPECT_MATCHES_REFERENCE_IMAGES (*w, "panel-routine");
+
+    // An opaque panel shows its routine on black.
+    ASSERT_TRUE (run ("P.set(\"opaque\", true);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_EQ (paintAtScale (*w, 1.0f).getPixelAt (150, 10).getARGB(), 0xff000000u);
+}
+
+TEST_F (PanelWrapperTest, ARoutineOrAPictureGivenLaterTakesThePlaceOfTheGradient)
+{
+    build ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+           "P.set(\"width\", 100); P.set(\"height\", 60); P.set(\"borderSize\", 0);\n"
+           "P.set(\"itemColour\", 0xFF203040); P.set(\"itemColour2\", 0xFF203040);\n"
+           "const var Q = Content.addPanel(\"Q\", 0, 100);\n"
+           "Q.set(\"width\", 100); Q.set(\"height\", 60); Q.set(\"borderSize\", 0);\n"
+           "Q.set(\"itemColour\", 0xFF203040); Q.set(\"itemColour2\", 0xFF203040);\n");
+
+    auto* p = widget ("P");
+    auto* q = widget ("Q");
+    ASSERT_TRUE (p != nullptr && q != nullptr);
+    EXPECT_FALSE (p->isUsingPaintRoutine());
+    EXPECT_EQ (paintAtScale (*p, 1.0f).getPixelAt (80, 40).getARGB(), 0xff203040u) << "no routine: the colours";
+
+    // A routine set after onInit: its actions alone, once the script thread has told the widget.
+    ASSERT_TRUE (run ("P.setPaintRoutine(function(g) { g.setColour(0xFFF0C040); g.fillRect([0, 0, 50, 30]); });").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the widget to draw the routine", [&]
+    {
+        return p->isUsingPaintRoutine() && panel ("P")->getNumPaintRoutineCalls() > 0;
+    }));
+    dispatchPendingMessages();
+    const auto withRoutine = paintAtScale (*p, 1.0f);
+    EXPECT_EQ (withRoutine.getPixelAt (20, 10).getARGB(), 0xfff0c040u);
+    EXPECT_EQ (withRoutine.getPixelAt (80, 40).getAlpha(), 0);
+
+    // A loaded picture shown with setImage() takes the place of the colours too.
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("picture.png");
+
+    {
+        juce::Image picture (juce::Image::ARGB, 100, 60, true);
+        picture.clear (picture.getBounds(), juce::Colour (0xff40c080));
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    ASSERT_TRUE (run ("Q.loadImage(\"" + file.getFullPathName() + "\", \"picture\");\n"
+                      "Q.setImage(\"picture\", 0, 0);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the widget to show the picture", [&] { return q->isUsingPaintRoutine(); }));
+    dispatchPendingMessages();
+    EXPECT_EQ (paintAtScale (*q, 1.0f).getPixelAt (80, 40).getARGB(), 0xff40c080u);
 }
 
 TEST_F (PanelWrapperTest, AQueuedMouseCallGetsACopyOfTheEventObject)
@@ -369,7 +422,7 @@ TEST_F (PanelWrapperTest, AnAnimationHidesTheRoutineAndShowsTheFrameTheScriptSet
     EXPECT_EQ (w->createComponentSnapshot ({ 120, 80 }, true, 1.0f).getPixelAt (5, 5).getARGB(), 0xFFFFFFFFu);
 }
 
-TEST_F (PanelWrapperTest, AGradientPanelWithTwoChildPanelsLooksAsBefore)
+TEST_F (PanelWrapperTest, APanelWithARoutineAndTwoChildPanelsLooksAsBefore)
 {
     build ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 160);\nP.set(\"height\", 90);\n"
            "P.set(\"itemColour\", 0xFF203040);\nP.set(\"itemColour2\", 0xFF607080);\nP.set(\"textColour\", 0xFFE0E0E0);\n"

@@ -86,7 +86,7 @@ namespace shaderOpenGLTests
             // Set before the context exists: its render thread calls them.
             panel.before = std::move (before);
             panel.after = std::move (after);
-            panel.setColours (juce::Colour (0xff102030), juce::Colour (0xff102030), juce::Colour (0xff102030));
+            panel.setUsesPaintRoutine (true);
             panel.setBorder (0.0f, 0.0f);
             addAndMakeVisible (panel);
             setOpaque (true);
@@ -201,6 +201,8 @@ TEST_F (ShaderOpenGLTest, TheShaderFillsItsAreaAndItsPixelsReadBackTopRowFirst)
     callMethod (*shader, "setUniformData", { "uBlue", 0.5 });
     callMethod (*shader, "setEnableCachedBuffer", { true });
 
+    // The routine fills the panel's background first: a panel with a routine shows nothing else.
+    callMethod (graphics, "fillAll", { juce::var ((juce::int64) 0xff102030) });
     ASSERT_TRUE (paintShader (array ({ 20, 10, 100, 50 })));
     window->panel.readBack = true;
     ASSERT_TRUE (repaintUntil ("a paint that reads the panel back", [&] { return window->panel.getScreen().isValid(); }));

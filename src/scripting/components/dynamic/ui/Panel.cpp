@@ -16,6 +16,7 @@ Panel::Content::Content (Panel& owner, DrawActions::Handler* handler)
 {
     colour1 = colour2 = juce::Colours::transparentBlack;
     borderSize = 0.0f;
+    setUsesPaintRoutine (owner.usesExternalHandler);
 }
 
 void Panel::Content::paint (juce::Graphics& g)
