@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace quillmere::host
+{
+
+/** The saved states that the host restores into every instance it makes (--state-in), in
+    the order given.
+
+    The files are read and checked before any plug-in is loaded: one that can't be read, or
+    that the check of its format refuses (Lv2StateCheck, Vst3StateCheck), fails the run before
+    anything renders. An LV2 state is read as an LV2 host reads a state file: its relative URIs
+    resolve against the file's URI (the subject "<>" that hosts write, lilv_state_save's form),
+    and JUCE's hosting, which gives lilv the text alone, gets it with that base.
+
+    A restore is checked afterwards: when the plug-in's state is the same as before while the
+    file holds another, the plug-in did not take it (JUCE's hosting dropped it, or the plug-in
+    ignored it), and the restore fails, naming the file. An LV2 state is compared by its
+    values, the ports' and the plug-in's own state properties apart; a VST3 state by its bytes.
+*/
+class StateRestore
+{
+public:
+    /** Reads and checks the files, named relative to the folder. */
+    juce::Result read (const juce::StringArray& fileNames, const juce::File& folder, bool isLv2);
+
+    /** Restores every state into the instance in turn and checks that each took. */
+    juce::Result restore (juce::AudioPluginInstance& plugin) const;
+
+    bool isEmpty() const noexcept       { return states.empty(); }
+
+private:
+    struct State
+    {
+        juce::String name;           ///< as the command line gave it
+        juce::MemoryBlock text;      ///< as the file holds it
+        juce::String baseUri;        ///< an LV2 state's: the file's URI
+    };
+
+    /** Whether the instance took the state: ok, or the reason it did not. */
+    juce::Result checkTaken (const State& state, const juce::MemoryBlock& before, const juce::MemoryBlock& after) const;
+
+    std::vector<State> states;
+    bool lv2 = false;
+};
+
+} // namespace quillmere::host
