@@ -19,6 +19,7 @@
 #include "../common/RenderFileNames.h"
 #include "../common/StandardStreams.h"
 #include "../common/ToolMessages.h"
+#include "../common/WavOutput.h"
 #include "../common/WindowManagerAtoms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -145,38 +146,6 @@ namespace
         }
 
         return { nonFinite, subnormal };
-    }
-
-    /** Writes the render as a 24-bit WAV file into the output's temporary file. */
-    juce::Result writeWav (kobu::tool::OutputFiles& outputs, const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-    {
-        juce::File part;
-
-        if (auto r = outputs.begin (file, part); r.failed())
-            return r;
-
-        auto stream = part.createOutputStream();
-
-        if (stream == nullptr)
-            return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), 24, {}, 0));
-
-        if (writer == nullptr)
-            return juce::Result::fail ("can't write a WAV file of " + juce::String (audio.getNumChannels()) + " channels at "
-                                       + juce::String (rate) + " Hz to '" + file.getFullPathName() + "'");
-
-        stream.release();
-        const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-
-        // The writer completes the header when it goes: only then is the file whole.
-        writer.reset();
-
-        if (! written || part.getSize() <= 44)
-            return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
-
-        return juce::Result::ok();
     }
 
     /** A parameter that JUCE's VST3 wrapper adds for each MIDI controller of each channel
@@ -620,7 +589,7 @@ namespace
                     {
                         const auto file = kobu::tool::getRenderOutputFile (cwd.getChildFile (a.get ("--output")), severalRenders, rate, blockSizes);
 
-                        if (auto r = writeWav (outputs, file, audio, rate); r.failed())
+                        if (auto r = kobu::tool::writeWav (outputs, file, audio, rate, 24); r.failed())
                             return fail (r.getErrorMessage());
 
                         summary->setProperty ("output", file.getFullPathName());
