@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs every build and test dependency from Debian's packages.
-# Safe to run repeatedly: packages already present are skipped quickly.
+# usage: scripts/install-deps.sh [--help]
+#
+# Installs every build and test dependency from Debian's packages, with apt-get: as root, or
+# with sudo. Safe to run repeatedly: packages already present are skipped quickly.
 set -euo pipefail
+
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+case "${1-}" in
+  "") ;;
+  -*) script_unknown_option "$0" "$1" "--help" ;;
+  *) script_fail "$0" "unexpected argument '$1' (it takes none)" ;;
+esac
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
