@@ -46,6 +46,7 @@ namespace
         { "--tail", "<seconds>", "seconds rendered after the last event, 0 to 3600 (default 1)" },
         { "--bypass", "<from-to>", "bypasses the blocks that start in this range of seconds" },
         { "--state-in", "<file>", "restores a saved state, checked first", true },
+        { "--try-states", "", "goes on past a --state-in that fails (a warning each), as to try damaged states" },
         { "--state-out", "<file>", "saves the plug-in's state after the render" },
         { "--set", "<Name=value>", "sets a parameter after the states, before the render", true },
         { "--info", "", "describes the plug-in and its parameters without rendering" },
@@ -483,9 +484,13 @@ namespace
         const auto bundle = cwd.getChildFile (a.get ("--plugin"));
         const auto isLv2 = bundle.hasFileExtension ("lv2");
 
+        if (! bundle.exists())
+            return fail ("can't read the plug-in bundle '" + bundle.getFullPathName() + "'");
+
         // The states are read and checked before anything is loaded: a state that can't be
         // restored fails the run before it renders.
-        StateRestore states;
+        StateRestore states (a.has ("--try-states") ? StateRestore::Warn ([&messages] (const juce::String& m) { messages.warn (m); })
+                                                    : StateRestore::Warn());
 
         if (auto r = states.read (a.getAll ("--state-in"), cwd, isLv2); r.failed())
             return fail (r.getErrorMessage());

@@ -41,16 +41,26 @@ juce::Result StateRestore::read (const juce::StringArray& fileNames, const juce:
     for (const auto& name : fileNames)
     {
         const auto file = folder.getChildFile (name);
-        State state { name, {}, isLv2 ? Lv2StateCheck::getFileUri (file) : juce::String() };
+        State state { file.getFullPathName(), {}, isLv2 ? Lv2StateCheck::getFileUri (file) : juce::String() };
 
         if (! file.existsAsFile() || ! file.loadFileAsData (state.text))
-            return juce::Result::fail ("can't read the state '" + name + "'");
+        {
+            if (auto r = report (juce::Result::fail ("can't read the state '" + state.name + "'")); r.failed())
+                return r;
+
+            continue;
+        }
 
         // JUCE's hosting trusts what it reads in a state: the state is checked first.
         const auto check = isLv2 ? Lv2StateCheck::check (state.text, state.baseUri) : Vst3StateCheck::check (state.text);
 
         if (check.failed())
-            return juce::Result::fail ("refused the state " + name + ": " + check.getErrorMessage());
+        {
+            if (auto r = report (juce::Result::fail ("refused the state " + state.name + ": " + check.getErrorMessage())); r.failed())
+                return r;
+
+            continue;
+        }
 
         states.push_back (std::move (state));
     }
@@ -60,20 +70,36 @@ juce::Result StateRestore::read (const juce::StringArray& fileNames, const juce:
 
 juce::Result StateRestore::restore (juce::AudioPluginInstance& plugin) const
 {
-    for (const auto& state : states)
-    {
-        juce::MemoryBlock before, after;
+    // Nothing changes the instance between two restores: the state after one is the state
+    // before the next.
+    juce::MemoryBlock before;
+
+    if (! states.empty())
         plugin.getStateInformation (before);
 
+    for (const auto& state : states)
+    {
         const auto text = lv2 ? Lv2StateCheck::withBase (state.text, state.baseUri) : state.text;
         plugin.setStateInformation (text.getData(), (int) text.getSize());
 
+        juce::MemoryBlock after;
         plugin.getStateInformation (after);
 
-        if (auto r = checkTaken (state, before, after); r.failed())
+        if (auto r = report (checkTaken (state, before, after)); r.failed())
             return r;
+
+        before = std::move (after);
     }
 
+    return juce::Result::ok();
+}
+
+juce::Result StateRestore::report (const juce::Result& failure) const
+{
+    if (failure.wasOk() || ! warn)
+        return failure;
+
+    warn (failure.getErrorMessage());
     return juce::Result::ok();
 }
 

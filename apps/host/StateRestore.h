@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace quillmere::host
 {
 
@@ -18,10 +20,19 @@ namespace quillmere::host
     file holds another, the plug-in did not take it (JUCE's hosting dropped it, or the plug-in
     ignored it), and the restore fails, naming the file. An LV2 state is compared by its
     values, the ports' and the plug-in's own state properties apart; a VST3 state by its bytes.
+
+    A host that tries states (damaged ones, to see that the plug-in survives them) goes on past
+    each that fails instead: given a function for warnings, every failure goes there, and the
+    file is left out or its restore counted as done.
 */
 class StateRestore
 {
 public:
+    using Warn = std::function<void (const juce::String&)>;
+
+    /** Without a function for warnings, a state that fails is an error. */
+    explicit StateRestore (Warn warnAndGoOn = {}) : warn (std::move (warnAndGoOn)) {}
+
     /** Reads and checks the files, named relative to the folder. */
     juce::Result read (const juce::StringArray& fileNames, const juce::File& folder, bool isLv2);
 
@@ -33,7 +44,7 @@ public:
 private:
     struct State
     {
-        juce::String name;           ///< as the command line gave it
+        juce::String name;           ///< the file's full path
         juce::MemoryBlock text;      ///< as the file holds it
         juce::String baseUri;        ///< an LV2 state's: the file's URI
     };
@@ -41,6 +52,10 @@ private:
     /** Whether the instance took the state: ok, or the reason it did not. */
     juce::Result checkTaken (const State& state, const juce::MemoryBlock& before, const juce::MemoryBlock& after) const;
 
+    /** The failure as the result, or, when trying, as a warning (the result is then ok). */
+    juce::Result report (const juce::Result& failure) const;
+
+    Warn warn;
     std::vector<State> states;
     bool lv2 = false;
 };

@@ -1,9 +1,10 @@
 // A host opens the plug-in's window as a DAW does: it asks for the editor on its message
 // thread (createEditorIfNeeded: JUCE's VST3 hosting asks the plug-in for its view there, its
 // LV2 hosting instantiates the plug-in's UI), shows it in a window of its own, closes it and
-// opens it again, also while its audio thread renders block after block. The plug-in's
-// interface then lies in the host's window at its own size. The command-line host's editor
-// window (quillmere-host --editor --screenshot) shows the interface as its reference image does.
+// opens it again, also while its audio thread renders block after block (in blocks of the
+// sizes it was given, in turn). The plug-in's interface then lies in the host's window at its
+// own size. The command-line host's editor window (quillmere-host --editor --screenshot) shows
+// the interface as its reference image does.
 
 #include "EmbeddedWindowCheck.h"
 #include "HostedPluginTestHelpers.h"
@@ -124,6 +125,63 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (HostedFormat
                           [] (const auto& info) { return kobu::test::toTestCaseName (getFormatName (info.param)); });
 
 //==============================================================================
+namespace hostedEditor
+{
+    /** An instance that keeps the size of each block it is handed (the first 64). */
+    class BlockSizeRecorder : public juce::AudioPluginInstance
+    {
+    public:
+        BlockSizeRecorder() : juce::AudioPluginInstance (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            if (const auto n = numBlocks.load(); n < (int) sizes.size())
+            {
+                sizes[(size_t) n] = buffer.getNumSamples();
+                numBlocks.store (n + 1);
+            }
+        }
+
+        void fillInPluginDescription (juce::PluginDescription&) const override  {}
+        const juce::String getName() const override                             { return "Block sizes"; }
+        void prepareToPlay (double, int) override                               {}
+        void releaseResources() override                                        {}
+        double getTailLengthSeconds() const override                            { return 0.0; }
+        bool acceptsMidi() const override                                       { return true; }
+        bool producesMidi() const override                                      { return false; }
+        juce::AudioProcessorEditor* createEditor() override                     { return nullptr; }
+        bool hasEditor() const override                                         { return false; }
+        int getNumPrograms() override                                           { return 1; }
+        int getCurrentProgram() override                                        { return 0; }
+        void setCurrentProgram (int) override                                   {}
+        const juce::String getProgramName (int) override                        { return {}; }
+        void changeProgramName (int, const juce::String&) override              {}
+        void getStateInformation (juce::MemoryBlock&) override                  {}
+        void setStateInformation (const void*, int) override                    {}
+
+        std::array<int, 64> sizes {};
+        std::atomic<int> numBlocks { 0 };
+    };
+} // namespace hostedEditor
+
+TEST (LiveRenderThread, RendersBlocksOfTheSizesItIsGivenInTurn)
+{
+    // As --editor --blocks 1,4096,7 renders while the window is open.
+    hostedEditor::BlockSizeRecorder plugin;
+    plugin.prepareToPlay (192000.0, 4096);
+    quillmere::host::LiveRenderThread audio (plugin, 192000.0, { 1, 4096, 7 });
+    audio.start();
+    const auto rendered = kobu::test::waitUntil ("ten blocks rendered", [&] { return plugin.numBlocks.load() >= 10; });
+    audio.stop();
+    ASSERT_TRUE (rendered);
+
+    const int cycle[] = { 1, 4096, 7 };
+
+    for (int i = 0; i < plugin.numBlocks.load(); ++i)
+        EXPECT_EQ (plugin.sizes[(size_t) i], cycle[i % 3]) << "block " << i;
+}
+
+//==============================================================================
 class HostedEditorScreenshot : public ::testing::TestWithParam<HostedFormat>
 {
 protected:
@@ -146,6 +204,7 @@ TEST_P (HostedEditorScreenshot, TheCommandLineHostsEditorWindowShowsTheInterface
     ASSERT_EQ (result.summaries.size(), 1) << result.output;
 
     const auto& summary = result.summaries.getReference (0);
+    EXPECT_EQ (juce::JSON::toString (summary["blockSizes"], true), "[512]") << result.output;
     EXPECT_EQ ((int) summary["editor"]["width"], 900) << result.output;
     EXPECT_EQ ((int) summary["editor"]["height"], 600) << result.output;
     EXPECT_GT ((int) summary["blocksRendered"], 0) << "the host renders while the window is open";
