@@ -6,12 +6,7 @@
 set -euo pipefail
 
 . "$(dirname "$0")/lib/command-line.sh"
-script_answer_help "$0" "$@"
-case "${1-}" in
-  "") ;;
-  -*) script_unknown_option "$0" "$1" "--help" ;;
-  *) script_fail "$0" "unexpected argument '$1' (it takes none)" ;;
-esac
+script_takes_no_arguments "$0" "$@"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld

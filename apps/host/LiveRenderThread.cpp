@@ -14,7 +14,7 @@ namespace
     }
 }
 
-LiveRenderThread::LiveRenderThread (juce::AudioPluginInstance& p, double rate, juce::Array<int> sizes)
+LiveRenderThread::LiveRenderThread (juce::AudioProcessor& p, double rate, juce::Array<int> sizes)
     : juce::Thread ("quillmere-host audio"), plugin (p), sampleRate (rate), blockSizes (getUsableSizes (std::move (sizes)))
 {
 }

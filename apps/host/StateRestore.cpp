@@ -70,6 +70,14 @@ juce::Result StateRestore::read (const juce::StringArray& fileNames, const juce:
 
 juce::Result StateRestore::restore (juce::AudioPluginInstance& plugin) const
 {
+    if (! lv2)
+    {
+        for (const auto& state : states)
+            plugin.setStateInformation (state.text.getData(), (int) state.text.getSize());
+
+        return juce::Result::ok();
+    }
+
     // Nothing changes the instance between two restores: the state after one is the state
     // before the next.
     juce::MemoryBlock before;
@@ -79,7 +87,7 @@ juce::Result StateRestore::restore (juce::AudioPluginInstance& plugin) const
 
     for (const auto& state : states)
     {
-        const auto text = lv2 ? Lv2StateCheck::withBase (state.text, state.baseUri) : state.text;
+        const auto text = Lv2StateCheck::withBase (state.text, state.baseUri);
         plugin.setStateInformation (text.getData(), (int) text.getSize());
 
         juce::MemoryBlock after;
@@ -107,9 +115,6 @@ juce::Result StateRestore::checkTaken (const State& state, const juce::MemoryBlo
 {
     const auto notTaken = juce::Result::fail ("the plug-in did not take the state " + state.name
                                               + ": its state is the same as before the restore, and the file holds another");
-
-    if (! lv2)
-        return (after == before && state.text != before) ? notTaken : juce::Result::ok();
 
     Values fileValues, beforeValues, afterValues;
 

@@ -16,10 +16,14 @@ namespace quillmere::host
     resolve against the file's URI (the subject "<>" that hosts write, lilv_state_save's form),
     and JUCE's hosting, which gives lilv the text alone, gets it with that base.
 
-    A restore is checked afterwards: when the plug-in's state is the same as before while the
-    file holds another, the plug-in did not take it (JUCE's hosting dropped it, or the plug-in
-    ignored it), and the restore fails, naming the file. An LV2 state is compared by its
-    values, the ports' and the plug-in's own state properties apart; a VST3 state by its bytes.
+    The restore of an LV2 state is checked afterwards, for the text goes through lilv, which
+    drops what it cannot map and says no more than a line on stderr: when the plug-in's state
+    is the same as before while the file holds other values, the plug-in did not take it (lilv
+    dropped it, or the plug-in ignored it), and the restore fails, naming the file. The values
+    are compared as the state texts hold them, the ports' and the plug-in's own state
+    properties apart. A VST3 state reaches the plug-in as the file holds it; its bytes are no
+    measure of its values (the wrapper's own data around them, which a state file may lack),
+    and it is not compared.
 
     A host that tries states (damaged ones, to see that the plug-in survives them) goes on past
     each that fails instead: given a function for warnings, every failure goes there, and the

@@ -5,6 +5,7 @@
 #   . "$(dirname "$0")/lib/command-line.sh"
 #   script_answer_help "$0" "$@"                      # --help or -h anywhere: the help, exit 0
 #   case "$1" in -*) script_unknown_option "$0" "$1" "--check, --help" ;; esac
+#   script_takes_no_arguments "$0" "$@"               # or all of it, for a script without any
 #
 # A script's help is the comment at its top, from its "usage:" line to the first line that is
 # no comment, printed on stdout. Its errors are one line on stderr that starts with its name,
@@ -25,6 +26,19 @@ script_answer_help() {
       -h|--help) script_help "$script_answer_help_script"; exit 0 ;;
     esac
   done
+}
+
+# script_takes_no_arguments <script> <arguments...>: answers --help, and refuses any other
+# argument, for a script that takes none.
+script_takes_no_arguments() {
+  script_takes_no_arguments_script="$1"
+  shift
+  script_answer_help "$script_takes_no_arguments_script" "$@"
+  case "${1-}" in
+    "") ;;
+    -*) script_unknown_option "$script_takes_no_arguments_script" "$1" "--help" ;;
+    *) script_fail "$script_takes_no_arguments_script" "unexpected argument '$1' (it takes none)" ;;
+  esac
 }
 
 # script_fail <script> <message>: the script's one-line error, exit code 2.

@@ -13,6 +13,7 @@
 
 #include "support/PrivateXServer.h"
 #include "support/ReferenceImage.h"
+#include "support/SilentAudioProcessor.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestCaseName.h"
 
@@ -127,11 +128,11 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (HostedFormat
 //==============================================================================
 namespace hostedEditor
 {
-    /** An instance that keeps the size of each block it is handed (the first 64). */
-    class BlockSizeRecorder : public juce::AudioPluginInstance
+    /** A processor that keeps the size of each block it is handed (the first 64). */
+    class BlockSizeRecorder : public kobu::test::SilentAudioProcessor
     {
     public:
-        BlockSizeRecorder() : juce::AudioPluginInstance (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
+        BlockSizeRecorder() : kobu::test::SilentAudioProcessor ("Block sizes") {}
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
@@ -141,23 +142,6 @@ namespace hostedEditor
                 numBlocks.store (n + 1);
             }
         }
-
-        void fillInPluginDescription (juce::PluginDescription&) const override  {}
-        const juce::String getName() const override                             { return "Block sizes"; }
-        void prepareToPlay (double, int) override                               {}
-        void releaseResources() override                                        {}
-        double getTailLengthSeconds() const override                            { return 0.0; }
-        bool acceptsMidi() const override                                       { return true; }
-        bool producesMidi() const override                                      { return false; }
-        juce::AudioProcessorEditor* createEditor() override                     { return nullptr; }
-        bool hasEditor() const override                                         { return false; }
-        int getNumPrograms() override                                           { return 1; }
-        int getCurrentProgram() override                                        { return 0; }
-        void setCurrentProgram (int) override                                   {}
-        const juce::String getProgramName (int) override                        { return {}; }
-        void changeProgramName (int, const juce::String&) override              {}
-        void getStateInformation (juce::MemoryBlock&) override                  {}
-        void setStateInformation (const void*, int) override                    {}
 
         std::array<int, 64> sizes {};
         std::atomic<int> numBlocks { 0 };

@@ -254,17 +254,6 @@ juce::String writtenAsLv2HostsDo (const juce::String& savedByJuce, bool keysWith
     return prefixes + "\n" + text;
 }
 
-/** The normalised value of the named parameter in an --info summary (-1 when missing). */
-double findParameterValue (const juce::var& summary, const juce::String& name)
-{
-    if (auto* list = summary["parameters"].getArray())
-        for (const auto& p : *list)
-            if (p["name"].toString() == name)
-                return (double) p["value"];
-
-    return -1.0;
-}
-
 TEST (Lv2Bundle, HostRestoresAStateFileAsLv2HostsWriteItWithItsRelativeSubject)
 {
     kobu::test::TemporaryFolder folder;
