@@ -241,16 +241,12 @@ private:
 
 //==============================================================================
 /** The first word of a tool that has commands ("quillmere-codec encode ..."): the command, or
-    a one-line error for a missing or unknown one that names the valid commands. An option in
-    its place ("--frobnicate") is an unknown option, as in a tool without commands.
+    a one-line error for a missing or unknown one that names the valid commands.
 */
 inline juce::Result findCommand (const juce::StringArray& args, const juce::StringArray& commands)
 {
     if (args.isEmpty())
         return juce::Result::fail ("no command given (valid: " + commands.joinIntoString (", ") + ")");
-
-    if (CommandLine::isOption (args[0]) && ! CommandLine::isHelpOption (args[0]))
-        return juce::Result::fail ("unknown option '" + args[0] + "' (valid: --help; a command comes first: " + commands.joinIntoString (", ") + ")");
 
     if (! commands.contains (args[0]))
         return juce::Result::fail ("unknown command '" + args[0] + "' (valid: " + commands.joinIntoString (", ") + ")");

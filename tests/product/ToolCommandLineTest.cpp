@@ -131,9 +131,11 @@ TEST (ToolCommandLine, AnUnknownOptionOrCommandIsOneLineNamingTheValidOnesExitOn
             juce::String expected;
         };
 
+        // An option where a tool of commands takes its command is an unknown command there.
         juce::Array<Case> cases;
         cases.add ({ tool.mistyped, "unknown option '" + juce::String (tool.unknownOption) + "' " + tool.validOptions });
-        cases.add ({ { "--frobnicate" }, "unknown option '--frobnicate' (valid: " });
+        cases.add ({ { "--frobnicate" }, tool.unknownCommand != nullptr ? "unknown command '--frobnicate' " + juce::String (tool.validCommands)
+                                                                       : "unknown option '--frobnicate' (valid: " });
 
         if (tool.unknownCommand != nullptr)
             cases.add ({ { tool.unknownCommand, "x" }, "unknown command '" + juce::String (tool.unknownCommand) + "' " + tool.validCommands });
