@@ -40,7 +40,7 @@ public:
     /** Reads and checks the files, named relative to the folder. */
     juce::Result read (const juce::StringArray& fileNames, const juce::File& folder, bool isLv2);
 
-    /** Restores every state into the instance in turn and checks that each took. */
+    /** Restores every state into the instance in turn and checks that each LV2 state took. */
     juce::Result restore (juce::AudioPluginInstance& plugin) const;
 
     bool isEmpty() const noexcept       { return states.empty(); }
@@ -53,7 +53,7 @@ private:
         juce::String baseUri;        ///< an LV2 state's: the file's URI
     };
 
-    /** Whether the instance took the state: ok, or the reason it did not. */
+    /** Whether the instance took the LV2 state: ok, or the reason it did not. */
     juce::Result checkTaken (const State& state, const juce::MemoryBlock& before, const juce::MemoryBlock& after) const;
 
     /** The failure as the result, or, when trying, as a warning (the result is then ok). */
