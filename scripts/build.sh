@@ -1,6 +1,30 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (Release). Used by run.sh and test.sh.
+# usage: scripts/build.sh [cmake options]
+#
+# Configures and builds everything into build/ (Release; KOBU_BUILD_DIR names another folder).
+# Used by run.sh and test.sh. The options go to cmake's configure step as they are:
+# -D<variable>=<value> (or -D <variable>=<value>), -U<variable>, -W<warning option>, --fresh,
+# --log-level=<level>. KOBU_JOBS sets the number of compile jobs.
 set -euo pipefail
+
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+expect_value=0
+for arg in "$@"; do
+  if [ "$expect_value" = 1 ]; then
+    expect_value=0
+    continue
+  fi
+  case "$arg" in
+    -D|-U) expect_value=1 ;;
+    -D?*|-U?*|-W?*|--fresh|--log-level=*) ;;
+    -*) script_unknown_option "$0" "$arg" "-D<variable>=<value>, -U<variable>, -W<warning option>, --fresh, --log-level=<level>, --help" ;;
+    *) script_fail "$0" "unexpected argument '$arg' (it takes cmake options only)" ;;
+  esac
+done
+if [ "$expect_value" = 1 ]; then
+  script_fail "$0" "${*: -1} needs a value"
+fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/ci-time.sh [--cores LIST] [--ccache DIR] [--log FILE] [--keep] [--verbose]
+#
 # Times CI: runs .ci/run the way CI does (a fresh clone of the committed HEAD in a temporary
 # folder, ../shared copied beside it, CI=true, no standard input), pinned to a few cores with
 # taskset and with an empty or a given compiler cache, and prints the wall time of each phase
@@ -15,37 +17,40 @@
 # Uncommitted changes are not included. Exits with the status of .ci/run.
 set -euo pipefail
 
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+
 cores="0,1"
 ccache_dir=""
 log=""
 keep=0
 verbose=0
 
-usage() {
-  sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
-  exit 2
+# need_value <option> <number of arguments left>: refuses an option without its value.
+need_value() {
+  [ "$2" -ge 2 ] || script_fail "$0" "$1 needs a value"
 }
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --cores) cores="${2:?}"; shift 2 ;;
-    --ccache) ccache_dir="${2:?}"; shift 2 ;;
-    --log) log="${2:?}"; shift 2 ;;
+    --cores) need_value "$1" $#; cores="$2"; shift 2 ;;
+    --ccache) need_value "$1" $#; ccache_dir="$2"; shift 2 ;;
+    --log) need_value "$1" $#; log="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --verbose) verbose=1; shift ;;
-    -h|--help) usage ;;
-    *) echo "unknown option: $1" >&2; usage ;;
+    -*) script_unknown_option "$0" "$1" "--cores, --ccache, --log, --keep, --verbose, --help" ;;
+    *) script_fail "$0" "unexpected argument '$1' (it takes options only)" ;;
   esac
 done
 
-top="$(git rev-parse --show-toplevel 2>/dev/null)" || { echo "not inside the project" >&2; exit 2; }
+top="$(git rev-parse --show-toplevel 2>/dev/null)" || script_fail "$0" "not inside the project"
 commit="$(git -C "$top" rev-parse HEAD)"
 short="$(git -C "$top" rev-parse --short HEAD)"
 if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
   echo "note: uncommitted changes are not included; timing $short" >&2
 fi
 
-ncores="$(taskset -c "$cores" nproc)" || { echo "bad core list: $cores" >&2; exit 2; }
+ncores="$(taskset -c "$cores" nproc 2>/dev/null)" || script_fail "$0" "bad core list '$cores' (taskset's list, such as 0,1 or 2-5)"
 
 avail_gib="$(df -BG --output=avail "${TMPDIR:-/tmp}" | tail -1 | tr -dc 0-9)"
 if [ "$avail_gib" -lt 25 ]; then

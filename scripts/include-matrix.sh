@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/include-matrix.sh [--check] [src folder]
+#
 # Prints how often the files of each top-level folder of src/ include the files of the others,
 # as a matrix: a row for the including folder, a column for the included one. The GUI layer
 # (src/ui and every ui/ subfolder of an engine folder) has rows of its own, "ui" and
@@ -11,10 +13,22 @@
 # Includes resolve as the compiler finds them: beside the including file first, then from src/.
 set -euo pipefail
 
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+
 check=0
 if [ "${1:-}" = "--check" ]; then
   check=1
   shift
+fi
+case "${1-}" in
+  -*) script_unknown_option "$0" "$1" "--check, --help" ;;
+esac
+if [ $# -gt 1 ]; then
+  script_fail "$0" "unexpected argument '$2' (it takes one src folder)"
+fi
+if [ $# -eq 1 ] && [ ! -d "$1" ]; then
+  script_fail "$0" "no such folder '$1'"
 fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs every build and test dependency from Debian's packages.
-# Safe to run repeatedly: packages already present are skipped quickly.
+# usage: scripts/install-deps.sh [--help]
+#
+# Installs every build and test dependency from Debian's packages, with apt-get: as root, or
+# with sudo. Safe to run repeatedly: packages already present are skipped quickly.
 set -euo pipefail
+
+. "$(dirname "$0")/lib/command-line.sh"
+script_takes_no_arguments "$0" "$@"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld

@@ -1,12 +1,17 @@
 #!/bin/sh
+# usage: scripts/interface-screenshot.sh [--help]
+#
 # Makes docs/interface.png, the README's picture of Quillmere's interface, again from the
 # screenshot that the product's editor test takes under Xvfb. The picture is written only when
 # the screenshot differs from it beyond the reference-image check's tolerance (more than 1 % of
 # the pixels by more than 24 of 255 in a channel): the same interface painted on another machine
 # leaves the file, and so a fresh clone, as it was.
 #
-#   ./scripts/interface-screenshot.sh          (after ./scripts/build.sh; KOBU_BUILD_DIR=... for another build)
+# Run it after ./scripts/build.sh (KOBU_BUILD_DIR=... for another build folder).
 set -eu
+
+. "$(dirname "$0")/lib/command-line.sh"
+script_takes_no_arguments "$0" "$@"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOBU_BUILD_DIR:-$root/build}

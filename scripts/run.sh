@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds Quillmere, installs its plug-in bundles into ~/.lv2
-# and ~/.vst3 and its demo sample set into the product's sample folder, and renders a demo
-# phrase through the installed VST3 into out/demo.wav.
+# usage: scripts/run.sh [quillmere-host options]
+#
+# Sets up a fresh Debian machine (installing packages as root, or with sudo), builds Quillmere,
+# installs its plug-in bundles into ~/.lv2 and ~/.vst3 and its demo sample set into the
+# product's sample folder, and renders a demo phrase through the installed VST3 into
+# out/demo.wav, at 48 kHz in blocks of 512. These options of quillmere-host are passed on to
+# that render: --midi <file.mid>, --tail <seconds>, --bypass <from-to>, --set <Name=value>,
+# --state-in <file>, --state-out <file>, --require-samples.
 set -euo pipefail
+
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+# The options are checked here, before anything is installed or built.
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[$i]}" in
+    --midi|--tail|--bypass|--set|--state-in|--state-out)
+      [ $((i + 1)) -lt ${#args[@]} ] || script_fail "$0" "${args[$i]} needs a value"
+      i=$((i + 1)) ;;
+    --require-samples) ;;
+    -*) script_unknown_option "$0" "${args[$i]}" "--midi, --tail, --bypass, --set, --state-in, --state-out, --require-samples, --help" ;;
+    *) script_fail "$0" "unexpected argument '${args[$i]}' (it takes options of quillmere-host)" ;;
+  esac
+done
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/soak-tests.sh [number of runs]
+#
 # Runs the whole built test suite several times in a row (first argument or KOBU_SOAK_RUNS,
 # default 3) at twice the cores in parallel, while stress-ng keeps every core busy: a test that
 # depends on the machine's speed or on which thread finishes first fails here. Then, still
@@ -8,17 +10,25 @@
 # build folder does not exist yet.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${KOBU_BUILD_DIR:-$root/build}"
-runs="${1:-${KOBU_SOAK_RUNS:-3}}"
-cores="$(nproc)"
-
-if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: $0 [number of runs]" >&2
-  exit 2
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+case "${1-}" in
+  -*) script_unknown_option "$0" "$1" "--help" ;;
+esac
+if [ $# -gt 1 ]; then
+  script_fail "$0" "unexpected argument '$2' (it takes one number of runs)"
 fi
 
-command -v stress-ng > /dev/null || { echo "stress-ng is missing: run scripts/install-deps.sh" >&2; exit 2; }
+runs="${1:-${KOBU_SOAK_RUNS:-3}}"
+if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+  script_fail "$0" "the number of runs is a whole number from 1, not '$runs'"
+fi
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KOBU_BUILD_DIR:-$root/build}"
+cores="$(nproc)"
+
+command -v stress-ng > /dev/null || script_fail "$0" "stress-ng is missing: run scripts/install-deps.sh"
 
 if [ ! -d "$build" ]; then
   "$root/scripts/build.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/test-costs.sh <log file>
+#
 # Writes tests/costs/<leg>.txt, the expected time of each test of a leg that takes a second or
 # more, from the output of a whole run (scripts/test.sh, .ci/run or scripts/ci-time.sh's log):
 #
@@ -11,7 +13,18 @@
 # still runs. Rewrite the files when the long tests change.
 set -euo pipefail
 
-[ $# -eq 1 ] && [ -f "$1" ] || { sed -n '2,6p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+. "$(dirname "$0")/lib/command-line.sh"
+script_answer_help "$0" "$@"
+case "${1-}" in
+  "") script_fail "$0" "no log file given (usage: scripts/test-costs.sh <log file>)" ;;
+  -*) script_unknown_option "$0" "$1" "--help" ;;
+esac
+if [ $# -gt 1 ]; then
+  script_fail "$0" "unexpected argument '$2' (it takes one log file)"
+fi
+if [ ! -f "$1" ]; then
+  script_fail "$0" "can't read the log file '$1'"
+fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mkdir -p "$root/tests/costs"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/test.sh [--help]
+#
 # Sets up a fresh Debian machine, builds everything and runs every test; then the three
 # sanitizer legs, each of which builds only the tests it runs (see tests/CMakeLists.txt):
 #   stress    threaded stress tests (*Stress*)           under ThreadSanitizer (clang-22)
@@ -8,7 +10,13 @@
 # KOBU_SKIP_TSAN, KOBU_SKIP_ASAN and KOBU_SKIP_RTSAN=1 leave a leg out. KOBU_PRUNE_LEGS=1 (set by
 # .ci/run) removes each leg's build folder once its tests have passed, so that the disk holds one
 # sanitized build at a time; without it the folders stay for quick rebuilds.
+#
+# It installs the packages it needs first (scripts/install-deps.sh: as root, or with sudo).
+# How long it takes and the disk it needs: README.md, "Running the tests".
 set -euo pipefail
+
+. "$(dirname "$0")/lib/command-line.sh"
+script_takes_no_arguments "$0" "$@"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KOBU_BUILD_DIR:-$root/build}"

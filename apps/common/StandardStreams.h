@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ToolMessages.h"
+
 #include <juce_core/juce_core.h>
 
+#include <exception>
 #include <iostream>
 
 namespace kobu::tool
@@ -43,6 +46,33 @@ int runWithStandardStreams (int argc, char* argv[], Run&& run)
     out.flush();
     err.flush();
     return result;
+}
+
+/** Runs a command-line tool's entry point as runWithStandardStreams() does, and turns an
+    exception that reaches it (an allocation that fails, say) into the tool's one-line error
+    with exit code 1, never an abort. Files that the run had begun (OutputFiles) are removed as
+    the exception leaves the entry point.
+*/
+template <typename Run>
+int runTool (const juce::String& toolName, int argc, char* argv[], Run&& run)
+{
+    return runWithStandardStreams (argc, argv, [&] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    {
+        const ToolMessages messages (toolName, err);
+
+        try
+        {
+            return run (args, out, err);
+        }
+        catch (const std::exception& e)
+        {
+            return messages.fail ("stopped by an error: " + juce::String (e.what()));
+        }
+        catch (...)
+        {
+            return messages.fail ("stopped by an unknown error");
+        }
+    });
 }
 
 } // namespace kobu::tool

@@ -256,7 +256,7 @@ juce::Result DemoSet::createSampleMapPool (juce::MemoryBlock& poolData)
 juce::Result DemoSet::installMonolith (const juce::File& monolith, const juce::File& sampleFolder)
 {
     if (! monolith.existsAsFile())
-        return juce::Result::fail ("Missing " + monolith.getFullPathName());
+        return juce::Result::fail ("can't read '" + monolith.getFullPathName() + "'");
 
     if (auto r = sampleFolder.createDirectory(); r.failed())
         return juce::Result::fail ("Can't create " + sampleFolder.getFullPathName() + ": " + r.getErrorMessage());

@@ -10,82 +10,66 @@
 #include "DemoSet.h"
 
 #include "../common/CommandLine.h"
+#include "../common/OutputFiles.h"
 #include "../common/StandardStreams.h"
+#include "../common/ToolMessages.h"
 
 #include "resources/handlers/FrontendHandler.h"
 
 namespace
 {
 
-bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& data)
-{
-    juce::MemoryBlock existing;
+using kobu::tool::OutputFiles;
 
-    if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
-        return true;
-
-    return file.replaceWithData (data.getData(), data.getSize());
-}
-
-int write (const juce::File& folder, juce::OutputStream& out, juce::OutputStream& err)
+/** Writes the three files into the folder: all of them, or none when any fails. A file whose
+    bytes would not change is left alone.
+*/
+int write (const juce::File& folder, juce::OutputStream& out, const kobu::tool::ToolMessages& messages)
 {
     using quillmere::demo::DemoSet;
 
     if (auto r = folder.createDirectory(); r.failed())
-    {
-        err << "Can't create " << folder.getFullPathName() << ": " << r.getErrorMessage() << "\n";
-        return 1;
-    }
+        return messages.fail ("can't create '" + folder.getFullPathName() + "': " + r.getErrorMessage());
 
-    // The monolith is rewritten only when its bytes would change, so that an unchanged set
-    // rebuilds nothing that depends on it.
+    OutputFiles outputs;
     const auto monolith = folder.getChildFile (DemoSet::monolithFileName);
-    const auto fresh = folder.getChildFile (juce::String (DemoSet::monolithFileName) + ".new");
+    juce::File part;
 
-    if (auto r = DemoSet::writeMonolith (fresh); r.failed())
-    {
-        err << r.getErrorMessage() << "\n";
-        return 1;
-    }
+    if (auto r = outputs.begin (monolith, part, OutputFiles::WhenUnchanged::leaveAlone); r.failed())
+        return messages.fail (r.getErrorMessage());
 
-    if (monolith.existsAsFile() && monolith.hasIdenticalContentTo (fresh))
-        fresh.deleteFile();
-    else if (! fresh.moveFileTo (monolith))
-    {
-        err << "Can't write " << monolith.getFullPathName() << "\n";
-        return 1;
-    }
+    if (auto r = DemoSet::writeMonolith (part); r.failed())
+        return messages.fail (r.getErrorMessage());
 
     juce::MemoryBlock pool;
 
     if (auto r = DemoSet::createSampleMapPool (pool); r.failed())
-    {
-        err << r.getErrorMessage() << "\n";
-        return 1;
-    }
+        return messages.fail (r.getErrorMessage());
 
     const auto xml = DemoSet::createSampleMap().toXmlString();
 
-    if (! writeIfChanged (folder.getChildFile ("samplemaps.dat"), pool)
-        || ! writeIfChanged (folder.getChildFile (juce::String (DemoSet::mapId) + ".xml"), juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8())))
-    {
-        err << "Can't write into " << folder.getFullPathName() << "\n";
-        return 1;
-    }
+    auto r = outputs.write (folder.getChildFile ("samplemaps.dat"), pool, OutputFiles::WhenUnchanged::leaveAlone);
+
+    if (r.wasOk())
+        r = outputs.write (folder.getChildFile (juce::String (DemoSet::mapId) + ".xml"), xml.toRawUTF8(), xml.getNumBytesAsUTF8(),
+                           OutputFiles::WhenUnchanged::leaveAlone);
+
+    if (r.wasOk())
+        r = outputs.commit();
+
+    if (r.failed())
+        return messages.fail (r.getErrorMessage());
 
     out << "Wrote " << DemoSet::numSamples << " samples to " << monolith.getFullPathName() << "\n";
     return 0;
 }
 
-int install (const juce::File& monolith, juce::OutputStream& out, juce::OutputStream& err)
+int install (const juce::File& monolith, juce::OutputStream& out, const kobu::tool::ToolMessages& messages)
 {
     const auto folder = kobu::FrontendHandler::getSampleFolder();
 
     if (auto r = quillmere::demo::DemoSet::installMonolith (monolith, folder); r.failed())
-    {
-        err << r.getErrorMessage() << "\n";
-        return 1;
-    }
+        return messages.fail (r.getErrorMessage());
 
     out << "Installed the demo set in " << folder.getFullPathName() << "\n";
     return 0;
@@ -110,8 +94,10 @@ constexpr const char* help =
 
 int main (int argc, char* argv[])
 {
-    return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    return kobu::tool::runTool ("quillmere-demoset", argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
     {
+        const kobu::tool::ToolMessages messages ("quillmere-demoset", err);
+
         for (const auto& a : args)
         {
             if (kobu::tool::CommandLine::isHelpOption (a))
@@ -133,12 +119,9 @@ int main (int argc, char* argv[])
             r = juce::Result::fail (args[0] + " takes " + (args[0] == "write" ? "<folder>" : "<monolith>"));
 
         if (r.failed())
-        {
-            err << "quillmere-demoset: " << r.getErrorMessage() << "\n";
-            return 1;
-        }
+            return messages.fail (r.getErrorMessage());
 
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (line.getPositional()[0]);
-        return args[0] == "write" ? write (path, out, err) : install (path, out, err);
+        return args[0] == "write" ? write (path, out, messages) : install (path, out, messages);
     });
 }

@@ -17,8 +17,9 @@
 #include "resources/zstd/ZCompressor.h"
 
 #include "../common/CommandLine.h"
-
-#include <iostream>
+#include "../common/OutputFiles.h"
+#include "../common/StandardStreams.h"
+#include "../common/ToolMessages.h"
 
 namespace quillmere::embed
 {
@@ -27,16 +28,6 @@ using Item = kobu::EmbeddedData::Item;
 
 namespace
 {
-    bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& data)
-    {
-        juce::MemoryBlock existing;
-
-        if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
-            return true;
-
-        return file.replaceWithData (data.getData(), data.getSize());
-    }
-
     /** A pool resource file without entries: the little-endian index length, then the index. */
     juce::MemoryBlock createEmptyPool()
     {
@@ -194,12 +185,6 @@ namespace
         return source;
     }
 
-    int fail (const juce::String& message)
-    {
-        std::cerr << "quillmere-embed: " << message << std::endl;
-        return 1;
-    }
-
     const std::vector<kobu::tool::CommandLineOption> embedOptions {
         { "--product", "<folder>", "the product's readable content (module tree, scripts, presets, images)" },
         { "--output", "<folder>", "where the embedded items and EmbeddedData.cpp are written" },
@@ -222,8 +207,10 @@ namespace
     }
 }
 
-int run (const juce::StringArray& args)
+int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
+    const kobu::tool::ToolMessages messages ("quillmere-embed", err);
+    const auto fail = [&messages] (const juce::String& message) { return messages.fail (message); };
     kobu::tool::CommandLine line (embedOptions);
 
     if (auto r = line.parse (args, 0); r.failed())
@@ -231,7 +218,7 @@ int run (const juce::StringArray& args)
 
     if (line.isHelpAsked())
     {
-        std::cout << getHelp();
+        out << getHelp();
         return 0;
     }
 
@@ -312,16 +299,27 @@ int run (const juce::StringArray& args)
     }
 
     if (! outputFolder.createDirectory())
-        return fail ("Can't create " + outputFolder.getFullPathName());
+        return fail ("can't create '" + outputFolder.getFullPathName() + "'");
+
+    // Every file or none; one whose content did not change keeps its time stamp, so that an
+    // unchanged product rebuilds nothing.
+    using kobu::tool::OutputFiles;
+    OutputFiles outputs;
 
     for (auto& [item, data] : items)
-        if (! writeIfChanged (outputFolder.getChildFile (kobu::EmbeddedData::getFileName (item)), data))
-            return fail ("Can't write " + juce::String (kobu::EmbeddedData::getFileName (item)));
+        if (auto w = outputs.write (outputFolder.getChildFile (kobu::EmbeddedData::getFileName (item)), data, OutputFiles::WhenUnchanged::leaveAlone);
+            w.failed())
+            return fail (w.getErrorMessage());
 
     auto source = format == "array" ? createSourceWithArrays (items) : createSourceWithIncbin (outputFolder);
 
-    if (! writeIfChanged (outputFolder.getChildFile ("EmbeddedData.cpp"), { source.toRawUTF8(), source.getNumBytesAsUTF8() }))
-        return fail ("Can't write EmbeddedData.cpp");
+    if (auto w = outputs.write (outputFolder.getChildFile ("EmbeddedData.cpp"), source.toRawUTF8(), source.getNumBytesAsUTF8(),
+                                OutputFiles::WhenUnchanged::leaveAlone);
+        w.failed())
+        return fail (w.getErrorMessage());
+
+    if (auto w = outputs.commit(); w.failed())
+        return fail (w.getErrorMessage());
 
     return 0;
 }
@@ -330,10 +328,8 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    return quillmere::embed::run (args);
+    return kobu::tool::runTool ("quillmere-embed", argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    {
+        return quillmere::embed::run (args, out, err);
+    });
 }

@@ -81,7 +81,7 @@ namespace
 juce::Result ProductContent::readXmlTree (const juce::File& file, juce::ValueTree& tree)
 {
     if (! file.existsAsFile())
-        return juce::Result::fail ("Missing file " + file.getFullPathName());
+        return juce::Result::fail ("can't read '" + file.getFullPathName() + "'");
 
     auto text = file.loadFileAsString();
     juce::XmlDocument document (text);
@@ -106,6 +106,9 @@ juce::Result ProductContent::readXmlTree (const juce::File& file, juce::ValueTre
 
 juce::Result ProductContent::load (const juce::File& productFolder, ProductContent& content)
 {
+    if (! productFolder.isDirectory())
+        return juce::Result::fail ("can't read the product folder '" + productFolder.getFullPathName() + "'");
+
     auto r = readXmlTree (productFolder.getChildFile ("ModuleTree.xml"), content.moduleTree);
 
     if (r.failed())

@@ -1,5 +1,7 @@
 #include "CrashReport.h"
 
+#include "../common/OutputFiles.h"
+
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -84,6 +86,9 @@ namespace
         const auto numFrames = backtrace (frames, (int) (sizeof (frames) / sizeof (frames[0])));
         backtrace_symbols_fd (frames, numFrames, STDERR_FILENO);
         writeText ("quillmere-host: end of the stack\n");
+
+        // A run that ends so has failed: the files it had begun go.
+        kobu::tool::OutputFiles::removeUnfinishedFilesAfterFatalSignal();
 
         // The default action, raised again: the process ends by this signal.
         struct sigaction action {};

@@ -48,14 +48,6 @@ namespace
         return true;
     }
 
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat format;
-
-        return format.writeImageToStream (image, png) && file.replaceWithData (png.getData(), png.getDataSize());
-    }
-
     constexpr int tickMilliseconds = 100;
     constexpr int settledCaptures = 5;
     constexpr double settleTimeoutSeconds = 30.0;
@@ -203,13 +195,15 @@ juce::Result EditorSession::run (Report& report)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return juce::Result::fail ("--editor needs a display, and none could be opened (run it under xvfb-run without one)");
 
+    // The instance is prepared for the largest block it will get.
+    const auto largestBlock = options.blockSizes.isEmpty() ? 512 : *std::max_element (options.blockSizes.begin(), options.blockSizes.end());
     plugin.enableAllBuses();
-    plugin.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
+    plugin.setRateAndBufferSizeDetails (options.sampleRate, largestBlock);
     plugin.setNonRealtime (false);
-    plugin.prepareToPlay (options.sampleRate, options.blockSize);
+    plugin.prepareToPlay (options.sampleRate, largestBlock);
 
     // The audio runs the whole time the window is open, as in a DAW.
-    LiveRenderThread renderer (plugin, options.sampleRate, options.blockSize);
+    LiveRenderThread renderer (plugin, options.sampleRate, options.blockSizes);
     renderer.start();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
@@ -221,7 +215,7 @@ juce::Result EditorSession::run (Report& report)
     }
     else
     {
-        Window window (plugin.getName(), *editor, options.seconds, options.screenshot != juce::File());
+        Window window (plugin.getName(), *editor, options.seconds, options.takeScreenshot);
 
         // The window closes and the editor goes while the message loop still runs, as when a
         // user closes it; the loop stops after that.
@@ -242,14 +236,14 @@ juce::Result EditorSession::run (Report& report)
 
         report.screenshotSettled = window.settled;
 
-        if (options.screenshot != juce::File())
+        if (options.takeScreenshot)
         {
             if (report.closedByUser)
                 result = juce::Result::fail ("The window was closed before the screenshot was taken");
             else if (! window.screenshot.isValid())
                 result = juce::Result::fail ("Can't read the editor's window for the screenshot");
-            else if (! writePng (window.screenshot, options.screenshot))
-                result = juce::Result::fail ("Can't write " + options.screenshot.getFullPathName());
+            else
+                report.screenshot = window.screenshot;
         }
     }
 

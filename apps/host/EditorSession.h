@@ -10,7 +10,7 @@ namespace quillmere::host
     The editor is made with createEditorIfNeeded() on the host's message thread (JUCE's VST3
     hosting asks the plug-in for its view there; its LV2 hosting instantiates the plug-in's UI)
     and shown in a window of its own, while another thread renders audio through the instance
-    (LiveRenderThread). After the given time the session can write a screenshot of the editor
+    (LiveRenderThread). After the given time the session can take a screenshot of the editor
     as the X server shows it (the plug-in draws into a window of its own inside the host's),
     then it closes the window, deletes the editor and stops rendering. Closing the window
     ends the session early.
@@ -25,13 +25,15 @@ public:
     struct Options
     {
         double sampleRate = 48000.0;
-        int blockSize = 512;
+
+        /** The sizes of the blocks rendered while the window is open, in turn and repeating. */
+        juce::Array<int> blockSizes { 512 };
 
         /** How long the window stays open (unless it is closed first). */
         double seconds = 5.0;
 
-        /** Where the screenshot goes, as PNG; none when it is the empty file. */
-        juce::File screenshot;
+        /** Whether the session takes a screenshot of the editor before it closes. */
+        bool takeScreenshot = false;
     };
 
     /** What the session did, for the host's summary. */
@@ -41,6 +43,9 @@ public:
         int blocksRendered = 0;
         bool closedByUser = false;
         bool screenshotSettled = false;
+
+        /** The screenshot, when one was asked for and taken. */
+        juce::Image screenshot;
     };
 
     EditorSession (juce::AudioPluginInstance& plugin, Options options);
@@ -48,7 +53,7 @@ public:
 
     /** Prepares the instance, opens the editor and runs the message loop until the session
         is over. Fails, with a message, when there is no display, when the plug-in makes no
-        editor or when the screenshot can't be written.
+        editor or when the screenshot asked for can't be taken.
     */
     juce::Result run (Report& report);
 

@@ -9,14 +9,17 @@
 
 #include "CrashReport.h"
 #include "EditorSession.h"
-#include "Lv2StateCheck.h"
 #include "MissingSamplesReport.h"
 #include "OfflineSession.h"
 #include "PluginLoader.h"
-#include "Vst3StateCheck.h"
+#include "StateRestore.h"
 
 #include "../common/CommandLine.h"
+#include "../common/OutputFiles.h"
 #include "../common/RenderFileNames.h"
+#include "../common/StandardStreams.h"
+#include "../common/ToolMessages.h"
+#include "../common/WavOutput.h"
 #include "../common/WindowManagerAtoms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,7 +27,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 namespace quillmere::host
 {
@@ -44,6 +46,7 @@ namespace
         { "--tail", "<seconds>", "seconds rendered after the last event, 0 to 3600 (default 1)" },
         { "--bypass", "<from-to>", "bypasses the blocks that start in this range of seconds" },
         { "--state-in", "<file>", "restores a saved state, checked first", true },
+        { "--try-states", "", "goes on past a --state-in that fails (a warning each), as to try damaged states" },
         { "--state-out", "<file>", "saves the plug-in's state after the render" },
         { "--set", "<Name=value>", "sets a parameter after the states, before the render", true },
         { "--info", "", "describes the plug-in and its parameters without rendering" },
@@ -108,12 +111,6 @@ namespace
     constexpr double maxTailSeconds = 3600.0;
     constexpr int maxRenderSamples = 1 << 28;
 
-    int fail (const juce::String& message)
-    {
-        std::cerr << "quillmere-host: " << message << std::endl;
-        return 1;
-    }
-
     juce::var describeBuses (juce::AudioProcessor& processor, bool isInput)
     {
         juce::Array<juce::var> buses;
@@ -150,32 +147,6 @@ namespace
         }
 
         return { nonFinite, subnormal };
-    }
-
-    juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-    {
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-
-        if (stream == nullptr)
-            return juce::Result::fail ("Can't write " + file.getFullPathName());
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), 24, {}, 0));
-
-        if (writer == nullptr)
-            return juce::Result::fail ("Can't write WAV to " + file.getFullPathName());
-
-        stream.release();
-        const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-
-        // The writer completes the header when it goes: only then is the file whole.
-        writer.reset();
-
-        if (! written || file.getSize() <= 44)
-            return juce::Result::fail ("Can't write WAV to " + file.getFullPathName());
-
-        return juce::Result::ok();
     }
 
     /** A parameter that JUCE's VST3 wrapper adds for each MIDI controller of each channel
@@ -312,42 +283,6 @@ namespace
         return juce::Result::ok();
     }
 
-    /** Restores the state files in turn. A file that can't be read, or a state that the check
-        of its format refuses, is reported and not handed to the plug-in; the result is false
-        then.
-    */
-    bool restoreStates (juce::AudioPluginInstance& plugin, const juce::StringArray& files, bool isLv2)
-    {
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
-        bool allRestored = true;
-
-        for (auto& name : files)
-        {
-            juce::MemoryBlock state;
-
-            if (! cwd.getChildFile (name).loadFileAsData (state))
-            {
-                std::cerr << "quillmere-host: Can't read " << name << std::endl;
-                allRestored = false;
-                continue;
-            }
-
-            // JUCE's hosting trusts what it reads in a state: the state is checked first.
-            const auto check = isLv2 ? Lv2StateCheck::check (state) : Vst3StateCheck::check (state);
-
-            if (check.failed())
-            {
-                std::cerr << "quillmere-host: refused the state " << name << ": " << check.getErrorMessage() << std::endl;
-                allRestored = false;
-                continue;
-            }
-
-            plugin.setStateInformation (state.getData(), (int) state.getSize());
-        }
-
-        return allRestored;
-    }
-
     /** Renders one block of silence, without MIDI, through the instance. */
     void renderSilentBlock (juce::AudioPluginInstance& plugin, double rate, int blockSize)
     {
@@ -362,9 +297,33 @@ namespace
         plugin.releaseResources();
     }
 
-    /** The options of --editor: --editor-seconds (5) and --screenshot. */
-    juce::Result parseEditorOptions (const kobu::tool::CommandLine& a, EditorSession::Options& options)
+    /** The options of the list that the command line gives, in the list's order. */
+    juce::StringArray findGiven (const kobu::tool::CommandLine& a, std::initializer_list<const char*> options)
     {
+        juce::StringArray given;
+
+        for (const auto* option : options)
+            if (a.has (option))
+                given.add (option);
+
+        return given;
+    }
+
+    /** The options of --editor: --editor-seconds (5) and --screenshot (the file it names, in
+        screenshotFile). The editor renders silence through one instance while its window is
+        open: the options of a render are refused beside it, and so are lists of rates or of
+        block sizes that would each be a render of their own.
+    */
+    juce::Result parseEditorOptions (const kobu::tool::CommandLine& a, EditorSession::Options& options, juce::File& screenshotFile)
+    {
+        if (const auto renderOptions = findGiven (a, { "--output", "--midi", "--tail", "--bypass", "--state-out", "--info", "--require-samples" });
+            ! renderOptions.isEmpty())
+            return juce::Result::fail ("--editor renders silence while its window is open, not a render: it does not take "
+                                       + renderOptions.joinIntoString (", "));
+
+        if (a.get ("--rate").contains (",") || a.get ("--block").contains (","))
+            return juce::Result::fail ("--editor opens one instance: it takes one --rate and one --block (or a list of sizes in turn, --blocks)");
+
         const auto secondsText = a.get ("--editor-seconds", "5").trim();
         options.seconds = secondsText.getDoubleValue();
 
@@ -376,20 +335,21 @@ namespace
             if (a.get ("--screenshot").isEmpty())
                 return juce::Result::fail ("--screenshot takes the PNG file to write");
 
-            options.screenshot = juce::File::getCurrentWorkingDirectory().getChildFile (a.get ("--screenshot"));
+            screenshotFile = juce::File::getCurrentWorkingDirectory().getChildFile (a.get ("--screenshot"));
         }
 
         return juce::Result::ok();
     }
 
     /** --editor: opens the instance's editor in a window, renders meanwhile and writes the
-        screenshot, if asked; adds what it did to the summary.
+        screenshot, if asked (to the run's outputs); adds what it did to the summary.
     */
-    juce::Result openEditor (juce::AudioPluginInstance& plugin, EditorSession::Options options, double rate, int blockSize,
-                             juce::DynamicObject& summary)
+    juce::Result openEditor (juce::AudioPluginInstance& plugin, EditorSession::Options options, double rate, const juce::Array<int>& blockSizes,
+                             const juce::File& screenshotFile, kobu::tool::OutputFiles& outputs, juce::DynamicObject& summary)
     {
         options.sampleRate = rate;
-        options.blockSize = blockSize;
+        options.blockSizes = blockSizes;
+        options.takeScreenshot = screenshotFile != juce::File();
         EditorSession::Report report;
 
         if (auto r = EditorSession (plugin, options).run (report); r.failed())
@@ -401,19 +361,32 @@ namespace
         editor->setProperty ("closedByUser", report.closedByUser);
         summary.setProperty ("editor", juce::var (editor));
         summary.setProperty ("sampleRate", rate);
+        summary.setProperty ("blockSizes", juce::var (juce::Array<juce::var> (blockSizes.begin(), blockSizes.size())));
         summary.setProperty ("blocksRendered", report.blocksRendered);
 
-        if (options.screenshot != juce::File())
+        if (options.takeScreenshot)
         {
-            summary.setProperty ("screenshot", options.screenshot.getFullPathName());
+            juce::MemoryOutputStream png;
+
+            if (! juce::PNGImageFormat().writeImageToStream (report.screenshot, png))
+                return juce::Result::fail ("can't make the PNG image of the screenshot");
+
+            if (auto r = outputs.write (screenshotFile, png.getData(), png.getDataSize()); r.failed())
+                return r;
+
+            summary.setProperty ("screenshot", screenshotFile.getFullPathName());
             summary.setProperty ("screenshotSettled", report.screenshotSettled);
         }
 
         return juce::Result::ok();
     }
 
-    int run (const kobu::tool::CommandLine& a)
+    /** A run of the host: every render it was asked for, or the editor. The files it writes
+        and the lines of JSON it prints come out only when the whole run succeeded.
+    */
+    int run (const kobu::tool::CommandLine& a, juce::OutputStream& out, const kobu::tool::ToolMessages& messages)
     {
+        const auto fail = [&messages] (const juce::String& message) { return messages.fail (message); };
         auto cwd = juce::File::getCurrentWorkingDirectory();
 
         if (a.get ("--plugin").isEmpty())
@@ -465,13 +438,19 @@ namespace
             options.bypassSeconds = { from, to };
         }
 
+        // --info renders no music: the options of a render would do nothing beside it.
+        if (const auto renderOptions = findGiven (a, { "--output", "--midi", "--tail", "--bypass", "--require-samples" });
+            a.has ("--info") && ! a.has ("--editor") && ! renderOptions.isEmpty())
+            return fail ("--info describes the plug-in without a render: it does not take " + renderOptions.joinIntoString (", "));
+
         EditorSession::Options editorOptions;
+        juce::File screenshotFile;
 
         if (! a.has ("--editor") && (a.has ("--editor-seconds") || a.has ("--screenshot")))
             return fail ("--editor-seconds and --screenshot go with --editor");
 
         if (a.has ("--editor"))
-            if (auto r = parseEditorOptions (a, editorOptions); r.failed())
+            if (auto r = parseEditorOptions (a, editorOptions, screenshotFile); r.failed())
                 return fail (r.getErrorMessage());
 
         const auto severalRenders = rates.size() * blockPlans.size() > 1;
@@ -503,9 +482,22 @@ namespace
                              + (a.has ("--midi") ? " (the MIDI file ends at " + juce::String (sequence.getEndTime(), 1) + " s)" : juce::String()));
 
         const auto bundle = cwd.getChildFile (a.get ("--plugin"));
-        const auto stateFiles = a.getAll ("--state-in");
-        bool statesRestored = true;
+        const auto isLv2 = bundle.hasFileExtension ("lv2");
 
+        if (! bundle.exists())
+            return fail ("can't read the plug-in bundle '" + bundle.getFullPathName() + "'");
+
+        // The states are read and checked before anything is loaded: a state that can't be
+        // restored fails the run before it renders.
+        StateRestore states (a.has ("--try-states") ? StateRestore::Warn ([&messages] (const juce::String& m) { messages.warn (m); })
+                                                    : StateRestore::Warn());
+
+        if (auto r = states.read (a.getAll ("--state-in"), cwd, isLv2); r.failed())
+            return fail (r.getErrorMessage());
+
+        // What the run writes and prints: only once every render has succeeded.
+        kobu::tool::OutputFiles outputs;
+        juce::StringArray summaries;
         PluginLoader loader;
 
         for (auto rate : rates)
@@ -523,16 +515,17 @@ namespace
                 if (plugin == nullptr)
                     return fail (error);
 
-                statesRestored = restoreStates (*plugin, stateFiles, bundle.hasFileExtension ("lv2")) && statesRestored;
+                if (auto r = states.restore (*plugin); r.failed())
+                    return fail (r.getErrorMessage());
 
                 // An LV2 host and its plug-in hand parameter values to each other only while the
                 // plug-in renders: the host learns what the plug-in reports (the values of a
                 // restored state), the plug-in what the host set. Without a render (--info), a
                 // block of silence after the states and one after the settings do that, before
                 // the parameters are described or the state is saved.
-                const auto exchangeLv2Values = a.has ("--info") && bundle.hasFileExtension ("lv2");
+                const auto exchangeLv2Values = a.has ("--info") && isLv2;
 
-                if (exchangeLv2Values && ! stateFiles.isEmpty())
+                if (exchangeLv2Values && ! states.isEmpty())
                     renderSilentBlock (*plugin, rate, maxBlock);
 
                 // The settings come after the states, before anything renders.
@@ -552,18 +545,18 @@ namespace
                 summary->setProperty ("acceptsMidi", plugin->acceptsMidi());
                 summary->setProperty ("producesMidi", plugin->producesMidi());
 
-                // The editor opens on the first rate and block size, with the states and
+                // The editor opens on the one rate and the block sizes, with the states and
                 // settings applied, instead of a render.
                 if (a.has ("--editor"))
                 {
-                    const auto r = openEditor (*plugin, editorOptions, rate, maxBlock, *summary);
+                    const auto r = openEditor (*plugin, editorOptions, rate, blockSizes, screenshotFile, outputs, *summary);
                     plugin.reset();
 
                     if (r.failed())
                         return fail (r.getErrorMessage());
 
-                    std::cout << juce::JSON::toString (summaryVar, true) << std::endl;
-                    return statesRestored ? 0 : 1;
+                    summaries.add (juce::JSON::toString (summaryVar, true));
+                    continue;
                 }
 
                 if (a.has ("--info"))
@@ -594,15 +587,14 @@ namespace
                         if (a.has ("--require-samples"))
                             return fail (report + " (--require-samples)");
 
-                        std::cerr << "quillmere-host: warning: " << report << std::endl;
+                        messages.warn (report);
                     }
 
                     if (a.has ("--output"))
                     {
                         const auto file = kobu::tool::getRenderOutputFile (cwd.getChildFile (a.get ("--output")), severalRenders, rate, blockSizes);
-                        auto r = writeWav (file, audio, rate);
 
-                        if (r.failed())
+                        if (auto r = kobu::tool::writeWav (outputs, file, audio, rate, 24); r.failed())
                             return fail (r.getErrorMessage());
 
                         summary->setProperty ("output", file.getFullPathName());
@@ -614,17 +606,22 @@ namespace
                     juce::MemoryBlock state;
                     plugin->getStateInformation (state);
 
-                    if (! cwd.getChildFile (a.get ("--state-out")).replaceWithData (state.getData(), state.getSize()))
-                        return fail ("Can't write " + a.get ("--state-out"));
+                    if (auto r = outputs.write (cwd.getChildFile (a.get ("--state-out")), state); r.failed())
+                        return fail (r.getErrorMessage());
                 }
 
                 plugin.reset();
-                std::cout << juce::JSON::toString (summaryVar, true) << std::endl;
+                summaries.add (juce::JSON::toString (summaryVar, true));
             }
         }
 
-        // A state file that was refused is a failure, reported after the work that was asked.
-        return statesRestored ? 0 : 1;
+        if (auto r = outputs.commit(); r.failed())
+            return fail (r.getErrorMessage());
+
+        for (const auto& line : summaries)
+            out << line << "\n";
+
+        return 0;
     }
 }
 
@@ -642,35 +639,20 @@ int main (int argc, char* argv[])
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray args;
-
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    kobu::tool::CommandLine line (quillmere::host::hostOptions);
-
-    if (auto r = line.parse (args, 0); r.failed())
-        return quillmere::host::fail (r.getErrorMessage());
-
-    if (line.isHelpAsked())
+    return kobu::tool::runTool ("quillmere-host", argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
     {
-        std::cout << quillmere::host::getHelp (line);
-        return 0;
-    }
+        const kobu::tool::ToolMessages messages ("quillmere-host", err);
+        kobu::tool::CommandLine line (quillmere::host::hostOptions);
 
-    // A failure that throws (an allocation that fails, say) is an error, never an abort.
-    try
-    {
-        return quillmere::host::run (line);
-    }
-    catch (const std::exception& e)
-    {
-        std::cerr << "quillmere-host: stopped by an error: " << e.what() << std::endl;
-    }
-    catch (...)
-    {
-        std::cerr << "quillmere-host: stopped by an unknown error" << std::endl;
-    }
+        if (auto r = line.parse (args, 0); r.failed())
+            return messages.fail (r.getErrorMessage());
 
-    return 1;
+        if (line.isHelpAsked())
+        {
+            out << quillmere::host::getHelp (line);
+            return 0;
+        }
+
+        return quillmere::host::run (line, out, messages);
+    });
 }

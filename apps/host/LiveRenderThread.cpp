@@ -3,8 +3,19 @@
 namespace quillmere::host
 {
 
-LiveRenderThread::LiveRenderThread (juce::AudioPluginInstance& p, double rate, int size)
-    : juce::Thread ("quillmere-host audio"), plugin (p), sampleRate (rate), blockSize (juce::jmax (1, size))
+namespace
+{
+    juce::Array<int> getUsableSizes (juce::Array<int> sizes)
+    {
+        for (auto& s : sizes)
+            s = juce::jmax (1, s);
+
+        return sizes.isEmpty() ? juce::Array<int> { 512 } : sizes;
+    }
+}
+
+LiveRenderThread::LiveRenderThread (juce::AudioProcessor& p, double rate, juce::Array<int> sizes)
+    : juce::Thread ("quillmere-host audio"), plugin (p), sampleRate (rate), blockSizes (getUsableSizes (std::move (sizes)))
 {
 }
 
@@ -30,15 +41,20 @@ void LiveRenderThread::stop()
 void LiveRenderThread::run()
 {
     const auto channels = juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer (channels, blockSize);
+    const auto largest = *std::max_element (blockSizes.begin(), blockSizes.end());
+    juce::AudioBuffer<float> block (channels, largest);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    const auto blockMilliseconds = 1000.0 * (double) blockSize / sampleRate;
     auto due = juce::Time::getMillisecondCounterHiRes();
 
-    while (! threadShouldExit())
+    for (int next = 0; ! threadShouldExit(); next = (next + 1) % blockSizes.size())
     {
+        const auto blockSize = blockSizes[next];
+        const auto blockMilliseconds = 1000.0 * (double) blockSize / sampleRate;
+
+        // The block's channels over the first samples of the buffer, made for the largest.
+        juce::AudioBuffer<float> buffer (block.getArrayOfWritePointers(), channels, blockSize);
         buffer.clear();
         midi.clear();
 

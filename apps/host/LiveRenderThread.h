@@ -7,9 +7,11 @@
 namespace quillmere::host
 {
 
-/** A host's audio thread: renders block after block through a prepared plug-in instance, one
-    block every block's duration, as a DAW's audio callback does while the user works in the
-    plug-in's window.
+/** A host's audio thread: renders block after block through a prepared plug-in instance (or
+    any processor), one block every block's duration, as a DAW's audio callback does while the
+    user works in the plug-in's window. The blocks have the sizes given, in turn and repeating
+    (a host whose callback hands over blocks of changing sizes); the instance is prepared for
+    the largest.
 
     Each block goes through processBlock under the instance's callback lock, with silence in
     and no MIDI, as JUCE's audio processor player hands a block over. The caller prepares the
@@ -18,7 +20,8 @@ namespace quillmere::host
 class LiveRenderThread : private juce::Thread
 {
 public:
-    LiveRenderThread (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
+    /** The sizes are whole numbers from 1; an empty list renders blocks of 512. */
+    LiveRenderThread (juce::AudioProcessor& plugin, double sampleRate, juce::Array<int> blockSizes);
 
     /** Stops the thread (waiting for the block it renders). */
     ~LiveRenderThread() override;
@@ -37,9 +40,9 @@ public:
 private:
     void run() override;
 
-    juce::AudioPluginInstance& plugin;
+    juce::AudioProcessor& plugin;
     const double sampleRate;
-    const int blockSize;
+    const juce::Array<int> blockSizes;
     std::atomic<int> numBlocks { 0 };
     std::atomic<float> peak { 0.0f };
 

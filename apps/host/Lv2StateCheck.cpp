@@ -22,6 +22,8 @@ namespace
     const std::string appliesTo = "http://lv2plug.in/ns/lv2core#appliesTo";
     const std::string lv2Port = "http://lv2plug.in/ns/lv2core#port";
     const std::string lv2Symbol = "http://lv2plug.in/ns/lv2core#symbol";
+    const std::string presetValue = "http://lv2plug.in/ns/ext/presets#value";
+    const std::string stateState = "http://lv2plug.in/ns/ext/state#state";
 
     /** A position in the text: line and column, counted from 1. */
     struct Position
@@ -154,6 +156,22 @@ namespace
 
         const std::string text ((const char*) node->buf, node->n_bytes);
 
+        // A URI is resolved against the base, as lilv's model stores it; one that is still
+        // relative then (no base, or a base that is relative itself) is a statement that lilv
+        // drops ("attempt to map invalid URI").
+        if (node->type == SERD_URI)
+        {
+            auto resolved = serd_env_expand_node (parse.env, node);
+            const std::string uri (resolved.buf != nullptr ? (const char*) resolved.buf : text.c_str());
+            serd_node_free (&resolved);
+
+            if (! serd_uri_string_has_scheme ((const uint8_t*) uri.c_str()))
+                parse.fail (parse.findBefore ("<" + text + ">"), "the URI <" + juce::String::fromUTF8 (text.data(), (int) text.size())
+                                                                 + "> is relative, and there is no base to resolve it against");
+
+            return { SERD_URI, uri };
+        }
+
         if (node->type != SERD_CURIE)
             return { node->type, text };
 
@@ -223,66 +241,164 @@ namespace
         if (! hasPreset)
             parse.fail ({}, "Not an LV2 state: nothing in it is a pset:Preset");
     }
-}
 
-juce::Result Lv2StateCheck::check (const juce::MemoryBlock& stateText)
-{
-    if (stateText.getSize() == 0)
-        return juce::Result::fail ("The file is empty");
-
-    // lilv reads the text as a C string: what follows a zero byte is never seen.
-    const auto* bytes = static_cast<const uint8_t*> (stateText.getData());
-    const std::vector<uint8_t> text (bytes, std::find (bytes, bytes + stateText.getSize(), (uint8_t) 0));
-
-    if (text.empty())
-        return juce::Result::fail ("The file is empty up to its first zero byte, where an LV2 host stops reading");
-
-    Parse parse;
-    parse.text = &text;
-
-    // The prefixes lilv declares before it reads a state.
-    const SerdNode noBase = SERD_NODE_NULL;
-    parse.env = serd_env_new (&noBase);
-
-    for (const auto& [prefix, uri] : { std::pair { "atom", "http://lv2plug.in/ns/ext/atom#" },
-                                       std::pair { "lv2", "http://lv2plug.in/ns/lv2core#" },
-                                       std::pair { "pset", "http://lv2plug.in/ns/ext/presets#" },
-                                       std::pair { "rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#" },
-                                       std::pair { "rdfs", "http://www.w3.org/2000/01/rdf-schema#" },
-                                       std::pair { "state", "http://lv2plug.in/ns/ext/state#" },
-                                       std::pair { "xsd", "http://www.w3.org/2001/XMLSchema#" } })
-        serd_env_set_prefix_from_strings (parse.env, (const uint8_t*) prefix, (const uint8_t*) uri);
-
-    auto* reader = serd_reader_new (SERD_TURTLE, &parse, nullptr, setBase, setPrefix, readStatement, nullptr);
-
-    if (reader == nullptr)
+    /** Parses the text as lilv reads a state: up to its first zero byte, with the prefixes
+        lilv declares and the base given (none when it is empty). The parse holds the first
+        of the errors lilv would meet, if any, with its place.
+    */
+    juce::Result parseState (const juce::MemoryBlock& stateText, const juce::String& baseUri, std::vector<uint8_t>& text, Parse& parse)
     {
+        if (stateText.getSize() == 0)
+            return juce::Result::fail ("The file is empty");
+
+        // lilv reads the text as a C string: what follows a zero byte is never seen.
+        const auto* bytes = static_cast<const uint8_t*> (stateText.getData());
+        text.assign (bytes, std::find (bytes, bytes + stateText.getSize(), (uint8_t) 0));
+
+        if (text.empty())
+            return juce::Result::fail ("The file is empty up to its first zero byte, where an LV2 host stops reading");
+
+        parse.text = &text;
+
+        const auto base = baseUri.toStdString();
+        SerdNode baseNode = SERD_NODE_NULL;
+
+        if (! base.empty())
+            baseNode = serd_node_from_string (SERD_URI, (const uint8_t*) base.c_str());
+
+        parse.env = serd_env_new (&baseNode);
+
+        // The prefixes lilv declares before it reads a state.
+        for (const auto& [prefix, uri] : { std::pair { "atom", "http://lv2plug.in/ns/ext/atom#" },
+                                           std::pair { "lv2", "http://lv2plug.in/ns/lv2core#" },
+                                           std::pair { "pset", "http://lv2plug.in/ns/ext/presets#" },
+                                           std::pair { "rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#" },
+                                           std::pair { "rdfs", "http://www.w3.org/2000/01/rdf-schema#" },
+                                           std::pair { "state", "http://lv2plug.in/ns/ext/state#" },
+                                           std::pair { "xsd", "http://www.w3.org/2001/XMLSchema#" } })
+            serd_env_set_prefix_from_strings (parse.env, (const uint8_t*) prefix, (const uint8_t*) uri);
+
+        auto* reader = serd_reader_new (SERD_TURTLE, &parse, nullptr, setBase, setPrefix, readStatement, nullptr);
+
+        if (reader == nullptr)
+        {
+            serd_env_free (parse.env);
+            parse.env = nullptr;
+            return juce::Result::fail ("The Turtle parser could not be started");
+        }
+
+        // The text is handed to the parser a byte at a time, so that the place of a statement
+        // is known when the parser gives it.
+        serd_reader_set_error_sink (reader, collectError, &parse);
+        const auto status = serd_reader_read_source (reader, readSource, sourceError, &parse, (const uint8_t*) "state", 1);
+        serd_reader_free (reader);
+
+        if (status != SERD_SUCCESS && parse.error.isEmpty())
+            parse.fail (parse.positionOf (parse.position), "the Turtle parser stopped (" + juce::String ((const char*) serd_strerror (status)) + ")");
+
         serd_env_free (parse.env);
-        return juce::Result::fail ("The Turtle parser could not be started");
+        parse.env = nullptr;
+        return juce::Result::ok();
     }
 
-    // The text is handed to the parser a byte at a time, so that the place of a statement is
-    // known when the parser gives it.
-    serd_reader_set_error_sink (reader, collectError, &parse);
-    const auto status = serd_reader_read_source (reader, readSource, sourceError, &parse, (const uint8_t*) "state", 1);
-    serd_reader_free (reader);
+    juce::Result getError (const Parse& parse)
+    {
+        if (parse.error.isEmpty())
+            return juce::Result::ok();
 
-    if (status != SERD_SUCCESS && parse.error.isEmpty())
-        parse.fail (parse.positionOf (parse.position), "the Turtle parser stopped (" + juce::String ((const char*) serd_strerror (status)) + ")");
+        if (parse.errorPosition.line == 0)
+            return juce::Result::fail (parse.error);
+
+        return juce::Result::fail ("Not a readable LV2 state: line " + juce::String (parse.errorPosition.line) + ", column "
+                                   + juce::String (parse.errorPosition.column) + ": " + parse.error);
+    }
+
+    juce::String toString (const Term& term)
+    {
+        return juce::String::fromUTF8 (term.text.data(), (int) term.text.size());
+    }
+}
+
+juce::Result Lv2StateCheck::check (const juce::MemoryBlock& stateText, const juce::String& baseUri)
+{
+    std::vector<uint8_t> text;
+    Parse parse;
+
+    if (auto r = parseState (stateText, baseUri, text, parse); r.failed())
+        return r;
 
     if (parse.error.isEmpty())
         checkPresets (parse);
 
-    serd_env_free (parse.env);
+    return getError (parse);
+}
+
+juce::Result Lv2StateCheck::readValues (const juce::MemoryBlock& stateText, const juce::String& baseUri, Values& values)
+{
+    values.clear();
+    std::vector<uint8_t> text;
+    Parse parse;
+
+    if (auto r = parseState (stateText, baseUri, text, parse); r.failed())
+        return r;
 
     if (parse.error.isEmpty())
-        return juce::Result::ok();
+        checkPresets (parse);
 
-    if (parse.errorPosition.line == 0)
-        return juce::Result::fail (parse.error);
+    if (auto r = getError (parse); r.failed())
+        return r;
 
-    return juce::Result::fail ("Not a readable LV2 state: line " + juce::String (parse.errorPosition.line) + ", column " + juce::String (parse.errorPosition.column)
-                               + ": " + parse.error);
+    const Term presetType { SERD_URI, presetClass };
+
+    for (const auto& preset : parse.statements)
+    {
+        if (! (preset.predicate == Term { SERD_URI, rdfType } && preset.object == presetType))
+            continue;
+
+        for (const auto& s : parse.statements)
+        {
+            if (! (s.subject == preset.subject))
+                continue;
+
+            // Each port's value, by its symbol.
+            if (s.predicate == Term { SERD_URI, lv2Port })
+                if (const auto* symbol = findStatement (parse, s.object, lv2Symbol))
+                    if (const auto* value = findStatement (parse, s.object, presetValue))
+                        values["port " + toString (symbol->object)] = toString (value->object);
+
+            // Each property of the plug-in's own state, by its key.
+            if (s.predicate == Term { SERD_URI, stateState })
+                for (const auto& property : parse.statements)
+                    if (property.subject == s.object)
+                        values["state " + toString (property.predicate)] = property.object.type == SERD_BLANK ? juce::String ("(a node)")
+                                                                                                             : toString (property.object);
+        }
+
+        break;
+    }
+
+    return juce::Result::ok();
+}
+
+juce::String Lv2StateCheck::getFileUri (const juce::File& file)
+{
+    auto node = serd_node_new_file_uri ((const uint8_t*) file.getFullPathName().toRawUTF8(), nullptr, nullptr, true);
+    const auto uri = juce::String::fromUTF8 ((const char*) node.buf, (int) node.n_bytes);
+    serd_node_free (&node);
+    return uri;
+}
+
+juce::MemoryBlock Lv2StateCheck::withBase (const juce::MemoryBlock& stateText, const juce::String& baseUri)
+{
+    if (baseUri.isEmpty())
+        return stateText;
+
+    // The directive ends its line; the text follows as it was, up to the zero byte that lilv
+    // stops at.
+    juce::MemoryOutputStream text;
+    text << "@base <" << baseUri << "> .\n";
+    text.write (stateText.getData(), stateText.getSize());
+    return text.getMemoryBlock();
 }
 
 } // namespace quillmere::host

@@ -32,7 +32,7 @@ juce::Result OfflineSession::readMidiFile (const juce::File& file, juce::MidiMes
     juce::FileInputStream input (file);
 
     if (input.failedToOpen())
-        return juce::Result::fail ("Can't open " + file.getFullPathName());
+        return juce::Result::fail ("can't read the MIDI file '" + file.getFullPathName() + "'");
 
     juce::MidiFile midi;
 

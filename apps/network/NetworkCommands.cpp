@@ -5,7 +5,10 @@
 
 #include "../common/CommandLine.h"
 #include "../common/InputResampler.h"
+#include "../common/OutputFiles.h"
 #include "../common/RenderFileNames.h"
+#include "../common/ToolMessages.h"
+#include "../common/WavOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -32,8 +35,7 @@ namespace
 
     int fail (juce::OutputStream& err, const juce::String& message)
     {
-        err << "quillmere-network: " << message.replaceCharacters ("\r\n", "  ") << "\n";
-        return 1;
+        return kobu::tool::ToolMessages ("quillmere-network", err).fail (message);
     }
 
     /** A number that is the whole text (no trailing characters), or nothing. */
@@ -130,45 +132,6 @@ namespace
         return juce::Result::ok();
     }
 
-    juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-    {
-        auto temp = file.getSiblingFile (file.getFileName() + ".part");
-        temp.deleteFile();
-
-        {
-            auto stream = temp.createOutputStream();
-
-            if (stream == nullptr)
-                return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
-
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
-
-            if (writer == nullptr)
-            {
-                stream.reset();
-                temp.deleteFile();
-                return juce::Result::fail ("can't write a WAV file at " + juce::String (rate) + " Hz");
-            }
-
-            stream.release();
-
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            {
-                writer.reset();
-                temp.deleteFile();
-                return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
-            }
-        }
-
-        if (! temp.moveFileTo (file))
-        {
-            temp.deleteFile();
-            return juce::Result::fail ("can't write '" + file.getFullPathName() + "'");
-        }
-
-        return juce::Result::ok();
-    }
 } // namespace
 
 int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
@@ -269,19 +232,11 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
     if (rates.isEmpty())
         rates.add (inputRate);
 
-    // Every rate with every block plan, each with a fresh network. The lines are printed once
-    // all renders are done; an error removes the files already written.
+    // Every rate with every block plan, each with a fresh network. The files and the lines
+    // come out once all renders are done: a run that fails leaves no file.
     const bool severalRenders = rates.size() * blockPlans.size() > 1;
     juce::StringArray lines;
-    juce::Array<juce::File> written;
-
-    auto failAfterWriting = [&] (const juce::String& message)
-    {
-        for (auto& f : written)
-            f.deleteFile();
-
-        return fail (err, message);
-    };
+    kobu::tool::OutputFiles outputs;
 
     for (auto rate : rates)
     {
@@ -291,7 +246,7 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
         const auto maxFrames = NetworkRender::maxRenderedValues / juce::jmax (1, input.getNumChannels());
 
         if (auto r = kobu::tool::InputResampler::resample (input, inputRate, rate, maxFrames, resampled); r.failed())
-            return failAfterWriting (r.getErrorMessage());
+            return fail (err, r.getErrorMessage());
 
         for (const auto& blocks : blockPlans)
         {
@@ -305,21 +260,22 @@ int NetworkCommands::render (const juce::StringArray& args, juce::OutputStream& 
                              : NetworkRender::render (settings, resampled, result);
 
             if (r.failed())
-                return failAfterWriting (r.getErrorMessage());
+                return fail (err, r.getErrorMessage());
 
             if (outputName.isNotEmpty())
             {
                 const auto file = kobu::tool::getRenderOutputFile (cwd.getChildFile (outputName), severalRenders, rate, blocks);
 
-                if (auto r = writeWav (file, result.output, rate); r.failed())
-                    return failAfterWriting (r.getErrorMessage());
-
-                written.add (file);
+                if (auto r = kobu::tool::writeWav (outputs, file, result.output, rate, 32); r.failed())
+                    return fail (err, r.getErrorMessage());
             }
 
             lines.add (NetworkRender::toJson (settings, result, inputRate));
         }
     }
+
+    if (auto r = outputs.commit(); r.failed())
+        return fail (err, r.getErrorMessage());
 
     for (const auto& json : lines)
         out << json << "\n";

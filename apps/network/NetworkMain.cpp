@@ -8,7 +8,7 @@
 
 int main (int argc, char* argv[])
 {
-    return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    return kobu::tool::runTool ("quillmere-network", argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
     {
         return quillmere::network::NetworkCommands::run (args, out, err);
     });

@@ -6,7 +6,7 @@
 
 int main (int argc, char* argv[])
 {
-    return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    return kobu::tool::runTool ("quillmere-script", argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
     {
         return kobu::tool::ScriptRunner::run (args, out, err);
     });

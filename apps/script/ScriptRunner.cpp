@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "../common/CommandLine.h"
+#include "../common/ToolMessages.h"
 
 #include "core/json/JSONWriter.h"
 #include "scripting/engine/Error.h"
@@ -70,8 +71,8 @@ juce::String ScriptRunner::getHelp()
            "Runs a script file with the plug-in's script engine, outside the plug-in (no module, no\n"
            "interface objects; statements that begin with Console are not run), then prints one line\n"
            "NAME=<value as JSON> for each name asked for, in the order given. Exit codes: 0 on success,\n"
-           "1 for a script error (file:line:column: message), an unknown name or an unknown option,\n"
-           "2 for any other bad command line or a file that cannot be read.\n"
+           "1 for a script error (quillmere-script: file:line:column: message), a file that can't be\n"
+           "read, an unknown name or an unknown option, 2 for any other bad command line.\n"
            "\n"
            "options:\n"
          + CommandLine (scriptOptions).describeOptions();
@@ -79,15 +80,19 @@ juce::String ScriptRunner::getHelp()
 
 int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
+    const ToolMessages messages ("quillmere-script", err);
     CommandLine line (scriptOptions);
 
-    if (auto r = line.parse (args, 1); r.failed())
+    // A command line the runner can't use is exit code 2, but an option that no tool of ours
+    // knows is 1, as in every tool.
+    const auto usageError = [&messages] (const juce::String& message)
     {
-        // An option that no tool of ours knows is exit code 1, as in every tool; the runner's
-        // other command-line faults keep their own code.
-        err << "quillmere-script: " << r.getErrorMessage() << "\n";
-        return line.getUnknownOption().isNotEmpty() ? 1 : 2;
-    }
+        messages.fail (message);
+        return 2;
+    };
+
+    if (auto r = line.parse (args, 1); r.failed())
+        return line.getUnknownOption().isNotEmpty() ? messages.fail (r.getErrorMessage()) : usageError (r.getErrorMessage());
 
     if (line.isHelpAsked())
     {
@@ -102,10 +107,7 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
     for (const auto& name : names)
     {
         if (! isValidName (name))
-        {
-            err << "quillmere-script: not a variable name: " << name << "\n";
-            return 2;
-        }
+            return usageError ("not a variable name: " + name);
     }
 
     if (line.has ("--timeout-ms"))
@@ -113,37 +115,22 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
         const auto value = line.get ("--timeout-ms");
 
         if (! value.containsOnly ("0123456789") || value.length() > 9 || value.getIntValue() <= 0)
-        {
-            err << "quillmere-script: --timeout-ms needs a number of milliseconds above 0, not " << value << "\n";
-            return 2;
-        }
+            return usageError ("--timeout-ms needs a number of milliseconds above 0, not " + value);
 
         timeoutMs = value.getIntValue();
     }
 
     if (fileName.isEmpty())
-    {
-        err << usage;
-        return 2;
-    }
+        return usageError ("no script file given (" + juce::String (usage).upToFirstOccurrenceOf ("\n", false, false) + ")");
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
     juce::String code;
 
-    if (! file.existsAsFile() || ! file.hasReadAccess())
-    {
-        err << "quillmere-script: cannot read " << fileName << "\n";
-        return 2;
-    }
-
     {
         juce::MemoryBlock bytes;
 
-        if (! file.loadFileAsData (bytes))
-        {
-            err << "quillmere-script: cannot read " << fileName << "\n";
-            return 2;
-        }
+        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+            return messages.fail ("can't read '" + file.getFullPathName() + "'");
 
         code = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
     }
@@ -161,14 +148,12 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
     }
     catch (const RootObject::Error& e)
     {
-        err << (e.file.isNotEmpty() ? e.file : fileName) << ":" << juce::String (e.line) << ":"
-            << juce::String (e.column) << ": " << e.message << "\n";
-        return 1;
+        return messages.fail ((e.file.isNotEmpty() ? e.file : fileName) + ":" + juce::String (e.line) + ":"
+                              + juce::String (e.column) + ": " + e.message);
     }
     catch (const juce::String& message)
     {
-        err << fileName << ": " << message << "\n";
-        return 1;
+        return messages.fail (fileName + ": " + message);
     }
 
     int result = 0;
@@ -179,8 +164,7 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
 
         if (! findValue (root, name, value))
         {
-            err << "quillmere-script: " << fileName << " declares no variable " << name << "\n";
-            result = 1;
+            result = messages.fail (fileName + " declares no variable " + name);
             continue;
         }
 
@@ -190,8 +174,7 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
 
         if (written.failed())
         {
-            err << "quillmere-script: " << name << ": " << written.getErrorMessage() << "\n";
-            result = 1;
+            result = messages.fail (name + ": " + written.getErrorMessage());
             continue;
         }
 

@@ -15,10 +15,11 @@ namespace kobu::tool
     variables, then its constants and registers; one that the script did not declare is an
     error. `--timeout-ms` sets the longest time the script may run (15 seconds by default).
 
-    A script error is written as "file:line:column: message" (the file as given on the command
-    line, or the included file where the error is). Exit codes: 0 on success, 1 for a script
-    error, an unknown name or an option it does not know, 2 for another bad command line or a
-    file that cannot be read. "--help" or "-h" prints the synopsis and options.
+    Every error is one line on stderr that starts with the tool's name; a script error is
+    "quillmere-script: file:line:column: message" (the file as given on the command line, or
+    the included file where the error is). Exit codes: 0 on success, 1 for a script error, a
+    file that can't be read, an unknown name or an option it does not know, 2 for another bad
+    command line. "--help" or "-h" prints the synopsis and options.
 */
 struct ScriptRunner
 {

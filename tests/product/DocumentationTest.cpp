@@ -215,12 +215,15 @@ TEST (Documentation, TheReadmesCommandsRunAsWrittenOnThisBuild)
 
 TEST (Documentation, TheScreenshotScriptLeavesThePictureOfAnUnchangedInterfaceAsItIs)
 {
-    // A copy of the script and of the picture, as a fresh clone has them.
+    // A copy of the script (with the scripts' command-line helper) and of the picture, as a
+    // fresh clone has them.
     kobu::test::TemporaryFolder clone;
     const auto script = clone.getChildFile ("scripts/interface-screenshot.sh");
+    const auto helper = clone.getChildFile ("scripts/lib/command-line.sh");
     const auto picture = clone.getChildFile ("docs/interface.png");
-    ASSERT_TRUE (script.getParentDirectory().createDirectory() && picture.getParentDirectory().createDirectory());
+    ASSERT_TRUE (helper.getParentDirectory().createDirectory() && picture.getParentDirectory().createDirectory());
     ASSERT_TRUE (getRepository().getChildFile ("scripts/interface-screenshot.sh").copyFileTo (script));
+    ASSERT_TRUE (getRepository().getChildFile ("scripts/lib/command-line.sh").copyFileTo (helper));
     ASSERT_TRUE (getRepository().getChildFile ("docs/interface.png").copyFileTo (picture));
 
     juce::MemoryBlock before;

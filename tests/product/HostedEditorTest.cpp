@@ -1,9 +1,10 @@
 // A host opens the plug-in's window as a DAW does: it asks for the editor on its message
 // thread (createEditorIfNeeded: JUCE's VST3 hosting asks the plug-in for its view there, its
 // LV2 hosting instantiates the plug-in's UI), shows it in a window of its own, closes it and
-// opens it again, also while its audio thread renders block after block. The plug-in's
-// interface then lies in the host's window at its own size. The command-line host's editor
-// window (quillmere-host --editor --screenshot) shows the interface as its reference image does.
+// opens it again, also while its audio thread renders block after block (in blocks of the
+// sizes it was given, in turn). The plug-in's interface then lies in the host's window at its
+// own size. The command-line host's editor window (quillmere-host --editor --screenshot) shows
+// the interface as its reference image does.
 
 #include "EmbeddedWindowCheck.h"
 #include "HostedPluginTestHelpers.h"
@@ -12,6 +13,7 @@
 
 #include "support/PrivateXServer.h"
 #include "support/ReferenceImage.h"
+#include "support/SilentAudioProcessor.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestCaseName.h"
 
@@ -124,6 +126,46 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (HostedFormat
                           [] (const auto& info) { return kobu::test::toTestCaseName (getFormatName (info.param)); });
 
 //==============================================================================
+namespace hostedEditor
+{
+    /** A processor that keeps the size of each block it is handed (the first 64). */
+    class BlockSizeRecorder : public kobu::test::SilentAudioProcessor
+    {
+    public:
+        BlockSizeRecorder() : kobu::test::SilentAudioProcessor ("Block sizes") {}
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            if (const auto n = numBlocks.load(); n < (int) sizes.size())
+            {
+                sizes[(size_t) n] = buffer.getNumSamples();
+                numBlocks.store (n + 1);
+            }
+        }
+
+        std::array<int, 64> sizes {};
+        std::atomic<int> numBlocks { 0 };
+    };
+} // namespace hostedEditor
+
+TEST (LiveRenderThread, RendersBlocksOfTheSizesItIsGivenInTurn)
+{
+    // As --editor --blocks 1,4096,7 renders while the window is open.
+    hostedEditor::BlockSizeRecorder plugin;
+    plugin.prepareToPlay (192000.0, 4096);
+    quillmere::host::LiveRenderThread audio (plugin, 192000.0, { 1, 4096, 7 });
+    audio.start();
+    const auto rendered = kobu::test::waitUntil ("ten blocks rendered", [&] { return plugin.numBlocks.load() >= 10; });
+    audio.stop();
+    ASSERT_TRUE (rendered);
+
+    const int cycle[] = { 1, 4096, 7 };
+
+    for (int i = 0; i < plugin.numBlocks.load(); ++i)
+        EXPECT_EQ (plugin.sizes[(size_t) i], cycle[i % 3]) << "block " << i;
+}
+
+//==============================================================================
 class HostedEditorScreenshot : public ::testing::TestWithParam<HostedFormat>
 {
 protected:
@@ -146,6 +188,7 @@ TEST_P (HostedEditorScreenshot, TheCommandLineHostsEditorWindowShowsTheInterface
     ASSERT_EQ (result.summaries.size(), 1) << result.output;
 
     const auto& summary = result.summaries.getReference (0);
+    EXPECT_EQ (juce::JSON::toString (summary["blockSizes"], true), "[512]") << result.output;
     EXPECT_EQ ((int) summary["editor"]["width"], 900) << result.output;
     EXPECT_EQ ((int) summary["editor"]["height"], 600) << result.output;
     EXPECT_GT ((int) summary["blocksRendered"], 0) << "the host renders while the window is open";

@@ -200,18 +200,6 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostedStateRestore,
 //==============================================================================
 class CommandLineHostState : public ::testing::TestWithParam<HostedFormat>
 {
-protected:
-    /** The normalised value of the named parameter in an --info summary (-1 when missing). */
-    static double findValue (const juce::var& summary, const juce::String& name)
-    {
-        if (auto* list = summary["parameters"].getArray())
-            for (const auto& p : *list)
-                if (p["name"].toString() == name)
-                    return (double) p["value"];
-
-        return -1.0;
-    }
-
 };
 
 TEST_P (CommandLineHostState, InfoAfterARestoreShowsTheRestoredValues)
@@ -230,9 +218,9 @@ TEST_P (CommandLineHostState, InfoAfterARestoreShowsTheRestoredValues)
     ASSERT_EQ (host.exitCode, 0) << host.output;
     ASSERT_EQ (host.summaries.size(), 1) << host.output;
 
-    EXPECT_NEAR (findValue (host.summaries[0], "Slot 3 Effect"), 0.875, 1.0e-4) << "the restored network";
-    EXPECT_NEAR (findValue (host.summaries[0], "Slot 3 Param 2"), 0.25, 1.0e-4);
-    EXPECT_NEAR (findValue (host.summaries[0], "Slot 5 Param 1"), 0.8, 1.0e-4);
+    EXPECT_NEAR (findParameterValue (host.summaries[0], "Slot 3 Effect"), 0.875, 1.0e-4) << "the restored network";
+    EXPECT_NEAR (findParameterValue (host.summaries[0], "Slot 3 Param 2"), 0.25, 1.0e-4);
+    EXPECT_NEAR (findParameterValue (host.summaries[0], "Slot 5 Param 1"), 0.8, 1.0e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, CommandLineHostState, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2),

@@ -1,6 +1,7 @@
 // The built LV2 bundle as LV2 tools and hosts see it: its Turtle validates and carries the
 // version, the host loads exactly the bundle it is given, and it refuses state files that do
-// not parse or that lilv would report an error in, and VST3 states whose sizes are damaged.
+// not parse or that lilv would report an error in, and VST3 states whose sizes are damaged;
+// it restores the state files that LV2 hosts write, and refuses a state the plug-in does not take.
 
 #include "PluginHostTestHelpers.h"
 #include "support/SourceTree.h"
@@ -75,6 +76,17 @@ TEST (Lv2Bundle, HostLoadsTheGivenBundleNotAnInstalledOneOfTheSameUri)
     EXPECT_EQ (decoyHost.summaries[0]["name"].toString(), "Decoy") << decoyHost.output;
 }
 
+/** A state file that the host refused: it ends the run before anything is loaded or
+    rendered, with one line that names the file, and nothing on stdout.
+*/
+void expectStateRefused (const HostOutput& host, const juce::File& file)
+{
+    EXPECT_EQ (host.exitCode, 1) << host.output;
+    EXPECT_TRUE (host.summaries.isEmpty()) << host.output;
+    EXPECT_EQ (juce::StringArray::fromLines (host.errors.trim()).size(), 1) << host.errors;
+    EXPECT_TRUE (host.errors.startsWith ("quillmere-host: refused the state " + file.getFullPathName() + ": ")) << host.errors;
+}
+
 TEST (Lv2Bundle, HostRefusesAStateFileThatIsNotAnLv2State)
 {
     kobu::test::TemporaryFolder folder;
@@ -95,9 +107,7 @@ TEST (Lv2Bundle, HostRefusesAStateFileThatIsNotAnLv2State)
         ASSERT_TRUE (file.replaceWithText (text));
 
         const auto host = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--state-in", file.getFullPathName() });
-        ASSERT_EQ (host.summaries.size(), 1) << host.output;
-        EXPECT_EQ (host.exitCode, 1) << host.output;
-        EXPECT_TRUE (host.output.contains ("refused the state " + file.getFullPathName())) << host.output;
+        expectStateRefused (host, file);
     }
 }
 
@@ -152,8 +162,7 @@ TEST (Lv2Bundle, HostRefusesAStateThatLilvReportsAnErrorInNamingTheFileAndLine)
         ASSERT_TRUE (file.replaceWithText (c.text));
 
         const auto host = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--state-in", file.getFullPathName() });
-        ASSERT_EQ (host.summaries.size(), 1) << host.output;
-        EXPECT_EQ (host.exitCode, 1) << host.output;
+        expectStateRefused (host, file);
         EXPECT_TRUE (host.errors.contains ("quillmere-host: refused the state " + file.getFullPathName() + ": Not a readable LV2 state: line "
                                            + juce::String (c.line) + ", column ")) << host.errors;
         EXPECT_TRUE (host.errors.contains (c.message)) << host.errors;
@@ -174,8 +183,7 @@ TEST (Lv2Bundle, HostSaysThatAnEmptyStateFileIsEmpty)
     {
         SCOPED_TRACE (bundle);
         const auto host = runHost ({ "--plugin", bundle, "--info", "--state-in", file.getFullPathName() });
-        ASSERT_EQ (host.summaries.size(), 1) << host.output;
-        EXPECT_EQ (host.exitCode, 1) << host.output;
+        expectStateRefused (host, file);
         EXPECT_TRUE (host.errors.contains ("quillmere-host: refused the state " + file.getFullPathName() + ": The file is empty")) << host.errors;
     }
 }
@@ -198,11 +206,109 @@ TEST (Lv2Bundle, HostRefusesAVst3StateWhoseEncodedSizeIsDamaged)
         ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
 
         const auto host = runHost ({ "--plugin", QUILLMERE_VST3_BUNDLE, "--info", "--state-in", file.getFullPathName() });
-        ASSERT_EQ (host.summaries.size(), 1) << host.output;
-        EXPECT_EQ (host.exitCode, 1) << host.output;
+        expectStateRefused (host, file);
         EXPECT_TRUE (host.errors.contains ("refused the state " + file.getFullPathName() + ": Not a readable VST3 state: the data of its <IComponent> is damaged"))
             << host.errors;
     }
+}
+
+} // namespace quillmere::test
+
+namespace quillmere::test
+{
+
+//==============================================================================
+/** A state file as LV2 hosts write it, made from a state that the command-line host saved.
+
+    Hosts save a plug-in's state with lilv_state_save (Ardour 7.3 does, into
+    "<session>/plugins/<id>/state<n>/state.ttl"), which writes
+    - the prefixes lilv declares, one "@prefix" line each: atom, lv2, pset, rdf, rdfs, state
+      and xsd;
+    - the state's subject as the file itself, the relative URI "<>": the file's URI is the base
+      the text was written against, and the one lilv resolves it against when it loads the file;
+    - "a pset:Preset", "lv2:appliesTo <plug-in URI>", the ports' values and "state:state" with
+      the plug-in's own keys and values.
+    JUCE's hosting, which saved the state, writes an absolute subject and no prefixes; a host
+    that takes the bundle's prefixes (its dsp.ttl declares "plug:" for the plug-in's own names)
+    writes the keys with that prefix.
+*/
+juce::String writtenAsLv2HostsDo (const juce::String& savedByJuce, bool keysWithTheBundlesPrefix)
+{
+    const juce::String uri (QUILLMERE_LV2_URI);
+    auto text = savedByJuce.replaceFirstOccurrenceOf ("<" + uri + "/savedState>", "<>");
+
+    juce::String prefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                            "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                            "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                            "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                            "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n";
+
+    if (keysWithTheBundlesPrefix)
+    {
+        prefixes << "@prefix plug: <" << uri << ":> .\n";
+        text = text.replace ("<" + uri + ":StateString>", "plug:StateString");
+    }
+
+    return prefixes + "\n" + text;
+}
+
+TEST (Lv2Bundle, HostRestoresAStateFileAsLv2HostsWriteItWithItsRelativeSubject)
+{
+    kobu::test::TemporaryFolder folder;
+
+    // A state with two of the slots' knobs turned, saved by the host through JUCE's hosting.
+    const auto saved = folder.getChildFile ("saved.ttl");
+    const auto save = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--set", "Slot 3 Param 2=0.25",
+                                 "--set", "Slot 5 Param 1=0.8", "--state-out", saved.getFullPathName() });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+    ASSERT_TRUE (saved.loadFileAsString().contains ("<" QUILLMERE_LV2_URI "/savedState>")) << saved.loadFileAsString();
+
+    // Where Ardour keeps it, in a session folder whose name has a space (its URI escapes it).
+    const auto stateFolder = folder.getChildFile ("My Session/plugins/3/state1");
+    ASSERT_TRUE (stateFolder.createDirectory());
+
+    for (const auto withPrefix : { false, true })
+    {
+        SCOPED_TRACE (withPrefix ? "the keys with the bundle's prefix" : "the keys in full, as lilv_state_save writes them");
+        const auto file = stateFolder.getChildFile ("state.ttl");
+        const auto text = writtenAsLv2HostsDo (saved.loadFileAsString(), withPrefix);
+        ASSERT_TRUE (text.contains ("<>\n\ta pset:Preset ;")) << text;
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        const auto host = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--state-in", file.getFullPathName() });
+        ASSERT_EQ (host.exitCode, 0) << host.output;
+        ASSERT_EQ (host.summaries.size(), 1) << host.output;
+        EXPECT_NEAR (findParameterValue (host.summaries[0], "Slot 3 Param 2"), 0.25, 1.0e-4) << "the restored values";
+        EXPECT_NEAR (findParameterValue (host.summaries[0], "Slot 5 Param 1"), 0.8, 1.0e-4);
+
+        // lilv mapped every URI: it said nothing (it says "attempt to map invalid URI" when
+        // the subject stays relative, and the state is lost).
+        EXPECT_EQ (host.errors, "");
+    }
+}
+
+TEST (Lv2Bundle, HostRefusesAStateThatThePluginDoesNotTake)
+{
+    // A state that lilv reads and hands to the plug-in, but whose only property is a key that
+    // the plug-in does not have: its state stays as it was.
+    kobu::test::TemporaryFolder folder;
+    const auto saved = saveState (folder, QUILLMERE_LV2_BUNDLE).toString();
+    const auto file = folder.getChildFile ("other.ttl");
+    ASSERT_TRUE (file.replaceWithText (saved.replace (":StateString>", ":AnotherKey>")));
+
+    const auto host = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--state-in", file.getFullPathName() });
+    EXPECT_EQ (host.exitCode, 1) << host.output;
+    EXPECT_TRUE (host.summaries.isEmpty()) << "no state is reported that was not restored: " << host.output;
+    EXPECT_EQ (juce::StringArray::fromLines (host.errors.trim()).size(), 1) << host.errors;
+    EXPECT_TRUE (host.errors.startsWith ("quillmere-host: the plug-in did not take the state " + file.getFullPathName() + ": ")) << host.errors;
+
+    // Trying states, the host says so and goes on with the state the plug-in has.
+    const auto tried = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--try-states", "--state-in", file.getFullPathName() });
+    EXPECT_EQ (tried.exitCode, 0) << tried.output;
+    EXPECT_EQ (tried.summaries.size(), 1) << tried.output;
+    EXPECT_TRUE (tried.errors.startsWith ("quillmere-host: warning: the plug-in did not take the state ")) << tried.errors;
 }
 
 } // namespace quillmere::test

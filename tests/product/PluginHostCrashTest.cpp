@@ -51,17 +51,9 @@ TEST (PluginHostCrash, AHostThatEndsNormallyIsNoFailure)
 namespace quillmere::test
 {
 
-TEST (PluginHostCrash, SizesWhoseBuffersCannotBeMadeAreAOneLineError)
+/** Each command line is refused with one line on stderr, exit code 1 and no summary. */
+void expectOneLineErrors (std::initializer_list<std::pair<juce::StringArray, const char*>> cases)
 {
-    const std::pair<juce::StringArray, const char*> cases[] = {
-        { { "--rate", "1000000000", "--tail", "1" }, "is too high" },
-        { { "--rate", "192000", "--tail", "3000" }, "is too long" },
-        { { "--block", "999999999" }, "the block sizes whole numbers from 1 to" },
-        { { "--blocks", "512,3000000000" }, "the block sizes whole numbers from 1 to" },
-        { { "--tail", "-1" }, "--tail takes" },
-        { { "--tail", "1e9" }, "--tail takes" },
-    };
-
     for (const auto& [arguments, message] : cases)
     {
         SCOPED_TRACE (arguments.joinIntoString (" "));
@@ -74,6 +66,30 @@ TEST (PluginHostCrash, SizesWhoseBuffersCannotBeMadeAreAOneLineError)
         EXPECT_TRUE (host.errors.startsWith ("quillmere-host: ") && host.errors.contains (message)) << host.errors;
         EXPECT_EQ (juce::StringArray::fromLines (host.errors.trim()).size(), 1) << host.errors;
     }
+}
+
+TEST (PluginHostCrash, SizesWhoseBuffersCannotBeMadeAreAOneLineError)
+{
+    expectOneLineErrors ({
+        { { "--rate", "1000000000", "--tail", "1" }, "is too high" },
+        { { "--rate", "192000", "--tail", "3000" }, "is too long" },
+        { { "--block", "999999999" }, "the block sizes whole numbers from 1 to" },
+        { { "--blocks", "512,3000000000" }, "the block sizes whole numbers from 1 to" },
+        { { "--tail", "-1" }, "--tail takes" },
+        { { "--tail", "1e9" }, "--tail takes" },
+    });
+}
+
+TEST (PluginHostCrash, OptionsThatTheRunWouldDoNothingWithAreAOneLineError)
+{
+    // The editor renders one instance, in blocks of silence; --info renders no music.
+    expectOneLineErrors ({
+        { { "--editor", "--block", "64,512" }, "--editor opens one instance: it takes one --rate and one --block" },
+        { { "--editor", "--rate", "44100,48000" }, "--editor opens one instance" },
+        { { "--editor", "--output", "out.wav", "--midi", "song.mid" },
+          "--editor renders silence while its window is open, not a render: it does not take --output, --midi" },
+        { { "--info", "--output", "out.wav" }, "--info describes the plug-in without a render: it does not take --output" },
+    });
 }
 
 } // namespace quillmere::test

@@ -183,6 +183,17 @@ inline ProcessResult runProcess (const juce::StringArray& command, int timeoutMs
     return result;
 }
 
+/** The normalised value of the named parameter in an --info summary (-1 when missing). */
+inline double findParameterValue (const juce::var& summary, const juce::String& name)
+{
+    if (auto* list = summary["parameters"].getArray())
+        for (const auto& p : *list)
+            if (p["name"].toString() == name)
+                return (double) p["value"];
+
+    return -1.0;
+}
+
 struct HostOutput
 {
     /** The host's exit status; -1 when it did not exit (see signal). */

@@ -208,7 +208,7 @@ TEST_P (PluginStateFuzzShare, EverySingleByteChangeRestoresAndTheInstrumentStill
         EXPECT_TRUE (home.createDirectory());
 
         HostCommand command { { "HOME=" + home.getFullPathName() },
-                              { "--plugin", bundle, "--rate", "48000", "--block", "512", "--tail", "0.2" } };
+                              { "--plugin", bundle, "--rate", "48000", "--block", "512", "--tail", "0.2", "--try-states" } };
 
         for (auto s = states.getFirstOfHost (i); s < states.getEndOfHost (i); ++s)
         {
@@ -314,7 +314,7 @@ TEST_P (PluginStateFuzz, UnreadableOrClosedChannelFilterKeepsTheInstrumentListen
         const auto wrapped = formatState.withPayload (payload);
         ASSERT_TRUE (stateIn.replaceWithData (wrapped.getData(), wrapped.getSize()));
 
-        const auto host = runHost ({ "--plugin", GetParam(), "--rate", "44100", "--block", "441", "--tail", "0.1",
+        const auto host = runHost ({ "--plugin", GetParam(), "--rate", "44100", "--block", "441", "--tail", "0.1", "--try-states",
                                      "--state-in", stateIn.getFullPathName(), "--state-out", stateOut.getFullPathName() });
         ASSERT_EQ (host.summaries.size(), 1) << host.output;
         EXPECT_GT ((double) host.summaries[0]["peak"], 0.01) << "the demo phrase is heard";

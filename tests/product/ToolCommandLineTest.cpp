@@ -1,7 +1,9 @@
 // Every command-line tool of the project answers --help and -h with its synopsis and options
 // (exit code 0, on stdout), and refuses an option or a command it does not know with one line
 // on stderr that names the valid ones (exit code 1, nothing on stdout, no file written); each
-// tool's manual in docs/tools/ shows the help as the tool prints it.
+// tool's manual in docs/tools/ shows the help as the tool prints it. A missing input and a run
+// that fails behave the same way in every tool: one line on stderr that starts with the tool's
+// name, exit code 1, nothing on stdout, and no file left (one that was there stays as it was).
 
 #include "PluginHostTestHelpers.h"
 
@@ -47,6 +49,16 @@ namespace
           "--formta", "(valid: --product, --output, --format, --samplemap-pool, --help)", nullptr, nullptr },
     };
 
+    const Tool& findTool (const juce::String& name)
+    {
+        for (const auto& tool : tools)
+            if (name == tool.name)
+                return tool;
+
+        ADD_FAILURE() << "no tool " << name;
+        return tools[0];
+    }
+
     /** Runs the tool in a folder of its own, so that a file it should not write would show. */
     ProcessResult runTool (const Tool& tool, const juce::StringArray& args, const kobu::test::TemporaryFolder& folder)
     {
@@ -58,6 +70,28 @@ namespace
     bool isEmpty (const kobu::test::TemporaryFolder& folder)
     {
         return folder.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty();
+    }
+
+    /** The one line of an error that the tool wrote, exit code 1 and nothing on stdout. */
+    void expectOneErrorLine (const ProcessResult& r, const juce::String& toolName)
+    {
+        EXPECT_EQ (r.exitCode, 1) << r.describeEnd() << "\n" << r.standardError;
+        EXPECT_EQ (r.standardOutput, "");
+        EXPECT_EQ (juce::StringArray::fromLines (r.standardError.trim()).size(), 1) << r.standardError;
+        EXPECT_TRUE (r.standardError.startsWith (toolName + ": ")) << r.standardError;
+    }
+
+    void writeTone (const juce::File& file, int numSamples)
+    {
+        juce::AudioBuffer<float> tone (1, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+            tone.setSample (0, i, 0.25f * std::sin (0.06f * (float) i));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr) << file.getFullPathName();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, numSamples));
     }
 } // namespace
 
@@ -97,7 +131,11 @@ TEST (ToolCommandLine, AnUnknownOptionOrCommandIsOneLineNamingTheValidOnesExitOn
             juce::String expected;
         };
 
-        juce::Array<Case> cases { { tool.mistyped, "unknown option '" + juce::String (tool.unknownOption) + "' " + tool.validOptions } };
+        // An option where a tool of commands takes its command is an unknown command there.
+        juce::Array<Case> cases;
+        cases.add ({ tool.mistyped, "unknown option '" + juce::String (tool.unknownOption) + "' " + tool.validOptions });
+        cases.add ({ { "--frobnicate" }, tool.unknownCommand != nullptr ? "unknown command '--frobnicate' " + juce::String (tool.validCommands)
+                                                                       : "unknown option '--frobnicate' (valid: " });
 
         if (tool.unknownCommand != nullptr)
             cases.add ({ { tool.unknownCommand, "x" }, "unknown command '" + juce::String (tool.unknownCommand) + "' " + tool.validCommands });
@@ -182,6 +220,97 @@ TEST (ToolCommandLine, EachToolsManualShowsItsHelpAsTheToolPrintsIt)
         ASSERT_TRUE (manual.existsAsFile()) << manual.getFullPathName();
         EXPECT_TRUE (manual.loadFileAsString().contains ("```text\n" + help + "```\n"))
             << manual.getFullPathName() << " should show, in a text block, what --help prints:\n" << help;
+    }
+}
+
+TEST (ToolCommandLine, AMissingInputIsOneLineThatNamesItExitOneAndNoOutput)
+{
+    struct Case
+    {
+        const char* tool;
+        juce::StringArray args;
+        const char* missing; ///< the input that is not there, as the line names it
+    };
+
+    const Case cases[] = {
+        { "quillmere-host", { "--plugin", "missing.vst3", "--output", "out.wav" }, "missing.vst3" },
+        { "quillmere-host", { "--plugin", QUILLMERE_VST3_BUNDLE, "--midi", "missing.mid", "--output", "out.wav" }, "missing.mid" },
+        { "quillmere-host", { "--plugin", QUILLMERE_LV2_BUNDLE, "--state-in", "missing.state", "--output", "out.wav" }, "missing.state" },
+        { "quillmere-network", { "render", "--network", "Reverb", "--input", "missing.wav", "--output", "out.wav" }, "missing.wav" },
+        { "quillmere-network", { "check", "--file", "missing.xml" }, "missing.xml" },
+        { "quillmere-codec", { "encode", "missing.wav", "out.mavo" }, "missing.wav" },
+        { "quillmere-codec", { "info", "missing.mavo" }, "missing.mavo" },
+        { "quillmere-script", { "missing.js", "--print", "a" }, "missing.js" },
+        { "quillmere-demoset", { "install", "missing.ch1" }, "missing.ch1" },
+        { "quillmere-embed", { "--product", "missing", "--output", "out" }, "missing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((juce::String (c.tool) + " " + c.args.joinIntoString (" ")).toStdString());
+        kobu::test::TemporaryFolder folder;
+        const auto r = runTool (findTool (c.tool), c.args, folder);
+
+        expectOneErrorLine (r, c.tool);
+        EXPECT_TRUE (r.standardError.contains (folder.getChildFile (c.missing).getFullPathName())) << r.standardError;
+        EXPECT_EQ (folder.listContents(), juce::StringArray()) << "the run wrote a file";
+    }
+}
+
+TEST (ToolCommandLine, ARunThatFailsLeavesNoFileAndTheOneThatWasThereAsItWas)
+{
+    // Each run fails after it began its work: its output files may have been begun, and must
+    // not be left. An output of the same name that was there before stays as it was.
+    struct Case
+    {
+        const char* description;
+        const char* tool;
+        juce::StringArray args;
+        const char* existingOutput; ///< a file of the run's outputs that is there before it
+        const char* message;        ///< a part of the error's line
+    };
+
+    const Case cases[] = {
+        { "a state that can't be read, with a render asked for", "quillmere-host",
+          { "--plugin", QUILLMERE_VST3_BUNDLE, "--output", "out.wav", "--state-in", "missing.state" }, "out.wav", "missing.state" },
+        { "a state that can't be saved after the render was written", "quillmere-host",
+          { "--plugin", QUILLMERE_VST3_BUNDLE, "--output", "out.wav", "--tail", "0.1", "--state-out", "no-folder/out.state" }, "out.wav",
+          "no-folder" },
+        { "a second render that is too long after the first was written", "quillmere-network",
+          { "render", "--network", "Width", "--input", "in.wav", "--output", "out.wav", "--rate", "1000,768000", "--tail", "600" },
+          "out-1000-512.wav", "is larger than" },
+        { "an input that ends early", "quillmere-codec", { "encode", "cut.wav", "out.mavo" }, "out.mavo", "ends early" },
+        { "a file of the set that can't be written after the monolith was", "quillmere-demoset", { "write", "set" }, "set/DemoSet.ch1",
+          "samplemaps.dat" },
+        { "the source that can't be written after the items were", "quillmere-embed",
+          { "--product", QUILLMERE_PRODUCT_DIR, "--output", "embedded" }, "embedded/preset.zst", "EmbeddedData.cpp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        kobu::test::TemporaryFolder folder;
+
+        // The inputs: a tone, the same cut off in its sample data, and in place of one file of
+        // each set a folder that no file can replace.
+        writeTone (folder.getChildFile ("in.wav"), 44100);
+        juce::MemoryBlock tone;
+        ASSERT_TRUE (folder.getChildFile ("in.wav").loadFileAsData (tone));
+        ASSERT_TRUE (folder.getChildFile ("cut.wav").replaceWithData (tone.getData(), tone.getSize() / 2));
+        ASSERT_TRUE (folder.getChildFile ("set/samplemaps.dat").createDirectory());
+        ASSERT_TRUE (folder.getChildFile ("embedded/EmbeddedData.cpp").createDirectory());
+
+        const auto existing = folder.getChildFile (c.existingOutput);
+        ASSERT_TRUE (existing.getParentDirectory().createDirectory());
+        ASSERT_TRUE (existing.replaceWithText ("there before"));
+        const auto before = folder.listContents();
+
+        const auto r = runTool (findTool (c.tool), c.args, folder);
+        expectOneErrorLine (r, c.tool);
+        EXPECT_TRUE (r.standardError.contains (c.message)) << r.standardError;
+
+        EXPECT_EQ (folder.listContents(), before) << "the failed run left a file";
+        EXPECT_EQ (existing.loadFileAsString(), "there before") << "the failed run replaced " << c.existingOutput;
     }
 }
 

@@ -53,7 +53,7 @@ TEST (ScriptRunnerToolTest, PrintsTheNamedVariablesAsJSONInTheOrderAsked)
                          "empty=null\n");
 }
 
-TEST (ScriptRunnerToolTest, AScriptErrorNamesFileLineAndColumn)
+TEST (ScriptRunnerToolTest, AScriptErrorIsOneLineNamingTheToolFileLineAndColumn)
 {
     TemporaryFolder temp;
 
@@ -78,8 +78,9 @@ TEST (ScriptRunnerToolTest, AScriptErrorNamesFileLineAndColumn)
         const auto r = script ({ file, "--print", "a" });
 
         EXPECT_EQ (r.exitCode, 1);
-        EXPECT_TRUE (r.output.startsWith (file + c.location)) << r.output;
+        EXPECT_TRUE (r.output.startsWith ("quillmere-script: " + file + c.location)) << r.output;
         EXPECT_TRUE (r.output.contains (c.message)) << r.output;
+        EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 1) << r.output;
         EXPECT_FALSE (r.output.contains ("a=")) << "nothing is printed after an error";
     }
 }
@@ -117,7 +118,7 @@ TEST (ScriptRunnerToolTest, ValuesGrowingWithoutEndAreScriptErrorsUnderAMemoryLi
         const auto r = runCommand ({ "bash", "-c", "ulimit -v 2000000; exec \"$0\" \"$@\"", QUILLMERE_SCRIPT_TOOL, file, "--print", "i" });
 
         EXPECT_EQ (r.exitCode, 1) << r.output;
-        EXPECT_TRUE (r.output.startsWith (file + c.location)) << r.output;
+        EXPECT_TRUE (r.output.startsWith ("quillmere-script: " + file + c.location)) << r.output;
         EXPECT_TRUE (r.output.contains (c.message)) << r.output;
     }
 
@@ -137,7 +138,7 @@ TEST (ScriptRunnerToolTest, TheTimeOutEndsARunawayScript)
     const auto r = script ({ file, "--timeout-ms", "200" });
 
     EXPECT_EQ (r.exitCode, 1) << r.output;
-    EXPECT_TRUE (r.output.startsWith (file + ":2:")) << r.output;
+    EXPECT_TRUE (r.output.startsWith ("quillmere-script: " + file + ":2:")) << r.output;
 }
 
 TEST (ScriptRunnerToolTest, BadCommandLinesAndUnknownNames)
@@ -153,8 +154,8 @@ TEST (ScriptRunnerToolTest, BadCommandLinesAndUnknownNames)
     };
 
     const Case cases[] = {
-        { {},                                                       2, "usage: quillmere-script" },
-        { { temp.getChildFile ("missing.js").getFullPathName() },   2, "cannot read" },
+        { {},                                                       2, "quillmere-script: no script file given (usage: quillmere-script FILE.js" },
+        { { temp.getChildFile ("missing.js").getFullPathName() },   1, "quillmere-script: can't read '" },
         { { file, "--timeout-ms" },                                 2, "--timeout-ms needs a value" },
         { { file, "--timeout-ms", "soon" },                         2, "--timeout-ms needs a number" },
         { { file, "--timeout-ms", "0" },                            2, "--timeout-ms needs a number" },

@@ -34,6 +34,17 @@ TemporaryFolder::~TemporaryFolder()
         folder.deleteRecursively();
 }
 
+juce::StringArray TemporaryFolder::listContents() const
+{
+    juce::StringArray names;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        names.add (f.getRelativePathFrom (folder));
+
+    names.sort (false);
+    return names;
+}
+
 CommandResult runCommand (const juce::StringArray& command, int timeoutMs)
 {
     CommandResult result;

@@ -19,6 +19,11 @@ public:
     const juce::File& getFolder() const noexcept { return folder; }
     juce::File getChildFile (const juce::String& path) const { return folder.getChildFile (path); }
 
+    /** Every file and folder below the folder, hidden ones too, by its path inside it, sorted:
+        to see what a program wrote there, or left.
+    */
+    juce::StringArray listContents() const;
+
 private:
     juce::File folder;
 
