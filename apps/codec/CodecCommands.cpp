@@ -6,6 +6,8 @@
 
 #include "../common/CommandLine.h"
 #include "../common/InputResampler.h"
+#include "../common/OutputFiles.h"
+#include "../common/ToolMessages.h"
 
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatReader.h"
@@ -30,8 +32,7 @@ namespace
     /** An error of the tool: one line on err that begins with the tool's name; exit code 1. */
     int fail (juce::OutputStream& err, const juce::String& message)
     {
-        err << toolName << ": " << message.replaceCharacters ("\r\n", "  ") << "\n";
-        return 1;
+        return kobu::tool::ToolMessages (toolName, err).fail (message);
     }
 
     std::unique_ptr<KobuLosslessAudioFormatReader> openMavo (const juce::File& in, juce::String& error)
@@ -55,15 +56,20 @@ namespace
         return reader;
     }
 
-    /** Replaces the target with the output written into a temporary file beside it, once
-        write() succeeded; otherwise the target stays as it was and the temporary file, with
-        whatever had been written into it, is removed.
+    /** Writes the output into a temporary file beside the target, which replaces the target
+        once write() succeeded; otherwise the target stays as it was and the temporary file,
+        with whatever had been written into it, is removed.
     */
     int writeThroughTemporary (const juce::File& out, juce::OutputStream& err,
                                const std::function<juce::Result (std::unique_ptr<juce::OutputStream>)>& write)
     {
-        juce::TemporaryFile temporary (out);
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        kobu::tool::OutputFiles outputs;
+        juce::File part;
+
+        if (const auto r = outputs.begin (out, part); r.failed())
+            return fail (err, r.getErrorMessage());
+
+        auto stream = std::make_unique<juce::FileOutputStream> (part);
 
         if (stream->failedToOpen())
             return fail (err, out.getFullPathName() + ": can't be written");
@@ -71,8 +77,8 @@ namespace
         if (const auto r = write (std::move (stream)); r.failed())
             return fail (err, r.getErrorMessage());
 
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return fail (err, out.getFullPathName() + ": can't be written");
+        if (const auto r = outputs.commit(); r.failed())
+            return fail (err, r.getErrorMessage());
 
         return 0;
     }

@@ -7,7 +7,7 @@
 
 int main (int argc, char* argv[])
 {
-    return kobu::tool::runWithStandardStreams (argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+    return kobu::tool::runTool ("quillmere-codec", argc, argv, [] (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
     {
         return mavo::tool::CodecCommands::run (args, out, err);
     });
