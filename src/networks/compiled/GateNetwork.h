@@ -231,6 +231,19 @@ struct instance : public Gate_t_<NV>
         }
     }
 
+    /** One frame: the clock and the timer take a one-sample step, then the gate runs (while
+        the rhythm is off, only until it is fully open).
+    */
+    template <typename FD>
+    void processFrame (FD& frame)
+    {
+        this->template get<0>().processFrame (frame);
+        this->template get<1>().processFrame (frame);
+
+        if (isActive() || getGate().getProcessor().getEnvelope() < 1.0)
+            getGate().processFrame (frame);
+    }
+
     tempo_sync_t<NV>& getTempoClock() noexcept      { return this->template get<0>().getObject(); }
     timer_mod_t<NV>& getTimer() noexcept                { return this->template get<1>(); }
     gate_t<NV>& getGate() noexcept                  { return this->template get<2>(); }

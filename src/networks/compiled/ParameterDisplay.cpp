@@ -58,10 +58,12 @@ namespace
         { "Chorus",     "RateTrue",    "Rate",     Unit::Hertz,        nullptr,             nullptr },
     };
 
-    /** Three significant digits, at most two decimals ("0.01", "2.27", "36.6", "250"). */
+    /** Three significant digits, at most two decimals ("0.01", "2.27", "36.6", "250"); "0" for
+        what two decimals show as zero.
+    */
     juce::String formatNumber (double v)
     {
-        if (v == 0.0 || ! std::isfinite (v))
+        if (! (std::abs (v) >= 0.005))
             return "0";
 
         const auto magnitude = (int) std::floor (std::log10 (std::abs (v)));
