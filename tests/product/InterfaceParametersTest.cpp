@@ -181,29 +181,26 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     EXPECT_TRUE (runMessageLoopUntil ("the Wobble's fade time to follow", [this, middle] { return std::abs (slotAttribute (1, 1) - middle) < 0.06; }))
         << slotAttribute (1, 1);
 
-    // A knob's value popup shows its parameter's own value and unit.
-    struct Popup { const char* knob; double value; const char* text; };
+    // A knob's text (the window's and the host's) shows its parameter's value with its unit:
+    // for a parameter that its network maps onto a time, that time.
+    struct KnobText { const char* knob; const char* parameter; double value; const char* text; };
 
-    const Popup popups[] = {
-        { "Effect1Param2", 0.5, " ms" },       // the Wobble's fade time
-        { "Effect1Param3", 1.0, "20.0 Hz" },   // the Wobble's rate
-        { "Effect3Param1", 0.25, "0.25" },     // the Reverb's mix, a proportion
-        { "Effect6Param4", 0.5, "0.50" },      // the Gate's release, a proportion of its range
+    const KnobText texts[] = {
+        { "Effect1Param2", "Slot 1 Param 2", 0.5, "50.0 ms" },      // the Wobble's fade time, skewed
+        { "Effect1Param3", "Slot 1 Param 3", 1.0, "20.0 Hz" },      // the Wobble's rate
+        { "Effect3Param1", "Slot 3 Param 1", 0.25, "25 %" },        // the Reverb's mix, a proportion
+        { "Effect6Param4", "Slot 6 Param 4", 0.5, "50.0 ms" },      // the Gate's release, 0 ... 250 ms
     };
 
-    for (const auto& p : popups)
+    for (const auto& t : texts)
     {
-        SCOPED_TRACE (p.knob);
-        auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component (p.knob));
-        auto* engine = interface->getScriptEngine();
-        ASSERT_TRUE (knob != nullptr && engine != nullptr);
-
-        juce::var argument (p.value);
-        juce::String error;
-        const auto text = engine->invokeScriptFunction (knob->getValuePopupFunction(),
-                                                        juce::var::NativeFunctionArgs (juce::var (knob), &argument, 1), &error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        EXPECT_TRUE (text.toString().endsWith (p.text)) << text.toString();
+        SCOPED_TRACE (t.knob);
+        auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component (t.knob));
+        ASSERT_NE (knob, nullptr);
+        auto converter = knob->getValueTextSource()->getConverter();
+        ASSERT_NE (converter, nullptr);
+        EXPECT_EQ (converter->getText (t.value), t.text);
+        EXPECT_EQ (parameter (t.parameter).getText ((float) t.value, 100), t.text);
     }
 
     // The gain knob drives the output gain in decibels.
