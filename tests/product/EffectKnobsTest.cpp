@@ -9,6 +9,7 @@
 #include "core/synth/ModulatorSynthChain.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace kobu::test
 {
@@ -60,17 +62,19 @@ namespace effectKnobs
 
     juce::String knobName (int knob)                { return "Slot 1 Param " + juce::String (knob); }
 
-    HardcodedMasterFX* findFirstSlot (FrontendProcessor& fp)
+    HardcodedMasterFX* findSlot (FrontendProcessor& fp, int n)
     {
         ProcessorHelpers::ProcessorList list;
         ProcessorHelpers::collectAllProcessors (list, fp.getRootChain());
 
         for (auto& p : list)
-            if (p != nullptr && p->getId() == "Effect Slot 1")
+            if (p != nullptr && p->getId() == "Effect Slot " + juce::String (n))
                 return dynamic_cast<HardcodedMasterFX*> (p.get());
 
         return nullptr;
     }
+
+    HardcodedMasterFX* findFirstSlot (FrontendProcessor& fp)   { return findSlot (fp, 1); }
 
     /** Chooses the effect of slot 1 as a host does, and waits for the slot to hold it. */
     bool chooseEffect (FrontendProcessor& fp, const juce::String& effect)
@@ -330,6 +334,66 @@ TEST_F (EffectKnobTexts, TheHostReadsEachKnobAsTheWindowShowsItAndATextSetsTheVa
 
     created.reset();
     fp->removeListener (&watch);
+}
+
+//==============================================================================
+class GateSlot : public ProductHomeTest
+{
+};
+
+TEST_F (GateSlot, AGateThatAnOlderStateStoredBypassedComesBackOnWithItsRhythmOff)
+{
+    // Before the gate had a switch of its own, the interface bypassed its slot, which no control
+    // reaches: a host's project and a preset kept it so.
+    struct Case { const char* name; std::function<void (FrontendProcessor&)> restore; };
+
+    juce::MemoryBlock hostState;
+
+    {
+        auto older = createProduct();
+        ASSERT_NE (older, nullptr);
+        auto* gate = findSlot (*older, 6);
+        ASSERT_NE (gate, nullptr);
+        gate->setAttribute (4, 1.0f, dispatch::dispatchSync);
+        gate->setBypassed (true, dispatch::dispatchSync);
+        older->getStateInformation (hostState);
+    }
+
+    const auto shipped = FrontendHandler::getUserPresetDirectory().getChildFile ("Bright Hall.preset");
+    ASSERT_TRUE (shipped.existsAsFile());
+    const auto olderPreset = shipped.getSiblingFile ("Older Gate.preset");
+    const auto text = shipped.loadFileAsString();
+    ASSERT_TRUE (text.contains ("ID=\"Effect Slot 6\" Bypassed=\"0\"") && text.contains ("Active=\"0.0\""));
+    ASSERT_TRUE (olderPreset.replaceWithText (text.replace ("ID=\"Effect Slot 6\" Bypassed=\"0\"", "ID=\"Effect Slot 6\" Bypassed=\"1\"")
+                                                  .replace ("Active=\"0.0\"", "Active=\"1.0\"")));
+
+    const Case cases[] = {
+        { "a host's project", [&hostState] (FrontendProcessor& fp) { fp.setStateInformation (hostState.getData(), (int) hostState.getSize()); } },
+        { "a preset", [&olderPreset] (FrontendProcessor& fp) { EXPECT_TRUE (fp.getUserPresetHandler().loadUserPresetFromFile (olderPreset)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto fp = createProduct();
+        ASSERT_NE (fp, nullptr);
+        c.restore (*fp);
+
+        auto* gate = findSlot (*fp, 6);
+        ASSERT_NE (gate, nullptr);
+        EXPECT_TRUE (runMessageLoopUntil ("the gate's slot to be on with its rhythm off", [&]
+        {
+            return ! gate->isBypassed() && gate->getAttribute (4) == 0.0f && fp->getKillStateHandler().getNumPendingTasks() == 0;
+        })) << gate->isBypassed() << " " << gate->getAttribute (4);
+
+        EXPECT_EQ (gate->getCurrentEffectId(), "Gate");
+        EXPECT_EQ (findParameter (*fp, "Slot 6 Param 5").getCurrentValueAsText(), "Off");
+
+        // Its switch turns it on from the host.
+        auto& rhythm = findParameter (*fp, "Slot 6 Param 5");
+        rhythm.setValue (rhythm.getValueForText ("On"));
+        EXPECT_TRUE (runMessageLoopUntil ("the gate's rhythm to be on", [&] { return gate->getAttribute (4) == 1.0f; }));
+    }
 }
 
 } // namespace effectKnobs

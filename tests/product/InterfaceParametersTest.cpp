@@ -263,7 +263,9 @@ TEST_P (InterfaceParametersInHost, ABadSettingIsAnErrorWithTheChoicesAndWritesNo
     const Case cases[] = {
         { "Slot 10 Effect=Reverb", "Slot 9 Param 5" },          // names the parameters
         { "Slot 3 Effect=Plate", isLv2 ? "from 0" : "Reverb" }, // names the choices (LV2: the range)
-        { "Slot 3 Param 1=2", "0" },                            // a knob goes from 0 to 1
+        { isLv2 ? "Slot 3 Param 1=2" : "Slot 3 Param 1=200 %", "0" }, // beyond the knob's end (LV2: 0 to 1)
+        { isLv2 ? "Slot 3 Param 1=x" : "Slot 3 Param 1=5 ms", "0" },   // no value of the knob
+        { isLv2 ? "Slot 1 Param 1=1.5" : "Slot 3 Param 2=0.5", isLv2 ? "from 0" : "Not used by Tone" }, // (VST3: no knob)
         { "Slot 3 Param 1", "Name=value" },
     };
 
@@ -304,10 +306,12 @@ TEST_P (InterfaceParametersInHost, SettingsChangeTheRenderAndAStateBringsThemBac
         return readWav (file);
     };
 
-    // The LV2 bundle has no choices: the chooser takes its normalised value (the Reverb is the
-    // fifth of nine networks).
-    const juce::String reverb = formatName (GetParam()) == "LV2" ? "0.5" : "Reverb";
-    const juce::StringArray settings { "--set", "Slot 3 Effect=" + reverb, "--set", "Slot 3 Param 1=1" };
+    // The LV2 bundle has no choices and no texts: the chooser takes its normalised value (the
+    // Reverb is the fifth of nine networks) and the knob its position; through the VST3 both
+    // read as the window shows them.
+    const auto isLv2 = formatName (GetParam()) == "LV2";
+    const juce::String reverb = isLv2 ? "0.5" : "Reverb";
+    const juce::StringArray settings { "--set", "Slot 3 Effect=" + reverb, "--set", isLv2 ? "Slot 3 Param 1=1" : "Slot 3 Param 1=100 %" };
 
     struct Case { double rate; int block; };
     const Case cases[] = { { 22050.0, 1 }, { 48000.0, 441 }, { 192000.0, 8192 } };
@@ -395,7 +399,8 @@ TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSamePara
     ASSERT_TRUE (state.existsAsFile()) << state.getFullPathName();
 
     const juce::StringArray settings { "--set", isLv2 ? "Slot 3 Effect=0.875" : "Slot 3 Effect=Delay",
-                                       "--set", "Slot 3 Param 2=0.25", "--set", "Slot 5 Param 1=0.8",
+                                       "--set", isLv2 ? "Slot 3 Param 2=0.25" : "Slot 3 Param 2=25 %",
+                                       "--set", isLv2 ? "Slot 5 Param 1=0.8" : "Slot 5 Param 1=80 %",
                                        "--set", isLv2 ? "Gain=0.6" : "Gain=-6" };
 
     const auto render = [this] (const juce::String& name, const juce::StringArray& extra)
