@@ -307,9 +307,10 @@ namespace
         if (low == high && low == parameter->getText (0.5f, 1024).trim())
             return juce::Result::fail (name + " takes no value now (it reads \"" + low + "\"), not \"" + text + "\"");
 
-        const auto value = juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text));
+        // A value beyond the range (which a host may hand back unlimited) is refused too.
+        const auto value = parameter->getValueForText (text);
 
-        if (! ParameterTextMatch::namesShownValue (text, parameter->getText (value, 1024)))
+        if (! (value >= 0.0f && value <= 1.0f) || ! ParameterTextMatch::accepts (text, parameter->getText (value, 1024), low, high))
             return juce::Result::fail (name + " takes a value from " + low + " to " + high + ", not \"" + text + "\"");
 
         parameter->setValue (value);

@@ -71,7 +71,8 @@ namespace
     }
 } // namespace
 
-bool ParameterTextMatch::namesShownValue (const juce::String& typed, const juce::String& shown)
+bool ParameterTextMatch::accepts (const juce::String& typed, const juce::String& shown,
+                                  const juce::String& lowEnd, const juce::String& highEnd)
 {
     const auto a = read (typed);
     const auto b = read (shown);
@@ -82,7 +83,21 @@ bool ParameterTextMatch::namesShownValue (const juce::String& typed, const juce:
     if (a->unit.isNotEmpty() && a->unit != b->unit)
         return false;
 
-    return std::abs (a->value - b->value) <= b->precision * (1.0 + 1.0e-9) + 1.0e-12 * std::abs (b->value);
+    if (std::abs (a->value - b->value) > b->precision * (1.0 + 1.0e-9) + 1.0e-12 * std::abs (b->value))
+        return false;
+
+    // The ends are the values at the range's ends as they read: a number beyond them is refused
+    // however few digits the shown text has.
+    const auto low = read (lowEnd);
+    const auto high = read (highEnd);
+
+    if (! low.has_value() || ! high.has_value() || low->unit != b->unit || high->unit != b->unit)
+        return true;
+
+    const auto lower = juce::jmin (low->value, high->value);
+    const auto upper = juce::jmax (low->value, high->value);
+    const auto slack = 1.0e-9 * juce::jmax (1.0, upper - lower);
+    return a->value >= lower - slack && a->value <= upper + slack;
 }
 
 } // namespace quillmere::host
