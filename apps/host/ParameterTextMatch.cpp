@@ -21,38 +21,17 @@ namespace
     std::optional<Reading> read (const juce::String& text)
     {
         const auto t = text.trim();
-        int i = 0;
+        const auto number = t.initialSectionContainingOnly ("+-.0123456789");
 
-        if (t[i] == '-' || t[i] == '+')
-            ++i;
-
-        int digits = 0, decimals = 0;
-        bool point = false;
-
-        for (; i < t.length(); ++i)
-        {
-            if (juce::CharacterFunctions::isDigit (t[i]))
-            {
-                ++digits;
-                decimals += point ? 1 : 0;
-            }
-            else if (t[i] == '.' && ! point)
-            {
-                point = true;
-            }
-            else
-            {
-                break;
-            }
-        }
-
-        if (digits == 0)
+        if (! number.containsAnyOf ("0123456789"))
             return std::nullopt;
 
+        const auto decimals = number.containsChar ('.') ? number.fromLastOccurrenceOf (".", false, false).length() : 0;
+
         Reading r;
-        r.value = t.substring (0, i).getDoubleValue();
+        r.value = number.getDoubleValue();
         r.precision = 0.5 * std::pow (10.0, -decimals);
-        r.unit = t.substring (i).trim().toLowerCase();
+        r.unit = t.substring (number.length()).trim().toLowerCase();
 
         // A thousandfold unit in its base unit.
         const auto toBase = [&r] (const char* multiple, const char* base)

@@ -84,27 +84,12 @@ namespace
     std::optional<std::pair<double, juce::String>> splitNumber (const juce::String& text)
     {
         const auto t = text.trim();
-        int i = 0;
+        const auto number = t.initialSectionContainingOnly ("+-.0123456789");
 
-        if (t[i] == '-' || t[i] == '+')
-            ++i;
-
-        int digits = 0;
-
-        for (bool point = false; i < t.length(); ++i)
-        {
-            if (juce::CharacterFunctions::isDigit (t[i]))
-                ++digits;
-            else if (t[i] == '.' && ! point)
-                point = true;
-            else
-                break;
-        }
-
-        if (digits == 0)
+        if (! number.containsAnyOf ("0123456789"))
             return std::nullopt;
 
-        return std::pair<double, juce::String> { t.substring (0, i).getDoubleValue(), t.substring (i).trim() };
+        return std::pair<double, juce::String> { number.getDoubleValue(), t.substring (number.length()).trim() };
     }
 
     /** The factor of a unit text for a kind of value: 1 for the base unit or none, 1000 for its
