@@ -21,7 +21,7 @@ const var NUM_KNOBS = 5;
 // chops at sixteenths (its own 1/1 keeps the first two seconds of every reset closed), and the
 // filter starts with its high-pass at the bottom. The gate that the instrument starts with, in
 // slot 6, starts with its rhythm off (it lets the sound through as it is); one that a musician
-// chooses chops at once. Every knob switches its effect as the window and the host show it.
+// chooses chops at once. No slot is bypassed: the gate's own Rhythm knob switches it.
 const var slots = [];
 const var effects = [];
 const var choosers = [];
