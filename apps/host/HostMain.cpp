@@ -11,6 +11,7 @@
 #include "EditorSession.h"
 #include "MissingSamplesReport.h"
 #include "OfflineSession.h"
+#include "ParameterTextMatch.h"
 #include "PluginLoader.h"
 #include "StateRestore.h"
 
@@ -231,8 +232,9 @@ namespace
     }
 
     /** Sets one parameter from "Name=value": a choice by its text, any other parameter by a
-        number within the range its texts show. An unknown name or a value it does not take is
-        an error that names the valid choices.
+        value as its texts show it, which the plug-in reads (a number with or without its unit,
+        or a word such as a note value or "On"; see ParameterTextMatch). An unknown name or a
+        value it does not take is an error that names the valid choices or the range.
     */
     juce::Result applySetting (juce::AudioPluginInstance& plugin, const juce::String& setting)
     {
@@ -270,16 +272,19 @@ namespace
 
         const auto low = parameter->getText (0.0f, 1024).trim();
         const auto high = parameter->getText (1.0f, 1024).trim();
-        const auto lowest = juce::jmin (low.getDoubleValue(), high.getDoubleValue());
-        const auto highest = juce::jmax (low.getDoubleValue(), high.getDoubleValue());
-        const auto tolerance = 1.0e-6 * juce::jmax (1.0, std::abs (lowest), std::abs (highest));
-        const auto number = text.getDoubleValue();
-        const auto isNumber = text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789");
 
-        if (! isNumber || ! (number >= lowest - tolerance && number <= highest + tolerance))
-            return juce::Result::fail (name + " takes a number from " + low + " to " + high + ", not \"" + text + "\"");
+        // A parameter whose text is the same at both ends takes nothing (a knob that the
+        // plug-in does not use now).
+        if (low == high && low == parameter->getText (0.5f, 1024).trim())
+            return juce::Result::fail (name + " takes no value now (it reads \"" + low + "\"), not \"" + text + "\"");
 
-        parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
+        // A value beyond the range (which a host may hand back unlimited) is refused too.
+        const auto value = parameter->getValueForText (text);
+
+        if (! (value >= 0.0f && value <= 1.0f) || ! ParameterTextMatch::accepts (text, parameter->getText (value, 1024), low, high))
+            return juce::Result::fail (name + " takes a value from " + low + " to " + high + ", not \"" + text + "\"");
+
+        parameter->setValue (value);
         return juce::Result::ok();
     }
 

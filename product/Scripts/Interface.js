@@ -16,96 +16,28 @@ const var NUM_KNOBS = 5;
 
 // Each effect slot runs one compiled network, the one its chooser names ("Effect Slot 1"
 // starts with the first of effectNames, and so on). A slot that holds its network already
-// (restored from the host's state) keeps it with its parameter values and bypass state. A slot
-// that loads it now starts with the network's defaults, except where they would silence the
-// instrument: the gate, which starts closed for a whole note after every reset, starts
-// bypassed, and the filter starts with its high-pass at the bottom.
+// (restored from the host's state) keeps it with its parameter values. A slot that loads it now
+// starts with the network's defaults, except where they would not suit a musician: the gate
+// chops at sixteenths (its own 1/1 keeps the first two seconds of every reset closed), and the
+// filter starts with its high-pass at the bottom. The gate that the instrument starts with, in
+// slot 6, starts with its rhythm off (it lets the sound through as it is); one that a musician
+// chooses chops at once. No slot is bypassed: the gate's own Rhythm knob switches it.
 const var slots = [];
 const var effects = [];
 const var choosers = [];
 const var knobs = [];
 const var parameterLists = [];
 
-// A knob goes from 0 to 1 over its parameter's range, with the parameter's skew (its middle
-// position at 0.5) and snapped to its step.
-inline function getSkew(p)
-{
-    local span = p.max - p.min;
+// The places of each slot's knobs in its grid, as the interface declares them: [x, y].
+const var knobPlaces = [];
 
-    if (span > 0 && p.middlePosition > p.min && p.middlePosition < p.max)
-        return Math.log(0.5) / Math.log((p.middlePosition - p.min) / span);
+// The gate's start: a note value of the tempo table ("1/16").
+const var GATE_START_TEMPO = 11;
 
-    return 1.0;
-}
-
-inline function toParameterValue(p, knobValue)
-{
-    local v = Math.range(knobValue, 0.0, 1.0);
-    local skew = getSkew(p);
-
-    if (skew != 1.0 && v > 0.0)
-        v = Math.exp(Math.log(v) / skew);
-
-    local x = p.min + (p.max - p.min) * v;
-
-    if (p.stepSize > 0)
-        x = p.min + p.stepSize * Math.floor((x - p.min) / p.stepSize + 0.5);
-
-    return Math.range(x, p.min, p.max);
-}
-
-inline function toKnobValue(p, x)
-{
-    local span = p.max - p.min;
-
-    if (span <= 0)
-        return 0.0;
-
-    local proportion = Math.range((x - p.min) / span, 0.0, 1.0);
-    local skew = getSkew(p);
-
-    if (skew != 1.0 && proportion > 0.0)
-        return Math.exp(Math.log(proportion) * skew);
-
-    return proportion;
-}
-
-// The units of the networks' parameters whose values are not proportions. The Gate's "Rel2" is
-// a proportion that the network maps onto its release time itself.
-const var parameterUnits = { "LPFreq": " Hz", "Rate": " Hz", "RateTrue": " Hz", "Wobble": " Hz",
-                             "FadeTime": " ms" };
-
-// A knob's value popup shows its parameter's own value: a tempo's note value, a number with
-// its unit, a proportion as it is.
-inline function getParameterText(p, knobValue)
-{
-    local x = toParameterValue(p, knobValue);
-
-    if (p.text == "Tempo")
-        return Engine.getTempoName(Math.round(x));
-
-    if (isDefined(parameterUnits[p.text]))
-        return Engine.doubleToString(x, 1) + parameterUnits[p.text];
-
-    return Engine.doubleToString(x, 2);
-}
-
-// The popup text of a knob: the knob is the function's "this".
-inline function getKnobText(knob, knobValue)
-{
-    for (popupSlot = 0; popupSlot < NUM_SLOTS; popupSlot++)
-    {
-        for (popupKnob = 0; popupKnob < NUM_KNOBS; popupKnob++)
-        {
-            if (knobs[popupSlot][popupKnob] == knob && popupKnob < parameterLists[popupSlot].length)
-                return getParameterText(parameterLists[popupSlot][popupKnob], knobValue);
-        }
-    }
-
-    return Engine.doubleToString(knobValue, 2);
-}
-
-const var knobPopupFunction = function (value) { return getKnobText(this, value); };
+// The knobs' words, units and texts, and the way from a knob's position (0 to 1) to its
+// parameter's value, are the slot's (the same for the window and the host): a knob reads as
+// slot.getParameterProperties() labels it, its text is the knob widget's own, and it sets
+// the value that slot.getParameterValue() gives for its position.
 
 // Writes a property only when it changes, so that the interface has nothing to follow else.
 inline function setKnobProperty(knob, propertyName, value)
@@ -114,11 +46,14 @@ inline function setKnobProperty(knob, propertyName, value)
         knob.set(propertyName, value);
 }
 
-// The knobs of a slot show its network's parameters (names and values); the knobs beyond the
-// network's parameter count are hidden.
+// The knobs of a slot show its network's parameters (labels and values); a parameter that the
+// network does not use, and a knob beyond the network's parameter count, has no knob. A hidden
+// knob of a parameter keeps the parameter's position (the host reads it as that value). The
+// knobs that show take the places of the slot's grid in their order, without gaps.
 inline function showNetworkParameters(slotIndex)
 {
     local list = slots[slotIndex].getParameterProperties();
+    local place = 0;
     parameterLists[slotIndex] = list;
 
     for (knobIndex = 0; knobIndex < NUM_KNOBS; knobIndex++)
@@ -128,17 +63,25 @@ inline function showNetworkParameters(slotIndex)
         if (knobIndex < list.length)
         {
             local p = list[knobIndex];
-            local value = toKnobValue(p, effects[slotIndex].getAttribute(knobIndex));
+            local value = slots[slotIndex].getKnobValue(knobIndex, effects[slotIndex].getAttribute(knobIndex));
 
-            setKnobProperty(knob, "text", p.text);
-            setKnobProperty(knob, "tooltip", p.text);
+            if (p.hasKnob)
+            {
+                setKnobProperty(knob, "x", knobPlaces[slotIndex][place][0]);
+                setKnobProperty(knob, "y", knobPlaces[slotIndex][place][1]);
+                place++;
+            }
+
+            setKnobProperty(knob, "text", p.hasKnob ? p.label : "");
+            setKnobProperty(knob, "tooltip", p.hasKnob ? p.label : "");
             setKnobProperty(knob, "defaultValue", value);
-            setKnobProperty(knob, "visible", true);
+            setKnobProperty(knob, "visible", p.hasKnob);
             knob.setValue(value);
         }
         else
         {
             setKnobProperty(knob, "text", "");
+            setKnobProperty(knob, "tooltip", "");
             setKnobProperty(knob, "defaultValue", 0.0);
             setKnobProperty(knob, "visible", false);
             knob.setValue(0.0);
@@ -160,6 +103,30 @@ inline function findParameterIndex(slotIndex, parameterName)
     return 0;
 }
 
+// The values that a network that a slot loads now starts with, where they differ from its own.
+inline function applyStartValues(slotIndex, name)
+{
+    if (name == "Gate")
+        effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "Tempo"), GATE_START_TEMPO);
+
+    if (name == "Filter")
+        effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "HPFreq"), 0);
+}
+
+// An older state or preset may hold its gate switched off by the slot's bypass, which no
+// control reaches: the slot is switched on with the gate's rhythm off instead, which lets the
+// sound through as the bypass did, and the gate's Rhythm knob switches it on.
+// Returns whether it switched the slot on.
+inline function releaseBypassedGate(slotIndex)
+{
+    if (slots[slotIndex].getCurrentEffectId() != "Gate" || ! effects[slotIndex].isBypassed())
+        return false;
+
+    effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "Active"), 0);
+    effects[slotIndex].setBypassed(false);
+    return true;
+}
+
 // The chooser's value is the 1-based index into effectNames.
 inline function loadNetwork(slotIndex, chooserValue)
 {
@@ -169,11 +136,10 @@ inline function loadNetwork(slotIndex, chooserValue)
     {
         // The slot's effect handle stays the same module whatever network it runs.
         slots[slotIndex].setEffect(name);
-        effects[slotIndex].setBypassed(name == "Gate");
-
-        if (name == "Filter")
-            effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "HPFreq"), 0);
+        applyStartValues(slotIndex, name);
     }
+
+    releaseBypassedGate(slotIndex);
 
     // The knobs follow the network's values, also those that a restored state gave it: the
     // network's state is where its values are kept.
@@ -189,12 +155,11 @@ inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
 
     // A knob that shows the parameter's value already leaves it exactly as it is (the way from
     // the value to the knob and back may round it).
-    local p = list[knobIndex];
-    local x = toParameterValue(p, knobValue);
+    local slot = slots[slotIndex];
     local current = effects[slotIndex].getAttribute(knobIndex);
 
-    if (Math.abs(toKnobValue(p, current) - knobValue) > 1.0e-6)
-        effects[slotIndex].setAttribute(knobIndex, x);
+    if (Math.abs(slot.getKnobValue(knobIndex, current) - knobValue) > 1.0e-6)
+        effects[slotIndex].setAttribute(knobIndex, slot.getParameterValue(knobIndex, knobValue));
 }
 
 for (i = 0; i < NUM_SLOTS; i++)
@@ -208,9 +173,14 @@ for (i = 0; i < NUM_SLOTS; i++)
         row.push(Content.getComponent("Effect" + (i + 1) + "Param" + (k + 1)));
 
     knobs.push(row);
+    slots[i].setParameterKnobs(row);
+
+    var places = [];
 
     for (k = 0; k < NUM_KNOBS; k++)
-        row[k].setValuePopupFunction(knobPopupFunction);
+        places.push([row[k].get("x"), row[k].get("y")]);
+
+    knobPlaces.push(places);
 
     var chosen = choosers[i].getValue();
 
@@ -223,12 +193,15 @@ for (i = 0; i < NUM_SLOTS; i++)
     slots[i].setEffect(name);
     effects.push(Synth.getEffect("Effect Slot " + (i + 1)));
 
-    if (freshLoad && name == "Gate")
-        effects[i].setBypassed(true);
+    if (freshLoad)
+    {
+        applyStartValues(i, name);
 
-    if (freshLoad && name == "Filter")
-        effects[i].setAttribute(effects[i].HPFreq, 0);
+        if (name == "Gate")
+            effects[i].setAttribute(effects[i].Active, 0);
+    }
 
+    releaseBypassedGate(i);
     parameterLists.push([]);
     showNetworkParameters(i);
 }
@@ -406,6 +379,13 @@ inline function showPresetName()
 
 presetHandler.setPostCallback(function(presetFile)
 {
+    // A preset or a host's state restores the slots' bypass with their modules.
+    for (s = 0; s < NUM_SLOTS; s++)
+    {
+        if (releaseBypassedGate(s))
+            showNetworkParameters(s);
+    }
+
     showPresetName();
 });
 
@@ -417,24 +397,6 @@ showPresetName();
 const var laf = Content.createLocalLookAndFeel();
 const var knobArc = Content.createPath();
 const var knobValueArc = Content.createPath();
-
-// The slot and knob of a knob's id ("Effect3Param2": slot 2, knob 1, counted from 0).
-const var knobPositions = {};
-
-for (i = 0; i < NUM_SLOTS; i++)
-    for (k = 0; k < NUM_KNOBS; k++)
-        knobPositions["Effect" + (i + 1) + "Param" + (k + 1)] = [i, k];
-
-// The text of a knob's value: a slot knob's parameter value with its unit, else its own text.
-inline function getKnobValueText(obj)
-{
-    local position = knobPositions[obj.id];
-
-    if (isDefined(position) && position[1] < parameterLists[position[0]].length)
-        return getParameterText(parameterLists[position[0]][position[1]], obj.value);
-
-    return obj.valueAsText;
-}
 
 // An arc of the knob's ring, from its start to the proportion, in a unit square.
 inline function setArc(path, proportion)
@@ -473,7 +435,7 @@ laf.registerFunction("drawRotarySlider", function(g, obj)
     g.drawAlignedText(obj.text, [textX, 3, a[2] - textX, 15], "left");
     g.setColour(COLOUR_DIM_TEXT);
     g.setFont(FONT, 12.0);
-    g.drawAlignedText(getKnobValueText(obj), [textX, 18, a[2] - textX, 14], "left");
+    g.drawAlignedText(obj.valueAsText, [textX, 18, a[2] - textX, 14], "left");
 });
 
 laf.registerFunction("drawComboBox", function(g, obj)

@@ -180,6 +180,12 @@ public:
     */
     void setHostParameterComparator (Comparator comparator) override;
 
+    /** Asks the host, on the message thread, to read the parameters' names, units and texts
+        again (a host that caches them learns of a knob that shows another network's
+        parameter).
+    */
+    void parameterTextsChanged() override               { parameterInfoNotifier.triggerAsyncUpdate(); }
+
     /** What a host parameter tells a script's comparator. */
     static Description describeHostParameter (const KobuPluginParameterBase& parameter);
 
@@ -236,6 +242,20 @@ private:
         FrontendProcessor& processor;
     };
 
+    /** Tells the host that the parameters' descriptions changed. */
+    struct ParameterInfoNotifier : public juce::AsyncUpdater
+    {
+        explicit ParameterInfoNotifier (FrontendProcessor& p) : processor (p) {}
+        ~ParameterInfoNotifier() override               { cancelPendingUpdate(); }
+
+        void handleAsyncUpdate() override
+        {
+            processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+        }
+
+        FrontendProcessor& processor;
+    };
+
     static BusesProperties createBusesProperties();
 
     juce::ValueTree presetTree;
@@ -244,6 +264,7 @@ private:
 
     SuspendUpdater suspendUpdater { *this };
     HostGestureForwarder hostGestureForwarder { *this };
+    ParameterInfoNotifier parameterInfoNotifier { *this };
     bool timersSuspended = false;
     bool samplesInstalled = true;
     std::unique_ptr<ModulatorSynthChain> rootChain;

@@ -69,6 +69,9 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
     {
         static const juce::Identifier suffixProperty ("suffix");
         suffix = c.getPropertyValue (suffixProperty).toString();
+
+        if (auto* slider = dynamic_cast<const Content::ScriptSlider*> (&c))
+            textSource = slider->getValueTextSource();
     }
 
     if (auto* button = dynamic_cast<const Content::ScriptButton*> (&c); button != nullptr && button->getRadioGroup() != 0)
@@ -400,6 +403,9 @@ juce::String ScriptedControlAudioParameter::getText (float normalisedValue, int)
 {
     const auto v = juce::jlimit (0.0f, 1.0f, std::isfinite (normalisedValue) ? normalisedValue : 0.0f);
 
+    if (auto given = textSource != nullptr ? textSource->getConverter() : nullptr)
+        return given->getText ((double) range.convertFrom0to1 (v));
+
     if (converter.active)
     {
         auto x = range.convertFrom0to1 (v);
@@ -431,6 +437,12 @@ juce::String ScriptedControlAudioParameter::getText (float normalisedValue, int)
 float ScriptedControlAudioParameter::getValueForText (const juce::String& text) const
 {
     // The wrappers (VST3's text-to-value among them) take the answer as a normalised value.
+    if (auto given = textSource != nullptr ? textSource->getConverter() : nullptr)
+    {
+        const auto x = given->getValue (text);
+        return std::isfinite (x) ? normalise ((float) x) : getValue();
+    }
+
     if (converter.active)
     {
         auto x = (float) converter.textToValue (text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ValueTextSource.h"
 #include "plugin/PluginParameters.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "update/SafeChangeBroadcaster.h"
@@ -91,9 +92,17 @@ public:
     */
     int getNumSteps() const override;
 
+    /** The text of a value. A slider whose texts another object gives (an effect slot's knob,
+        see ScriptSlider::getValueTextSource()) reads as the interface shows it, with its unit,
+        for whatever the knob shows now; the texts come from that object's thread-safe
+        converter, never from the script engine, so any host thread may ask.
+    */
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
 
-    /** The normalised value of a text, as the plug-in wrappers expect it. */
+    /** The normalised value of a text, as the plug-in wrappers expect it. For a slider whose
+        texts another object gives, the value that the text names; a text that names none
+        leaves the parameter's value as it is.
+    */
     float getValueForText (const juce::String& text) const override;
 
     bool isAutomatable() const override                     { return true; }
@@ -165,6 +174,7 @@ private:
     const int componentIndex;
     juce::String group;
     ValueToTextConverter converter;
+    ValueTextSource::Ptr textSource;
     float defaultValue = 0.0f;
 
     std::atomic<float> hostValue { 0.0f };

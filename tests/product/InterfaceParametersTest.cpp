@@ -181,29 +181,26 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     EXPECT_TRUE (runMessageLoopUntil ("the Wobble's fade time to follow", [this, middle] { return std::abs (slotAttribute (1, 1) - middle) < 0.06; }))
         << slotAttribute (1, 1);
 
-    // A knob's value popup shows its parameter's own value and unit.
-    struct Popup { const char* knob; double value; const char* text; };
+    // A knob's text (the window's and the host's) shows its parameter's value with its unit:
+    // for a parameter that its network maps onto a time, that time.
+    struct KnobText { const char* knob; const char* parameter; double value; const char* text; };
 
-    const Popup popups[] = {
-        { "Effect1Param2", 0.5, " ms" },       // the Wobble's fade time
-        { "Effect1Param3", 1.0, "20.0 Hz" },   // the Wobble's rate
-        { "Effect3Param1", 0.25, "0.25" },     // the Reverb's mix, a proportion
-        { "Effect6Param4", 0.5, "0.50" },      // the Gate's release, a proportion of its range
+    const KnobText texts[] = {
+        { "Effect1Param2", "Slot 1 Param 2", 0.5, "50.0 ms" },      // the Wobble's fade time, skewed
+        { "Effect1Param3", "Slot 1 Param 3", 1.0, "20.0 Hz" },      // the Wobble's rate
+        { "Effect3Param1", "Slot 3 Param 1", 0.25, "25 %" },        // the Reverb's mix, a proportion
+        { "Effect6Param4", "Slot 6 Param 4", 0.5, "50.0 ms" },      // the Gate's release, 0 ... 250 ms
     };
 
-    for (const auto& p : popups)
+    for (const auto& t : texts)
     {
-        SCOPED_TRACE (p.knob);
-        auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component (p.knob));
-        auto* engine = interface->getScriptEngine();
-        ASSERT_TRUE (knob != nullptr && engine != nullptr);
-
-        juce::var argument (p.value);
-        juce::String error;
-        const auto text = engine->invokeScriptFunction (knob->getValuePopupFunction(),
-                                                        juce::var::NativeFunctionArgs (juce::var (knob), &argument, 1), &error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        EXPECT_TRUE (text.toString().endsWith (p.text)) << text.toString();
+        SCOPED_TRACE (t.knob);
+        auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component (t.knob));
+        ASSERT_NE (knob, nullptr);
+        auto converter = knob->getValueTextSource()->getConverter();
+        ASSERT_NE (converter, nullptr);
+        EXPECT_EQ (converter->getText (t.value), t.text);
+        EXPECT_EQ (parameter (t.parameter).getText ((float) t.value, 100), t.text);
     }
 
     // The gain knob drives the output gain in decibels.
@@ -266,7 +263,9 @@ TEST_P (InterfaceParametersInHost, ABadSettingIsAnErrorWithTheChoicesAndWritesNo
     const Case cases[] = {
         { "Slot 10 Effect=Reverb", "Slot 9 Param 5" },          // names the parameters
         { "Slot 3 Effect=Plate", isLv2 ? "from 0" : "Reverb" }, // names the choices (LV2: the range)
-        { "Slot 3 Param 1=2", "0" },                            // a knob goes from 0 to 1
+        { isLv2 ? "Slot 3 Param 1=2" : "Slot 3 Param 1=200 %", "0" }, // beyond the knob's end (LV2: 0 to 1)
+        { isLv2 ? "Slot 3 Param 1=x" : "Slot 3 Param 1=5 ms", "0" },   // no value of the knob
+        { isLv2 ? "Slot 1 Param 1=1.5" : "Slot 3 Param 2=0.5", isLv2 ? "from 0" : "Not used by Tone" }, // (VST3: no knob)
         { "Slot 3 Param 1", "Name=value" },
     };
 
@@ -307,10 +306,12 @@ TEST_P (InterfaceParametersInHost, SettingsChangeTheRenderAndAStateBringsThemBac
         return readWav (file);
     };
 
-    // The LV2 bundle has no choices: the chooser takes its normalised value (the Reverb is the
-    // fifth of nine networks).
-    const juce::String reverb = formatName (GetParam()) == "LV2" ? "0.5" : "Reverb";
-    const juce::StringArray settings { "--set", "Slot 3 Effect=" + reverb, "--set", "Slot 3 Param 1=1" };
+    // The LV2 bundle has no choices and no texts: the chooser takes its normalised value (the
+    // Reverb is the fifth of nine networks) and the knob its position; through the VST3 both
+    // read as the window shows them.
+    const auto isLv2 = formatName (GetParam()) == "LV2";
+    const juce::String reverb = isLv2 ? "0.5" : "Reverb";
+    const juce::StringArray settings { "--set", "Slot 3 Effect=" + reverb, "--set", isLv2 ? "Slot 3 Param 1=1" : "Slot 3 Param 1=100 %" };
 
     struct Case { double rate; int block; };
     const Case cases[] = { { 22050.0, 1 }, { 48000.0, 441 }, { 192000.0, 8192 } };
@@ -398,7 +399,8 @@ TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSamePara
     ASSERT_TRUE (state.existsAsFile()) << state.getFullPathName();
 
     const juce::StringArray settings { "--set", isLv2 ? "Slot 3 Effect=0.875" : "Slot 3 Effect=Delay",
-                                       "--set", "Slot 3 Param 2=0.25", "--set", "Slot 5 Param 1=0.8",
+                                       "--set", isLv2 ? "Slot 3 Param 2=0.25" : "Slot 3 Param 2=25 %",
+                                       "--set", isLv2 ? "Slot 5 Param 1=0.8" : "Slot 5 Param 1=80 %",
                                        "--set", isLv2 ? "Gain=0.6" : "Gain=-6" };
 
     const auto render = [this] (const juce::String& name, const juce::StringArray& extra)

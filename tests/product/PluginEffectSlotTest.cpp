@@ -1,5 +1,5 @@
 // The nine effect networks through the built plug-ins: the interface script loads each slot's
-// network, a host state sets one network's parameter values (and switches its slot on), the
+// network (none bypassed), a host state sets one network's parameter values, the
 // VST3 and the LV2 play a note through the nine at every block size and sample rate a host may
 // use, and the state the host saves afterwards names the same networks with the same values
 // (each network of each format a test of its own).
@@ -113,7 +113,7 @@ protected:
     kobu::test::TemporaryFolder folder;
 };
 
-TEST_P (PluginEffectSlots, TheInterfaceScriptLoadsEachSlotsNetworkAndTheGateStartsBypassed)
+TEST_P (PluginEffectSlots, TheInterfaceScriptLoadsEachSlotsNetworkAndNoSlotIsBypassed)
 {
     const auto saved = saveState (folder, GetParam());
     const auto defaults = FormatState::read (saved).readProcessorTree();
@@ -124,9 +124,14 @@ TEST_P (PluginEffectSlots, TheInterfaceScriptLoadsEachSlotsNetworkAndTheGateStar
         const auto stored = findSlot (defaults, c.slot);
         ASSERT_TRUE (stored.isValid()) << getSlotId (c.slot);
         EXPECT_EQ (stored.getProperty ("Network").toString(), c.network) << getSlotId (c.slot);
-        EXPECT_EQ ((bool) stored.getProperty ("Bypassed"), juce::String (c.network) == "Gate") << getSlotId (c.slot);
+        EXPECT_FALSE ((bool) stored.getProperty ("Bypassed")) << getSlotId (c.slot);
         EXPECT_FALSE (stored.getChildWithName ("ChildProcessors").isValid()) << "the chains stay as the module tree has them";
     }
+
+    // The gate starts with its rhythm off (it lets the sound through), ready at sixteenths.
+    const auto gate = findSlot (defaults, 6);
+    EXPECT_EQ ((double) gate.getProperty ("Active"), 0.0);
+    EXPECT_EQ ((double) gate.getProperty ("Tempo"), 11.0);
 }
 
 /** One network of the nine in one format: a test of its own, so that ctest spreads them. */

@@ -1,7 +1,7 @@
 // The product's editor under a display: made from the embedded data, it opens at the size
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
 // panel its routine paints, with a chooser with its network's name and the knobs of the
-// network's parameters), the gain, the waveform of the sampler's sound and the list of its
+// parameters that the network uses), the gain, the waveform of the sampler's sound and the list of its
 // sample maps; its screenshot matches the reference image and the README's picture,
 // docs/interface.png (KOBU_KEEP_SCREENSHOT=1 also keeps it as build/screenshots/product-editor.png;
 // KOBU_UPDATE_INTERFACE_PICTURE=<file> writes the picture when it no longer matches).
@@ -74,9 +74,11 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         auto* content = panel->getContent();
         ASSERT_NE (content, nullptr);
 
-        // Each slot's chooser shows its network; the knobs beyond its parameters are hidden.
+        // Each slot's chooser shows its network; the knobs of parameters that it does not use
+        // (the Tone's second, the Gate's second and third, the Chorus's second) and those
+        // beyond its parameters are hidden.
         const juce::StringArray networks { "Wobble", "Width", "Tone", "Saturation", "Reverb", "Gate", "Filter", "Delay", "Chorus" };
-        const int numParameters[] = { 3, 1, 2, 1, 4, 5, 2, 3, 5 };
+        const char* shownKnobs[] = { "123", "1", "1", "1", "1234", "145", "12", "123", "1345" };
 
         for (int n = 1; n <= 9; ++n)
         {
@@ -96,7 +98,7 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
             {
                 auto* knob = dynamic_cast<KoSlider*> (content->getWidgetFor ("Effect" + juce::String (n) + "Param" + juce::String (k)));
                 ASSERT_NE (knob, nullptr);
-                EXPECT_EQ (knob->isVisible(), k <= numParameters[n - 1]) << "knob " << k;
+                EXPECT_EQ (knob->isVisible(), juce::String (shownKnobs[n - 1]).containsChar ((juce::juce_wchar) ('0' + k))) << "knob " << k;
                 auto* knobLaf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LocalLaf*> (&knob->getLookAndFeel());
                 ASSERT_NE (knobLaf, nullptr);
                 EXPECT_TRUE (knobLaf->functionDefined ("drawRotarySlider"));

@@ -306,11 +306,11 @@ juce::Array<HardcodedMasterFX*> findLoadedSlots (MainController& mc)
 }
 
 /** The product's module tree playing the MIDI phrase; with acrossEvents false its sampler
-    renders every voice once per span between the events of a block. With allSlotsOn every
-    effect slot plays its network (the interface starts the gate's slot switched off). Keeps
-    every block when asked to.
+    renders every voice once per span between the events of a block. With gateOn the gate of
+    slot 6 chops too: the host switches its Rhythm on (the interface starts it off, when it lets
+    the sound through as it is). Keeps every block when asked to.
 */
-Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* blocks = nullptr, bool allSlotsOn = false)
+Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* blocks = nullptr, bool gateOn = false)
 {
     std::unique_ptr<juce::AudioProcessor> instance (createPluginFromSource (PluginCreationSource::fromEmbeddedData()));
     auto* mc = dynamic_cast<MainController*> (instance.get());
@@ -328,16 +328,32 @@ Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* 
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
 
-    if (allSlotsOn)
+    if (gateOn)
     {
         EXPECT_TRUE (runMessageLoopUntil ("the nine slots to load their networks",
                                           [mc] { return findLoadedSlots (*mc).size() == numEffectSlots; }));
 
-        for (auto* slot : findLoadedSlots (*mc))
-            slot->setBypassed (false, dispatch::dispatchSync);
+        juce::AudioProcessorParameter* rhythm = nullptr;
+
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == "Slot 6 Param 5")
+                rhythm = p;
+
+        EXPECT_NE (rhythm, nullptr);
+
+        if (rhythm != nullptr)
+            rhythm->setValue (rhythm->getValueForText ("On"));
 
         for (auto* slot : findLoadedSlots (*mc))
+        {
             EXPECT_FALSE (slot->isBypassed()) << slot->getId();
+
+            if (slot->getId() == "Effect Slot 6")
+            {
+                EXPECT_EQ (slot->getCurrentEffectId(), "Gate");
+                EXPECT_TRUE (runMessageLoopUntil ("the gate's rhythm to be on", [slot] { return slot->getAttribute (4) == 1.0f; }));
+            }
+        }
     }
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -373,9 +389,8 @@ TEST (RenderReference, TheProductPlaysItsPhraseAsBeforeWithItsVoicesRenderedPerS
     checkAgainstReference ("product_per_span", renderProduct (false));
 }
 
-// The product as it starts plays through eight of its networks (the gate's slot is off); here
-// the gate's network plays too, as in a host that switched every slot on. At its defaults the
-// gate soon shuts the phrase out: its hashes still hold every bit of the quiet samples.
+// The product as it starts lets the sound through its gate as it is (the gate's rhythm is off);
+// here the gate chops the phrase too, at sixteenths, as in a host that switched its rhythm on.
 TEST (RenderReference, TheProductPlaysItsPhraseThroughAllNineNetworksAsBefore)
 {
     checkAgainstReference ("product_all_slots", renderProduct (true, nullptr, true));

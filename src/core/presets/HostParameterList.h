@@ -46,6 +46,11 @@ public:
     */
     virtual void setHostParameterComparator (Comparator comparator) = 0;
 
+    /** Tells the host that parameters may read differently now (a knob that shows another
+        network's parameter): the host is asked to read their descriptions again. Any thread.
+    */
+    virtual void parameterTextsChanged()                        {}
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (HostParameterList)
 };

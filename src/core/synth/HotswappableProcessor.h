@@ -45,7 +45,8 @@ public:
     virtual juce::String getCurrentEffectId() const = 0;
 
     /** One object per parameter of the loaded unit ("text", "min", "max", "stepSize",
-        "middlePosition", "defaultValue").
+        "middlePosition", "defaultValue"; a host of compiled networks adds "label" and
+        "hasKnob").
     */
     virtual juce::var getParameterProperties() const = 0;
 

@@ -5,6 +5,7 @@
 #include "nodegraph/control/multi_parameter.h"
 #include "nodegraph/control/multilogic/minmax.h"
 #include "nodegraph/control/xfader.h"
+#include "nodegraph/ranges/Skewed.h"
 #include "nodegraph/filters/FilterNodeBase.h"
 #include "nodegraph/filters/StateVariableFilterSubType.h"
 #include "nodegraph/parameter/empty.h"
@@ -31,6 +32,11 @@
 */
 namespace Filter_impl
 {
+
+/** The high-pass cutoff in Hz of an "HPFreq" x: 20 + 19980 x^(1 / 0.323803), the range the
+    fader and the inverted range mapper give together.
+*/
+using HighPassRange = vantra::ranges::Skewed<20.0, 20000.0, 0.323803>;
 
 template <int NV>
 using svf_t = vantra::filters::FilterNodeBase<kobu::MultiChannelFilter<kobu::StateVariableFilterSubType>, NV>;
@@ -90,9 +96,9 @@ struct instance : public Filter_t_<NV>
         mapper.getParameter().connect (highPass);
         this->template getParameter<1>().connect (lowPass);
 
-        mapper.template setParameter<1> (20.0);        // Minimum
-        mapper.template setParameter<2> (20000.0);     // Maximum
-        mapper.template setParameter<3> (0.323803);    // Skew
+        mapper.template setParameter<1> (HighPassRange::min);   // Minimum
+        mapper.template setParameter<2> (HighPassRange::max);   // Maximum
+        mapper.template setParameter<3> (HighPassRange::skew);  // Skew
         mapper.template setParameter<4> (0.0);         // Step
         mapper.template setParameter<5> (1.0);         // Polarity: inverted
 

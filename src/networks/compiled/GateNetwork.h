@@ -32,11 +32,13 @@
 
     Parameters: 0 "Tempo" (a note value of the tempo table, 0 ... 18, default "1/1"),
     1 "Release" and 2 "Parameter" (kept by the host, not used), 3 "Rel2" (the gate's release
-    through Rel2Range: 0 ... 250 ms, skew 0.430677), 4 "Active" (runs the timer).
+    through Rel2Range: 0 ... 250 ms, skew 0.430677), 4 "Active" (runs the rhythm).
 
-    After a reset the gate is closed and the timer starts a full interval; the duration follows
-    the host tempo once the first prepare has registered the clock with the network's tempo
-    source.
+    While "Active" is on, a reset closes the gate and the timer starts a full interval; the
+    duration follows the host tempo once the first prepare has registered the clock with the
+    network's tempo source. While it is off the gate stays open, whatever phase it was in and
+    after any reset: it opens with its attack, and once fully open it passes the signal as it
+    is. Switching it on again starts a full interval on a closed phase.
 
     The rhythm follows the stream, not the blocks it comes in: the clock and the timer take one
     step at the start of every timerStepLength samples since the reset, as they would with
@@ -64,7 +66,10 @@ using timer_mod_t = vantra::wrap::mod<vantra::parameter::from0To1<gate_t<NV>, 0,
 template <int NV>
 using tempo_sync_t = vantra::wrap::mod<vantra::parameter::plain<timer_mod_t<NV>, 1>, vantra::control::tempo_sync<NV>>;
 
-/** "Active" reaches the timer only when it changes the timer's state. The timer flips its
+template <int NV>
+struct instance;
+
+/** "Active" reaches the network only when it changes the timer's state. The timer flips its
     toggle on every call, also on one that leaves it running as it was, without publishing the
     flip: a host that sends the same value again (as it does when it restores its attributes)
     would otherwise put the gate one phase out of step with what it plays.
@@ -74,16 +79,16 @@ struct ActiveConnection
 {
     static constexpr bool isConnection = true;
 
-    void connect (timer_mod_t<NV>& t) noexcept      { target = &t; }
-    bool isConnected() const noexcept           { return target != nullptr; }
+    void connect (instance<NV>& n) noexcept         { target = &n; }
+    bool isConnected() const noexcept               { return target != nullptr; }
 
     void call (double value) const
     {
-        if (target != nullptr && target->getObject().getState (0).active != (value > 0.5))
-            target->template setParameter<0> (value);
+        if (target != nullptr)
+            target->setActive (value > 0.5);
     }
 
-    timer_mod_t<NV>* target = nullptr;
+    instance<NV>* target = nullptr;
 };
 
 template <int NV>
@@ -137,7 +142,7 @@ struct instance : public Gate_t_<NV>
 
         this->template getParameter<0>().connect (tempo);
         this->template getParameter<3>().connect (gate);
-        this->template getParameter<4>().connect (timer);
+        this->template getParameter<4>().connect (*this);
 
         tempo.template setParameter<2> (1.0);      // Enabled
         tempo.template setParameter<3> (200.0);    // UnsyncedTime
@@ -164,13 +169,35 @@ struct instance : public Gate_t_<NV>
     }
 
     /** Restarts the rhythm on a closed phase: the timer holds 1 (threshold 0 dB) and the gate's
-        envelope rests.
+        envelope rests. With "Active" off the gate is open at once instead (see holdOpen()).
     */
     void reset()
     {
         Gate_t_<NV>::reset();
-        this->template get<2>().template setParameter<0> (timer_modRange::from0To1 (1.0));
         timerStepPosition = 0;
+
+        if (isActive())
+            getGate().template setParameter<0> (timer_modRange::from0To1 (1.0));
+        else
+            holdOpen (true);
+    }
+
+    /** Whether the rhythm runs ("Active" on). */
+    bool isActive() noexcept                        { return getTimer().getObject().getState (0).active; }
+
+    /** "Active": switching on starts a full interval in the phase after the one the toggle
+        holds (a closed one, as the gate is held open while off); switching off holds the gate
+        open. A call that leaves the state as it is changes nothing.
+    */
+    void setActive (bool shouldBeActive)
+    {
+        if (isActive() == shouldBeActive)
+            return;
+
+        getTimer().template setParameter<0> (shouldBeActive ? 1.0 : 0.0);
+
+        if (! shouldBeActive)
+            holdOpen (false);
     }
 
     /** The block in spans between the steps of the clock and the timer (see the class). */
@@ -193,11 +220,28 @@ struct instance : public Gate_t_<NV>
             }
 
             auto span = data.slice (start, length, channels);
-            getGate().process (span);
+
+            if (isActive())
+                getGate().process (span);
+            else
+                processOpening (span);
 
             timerStepPosition = (timerStepPosition + length) % timerStepLength;
             start += length;
         }
+    }
+
+    /** One frame: the clock and the timer take a one-sample step, then the gate runs (while
+        the rhythm is off, only until it is fully open).
+    */
+    template <typename FD>
+    void processFrame (FD& frame)
+    {
+        this->template get<0>().processFrame (frame);
+        this->template get<1>().processFrame (frame);
+
+        if (isActive() || getGate().getProcessor().getEnvelope() < 1.0)
+            getGate().processFrame (frame);
     }
 
     tempo_sync_t<NV>& getTempoClock() noexcept      { return this->template get<0>().getObject(); }
@@ -208,6 +252,41 @@ struct instance : public Gate_t_<NV>
     static constexpr int timerStepLength = 512;
 
 private:
+    /** The open phase that the gate holds while the rhythm is off: the toggle rests at 0 (so
+        that switching on flips it to a closed phase), no value waits for the gate, and the
+        threshold is at the bottom. atOnce opens the envelope fully too (a reset: nothing plays
+        yet); otherwise it rises with the attack, without a click.
+    */
+    void holdOpen (bool atOnce) noexcept
+    {
+        auto& timer = getTimer().getObject();
+        timer.getLogic().states.forEach ([] (double& t) { t = 0.0; });
+        timer.getState (0).pending.setSilently (0.0);
+        getGate().template setParameter<0> (timer_modRange::from0To1 (0.0));
+
+        if (atOnce)
+            getGate().getProcessor().open();
+    }
+
+    /** A span while the rhythm is off: the gate runs frame by frame until its envelope is full,
+        and from then on the samples pass untouched (a key of 0 would let a running gate
+        release, which an open gate must not).
+    */
+    template <typename PD>
+    void processOpening (PD& span) noexcept
+    {
+        auto& gate = getGate();
+        float* const* ch = span.channels;
+
+        for (int i = 0; i < span.numSamples && gate.getProcessor().getEnvelope() < 1.0; ++i)
+        {
+            vantra::span<2> frame { ch[0][i], ch[1][i] };
+            gate.processFrame (frame);
+            ch[0][i] = frame[0];
+            ch[1][i] = frame[1];
+        }
+    }
+
     int timerStepPosition = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "networks/hosts/VoiceRefusalReporter.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "core/synth/ModulatorSynth.h"
 #include "networks/compiled/Factory.h"
@@ -242,7 +243,25 @@ void HardcodedSwappableEffect::unloadNode()
         channelsMatch = false;
     }
 
+    knobTexts->setKnobs (nullptr);
     destroyNode (std::move (old));
+}
+
+void HardcodedSwappableEffect::publishKnobs()
+{
+    NetworkKnobs::Ptr knobs;
+
+    {
+        ReadWriteSpinLock::ScopedReadLock sl (networkLock);
+
+        if (node != nullptr)
+            knobs = new NetworkKnobs (currentNetworkId, node->getParameterList());
+    }
+
+    knobTexts->setKnobs (knobs);
+
+    if (auto* list = hostController != nullptr ? hostController->getUserPresetHandler().getHostParameterList() : nullptr)
+        list->parameterTextsChanged();
 }
 
 } // namespace kobu

@@ -8,6 +8,7 @@
 #include "core/modules/RuntimeTargetHolder.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
+#include "networks/hosts/SlotKnobTexts.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "nodegraph/core/VoiceResetter.h"
 #include "nodegraph/dll/FactoryBase.h"
@@ -110,6 +111,12 @@ public:
 
     /** The last value of a network parameter, 0 past the parameter count. */
     float getNetworkParameterValue (int index) const noexcept;
+
+    /** The knobs of the loaded network (their labels, the texts of their positions and the
+        parameter values they set), for any thread; the object stays the same for the host's
+        life and follows every network change.
+    */
+    SlotKnobTexts::Ptr getKnobTexts() const noexcept            { return knobTexts; }
 
     /** The network's parameter names as attribute ids (after the host's own fixed ones). */
     const juce::Array<juce::Identifier>& getNetworkAttributeIds() const noexcept { return attributeIds; }
@@ -351,8 +358,15 @@ private:
     */
     int provideComplexData (vantra::OpaqueNode& n, DataListenerList& listeners);
 
-    /** Takes the node out under the write side and destroys it outside. */
+    /** Takes the node out under the write side and destroys it outside; the knobs show no
+        network then.
+    */
     void unloadNode();
+
+    /** Gives the knob texts the loaded network's knobs and tells the host that its knobs may
+        read differently now.
+    */
+    void publishKnobs();
     void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
     void sendError (const juce::String& text);
 
@@ -369,6 +383,7 @@ private:
     juce::Array<juce::Identifier> attributeIds;
     juce::Array<ParameterRange> ranges;
     vantra::modulation::ParameterProperties modulationProperties;
+    const SlotKnobTexts::Ptr knobTexts { new SlotKnobTexts() };
 
     juce::ReferenceCountedArray<ComplexDataUIBase> dataLists[(int) DataType::numDataTypes];
     DataListenerList dataListeners;

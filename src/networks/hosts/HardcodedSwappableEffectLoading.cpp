@@ -167,6 +167,8 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     if (auto* p = asProcessor())
         p->getDispatcher().setNumAttributes (attributeIds.size());
 
+    publishKnobs();
+
     effectBroadcaster.sendMessage (juce::sendNotificationAsync, currentNetworkId, layoutChanged, newNumParameters != 0);
 
     networkLoaded();
@@ -216,6 +218,7 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
             h->channelsMatch = h->checkHardcodedChannelCount();
         }
 
+        h->publishKnobs();
         h->networkLoaded();
         h->effectBroadcaster.sendMessage (juce::sendNotificationAsync, h->currentNetworkId, 1, h->numParameters != 0);
     }
@@ -232,18 +235,23 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
     if (node == nullptr)
         return juce::var (list);
 
-    static const juce::Identifier textId ("text"), minId ("min"), maxId ("max"), stepSizeId ("stepSize"),
-                                  middlePositionId ("middlePosition"), defaultValueId ("defaultValue");
+    static const juce::Identifier textId ("text"), labelId ("label"), hasKnobId ("hasKnob"), minId ("min"), maxId ("max"),
+                                  stepSizeId ("stepSize"), middlePositionId ("middlePosition"), defaultValueId ("defaultValue");
 
-    for (const auto& p : node->getParameterList())
+    const auto knobs = knobTexts->getKnobs();
+    const auto& parameters = node->getParameterList();
+
+    for (int i = 0; i < parameters.size(); ++i)
     {
-        const auto& d = p.descriptor;
+        const auto& d = parameters.getReference (i).descriptor;
         auto* o = new juce::DynamicObject();
         const double range = (double) d.max - (double) d.min;
         const double middle = d.skew != 1.0f ? (double) d.min + range * std::pow (0.5, 1.0 / (double) d.skew)
                                              : (double) d.min + range * 0.5;
 
         o->setProperty (textId, d.getId());
+        o->setProperty (labelId, knobs != nullptr ? knobs->getLabel (i) : d.getId());
+        o->setProperty (hasKnobId, knobs == nullptr || knobs->hasKnob (i));
         o->setProperty (minId, (double) d.min);
         o->setProperty (maxId, (double) d.max);
         o->setProperty (stepSizeId, (double) d.step);

@@ -82,6 +82,12 @@ void SimpleGate::resetState() noexcept
     lastGain = 1.0;
 }
 
+void SimpleGate::open() noexcept
+{
+    envelope = 1.0;
+    lastGain = 1.0;
+}
+
 //==============================================================================
 SimpleComp::SimpleComp() noexcept
     : KeyedGainStage (10.0, 100.0, EnvelopeDetector::Response::TimeConstant)

@@ -197,6 +197,9 @@ public:
     /** Closes the gate at once: the envelope goes to its resting value. */
     void resetState() noexcept;
 
+    /** Opens the gate at once: the envelope is full, so that the gain is exactly 1. */
+    void open() noexcept;
+
     double getEnvelope() const noexcept                 { return envelope; }
 
 private:

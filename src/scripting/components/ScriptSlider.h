@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ValueTextSource.h"
 #include "scripting/components/ScriptComponent.h"
 
 #include <memory>
@@ -141,6 +142,12 @@ public:
     /** The matrix connection that "matrixTargetId" made, or null. */
     MatrixConnectionBase* getMatrixConnection() const noexcept  { return matrixConnection.get(); }
 
+    /** Where the slider's texts come from when another object gives them (an effect slot
+        gives its knobs the texts of its network's parameters): the widget and the host
+        parameter read them there, on any thread. The same source for the slider's life.
+    */
+    ValueTextSource::Ptr getValueTextSource() const noexcept { return valueTextSource; }
+
     juce::var getValuePopupFunction() const                  { return valuePopupFunction; }
     void setValuePopupFunction (const juce::var& f);
 
@@ -177,6 +184,7 @@ private:
     int modeIndex = 4;
     int styleId = rotaryHorizontalVerticalDragStyle;
     juce::var valuePopupFunction;
+    const ValueTextSource::Ptr valueTextSource { new ValueTextSource() };
     juce::var modifierSettings;
     double minimum = 0.0, maximum = 1.0;
     PooledImage image;

@@ -5,7 +5,9 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SuspendHelpers.h"
+#include "networks/hosts/HardcodedSwappableEffect.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+#include "scripting/components/ScriptSlider.h"
 #include "scripting/objects/ScriptingEffect.h"
 
 namespace kobu::ScriptingObjects
@@ -31,6 +33,9 @@ namespace
         juce::var getModuleList (ApiClass* o)               { return slotOf (o).getModuleList(); }
         juce::var getParameterProperties (ApiClass* o)      { return slotOf (o).getParameterProperties(); }
         juce::var getCurrentEffectId (ApiClass* o)          { return slotOf (o).getCurrentEffectId(); }
+        juce::var setParameterKnobs (ApiClass* o, V knobs)  { return slotOf (o).setParameterKnobs (knobs); }
+        juce::var getParameterValue (ApiClass* o, V i, V k) { return slotOf (o).getParameterValue ((int) i, (double) k); }
+        juce::var getKnobValue (ApiClass* o, V i, V v)      { return slotOf (o).getKnobValue ((int) i, (double) v); }
     }
 
     bool isOnAudioThread (MainController* mc) noexcept
@@ -86,6 +91,9 @@ ScriptingSlotFX::ScriptingSlotFX (ProcessorWithScriptingContent* processor, Proc
         registerMethod0 ("getModuleList", slotMethods::getModuleList);
         registerMethod0 ("getParameterProperties", slotMethods::getParameterProperties);
         registerMethod0 ("getCurrentEffectId", slotMethods::getCurrentEffectId);
+        registerMethod1 ("setParameterKnobs", slotMethods::setParameterKnobs);
+        registerMethod2 ("getParameterValue", slotMethods::getParameterValue);
+        registerMethod2 ("getKnobValue", slotMethods::getKnobValue);
     });
 }
 
@@ -252,6 +260,41 @@ juce::var ScriptingSlotFX::getParameterProperties() const
             return getNetworkParameterProperties (*active);
 
     return {};
+}
+
+bool ScriptingSlotFX::setParameterKnobs (const juce::var& knobs)
+{
+    auto* slot = dynamic_cast<HardcodedSwappableEffect*> (getHotswappable());
+    const auto* list = knobs.getArray();
+
+    if (slot == nullptr || list == nullptr)
+        return false;
+
+    const auto texts = slot->getKnobTexts();
+
+    for (int i = 0; i < list->size(); ++i)
+        if (auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (list->getReference (i).getObject()))
+            knob->getValueTextSource()->setConverter (texts->createKnobConverter (i));
+
+    return true;
+}
+
+double ScriptingSlotFX::getParameterValue (int parameterIndex, double knobValue) const
+{
+    if (auto* slot = dynamic_cast<HardcodedSwappableEffect*> (getHotswappable()))
+        if (auto knobs = slot->getKnobTexts()->getKnobs())
+            return knobs->getParameterValue (parameterIndex, knobValue);
+
+    return 0.0;
+}
+
+double ScriptingSlotFX::getKnobValue (int parameterIndex, double parameterValue) const
+{
+    if (auto* slot = dynamic_cast<HardcodedSwappableEffect*> (getHotswappable()))
+        if (auto knobs = slot->getKnobTexts()->getKnobs())
+            return knobs->getKnobValue (parameterIndex, parameterValue);
+
+    return 0.0;
 }
 
 juce::String ScriptingSlotFX::getCurrentEffectId() const

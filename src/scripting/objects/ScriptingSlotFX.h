@@ -21,13 +21,20 @@ namespace kobu::ScriptingObjects
     one slot see the same effect, and a handle whose module is gone answers like a module of
     neither kind (an invalid "Effect" handle, false, an empty list, "").
 
-    The interface script chooses the networks of its slots with it:
+    The interface script chooses the networks of its slots with it, and shows their
+    parameters on its knobs:
 
     @code
     const var slot = Synth.getSlotFX ("Effect Slot 1");
     slot.setEffect ("Reverb");          // the slot's "Effect" handle
     slot.getCurrentEffectId();          // "Reverb"
+    slot.setParameterKnobs (knobs);     // the knobs read as the network's parameters
+    slot.getParameterValue (0, 0.25);   // the mix that the first knob sets at a quarter
     @endcode
+
+    "getParameterProperties" lists, for a compiled network, each parameter's "text" (its id),
+    "label" (the word on its knob), "hasKnob" (false for a parameter that the network does not
+    use), "min", "max", "stepSize", "middlePosition" and "defaultValue".
 
     "setEffect" exchanges the network inside a kill-state task: on the loading or the script
     thread while audio runs the voices are killed first, and the slot module exchanges the
@@ -59,6 +66,21 @@ public:
     juce::var getModuleList() const;
     juce::var getParameterProperties() const;
     juce::String getCurrentEffectId() const;
+
+    /** The knobs that show the slot's network parameters, the first knob the first parameter:
+        from now on their texts, in the window and for the host, come from the slot, for
+        whichever network it holds (see HardcodedSwappableEffect::getKnobTexts()). False for a
+        slot that runs no compiled network; an entry that is no slider is left out.
+    */
+    bool setParameterKnobs (const juce::var& knobs);
+
+    /** The network parameter value that a knob position (0 ... 1) sets, through the
+        parameter's range, skew and step; 0 for a slot that runs no compiled network.
+    */
+    double getParameterValue (int parameterIndex, double knobValue) const;
+
+    /** The knob position of a network parameter value. */
+    double getKnobValue (int parameterIndex, double parameterValue) const;
 
     /** The slot module as hot-swappable module or as network holder while it lives, else null. */
     HotswappableProcessor* getHotswappable() const noexcept;

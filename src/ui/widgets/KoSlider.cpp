@@ -9,6 +9,8 @@
 #include "frontend/controller/MainController.h"
 #include "modules/generators/GlobalModulatorContainer.h"
 
+#include <cmath>
+
 namespace kobu
 {
 
@@ -213,6 +215,9 @@ void KoSlider::setModeAndRange (int newMode, juce::NormalisableRange<double> new
 //==============================================================================
 juce::String KoSlider::getTextFromValue (double value)
 {
+    if (auto converter = valueTextSource != nullptr ? valueTextSource->getConverter() : nullptr)
+        return converter->getText (value);
+
     switch (mode)
     {
         case Frequency:
@@ -243,6 +248,12 @@ juce::String KoSlider::getTextFromValue (double value)
 
 double KoSlider::getValueFromText (const juce::String& text)
 {
+    if (auto converter = valueTextSource != nullptr ? valueTextSource->getConverter() : nullptr)
+    {
+        const auto v = converter->getValue (text);
+        return std::isfinite (v) ? v : getValue();
+    }
+
     switch (mode)
     {
         case Frequency:

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "complexdata/ValueTextSource.h"
 #include "core/modulation/ModulationDisplayValue.h"
 #include "update/PooledUIUpdater.h"
 #include "ui/widgets/MacroControlledObject.h"
@@ -112,6 +113,12 @@ public:
     juce::NormalisableRange<double> getRange() const override;
     ValueToTextConverter getValueToTextConverter() const override;
 
+    /** The texts of the source's converter, while it has one, win over the mode's: the value's
+        text, and the value of a text typed into the slider (a text that names none leaves the
+        value as it is).
+    */
+    void setValueTextSource (ValueTextSource::Ptr newSource)        { valueTextSource = std::move (newSource); }
+
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
 
@@ -167,6 +174,7 @@ public:
     void onTextValueChange (double newValue) override;
 
 private:
+    ValueTextSource::Ptr valueTextSource;
     std::unique_ptr<juce::Component> currentPopup;
     std::unique_ptr<ModUpdater> modUpdater;
     bool valueChangeEnabled = true;

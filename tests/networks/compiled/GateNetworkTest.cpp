@@ -193,6 +193,92 @@ TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
     EXPECT_TRUE (isOpenAtEndOfBlock (rest, 11 * b, b));
 }
 
+TEST (GateNetwork, SwitchedOffInAnOpenPhaseItStaysOpen)
+{
+    constexpr int b = Gate::timerStepLength;
+    StereoNetworkRig rig ("Gate");
+    rig.set ("Tempo", sixteenth);
+    rig.prepare (rate, b);
+
+    // The closed phase of 6000 samples, then into the open one.
+    StereoSignal running (14 * b, level);
+    rig.render (running);
+    ASSERT_TRUE (isOpenAtEndOfBlock (running, 13 * b, b));
+
+    // Off now used to flip the gate into the closed phase and keep it there for good.
+    rig.set ("Active", 0.0);
+    StereoSignal held (36 * b, level);
+    rig.render (held);
+
+    for (int start = 0; start < held.size(); start += b)
+        ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << start;
+
+    // On again: a full closed phase first, as from the closed phase.
+    rig.set ("Active", 1.0);
+    StereoSignal restarted (4 * b, level);
+    rig.render (restarted);
+
+    for (int start = 0; start < restarted.size(); start += b)
+        ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << start;
+}
+
+TEST (GateNetwork, SwitchedOffAResetLeavesItOpenAndItPassesTheSignalAsItIs)
+{
+    // A reset while off (a prepare, a restored state) used to close the gate for good. It is
+    // open at once instead, and an open gate is exact: the signal passes sample for sample,
+    // through silent stretches (a key of 0, on which a running gate releases) too.
+    struct Case { const char* name; int blockSize; bool frames; };
+
+    for (const auto& c : { Case { "blocks of 512", 512, false }, Case { "blocks of 37", 37, false }, Case { "frames", 1, true } })
+    {
+        SCOPED_TRACE (c.name);
+        StereoNetworkRig rig ("Gate");
+        rig.set ("Tempo", sixteenth);
+        rig.set ("Active", 0.0);
+        rig.prepare (rate, c.blockSize);
+        rig.node.reset();
+
+        auto input = makeSine (220.0, rate, 30000);
+
+        for (int i = 9000; i < 15000; ++i)
+            input.left[(size_t) i] = input.right[(size_t) i] = 0.0f;
+
+        auto output = input;
+
+        if (c.frames)
+            rig.renderFrames (output);
+        else
+            rig.render (output);
+
+        EXPECT_EQ (output.left, input.left);
+        EXPECT_EQ (output.right, input.right);
+    }
+}
+
+TEST (GateNetwork, SwitchedOffInAClosedPhaseItOpensWithoutAJumpAndThenPassesTheSignal)
+{
+    constexpr int b = Gate::timerStepLength;
+    StereoNetworkRig rig ("Gate");
+    rig.set ("Tempo", sixteenth);
+    rig.prepare (rate, b);
+
+    StereoSignal closed (2 * b, level);
+    rig.render (closed);
+    ASSERT_EQ (closed.rms (0, 2 * b), 0.0);
+
+    rig.set ("Active", 0.0);
+    StereoSignal opening (48000, level);
+    rig.render (opening);
+
+    // The attack (3.3 ms) opens it: no step larger than an attack's first one.
+    for (int i = 1; i < 2000; ++i)
+        ASSERT_LT (std::abs (opening.left[(size_t) i] - opening.left[(size_t) i - 1]), 0.01f * level) << i;
+
+    // Within a quarter of a second the envelope is full, and from then on the input passes.
+    for (int i = 12000; i < opening.size(); ++i)
+        ASSERT_EQ (opening.left[(size_t) i], level) << i;
+}
+
 TEST (GateNetwork, FollowsTheHostTempo)
 {
     constexpr int b = Gate::timerStepLength;

@@ -114,7 +114,10 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
     s->addListener (this);
 
     if (ss != nullptr)
+    {
         s->setValue ((double) ss->getValue(), juce::dontSendNotification);
+        s->setValueTextSource (ss->getValueTextSource());
+    }
 
     s->setup (getProcessor(), index, name);
 
