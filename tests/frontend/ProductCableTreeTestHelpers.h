@@ -9,10 +9,16 @@
 #include "FrontendTestHelpers.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace kobu::test::productCableTree
 {
@@ -64,11 +70,19 @@ namespace kobu::test::productCableTree
         return dynamic_cast<JavascriptMidiProcessor*> (ProcessorHelpers::getFirstProcessorWithId (fp.getRootChain(), "Interface"));
     }
 
-    /** Moves the interface's knob as the host does: its attribute, which runs onControl. */
-    inline void setDepth (JavascriptMidiProcessor& interface, float value)
+    /** Moves the interface's knob as the host does: its attribute, which runs onControl (on
+        the script thread while audio runs); returns once the script has sent the value.
+    */
+    inline void setDepth (FrontendProcessor& fp, JavascriptMidiProcessor& interface, float value)
     {
         const auto index = interface.getScriptingContent()->getComponentIndex ("Depth");
         ASSERT_GE (index, 0);
         interface.setAttribute (index, value, dispatch::dispatchSync);
+
+        // The run of onControl, when it was queued, comes before a task of its kind queued after it.
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        fp.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                              [done] (Processor*) { done->store (true); return juce::Result::ok(); });
+        ASSERT_TRUE (runMessageLoopUntil ("the interface script to send the value", [done] { return done->load(); }));
     }
 } // namespace kobu::test::productCableTree

@@ -73,11 +73,11 @@ TEST (ProductRuntimeTargetsStress, ATreeLoadedWhileTheHostRendersJoinsTheCableIt
     auto* interface = findInterface (*fp);
     ASSERT_NE (interface, nullptr);
 
-    setDepth (*interface, 0.25f);
+    setDepth (*fp, *interface, 0.25f);
     ASSERT_TRUE (runMessageLoopUntil ("the network to play the script's first value", [&] { return lastSample.load() > 0.01f; }));
     const auto quarter = lastSample.load();
 
-    setDepth (*interface, 0.5f);
+    setDepth (*fp, *interface, 0.5f);
     EXPECT_TRUE (runMessageLoopUntil ("the network to play the script's second value", [&]
     {
         return std::abs (lastSample.load() / quarter - 2.0f) < 1.0e-3f;

@@ -134,7 +134,7 @@ TEST (ProductStartUpRuntimeTargets, ANetworkRestoredWithTheTreeHearsTheCableThat
     ASSERT_EQ (interface->getNumCompilations(), 1);
 
     // A host that restores its project sets the controls before it prepares the instance.
-    setDepth (*interface, 0.25f);
+    setDepth (*fp, *interface, 0.25f);
     fp->prepareToPlay (48000.0, 512);
 
     const auto render = [&fp]
@@ -152,7 +152,7 @@ TEST (ProductStartUpRuntimeTargets, ANetworkRestoredWithTheTreeHearsTheCableThat
     };
 
     const auto quarter = render();
-    setDepth (*interface, 0.5f);
+    setDepth (*fp, *interface, 0.5f);
     const auto half = render();
 
     EXPECT_GT (quarter, 0.01f) << "the network joined the cable when the scripts had compiled";

@@ -634,7 +634,10 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
 
     if (uiData.isValid())
     {
-        interfaceData = uiData;
+        // A copy of its own: the stored tree may go on another thread (a tree load drops its
+        // copy while the script thread rebuilds and compiles), and a change of the
+        // description would walk up into it.
+        interfaceData = uiData.createCopy();
         sanitiseNumericProperties (interfaceData);
 
         auto desktop = interfaceData.getChildWithProperty ("DeviceType", "Desktop");
