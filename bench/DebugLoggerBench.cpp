@@ -105,9 +105,6 @@ struct InterfaceChain : public ModulatorSynthChain,
                         public FrontInterface
 {
     using ModulatorSynthChain::ModulatorSynthChain;
-
-    juce::ValueTree exportInterfaceValues() const override         { return {}; }
-    void restoreInterfaceValues (const juce::ValueTree&) override  {}
 };
 
 void BM_DebugLoggerFlush (benchmark::State& state)

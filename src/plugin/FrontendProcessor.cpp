@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kobu
@@ -653,34 +654,22 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
             hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &preset] { rootChain->restoreFromValueTree (preset); });
     }
 
-    if (isScriptCompilationEnabled())
     {
-        // A host thread that holds the message manager's lock may not take the engine's lock
-        // kinds; nothing else runs on the tree while it is built, so it goes on without them.
-        const auto compileAll = [this] (bool useLocks)
-        {
-            const LockHelpers::ScopedLock scriptLock (getEngineLocks(), LockHelpers::Type::ScriptLock, useLocks);
-
-            ProcessorHelpers::ProcessorList list;
-
-            if (useLocks)
-                list = ProcessorHelpers::collectUnderIteratorLock (rootChain.get());
-            else
-                ProcessorHelpers::collectAllProcessors (list, rootChain.get());
-
-            for (auto& p : list)
-                if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
-                    jp->compileScript();
-        };
+        // Every script compiles and the network hosts join the sources that the scripts made,
+        // under the script lock. A host thread that holds the message manager's lock may not
+        // take the engine's lock kinds; nothing else runs on the tree while it is built, so it
+        // goes on without it.
+        std::optional<LockHelpers::ScopedLock> scriptLock;
 
         try
         {
-            compileAll (true);
+            scriptLock.emplace (getEngineLocks(), LockHelpers::Type::ScriptLock);
         }
         catch (const LockHelpers::BadLockException&)
         {
-            compileAll (false);
         }
+
+        compileAllScripts (rootChain.get());
     }
 
     const auto midiAutomation = preset.getChildWithName ("MidiAutomation");

@@ -2,6 +2,8 @@
 // plays it: a network with a global cable node in one of the nine effect slots plays what a
 // test sends through the instance's cable, and a network with a pitch pickup in an effect slot
 // of the product's sampler follows the sampler's pitch chain as the host's pitch wheel moves.
+// A network restored with the tree joins the cable that the interface script makes while the
+// instance starts: the script's values reach it from the first one the host's control sends.
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
@@ -14,6 +16,7 @@
 
 #include "../networks/hosts/RuntimeTargetNetworks.h"
 #include "FrontendTestHelpers.h"
+#include "ProductCableTreeTestHelpers.h"
 
 #include "support/MessageLoop.h"
 
@@ -118,6 +121,42 @@ TEST_F (ProductRuntimeTargets, ANetworkInTheSamplersEffectsFollowsThePitchChainA
     EXPECT_GT (centre, 0.01f);
     EXPECT_NEAR (up / centre, 2.0f, 2.0e-3f) << "an octave up";
     EXPECT_NEAR (down / centre, 0.5f, 1.0e-3f) << "an octave down";
+}
+
+TEST (ProductStartUpRuntimeTargets, ANetworkRestoredWithTheTreeHearsTheCableThatTheInterfaceMakesInOnInit)
+{
+    using namespace productCableTree;
+    const ScopedTestNetworks networks;
+
+    auto fp = makeProductProcessor (makeTree ("Cable", makeScript (true)));
+    auto* interface = findInterface (*fp);
+    ASSERT_NE (interface, nullptr);
+    ASSERT_EQ (interface->getNumCompilations(), 1);
+
+    // A host that restores its project sets the controls before it prepares the instance.
+    setDepth (*fp, *interface, 0.25f);
+    fp->prepareToPlay (48000.0, 512);
+
+    const auto render = [&fp]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            buffer.clear();
+            fp->processBlock (buffer, midi);
+        }
+
+        return buffer.getSample (0, 511);
+    };
+
+    const auto quarter = render();
+    setDepth (*fp, *interface, 0.5f);
+    const auto half = render();
+
+    EXPECT_GT (quarter, 0.01f) << "the network joined the cable when the scripts had compiled";
+    EXPECT_NEAR (half / quarter, 2.0f, 1.0e-3f);
 }
 
 } // namespace kobu::test

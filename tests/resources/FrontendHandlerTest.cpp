@@ -43,7 +43,7 @@ protected:
 
     void TearDown() override
     {
-        FrontendHandler::setNetworkFactoryCreator (nullptr);
+        FrontendHandler::setNetworkFactoryCreator (FrontendHandler::getProductNetworkFactoryCreator());
         ProductFolderTest::TearDown();
     }
 

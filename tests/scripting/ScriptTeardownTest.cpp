@@ -150,7 +150,9 @@ TEST (ScriptTeardown, AnEngineWithoutContentEndsAndStopsRunningScripts)
 
 TEST_F (ContentTest, TheEndOfTheEngineCancelsTheComponentsPendingControlFunction)
 {
-    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\nGlobals.runs = 0;\n"
+    // A front interface: its changed() on the message thread waits for the content's dispatcher.
+    runInit ("Content.makeFrontInterface(100, 100);\n"
+             "const var Knob = Content.addKnob(\"Knob\", 0, 0);\nGlobals.runs = 0;\n"
              "inline function onKnob(c, v) { Globals.runs++; }\nKnob.setControlCallback(onKnob);");
     auto* globals = mc.getGlobalVariableObject();
     const int before = (int) globals->getProperty ("runs");

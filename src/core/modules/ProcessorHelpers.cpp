@@ -4,7 +4,7 @@
 
 #include "core/modulation/Modulator.h"
 #include "core/modules/RuntimeTargetHolder.h"
-#include "core/presets/FrontInterface.h"
+#include "core/presets/InterfaceContentHolder.h"
 #include "core/synth/HotswappableProcessor.h"
 #include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
@@ -221,12 +221,16 @@ juce::String ProcessorHelpers::exportStateAsBase64 (const Processor* p, bool onl
 
     if (onlyContent)
     {
-        auto* withInterface = FrontInterface::of (const_cast<Processor*> (p));
+        auto* withInterface = InterfaceContentHolder::of (const_cast<Processor*> (p));
 
         if (withInterface == nullptr)
             return {};
 
         state = withInterface->exportInterfaceValues();
+
+        // A script processor without content has no controls to write.
+        if (! state.isValid())
+            return {};
     }
     else
     {
@@ -446,7 +450,7 @@ bool ProcessorHelpers::restoreStateFromBase64 (Processor* p, const juce::String&
 
     if (onlyContent)
     {
-        auto* withInterface = FrontInterface::of (p);
+        auto* withInterface = InterfaceContentHolder::of (p);
 
         if (withInterface == nullptr)
             return false;

@@ -107,9 +107,9 @@ struct ProcessorHelpers
 
     //==============================================================================
     /** The module's state tree, gzip-compressed and written as base-64 text. With onlyContent,
-        only the control values of the module's interface (a module that can be the front
-        interface, FrontInterface::exportInterfaceValues()); the empty text for any other
-        module.
+        only the control values of the module's interface (any module with interface controls,
+        InterfaceContentHolder::exportInterfaceValues(): every script processor); the empty
+        text for any other module.
     */
     static juce::String exportStateAsBase64 (const Processor* p, bool onlyContent = false);
 

@@ -13,8 +13,9 @@ class Processor;
 /** A module whose controls can be the instrument's interface.
 
     One such module of the tree declares itself the front interface; user presets store the
-    values of its controls and restore them. The user presets reach it through this class, so
-    that they need not know which kind of module it is (the script processor is one).
+    values of its controls and restore them (through its InterfaceContentHolder side). The
+    user presets reach it through this class, so that they need not know which kind of module
+    it is (the script MIDI processor is one).
 */
 class FrontInterface
 {
@@ -24,14 +25,6 @@ public:
     /** Declares (or stops declaring) this module the front interface. */
     void setFrontInterface (bool shouldBeFrontInterface) noexcept   { frontInterface.store (shouldBeFrontInterface); }
     bool isFront() const noexcept                                   { return frontInterface.load(); }
-
-    /** The values of the controls that presets store, as a "Content" tree; an invalid tree
-        when the module has no controls.
-    */
-    virtual juce::ValueTree exportInterfaceValues() const = 0;
-
-    /** Sets the controls that presets store from a "Content" tree (see exportInterfaceValues()). */
-    virtual void restoreInterfaceValues (const juce::ValueTree& contentTree) = 0;
 
     /** Adds the modulation-matrix target ids that the module's controls carry (each once, in
         any order) to the list. The base adds none.

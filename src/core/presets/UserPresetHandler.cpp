@@ -5,6 +5,7 @@
 #include "core/modules/ProcessorHelpers.h"
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/FrontInterface.h"
+#include "core/presets/InterfaceContentHolder.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/presets/ModuleTreeWalk.h"
 #include "core/presets/PresetFileHelpers.h"
@@ -72,10 +73,13 @@ namespace userPresetHelpers
             {
                 handler.processStateManagers (true, preset, CustomJSON);
             }
-            else if (auto contentTree = FrontInterface::of (front)->exportInterfaceValues(); contentTree.isValid())
+            else if (auto* holder = InterfaceContentHolder::of (front))
             {
-                contentTree.setProperty (userPresetIds::Processor, front->getId(), nullptr);
-                preset.addChild (contentTree, -1, nullptr);
+                if (auto contentTree = holder->exportInterfaceValues(); contentTree.isValid())
+                {
+                    contentTree.setProperty (userPresetIds::Processor, front->getId(), nullptr);
+                    preset.addChild (contentTree, -1, nullptr);
+                }
             }
 
             handler.processStateManagers (true, preset, Modules);
@@ -274,7 +278,9 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
                 {
                     if (child.getProperty (userPresetIds::Processor).toString() == id)
                     {
-                        front->restoreInterfaceValues (child);
+                        if (auto* holder = InterfaceContentHolder::of (p.get()))
+                            holder->restoreInterfaceValues (child);
+
                         break;
                     }
                 }

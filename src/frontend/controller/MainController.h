@@ -384,6 +384,18 @@ public:
     */
     void recompileAllScriptProcessors();
 
+    /** After a tree was built (the load of a module tree, the plug-in's start): every script
+        processor of the tree rebuilds its controls from its stored description and compiles,
+        in tree order; then every runtime-target holder of the tree leaves its sources and
+        joins them again, so that its network reaches the cables and networks that the tree
+        and its scripts made. Nothing while script compilation is switched off.
+
+        It all runs as one job of the scripting thread, handed over as compiles are (at once
+        while no audio runs): the holders join after the last compile also when the compiles
+        are handed over, and this returns before they ran.
+    */
+    void compileAllScripts (Processor* root);
+
     //==============================================================================
     /** The controller constructed last in this process (null once it is destroyed); dialogs and
         popups use it to find the look-and-feel of the instance. Message thread.

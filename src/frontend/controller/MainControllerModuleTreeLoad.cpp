@@ -26,22 +26,33 @@ namespace moduleTreeLoading
         return ModuleTreeWalk::collect (root);
     }
 
-    /** Compiles every script processor of the tree, in tree order; then every runtime-target
-        holder leaves its sources and joins them again, so that its network reaches the cables
-        and networks that the new tree and its scripts made.
-    */
-    static void compileAllScripts (MainController& mc, Processor* root)
-    {
-        if (! mc.isScriptCompilationEnabled())
-            return;
-
-        for (auto& p : collectModules (root))
-            if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
-                jp->compileScript();
-
-        ModuleTreeWalk::reconnectRuntimeTargets (root);
-    }
 } // namespace moduleTreeLoading
+
+void MainController::compileAllScripts (Processor* root)
+{
+    if (root == nullptr || ! isScriptCompilationEnabled())
+        return;
+
+    const auto scripts = ModuleTreeWalk::collect (root, &ProcessorHelpers::collectAllOfType<JavascriptProcessor>);
+
+    // One job on the scripting thread (at once while no audio runs): the compiles run there in
+    // tree order, and the holders join their sources only after the last of them, when the
+    // scripts have made their cables.
+    killStateHandler.deferToThread (root, [scripts] (Processor* tree)
+    {
+        for (auto& p : scripts)
+        {
+            if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
+            {
+                jp->rebuildInterfaceFromDescription();
+                jp->compileScript();
+            }
+        }
+
+        ModuleTreeWalk::reconnectRuntimeTargets (tree);
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::ScriptingThread);
+}
 
 void MainController::loadPresetInternal (const juce::ValueTree& storedTree)
 {
@@ -99,7 +110,7 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
     auto& midiAutomation = getMidiControllerAutomationHandler();
     midiAutomation.setParkedTree (tree.getChildWithName (MidiAutomation));
 
-    compileAllScripts (*this, root);
+    compileAllScripts (root);
 
     if (getOriginalSampleRate() > 0.0)
     {

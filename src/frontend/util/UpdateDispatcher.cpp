@@ -37,12 +37,12 @@ void UpdateDispatcher::Listener::requestAsyncUpdate()
 UpdateDispatcher::UpdateDispatcher (MainController* mc)
     : mainController (mc)
 {
-    startTimer (30);
+    startDispatching (30);
 }
 
 UpdateDispatcher::~UpdateDispatcher()
 {
-    stopTimer();
+    stopDispatching();
 
     juce::WeakReference<Listener> dropped;
 
@@ -50,6 +50,18 @@ UpdateDispatcher::~UpdateDispatcher()
         dropped = nullptr;
 
     masterReference.clear();
+}
+
+void UpdateDispatcher::startDispatching (int intervalMilliseconds)
+{
+    dispatching.store (true);
+    startTimer (intervalMilliseconds);
+}
+
+void UpdateDispatcher::stopDispatching()
+{
+    stopTimer();
+    dispatching.store (false);
 }
 
 bool UpdateDispatcher::queueListener (Listener* listener)

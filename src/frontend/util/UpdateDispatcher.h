@@ -73,9 +73,11 @@ public:
     /** Starts (or restarts) the timer with the interval, and stops it; requests wait in the
         queue while it is stopped.
     */
-    void startDispatching (int intervalMilliseconds = 30)   { startTimer (intervalMilliseconds); }
-    void stopDispatching()                                  { stopTimer(); }
-    bool isDispatching() const noexcept                     { return isTimerRunning(); }
+    void startDispatching (int intervalMilliseconds = 30);
+    void stopDispatching();
+
+    /** Whether the timer delivers the requests. Any thread. */
+    bool isDispatching() const noexcept                     { return dispatching.load(); }
 
     /** Drops every waiting request without calling anybody. */
     ~UpdateDispatcher() override;
@@ -91,6 +93,7 @@ public:
 private:
     MainController* const mainController;
     LockfreeQueue<juce::WeakReference<Listener>> pendingListeners { (size_t) initialQueueCapacity };
+    std::atomic<bool> dispatching { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateDispatcher)
     JUCE_DECLARE_NON_COPYABLE (UpdateDispatcher)

@@ -51,4 +51,40 @@ std::unique_ptr<vantra::dll::FactoryBase> createStaticNetworkFactory()
     return std::make_unique<Factory>();
 }
 
+namespace
+{
+    struct InstalledCreator
+    {
+        juce::CriticalSection lock;
+        NetworkFactoryCreator creator { [] { return createStaticNetworkFactory(); } };
+    };
+
+    InstalledCreator& getInstalledCreator()
+    {
+        static InstalledCreator installed;
+        return installed;
+    }
+} // namespace
+
+void setNetworkFactoryCreator (NetworkFactoryCreator creator)
+{
+    auto& installed = getInstalledCreator();
+    const juce::ScopedLock sl (installed.lock);
+    installed.creator = std::move (creator);
+}
+
+std::unique_ptr<vantra::dll::FactoryBase> createNetworkFactory()
+{
+    NetworkFactoryCreator creator;
+
+    {
+        auto& installed = getInstalledCreator();
+        const juce::ScopedLock sl (installed.lock);
+        creator = installed.creator;
+    }
+
+    // Called outside the lock: a creator may take its time.
+    return creator ? creator() : nullptr;
+}
+
 } // namespace project

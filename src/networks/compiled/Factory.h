@@ -2,6 +2,7 @@
 
 #include "nodegraph/dll/StaticLibraryHostFactory.h"
 
+#include <functional>
 #include <memory>
 
 namespace project
@@ -22,5 +23,18 @@ public:
 
 /** A new factory of the product's networks; the caller owns it. */
 std::unique_ptr<vantra::dll::FactoryBase> createStaticNetworkFactory();
+
+/** Makes a new factory of compiled networks (the caller owns it). */
+using NetworkFactoryCreator = std::function<std::unique_ptr<vantra::dll::FactoryBase>()>;
+
+/** Installs the creator of the factory that every host of compiled networks takes when it is
+    made, and that the embedded network descriptions are looked up in. The product's own
+    (createStaticNetworkFactory()) is installed from the start; without a creator no compiled
+    network is known. Any thread; hosts made before the call keep their factory.
+*/
+void setNetworkFactoryCreator (NetworkFactoryCreator creator);
+
+/** A new factory from the installed creator; null without one. Any thread. */
+std::unique_ptr<vantra::dll::FactoryBase> createNetworkFactory();
 
 } // namespace project

@@ -29,7 +29,7 @@ HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isP
     : ProcessorWithExternalData (mc),
       hostController (mc),
       polyphonic (isPolyphonic),
-      factory (project::createStaticNetworkFactory()),
+      factory (project::createNetworkFactory()),
       polyHandler (isPolyphonic)
 {
     modulationProperties.reset();

@@ -27,8 +27,8 @@ class Processor;
 
 /** The common part of the modules that host one compiled node network, chosen by its id.
 
-    It loads a network from its factory of compiled networks (the product's, unless another
-    one is given) into an opaque node, publishes the network's parameters as the module's
+    It loads a network from its factory of compiled networks (the installed creator's,
+    project::createNetworkFactory(), unless another one is given) into an opaque node, publishes the network's parameters as the module's
     attributes, keeps their last values, owns the network's complex data (tables, slider
     packs, audio files, filter data and display buffers, kept per kind across network changes
     and handed to the network by slot index), prepares the network, forwards tempo to it and
@@ -97,7 +97,8 @@ public:
     juce::var getParameterProperties() const override;
 
     //==============================================================================
-    /** Replaces the factory of compiled networks (the product's is made at construction).
+    /** Replaces the factory of compiled networks (the installed creator's is made at
+        construction).
         Unloads the current network first.
     */
     void setNetworkFactory (std::unique_ptr<vantra::dll::FactoryBase> newFactory);

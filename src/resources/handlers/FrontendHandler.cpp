@@ -18,18 +18,6 @@ namespace kobu
 
 namespace FrontendHandlerHelpers
 {
-    struct NetworkFactorySlot
-    {
-        juce::CriticalSection lock;
-        FrontendHandler::NetworkFactoryCreator creator { FrontendHandler::getProductNetworkFactoryCreator() };
-    };
-
-    NetworkFactorySlot& getNetworkFactorySlot()
-    {
-        static NetworkFactorySlot slot;
-        return slot;
-    }
-
     juce::File createFolderIfMissing (const juce::File& folder)
     {
         if (folder != juce::File() && ! folder.isDirectory())
@@ -85,18 +73,7 @@ juce::ValueTree FrontendHandler::getEmbeddedNetwork (const juce::String& id)
         if (child.getProperty ("ID").toString() == id)
             return child;
 
-    FrontendHandler::NetworkFactoryCreator creator;
-
-    {
-        auto& slot = FrontendHandlerHelpers::getNetworkFactorySlot();
-        const juce::ScopedLock sl (slot.lock);
-        creator = slot.creator;
-    }
-
-    if (! creator)
-        return {};
-
-    auto factory = creator();
+    auto factory = project::createNetworkFactory();
 
     if (factory == nullptr)
         return {};
@@ -127,9 +104,7 @@ FrontendHandler::NetworkFactoryCreator FrontendHandler::getProductNetworkFactory
 
 void FrontendHandler::setNetworkFactoryCreator (NetworkFactoryCreator creator)
 {
-    auto& slot = FrontendHandlerHelpers::getNetworkFactorySlot();
-    const juce::ScopedLock sl (slot.lock);
-    slot.creator = std::move (creator);
+    project::setNetworkFactoryCreator (std::move (creator));
 }
 
 //==============================================================================

@@ -112,9 +112,10 @@ public:
     /** Makes a new factory of the product's compiled networks (the caller owns it). */
     using NetworkFactoryCreator = std::function<std::unique_ptr<vantra::dll::FactoryBase>()>;
 
-    /** Installs the creator of the compiled-network factory. The product's own
-        (getProductNetworkFactoryCreator()) is installed from the start; without one, no
-        compiled network is known.
+    /** Installs the creator of the compiled-network factory (project::setNetworkFactoryCreator():
+        the factory that the network slots made from then on take, and that getEmbeddedNetwork()
+        looks in). The product's own (getProductNetworkFactoryCreator()) is installed from the
+        start; without one, no compiled network is known.
     */
     static void setNetworkFactoryCreator (NetworkFactoryCreator creator);
 

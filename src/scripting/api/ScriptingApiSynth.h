@@ -163,12 +163,18 @@ public:
     juce::var getSlotFX (const juce::String& name) const;
     juce::var getModulator (const juce::String& name) const;
 
-    /** Handles to the module of the id that owns tables or slider packs (a handle without a
-        module when there is none, or outside onInit).
+    /** Handles to the first data holder of the id in the owner's subtree (brel::ExternalDataHolder,
+        whatever data it holds, the matrix modulator too); a handle without a module when there
+        is none, or outside onInit.
     */
     juce::var getTableProcessor (const juce::String& name) const;
-    juce::var getDisplayBufferSource (const juce::String& name) const;
     juce::var getSliderPackProcessor (const juce::String& name) const;
+
+    /** A "DisplayBufferSource" for the first module of the id in the owner's subtree that
+        holds a display buffer: a module of the id without one is passed over. Without one, or
+        outside onInit, the source has no holder.
+    */
+    juce::var getDisplayBufferSource (const juce::String& name) const;
     juce::var getMidiProcessor (const juce::String& name) const;
     juce::var getChildSynth (const juce::String& name) const;
 

@@ -73,40 +73,32 @@ namespace
         return list;
     }
 
-    /** The first module of the subtree (the root, then its children depth first in index
-        order) that has the id and is of the kind. The id is compared first: it rules out
-        almost every module without the type test.
+    /** The first module of the kind in the subtree (the root, then its children depth first
+        in index order) whose id is the name and that the test accepts, or null. The modules
+        are collected under the IteratorLock; the ids are compared after it is released, and
+        a module that went meanwhile is passed over.
     */
-    template <typename Kind>
-    Processor* findFirstWithId (Processor* p, const juce::String& id)
+    template <typename Kind, typename Test>
+    Processor* findInSubtree (Processor* root, const juce::String& id, Test&& accepts)
     {
-        if (p->getId() == id && dynamic_cast<Kind*> (p) != nullptr)
-            return p;
-
-        for (int i = 0; i < p->getNumChildProcessors(); ++i)
-            if (auto* child = p->getChildProcessor (i))
-                if (auto* found = findFirstWithId<Kind> (child, id))
-                    return found;
+        for (auto& ref : collectOfKind<Kind> (root))
+            if (auto* p = ref.get(); p != nullptr && p->getId() == id && accepts (*p))
+                return p;
 
         return nullptr;
     }
 
-    /** The first module of the kind with the id, in walk order, found by one walk over the
-        live tree under the IteratorLock (when the root has a controller).
-    */
     template <typename Kind>
     Processor* findInSubtree (Processor* root, const juce::String& id)
     {
-        if (root == nullptr)
-            return nullptr;
+        return findInSubtree<Kind> (root, id, [] (Processor&) { return true; });
+    }
 
-        if (auto* mc = root->getMainController())
-        {
-            const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
-            return findFirstWithId<Kind> (root, id);
-        }
-
-        return findFirstWithId<Kind> (root, id);
+    /** Whether a data holder of the id has at least one object of the kind. */
+    bool holdsData (Processor& p, brel::ExternalData::DataType type)
+    {
+        auto* holder = dynamic_cast<ProcessorWithExternalData*> (&p);
+        return holder != nullptr && holder->getNumDataObjects (type) > 0;
     }
 
     /** The modules of a subtree whose id contains a match of the pattern (a pattern that is no
@@ -172,19 +164,27 @@ juce::var Synth::getModulator (const juce::String& name) const
 
 juce::var Synth::getDisplayBufferSource (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    // A module of the id without a display buffer is passed over ("No display buffer
+    // available"), and the search goes on.
+    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name, [] (Processor& m)
+    {
+        return holdsData (m, brel::ExternalData::DataType::DisplayBuffer);
+    }) : nullptr;
+
     return juce::var (new ScriptingObjects::ScriptDisplayBufferSource (getScriptProcessor(), dynamic_cast<ProcessorWithExternalData*> (p)));
 }
 
 juce::var Synth::getTableProcessor (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    // Any data holder of the id, whatever it holds (the matrix modulator is one without
+    // being a module with complex data of its own).
+    auto* p = isInitialising() ? findInSubtree<brel::ExternalDataHolder> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptingTableProcessor> (getScriptProcessor(), p);
 }
 
 juce::var Synth::getSliderPackProcessor (const juce::String& name) const
 {
-    auto* p = isInitialising() ? findInSubtree<ProcessorWithExternalData> (owner.get(), name) : nullptr;
+    auto* p = isInitialising() ? findInSubtree<brel::ExternalDataHolder> (owner.get(), name) : nullptr;
     return makeHandle<ScriptingObjects::ScriptSliderPackProcessor> (getScriptProcessor(), p);
 }
 
@@ -280,20 +280,10 @@ juce::var Synth::getRoutingMatrix (const juce::String& name) const
 juce::var Synth::getAudioSampleProcessor (const juce::String& name) const
 {
     // A module of the id without an audio file is passed over.
-    Processor* found = nullptr;
-
-    for (auto& ref : collectOfKind<ProcessorWithExternalData> (owner.get()))
+    auto* found = findInSubtree<ProcessorWithExternalData> (owner.get(), name, [] (Processor& m)
     {
-        auto* p = ref.get();
-        auto* holder = dynamic_cast<ProcessorWithExternalData*> (p);
-
-        if (p != nullptr && holder != nullptr && p->getId() == name
-            && holder->getNumDataObjects (brel::ExternalData::DataType::AudioFile) > 0)
-        {
-            found = p;
-            break;
-        }
-    }
+        return holdsData (m, brel::ExternalData::DataType::AudioFile);
+    });
 
     return makeHandle<ScriptingObjects::ScriptingAudioSampleProcessor> (getScriptProcessor(), found);
 }

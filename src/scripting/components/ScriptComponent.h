@@ -43,7 +43,10 @@ namespace kobu::ScriptingApi
     value lock, so a reader never copies a value that is being freed), passes it to the linked
     components, queues the change message to the interface and tells the value listener.
     changed() runs the control callback path: at once on the script thread, else through the
-    content's update dispatcher on the message thread. Where the value goes is the script
+    content's update dispatcher on the message thread; a content whose dispatcher does not run
+    (one that is not the front interface) runs it at once on any thread, where the route hands
+    script code on to the script thread as an audio or message thread's change would. Where
+    the value goes is the script
     processor's decision (ProcessorWithScriptingContent::controlCallback()), from the targets
     the component keeps (getControlTargets()).
 

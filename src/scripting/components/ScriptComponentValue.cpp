@@ -143,7 +143,14 @@ void ScriptComponent::changed()
 
     if (! controlCallbackSender->changePending.exchange (true))
     {
-        if (isOnThread (getMainControllerOfComponent(), TargetThread::ScriptingThread) || getMainControllerOfComponent() == nullptr)
+        // Off the script thread the run waits for the content's update dispatcher. Only a front
+        // interface starts that one: any other content runs it at once (the route it takes
+        // hands script code to the script thread itself), or the run would never come and the
+        // pending mark would hold back every later change.
+        auto* mc = getMainControllerOfComponent();
+        auto* dispatcher = content->getUpdateDispatcher();
+
+        if (mc == nullptr || isOnThread (mc, TargetThread::ScriptingThread) || dispatcher == nullptr || ! dispatcher->isDispatching())
             controlCallbackSender->run();
         else
             controlCallbackSender->queue();

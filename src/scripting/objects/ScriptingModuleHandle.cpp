@@ -215,30 +215,18 @@ void ScriptingModuleHandle::restoreModuleState (const juce::String& stateText, b
 
 juce::String ScriptingModuleHandle::exportModuleScriptControls() const
 {
-    if (auto* content = contentOf (module.get()))
-    {
-        auto tree = content->exportAsValueTree();
-        juce::MemoryOutputStream mos;
-        {
-            juce::GZIPCompressorOutputStream zipper (mos, 9);
-            tree.writeToStream (zipper);
-        }
-
-        return mos.getMemoryBlock().toBase64Encoding();
-    }
+    // The controls of a script module; "" for any other module, or once the module is gone.
+    if (auto* p = module.get())
+        return ProcessorHelpers::exportStateAsBase64 (p, true);
 
     return {};
 }
 
 void ScriptingModuleHandle::restoreModuleScriptControls (const juce::String& stateText)
 {
-    if (auto* content = contentOf (module.get()))
-    {
-        const auto tree = ProcessorHelpers::decodeStateFromBase64 (stateText);
-
-        if (tree.isValid())
-            content->restoreControlValuesFromTree (tree);
-    }
+    // A text that is no state changes nothing.
+    if (auto* p = module.get())
+        ProcessorHelpers::restoreStateFromBase64 (p, stateText, true);
 }
 
 juce::var ScriptingModuleHandle::addModulator (int chainIndex, const juce::String& type, const juce::String& id)

@@ -499,20 +499,6 @@ void JavascriptMidiProcessor::restoreFromValueTree (const juce::ValueTree& v)
     restoreContent (v);
 }
 
-juce::ValueTree JavascriptMidiProcessor::exportInterfaceValues() const
-{
-    if (auto* c = getScriptingContent())
-        return c->exportAsValueTree();
-
-    return {};
-}
-
-void JavascriptMidiProcessor::restoreInterfaceValues (const juce::ValueTree& contentTree)
-{
-    if (auto* c = getScriptingContent())
-        c->restoreControlValuesFromTree (contentTree);
-}
-
 JavascriptMidiProcessor* JavascriptMidiProcessor::findFrontInterfaceProcessor (MainController* mc)
 {
     if (mc == nullptr)

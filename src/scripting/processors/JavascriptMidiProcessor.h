@@ -118,12 +118,6 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     //==============================================================================
-    /** The content's "Content" tree; an invalid tree without content. */
-    juce::ValueTree exportInterfaceValues() const override;
-
-    /** Restores the content's control values from the tree (nothing without content). */
-    void restoreInterfaceValues (const juce::ValueTree& contentTree) override;
-
     /** The first script processor of the main controller's module tree (a module before its
         children) that is the front interface, or null.
     */

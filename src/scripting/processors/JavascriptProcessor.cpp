@@ -441,7 +441,7 @@ void JavascriptProcessor::sanitiseNumericProperties (juce::ValueTree tree)
         sanitiseNumericProperties (child);
 }
 
-void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopData)
+void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopData, bool rebuildNow)
 {
     auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
     auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
@@ -449,9 +449,22 @@ void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopDa
     if (content == nullptr || ! desktopData.isValid())
         return;
 
-    // The components are made from the stored description before the script compiles (also
-    // while a preset loads), so that the script's add calls find them.
+    // The components are made from the stored description before the script compiles, so
+    // that the script's add calls find them.
     content->setPropertyTree (desktopData);
+
+    if (rebuildNow)
+        rebuildInterfaceFromDescription();
+}
+
+void JavascriptProcessor::rebuildInterfaceFromDescription()
+{
+    auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
+    auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return;
+
     content->clearComponentScriptReferences();
     content->removeAllComponents();
     content->rebuildComponentsFromPropertyTree();
@@ -591,6 +604,11 @@ void JavascriptProcessor::saveScript (juce::ValueTree& moduleTree) const
 
 void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
 {
+    // Whoever builds the tree (or holds the compiles back) rebuilds the controls and compiles
+    // every script when the tree stands.
+    const bool compiledLater = scriptController != nullptr
+                                && (scriptController->isBuildingModuleTree() || ! scriptController->isScriptCompilationEnabled());
+
     // The data objects the stored state counted exist before the script asks for them.
     if (auto* data = dynamic_cast<ProcessorWithDynamicExternalData*> (this))
         data->restoreComplexDataTypes (moduleTree);
@@ -611,16 +629,19 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
         sanitiseNumericProperties (copy);
         copy.setProperty ("DeviceType", "Desktop", nullptr);
         interfaceData.addChild (copy, -1, nullptr);
-        restoreInterfaceData (copy);
+        restoreInterfaceData (copy, ! compiledLater);
     }
 
     if (uiData.isValid())
     {
-        interfaceData = uiData;
+        // A copy of its own: the stored tree may go on another thread (a tree load drops its
+        // copy while the script thread rebuilds and compiles), and a change of the
+        // description would walk up into it.
+        interfaceData = uiData.createCopy();
         sanitiseNumericProperties (interfaceData);
 
         auto desktop = interfaceData.getChildWithProperty ("DeviceType", "Desktop");
-        restoreInterfaceData (desktop.isValid() ? desktop : interfaceData.getChild (0));
+        restoreInterfaceData (desktop.isValid() ? desktop : interfaceData.getChild (0), ! compiledLater);
     }
 
     if (script.startsWith (externalScriptMarker))
@@ -631,11 +652,9 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
     if (findParentSoundGenerator (asModule (this)) == nullptr)
         return;
 
-    if (scriptController != nullptr
-        && (scriptController->isBuildingModuleTree() || ! scriptController->isScriptCompilationEnabled()))
+    if (compiledLater)
     {
-        // Whoever builds the tree compiles every script when the tree stands; that compile
-        // keeps the stored values.
+        // That compile keeps the stored values.
         if (auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this))
             withContent->setSavedValues (moduleTree.getChildWithName ("Content"));
 

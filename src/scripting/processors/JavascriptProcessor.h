@@ -204,16 +204,24 @@ public:
     void restoreScriptAndContent (const juce::ValueTree& moduleTree);
 
     /** Reads the networks, the script and the interface data back and compiles (see
-        restoreScript() in the .cpp for the order). While the main controller builds a module tree it only keeps the
-        stored control values: the tree's loader compiles every script afterwards.
+        restoreScript() in the .cpp for the order). While the main controller builds a module
+        tree (or compiles nothing) it only keeps the interface description and the stored
+        control values: the tree's loader rebuilds the controls and compiles every script
+        afterwards (MainController::compileAllScripts()).
     */
     void restoreScript (const juce::ValueTree& moduleTree);
 
     /** Installs the interface data of one device (a "ContentProperties" tree) into the
-        content: its controls are removed and made again from the tree's "Component" nodes, so
-        that the script's add calls of the next compile find them.
+        content; with rebuildNow its controls are removed and made again from the tree's
+        "Component" nodes at once, so that the script's add calls of the next compile find
+        them (rebuildInterfaceFromDescription()).
     */
-    void restoreInterfaceData (const juce::ValueTree& desktopData);
+    void restoreInterfaceData (const juce::ValueTree& desktopData, bool rebuildNow = true);
+
+    /** Removes the controls of the content and makes them again from its stored description
+        (with the values it stores); nothing without content.
+    */
+    void rebuildInterfaceFromDescription();
 
     /** Every callback's current text (after the text processors), joined by the separator. */
     juce::String mergeCallbacksToScript (const juce::String& separator = {}) const;

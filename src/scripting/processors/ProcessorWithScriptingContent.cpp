@@ -488,6 +488,17 @@ void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& modul
         content->restoreControlValuesFromTree (savedValues);
 }
 
+juce::ValueTree ProcessorWithScriptingContent::exportInterfaceValues() const
+{
+    return content != nullptr ? content->exportAsValueTree() : juce::ValueTree();
+}
+
+void ProcessorWithScriptingContent::restoreInterfaceValues (const juce::ValueTree& contentTree)
+{
+    if (content != nullptr)
+        content->restoreControlValuesFromTree (contentTree);
+}
+
 //==============================================================================
 ProcessorWithScriptingContent::InterfaceQueryFunction::InterfaceQueryFunction (Processor* module, ModulationDisplayValue::QueryFunction::Ptr f)
     : processor (module),

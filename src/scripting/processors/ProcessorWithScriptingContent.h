@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "core/modulation/ModulationDisplayValue.h"
+#include "core/presets/InterfaceContentHolder.h"
 #include "update/threading/LockHelpers.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/processors/ScriptEngineGuard.h"
@@ -54,7 +55,8 @@ class Processor;
     The controls are also the module's parameters for code that addresses them by index or
     identifier (getParameterHandler()).
 */
-class ProcessorWithScriptingContent : public SuspendableTimer::Manager
+class ProcessorWithScriptingContent : public SuspendableTimer::Manager,
+                                      public InterfaceContentHolder
 {
 public:
     using Content = ScriptingApi::Content;
@@ -174,6 +176,14 @@ public:
 
     /** Restores the control values from a module tree's "Content" child. */
     void restoreContent (const juce::ValueTree& moduleTree);
+
+    /** The content's "Content" tree (the values of the controls); an invalid tree without
+        content.
+    */
+    juce::ValueTree exportInterfaceValues() const override;
+
+    /** Restores the content's control values from the tree (nothing without content). */
+    void restoreInterfaceValues (const juce::ValueTree& contentTree) override;
 
     /** How many control runs reached "onControl" or a control function so far, and how many
         were queued for the script thread.

@@ -7,7 +7,7 @@
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
-#include "core/presets/FrontInterface.h"
+#include "core/presets/InterfaceContentHolder.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/effects/SlotFX.h"
 #include "modules/generators/SineSynth.h"
@@ -22,7 +22,7 @@ namespace
 {
     /** A module whose one control value is its interface (as a script's interface is). */
     struct InterfaceModule : public TestModule,
-                             public FrontInterface
+                             public InterfaceContentHolder
     {
         using TestModule::TestModule;
 

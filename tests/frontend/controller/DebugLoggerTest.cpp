@@ -58,9 +58,6 @@ namespace debugLoggerTest
                             public FrontInterface
     {
         using RampSynth::RampSynth;
-
-        juce::ValueTree exportInterfaceValues() const override         { return {}; }
-        void restoreInterfaceValues (const juce::ValueTree&) override  {}
     };
 
     inline int countOccurrences (const juce::String& text, const juce::String& what)

@@ -1,11 +1,14 @@
 // The Synth object's look-ups by id walk the tree as it is at the call: after a module is
 // removed, added, renamed or moved they find what the tree holds then, the first module of
 // their kind in walk order (the root, then the children depth first), never a module of
-// another kind with the id.
+// another kind with the id. The data-holder look-ups pass over a module of the id that lacks
+// what they need, or take any holder of the id.
 
 #include "../objects/ModuleHandleTestHelpers.h"
 
 #include "core/modules/ProcessorHelpers.h"
+#include "modules/effects/AnalyserEffect.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "scripting/objects/ScriptingModuleHandle.h"
 
 #include <functional>
@@ -111,6 +114,55 @@ TEST_F (SynthModuleLookUpTest, FindsWhatTheTreeHoldsAfterEachChange)
         auto* expected = step.change();
         EXPECT_EQ (lookUp (step.expression), expected);
     }
+}
+
+TEST_F (SynthModuleLookUpTest, DataHolderLookUpsPassOverModulesWithoutTheirData)
+{
+    // A slot without a network holds no display buffer; an analyser of the same id later in
+    // the walk does. A matrix modulator holds data without being a module with data objects.
+    slot2->setId ("Twin");
+    auto* analyser = addEffect (new AnalyserEffect (&mc, "Twin"));
+    addEffect (new AnalyserEffect (&mc, "Scope"));
+    ASSERT_GT (analyser->getNumDataObjects (brel::ExternalData::DataType::DisplayBuffer), 0);
+    ASSERT_EQ (slot2->getNumDataObjects (brel::ExternalData::DataType::DisplayBuffer), 0);
+
+    auto* matrix = new MatrixModulator (&mc, "Matrix", 8, Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (matrix, nullptr);
+
+    struct Case
+    {
+        const char* expression;
+        bool exists;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { "Synth.getDisplayBufferSource('Twin').getDisplayBuffer(0)",  true,  "the analyser's buffer, past the slot" },
+        { "Synth.getDisplayBufferSource('Scope').getDisplayBuffer(0)", true,  "an analyser alone" },
+        { "Synth.getDisplayBufferSource('Slot 1')",                    false, "a slot without a network" },
+        { "Synth.getDisplayBufferSource('Gain')",                      false, "a module without data" },
+        { "Synth.getTableProcessor('Matrix')",                         true,  "the matrix modulator" },
+        { "Synth.getSliderPackProcessor('Matrix')",                    true,  "the matrix modulator" },
+        { "Synth.getTableProcessor('Slot 1')",                         true,  "a slot, whatever it holds" },
+        { "Synth.getTableProcessor('Gain')",                           false, "a module that holds no data" },
+    };
+
+    juce::String code;
+
+    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+        code << "const var found" << i << " = " << cases[i].expression << ";\n";
+
+    compileOnInit (code);
+
+    for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+    {
+        const auto v = eval ("found" + juce::String (i));
+        auto* object = dynamic_cast<ConstScriptingObject*> (v.getObject());
+        EXPECT_EQ (object != nullptr && object->objectExists(), cases[i].exists) << cases[i].expression << ": " << cases[i].what;
+    }
+
+    // After onInit every one of them has no module.
+    EXPECT_FALSE (dynamic_cast<ConstScriptingObject*> (eval ("Synth.getTableProcessor('Matrix')").getObject())->objectExists());
 }
 
 } // namespace kobu::test

@@ -71,8 +71,7 @@ protected:
     /** Runs statements on the script thread, as the processor's callbacks run there, and waits
         until they have run. What depends on the thread follows the script thread's path: a
         changed() there calls the control callback before it returns, where one on the message
-        thread only queues it for the content's dispatcher (which runs for a front interface
-        only).
+        thread of a front interface only queues it for the content's dispatcher.
     */
     juce::Result runOnScriptThread (const juce::String& code)
     {

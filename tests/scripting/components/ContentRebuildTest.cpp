@@ -212,7 +212,9 @@ TEST_F (ContentTest, TheValuesOfPresetControlsAreExportedAndRestored)
 
 TEST_F (ContentTest, DroppingTheScriptReferencesCancelsAPendingRun)
 {
-    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\nvar runs = 0;\n"
+    // A front interface: its changed() on the message thread waits for the content's dispatcher.
+    runInit ("Content.makeFrontInterface(100, 100);\n"
+             "const var Knob = Content.addKnob(\"Knob\", 0, 0);\nvar runs = 0;\n"
              "inline function onKnob(c, v) { runs++; }\nKnob.setControlCallback(onKnob);");
     const auto before = (int) get ("runs");
 
@@ -231,7 +233,7 @@ TEST_F (ContentTest, DroppingTheScriptReferencesCancelsAPendingRun)
 
 TEST_F (ContentTest, TheEngineThatEndsCancelsThePendingRuns)
 {
-    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    runInit ("Content.makeFrontInterface(100, 100);\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);");
     ASSERT_TRUE (run ("Knob.changed();").wasOk());
     ASSERT_TRUE (component ("Knob")->isControlCallbackPending());
 

@@ -1,5 +1,6 @@
 // A control callback asked on the audio thread (a host automating a control, a custom
-// automation slot): the audio thread only puts the component and the value into memory
+// automation slot, a script's changed() on a control of a content that is not the front
+// interface): the audio thread only puts the component and the value into memory
 // reserved beforehand and hands the script thread a task that holds no more than a plain
 // pointer; it neither allocates nor locks (in the build with RealtimeSanitizer: no heap call,
 // lock or blocking system call). Every run reaches the script thread, with its value.
@@ -21,25 +22,30 @@ TEST_F (ContentRealtimeTest, AControlCallbackOnTheAudioThreadIsQueuedWithoutTouc
 {
     constexpr int numRuns = 100;
 
+    enum class Route { controlCallback, attribute, changed };
+
     struct Case
     {
         const char* what;
         const char* onInit;
         const char* counter;
-        bool throughTheAttribute;
+        Route route;
     };
 
     const Case cases[] = {
         { "the control's own callback",
           "var own = 0; var sum = 0.0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
           "inline function onKnob(c, v) { own++; sum += v; }\nKnob.setControlCallback(onKnob);",
-          "own", false },
+          "own", Route::controlCallback },
         { "onControl",
           "var general = 0; var sum = 0.0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);",
-          "general", false },
+          "general", Route::controlCallback },
         { "the host's attribute of the control",
           "var general = 0; var sum = 0.0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);",
-          "general", true },
+          "general", Route::attribute },
+        { "changed() of a control that is not on the front interface",
+          "var general = 0; var sum = 0.0;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);",
+          "general", Route::changed },
     };
 
     setOnControl ("\tgeneral++;\n\tsum += value;");
@@ -51,7 +57,9 @@ TEST_F (ContentRealtimeTest, AControlCallbackOnTheAudioThreadIsQueuedWithoutTouc
     {
         runInit (c.onInit);
         waitForScriptThread();
+        // The compile restores the control's value, which may run the callback once already.
         const auto before = (int) get (c.counter);
+        const auto sumBefore = (double) get ("sum");
         auto* knob = component ("Knob");
         ASSERT_NE (knob, nullptr);
 
@@ -66,10 +74,12 @@ TEST_F (ContentRealtimeTest, AControlCallbackOnTheAudioThreadIsQueuedWithoutTouc
 
                 for (int i = 0; i < numRuns; ++i)
                 {
-                    if (c.throughTheAttribute)
-                        script->setInternalAttribute (0, 0.25f);
-                    else
-                        script->controlCallback (knob, 0.25);
+                    switch (c.route)
+                    {
+                        case Route::attribute:          script->setInternalAttribute (0, 0.25f); break;
+                        case Route::controlCallback:    script->controlCallback (knob, 0.25); break;
+                        case Route::changed:            knob->setValue (0.25); knob->changed(); break;
+                    }
                 }
             }
 
@@ -79,7 +89,7 @@ TEST_F (ContentRealtimeTest, AControlCallbackOnTheAudioThreadIsQueuedWithoutTouc
         EXPECT_EQ (numHeapCalls, 0) << c.what;
         ASSERT_TRUE (runMessageLoopUntil (c.what, [&] { return (int) get (c.counter) == before + numRuns; }))
             << c.what << ": " << (int) get (c.counter) - before << " runs";
-        EXPECT_DOUBLE_EQ ((double) get ("sum"), 0.25 * numRuns) << c.what << ": every run has its value";
+        EXPECT_DOUBLE_EQ ((double) get ("sum") - sumBefore, 0.25 * numRuns) << c.what << ": every run has its value";
         EXPECT_EQ (script->getNumDroppedAudioThreadControlRuns(), 0) << c.what;
     }
 

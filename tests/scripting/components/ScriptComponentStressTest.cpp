@@ -1,9 +1,13 @@
 // Two threads that write the components of one content at once, as the script thread and the
 // message thread do: the property trees take one writer at a time (nodes move between parents
 // meanwhile), and object values are swapped in by one writer at a time, so that no reader
-// copies a value that is being freed. ThreadSanitizer finds no race.
+// copies a value that is being freed. Threads that call changed() on a control of a content
+// that is not the front interface run its callback each in turn and never leave it pending.
+// ThreadSanitizer finds no race.
 
 #include "ComponentTestHelpers.h"
+
+#include "support/HostAudioThread.h"
 
 #include <thread>
 
@@ -128,6 +132,54 @@ TEST_F (ContentStressTest, ObjectValuesHaveOneWriterAtATime)
     EXPECT_FALSE (badRead.load());
     ASSERT_NE (s->getValue().getArray(), nullptr);
     EXPECT_EQ ((int) s->getValue()[1], numWrites - 1);
+}
+
+TEST_F (ContentStressTest, ChangedFromSeveralThreadsNeverLeavesARunPending)
+{
+    constexpr int numChanges = 300;
+
+    setOnControl ("\tcalls++;\n\tlast = value;");
+    runInit ("var calls = 0; var last = -1;\nconst var Knob = Content.addKnob(\"Knob\", 0, 0);\n");
+    ASSERT_FALSE (content().getUpdateDispatcher()->isDispatching());
+
+    auto* knob = component ("Knob");
+    ASSERT_NE (knob, nullptr);
+
+    const auto changeRepeatedly = [knob] (double value)
+    {
+        for (int i = 0; i < numChanges; ++i)
+        {
+            knob->setValue (value);
+            knob->changed();
+        }
+    };
+
+    // An audio thread, two other threads and the message thread at once.
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId()); }));
+
+    std::thread audio ([&] { EXPECT_TRUE (audioThread.call ([&] { changeRepeatedly (0.25); })); });
+    std::thread first ([&] { changeRepeatedly (0.5); });
+    std::thread second ([&] { changeRepeatedly (0.75); });
+    changeRepeatedly (0.125);
+
+    audio.join();
+    first.join();
+    second.join();
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+    waitForScriptThread();
+
+    EXPECT_FALSE (knob->isControlCallbackPending());
+    const auto calls = (int) get ("calls");
+    EXPECT_GT (calls, 0);
+
+    // The next change runs as every one before it did.
+    knob->setValue (1.0);
+    knob->changed();
+    ASSERT_TRUE (runMessageLoopUntil ("the last change's run", [&] { return (int) get ("calls") > calls; }));
+    waitForScriptThread();
+    EXPECT_DOUBLE_EQ ((double) get ("last"), 1.0);
+    EXPECT_FALSE (knob->isControlCallbackPending());
 }
 
 } // namespace kobu::test

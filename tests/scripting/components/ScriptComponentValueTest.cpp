@@ -74,6 +74,56 @@ TEST_F (ContentTest, TwoChangedCallsFromTheMessageThreadRunTheCallbackOnce)
     EXPECT_FALSE (component ("Knob")->isControlCallbackPending());
 }
 
+TEST_F (ContentTest, ChangedOffTheScriptThreadRunsTheCallbackOfAContentThatIsNotTheFrontInterface)
+{
+    // Only a front interface starts the content's update dispatcher: any other content runs
+    // the change at once, and every later change runs again.
+    setOnControl ("\tcalls++;\n\tlast = value;");
+    runInit (knobWithCounters);
+    ASSERT_FALSE (content().getUpdateDispatcher()->isDispatching());
+
+    struct Step
+    {
+        const char* thread;
+        bool onMessageThread;
+        double value;
+    };
+
+    const Step steps[] = {
+        { "the message thread", true,  0.3 },
+        { "another thread",     false, 0.6 },
+        { "the message thread", true,  0.9 },
+    };
+
+    auto* knob = component ("Knob");
+    ASSERT_NE (knob, nullptr);
+    int expectedCalls = (int) get ("calls");
+
+    for (const auto& step : steps)
+    {
+        knob->setValue (step.value);
+
+        if (step.onMessageThread)
+        {
+            knob->changed();
+        }
+        else
+        {
+            std::thread other ([knob] { knob->changed(); });
+            other.join();
+        }
+
+        ++expectedCalls;
+        ASSERT_TRUE (runMessageLoopUntil (step.thread, [&] { return (int) get ("calls") == expectedCalls; })) << step.thread;
+        waitForScriptThread();
+
+        EXPECT_FLOAT_EQ ((float) (double) get ("last"), (float) step.value) << step.thread;
+        EXPECT_FALSE (knob->isControlCallbackPending()) << step.thread;
+    }
+
+    EXPECT_EQ ((int) get ("calls"), expectedCalls) << "each change ran once";
+}
+
 TEST_F (ContentTest, AControlCallbackIsAnInlineFunctionOfTwoParameters)
 {
     runInit (juce::String (knobWithCounters)

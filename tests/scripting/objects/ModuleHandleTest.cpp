@@ -4,6 +4,8 @@
 
 #include "ModuleHandleTestHelpers.h"
 
+#include "core/modules/ProcessorHelpers.h"
+
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "modules/modulators/VelocityModulator.h"
@@ -13,6 +15,7 @@
 #include "scripting/objects/ScriptingModulator.h"
 #include "scripting/objects/ScriptingSynth.h"
 
+#include <optional>
 #include <thread>
 
 namespace kobu::test
@@ -300,6 +303,43 @@ TEST_F (ModuleHandleTest, ScriptParametersMapTheControlsOfAScriptModuleToTheirIn
     eval ("Content.getComponent('Knob1').setValue(0.25)");
     eval ("self.restoreScriptControls('" + controls + "')");
     EXPECT_EQ (eval ("Content.getComponent('Knob1').getValue()"), juce::var (0.75));
+}
+
+TEST_F (ModuleHandleTest, AScriptEffectsControlsTravelAsStateText)
+{
+    auto* second = addEffect (new JavascriptMasterEffect (&mc, "Holder 2"));
+
+    for (auto* fx : { holder, second })
+    {
+        fx->getSnippet (0)->replaceContentWithoutUndo ("const var Knob = Content.addKnob('Knob', 0, 0);\n");
+        std::optional<JavascriptProcessor::SnippetResult> outcome;
+        fx->compileScript ([&outcome] (const JavascriptProcessor::SnippetResult& r) { outcome = r; });
+        ASSERT_TRUE (runMessageLoopUntil ("the effect's compile", [&outcome] { return outcome.has_value(); }));
+        ASSERT_TRUE (outcome->r.wasOk()) << outcome->r.getErrorMessage();
+    }
+
+    const auto knobOf = [] (JavascriptMasterEffect* fx) { return fx->getScriptingContent()->getComponent (juce::Identifier ("Knob")); };
+    ASSERT_NE (knobOf (holder), nullptr);
+    ASSERT_NE (knobOf (second), nullptr);
+
+    // The module helpers write and read the controls of any script module.
+    knobOf (holder)->setValue (0.75);
+    const auto text = ProcessorHelpers::exportStateAsBase64 (holder, true);
+    EXPECT_EQ (ProcessorHelpers::decodeStateFromBase64 (text).getType(), juce::Identifier ("Content"));
+    ASSERT_TRUE (ProcessorHelpers::restoreStateFromBase64 (second, text, true));
+    EXPECT_EQ (knobOf (second)->getValue(), juce::var (0.75));
+    EXPECT_EQ (second->getId(), "Holder 2");
+
+    // The script handles' texts are the same.
+    compileOnInit ("const var fx = Synth.getEffect('Holder');\nconst var other = Synth.getEffect('Holder 2');\n");
+    knobOf (holder)->setValue (0.25);
+    EXPECT_EQ (eval ("fx.exportScriptControls()").toString(), ProcessorHelpers::exportStateAsBase64 (holder, true));
+    eval ("other.restoreScriptControls(fx.exportScriptControls())");
+    EXPECT_EQ (knobOf (second)->getValue(), juce::var (0.25));
+
+    // A text that is no state changes nothing.
+    EXPECT_FALSE (ProcessorHelpers::restoreStateFromBase64 (second, "12.AAAA", true));
+    EXPECT_EQ (knobOf (second)->getValue(), juce::var (0.25));
 }
 
 //==============================================================================
