@@ -28,20 +28,19 @@ bool ModPlotterPropertyObject::validateInt (const juce::Identifier& id, int& val
         return isPowerOfTwo && inRange;
     }
 
+    // Only one channel is plotted: true tells that the value had to change.
     if (id == numChannelsId)
-    {
-        // Only one channel is plotted: true tells that the value had to change.
-        const bool changed = value != 1;
-        value = 1;
-        return changed;
-    }
+        return forceValue (value, 1);
 
     return false;
 }
 
-void ModPlotterPropertyObject::attachBuffer (SimpleRingBuffer& ring)
+void ModPlotterPropertyObject::fillReadBuffer (juce::AudioSampleBuffer& b)
 {
-    ring.setRingBufferSize (1, defaultLength);
+    if (transformFunction == nullptr || b.getNumChannels() == 0)
+        return;
+
+    transformFunction (b.getWritePointer (0), b.getNumSamples());
 }
 
 void ModPlotterPropertyObject::install (SimpleRingBuffer& ring)

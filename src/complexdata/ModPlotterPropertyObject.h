@@ -2,13 +2,22 @@
 
 #include "complexdata/SimpleRingBuffer.h"
 
+#include <functional>
+
 namespace kobu
 {
 
 /** The property object of a ring that plots a modulation signal over time (class index 1000,
     the kind that nodes' display buffers ask for unless they have a display of their own): one
-    channel, whose length is a power of two within 4096 ... 131072 (65536 when it is installed,
-    which it also stores as its "BufferLength", with 1 as "NumChannels").
+    channel, whose length is a power of two within 4096 ... 131072.
+
+    It stores 65536 as its "BufferLength" and 1 as "NumChannels", which an empty (or new) ring
+    takes when the object is installed; a ring that has a shape keeps its length within those
+    rules (two channels of 1024 become one of 4096).
+
+    A writer may install a transform that turns every copy read for drawing into what the plot
+    shows (a pitch pickup draws its ratios on an octave scale); what the ring holds stays as
+    written.
 */
 class ModPlotterPropertyObject : public SimpleRingBuffer::PropertyObject
 {
@@ -29,13 +38,22 @@ public:
     */
     bool validateInt (const juce::Identifier& id, int& value) const override;
 
-    /** Shapes the ring to one channel of defaultLength samples. */
-    void attachBuffer (SimpleRingBuffer& ring) override;
-
     /** Makes the ring plot modulation: installs a new object unless it has one already. */
     static void install (SimpleRingBuffer& ring);
 
+    /** Turns a copy read for drawing (the first channel's values, their number) into what the
+        plot shows. Set it on the thread that connects the writer, before the ring is shown.
+    */
+    using TransformFunction = std::function<void (float* values, int numValues)>;
+    void setTransformFunction (TransformFunction f)     { transformFunction = std::move (f); }
+    bool hasTransformFunction() const noexcept          { return transformFunction != nullptr; }
+
+    /** Runs the transform (when one is set) over the first channel of every copy. */
+    void fillReadBuffer (juce::AudioSampleBuffer& b) override;
+
 private:
+    TransformFunction transformFunction;
+
     // Made once: a size request may come while the audio thread runs.
     const juce::Identifier bufferLengthId { "BufferLength" }, numChannelsId { "NumChannels" };
 };

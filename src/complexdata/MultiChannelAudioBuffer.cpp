@@ -408,10 +408,16 @@ int MultiChannelAudioBuffer::XYZPool::getNumEntries() const
 }
 
 //==============================================================================
+MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::DataProvider::createLoadFailure (const juce::String& fileName)
+{
+    LoadResult failed;
+    failed.reference = fileName + " can't be loaded";
+    failed.errorText = failed.reference + " not found";
+    return failed;
+}
+
 MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::DataProvider::loadAbsoluteFile (const juce::File& file, const juce::String& referenceText)
 {
-    LoadResult result;
-
     if (auto input = file.createInputStream())
     {
         const auto start = input->getPosition();
@@ -429,9 +435,22 @@ MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::DataProvider::loadA
             // The reader owns the stream from here on.
             input.release();
 
-            const auto numSamples = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), reader->lengthInSamples);
+            // The length and channel count come from the file's header: a damaged one could ask
+            // for more memory than any file holds. A file of that kind is not loaded.
+            const auto maxLength = juce::jmin ((juce::int64) std::numeric_limits<int>::max(),
+                                               (juce::jmax ((juce::int64) 0, file.getSize()) + 1024) * 8192);
+
+            if (reader->lengthInSamples < 0 || reader->lengthInSamples > maxLength
+                || reader->numChannels < 1 || reader->numChannels > 64)
+                break;
+
+            LoadResult result;
+            const auto numSamples = (int) reader->lengthInSamples;
             result.buffer.setSize ((int) reader->numChannels, numSamples);
-            reader->read (&result.buffer, 0, numSamples, 0, true, true);
+
+            if (! reader->read (&result.buffer, 0, numSamples, 0, true, true))
+                break;
+
             result.sampleRate = reader->sampleRate;
             result.reference = referenceText;
             result.ok = true;
@@ -439,9 +458,7 @@ MultiChannelAudioBuffer::LoadResult MultiChannelAudioBuffer::DataProvider::loadA
         }
     }
 
-    result.reference = file.getFileName() + " can't be loaded";
-    result.errorText = result.reference + " not found";
-    return result;
+    return createLoadFailure (file.getFileName());
 }
 
 } // namespace kobu

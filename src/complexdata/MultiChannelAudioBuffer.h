@@ -52,13 +52,19 @@ public:
         /** Loads the data of a reference; a result with ok false when it cannot. */
         virtual LoadResult loadFile (const juce::String& reference) = 0;
 
-        /** The shared loading helper of concrete providers: reads the whole file with the
-            first format of formatManager that takes it (all channels, at its own rate) and
-            gives the reference text. A file no format reads gives a result that is not ok,
-            whose reference is the file's name followed by " can't be loaded" and whose error
-            text is that followed by " not found".
+        /** The shared loading helper of concrete providers (the sample-map and SFZ
+            providers' loaders): reads the whole file with the first format of formatManager
+            that takes it (all channels, at its own rate) and gives the reference text. A file
+            that is missing, that no format reads or whose header asks for more than the file
+            can hold (over 64 channels, more samples than a buffer takes) gives the failure of
+            createLoadFailure() with the file's name.
         */
         LoadResult loadAbsoluteFile (const juce::File& file, const juce::String& reference);
+
+        /** A result that is not ok for a file that cannot be loaded: its reference is the
+            name followed by " can't be loaded", its error text that followed by " not found".
+        */
+        static LoadResult createLoadFailure (const juce::String& fileName);
 
         /** The formats the provider reads (each concrete provider registers its own). */
         juce::AudioFormatManager formatManager;

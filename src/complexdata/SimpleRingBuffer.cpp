@@ -27,19 +27,11 @@ SimpleRingBuffer::WriterBase* SimpleRingBuffer::PropertyObject::getWriter() cons
 
 bool SimpleRingBuffer::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
 {
-    const auto limit = [&value] (int lowest, int highest)
-    {
-        const auto limited = juce::jlimit (lowest, highest, value);
-        const bool kept = limited == value;
-        value = limited;
-        return kept;
-    };
-
     if (id == ringBufferIds::BufferLength)
-        return limit (512, maxRingBufferSize);
+        return limitToRange (value, 512, maxRingBufferSize);
 
     if (id == ringBufferIds::NumChannels)
-        return limit (1, 2);
+        return limitToRange (value, 1, 2);
 
     return false;
 }
@@ -119,9 +111,11 @@ namespace
 SimpleRingBuffer::SimpleRingBuffer()
 {
     // Every display and writer of this code base expects a usable ring before its writer is
-    // prepared, so a new ring has the default shape rather than none.
+    // prepared, so a new ring has the default shape rather than none. Nobody chose it, though:
+    // a property object installed later treats it as the empty ring it stands for.
     setRingBufferSize (1, defaultRingBufferSize);
     setPropertyObject (new OwnerShapedProperties (this));
+    lengthChosen = channelsChosen = false;
 }
 
 SimpleRingBuffer::~SimpleRingBuffer()
@@ -143,6 +137,9 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
 
     if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
         return;
+
+    lengthChosen = lengthChosen || numSamples != buffer.getNumSamples();
+    channelsChosen = channelsChosen || numChannels != buffer.getNumChannels();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
@@ -177,6 +174,10 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     if (properties == nullptr)
         return;
 
+    // The shape of a new ring stands for none (see the constructor).
+    const bool lengthOpen = ! lengthChosen || getRingBufferSize() == 0;
+    const bool channelsOpen = ! channelsChosen || getNumChannels() == 0;
+
     properties->attachBuffer (*this);
 
     // An empty ring takes the shape the object stores.
@@ -185,13 +186,13 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     bool fromStoredProperties = false;
     const auto stored = properties->getPropertyList();
 
-    if (numSamples == 0 && stored.contains (ringBufferIds::BufferLength))
+    if (lengthOpen && stored.contains (ringBufferIds::BufferLength))
     {
         numSamples = (int) properties->getStoredProperty (ringBufferIds::BufferLength);
         fromStoredProperties = true;
     }
 
-    if (numChannels == 0 && stored.contains (ringBufferIds::NumChannels))
+    if (channelsOpen && stored.contains (ringBufferIds::NumChannels))
     {
         numChannels = (int) properties->getStoredProperty (ringBufferIds::NumChannels);
         fromStoredProperties = true;

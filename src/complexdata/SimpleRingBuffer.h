@@ -83,9 +83,9 @@ public:
         */
         virtual bool transformsOnlyWhileShared() const      { return false; }
 
-        /** Called once the ring has installed this object: shapes the ring as the object
-            wants it. The default keeps the ring's shape (within what validateInt() allows) and
-            leaves an empty ring to setPropertyObject().
+        /** Called once the ring has installed this object, before setPropertyObject() fits
+            the ring's shape to it: sets the object up for the ring. The default keeps the
+            ring's shape within what validateInt() allows and leaves an empty ring alone.
         */
         virtual void attachBuffer (SimpleRingBuffer& ring);
 
@@ -103,6 +103,27 @@ public:
         juce::Array<juce::Identifier> getPropertyList() const;
 
     protected:
+        /** The range check of validateInt(): limits the value to lowest ... highest and
+            returns true when it was within them already.
+        */
+        static bool limitToRange (int& value, int lowest, int highest) noexcept
+        {
+            const auto limited = juce::jlimit (lowest, highest, value);
+            const bool kept = limited == value;
+            value = limited;
+            return kept;
+        }
+
+        /** The fixed-value check of validateInt(): sets the value and returns true when it had
+            to change.
+        */
+        static bool forceValue (int& value, int fixedValue) noexcept
+        {
+            const bool changed = value != fixedValue;
+            value = fixedValue;
+            return changed;
+        }
+
         /** Stores a value in the property list without any other effect. */
         void storeProperty (const juce::Identifier& id, const juce::var& value) { properties.set (id, value); }
 
@@ -169,11 +190,13 @@ public:
 
     /** Installs a property object and fits the ring to it, then clears the ring.
 
-        The object first shapes the ring as it wants (attachBuffer()). An empty ring then takes
-        the object's stored "BufferLength" and "NumChannels". The ring is resized to the
-        corrected shape when validateInt() accepts the channel count, or else when the shape
-        came from the stored properties or validateInt() accepts the length. Displays get a
-        display event (asynchronously) and the content is cleared.
+        The object first sets itself up for the ring (attachBuffer()). An empty ring then takes
+        the object's stored "BufferLength" and "NumChannels", and so does a new ring, whose
+        default shape nobody chose: a length (or channel count) counts as chosen once a resize
+        changed it. The ring is resized to the corrected shape when validateInt() accepts the
+        channel count, or else when the shape came from the stored properties or
+        validateInt() accepts the length. Displays get a display event (asynchronously) and
+        the content is cleared.
     */
     void setPropertyObject (PropertyObject* newObject);
 
@@ -278,6 +301,11 @@ private:
 
     juce::WeakReference<WriterBase> currentWriter;
     int requestedPropertyType = 0;
+
+    /** Whether a resize changed the length (the channel count) since the constructor gave the
+        ring its default shape.
+    */
+    bool lengthChosen = false, channelsChosen = false;
 
     std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };

@@ -403,10 +403,36 @@ TEST (MultiChannelAudioBuffer, TheProvidersLoadHelperReadsAFileWithTheFirstForma
     EXPECT_EQ (loaded.sampleRate, 44100.0);
     EXPECT_NEAR (loaded.buffer.getSample (1, 150), 0.5f, 1.0e-6f);
 
-    const auto refused = provider->loadAbsoluteFile (text, "whatever");
-    EXPECT_FALSE (refused.ok);
-    EXPECT_EQ (refused.reference, text.getFileName() + " can't be loaded");
-    EXPECT_EQ (refused.errorText, text.getFileName() + " can't be loaded not found");
+    // A header that claims two billion samples in a file of 60 bytes: refused before anything
+    // is allocated for it.
+    const auto damaged = folder.getNonexistentChildFile ("damaged", ".wav");
+    {
+        juce::MemoryOutputStream header;
+        const auto dataSize = (juce::uint32) 0x7ffffff0u;
+        header.write ("RIFF", 4);
+        header.writeInt ((int) (36 + dataSize));
+        header.write ("WAVEfmt ", 8);
+        header.writeInt (16);
+        header.writeShort (1);          // PCM
+        header.writeShort (1);          // mono
+        header.writeInt (44100);
+        header.writeInt (88200);
+        header.writeShort (2);
+        header.writeShort (16);
+        header.write ("data", 4);
+        header.writeInt ((int) dataSize);
+        header.writeRepeatedByte (0, 16);
+        ASSERT_TRUE (damaged.replaceWithData (header.getData(), header.getDataSize()));
+    }
+
+    for (const auto& file : { text, damaged })
+    {
+        const auto refused = provider->loadAbsoluteFile (file, "whatever");
+        EXPECT_FALSE (refused.ok) << file.getFileName();
+        EXPECT_EQ (refused.reference, file.getFileName() + " can't be loaded");
+        EXPECT_EQ (refused.errorText, file.getFileName() + " can't be loaded not found");
+        EXPECT_EQ (refused.buffer.getNumChannels(), 0);
+    }
 
     // A provider without formats reads nothing, and a missing file gives the same answer.
     juce::ReferenceCountedObjectPtr<CountingProvider> bare (new CountingProvider());

@@ -194,28 +194,42 @@ TEST (RingBufferPropertyObject, AnIndexNobodyListedGivesANewPlainObjectEachTime)
     EXPECT_EQ (ring.getPropertyObject(), initial);
 }
 
-TEST (RingBufferPropertyObject, TheModulationPlotMakesAnEmptyOrSizedRingOneChannelOf65536)
+TEST (RingBufferPropertyObject, TheModulationPlotGivesAnEmptyRingItsStoredShapeAndASizedOneItsRules)
 {
-    const std::function<SimpleRingBuffer::Ptr()> makers[] = {
-        [] { return makeEmptyRing(); },
-        [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, 1024); return r; },
+    struct Case
+    {
+        const char* what;
+        std::function<SimpleRingBuffer::Ptr()> make;
+        int expectedLength;
     };
 
-    for (const auto& make : makers)
+    const Case cases[] = {
+        { "an empty ring takes the stored shape", [] { return makeEmptyRing(); }, 65536 },
+        { "so does a new ring, whose default shape nobody chose", [] { return SimpleRingBuffer::Ptr (new SimpleRingBuffer()); }, 65536 },
+        { "a new ring whose channels a writer set keeps its length open",
+          [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, r->getRingBufferSize()); return r; }, 65536 },
+        { "a sized ring keeps its length within the rules",
+          [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, 1024); return r; }, 4096 },
+        { "a sized ring with a length the rules accept keeps it",
+          [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (1, 16384); return r; }, 16384 },
+    };
+
+    for (const auto& c : cases)
     {
-        auto ring = make();
+        SCOPED_TRACE (c.what);
+        auto ring = c.make();
         ring->updatePropertyObject (1000);
 
         ASSERT_NE (dynamic_cast<ModPlotterPropertyObject*> (ring->getPropertyObject()), nullptr);
         EXPECT_EQ (ring->getNumChannels(), 1);
-        EXPECT_EQ (ring->getRingBufferSize(), 65536);
+        EXPECT_EQ (ring->getRingBufferSize(), c.expectedLength);
 
         const auto stored = ring->getPropertyObject()->getPropertyList();
         EXPECT_EQ (stored, (juce::Array<juce::Identifier> { "BufferLength", "NumChannels" }));
 
         // Again: nothing changes, and a writer's size request stays within its rules.
         ring->updatePropertyObject (1000);
-        EXPECT_EQ (ring->getRingBufferSize(), 65536);
+        EXPECT_EQ (ring->getRingBufferSize(), c.expectedLength);
         ring->setRingBufferSize (2, 5000);
         EXPECT_EQ (ring->getNumChannels(), 1);
         EXPECT_EQ (ring->getRingBufferSize(), 8192);

@@ -1,8 +1,10 @@
 // Compiled networks that follow runtime sources, in the product's module tree as the host
 // plays it: a network with a global cable node in one of the nine effect slots plays what a
 // test sends through the instance's cable, and a network with a pitch pickup in an effect slot
-// of the product's sampler follows the sampler's pitch chain as the host's pitch wheel moves.
-// A network restored with the tree joins the cable that the interface script makes while the
+// of the product's sampler follows the sampler's pitch chain as the host's pitch wheel moves. A
+// pitch chain with nothing to compute (the sampler's empty one, the root chain's switched-off
+// one) reads as no change, and a pickup never reads past the values its chain publishes. A
+// network restored with the tree joins the cable that the interface script makes while the
 // instance starts: the script's values reach it from the first one the host's control sends.
 
 #include "core/effects/EffectProcessorChain.h"
@@ -121,6 +123,105 @@ TEST_F (ProductRuntimeTargets, ANetworkInTheSamplersEffectsFollowsThePitchChainA
     EXPECT_GT (centre, 0.01f);
     EXPECT_NEAR (up / centre, 2.0f, 2.0e-3f) << "an octave up";
     EXPECT_NEAR (down / centre, 0.5f, 1.0e-3f) << "an octave down";
+}
+
+TEST_F (ProductRuntimeTargets, APitchPickupReadsNoChangeFromAPitchChainWithNothingToCompute)
+{
+    // The product's sampler has an empty pitch chain; the root chain's is switched off and
+    // never computed. A pickup in either place reads a ratio of 1, also in the first block
+    // after a modulator of the chain is switched on.
+    auto* sampler = find<ModulatorSampler> ("Sampler");
+    ASSERT_NE (sampler, nullptr);
+    ASSERT_EQ (sampler->getPitchChain()->getHandler()->getNumProcessors(), 0);
+
+    auto* samplerSlot = new HardcodedMasterFX (fp.get(), "Pitch Slot");
+    sampler->getEffectChain()->getHandler()->add (samplerSlot, nullptr);
+    fp->prepareToPlay (48000.0, blockSize);
+
+    auto manager = GlobalRoutingManager::getOrCreate (*fp);
+    auto* cable = dynamic_cast<GlobalRoutingManager::Cable*> (manager->getSlotBase (runtimenets::cableId, GlobalRoutingManager::SlotType::Cable).get());
+    ASSERT_NE (cable, nullptr);
+
+    // A level of 1 sent through the cable is what the ratio 1 plays.
+    const auto playUnity = [&] (HardcodedMasterFX& slot)
+    {
+        EXPECT_TRUE (slot.setEffect ("Cable", false));
+        cable->sendValue (nullptr, 1.0);
+        return play();
+    };
+
+    for (auto* slot : { samplerSlot, find<HardcodedMasterFX> ("Effect Slot 1") })
+    {
+        ASSERT_NE (slot, nullptr);
+        SCOPED_TRACE (slot->getId());
+        slot->setNetworkFactory (std::make_unique<runtimenets::Factory>());
+
+        const auto unity = playUnity (*slot);
+        ASSERT_GT (unity, 0.01f);
+
+        ASSERT_TRUE (slot->setEffect ("Pitch", false));
+        EXPECT_NEAR (play() / unity, 1.0f, 1.0e-4f);
+
+        slot->setEffect ({}, false);
+    }
+
+    // A pitch wheel at its centre, added while the sampler plays, then switched off and on
+    // again: the block right after each change reads the wheel's ratio, 1, as well.
+    const auto unity = playUnity (*samplerSlot);
+    ASSERT_TRUE (samplerSlot->setEffect ("Pitch", false));
+    EXPECT_NEAR (play() / unity, 1.0f, 1.0e-4f);
+
+    const auto playOneBlock = [this]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        block.clear();
+        midi.clear();
+        fp->processBlock (block, midi);
+        return juce::FloatVectorOperations::findMinAndMax (block.getReadPointer (0), blockSize);
+    };
+
+    auto* wheel = new PitchwheelModulator (fp.get(), "Wheel", Modulation::Pitch);
+    wheel->setAttribute (PitchwheelModulator::SmoothTime, 0.0f, dispatch::dontDispatch);
+    wheel->setIntensity (1.0f);
+    sampler->getPitchChain()->getHandler()->add (wheel, nullptr);
+
+    for (const auto* change : { "added", "switched off", "switched on" })
+    {
+        SCOPED_TRACE (change);
+
+        if (juce::String (change) != "added")
+            wheel->setBypassed (juce::String (change) == "switched off", dispatch::dontDispatch);
+
+        const auto range = playOneBlock();
+        EXPECT_NEAR (range.getStart() / unity, 1.0f, 1.0e-4f);
+        EXPECT_NEAR (range.getEnd() / unity, 1.0f, 1.0e-4f);
+    }
+}
+
+TEST_F (ProductRuntimeTargets, APitchPickupNeverReadsPastThePublishedValuesAfterLongerBlocks)
+{
+    // The published values are sized for the blocks of the moment the pickup connects; after
+    // the host prepares for longer blocks, the count the pickup reads stays within them.
+    auto* sampler = find<ModulatorSampler> ("Sampler");
+    ASSERT_NE (sampler, nullptr);
+
+    auto* slot = new HardcodedMasterFX (fp.get(), "Pitch Slot");
+    sampler->getEffectChain()->getHandler()->add (slot, nullptr);
+    slot->setNetworkFactory (std::make_unique<runtimenets::Factory>());
+    fp->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (slot->setEffect ("Pitch", false));
+
+    auto& source = sampler->getPitchChain()->getRuntimeTargetSource();
+    ASSERT_EQ (source.getPublishedLength(), 256 / 8);
+
+    fp->prepareToPlay (48000.0, 2048);
+    juce::AudioBuffer<float> buffer (2, 2048);
+    buffer.clear();
+    midi.clear();
+    fp->processBlock (buffer, midi);
+
+    EXPECT_GT (source.getNumPublishedValues(), 0);
+    EXPECT_LE (source.getNumPublishedValues(), source.getPublishedLength());
 }
 
 TEST (ProductStartUpRuntimeTargets, ANetworkRestoredWithTheTreeHearsTheCableThatTheInterfaceMakesInOnInit)

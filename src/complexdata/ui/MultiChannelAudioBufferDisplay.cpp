@@ -13,29 +13,6 @@ namespace kobu
 
 namespace
 {
-    /** One load of a buffer, undone by loading the reference it replaced. The buffer is
-        referred to weakly: once it is gone the step fails and the history drops it.
-    */
-    class BufferLoadAction : public juce::UndoableAction
-    {
-    public:
-        BufferLoadAction (ComplexDataUIBase* target, juce::String previous, juce::String next)
-            : buffer (target), oldReference (std::move (previous)), newReference (std::move (next)) {}
-
-        bool perform() override     { return load (newReference); }
-        bool undo() override        { return load (oldReference); }
-
-    private:
-        bool load (const juce::String& reference)
-        {
-            auto* b = buffer.get();
-            return b != nullptr && b->fromBase64String (reference);
-        }
-
-        juce::WeakReference<ComplexDataUIBase> buffer;
-        const juce::String oldReference, newReference;
-    };
-
     const char* const browsePatterns = "*.wav;*.aif;*.aiff;*.WAV;*.AIFF;*.mavo;*.flac;*.MAVO;*.FLAC";
 
     /** A loop symbol: a rounded rectangle open at the top right with an arrow head. */
@@ -402,12 +379,14 @@ bool MultiChannelAudioBufferDisplay::loadReference (const juce::String& referenc
     if (audio == nullptr)
         return false;
 
+    // Each load of the user's is a step of its own, made by the buffer's undoable load.
     if (auto* um = audio->getUndoManager())
-    {
         um->beginNewTransaction();
-        return um->perform (new BufferLoadAction (audio, audio->toBase64String(), reference));
-    }
 
+    const auto wasUsingUndo = audio->isUsingUndoManager();
+    const juce::ScopeGuard restore { [audio, wasUsingUndo] { audio->setUseUndoManager (wasUsingUndo); } };
+
+    audio->setUseUndoManager (true);
     return audio->fromBase64String (reference);
 }
 

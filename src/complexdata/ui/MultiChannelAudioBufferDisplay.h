@@ -68,8 +68,11 @@ public:
     */
     juce::File getBrowseDirectory() const;
 
-    /** Loads a reference into the buffer, as one undoable step when the buffer has an undo
-        manager. Returns what the buffer answered (false without a buffer).
+    /** Loads a reference into the buffer with its undo manager in use: one undoable step of
+        its own (UndoableBufferLoad) when the buffer has an undo manager, which keeps the
+        buffer alive while it is in the history. Returns what the buffer answered: true for a
+        step taken (also one whose load changes nothing or fails), otherwise the load's result;
+        false without a buffer.
     */
     bool loadReference (const juce::String& reference);
 

@@ -304,6 +304,13 @@ void ModulatorChain::ModulationBuffers::calculateMonophonicBlock (int startSampl
         else
             baseFill (c->getInitialValue(), i0, k, numSamples);
     }
+    else
+    {
+        // Nothing to compute: the chain stands at its initial value. That is what it publishes
+        // (no change), and where the first block after a modulator is switched on starts,
+        // rather than a ramp up from 0.
+        lastMonophonicBase = c->getInitialValue();
+    }
 
     publishMonophonicValues (active, i0, k);
 }
@@ -316,7 +323,9 @@ void ModulatorChain::ModulationBuffers::publishMonophonicValues (bool active, in
     if (source.getNumConnections() <= 0 || c->getCurrentVoice() != -1)
         return;
 
-    source.setNumPublishedValues (c->getLargestBlockSize() / 8);
+    // The buffer was sized when the first target connected: a later preparation for longer
+    // blocks must not make the targets read past it.
+    source.setNumPublishedValues (juce::jmin (c->getLargestBlockSize() / 8, source.getPublishedLength()));
 
     if (i0 + k > source.getPublishedLength() || k <= 0)
         return;

@@ -47,16 +47,15 @@ ModulatorChain::RuntimeTargetSource::SignalSource ModulatorChain::RuntimeTargetS
 
     if (n > 0 && published.getNumSamples() < n)
     {
-        // The audio thread writes the published values: they change size under its lock.
+        // The audio thread writes the published values: they change size under its lock. Until
+        // the chain publishes, a target reads the chain's initial value (no change): a chain
+        // that is never computed (switched off, as the root chain's pitch chain) publishes
+        // nothing, and a cleared buffer would read as a ratio or gain of 0.
         LockHelpers::ScopedLock sl (chain.getEngineLocks(), LockHelpers::Type::AudioLock, chain.isAttachedToTree());
 
-        published.setSize (1, n, true, true, false);
-
-        if (! publishedCleared)
-        {
-            published.clear();
-            publishedCleared = true;
-        }
+        published.setSize (1, n, false, false, false);
+        juce::FloatVectorOperations::fill (published.getWritePointer (0), chain.getInitialValue(), n);
+        publishedCleared = true;
     }
 
     numPublishedValues = published.getNumSamples();

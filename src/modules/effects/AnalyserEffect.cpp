@@ -1,8 +1,5 @@
 #include "modules/effects/AnalyserEffect.h"
 
-#include "nodegraph/analyse/FFT.h"
-#include "nodegraph/analyse/GonioMeter.h"
-#include "nodegraph/analyse/Oscilloscope.h"
 #include "nodegraph/dsp/ParameterLimits.h"
 
 namespace kobu
@@ -19,7 +16,9 @@ namespace analyserHelpers
     public:
         using PropertyObject::PropertyObject;
 
-        int getClassIndex() const override                  { return 1000; }
+        static constexpr int kind = 1000;
+
+        int getClassIndex() const override                  { return kind; }
 
         bool validateInt (const juce::Identifier& id, int& value) const override
         {
@@ -35,21 +34,7 @@ namespace analyserHelpers
         // Made once: a size request may come from the audio thread.
         const juce::Identifier bufferLengthId { "BufferLength" }, numChannelsId { "NumChannels" };
     };
-
-    /** The property object of a preview kind (3001 ... 3003). */
-    SimpleRingBuffer::PropertyObject* createPropertyObject (int kind, SimpleRingBuffer& ring)
-    {
-        namespace helpers = vantra::analyse::Helpers;
-
-        switch (kind)
-        {
-            case AnalyserEffect::goniometerKind:    return new helpers::GonioMeter (&ring);
-            case AnalyserEffect::oscilloscopeKind:  return new helpers::Oscilloscope (&ring);
-            case AnalyserEffect::spectrumKind:      return new helpers::FFT (&ring);
-            default:                                return nullptr;
-        }
-    }
-}
+} // namespace analyserHelpers
 
 AnalyserEffect::AnalyserEffect (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
@@ -66,7 +51,10 @@ AnalyserEffect::AnalyserEffect (MainController* mc, const juce::String& id)
 
     if (analyserBuffer != nullptr)
     {
+        // The plain kind is what the ring asks for until a preview type chooses another, so
+        // that a refresh of its property object keeps it.
         analyserBuffer->setPropertyObject (new analyserHelpers::PlainDisplayKind (analyserBuffer.get()));
+        analyserBuffer->setRequestedPropertyType (analyserHelpers::PlainDisplayKind::kind);
         analyserBuffer->setRingBufferSize (2, SimpleRingBuffer::defaultRingBufferSize);
     }
 }
@@ -108,12 +96,10 @@ void AnalyserEffect::setInternalAttribute (int index, float value)
     if (type < 2 || type > 4)
         return;
 
-    // Only a kind that differs from the ring's replaces its property object.
-    const int kind = 3005 - type;
-    analyserBuffer->setRequestedPropertyType (kind);
-
-    if (auto* current = analyserBuffer->getPropertyObject(); current == nullptr || current->getClassIndex() != kind)
-        analyserBuffer->setPropertyObject (analyserHelpers::createPropertyObject (kind, *analyserBuffer));
+    // The ring buffers' registry makes the kind's object; only a kind that differs from the
+    // ring's replaces it.
+    analyserBuffer->setRequestedPropertyType (3005 - type);
+    analyserBuffer->refreshPropertyObject();
 }
 
 juce::ValueTree AnalyserEffect::storeAsValueTree() const

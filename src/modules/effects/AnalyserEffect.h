@@ -11,9 +11,10 @@ namespace kobu
     editor draw. The ring is the module's one display buffer, so scripts and editors reach it
     like any other complex data of a module.
 
-    "PreviewType" chooses what the ring shows, by installing its property object: 2 the stereo
-    field (kind 3003), 3 the waveform (3002), 4 the spectrum (3001); other values keep the kind
-    the ring has. "BufferSize" is the ring's length, which its property object adjusts (the
+    "PreviewType" chooses what the ring shows, by asking the ring for the kind of property
+    object that the ring buffers' registry makes: 2 the stereo field (kind 3003), 3 the
+    waveform (3002), 4 the spectrum (3001); other values keep the kind the ring has. The new
+    object fits the ring's shape to its limits. "BufferSize" is the ring's length, which its property object adjusts (the
     plain kind keeps 512 ... 131,072 samples and two channels).
 
     Threads: applyEffect() writes into the ring, which drops a block it cannot take at once;

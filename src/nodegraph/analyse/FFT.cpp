@@ -28,9 +28,11 @@ namespace
 FFT::FFT (kobu::SimpleRingBuffer* buffer, kobu::SimpleRingBuffer::WriterBase* writer)
     : PropertyObject (buffer, writer)
 {
+    // Stored as they read: "BufferLength" is the frame of the ring's length (8192 without a
+    // ring), which an empty or new ring takes when the object is installed.
     for (const auto& id : { BufferLength, WindowType, Overlap, DecibelRange, UsePeakDecay,
                             UseDecibelScale, YGamma, Decay, UseLogarithmicFreqAxis })
-        storeProperty (id, id == BufferLength ? juce::var (defaultFFTSize) : getProperty (id));
+        storeProperty (id, getProperty (id));
 }
 
 FFT::~FFT() = default;
@@ -75,10 +77,17 @@ void FFT::resizeRing()
 
 void FFT::attachBuffer (kobu::SimpleRingBuffer& ring)
 {
-    const auto stored = getStoredProperty (BufferLength);
-    fftSize = stored.isVoid() ? defaultFFTSize : (int) stored;
-    resizeRing();
+    // The ring keeps its shape within the limits (setPropertyObject() fits it); only its
+    // updates are labelled here.
     ring.setUpdaterLabel (updaterLabel);
+}
+
+int FFT::getCurrentFrameSize() const noexcept
+{
+    if (auto* ring = getOwner(); ring != nullptr && ring->getRingBufferSize() > 0)
+        return getFrameSize (ring->getRingBufferSize());
+
+    return fftSize;
 }
 
 juce::var FFT::getProperty (const juce::Identifier& id) const
@@ -146,6 +155,8 @@ void FFT::setProperty (const juce::Identifier& id, const juce::var& value)
     }
     else if (id == Overlap)
     {
+        // The frame stays as it is; the ring grows or shrinks by the overlap.
+        fftSize = getCurrentFrameSize();
         overlap = juce::jlimit (0.0f, maxOverlap, (float) value);
         resizeRing();
     }

@@ -43,9 +43,7 @@ public:
     /** What the updates of a spectrum's ring are for. */
     static constexpr const char* updaterLabel = "Process FFT buffer";
 
-    /** Sizes the ring to one channel of (1 + overlap) frames of "BufferLength" samples and
-        labels its updates.
-    */
+    /** Labels the ring's updates (the ring is fitted to the limits by setPropertyObject()). */
     void attachBuffer (kobu::SimpleRingBuffer& ring) override;
 
     juce::var getProperty (const juce::Identifier& id) const override;
@@ -62,6 +60,9 @@ public:
 
     /** The number of samples of a frame in a buffer of that many samples. */
     int getFrameSize (int numSamples) const noexcept;
+
+    /** The frame of the ring's length (the last one asked for while there is no ring). */
+    int getCurrentFrameSize() const noexcept;
 
     /** The decay a frame applies to the accumulated magnitudes (faster with overlap, as more
         frames pass in the same time).

@@ -17,16 +17,14 @@ public:
 
     int getClassIndex() const override                  { return propertyType; }
 
-    /** "BufferLength" within 512 ... 32768, "NumChannels" always 2. */
-    bool validateInt (const juce::Identifier& id, int& value) const override
-    {
-        if (id == juce::Identifier ("BufferLength"))
-            value = juce::jlimit (512, 32768, value);
-        else if (id == juce::Identifier ("NumChannels"))
-            value = 2;
+    /** "BufferLength" within 512 ... 32768 (true for a length within them), "NumChannels"
+        always 2 (true when it had to change); false for other names.
+    */
+    bool validateInt (const juce::Identifier& id, int& value) const override;
 
-        return true;
-    }
+private:
+    // Made once: a size request may come while the audio thread runs.
+    const juce::Identifier bufferLengthId { "BufferLength" }, numChannelsId { "NumChannels" };
 };
 
 } // namespace vantra::analyse::Helpers

@@ -11,21 +11,22 @@ extern "C" const bool kobuRingBufferKindOscilloscope;
 const bool kobuRingBufferKindOscilloscope = kobu::RingBufferPropertyObjectRegistry::add (Oscilloscope::propertyType,
     [] (kobu::SimpleRingBuffer* ring, kobu::SimpleRingBuffer::WriterBase* writer) { return new Oscilloscope (ring, writer); });
 
-bool Oscilloscope::validateInt (const juce::Identifier& id, int& value) const
+Oscilloscope::Oscilloscope (kobu::SimpleRingBuffer* buffer, kobu::SimpleRingBuffer::WriterBase* writer)
+    : PropertyObject (buffer, writer)
 {
-    if (id == juce::Identifier ("BufferLength"))
-        value = juce::jlimit (128, 65536, value);
-    else if (id == juce::Identifier ("NumChannels"))
-        value = juce::jlimit (1, 2, value);
-
-    return true;
+    storeProperty (bufferLengthId, defaultLength);
+    storeProperty (numChannelsId, 1);
 }
 
-void Oscilloscope::attachBuffer (kobu::SimpleRingBuffer& ring)
+bool Oscilloscope::validateInt (const juce::Identifier& id, int& value) const
 {
-    const auto numChannels = ring.getNumChannels();
-    const auto numSamples = ring.getRingBufferSize();
-    ring.setRingBufferSize (numChannels != 0 ? numChannels : 1, numSamples != 0 ? numSamples : 8192);
+    if (id == bufferLengthId)
+        return limitToRange (value, 128, 65536);
+
+    if (id == numChannelsId)
+        return limitToRange (value, 1, 2);
+
+    return false;
 }
 
 } // namespace vantra::analyse::Helpers

@@ -51,24 +51,15 @@ public:
             return "A goniometer (stereo correlation display).";
     }
 
-    /** Asks for T and installs it when the ring carries another kind. An oscilloscope starts
-        at one channel of 8192 samples (prepare then asks for the network's channels).
+    /** Asks for T's kind and installs it, through the ring buffers' registry, when the ring
+        carries another kind; the registered object sets the ring up (an oscilloscope stores
+        one channel of 8192 samples, which an empty or new ring takes; prepare then asks for
+        the network's channels).
     */
     void requestPropertyType (kobu::SimpleRingBuffer& buffer) override
     {
         buffer.setRequestedPropertyType (T::propertyType);
-
-        if (auto* current = buffer.getPropertyObject(); current != nullptr && current->getClassIndex() == T::propertyType)
-            return;
-
-        auto* object = new T (&buffer);
-        buffer.setPropertyObject (object);
-
-        if constexpr (isOscilloscope)
-        {
-            object->setProperty ("BufferLength", 8192);
-            object->setProperty ("NumChannels", 1);
-        }
+        buffer.refreshPropertyObject();
     }
 
     void reset() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/ModPlotterPropertyObject.h"
 #include "nodegraph/core/mod_base.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -10,8 +11,8 @@ namespace vantra::core
     kind 5, hash 90001, slot 0), passed on as it is: frequency ratios, 1 meaning no change. An
     unnormalised modulation source; with "ProcessSignal" written into the first channel.
 
-    The display draws the ratios over one octave down to one octave up (log2 (ratio) / 2 + 0.5);
-    what the display buffer stores stays the ratio.
+    The display (a modulation plot) draws the ratios over one octave down to one octave up
+    (log2 (ratio) / 2 + 0.5); what the display buffer stores stays the ratio.
 
     Parameters: "ProcessSignal".
 */
@@ -26,13 +27,18 @@ public:
 
     static juce::String getDescription()            { return "Picks up the pitch modulation signal from the parent sound generator"; }
 
-    /** The drawing of a ratio: 0.5 at no change, 0 an octave down, 1 an octave up. */
+    /** The drawing of a ratio: 0.5 at no change, 0 an octave down, 1 an octave up; a ratio
+        that is no ratio (0, where nothing was written) at the bottom.
+    */
     static void pitchRatiosToDisplayRange (float* values, int numValues) noexcept
     {
         for (int i = 0; i < numValues; ++i)
-            values[i] = std::log2 (values[i]) * 0.5f + 0.5f;
+            values[i] = values[i] > 0.0f ? std::log2 (values[i]) * 0.5f + 0.5f : 0.0f;
     }
 
+    /** Connects the display buffer as a modulation plot that draws the ratios on the octave
+        scale.
+    */
     void setExternalData (const brel::ExternalData& newData, int slotIndex) override
     {
         modulation::mod_base<NV, 90001, 5, modulation::config::pass_internal>::setExternalData (newData, slotIndex);
@@ -41,24 +47,11 @@ public:
         {
             rb->refreshPropertyObject();
 
-            if (dynamic_cast<RatioDisplayProperties*> (rb->getPropertyObject()) == nullptr)
-                rb->setPropertyObject (new RatioDisplayProperties (rb));
+            if (auto* plot = dynamic_cast<kobu::ModPlotterPropertyObject*> (rb->getPropertyObject()))
+                if (! plot->hasTransformFunction())
+                    plot->setTransformFunction (pitchRatiosToDisplayRange);
         }
     }
-
-    /** The plain display's properties, with every copy read for drawing turned from ratios
-        into the octave range.
-    */
-    struct RatioDisplayProperties : public kobu::SimpleRingBuffer::PropertyObject
-    {
-        using PropertyObject::PropertyObject;
-
-        void fillReadBuffer (juce::AudioSampleBuffer& b) override
-        {
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                pitchRatiosToDisplayRange (b.getWritePointer (c), b.getNumSamples());
-        }
-    };
 
     template <int P>
     void setParameter (double v) noexcept

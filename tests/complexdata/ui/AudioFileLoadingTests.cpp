@@ -1,5 +1,5 @@
 // The audio-file display loads by drop, drag description, browser and double click, each load
-// one undoable step; it names the loaded file, marks a loop inside the played range and says
+// one undoable step of the buffer's own (which keeps the buffer alive in the history); it names the loaded file, marks a loop inside the played range and says
 // how to load a file while it is empty. The multi-sample editor switches the buffer between
 // the single-file mode and its providers.
 
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace kobu
 {
@@ -147,14 +148,14 @@ TEST (AudioFileDisplayLoop, MarkersShowALoopInsideThePlayedRange)
 TEST (AudioFileDisplayUndo, EachLoadIsOneUndoableStep)
 {
     AudioFileLoadingFixture f;
-    juce::UndoManager um;
-    f.audio->setUndoManager (&um);
+    auto um = std::make_unique<juce::UndoManager>();
+    f.audio->setUndoManager (um.get());
 
     ASSERT_TRUE (f.display.loadReference ("/first.wav"));
     ASSERT_TRUE (f.display.loadReference ("/second.wav"));
     EXPECT_EQ (f.audio->toBase64String(), "/second.wav");
 
-    ASSERT_TRUE (um.undo());
+    ASSERT_TRUE (um->undo());
     EXPECT_EQ (f.audio->toBase64String(), "/first.wav") << "choosing a file and undoing restores the previous reference";
 
     // A double click empties the buffer; undo brings the file back.
@@ -162,20 +163,34 @@ TEST (AudioFileDisplayUndo, EachLoadIsOneUndoableStep)
     EXPECT_EQ (f.audio->toBase64String(), "");
     EXPECT_EQ (f.audio->getBuffer().getNumSamples(), 0);
 
-    ASSERT_TRUE (um.undo());
+    ASSERT_TRUE (um->undo());
     EXPECT_EQ (f.audio->toBase64String(), "/first.wav");
     EXPECT_EQ (f.audio->getBuffer().getNumSamples(), 4000);
 
-    ASSERT_TRUE (um.redo());
+    ASSERT_TRUE (um->redo());
     EXPECT_EQ (f.audio->toBase64String(), "");
 
-    // The buffer gone: the step fails instead of reaching it, and the history is dropped.
-    f.display.loadReference ("/third.wav");
+    // The same reference again is a step of its own, whose load changes nothing: undoing it
+    // leaves the file, the next undo goes back before it.
+    ASSERT_TRUE (f.display.loadReference ("/third.wav"));
+    ASSERT_TRUE (f.display.loadReference ("/third.wav"));
+    ASSERT_TRUE (um->undo());
+    EXPECT_EQ (f.audio->toBase64String(), "/third.wav");
+    ASSERT_TRUE (um->undo());
+    EXPECT_EQ (f.audio->toBase64String(), "");
+    ASSERT_TRUE (um->redo());
+    EXPECT_FALSE (f.audio->isUsingUndoManager()) << "the display leaves the buffer's flag as it was";
+
+    // The steps keep the buffer alive after its display and owner let it go: undo still
+    // reaches it, and it goes with the undo manager.
+    juce::WeakReference<ComplexDataUIBase> kept (f.audio.get());
     f.display.setComplexDataUIBase (nullptr);
     f.audio = nullptr;
-    um.undo();
-    EXPECT_FALSE (um.canUndo());
-    EXPECT_FALSE (um.canRedo());
+    ASSERT_NE (kept.get(), nullptr);
+    ASSERT_TRUE (um->undo());
+    EXPECT_EQ (kept->toBase64String(), "");
+    um = nullptr;
+    EXPECT_EQ (kept.get(), nullptr);
 }
 
 TEST (AudioFileDisplayUndo, WithoutAnUndoManagerTheLoadIsDirect)

@@ -1,10 +1,14 @@
 // The analyser effect: a tap that leaves the audio alone and copies each block into its ring,
-// the ring's length and the display kind that its preview type installs.
+// the ring's length and the display kind that its preview type installs (made by the ring
+// buffers' registry, and fitting the length the ring has).
 
 #include "EffectModuleTestHelpers.h"
 
+#include "complexdata/RingBufferPropertyObjectRegistry.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "modules/effects/AnalyserEffect.h"
+#include "nodegraph/analyse/FFT.h"
+#include "nodegraph/analyse/Oscilloscope.h"
 
 namespace kobu::test
 {
@@ -111,6 +115,55 @@ TEST_F (BuiltInEffectTest, AnalyserPreviewTypesInstallTheirDisplayKinds)
     EXPECT_EQ (restored->getAttribute (AnalyserEffect::PreviewType), 3.0f);
     EXPECT_EQ (restored->getAnalyserBuffer()->getPropertyObject()->getClassIndex(), 3002);
     EXPECT_EQ (restored->getAttribute (AnalyserEffect::BufferSize), 2048.0f);
+}
+
+TEST_F (BuiltInEffectTest, AnalyserPreviewKindsComeFromTheRegistryAndKeepTheRingsLength)
+{
+    namespace helpers = vantra::analyse::Helpers;
+
+    // A stand-in in the registry's place of the oscilloscope is what the preview type gets.
+    struct StandIn : public helpers::Oscilloscope
+    {
+        using Oscilloscope::Oscilloscope;
+    };
+
+    RingBufferPropertyObjectRegistry::add (helpers::Oscilloscope::propertyType,
+        [] (SimpleRingBuffer* ring, SimpleRingBuffer::WriterBase* writer) { return new StandIn (ring, writer); });
+
+    const juce::ScopeGuard restore { []
+    {
+        RingBufferPropertyObjectRegistry::add (helpers::Oscilloscope::propertyType,
+            [] (SimpleRingBuffer* ring, SimpleRingBuffer::WriterBase* writer) { return new helpers::Oscilloscope (ring, writer); });
+    } };
+
+    auto analyser = create<AnalyserEffect> ("Analyser");
+    auto* ring = analyser->getAnalyserBuffer();
+
+    // A length chosen with BufferSize stays when the spectrum is installed (one channel of a
+    // frame of 16384), and the oscilloscope after it keeps that shape.
+    analyser->setAttribute (AnalyserEffect::BufferSize, 16384.0f, dispatch::dontDispatch);
+    analyser->setAttribute (AnalyserEffect::PreviewType, 4.0f, dispatch::dontDispatch);
+    ASSERT_NE (dynamic_cast<helpers::FFT*> (ring->getPropertyObject()), nullptr);
+    EXPECT_EQ (ring->getNumChannels(), 1);
+    EXPECT_EQ (ring->getRingBufferSize(), 16384);
+    EXPECT_EQ ((int) ring->getPropertyObject()->getProperty ("BufferLength"), 16384);
+
+    analyser->setAttribute (AnalyserEffect::PreviewType, 3.0f, dispatch::dontDispatch);
+    auto* scope = ring->getPropertyObject();
+    ASSERT_NE (dynamic_cast<StandIn*> (scope), nullptr) << "made by the registry";
+    EXPECT_EQ (scope->getPropertyList(), (juce::Array<juce::Identifier> { "BufferLength", "NumChannels" }));
+    EXPECT_EQ (ring->getRingBufferSize(), 16384);
+
+    // Two channels of a chosen length again, and the default length for a new analyser.
+    analyser->setAttribute (AnalyserEffect::BufferSize, 4096.0f, dispatch::dontDispatch);
+    ring->setRingBufferSize (2, 4096);
+    EXPECT_EQ (ring->getNumChannels(), 2);
+    EXPECT_EQ (ring->getRingBufferSize(), 4096);
+
+    auto fresh = create<AnalyserEffect> ("Analyser", "Fresh");
+    fresh->setAttribute (AnalyserEffect::PreviewType, 4.0f, dispatch::dontDispatch);
+    EXPECT_EQ (fresh->getAnalyserBuffer()->getRingBufferSize(), 8192);
+    EXPECT_EQ (fresh->getAnalyserBuffer()->getNumChannels(), 1);
 }
 
 } // namespace kobu::test

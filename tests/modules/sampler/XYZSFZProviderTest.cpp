@@ -122,8 +122,8 @@ TEST_F (XYZSFZProviderTest, AFileThatCannotBeReadKeepsTheLoaderAndTheSet)
         { "sample=a.wav\n<region>\n", "Line 1: No Region for opcode", false },
         { "<region> sample=a.wav\nlokey\n", "Line 2: Invalid token!", false },
         { "// nothing but a comment\n", "Line 0: No header found", false },
-        { "<region> sample=c.wav\n", "c.wav can't be loaded", true },
-        { "<region> sample=missing.wav\n", "missing.wav can't be loaded", true },
+        { "<region> sample=c.wav\n", "c.wav can't be loaded not found", true },
+        { "<region> sample=missing.wav\n", "missing.wav can't be loaded not found", true },
     };
 
     for (const auto& c : cases)
@@ -181,9 +181,11 @@ TEST_F (XYZSFZProviderTest, TheLoaderResolvesSamplesFromTheFolderOfTheSfzFile)
 
     EXPECT_TRUE (loader.loadFile (sfzFolder.getChildFile ("a.wav").getFullPathName()).ok);
 
+    // The shared loading helper's failure: the reference names the file that failed.
     const auto unreadable = loader.loadFile ("c.wav");
     EXPECT_FALSE (unreadable.ok);
-    EXPECT_EQ (unreadable.errorText, "c.wav can't be loaded");
+    EXPECT_EQ (unreadable.reference, "c.wav can't be loaded");
+    EXPECT_EQ (unreadable.errorText, "c.wav can't be loaded not found");
 }
 
 TEST_F (XYZSFZProviderTest, AudioFilesOfModulesLoadSampleMapsAndSfzFilesThroughTheInstance)

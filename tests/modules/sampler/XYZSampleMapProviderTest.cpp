@@ -283,7 +283,7 @@ TEST_F (XYZSampleMapProviderTest, UnknownMapsAndSamplesThatCannotBeLoadedLeaveTh
     }
     catch (const juce::String& error)
     {
-        EXPECT_EQ (error, "missing.wav can't be loaded");
+        EXPECT_EQ (error, "missing.wav can't be loaded not found");
     }
 
     EXPECT_TRUE (list.isEmpty());

@@ -74,6 +74,53 @@ TEST (AnalyserNodes, EachAsksForItsPropertyObjectAndShapesTheRing)
     }
 }
 
+TEST (AnalyserNodes, TheRegistryMakesEachNodesPropertyObjectWhichSetsUpTheRing)
+{
+    // Made by the ring buffers' registry for the node as the ring's writer; a new ring takes
+    // what the object stores, a ring that was sized keeps its shape within the kind's limits.
+    Connected<Helpers::FFT> fft;
+    Connected<Helpers::Oscilloscope> osc;
+    Connected<Helpers::GonioMeter> gon;
+
+    const juce::Array<juce::Identifier> spectrumNames { "BufferLength", "WindowType", "Overlap", "DecibelRange", "UsePeakDecay",
+                                                        "UseDecibelScale", "YGamma", "Decay", "UseLogarithmicFreqAxis" };
+
+    const auto check = [] (auto& connected, const juce::Array<juce::Identifier>& stored, int channels, int length)
+    {
+        auto* object = connected.ring->getPropertyObject();
+        ASSERT_NE (object, nullptr);
+        EXPECT_EQ (object->getWriter(), &connected.analyser) << "made with the ring's writer";
+        EXPECT_EQ (object->getPropertyList(), stored);
+        EXPECT_EQ (connected.ring->getNumChannels(), channels);
+        EXPECT_EQ (connected.ring->getRingBufferSize(), length);
+    };
+
+    check (fft, spectrumNames, 1, 8192);
+    check (osc, { "BufferLength", "NumChannels" }, 1, 8192);
+    check (gon, {}, 2, 8192);
+
+    // Rings that a script sized to two channels of 1024 before the node connected.
+    Connected<Helpers::FFT> sizedFft;
+    Connected<Helpers::Oscilloscope> sizedOsc;
+    Connected<Helpers::GonioMeter> sizedGon;
+
+    const auto reconnect = [] (auto& connected)
+    {
+        connected.analyser.setExternalData ({}, 0);
+        connected.ring = new kobu::SimpleRingBuffer();
+        connected.ring->setRingBufferSize (2, 1024);
+        connected.analyser.setExternalData (brel::ExternalData (connected.ring.get()), 0);
+    };
+
+    reconnect (sizedFft);
+    reconnect (sizedOsc);
+    reconnect (sizedGon);
+
+    check (sizedFft, spectrumNames, 1, 1024);
+    check (sizedOsc, { "BufferLength", "NumChannels" }, 2, 1024);
+    check (sizedGon, {}, 2, 1024);
+}
+
 TEST (AnalyserNodes, TheSpectrumReceivesTheFirstChannelOnlyAndTheAudioPassesBitIdentical)
 {
     Connected<Helpers::FFT> fft;

@@ -187,6 +187,35 @@ TEST (AnalyserProperties, TheSpectrumPeaksAtTheSinesBinAndPeakDecayFallsByTheDec
 
 TEST (AnalyserProperties, TheOscilloscopeAndTheGoniometerKeepTheirLimits)
 {
+    // What validateInt() answers: the range checks true for a value within range, the
+    // goniometer's fixed channel count true when it had to change.
+    struct Case { const char* name; int requested, corrected; bool result; };
+
+    const auto expectValidation = [] (const kobu::SimpleRingBuffer::PropertyObject& object, std::initializer_list<Case> cases)
+    {
+        for (const auto& c : cases)
+        {
+            int value = c.requested;
+            EXPECT_EQ (object.validateInt (c.name, value), c.result) << c.name << " " << c.requested;
+            EXPECT_EQ (value, c.corrected) << c.name << " " << c.requested;
+        }
+    };
+
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    expectValidation (Helpers::Oscilloscope (ring.get()), {
+        { "BufferLength", 128, 128, true }, { "BufferLength", 65536, 65536, true }, { "BufferLength", 100, 128, false },
+        { "BufferLength", 100000, 65536, false }, { "NumChannels", 2, 2, true }, { "NumChannels", 3, 2, false },
+        { "NumChannels", 0, 1, false }, { "Decay", 5, 5, false },
+    });
+
+    expectValidation (Helpers::GonioMeter (ring.get()), {
+        { "BufferLength", 512, 512, true }, { "BufferLength", 32768, 32768, true }, { "BufferLength", 100, 512, false },
+        { "BufferLength", 40000, 32768, false }, { "NumChannels", 2, 2, false }, { "NumChannels", 1, 2, true },
+        { "Decay", 5, 5, false },
+    });
+
+    EXPECT_EQ (Helpers::Oscilloscope (ring.get()).getPropertyList(), (juce::Array<juce::Identifier> { "BufferLength", "NumChannels" }));
+
     RingWith<Helpers::Oscilloscope> osc;
     osc.ring->setRingBufferSize (3, 100);
     EXPECT_EQ (osc.ring->getNumChannels(), 2);

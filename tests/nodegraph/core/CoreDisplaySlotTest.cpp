@@ -130,14 +130,15 @@ TEST (CoreDisplaySlots, PeakFollowersPlotEachValueOnceForEverySampleItStandsFor)
 
 TEST (CoreDisplaySlots, TheModulationPlotKeepsOneChannelOfAPowerOfTwo)
 {
+    // A ring of another shape keeps its length within the plot's rules.
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
     ring->setRingBufferSize (2, 1000);
     kobu::ModPlotterPropertyObject::install (*ring);
     auto* plot = ring->getPropertyObject();
 
     EXPECT_EQ (ring->getNumChannels(), 1);
-    EXPECT_EQ (ring->getRingBufferSize(), 65536);
-    EXPECT_EQ ((int) plot->getProperty ("BufferLength"), 65536);
+    EXPECT_EQ (ring->getRingBufferSize(), 4096);
+    EXPECT_EQ ((int) plot->getProperty ("BufferLength"), 4096);
 
     const struct { int requested, expected; } cases[] = { { 2048, 4096 }, { 5000, 8192 }, { 65536, 65536 },
                                                           { 1000000, 131072 }, { 4096, 4096 } };

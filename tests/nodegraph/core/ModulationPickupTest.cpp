@@ -296,21 +296,29 @@ TEST (PitchPickup, PassesRatiosAndDrawsThemOverAnOctaveEachWay)
     EXPECT_FLOAT_EQ (ratios[2], 0.0f);
     EXPECT_FLOAT_EQ (ratios[3], 1.5f);
 
-    // The display buffer keeps ratios; what is read for drawing is the octave range.
+    // The display buffer is a modulation plot that keeps ratios; what is read for drawing is
+    // the octave range (a ratio of 0, where nothing was written, at the bottom).
     kobu::SimpleRingBuffer::Ptr display = new kobu::SimpleRingBuffer();
     node.setExternalData (brel::ExternalData (display.get()), 0);
-    display->setRingBufferSize (1, 128);
+    ASSERT_NE (dynamic_cast<kobu::ModPlotterPropertyObject*> (display->getPropertyObject()), nullptr);
     node.prepare ({ 48000.0, 64, 2 });
 
     for (int i = 0; i < 4; ++i)
         b.processWith (node);
 
-    juce::AudioSampleBuffer drawn (1, 128);
+    juce::AudioSampleBuffer drawn;
     display->read (drawn);
     const int last = display->getWriteIndex() - 1;
     ASSERT_GE (last, 0);
     EXPECT_FLOAT_EQ (display->getReadBuffer().getSample (0, last), 1.0f) << "the ring keeps the ratio";
-    EXPECT_FLOAT_EQ (drawn.getSample (0, last), 0.5f) << "a ratio of 1 is drawn in the middle";
+    ASSERT_EQ (drawn.getNumSamples(), display->getRingBufferSize());
+    EXPECT_FLOAT_EQ (drawn.getSample (0, drawn.getNumSamples() - 1), 0.5f) << "a ratio of 1 is drawn in the middle (the copy is in time order)";
+    EXPECT_FLOAT_EQ (drawn.getSample (0, 0), 0.0f);
+
+    // Connected again, the plot keeps its one transform.
+    node.setExternalData (brel::ExternalData (display.get()), 0);
+    display->read (drawn);
+    EXPECT_FLOAT_EQ (drawn.getSample (0, drawn.getNumSamples() - 1), 0.5f);
 
     TestSource gainChain (5, 90002, 6000.0, 1, 8);
     core::pitch_mod<1> other;

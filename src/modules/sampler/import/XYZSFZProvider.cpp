@@ -9,7 +9,7 @@ namespace kobu
 XYZSFZProvider::SFZFileLoader::SFZFileLoader (const juce::File& file)
     : sfzFile (file)
 {
-    formats.registerBasicFormats();
+    formatManager.registerBasicFormats();
 }
 
 juce::File XYZSFZProvider::SFZFileLoader::parseFileReference (const juce::String& reference) const
@@ -19,7 +19,7 @@ juce::File XYZSFZProvider::SFZFileLoader::parseFileReference (const juce::String
 
 MultiChannelAudioBuffer::LoadResult XYZSFZProvider::SFZFileLoader::loadFile (const juce::String& reference)
 {
-    return loadAudioFile (sfzFile.getParentDirectory().getChildFile (reference), reference);
+    return loadAbsoluteFile (sfzFile.getParentDirectory().getChildFile (reference), reference);
 }
 
 //==============================================================================

@@ -36,7 +36,7 @@ public:
         explicit SFZFileLoader (const juce::File& sfzFile);
 
         /** The file of the reference (resolved from the SFZ file's folder unless it is
-            absolute), read whole.
+            absolute), read whole with loadAbsoluteFile().
         */
         LoadResult loadFile (const juce::String& reference) override;
 

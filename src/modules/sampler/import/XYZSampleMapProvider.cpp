@@ -158,33 +158,6 @@ juce::String XYZSampleMapProvider::SampleLoader::getCacheKey (const juce::ValueT
     return fileName;
 }
 
-MultiChannelAudioBuffer::LoadResult XYZSampleMapProvider::SampleLoader::loadAudioFile (const juce::File& file, const juce::String& reference)
-{
-    LoadResult result;
-    result.reference = reference;
-    result.errorText = file.getFileName() + " can't be loaded";
-
-    if (! file.existsAsFile())
-        return result;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr || reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max()
-        || reader->numChannels <= 0 || reader->numChannels > 64)
-        return result;
-
-    const int length = (int) reader->lengthInSamples;
-    result.buffer.setSize ((int) reader->numChannels, length);
-
-    if (! reader->read (&result.buffer, 0, length, 0, true, true))
-        return result;
-
-    result.sampleRate = reader->sampleRate;
-    result.errorText = {};
-    result.ok = true;
-    return result;
-}
-
 //==============================================================================
 XYZSampleMapProvider::MonolithDataProvider::MonolithDataProvider (XYZSampleMapProvider& owner, const juce::ValueTree& sampleMap,
                                                                   MavoMonolithInfo::Ptr info)
@@ -279,7 +252,7 @@ juce::File XYZSampleMapProvider::MonolithDataProvider::parseFileReference (const
 XYZSampleMapProvider::FileBasedDataProvider::FileBasedDataProvider (XYZSampleMapProvider& owner)
     : provider (&owner)
 {
-    formats.registerBasicFormats();
+    formatManager.registerBasicFormats();
 }
 
 juce::File XYZSampleMapProvider::FileBasedDataProvider::parseFileReference (const juce::String& reference) const
@@ -296,15 +269,11 @@ MultiChannelAudioBuffer::LoadResult XYZSampleMapProvider::FileBasedDataProvider:
 {
     const auto file = parseFileReference (reference);
 
+    // A reference that names no file fails as a file of that name would.
     if (file == juce::File())
-    {
-        LoadResult missing;
-        missing.reference = reference;
-        missing.errorText = reference + " can't be loaded";
-        return missing;
-    }
+        return createLoadFailure (reference);
 
-    return loadAudioFile (file, reference);
+    return loadAbsoluteFile (file, reference);
 }
 
 //==============================================================================

@@ -75,15 +75,6 @@ public:
 
         /** The key under which the shared cache keeps the audio of a sample: its file name. */
         virtual juce::String getCacheKey (const juce::ValueTree& sample, const juce::String& fileName) const;
-
-        /** Reads a whole audio file with the loader's formats, keeping the reference text.
-            A file that no format reads (or too long for one buffer) fails with the error text
-            "<file name> can't be loaded".
-        */
-        LoadResult loadAudioFile (const juce::File& file, const juce::String& reference);
-
-        /** The formats loadAudioFile() tries, in order (none until the owner registers some). */
-        juce::AudioFormatManager formats;
     };
 
     /** Reads the samples of a monolith map from the monolith, each already cut to its range. */
@@ -113,7 +104,9 @@ public:
         MavoMonolithInfo::Ptr monolith;
     };
 
-    /** Reads each sample from its own file, named by a pool reference of a sample file. */
+    /** Reads each sample from its own file, named by a pool reference of a sample file, with
+        loadAbsoluteFile() and JUCE's basic formats.
+    */
     class FileBasedDataProvider : public SampleLoader
     {
     public:

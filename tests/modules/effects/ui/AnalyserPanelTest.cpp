@@ -190,23 +190,23 @@ TEST_F (AnalyserPanelTest, TheThreeDisplaysDrawTheAnalysersRing)
 
     struct Case
     {
-        int previewType, index, width, height;
+        int previewType, bufferSize, index, width, height;
         const char* name;
     };
 
+    // The ring's length carries over from one preview type to the next (within each kind's
+    // limits): the spectrum asks for its frame of 8192 samples again.
     const Case cases[] = {
-        { 2, 0, 200, 200, "analyser-goniometer" },
-        { 3, 1, 400, 160, "analyser-oscilloscope" },
-        { 4, 2, 400, 200, "analyser-spectrum" },
+        { 2, 8192, 0, 200, 200, "analyser-goniometer" },
+        { 3, 1024, 1, 400, 160, "analyser-oscilloscope" },
+        { 4, 8192, 2, 400, 200, "analyser-spectrum" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         analyser->setAttribute (AnalyserEffect::PreviewType, (float) c.previewType, dispatch::dontDispatch);
-
-        if (c.previewType == 3)
-            analyser->setAttribute (AnalyserEffect::BufferSize, 1024.0f, dispatch::dontDispatch);
+        analyser->setAttribute (AnalyserEffect::BufferSize, (float) c.bufferSize, dispatch::dontDispatch);
 
         feedSignal();
 
