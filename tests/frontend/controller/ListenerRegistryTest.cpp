@@ -1,13 +1,15 @@
 // The main controller's listener registries and the buffer preview: tempo listeners are told
 // the current state when they register, beat listeners hear beats and grid lines, both lists
 // hold each listener once and by weak reference; a preview plays on top of the output at the
-// speed of its sample rate, fades out when stopped and never allocates on the audio thread.
+// speed of its sample rate, fades out when stopped and never allocates on the audio thread; a
+// long one starts on the sample-loading thread while audio runs, and at once while none does.
 
 #include "ControllerTestHelpers.h"
 
 #include "plugin/FrontendProcessor.h"
 #include "support/AllocationCounter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -323,6 +325,43 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
     EXPECT_EQ (listener.numStates.load(), 2);
 
     audio.stop();
+    mc.removePreviewListener (&listener);
+}
+
+TEST_F (ListenerRegistry, LongPreviewsStartAtOnceWhileNoAudioRuns)
+{
+    PreviewListener listener;
+    mc.addPreviewListener (&listener);
+
+    // Only the length decides the hand-over. A buffer without channels costs nothing to copy,
+    // however often a hand-over that goes round in circles copies it.
+    const juce::AudioBuffer<float> longBuffer (0, 400001);
+
+    // No voice can sound, so there is nothing to wait for: the preview starts during the call.
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "before the first block", [] {} },
+        { "after the host stopped calling", [this]
+          {
+              renderEngineBlock();
+              juce::Thread::sleep ((int) KillStateHandler::audioStallTimeoutMs + 100);
+          } }
+    };
+
+    for (const auto& [when, stopAudio] : cases)
+    {
+        stopAudio();
+        ASSERT_FALSE (mc.getKillStateHandler().isAudioRunning()) << when;
+
+        const auto before = listener.numStates.load();
+        mc.setBufferToPlay (longBuffer, 44100.0);
+
+        ASSERT_EQ (listener.numStates.load(), before + 1) << when;
+        EXPECT_TRUE (listener.calls[before].isPlaying.load()) << when;
+        EXPECT_EQ (listener.calls[before].thread.load(), juce::Thread::getCurrentThreadId()) << when;
+        EXPECT_TRUE (mc.isPreviewPlaying()) << when;
+        EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0) << when;
+    }
+
     mc.removePreviewListener (&listener);
 }
 
