@@ -74,11 +74,14 @@ void BufferPreview::setBufferToPlay (const juce::AudioBuffer<float>& buffer, dou
     if (buffer.getNumSamples() > 400000 && ! onLoadingThread)
     {
         // Long buffers are swapped in on the sample-loading thread with the voices stopped.
+        // While no audio runs, the kill-state handler runs the task at once on this thread, so
+        // the task starts the copy itself: asking here again would hand it over again, without
+        // end.
         auto copy = std::make_shared<juce::AudioBuffer<float>> (buffer);
 
         mc.getKillStateHandler().deferToThread (mc.getMainSynthChain(), [this, copy, sampleRate, callback] (Processor*)
         {
-            setBufferToPlay (*copy, sampleRate, callback);
+            startPreview (*copy, sampleRate, callback);
             return SafeFunctionCall::succeeded;
         }, TargetThread::SampleLoadingThread);
 
@@ -86,6 +89,11 @@ void BufferPreview::setBufferToPlay (const juce::AudioBuffer<float>& buffer, dou
     }
 
     juce::AudioBuffer<float> copy (buffer);
+    startPreview (copy, sampleRate, std::move (callback));
+}
+
+void BufferPreview::startPreview (juce::AudioBuffer<float>& copy, double sampleRate, std::function<void (int)> callback)
+{
     juce::Array<juce::WeakReference<BufferPreviewListener>> listeners;
 
     {

@@ -30,7 +30,8 @@ public:
         with the preview until the preview is stopped or replaced; nothing calls it yet.
 
         A buffer of more than 400,000 samples is copied here and swapped in later on the
-        sample-loading thread, with the voices stopped.
+        sample-loading thread, with the voices stopped; while no audio runs (none has run yet,
+        or the host has stopped calling) there is no voice to stop, and it starts at once here.
     */
     void setBufferToPlay (const juce::AudioBuffer<float>& buffer, double sampleRate,
                           std::function<void (int)> previewCallback = {});
@@ -54,6 +55,11 @@ protected:
     void mixPreview (juce::AudioBuffer<float>& view, int numSamples) noexcept;
 
 private:
+    /** Swaps the copy in as the preview (the copy is left holding the previous preview, to be
+        freed by the caller outside the audio lock) and tells the listeners on this thread.
+    */
+    void startPreview (juce::AudioBuffer<float>& copy, double sampleRate, std::function<void (int)> callback);
+
     MainController& mc;
 
     juce::AudioBuffer<float> previewBuffer;

@@ -1,14 +1,18 @@
 // The main controller's listener registries and the buffer preview: tempo listeners are told
 // the current state when they register, beat listeners hear beats and grid lines, both lists
 // hold each listener once and by weak reference; a preview plays on top of the output at the
-// speed of its sample rate, fades out when stopped and never allocates on the audio thread.
+// speed of its sample rate, fades out when stopped and never allocates on the audio thread; a
+// long one starts on the sample-loading thread while audio runs, and at once while none does.
 
 #include "ControllerTestHelpers.h"
 
 #include "plugin/FrontendProcessor.h"
 #include "support/AllocationCounter.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kobu::test
@@ -32,17 +36,27 @@ namespace
         int numTempi = 0, numTransport = 0, numSignatures = 0, numBeats = 0, numGrid = 0;
     };
 
+    /** Records every call it gets and the thread that made it; the audio thread and the
+        loading thread call it too. A call takes its slot first and writes its thread last, so
+        that another thread that sees the thread of a call sees the whole call.
+    */
     struct PreviewListener : public BufferPreviewListener
     {
         void previewStateChanged (bool isPlaying, const juce::AudioBuffer<float>&) override
         {
-            states[numStates++ % 16] = isPlaying;
-            lastThread.store (juce::Thread::getCurrentThreadId());
+            auto& call = calls[(size_t) numStates.fetch_add (1) % std::size (calls)];
+            call.isPlaying.store (isPlaying);
+            call.thread.store (juce::Thread::getCurrentThreadId());
         }
 
-        bool states[16] {};
-        std::atomic<int> numStates { 0 };
-        std::atomic<juce::Thread::ThreadID> lastThread { nullptr };
+        struct Call
+        {
+            std::atomic<bool> isPlaying { false };
+            std::atomic<juce::Thread::ThreadID> thread { nullptr };
+        };
+
+        Call calls[16];
+        std::atomic<int> numStates { 0 };   ///< the calls begun
     };
 
     juce::AudioBuffer<float> makeRampBuffer (int numSamples)
@@ -213,7 +227,7 @@ TEST_F (ListenerRegistry, PreviewRendersAndEndsWithoutAllocating)
 
     EXPECT_FALSE (mc.isPreviewPlaying());
     ASSERT_EQ (listener.numStates.load(), 2);
-    EXPECT_FALSE (listener.states[1]);
+    EXPECT_FALSE (listener.calls[1].isPlaying.load());
 
     // A fade-out after a stop, to its end.
     mc.setBufferToPlay (makeRampBuffer (200000), 44100.0);
@@ -255,7 +269,7 @@ TEST_F (ListenerRegistry, StoppingTellsTheListenersOnlyWhenNoFadeCanRun)
 
     mc.stopBufferToPlay();
     ASSERT_EQ (listener.numStates.load(), 2);
-    EXPECT_FALSE (listener.states[1]);
+    EXPECT_FALSE (listener.calls[1].isPlaying.load());
 
     mc.removePreviewListener (&listener);
 }
@@ -268,10 +282,26 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
     AudioThread audio (mc);
     ASSERT_TRUE (audio.waitForBlocks (2));
 
-    // 400,000 samples start at once on the calling thread.
-    mc.setBufferToPlay (juce::AudioBuffer<float> (1, 400000), 44100.0);
-    EXPECT_EQ (listener.numStates.load(), 1);
-    EXPECT_EQ (listener.lastThread.load(), juce::Thread::getCurrentThreadId());
+    const auto loadingThread = mc.getSampleManager().getGlobalSampleThreadPool().getThreadId();
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+
+    auto nameOf = [&] (juce::Thread::ThreadID id) -> std::string
+    {
+        if (id == loadingThread)    return "the loading thread";
+        if (id == thisThread)       return "the calling thread";
+        if (id == audio.id.load())  return "the audio thread";
+        return id == nullptr ? "no thread" : "another thread";
+    };
+
+    // 400,000 samples start at once on the calling thread. Played this slowly, they last far
+    // longer than any wait of the test: their end tells the listener nothing meanwhile.
+    juce::AudioBuffer<float> shortBuffer (1, 400000);
+    shortBuffer.clear();
+
+    mc.setBufferToPlay (shortBuffer, 441.0);
+    ASSERT_EQ (listener.numStates.load(), 1);
+    EXPECT_TRUE (listener.calls[0].isPlaying.load());
+    EXPECT_EQ (nameOf (listener.calls[0].thread.load()), "the calling thread");
     EXPECT_TRUE (mc.isPreviewPlaying());
 
     // One more sample: the copy is swapped in later, on the sample-loading thread. That thread
@@ -289,10 +319,49 @@ TEST_F (ListenerRegistry, LongPreviewsStartOnTheLoadingThread)
         gate.open();
     }
 
-    ASSERT_TRUE (waitUntil ("the long preview to start", [&] { return listener.numStates.load() == 2; }));
-    EXPECT_EQ (listener.lastThread.load(), mc.getSampleManager().getGlobalSampleThreadPool().getThreadId());
+    ASSERT_TRUE (waitUntil ("the long preview to start", [&] { return listener.calls[1].thread.load() != nullptr; }));
+    EXPECT_TRUE (listener.calls[1].isPlaying.load());
+    EXPECT_EQ (nameOf (listener.calls[1].thread.load()), "the loading thread");
+    EXPECT_EQ (listener.numStates.load(), 2);
 
     audio.stop();
+    mc.removePreviewListener (&listener);
+}
+
+TEST_F (ListenerRegistry, LongPreviewsStartAtOnceWhileNoAudioRuns)
+{
+    PreviewListener listener;
+    mc.addPreviewListener (&listener);
+
+    // Only the length decides the hand-over. A buffer without channels costs nothing to copy,
+    // however often a hand-over that goes round in circles copies it.
+    const juce::AudioBuffer<float> longBuffer (0, 400001);
+
+    // No voice can sound, so there is nothing to wait for: the preview starts during the call.
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "before the first block", [] {} },
+        { "after the host stopped calling", [this]
+          {
+              renderEngineBlock();
+              juce::Thread::sleep ((int) KillStateHandler::audioStallTimeoutMs + 100);
+          } }
+    };
+
+    for (const auto& [when, stopAudio] : cases)
+    {
+        stopAudio();
+        ASSERT_FALSE (mc.getKillStateHandler().isAudioRunning()) << when;
+
+        const auto before = listener.numStates.load();
+        mc.setBufferToPlay (longBuffer, 44100.0);
+
+        ASSERT_EQ (listener.numStates.load(), before + 1) << when;
+        EXPECT_TRUE (listener.calls[before].isPlaying.load()) << when;
+        EXPECT_EQ (listener.calls[before].thread.load(), juce::Thread::getCurrentThreadId()) << when;
+        EXPECT_TRUE (mc.isPreviewPlaying()) << when;
+        EXPECT_EQ (mc.getSampleManager().getNumPendingFunctions(), 0) << when;
+    }
+
     mc.removePreviewListener (&listener);
 }
 

@@ -100,8 +100,12 @@ TEST_F (DebugLoggerComponentTest, TheButtonsRevealTheFolderAndStopLogging)
     const auto file = logger.getLogFile();
     logger.logMessage ("pending at the stop");
 
-    strip->getStopButton().triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ("the stop button's click", [this] { return revealed.size() == 2; }));
+    // The stop button is told of its click here and now, not through the message loop: the
+    // logger's flush runs in that loop too, and its first tick may come at any moment after the
+    // start (JUCE's timer thread charges a new timer with the time it had been asleep), so that
+    // it could write the record that is to be pending at the stop.
+    strip->buttonClicked (&strip->getStopButton());
+    ASSERT_EQ (revealed.size(), 2);
 
     EXPECT_EQ (revealed[1], file);
     EXPECT_FALSE (strip->isVisible());
