@@ -47,10 +47,16 @@ namespace mavo::StreamFormat
         return v | (((v & 0xFF) * (v >> 8)) << 16);
     }
 
-    /** A fresh check value from a randomly seeded generator. */
+    /** A fresh check value from a randomly seeded generator, with neither of its two lowest
+        bytes 0. With a byte of 0 the product is 0 whatever the other byte holds, so a flipped
+        bit of that other byte would leave a valid check value; with both bytes above 0 every
+        single flipped bit of the four bytes breaks the rule.
+    */
     inline std::uint32_t makeRandomCheckValue (juce::Random& random) noexcept
     {
-        return makeCheckValue ((std::uint32_t) (random.nextInt (65533) + 2));
+        const auto low = (std::uint32_t) (random.nextInt (255) + 1);
+        const auto high = (std::uint32_t) (random.nextInt (255) + 1);
+        return makeCheckValue (low | (high << 8));
     }
 
     /** The sample rates a stream stores, by their code in bits 6 and 7 of the sample-data

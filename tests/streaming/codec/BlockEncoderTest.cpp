@@ -73,6 +73,10 @@ TEST (StreamHeaderTest, CheckValueRule)
         EXPECT_TRUE (StreamFormat::isValidCheckValue (v));
         EXPECT_GE (v & 0xFFFF, 2u);
         EXPECT_LE (v & 0xFFFF, 65534u);
+
+        // Every single flipped bit of a check value the writer makes breaks the rule.
+        for (int bit = 0; bit < 32; ++bit)
+            EXPECT_FALSE (StreamFormat::isValidCheckValue (v ^ (1u << bit))) << juce::String::toHexString ((int) v) << ", bit " << bit;
     }
 }
 
