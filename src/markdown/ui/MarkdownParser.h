@@ -324,7 +324,10 @@ public:
     /** Inserts a resolver or provider into a list of descending priorities: a binary search
         puts it directly after the entry of the same priority it meets, else before the first
         entry of lower priority. Three items of priorities 1, 3 and 3, added in that order,
-        end up as the first 3, the second 3, then 1.
+        end up as the first 3, the second 3, then 1; three of one priority added as a, b, c
+        end up as a, c, b. The parser's own lists are kept so (setLinkResolver(),
+        setImageProvider()); a content processor's keep the order of equal priorities
+        (insertAfterEqualPriorities()).
     */
     template <typename Item>
     static void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
@@ -350,6 +353,29 @@ public:
 
             if (list.getUnchecked (mid)->getPriority() >= priority)
                 lo = mid;
+            else
+                hi = mid;
+        }
+
+        list.insert (lo, item.release());
+    }
+
+    /** Inserts a resolver or provider into a list of descending priorities after every entry
+        of the same or a higher priority (a binary search for the first lower one): among
+        equal priorities the items keep the order they were added in, however many there are.
+    */
+    template <typename Item>
+    static void insertAfterEqualPriorities (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
+    {
+        const auto priority = item->getPriority();
+        int lo = 0, hi = list.size();
+
+        while (lo < hi)
+        {
+            const auto mid = (lo + hi) / 2;
+
+            if (list.getUnchecked (mid)->getPriority() >= priority)
+                lo = mid + 1;
             else
                 hi = mid;
         }
