@@ -166,6 +166,13 @@ public:
         */
         juce::Image getImage (const MarkdownLink& url, float width) override;
 
+        /** The "Data" of the link's first entry whose data are an image (a PNG, JPEG or GIF
+            header that declares a size; the entry getImage() takes): the image file's own
+            bytes where the crawler kept them (a GIF's, so that it can play), else the still
+            image it stored; empty when there is none.
+        */
+        juce::MemoryBlock getImageData (const MarkdownLink& url) const override;
+
         MarkdownParser::ImageProvider* clone (MarkdownParser* newParent) const override { return new Provider (rootDirectory, newParent); }
         int getPriority() const override                    { return 4; }
         juce::Identifier getId() const override             { return "DatabaseImageProvider"; }
@@ -176,7 +183,6 @@ public:
         const juce::File rootDirectory;
 
     private:
-        juce::Image findIn (const juce::ValueTree& node, const MarkdownLink& url, const juce::String& urlText, float width) const;
 
         std::shared_ptr<SharedCacheFile> data;
 

@@ -83,10 +83,16 @@ public:
         /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
 
-        /** The file that holds the link's image, for providers that read files (the frames of
-            an animated GIF come from it); File() when this provider has none for the link.
+        /** The file that holds the link's image, for providers that read files; File() when
+            this provider has none for the link.
         */
         virtual juce::File getImageFile (const MarkdownLink& /*url*/) const { return {}; }
+
+        /** The bytes of the link's image as this provider keeps them, the file's own (an
+            animated GIF's frames come from them); empty when it has none. By default those
+            of getImageFile(), read when the file is at most ImageDecoder::defaultMaxBytes.
+        */
+        virtual juce::MemoryBlock getImageData (const MarkdownLink& url) const;
 
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
@@ -386,11 +392,11 @@ public:
     /** The image of the link from the first provider that has one. */
     juce::Image resolveImage (const MarkdownLink& url, float width);
 
-    /** The frames of the animated GIF that the link names, from the file of the first image
-        provider (in priority order) that has one for it; empty for an image of one frame, a
-        file that is no GIF and a link without a file.
+    /** The bytes of the link's image as the first image provider (in priority order) that
+        has any keeps them (getImageData()); empty when none has. An animated GIF's frames
+        are decoded from them (ImageDecoder::decodeGifFrames()).
     */
-    juce::Array<ImageDecoder::GifFrame> resolveGifFrames (const MarkdownLink& url);
+    juce::MemoryBlock resolveImageData (const MarkdownLink& url) const;
 
     const juce::Result& getParseResult() const noexcept     { return currentParseResult; }
     int getNumElements() const noexcept                     { return elements.size(); }
