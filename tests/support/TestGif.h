@@ -22,18 +22,33 @@ struct TestGifFrame
     int disposal = 1;
 };
 
-/** A GIF89a file of the canvas size with a global palette of the given RGB colours (padded
-    to a power of two, at least 4) and the frames in order.
+/** Writes a frame's packed codes as GIF data sub-blocks (at most 255 bytes each) and the
+    empty block that ends them.
 */
-inline juce::MemoryBlock writeTestGif (int width, int height, const std::vector<juce::uint32>& palette,
-                                       const std::vector<TestGifFrame>& frames)
+inline void writeGifSubBlocks (juce::OutputStream& out, const juce::MemoryBlock& packed)
+{
+    const auto* data = static_cast<const char*> (packed.getData());
+
+    for (size_t pos = 0; pos < packed.getSize(); pos += 255)
+    {
+        const auto n = juce::jmin ((size_t) 255, packed.getSize() - pos);
+        out.writeByte ((char) n);
+        out.write (data + pos, n);
+    }
+
+    out.writeByte (0);
+}
+
+/** Writes the header of a GIF89a file of the canvas size with a global palette of the given
+    RGB colours (padded to a power of two, at least 4); returns the bits of a palette index.
+*/
+inline int writeGifHeader (juce::OutputStream& out, int width, int height, const std::vector<juce::uint32>& palette)
 {
     int paletteBits = 2;
 
     while ((1 << paletteBits) < (int) palette.size() && paletteBits < 8)
         ++paletteBits;
 
-    juce::MemoryOutputStream out;
     out.write ("GIF89a", 6);
     out.writeShort ((short) width);
     out.writeShort ((short) height);
@@ -49,21 +64,41 @@ inline juce::MemoryBlock writeTestGif (int width, int height, const std::vector<
         out.writeByte ((char) c);
     }
 
+    return paletteBits;
+}
+
+/** Writes what comes before a frame's codes: its graphic control (delay and disposal), its
+    image descriptor (no palette of its own, not interlaced) and the LZW code size.
+*/
+inline void writeGifFrameStart (juce::OutputStream& out, juce::Rectangle<int> area, int delayCentiseconds, int disposal,
+                                int minCodeSize)
+{
+    const unsigned char control[] = { 0x21, 0xf9, 4, (unsigned char) (disposal << 2),
+                                      (unsigned char) delayCentiseconds, (unsigned char) (delayCentiseconds >> 8), 0, 0 };
+    out.write (control, sizeof (control));
+
+    out.writeByte (0x2c);
+    out.writeShort ((short) area.getX());
+    out.writeShort ((short) area.getY());
+    out.writeShort ((short) area.getWidth());
+    out.writeShort ((short) area.getHeight());
+    out.writeByte (0);
+    out.writeByte ((char) minCodeSize);
+}
+
+/** A GIF89a file of the canvas size with a global palette of the given RGB colours (padded
+    to a power of two, at least 4) and the frames in order.
+*/
+inline juce::MemoryBlock writeTestGif (int width, int height, const std::vector<juce::uint32>& palette,
+                                       const std::vector<TestGifFrame>& frames)
+{
+    juce::MemoryOutputStream out;
+    const auto paletteBits = writeGifHeader (out, width, height, palette);
+
     for (const auto& f : frames)
     {
-        const unsigned char control[] = { 0x21, 0xf9, 4, (unsigned char) (f.disposal << 2),
-                                          (unsigned char) f.delayCentiseconds, (unsigned char) (f.delayCentiseconds >> 8), 0, 0 };
-        out.write (control, sizeof (control));
-
-        out.writeByte (0x2c);
-        out.writeShort ((short) f.area.getX());
-        out.writeShort ((short) f.area.getY());
-        out.writeShort ((short) f.area.getWidth());
-        out.writeShort ((short) f.area.getHeight());
-        out.writeByte (0);
-
         const int minCodeSize = paletteBits;
-        out.writeByte ((char) minCodeSize);
+        writeGifFrameStart (out, f.area, f.delayCentiseconds, f.disposal, minCodeSize);
 
         // LZW: the codes of the longest strings already in the table, which grows by one
         // string per code and is cleared when it is full.
@@ -140,16 +175,7 @@ inline juce::MemoryBlock writeTestGif (int width, int height, const std::vector<
         if (numBits > 0)
             packed.writeByte ((char) (bits & 0xff));
 
-        const auto* data = static_cast<const char*> (packed.getData());
-
-        for (size_t pos = 0; pos < packed.getDataSize(); pos += 255)
-        {
-            const auto n = juce::jmin ((size_t) 255, packed.getDataSize() - pos);
-            out.writeByte ((char) n);
-            out.write (data + pos, n);
-        }
-
-        out.writeByte (0);
+        writeGifSubBlocks (out, packed.getMemoryBlock());
     }
 
     out.writeByte (0x3b);

@@ -68,33 +68,11 @@ namespace imageElementTests
     juce::MemoryBlock makeGif (int width, int height, std::initializer_list<GifRect> frames)
     {
         juce::MemoryOutputStream out;
-        out.write ("GIF89a", 6);
-        out.writeShort ((short) width);
-        out.writeShort ((short) height);
-        out.writeByte ((char) 0x81);    // a global palette of 4 colours
-        out.writeByte (0);
-        out.writeByte (0);
-
-        for (juce::uint32 c : { 0xff0000u, 0x0000ffu, 0x000000u, 0xffffffu })
-        {
-            out.writeByte ((char) (c >> 16));
-            out.writeByte ((char) (c >> 8));
-            out.writeByte ((char) c);
-        }
+        writeGifHeader (out, width, height, { 0xff0000u, 0x0000ffu, 0x000000u, 0xffffffu });
 
         for (const auto& f : frames)
         {
-            const unsigned char control[] = { 0x21, 0xf9, 4, (unsigned char) (f.disposal << 2),
-                                              (unsigned char) f.delayCentiseconds, (unsigned char) (f.delayCentiseconds >> 8), 0, 0 };
-            out.write (control, sizeof (control));
-
-            out.writeByte (0x2c);
-            out.writeShort ((short) f.left);
-            out.writeShort ((short) f.top);
-            out.writeShort ((short) f.width);
-            out.writeShort ((short) f.height);
-            out.writeByte (0);
-            out.writeByte (2);      // the smallest code size
+            writeGifFrameStart (out, { f.left, f.top, f.width, f.height }, f.delayCentiseconds, f.disposal, 2);
 
             juce::MemoryOutputStream packed;
             juce::uint32 bits = 0;
@@ -124,16 +102,7 @@ namespace imageElementTests
             if (numBits > 0)
                 packed.writeByte ((char) (bits & 0xff));
 
-            const auto* data = static_cast<const char*> (packed.getData());
-
-            for (size_t pos = 0; pos < packed.getDataSize(); pos += 255)
-            {
-                const auto n = juce::jmin ((size_t) 255, packed.getDataSize() - pos);
-                out.writeByte ((char) n);
-                out.write (data + pos, n);
-            }
-
-            out.writeByte (0);
+            writeGifSubBlocks (out, packed.getMemoryBlock());
         }
 
         out.writeByte (0x3b);

@@ -125,16 +125,7 @@ namespace imageDecoderTests
         if (numBits > 0)
             codes.writeByte ((char) (bits & 0xff));
 
-        const auto* c = static_cast<const char*> (codes.getData());
-
-        for (size_t pos = 0; pos < codes.getDataSize(); pos += 255)
-        {
-            const auto n = juce::jmin ((size_t) 255, codes.getDataSize() - pos);
-            out.writeByte ((char) n);
-            out.write (c + pos, n);
-        }
-
-        out.writeByte (0);
+        writeGifSubBlocks (out, codes.getMemoryBlock());
         out.writeByte (0x3b);
         return out.getMemoryBlock();
     }
