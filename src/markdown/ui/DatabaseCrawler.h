@@ -52,7 +52,10 @@ public:
     /** The image pass over the content tree (nothing when the image tree exists). */
     void createImageTree();
 
-    /** Collects the images of a node's page and of its descendants into the image tree. */
+    /** Collects the images of a node's page and of its descendants into the image tree: a
+        GIF as its file's own bytes (so that it can play from the cache), an SVG as its text,
+        any other picture as the PNG of the image shown at a width of 1000.
+    */
     void addImagesFromContent (const juce::ValueTree& v);
 
     /** Reads "content.dat" and "images.dat" of the folder (a damaged or oversized file leaves
