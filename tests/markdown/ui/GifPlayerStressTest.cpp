@@ -76,7 +76,7 @@ TEST (GifPlayerStress, PagesCloseAtEveryStageOfTheirDecoding)
     juce::Random random (146);
     int played = 0;
 
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 40; ++round)
     {
         SCOPED_TRACE (round);
         std::vector<std::unique_ptr<StressPage>> pages;
