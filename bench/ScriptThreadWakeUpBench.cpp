@@ -6,6 +6,7 @@
 // and 10 ms). Before the wake-up the script thread found such work only at its next pass,
 // up to half a second later.
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/processors/JavascriptProcessor.h"

@@ -452,6 +452,11 @@ void SliderPack::paint (juce::Graphics& g)
         m.drawSliderPackSlider (g, *this, i, getSliderBounds (i).toFloat(), getDrawnBar (i));
 }
 
+void SliderPack::resized()
+{
+    valueTextArea = getLocalBounds().withHeight (valueTextHeight);
+}
+
 void SliderPack::paintOverChildren (juce::Graphics& g)
 {
     auto* pack = getDataAs<SliderPackData>();
@@ -524,8 +529,10 @@ void SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (juce::Graphics& g,
 {
     // "Menlo": the embedded monospaced face.
     const auto font = juce::Font (StaticTypefaces::get (StaticTypefaces::Face::code)).withHeight (14.0f);
-    const int w = (int) std::ceil (font.getStringWidthFloat (text));
-    const juce::Rectangle<int> box (pack.getWidth() - w, 0, w, 18);
+    // At the right end of the value-text area, as wide as the text.
+    const auto area = pack.getValueTextArea();
+    const int w = juce::jmin (area.getWidth(), (int) std::ceil (font.getStringWidthFloat (text)));
+    const juce::Rectangle<int> box (area.getRight() - w, area.getY(), w, area.getHeight());
 
     g.setColour (juce::Colour (0x4cffffff));
     g.fillRect (box);

@@ -89,6 +89,15 @@ public:
     /** The text of the value popup while dragging, or empty. */
     juce::String getValueText() const;
 
+    /** Where the value text is shown, in the pack's coordinates: by the pack's own layout the
+        strip of valueTextHeight pixels along its top (the default popup sits at its right
+        end); a look-and-feel may place it elsewhere while it draws the pack's background.
+    */
+    juce::Rectangle<int> getValueTextArea() const noexcept   { return valueTextArea; }
+    void setValueTextArea (juce::Rectangle<int> newArea) noexcept { valueTextArea = newArea; }
+
+    static constexpr int valueTextHeight = 18;
+
     /** The shown value of a slider as a proportion 0 ... 1 of the pack's range. */
     float getShownProportion (int sliderIndex) const;
 
@@ -107,6 +116,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
@@ -132,6 +142,7 @@ private:
     float currentValue = 0.0f;
     int lastDisplayedIndex = -1;
     juce::String suffix;
+    juce::Rectangle<int> valueTextArea;
 
     std::vector<float> shownValues;
     std::vector<float> flashAlphas;

@@ -245,6 +245,7 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
                 continue;
 
             juce::Image img;
+            juce::MemoryBlock ownBytes;
 
             {
                 const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
@@ -256,6 +257,9 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
                 }
 
                 img = renderer->resolveImage (m, 1000.0f);
+
+                if (img.isValid())
+                    ownBytes = renderer->resolveImageData (m);
             }
 
             if (! img.isValid())
@@ -270,11 +274,20 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& v)
 
             if (type == MarkdownLink::WebLink || type == MarkdownLink::Icon || type == MarkdownLink::Image)
             {
-                juce::MemoryOutputStream png;
-                juce::PNGImageFormat format;
+                // A GIF keeps the file's own bytes, so that its frames can play from the cache;
+                // any other picture is stored as the PNG of the image shown.
+                if (ImageDecoder::countGifFrames (ownBytes.getData(), ownBytes.getSize()) > 0)
+                {
+                    child.setProperty ("Data", ownBytes, nullptr);
+                }
+                else
+                {
+                    juce::MemoryOutputStream png;
+                    juce::PNGImageFormat format;
 
-                if (format.writeImageToStream (img, png))
-                    child.setProperty ("Data", png.getMemoryBlock(), nullptr);
+                    if (format.writeImageToStream (img, png))
+                        child.setProperty ("Data", png.getMemoryBlock(), nullptr);
+                }
             }
             else if (type == MarkdownLink::SvgImage)
             {
@@ -485,45 +498,50 @@ DatabaseCrawler::Provider::Provider (const juce::File& rootToUse, MarkdownParser
 
 juce::Image DatabaseCrawler::Provider::getImage (const MarkdownLink& url, float width)
 {
-    const auto tree = getTree();
-
-    if (! tree.isValid())
-        return {};
-
     const auto w = MarkdownParser::FileBasedImageProvider::narrowWidth (url, width);
-    return MarkdownParser::FileBasedImageProvider::resizeImageToFit (findIn (tree, url, url.toString (MarkdownLink::UrlWithAnchor), w), w);
-}
+    juce::Image img;
 
-juce::Image DatabaseCrawler::Provider::findIn (const juce::ValueTree& node, const MarkdownLink& url,
-                                               const juce::String& urlText, float width) const
-{
-    if (node.hasProperty ("URL") && node["URL"].toString() == urlText)
+    // An entry without data, or whose data do not decode, lets the search go on.
+    databaseCrawlerHelpers::findFirst (getTree(), url.toString (MarkdownLink::UrlWithAnchor), [&] (const juce::ValueTree& entry)
     {
-        // This node answers; its children are not searched.
-        const auto* block = node["Data"].getBinaryData();
+        const auto* block = entry["Data"].getBinaryData();
 
         if (block == nullptr || block->isEmpty())
-            return {};
+            return false;
 
         if (url.getType() == MarkdownLink::SvgImage)
         {
             if (auto xml = juce::parseXML (block->toString()))
                 if (auto drawable = juce::Drawable::createFromSVG (*xml))
-                    return MarkdownParser::FileBasedImageProvider::drawDrawable (*drawable, width);
-
-            return {};
+                    img = MarkdownParser::FileBasedImageProvider::drawDrawable (*drawable, w);
+        }
+        else
+        {
+            ImageDecoder::decode (block->getData(), block->getSize(), img, ImageDecoder::defaultMaxPixels);
         }
 
-        juce::Image img;
-        ImageDecoder::decode (block->getData(), block->getSize(), img, ImageDecoder::defaultMaxPixels);
-        return img;
-    }
+        return img.isValid();
+    });
 
-    for (const auto& child : node)
-        if (auto img = findIn (child, url, urlText, width); img.isValid())
-            return img;
+    return MarkdownParser::FileBasedImageProvider::resizeImageToFit (img, w);
+}
 
-    return {};
+juce::MemoryBlock DatabaseCrawler::Provider::getImageData (const MarkdownLink& url) const
+{
+    juce::MemoryBlock data;
+
+    databaseCrawlerHelpers::findFirst (getTree(), url.toString (MarkdownLink::UrlWithAnchor), [&] (const juce::ValueTree& entry)
+    {
+        const auto* block = entry["Data"].getBinaryData();
+
+        if (block == nullptr || ImageDecoder::readDeclaredSize (block->getData(), block->getSize()).isEmpty())
+            return false;
+
+        data = *block;
+        return true;
+    });
+
+    return data;
 }
 
 } // namespace kobu

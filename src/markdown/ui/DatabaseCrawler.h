@@ -52,7 +52,10 @@ public:
     /** The image pass over the content tree (nothing when the image tree exists). */
     void createImageTree();
 
-    /** Collects the images of a node's page and of its descendants into the image tree. */
+    /** Collects the images of a node's page and of its descendants into the image tree: a
+        GIF as its file's own bytes (so that it can play from the cache), an SVG as its text,
+        any other picture as the PNG of the image shown at a width of 1000.
+    */
     void addImagesFromContent (const juce::ValueTree& v);
 
     /** Reads "content.dat" and "images.dat" of the folder (a damaged or oversized file leaves
@@ -166,6 +169,13 @@ public:
         */
         juce::Image getImage (const MarkdownLink& url, float width) override;
 
+        /** The "Data" of the link's first entry whose data are an image (a PNG, JPEG or GIF
+            header that declares a size; the entry getImage() takes): the image file's own
+            bytes where the crawler kept them (a GIF's, so that it can play), else the still
+            image it stored; empty when there is none.
+        */
+        juce::MemoryBlock getImageData (const MarkdownLink& url) const override;
+
         MarkdownParser::ImageProvider* clone (MarkdownParser* newParent) const override { return new Provider (rootDirectory, newParent); }
         int getPriority() const override                    { return 4; }
         juce::Identifier getId() const override             { return "DatabaseImageProvider"; }
@@ -176,7 +186,6 @@ public:
         const juce::File rootDirectory;
 
     private:
-        juce::Image findIn (const juce::ValueTree& node, const MarkdownLink& url, const juce::String& urlText, float width) const;
 
         std::shared_ptr<SharedCacheFile> data;
 

@@ -28,13 +28,13 @@ void MarkdownContentProcessor::clearResolvers()
 void MarkdownContentProcessor::addLinkResolver (MarkdownParser::LinkResolver* resolver)
 {
     if (resolver != nullptr)
-        MarkdownParser::insertByPriority (linkResolvers, std::unique_ptr<MarkdownParser::LinkResolver> (resolver));
+        MarkdownParser::insertAfterEqualPriorities (linkResolvers, std::unique_ptr<MarkdownParser::LinkResolver> (resolver));
 }
 
 void MarkdownContentProcessor::addImageProvider (MarkdownParser::ImageProvider* provider)
 {
     if (provider != nullptr)
-        MarkdownParser::insertByPriority (imageProviders, std::unique_ptr<MarkdownParser::ImageProvider> (provider));
+        MarkdownParser::insertAfterEqualPriorities (imageProviders, std::unique_ptr<MarkdownParser::ImageProvider> (provider));
 }
 
 } // namespace kobu

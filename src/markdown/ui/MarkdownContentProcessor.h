@@ -26,8 +26,9 @@ public:
     void clearResolvers();
 
     /** Takes ownership of a resolver and keeps the list in descending priority; among equal
-        priorities the one added later follows (MarkdownParser::insertByPriority()). Two of
-        one kind are both kept: the parser that receives copies keeps the first.
+        priorities each one added follows those added before it, however many there are
+        (MarkdownParser::insertAfterEqualPriorities()). Two of one kind are both kept: the
+        parser that receives copies keeps the first.
     */
     void addLinkResolver (MarkdownParser::LinkResolver* resolver);
 

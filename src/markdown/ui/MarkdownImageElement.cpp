@@ -1,5 +1,9 @@
 #include "markdown/ui/MarkdownImageElement.h"
 
+#include "resources/images/ImageDecoder.h"
+
+#include <atomic>
+
 namespace kobu
 {
 
@@ -16,11 +20,16 @@ float MarkdownParser::ImageElement::getHeightForWidth (float width)
 
     // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()).
     // The providers narrow the width by the link's size text themselves.
+    const auto arrivedAnew = lastWidth < 0.0f;
+
     if (! (img.isValid() && width == requestedWidth && lastWidth == width))
     {
         requestedWidth = width;
         img = parent->resolveImage (imageURL, width);
     }
+
+    if (isGif && (arrivedAnew || ! playableChecked))
+        checkPlayable();
 
     if (! img.isValid())
         return 0.0f;
@@ -28,10 +37,33 @@ float MarkdownParser::ImageElement::getHeightForWidth (float width)
     return (float) img.getHeight() + (isGif ? 50.0f : 0.0f);
 }
 
+void MarkdownParser::ImageElement::checkPlayable()
+{
+    playableChecked = true;
+
+    // Counting the frames reads the blocks only; a GIF whose frames were decoded already and
+    // came to fewer than two stays still.
+    const auto data = img.isValid() ? parent->resolveImageData (imageURL) : juce::MemoryBlock();
+    const auto decodedTooFew = gifPlayer != nullptr && gifPlayer->decodedTooFewFrames();
+
+    playable = ImageDecoder::countGifFrames (data.getData(), data.getSize()) > 1 && ! decodedTooFew;
+}
+
 juce::Component* MarkdownParser::ImageElement::createComponent (int)
 {
-    if (! isGif && gifPlayer == nullptr)
+    if (! playable)
+    {
+        // A GIF that cannot play shows no overlay: a player made before leaves its place.
+        if (gifPlayer != nullptr)
+        {
+            gifPlayer->setPlaying (false);
+
+            if (auto* p = gifPlayer->getParentComponent())
+                p->removeChildComponent (gifPlayer.get());
+        }
+
         return nullptr;
+    }
 
     if (gifPlayer == nullptr)
         gifPlayer = std::make_unique<GifPlayer> (*this);
@@ -42,7 +74,63 @@ juce::Component* MarkdownParser::ImageElement::createComponent (int)
     return gifPlayer.get();
 }
 
+//==============================================================================
+/** Decodes the frames of a GIF's bytes on a thread of its own and hands them to the player
+    on the message thread. The player waits for it to end before the player goes; the thread
+    looks at its exit flag before each frame.
+*/
+class MarkdownParser::ImageElement::GifPlayer::FrameDecoder : public juce::Thread
+{
+public:
+    FrameDecoder (GifPlayer& p, juce::MemoryBlock bytes)
+        : juce::Thread ("GIF frames"), player (&p), data (std::move (bytes))
+    {
+    }
+
+    ~FrameDecoder() override
+    {
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
+    }
+
+    void run() override
+    {
+        juce::Array<ImageDecoder::GifFrame> decoded;
+        ImageDecoder::decodeGifFrames (data.getData(), data.getSize(), decoded, ImageDecoder::defaultMaxPixels,
+                                       [this] { return threadShouldExit(); });
+        frames.swapWith (decoded);
+        finished.store (true, std::memory_order_release);
+
+        if (! threadShouldExit())
+            juce::MessageManager::callAsync ([safe = player]
+            {
+                if (auto* p = safe.getComponent())
+                    p->framesArrived();
+            });
+    }
+
+    /** Once finished is set, the frames are the message thread's. */
+    juce::Array<ImageDecoder::GifFrame> frames;
+    std::atomic<bool> finished { false };
+
+private:
+    const juce::Component::SafePointer<GifPlayer> player;
+    const juce::MemoryBlock data;
+
+    JUCE_DECLARE_NON_COPYABLE (FrameDecoder)
+};
+
 MarkdownParser::ImageElement::GifPlayer::GifPlayer (ImageElement& owner) : element (owner) {}
+
+MarkdownParser::ImageElement::GifPlayer::~GifPlayer()
+{
+    decoder.reset();
+}
+
+bool MarkdownParser::ImageElement::GifPlayer::hasDecodingFinished() const noexcept
+{
+    return decoder != nullptr ? decoder->finished.load (std::memory_order_acquire) : framesRead;
+}
 
 void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
 {
@@ -56,18 +144,64 @@ void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&
     }
 
     setMouseCursor (juce::MouseCursor::NormalCursor);
-    setPlaying (! playing);
+    setPlaying (! askedToPlay);
 }
 
 void MarkdownParser::ImageElement::GifPlayer::setPlaying (bool shouldPlay)
 {
-    if (shouldPlay && ! framesRead)
+    askedToPlay = shouldPlay;
+
+    if (! shouldPlay)
     {
-        framesRead = true;
-        frames = element.parent->resolveGifFrames (element.imageURL);
+        playing = false;
+        currentFrame = 0;
+        stopTimer();
+        repaint();
+        return;
     }
 
-    playing = shouldPlay && frames.size() > 1;
+    if (! framesRead)
+    {
+        // The message thread copies the bytes; the frames are decoded elsewhere.
+        framesRead = true;
+        decoder = std::make_unique<FrameDecoder> (*this, element.parent->resolveImageData (element.imageURL));
+        decoder->startThread();
+        return;
+    }
+
+    if (decoder == nullptr)
+        startFrames();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::framesArrived()
+{
+    if (decoder == nullptr)
+        return;
+
+    decoder->waitForThreadToExit (-1);
+    frames.swapWith (decoder->frames);
+    decoder.reset();
+
+    if (frames.size() < 2)
+    {
+        // Nothing to play after all: no overlay either.
+        element.playable = false;
+        askedToPlay = false;
+        setVisible (false);
+
+        if (auto* p = getParentComponent())
+            p->removeChildComponent (this);
+
+        return;
+    }
+
+    if (askedToPlay)
+        startFrames();
+}
+
+void MarkdownParser::ImageElement::GifPlayer::startFrames()
+{
+    playing = frames.size() > 1;
     currentFrame = 0;
 
     if (playing)

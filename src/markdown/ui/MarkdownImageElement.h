@@ -8,10 +8,12 @@ namespace kobu
 
 /** "![name](url)": the image from the parser's providers, or the grey placeholder.
 
-    An image whose file name ends with "gif" is 50 pixels higher and gets a GifPlayer: a
-    translucent play symbol over the still image that its provider gives. A click on it plays
-    the GIF's frames in place of the still image, at their own delays and over and over, and
-    the next click stops it.
+    An image whose file name ends with "gif" is 50 pixels higher. When the providers keep the
+    GIF's own bytes and they hold more than one frame (MarkdownParser::resolveImageData()), it
+    gets a GifPlayer: a translucent play symbol over the still image that its provider gives.
+    A click on it plays the GIF's frames in place of the still image, at their own delays and
+    over and over, and the next click stops it. A GIF that cannot play (its provider keeps
+    only a still picture, as an older documentation cache does) shows no play symbol.
 */
 class MarkdownParser::ImageElement : public Element
 {
@@ -19,10 +21,12 @@ public:
     /** The play overlay of a GIF image and, while it plays, the GIF itself.
 
         A click registers it with the nearest enclosing scroll-reporting viewport and starts
-        or stops the animation. The frames are read from the image's file at the first start
-        (MarkdownParser::resolveGifFrames()); a GIF of one frame, or one whose file no
-        provider has, keeps its overlay and plays nothing. While it plays, the player paints
-        the current frame scaled to the element's image (the 50 pixels below stay clear).
+        or stops the animation. At the first start the player takes the GIF's bytes from the
+        providers and decodes its frames on a thread of its own, so that the message thread
+        only waits for the copy of the bytes; the animation starts when the frames arrive (a
+        click before then takes the wish back). A GIF whose frames turn out fewer than two
+        plays nothing and hides the player. While it plays, the player paints the current
+        frame scaled to the element's image (the 50 pixels below stay clear).
     */
     class GifPlayer : public juce::Component,
                       public ViewportWithScrollCallback::Listener,
@@ -30,6 +34,7 @@ public:
     {
     public:
         explicit GifPlayer (ImageElement& owner);
+        ~GifPlayer() override;
 
         void mouseEnter (const juce::MouseEvent&) override  { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
         void mouseExit (const juce::MouseEvent&) override   { setMouseCursor (juce::MouseCursor::NormalCursor); }
@@ -41,15 +46,35 @@ public:
         int getCurrentFrameIndex() const noexcept           { return currentFrame; }
         int getNumFrames() const noexcept                   { return frames.size(); }
 
-        /** Starts (from the first frame) or stops the animation. */
+        /** Starts (from the first frame, once the frames are decoded) or stops the animation. */
         void setPlaying (bool shouldPlay);
 
+        /** Whether the animation is asked for (and plays, or waits for its frames). */
+        bool isAskedToPlay() const noexcept                 { return askedToPlay; }
+
+        /** While the frames are decoded: from the first start until they reach the player. */
+        bool isDecoding() const noexcept                    { return decoder != nullptr; }
+
+        /** Whether the decoding thread has finished its work; the frames reach the player
+            afterwards, posted to the message thread. Message thread.
+        */
+        bool hasDecodingFinished() const noexcept;
+
+        /** Whether the frames were decoded and came to fewer than two: nothing to play. */
+        bool decodedTooFewFrames() const noexcept           { return framesRead && decoder == nullptr && frames.size() < 2; }
+
     private:
+        class FrameDecoder;
+
         void timerCallback() override;
+        void framesArrived();
+        void startFrames();
 
         ImageElement& element;
+        std::unique_ptr<FrameDecoder> decoder;
         juce::Array<ImageDecoder::GifFrame> frames;
         bool framesRead = false;
+        bool askedToPlay = false;
         bool playing = false;
         int currentFrame = 0;
 
@@ -66,7 +91,9 @@ public:
     float getHeightForWidth (float width) override;
     float getTopMargin() override                           { return 30.0f; }
 
-    /** The GIF player, sized to the image (at least 50 wide, and 50 higher), or nothing. */
+    /** The GIF player of a GIF that can play, sized to the image (at least 50 wide, and 50
+        higher), or nothing.
+    */
     juce::Component* createComponent (int maxWidth) override;
 
     void addImageLinks (juce::Array<MarkdownLink>& links) override { links.add (imageURL); }
@@ -87,9 +114,17 @@ public:
     /** The player (made by createComponent() for a GIF), or null. */
     GifPlayer* getGifPlayer() const noexcept                { return gifPlayer.get(); }
 
+    /** Whether the providers keep this GIF's own bytes with more than one frame in them
+        (known once the image was measured).
+    */
+    bool canPlay() const noexcept                           { return playable; }
+
 private:
+    void checkPlayable();
+
     juce::Image img;
     float requestedWidth = -1.0f;
+    bool playable = false, playableChecked = false;
     std::unique_ptr<GifPlayer> gifPlayer;
 };
 

@@ -122,26 +122,11 @@ juce::Image MarkdownParser::resolveImage (const MarkdownLink& url, float width)
     return {};
 }
 
-juce::Array<ImageDecoder::GifFrame> MarkdownParser::resolveGifFrames (const MarkdownLink& url)
+juce::MemoryBlock MarkdownParser::resolveImageData (const MarkdownLink& url) const
 {
     for (auto* p : imageProviders)
-    {
-        const auto file = p->getImageFile (url);
-
-        if (file == juce::File())
-            continue;
-
-        juce::MemoryBlock data;
-        juce::Array<ImageDecoder::GifFrame> frames;
-
-        // Files come from outside: limits as for the still image, a damaged one gives none.
-        if (file.getSize() <= ImageDecoder::defaultMaxBytes && file.loadFileAsData (data)
-            && ImageDecoder::decodeGifFrames (data.getData(), data.getSize(), frames, ImageDecoder::defaultMaxPixels).wasOk()
-            && frames.size() > 1)
-            return frames;
-
-        return {};
-    }
+        if (auto data = p->getImageData (url); ! data.isEmpty())
+            return data;
 
     return {};
 }

@@ -83,10 +83,16 @@ public:
         /** A new provider of the same kind (and folder) for another parser, owned by the caller. */
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
 
-        /** The file that holds the link's image, for providers that read files (the frames of
-            an animated GIF come from it); File() when this provider has none for the link.
+        /** The file that holds the link's image, for providers that read files; File() when
+            this provider has none for the link.
         */
         virtual juce::File getImageFile (const MarkdownLink& /*url*/) const { return {}; }
+
+        /** The bytes of the link's image as this provider keeps them, the file's own (an
+            animated GIF's frames come from them); empty when it has none. By default those
+            of getImageFile(), read when the file is at most ImageDecoder::defaultMaxBytes.
+        */
+        virtual juce::MemoryBlock getImageData (const MarkdownLink& url) const;
 
         /** Providers of higher priority are asked first. */
         virtual int getPriority() const                     { return 0; }
@@ -324,7 +330,10 @@ public:
     /** Inserts a resolver or provider into a list of descending priorities: a binary search
         puts it directly after the entry of the same priority it meets, else before the first
         entry of lower priority. Three items of priorities 1, 3 and 3, added in that order,
-        end up as the first 3, the second 3, then 1.
+        end up as the first 3, the second 3, then 1; three of one priority added as a, b, c
+        end up as a, c, b. The parser's own lists are kept so (setLinkResolver(),
+        setImageProvider()); a content processor's keep the order of equal priorities
+        (insertAfterEqualPriorities()).
     */
     template <typename Item>
     static void insertByPriority (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
@@ -357,14 +366,37 @@ public:
         list.insert (lo, item.release());
     }
 
+    /** Inserts a resolver or provider into a list of descending priorities after every entry
+        of the same or a higher priority (a binary search for the first lower one): among
+        equal priorities the items keep the order they were added in, however many there are.
+    */
+    template <typename Item>
+    static void insertAfterEqualPriorities (juce::OwnedArray<Item>& list, std::unique_ptr<Item> item)
+    {
+        const auto priority = item->getPriority();
+        int lo = 0, hi = list.size();
+
+        while (lo < hi)
+        {
+            const auto mid = (lo + hi) / 2;
+
+            if (list.getUnchecked (mid)->getPriority() >= priority)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+
+        list.insert (lo, item.release());
+    }
+
     /** The image of the link from the first provider that has one. */
     juce::Image resolveImage (const MarkdownLink& url, float width);
 
-    /** The frames of the animated GIF that the link names, from the file of the first image
-        provider (in priority order) that has one for it; empty for an image of one frame, a
-        file that is no GIF and a link without a file.
+    /** The bytes of the link's image as the first image provider (in priority order) that
+        has any keeps them (getImageData()); empty when none has. An animated GIF's frames
+        are decoded from them (ImageDecoder::decodeGifFrames()).
     */
-    juce::Array<ImageDecoder::GifFrame> resolveGifFrames (const MarkdownLink& url);
+    juce::MemoryBlock resolveImageData (const MarkdownLink& url) const;
 
     const juce::Result& getParseResult() const noexcept     { return currentParseResult; }
     int getNumElements() const noexcept                     { return elements.size(); }

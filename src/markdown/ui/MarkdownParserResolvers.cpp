@@ -41,6 +41,18 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
     return createPlaceholder (width);
 }
 
+juce::MemoryBlock MarkdownParser::ImageProvider::getImageData (const MarkdownLink& url) const
+{
+    const auto file = getImageFile (url);
+    juce::MemoryBlock data;
+
+    // Files come from outside: no larger than a still image may be.
+    if (file != juce::File() && file.getSize() <= ImageDecoder::defaultMaxBytes && ! file.loadFileAsData (data))
+        data.reset();
+
+    return data;
+}
+
 float MarkdownParser::FileBasedImageProvider::narrowWidth (const MarkdownLink& url, float width)
 {
     const auto extra = url.getExtraString().trim();

@@ -505,7 +505,7 @@ void complex_ui_laf::drawFlexAhdsrFullPath (juce::Graphics& g, FlexGraph& graph,
 
 void complex_ui_laf::drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexGraph& graph, int, juce::Point<float> point, bool isHover, bool isDown)
 {
-    const float d = (isHover ? 10.0f : 7.0f) - (isDown ? 1.0f : 0.0f);
+    const float d = FlexGraph::LookAndFeelMethods::getHandleSize (isHover, isDown);
     g.setColour (getNodeColour (graph));
     g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (point));
 }

@@ -325,9 +325,10 @@ namespace imageDecoderHelpers
         }
 
         /** The next frame; false with a failed result for damaged data, false with an ok
-            result at the end of the image.
+            result at the end of the image. Without decodePixels the frame's pixel data are
+            skipped and its indices stay empty.
         */
-        bool readFrame (Frame& frame, juce::Result& result)
+        bool readFrame (Frame& frame, juce::Result& result, bool decodePixels = true)
         {
             frame = {};
             frame.palette = globalPalette;
@@ -400,6 +401,17 @@ namespace imageDecoderHelpers
 
             if (frame.palette == nullptr || pos >= size)
                 return failWith (result, "no colours");
+
+            if (! decodePixels)
+            {
+                // The code size, then the data sub-blocks.
+                ++pos;
+
+                if (! skipSubBlocks())
+                    pos = size;
+
+                return true;
+            }
 
             if (const auto r = readIndices (frame); r.failed())
             {
@@ -635,6 +647,34 @@ juce::Result ImageDecoder::decodeGif (const void* data, size_t size, juce::Image
 
 juce::Result ImageDecoder::decodeGifFrames (const void* data, size_t size, juce::Array<GifFrame>& frames, juce::int64 maxPixels)
 {
+    return decodeGifFrames (data, size, frames, maxPixels, {});
+}
+
+int ImageDecoder::countGifFrames (const void* data, size_t size)
+{
+    using namespace imageDecoderHelpers;
+
+    if (data == nullptr || ! isGif (static_cast<const juce::uint8*> (data), size) || readDeclaredSize (data, size).isEmpty())
+        return 0;
+
+    GifReader reader (data, size);
+
+    if (reader.readHeader().failed())
+        return 0;
+
+    GifReader::Frame frame;
+    auto r = juce::Result::ok();
+    int count = 0;
+
+    while (reader.readFrame (frame, r, false))
+        ++count;
+
+    return count;
+}
+
+juce::Result ImageDecoder::decodeGifFrames (const void* data, size_t size, juce::Array<GifFrame>& frames, juce::int64 maxPixels,
+                                            const std::function<bool()>& shouldStop)
+{
     using namespace imageDecoderHelpers;
     frames.clear();
 
@@ -660,8 +700,17 @@ juce::Result ImageDecoder::decodeGifFrames (const void* data, size_t size, juce:
     // Each frame is the canvas as it shows once the frame is drawn; the frame's disposal says
     // what the next one is drawn on. A damaged frame, or one past the pixel limit, ends the
     // animation with the frames before it.
-    while ((juce::int64) (frames.size() + 1) * canvasPixels <= maxPixels && reader.readFrame (frame, r))
+    while ((juce::int64) (frames.size() + 1) * canvasPixels <= maxPixels)
     {
+        if (shouldStop != nullptr && shouldStop())
+        {
+            frames.clear();
+            return juce::Result::fail ("Stopped before the last frame");
+        }
+
+        if (! reader.readFrame (frame, r))
+            break;
+
         const auto before = frame.disposal == 3 ? canvas.createCopy() : juce::Image();
         reader.draw (frame, canvas);
 

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace kobu
 {
 
@@ -56,6 +58,18 @@ public:
         before it stay); fails when not even the first frame decodes.
     */
     static juce::Result decodeGifFrames (const void* data, size_t size, juce::Array<GifFrame>& frames, juce::int64 maxPixels);
+
+    /** As above, asking shouldStop before each frame: once it answers true the decoding ends
+        with a failed result and no frames (a worker thread's exit flag, say).
+    */
+    static juce::Result decodeGifFrames (const void* data, size_t size, juce::Array<GifFrame>& frames, juce::int64 maxPixels,
+                                         const std::function<bool()>& shouldStop);
+
+    /** The number of frames a GIF holds, counted from its blocks without decoding a pixel
+        (a frame cut off in its pixel data counts, as decodeGifFrames() keeps what arrived of
+        it); 0 for data that is no GIF. Cheap enough for the message thread.
+    */
+    static int countGifFrames (const void* data, size_t size);
 
     /** Reads a file of at most maxBytes and decodes it. */
     static juce::Result decodeFile (const juce::File& file, juce::Image& result, juce::int64 maxBytes, juce::int64 maxPixels);

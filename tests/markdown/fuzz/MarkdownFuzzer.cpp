@@ -145,6 +145,12 @@ int runMarkdownImageInput (const std::uint8_t* data, std::size_t size)
                 __builtin_trap();
     }
 
+    // The count reads the same blocks without the pixels: a GIF with a decoded frame has one.
+    const auto counted = ImageDecoder::countGifFrames (data, size);
+
+    if (counted < 0 || (! frames.isEmpty() && counted < 1))
+        __builtin_trap();
+
     return 0;
 }
 

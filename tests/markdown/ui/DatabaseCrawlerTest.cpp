@@ -5,6 +5,7 @@
 #include "resources/zstd/ZCompressor.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestGif.h"
 
 #include "DocumentationFolder.h"
 
@@ -273,6 +274,50 @@ TEST (DatabaseCrawler, CrawlWrittenAndLoadedBackGivesTheSameDocumentation)
     ASSERT_TRUE (pic.isValid());
     EXPECT_EQ (pic.getWidth(), 40);
     EXPECT_EQ (pic.getPixelAt (3, 3), juce::Colours::red);
+}
+
+TEST (DatabaseCrawler, AGifKeepsItsOwnBytesSoThatItPlaysFromTheCache)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    const auto cache = docs.getChildFile ("cache");
+    makeDocFolder (source);
+
+    std::vector<TestGifFrame> frames;
+
+    for (int i = 0; i < 3; ++i)
+        frames.push_back ({ { 0, 0, 30, 20 }, [i] (int x, int) { return (x / 5 + i) % 2; } });
+
+    const auto gif = writeTestGif (30, 20, { 0xff0000u, 0x0000ffu }, frames);
+    ASSERT_TRUE (source.getChildFile ("images/anim.gif").replaceWithData (gif.getData(), gif.getSize()));
+    writeDocFile (source, "guide/anim.md", "---\nkeywords: Anim\nsummary: A GIF\n---\n\n![](/images/anim.gif)\n");
+
+    TestDocHolder generated (source, cache);
+    crawlInto (generated, cache);
+
+    DatabaseCrawler reader (generated);
+    reader.loadDataFiles (cache);
+    const auto entry = reader.imageTree.getChildWithProperty ("URL", "/images/anim.gif");
+    ASSERT_TRUE (entry.isValid());
+    ASSERT_NE (entry["Data"].getBinaryData(), nullptr);
+    EXPECT_TRUE (*entry["Data"].getBinaryData() == gif) << "the file's own bytes";
+
+    const auto pic = reader.imageTree.getChildWithProperty ("URL", "/images/pic.png");
+    ASSERT_TRUE (pic.isValid());
+    EXPECT_EQ (ImageDecoder::countGifFrames (pic["Data"].getBinaryData()->getData(), pic["Data"].getBinaryData()->getSize()), 0);
+
+    // The cache serves the still first frame and, to a player, the bytes of all three.
+    DatabaseCrawler::Provider provider (cache, nullptr);
+    const auto still = provider.getImage (MarkdownLink ({}, "/images/anim.gif"), 100.0f);
+    ASSERT_TRUE (still.isValid());
+    EXPECT_EQ (still.getWidth(), 30);
+    EXPECT_EQ (still.getPixelAt (2, 2).getARGB(), 0xffff0000u);
+
+    const auto bytes = provider.getImageData (MarkdownLink ({}, "/images/anim.gif"));
+    EXPECT_EQ (ImageDecoder::countGifFrames (bytes.getData(), bytes.getSize()), 3);
+    EXPECT_TRUE (provider.getImageData (MarkdownLink ({}, "/images/missing.gif")).isEmpty());
 }
 
 TEST (DatabaseCrawler, ContentPassSkipsAnchorsAndLogsUnknownPages)

@@ -516,4 +516,64 @@ TEST (ProjectDocDatabaseHolder, ReadsOnlyTheCacheFilesOfItsDocumentationFolder)
     holder.removeContentProcessor (&processor);
 }
 
+TEST (ProjectDocDatabaseHolder, AProcessorKeepsResolversAndProvidersOfOnePriorityInTheOrderTheyCame)
+{
+    /** Named resolvers and providers of a chosen priority. */
+    struct Resolver : public MarkdownParser::LinkResolver
+    {
+        Resolver (juce::String n, int p) : name (n), priority (p) {}
+        juce::String getContent (const MarkdownLink&) override  { return {}; }
+        juce::Identifier getId() const override                 { return "Named"; }
+        int getPriority() const override                        { return priority; }
+        juce::String name;
+        int priority;
+    };
+
+    struct Provider : public MarkdownParser::ImageProvider
+    {
+        Provider (juce::String n, int p) : ImageProvider (nullptr), name (n), priority (p) {}
+        juce::Identifier getId() const override                 { return "Named"; }
+        int getPriority() const override                        { return priority; }
+        juce::String name;
+        int priority;
+    };
+
+    // Each letter is added in turn with the priority beside it.
+    struct Case { std::vector<std::pair<const char*, int>> added; const char* expected; };
+
+    const Case cases[] = {
+        { { { "a", 3 }, { "b", 3 } }, "a b" },
+        { { { "a", 3 }, { "b", 3 }, { "c", 3 } }, "a b c" },
+        { { { "a", 3 }, { "b", 3 }, { "c", 3 }, { "d", 3 } }, "a b c d" },
+        { { { "a", 0 }, { "b", 0 }, { "c", 0 }, { "d", 0 }, { "e", 0 }, { "f", 0 }, { "g", 0 } }, "a b c d e f g" },
+        { { { "low", 1 }, { "a", 3 }, { "b", 3 } }, "a b low" },
+        { { { "a", 2 }, { "top", 5 }, { "b", 2 }, { "low", 1 }, { "c", 2 }, { "d", 2 }, { "top2", 5 } }, "top top2 a b c d low" },
+        { { { "x", 1 }, { "y", 4 }, { "z", 3 } }, "y z x" },
+    };
+
+    ProjectDocDatabaseHolder holder (nullptr);
+
+    for (const auto& c : cases)
+    {
+        MarkdownContentProcessor processor (holder);
+
+        for (const auto& [name, priority] : c.added)
+        {
+            processor.addLinkResolver (new Resolver (name, priority));
+            processor.addImageProvider (new Provider (name, priority));
+        }
+
+        juce::StringArray resolvers, providers;
+
+        for (auto* r : processor.linkResolvers)
+            resolvers.add (dynamic_cast<Resolver*> (r)->name);
+
+        for (auto* p : processor.imageProviders)
+            providers.add (dynamic_cast<Provider*> (p)->name);
+
+        EXPECT_EQ (resolvers.joinIntoString (" "), juce::String (c.expected));
+        EXPECT_EQ (providers.joinIntoString (" "), juce::String (c.expected));
+    }
+}
+
 } // namespace kobu::test

@@ -1,5 +1,6 @@
 // The component of a fenced code block: the code in a read-only editor, a long block
-// collapsed under its "Expand this code" button until a click opens it, and the search marks.
+// collapsed under its "Expand this code" button until a click opens it once and for good (no
+// click collapses it again), and the search marks.
 
 #include "markdown/ui/MarkdownCodeComponentBase.h"
 #include "markdown/ui/MarkdownElements.h"
@@ -88,6 +89,21 @@ TEST (MarkdownCodeComponent, ALongBlockOpensWithAClickOnItsButton)
     EXPECT_EQ (code->getEditor()->getFirstLineOnScreen(), 0);
 
     EXPECT_MATCHES_REFERENCE_IMAGES (display, "markdown-code-expanded");
+
+    // A block opens once and for good: another click where the button was, on the code, and a
+    // layout of the page leave it open, without its button.
+    auto* under = display.getComponentAt (centre);
+    ASSERT_NE (under, nullptr);
+    const auto there = under->getLocalPoint (&display, centre).toFloat();
+    under->mouseDown (mouseAt (*under, there));
+    under->mouseUp (mouseAt (*under, there));
+    display.setSize (500, display.getHeight());
+    display.renderer.getHeightForWidth (500.0f, true);
+
+    EXPECT_FALSE (code->isCollapsed());
+    EXPECT_EQ (code->getHeight(), 26 * line);
+    EXPECT_FALSE (code->getExpandButton()->isVisible());
+    EXPECT_EQ (display.getHeight(), collapsedHeight + 24 * line);
 }
 
 TEST (MarkdownCodeComponent, ASearchMarksWholeOccurrencesBelowTheirCharacters)

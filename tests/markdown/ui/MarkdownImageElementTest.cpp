@@ -1,5 +1,6 @@
 // Image elements: fetched once per width, and the play overlay of GIF images, which plays the
-// GIF's frames when it is clicked.
+// GIF's frames when it is clicked, decoded off the message thread; a GIF that cannot play (its
+// provider keeps only a picture, it has one frame, its frames do not decode) has none.
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
@@ -7,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestGif.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,13 @@ namespace kobu::test
 
 namespace imageElementTests
 {
-    /** Serves a 40 x 30 picture for every link and counts the requests. */
+    /** Serves a 40 x 30 picture for every link and counts the requests; the bytes it is
+        given are the image's own (empty: it keeps only the picture).
+    */
     struct CountingProvider : public MarkdownParser::ImageProvider
     {
-        CountingProvider (MarkdownParser* p, int& countToUse) : ImageProvider (p), count (countToUse) {}
+        CountingProvider (MarkdownParser* p, int& countToUse, juce::MemoryBlock bytesToKeep = {})
+            : ImageProvider (p), count (countToUse), bytes (std::move (bytesToKeep)) {}
 
         juce::Image getImage (const MarkdownLink&, float) override
         {
@@ -28,11 +33,25 @@ namespace imageElementTests
             return img;
         }
 
+        juce::MemoryBlock getImageData (const MarkdownLink&) const override { return bytes; }
+
         int getPriority() const override            { return 10; }
         juce::Identifier getId() const override     { return "Counting"; }
 
         int& count;
+        juce::MemoryBlock bytes;
     };
+
+    /** A GIF of 40 x 30 whose frames fill it with red, blue, red ... each for 100 ms. */
+    juce::MemoryBlock redBlueGif (int numFrames)
+    {
+        std::vector<TestGifFrame> frames;
+
+        for (int i = 0; i < numFrames; ++i)
+            frames.push_back ({ { 0, 0, 40, 30 }, [i] (int, int) { return i % 2; }, 10 });
+
+        return writeTestGif (40, 30, { 0xff0000u, 0x0000ffu }, frames);
+    }
 
     /** One frame of a test GIF: a rectangle of the canvas in one colour of the palette. */
     struct GifRect
@@ -49,33 +68,11 @@ namespace imageElementTests
     juce::MemoryBlock makeGif (int width, int height, std::initializer_list<GifRect> frames)
     {
         juce::MemoryOutputStream out;
-        out.write ("GIF89a", 6);
-        out.writeShort ((short) width);
-        out.writeShort ((short) height);
-        out.writeByte ((char) 0x81);    // a global palette of 4 colours
-        out.writeByte (0);
-        out.writeByte (0);
-
-        for (juce::uint32 c : { 0xff0000u, 0x0000ffu, 0x000000u, 0xffffffu })
-        {
-            out.writeByte ((char) (c >> 16));
-            out.writeByte ((char) (c >> 8));
-            out.writeByte ((char) c);
-        }
+        writeGifHeader (out, width, height, { 0xff0000u, 0x0000ffu, 0x000000u, 0xffffffu });
 
         for (const auto& f : frames)
         {
-            const unsigned char control[] = { 0x21, 0xf9, 4, (unsigned char) (f.disposal << 2),
-                                              (unsigned char) f.delayCentiseconds, (unsigned char) (f.delayCentiseconds >> 8), 0, 0 };
-            out.write (control, sizeof (control));
-
-            out.writeByte (0x2c);
-            out.writeShort ((short) f.left);
-            out.writeShort ((short) f.top);
-            out.writeShort ((short) f.width);
-            out.writeShort ((short) f.height);
-            out.writeByte (0);
-            out.writeByte (2);      // the smallest code size
+            writeGifFrameStart (out, { f.left, f.top, f.width, f.height }, f.delayCentiseconds, f.disposal, 2);
 
             juce::MemoryOutputStream packed;
             juce::uint32 bits = 0;
@@ -105,16 +102,7 @@ namespace imageElementTests
             if (numBits > 0)
                 packed.writeByte ((char) (bits & 0xff));
 
-            const auto* data = static_cast<const char*> (packed.getData());
-
-            for (size_t pos = 0; pos < packed.getDataSize(); pos += 255)
-            {
-                const auto n = juce::jmin ((size_t) 255, packed.getDataSize() - pos);
-                out.writeByte ((char) n);
-                out.write (data + pos, n);
-            }
-
-            out.writeByte (0);
+            writeGifSubBlocks (out, packed.getMemoryBlock());
         }
 
         out.writeByte (0x3b);
@@ -129,16 +117,22 @@ namespace imageElementTests
     }
 } // namespace imageElementTests
 
-TEST (MarkdownImageElement, AGifIsFiftyHigherAndGetsAPlayer)
+TEST (MarkdownImageElement, AGifIsFiftyHigherAndGetsAPlayerWhenItCanPlay)
 {
-    struct Case { const char* link; float expectedHeight; bool hasPlayer; };
+    struct Case { const char* link; juce::MemoryBlock bytes; float expectedHeight; bool hasPlayer; };
 
-    for (const auto& c : { Case { "/images/anim.gif", 80.0f, true },
-                           Case { "/images/still.png", 30.0f, false } })
+    const Case cases[] = {
+        { "/images/anim.gif", imageElementTests::redBlueGif (2), 80.0f, true },
+        { "/images/still.gif", {}, 80.0f, false },                                  // the provider keeps only a picture
+        { "/images/one.gif", imageElementTests::redBlueGif (1), 80.0f, false },     // a GIF of one frame
+        { "/images/still.png", {}, 30.0f, false },
+    };
+
+    for (const auto& c : cases)
     {
         int count = 0;
         MarkdownRenderer r ({});
-        r.setImageProvider (new imageElementTests::CountingProvider (&r, count));
+        r.setImageProvider (new imageElementTests::CountingProvider (&r, count, c.bytes));
         r.setText (juce::String ("![a](") + c.link + ")\n");
 
         auto* e = dynamic_cast<MarkdownParser::ImageElement*> (r.getElement (0));
@@ -181,7 +175,7 @@ TEST (MarkdownImageElement, ThePlayerIsATranslucentPlaySymbol)
 {
     int count = 0;
     MarkdownRenderer r ("![a](/images/anim.gif)\n");
-    r.setImageProvider (new imageElementTests::CountingProvider (&r, count));
+    r.setImageProvider (new imageElementTests::CountingProvider (&r, count, imageElementTests::redBlueGif (2)));
     r.parse();
     auto* e = dynamic_cast<MarkdownParser::ImageElement*> (r.getElement (0));
     ASSERT_NE (e, nullptr);
@@ -273,9 +267,9 @@ TEST (MarkdownImageElement, AClickOnThePlayerPlaysTheGifInTheDocument)
 
     EXPECT_MATCHES_REFERENCE_IMAGES (display, "markdown-gif-stopped");
 
-    // A click as the mouse gives it starts the frames, the first one at once.
+    // A click as the mouse gives it starts the frames, the first one as soon as they are decoded.
     player->mouseDown (clickOn (*player));
-    ASSERT_TRUE (player->isPlaying());
+    ASSERT_TRUE (runMessageLoopUntil ("the frames", [&] { return player->isPlaying(); }));
     EXPECT_EQ (player->getNumFrames(), 2);
     EXPECT_EQ (player->getCurrentFrameIndex(), 0);
     EXPECT_MATCHES_REFERENCE_IMAGES (display, "markdown-gif-playing");
@@ -292,6 +286,153 @@ TEST (MarkdownImageElement, AClickOnThePlayerPlaysTheGifInTheDocument)
     EXPECT_FALSE (player->isPlaying());
     const auto stopped = paintAtScale (display, 1.0f);
     EXPECT_NE (stopped.getPixelAt (origin.x + 120, origin.y + 20).getARGB(), 0xff0000ffu);
+}
+
+namespace imageElementTests
+{
+    /** A display of 300 wide showing the GIF file "anim.gif" of a documentation folder. */
+    struct GifPage
+    {
+        explicit GifPage (const juce::MemoryBlock& gif)
+        {
+            docs.getChildFile ("anim.gif").replaceWithData (gif.getData(), gif.getSize());
+            display.resizeToFit = true;
+            display.setSize (300, 100);
+            display.renderer.setImageProvider (new MarkdownParser::FileBasedImageProvider (&display.renderer, docs.getFolder()));
+            display.setText ("An animation:\n\n![anim](/anim.gif)\n");
+        }
+
+        MarkdownParser::ImageElement* element()
+        {
+            return dynamic_cast<MarkdownParser::ImageElement*> (display.renderer.getElement (1));
+        }
+
+        TemporaryFolder docs;
+        SimpleMarkdownDisplay display;
+    };
+
+    /** Stripes that move one step to the right with each frame. */
+    juce::MemoryBlock movingStripes (int width, int height, int numFrames)
+    {
+        std::vector<TestGifFrame> frames;
+
+        for (int i = 0; i < numFrames; ++i)
+            frames.push_back ({ { 0, 0, width, height }, [i] (int x, int) { return ((x + i) / 8) % 4; }, 4 });
+
+        return writeTestGif (width, height, { 0xff0000u, 0x0000ffu, 0x000000u, 0xffffffu }, frames);
+    }
+} // namespace imageElementTests
+
+TEST (MarkdownImageElement, TheFramesAreDecodedOffTheMessageThread)
+{
+    using namespace imageElementTests;
+    GifPage page (movingStripes (160, 100, 24));
+    auto* e = page.element();
+    ASSERT_NE (e, nullptr);
+    ASSERT_TRUE (e->canPlay());
+    auto* player = e->getGifPlayer();
+    ASSERT_NE (player, nullptr);
+
+    // The click only starts the work; the frames are decoded while this, the message thread,
+    // waits without delivering a message, and reach the player when messages run again.
+    player->mouseDown (clickOn (*player));
+    EXPECT_TRUE (player->isDecoding());
+    EXPECT_FALSE (player->isPlaying());
+    ASSERT_TRUE (waitUntil ("the frames decoded while the message thread waits", [&] { return player->hasDecodingFinished(); }));
+    EXPECT_FALSE (player->isPlaying()) << "handed over on the message thread";
+
+    ASSERT_TRUE (runMessageLoopUntil ("the frames to arrive", [&] { return player->isPlaying(); }));
+    EXPECT_FALSE (player->isDecoding());
+    EXPECT_EQ (player->getNumFrames(), 24);
+    EXPECT_EQ (player->getCurrentFrameIndex(), 0);
+
+    // Stopped and started again, it plays at once from the frames it has.
+    player->mouseDown (clickOn (*player));
+    EXPECT_FALSE (player->isPlaying());
+    player->mouseDown (clickOn (*player));
+    EXPECT_TRUE (player->isPlaying());
+}
+
+TEST (MarkdownImageElement, AClickBeforeTheFramesArriveTakesTheWishBackAndAPageMayCloseMeanwhile)
+{
+    using namespace imageElementTests;
+
+    {
+        GifPage page (movingStripes (160, 100, 8));
+        auto* player = page.element()->getGifPlayer();
+        ASSERT_NE (player, nullptr);
+
+        player->mouseDown (clickOn (*player));
+        player->mouseDown (clickOn (*player));
+        EXPECT_FALSE (player->isAskedToPlay());
+        ASSERT_TRUE (runMessageLoopUntil ("the frames to arrive", [&] { return ! player->isDecoding(); }));
+        EXPECT_FALSE (player->isPlaying());
+        EXPECT_EQ (player->getNumFrames(), 8);
+    }
+
+    // A page closed while its GIF is decoded waits for the decoding thread, which stops at
+    // its next frame; nothing reaches the player that is gone.
+    const auto large = movingStripes (300, 200, 40);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        GifPage page (large);
+        auto* player = page.element()->getGifPlayer();
+        ASSERT_NE (player, nullptr);
+        player->mouseDown (clickOn (*player));
+    }
+
+    runMessageLoopFor (50);
+}
+
+TEST (MarkdownImageElement, AGifWhoseFramesDoNotDecodeLosesItsPlayer)
+{
+    using namespace imageElementTests;
+
+    // The second frame's code size is damaged: its blocks count, its pixels do not decode.
+    auto gif = redBlueGif (2);
+    auto* bytes = static_cast<juce::uint8*> (gif.getData());
+    size_t pos = 13 + 4 * 3;
+    int descriptors = 0;
+
+    while (pos < gif.getSize() && bytes[pos] != 0x3b)
+    {
+        const auto block = bytes[pos++];
+        pos += block == 0x21 ? 1 : 9;   // the extension's label, or the image descriptor
+
+        if (block == 0x2c && ++descriptors == 2)
+            bytes[pos] = 0;
+
+        if (block == 0x2c)
+            ++pos;                      // the code size
+
+        while (pos < gif.getSize() && bytes[pos] != 0)
+            pos += (size_t) bytes[pos] + 1;
+
+        ++pos;
+    }
+
+    ASSERT_EQ (descriptors, 2);
+    ASSERT_EQ (ImageDecoder::countGifFrames (gif.getData(), gif.getSize()), 2);
+
+    GifPage page (gif);
+    auto* e = page.element();
+    ASSERT_NE (e, nullptr);
+    auto* player = e->getGifPlayer();
+    ASSERT_NE (player, nullptr);
+    ASSERT_NE (player->getParentComponent(), nullptr);
+
+    player->mouseDown (clickOn (*player));
+    ASSERT_TRUE (runMessageLoopUntil ("the frames to arrive", [&] { return ! player->isDecoding(); }));
+    EXPECT_FALSE (player->isPlaying());
+    EXPECT_FALSE (e->canPlay());
+    EXPECT_EQ (player->getParentComponent(), nullptr) << "no overlay for a picture that cannot play";
+    EXPECT_EQ (e->createComponent (300), nullptr);
+
+    // Laid out again (a new width), it stays without one.
+    page.display.setSize (280, 100);
+    e->getHeightForWidth (280.0f);
+    EXPECT_EQ (e->createComponent (280), nullptr);
 }
 
 } // namespace kobu::test

@@ -21,7 +21,7 @@ using namespace modeltest;
 
 namespace
 {
-    const char* imageNetwork = R"(
+    const char* nodeEditorImageNetwork = R"(
 <Network ID="n">
   <Node ID="n" FactoryPath="container.chain">
     <Nodes>
@@ -51,7 +51,7 @@ namespace
 TEST (NodeEditorImages, AThreeNodeNetworkLooksAsBefore)
 {
     NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (parseNetwork (imageNetwork), nullptr);
+    DspNetwork network (parseNetwork (nodeEditorImageNetwork), nullptr);
     kobu::PooledUIUpdater updater;
 
     auto* gain = network.getNodeWithId ("gain");

@@ -3,6 +3,7 @@
 
 #include "resources/images/ImageDecoder.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestGif.h"
 
 #include <gtest/gtest.h>
 
@@ -124,16 +125,7 @@ namespace imageDecoderTests
         if (numBits > 0)
             codes.writeByte ((char) (bits & 0xff));
 
-        const auto* c = static_cast<const char*> (codes.getData());
-
-        for (size_t pos = 0; pos < codes.getDataSize(); pos += 255)
-        {
-            const auto n = juce::jmin ((size_t) 255, codes.getDataSize() - pos);
-            out.writeByte ((char) n);
-            out.write (c + pos, n);
-        }
-
-        out.writeByte (0);
+        writeGifSubBlocks (out, codes.getMemoryBlock());
         out.writeByte (0x3b);
         return out.getMemoryBlock();
     }
@@ -199,6 +191,57 @@ TEST (ImageDecoder, DamagedOrOversizedImagesFail)
         EXPECT_TRUE (ImageDecoder::decode (c.data.getData(), c.data.getSize(), decoded, ImageDecoder::defaultMaxPixels).failed()) << c.what;
         EXPECT_FALSE (decoded.isValid()) << c.what;
     }
+}
+
+TEST (ImageDecoder, GifFramesAreCountedWithoutDecodingAndTheDecodingStopsWhenAsked)
+{
+    using namespace imageDecoderTests;
+
+    // Frames of changing stripes, compressed as encoders do.
+    const auto animation = [] (int numFrames)
+    {
+        std::vector<TestGifFrame> frames;
+
+        for (int i = 0; i < numFrames; ++i)
+            frames.push_back ({ { 0, 0, 64, 48 }, [i] (int x, int y) { return (x / 4 + y / 3 + i) % 7; }, 5 });
+
+        return writeTestGif (64, 48, { 0xff0000u, 0x00ff00u, 0x0000ffu, 0xffffffu, 0x000000u, 0x808080u, 0xffff00u }, frames);
+    };
+
+    const auto five = animation (5);
+    const auto png = encode (juce::PNGImageFormat(), picture (true));
+
+    struct Case { const char* what; juce::MemoryBlock data; int frames; };
+
+    const Case cases[] = {
+        { "five frames", five, 5 },
+        { "one frame", animation (1), 1 },
+        { "literal codes", gifOf (37, 23, false, -1), 1 },
+        { "cut off in its last frame", juce::MemoryBlock (five.getData(), five.getSize() - 20), 5 },
+        { "cut off in the header", juce::MemoryBlock (five.getData(), 10), 0 },
+        { "a PNG", png, 0 },
+        { "nothing", {}, 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ImageDecoder::countGifFrames (c.data.getData(), c.data.getSize()), c.frames) << c.what;
+
+    // The written frames decode to their stripes; the first is what JUCE reads.
+    juce::Array<ImageDecoder::GifFrame> frames;
+    ASSERT_TRUE (ImageDecoder::decodeGifFrames (five.getData(), five.getSize(), frames, ImageDecoder::defaultMaxPixels).wasOk());
+    ASSERT_EQ (frames.size(), 5);
+    EXPECT_EQ (frames[2].image.getPixelAt (0, 0).getARGB(), 0xff0000ffu);
+    EXPECT_EQ (frames[2].durationMs, 50);
+
+    juce::MemoryInputStream in (five, false);
+    EXPECT_EQ (largestDifference (frames[0].image, juce::ImageFileFormat::loadFrom (in)), 0);
+
+    // Asked to stop before the third frame: no frames and a failed result.
+    int asked = 0;
+    EXPECT_TRUE (ImageDecoder::decodeGifFrames (five.getData(), five.getSize(), frames, ImageDecoder::defaultMaxPixels,
+                                                [&] { return ++asked > 2; }).failed());
+    EXPECT_TRUE (frames.isEmpty());
+    EXPECT_EQ (asked, 3);
 }
 
 TEST (ImageDecoder, FilesBeyondTheSizeLimitAreNotRead)

@@ -5,8 +5,11 @@
 #include "core/settings/GlobalSettingManager.h"
 #include "core/settings/KobuSettingsData.h"
 #include "frontend/controller/MainController.h"
+#include "markdown/ui/DatabaseCrawler.h"
 #include "markdown/ui/DocUpdater.h"
+#include "markdown/ui/MarkdownImageElement.h"
 #include "markdown/ui/preview/MarkdownPreviewSyncer.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "ui/panels/MarkdownEditorPanel.h"
 #include "ui/panels/MarkdownPreviewPanel.h"
 #include "ui/tiles/ComponentWithBackendConnection.h"
@@ -19,6 +22,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestGif.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +461,94 @@ TEST_F (MarkdownPreviewPanelTest, EditorTabsShowThePageFileOrTheCurrentText)
     auto* editor = panelOf<MarkdownEditorPanel> (tabs->getComponent (tabs->getNumComponents() - 1));
     container->removeFloatingTile (&container->getTile (1));
     EXPECT_EQ (editor->getPreview(), nullptr);
+}
+
+TEST_F (MarkdownPreviewPanelTest, AGifOfTheCachedDocumentationPlaysOrShowsNoOverlay)
+{
+    // The product's pictures come from "images.dat" of its documentation folder: there a GIF
+    // keeps its own bytes, or (as an older cache has it) a still PNG under the GIF's name.
+    std::vector<TestGifFrame> frames;
+
+    for (int i = 0; i < 4; ++i)
+        frames.push_back ({ { 0, 0, 120, 80 }, [i] (int, int) { return i % 2; }, 10 });
+
+    const auto gif = writeTestGif (120, 80, { 0xff0000u, 0x0000ffu }, frames);
+
+    juce::Image red (juce::Image::ARGB, 120, 80, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, png));
+
+    struct Case { const char* what; juce::MemoryBlock bytes; bool plays; };
+    const Case cases[] = {
+        { "the GIF's own bytes", gif, true },
+        { "a still PNG", png.getMemoryBlock(), false },
+    };
+
+    const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Documentation");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Each controller gets a holder of its own, which reads the cache files anew.
+        MainController controller;
+
+        {
+            juce::ValueTree images ("Images");
+            images.appendChild (juce::ValueTree ("Image").setProperty ("URL", "/images/anim.gif", nullptr)
+                                                         .setProperty ("Data", c.bytes, nullptr), nullptr);
+            DatabaseCrawler writer (MarkdownPreviewPanel::getDocumentationHolder (controller));
+            writer.contentTree = juce::ValueTree ("Content");
+            writer.imageTree = images;
+            ASSERT_TRUE (folder.createDirectory());
+            ASSERT_TRUE (writer.writeDataFiles (folder).wasOk());
+        }
+
+        auto tile = std::make_unique<FloatingTile> (&controller, nullptr,
+                                                    json (R"({"Type": "MarkdownPanel", "ShowToc": false, "CustomContent": "# A GIF\n\n![anim](/images/anim.gif)\n"})"));
+        tile->setSize (500, 400);
+        auto* preview = panelIn (*tile).getPreview();
+        ASSERT_NE (preview, nullptr);
+
+        MarkdownParser::ImageElement* image = nullptr;
+
+        for (auto* e : preview->renderer.getElements())
+            if (auto* i = dynamic_cast<MarkdownParser::ImageElement*> (e))
+                image = i;
+
+        ASSERT_NE (image, nullptr);
+        ASSERT_TRUE (runMessageLoopUntil ("the picture", [&] { return image->getImage().isValid(); }));
+        EXPECT_EQ (image->getImage().getPixelAt (5, 5).getARGB(), 0xffff0000u) << "the still picture is shown either way";
+        EXPECT_EQ (image->canPlay(), c.plays);
+
+        if (! c.plays)
+        {
+            const auto* player = image->getGifPlayer();
+            EXPECT_TRUE (player == nullptr || player->getParentComponent() == nullptr) << "no play overlay";
+            continue;
+        }
+
+        MarkdownParser::ImageElement::GifPlayer* player = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ("the overlay in the page", [&]
+        {
+            player = image->getGifPlayer();
+            return player != nullptr && player->getParentComponent() != nullptr;
+        }));
+
+        const auto centre = tile->getLocalPoint (player, juce::Point<int> (60, 40));
+        EXPECT_NE (paintAtScale (*tile, 1.0f).getPixelAt (centre.x, centre.y).getARGB(), 0xffff0000u) << "the overlay lies over the picture";
+
+        player->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier,
+                                             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, player, player, juce::Time::getCurrentTime(), { 10.0f, 10.0f },
+                                             juce::Time::getCurrentTime(), 1, false));
+        ASSERT_TRUE (runMessageLoopUntil ("the GIF to play", [&] { return player->isPlaying(); }));
+        EXPECT_EQ (player->getNumFrames(), 4);
+
+        // The frames take turns in the page: red, then blue.
+        ASSERT_TRUE (runMessageLoopUntil ("the second frame", [&] { return player->getCurrentFrameIndex() == 1; }));
+        EXPECT_EQ (paintAtScale (*tile, 1.0f).getPixelAt (centre.x, centre.y).getARGB(), 0xff0000ffu);
+    }
 }
 
 TEST_F (MarkdownPreviewPanelTest, ReferenceImageOfAFixedPage)

@@ -125,6 +125,52 @@ juce::Point<float> flex_ahdsr_graph::getCurvePoint (Segment s) const noexcept
     return { 0.5f * (l.x[s - 1] + l.x[s]), curveY (s, 0.5f) };
 }
 
+flex_ahdsr_graph::Segment flex_ahdsr_graph::getCurvePointAt (juce::Point<float> position) const noexcept
+{
+    auto found = None;
+    auto nearest = curvePointTolerance;
+
+    for (const auto s : { Attack, Decay, Release })
+    {
+        const auto d = position.getDistanceFrom (getCurvePoint (s));
+
+        if (d <= nearest)
+        {
+            found = s;
+            nearest = d;
+        }
+    }
+
+    return found;
+}
+
+juce::Point<float> flex_ahdsr_graph::getDragPoint (Segment s) const noexcept
+{
+    const auto l = getLayout();
+
+    switch (s)
+    {
+        case Attack:
+        case Hold:      return { l.x[s], levelToY (getPeakLevel()) };
+        case Decay:     return { l.x[Decay], levelToY (getSustainLevel()) };
+        case Release:   return { l.x[Release], levelToY (0.0f) };
+        case Sustain:
+        case None:
+        default:        return {};
+    }
+}
+
+flex_ahdsr_graph::Segment flex_ahdsr_graph::getTimeAndLevelSegmentAt (juce::Point<float> position) const noexcept
+{
+    const auto s = getSegmentAt (position.x);
+
+    // Left of the decay's curve point without a hold time: the hold's corner, at the peak.
+    if (s == Decay && position.x < getCurvePoint (Decay).x && values[HoldMs] <= 0.0f)
+        return Hold;
+
+    return s;
+}
+
 flex_ahdsr_graph::Segment flex_ahdsr_graph::getSegmentAt (float x) const noexcept
 {
     const auto l = getLayout();
@@ -201,10 +247,14 @@ void flex_ahdsr_graph::paint (juce::Graphics& g)
 
     m.drawFlexAhdsrFullPath (g, *this, envelopePath);
 
-    const bool down = isMouseButtonDown();
+    const bool down = buttonDown;
 
     for (const auto s : { Attack, Decay, Release })
-        m.drawFlexAhdsrCurvePoint (g, *this, s, getCurvePoint (s), hoverSegment == s, down && hoverSegment == s);
+        m.drawFlexAhdsrCurvePoint (g, *this, s, getCurvePoint (s), hoverCurvePoint == s, down);
+
+    if (showsDragPoints())
+        for (const auto s : { Attack, Hold, Decay, Release })
+            m.drawFlexAhdsrDragPoint (g, *this, s, getDragPoint (s), hoverCurvePoint == None && hoverDragPoint == s, down);
 
     m.drawFlexAhdsrText (g, *this, getHoverText());
 }
@@ -250,20 +300,21 @@ juce::String flex_ahdsr_graph::getHoverText() const
 
 void flex_ahdsr_graph::mouseMove (const juce::MouseEvent& e)
 {
-    const auto s = getSegmentAt (e.position.x);
-
-    if (s != hoverSegment)
-    {
-        hoverSegment = s;
-        repaint();
-    }
+    setHover (getSegmentAt (e.position.x), getCurvePointAt (e.position), getTimeAndLevelSegmentAt (e.position));
 }
 
 void flex_ahdsr_graph::mouseExit (const juce::MouseEvent&)
 {
-    if (hoverSegment != None)
+    setHover (None, None, None);
+}
+
+void flex_ahdsr_graph::setHover (Segment segment, Segment curvePoint, Segment dragPoint)
+{
+    if (segment != hoverSegment || curvePoint != hoverCurvePoint || dragPoint != hoverDragPoint)
     {
-        hoverSegment = None;
+        hoverSegment = segment;
+        hoverCurvePoint = curvePoint;
+        hoverDragPoint = dragPoint;
         repaint();
     }
 }
@@ -297,11 +348,20 @@ void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrFullPath (juce::Graphics
     g.strokePath (fullPath, juce::PathStrokeType (1.5f));
 }
 
-void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> point,
-                                                                    bool, bool)
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrDragPoint (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> point,
+                                                                   bool isHover, bool isDown)
 {
-    g.setColour (graph.getGraphColour (lineColourId).withMultipliedAlpha (0.5f));
-    g.drawEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (point), 1.0f);
+    const auto side = getHandleSize (isHover, isDown);
+    g.setColour (graph.getGraphColour (lineColourId));
+    g.drawRect (juce::Rectangle<float> (side, side).withCentre (point), 1.0f);
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> point,
+                                                                    bool isHover, bool isDown)
+{
+    const auto diameter = getHandleSize (isHover, isDown);
+    g.setColour (graph.getGraphColour (lineColourId));
+    g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (point));
 }
 
 void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text)
@@ -331,20 +391,13 @@ void flex_ahdsr_graph::send (int parameter, double value)
 void flex_ahdsr_graph::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    dragSegment = getSegmentAt (p.x);
+    dragSegment = getTimeAndLevelSegmentAt (p);
     draggingCurve = false;
 
-    // A press left of the decay's curve point counts as the hold.
-    if (dragSegment == Decay && p.x < getCurvePoint (Decay).x && values[HoldMs] <= 0.0f)
-        dragSegment = Hold;
-
-    for (const auto s : { Attack, Decay, Release })
+    if (const auto curve = getCurvePointAt (p); curve != None)
     {
-        if (p.getDistanceFrom (getCurvePoint (s)) <= curvePointTolerance)
-        {
-            dragSegment = s;
-            draggingCurve = true;
-        }
+        dragSegment = curve;
+        draggingCurve = true;
     }
 
     // In one dimension: decay and release drag their time, the sustain its level, attack and
@@ -376,6 +429,10 @@ void flex_ahdsr_graph::mouseDown (const juce::MouseEvent& e)
     const int timeIndex = dragSegment == Attack ? AttackMs : dragSegment == Hold ? HoldMs : dragSegment == Release ? ReleaseMs : DecayMs;
     dragStartTime = timeToPosition (values[(size_t) timeIndex]);
     dragStartLevel = (dragSegment == Attack || dragSegment == Hold) ? values[AttackLevel] : values[SustainLevel];
+
+    // The handles are drawn a pixel smaller while the button is down.
+    buttonDown = true;
+    repaint();
 }
 
 void flex_ahdsr_graph::mouseDrag (const juce::MouseEvent& e)
@@ -415,6 +472,8 @@ void flex_ahdsr_graph::mouseUp (const juce::MouseEvent&)
 {
     dragSegment = None;
     draggingCurve = false;
+    buttonDown = false;
+    repaint();
 }
 
 } // namespace vantra::envelope::ui

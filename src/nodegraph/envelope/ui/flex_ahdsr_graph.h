@@ -15,10 +15,11 @@ namespace vantra::envelope::ui
     buffer's writer).
 
     Each timed segment is 0.25 x (ms / 30000)^0.2 of the width wide; the sustain takes what is
-    left. A press within curvePointTolerance pixels of a curved segment's middle point drags
-    its curve (the value plus -dy / height, reversed for the attack); any other press drags the
-    segment's time horizontally (in the fifth-root scale, dx x 0.8 x 5 / width) and its level
-    vertically (attack and hold: "AttackLevel", decay and sustain: "Sustain"). With the
+    left. A press within curvePointTolerance pixels of a curved segment's middle point (the
+    nearest one) drags its curve (the value plus -dy / height, reversed for the attack); any
+    other press drags the segment's time horizontally (in the fifth-root scale, dx x 0.8 x 5 /
+    width) and its level vertically (attack and hold: "AttackLevel", decay and sustain:
+    "Sustain"), the corner that its handle marks (getDragPoint()). With the
     one-dimension drag on, a press drags either the time (dx x 0.8 / width: decay, release,
     and attack and hold below the top fifth of their height) or the level (sustain, and the
     top fifth of attack and hold). Message thread.
@@ -42,8 +43,14 @@ public:
     /** The parts of the graph's drawing, which a look-and-feel may replace: the paint asks
         its look-and-feel for them (else these defaults), in this order: the background, each
         segment of some width (Attack ... Release), the position mark while a segment runs,
-        the whole envelope, the three curve points, and the text of the hovered segment.
-        States are Segment values, as getStage() counts them.
+        the whole envelope, the three curve points, the corner handles (while the graph drags
+        time and level at once), and the text of the hovered segment. States are Segment
+        values, as getStage() counts them.
+
+        The hovered element is a curve point while the mouse is within the curve-point
+        tolerance of one (getHoverCurvePoint()), else the corner handle of the hovered
+        segment; "down" is whether the mouse button is down on the graph (from its
+        mouseDown() to its mouseUp()).
     */
     class LookAndFeelMethods
     {
@@ -59,22 +66,36 @@ public:
         virtual void drawFlexAhdsrSegment (juce::Graphics& g, flex_ahdsr_graph& graph, int state, const juce::Path& segment,
                                            bool isHover, bool isActive);
 
-        /** The mark of the position on the running segment: a dot of 6 pixels in the line colour. */
-        virtual void drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> pointOnPath);
-
         /** The whole envelope stroked 1.5 pixels in the line colour. */
         virtual void drawFlexAhdsrFullPath (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::Path& fullPath);
 
-        /** A curve point (attack, decay, release): a circle of 5 pixels in the line colour at
-            half its alpha.
+        /** A corner handle (getDragPoint()): the outline of a square of 10 pixels when
+            hovered, 7 otherwise, one less while the mouse is down, in the line colour.
+        */
+        virtual void drawFlexAhdsrDragPoint (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point,
+                                             bool isHover, bool isDown);
+
+        /** A curve point (attack, decay, release): a filled circle of 10 pixels when hovered,
+            7 otherwise, one less while the mouse is down, in the line colour.
         */
         virtual void drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point,
                                               bool isHover, bool isDown);
+
+        /** The mark of the position on the running segment: a dot of 6 pixels in the line colour. */
+        virtual void drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> pointOnPath);
 
         /** The text of the hovered segment (getHoverText(); empty while none is hovered):
             12 pixels high in the line colour at the graph's top left.
         */
         virtual void drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text);
+
+        /** The side of a curve point or corner handle: 10 pixels hovered, else 7, one less
+            while the mouse is down.
+        */
+        static float getHandleSize (bool isHover, bool isDown) noexcept
+        {
+            return (isHover ? 10.0f : 7.0f) - (isDown ? 1.0f : 0.0f);
+        }
     };
 
     flex_ahdsr_graph();
@@ -124,6 +145,23 @@ public:
     /** The point in the middle of a curved segment (attack, decay, release) on the curve. */
     juce::Point<float> getCurvePoint (Segment s) const noexcept;
 
+    /** The curved segment whose curve point lies within the curve-point tolerance of a
+        position (the nearest one), or None.
+    */
+    Segment getCurvePointAt (juce::Point<float> position) const noexcept;
+
+    /** The curve point under the mouse (getCurvePointAt() of its last position), or None. */
+    Segment getHoverCurvePoint() const noexcept             { return hoverCurvePoint; }
+
+    /** The corner that a drag of time and level moves: the end of the attack and of the hold
+        at the peak, the end of the decay at the sustain level, the end of the release at the
+        bottom; none (0, 0) for the sustain and for None.
+    */
+    juce::Point<float> getDragPoint (Segment s) const noexcept;
+
+    /** Whether the corner handles are shown: while drags move time and level at once. */
+    bool showsDragPoints() const noexcept                   { return ! oneDimensionDrag; }
+
     /** The stage and fraction of the last display position. */
     int getStage() const noexcept                           { return stage; }
     float getStageFraction() const noexcept                 { return fraction; }
@@ -153,6 +191,8 @@ private:
     void rebuildPath();
     void send (int parameter, double value);
     LookAndFeelMethods& getMethods();
+    Segment getTimeAndLevelSegmentAt (juce::Point<float> position) const noexcept;
+    void setHover (Segment segment, Segment curvePoint, Segment dragPoint);
 
     std::array<float, kobu::flex_ahdsr_base::numDisplayValues> values {};
     juce::Path envelopePath;
@@ -165,6 +205,8 @@ private:
     float curvePointTolerance = defaultCurvePointTolerance;
     bool oneDimensionDrag = false;
     Segment hoverSegment = None;
+    Segment hoverCurvePoint = None, hoverDragPoint = None;
+    bool buttonDown = false;    // between this graph's mouseDown() and mouseUp()
     LookAndFeelMethods defaultMethods;
     float dragStartCurve = 0.0f, dragStartTime = 0.0f, dragStartLevel = 0.0f;
 

@@ -491,14 +491,23 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, S
     }
 
     // The sliders are drawn by the ".packslider" rule (drawSliderPackSlider()), which sees
-    // the pack's variables; the value text by the "label" rule.
+    // the pack's variables; the value text by the "label" rule, which also places the pack's
+    // value-text area: a box for sixteen digits where the rule puts a text.
     if (auto* data = pack.getDataAs<SliderPackData>(); data != nullptr && data->getNumSliders() > 0)
     {
         if (auto slider = root.css.getForComponentAndSelector (&pack, Selector (SelectorType::Class, "packslider")))
             copyVariables (sheet, slider);
 
         if (auto label = root.css.getForComponentAndSelector (&pack, Selector (simple_css::ElementType::Label)))
+        {
             copyVariables (sheet, label);
+
+            const auto box = getTextBoxForLabel (label, pack, "1234123412341234");
+
+            if (box.isFinite())
+                pack.setValueTextArea ({ juce::roundToInt (box.getX()), juce::roundToInt (box.getY()),
+                                         juce::roundToInt (box.getWidth()), juce::roundToInt (box.getHeight()) });
+        }
     }
 
     Renderer r (&pack, &root.stateWatcher);

@@ -992,6 +992,72 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsWithoutASheetKeepTheirOwnDrawing)
     }
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, ASliderPacksLabelRulePlacesItsValueTextAreaAsThePackPaints)
+{
+    build ("const var centred = Content.createLocalLookAndFeel();\n"
+           "centred.setInlineStyleSheet(\".scriptsliderpack { background-color: #202020; } "
+           "label { background-color: #0000ff; color: #ffffff; text-align: center; }\");\n"
+           "const var middle = Content.createLocalLookAndFeel();\n"
+           "middle.setInlineStyleSheet(\".scriptsliderpack { background-color: #202020; } "
+           "label { background-color: #0000ff; color: #ffffff; text-align: left; vertical-align: middle; margin: 4px; }\");\n"
+           "const var none = Content.createLocalLookAndFeel();\n"
+           "none.setInlineStyleSheet(\".scriptsliderpack { background-color: #202020; }\");\n"
+           "const var a = Content.addSliderPack(\"A\", 0, 0);  a.setLocalLookAndFeel(centred);\n"
+           "const var b = Content.addSliderPack(\"B\", 0, 110);  b.setLocalLookAndFeel(middle);\n"
+           "const var c = Content.addSliderPack(\"C\", 0, 220);  c.setLocalLookAndFeel(none);\n");
+
+    /** Where a label rule puts a text of sixteen digits in a pack of 200 x 100. */
+    const auto sixteenDigits = [this] (SliderPack& pack, bool middle, float margin)
+    {
+        auto label = shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::ElementType::Label));
+        EXPECT_NE (label, nullptr);
+        const auto [w, h] = label->getPreferredTextBounds ("1234123412341234", simple_css::PseudoState (0));
+        EXPECT_GT (w, 60.0f);
+        const auto x = middle ? margin : (200.0f - w) * 0.5f;
+        const auto y = middle ? margin + (100.0f - 2.0f * margin - h) * 0.5f : 0.0f;
+        return juce::Rectangle<int> (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h));
+    };
+
+    struct Case { const char* name; std::function<juce::Rectangle<int> (SliderPack&)> expected; };
+    const Case cases[] = {
+        { "A", [&] (SliderPack& p) { return sixteenDigits (p, false, 0.0f); } },     // centred, at the top
+        { "B", [&] (SliderPack& p) { return sixteenDigits (p, true, 4.0f); } },      // left within the margin, centred vertically
+        { "C", [] (SliderPack&) { return juce::Rectangle<int> (0, 0, 200, SliderPack::valueTextHeight); } },   // the pack's own
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& pack = widget<SliderPackWrapper> (c.name, &SliderPackWrapper::getSliderPack);
+        pack.setSize (200, 100);
+        EXPECT_EQ (pack.getValueTextArea(), juce::Rectangle<int> (0, 0, 200, SliderPack::valueTextHeight)) << "before the paint";
+
+        paintIntoImage (pack);
+        const auto expected = c.expected (pack);
+        EXPECT_EQ (pack.getValueTextArea(), expected);
+
+        // A new size lays the pack out again; the next paint places the area anew.
+        pack.setSize (240, 100);
+        EXPECT_EQ (pack.getValueTextArea(), juce::Rectangle<int> (0, 0, 240, SliderPack::valueTextHeight));
+        paintIntoImage (pack);
+        pack.setSize (200, 100);
+        paintIntoImage (pack);
+        EXPECT_EQ (pack.getValueTextArea(), expected);
+    }
+
+    // With the value text up (shift over a slider), the centred rule draws it at the top in
+    // the middle: its box is blue inside the area, the corners of the pack are not.
+    auto& pack = widget<SliderPackWrapper> ("A", &SliderPackWrapper::getSliderPack);
+    pack.mouseMove (mouseEventOn (pack, { 30.0f, 50.0f }, juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (pack.getValueText().isNotEmpty());
+    const auto image = paintIntoImage (pack);
+    const auto area = pack.getValueTextArea();
+    EXPECT_EQ (image.getPixelAt (area.getCentreX(), area.getY() + 1).getARGB(), 0xff0000ffu);
+    EXPECT_NE (image.getPixelAt (2, 2).getARGB(), 0xff0000ffu);
+    EXPECT_NE (image.getPixelAt (197, 2).getARGB(), 0xff0000ffu);
+    pack.mouseExit (mouseEventOn (pack, { -5.0f, -5.0f }, {}));
+}
+
 //==============================================================================
 TEST_F (ScriptedLookAndFeelCSSLafTest, StyledWidgetsLookAsBefore)
 {

@@ -292,6 +292,71 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesPathAreaNeverGetsAN
     }
 }
 
+TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesCurvePointsAndHandlesFallBackToTheFrameworksSizes)
+{
+    // Every part but the curve points is the script's (drawing nothing over black); the
+    // handles have no paint function, whatever names a script registers for them.
+    build ("var seen = { handles: 0 };\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawFlexAhdsrBackground\", function(g, obj) { g.fillAll(0xff000000); });\n"
+           "laf.registerFunction(\"drawFlexAhdsrSegment\", function(g, obj) { });\n"
+           "laf.registerFunction(\"drawFlexAhdsrPosition\", function(g, obj) { });\n"
+           "laf.registerFunction(\"drawFlexAhdsrFullPath\", function(g, obj) { });\n"
+           "laf.registerFunction(\"drawFlexAhdsrText\", function(g, obj) { });\n"
+           "laf.registerFunction(\"drawFlexAhdsrDragPoint\", function(g, obj) { seen.handles++; g.fillAll(0xffff0000); });\n"
+           "laf.registerFunction(\"drawFlexAhdsrCurveHandle\", function(g, obj) { seen.handles++; g.fillAll(0xffff0000); });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    using Graph = vantra::envelope::ui::flex_ahdsr_graph;
+    ScriptedLafDisplaysFlexGraph f (300, 150);
+    f.graph.setColour (Graph::lineColourId, juce::Colours::white);
+    f.graph.setLookAndFeel (&laf);
+
+    /** The white coverage within 7 pixels of a point: a filled circle of diameter d covers
+        pi d^2 / 4, a square outline of side s 4 s - 4.
+    */
+    const auto paintedArea = [] (const juce::Image& image, juce::Point<float> centre)
+    {
+        double sum = 0.0;
+        const auto c = centre.roundToInt();
+
+        for (int y = c.y - 7; y <= c.y + 7; ++y)
+            for (int x = c.x - 7; x <= c.x + 7; ++x)
+                if (image.getBounds().contains (x, y))
+                    sum += image.getPixelAt (x, y).getBrightness();
+
+        return sum;
+    };
+
+    const auto circle = [] (double d) { return juce::MathConstants<double>::pi * d * d / 4.0; };
+    const auto point = f.graph.getCurvePoint (Graph::Decay);
+    const auto corner = f.graph.getDragPoint (Graph::Decay);   // inside the graph: the peak lies on its top edge
+
+    struct Case { const char* what; std::function<void()> act; double pointSide, cornerSide; };
+    const Case cases[] = {
+        { "idle", [] {}, 7.0, 7.0 },
+        { "hovered", [&] { f.graph.mouseMove (mouseEventOn (f.graph, point, {})); }, 10.0, 7.0 },
+        { "pressed", [&] { f.graph.mouseDown (mouseEventOn (f.graph, point, juce::ModifierKeys::leftButtonModifier)); }, 9.0, 6.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        const auto image = paintIntoImage (f.graph);
+        EXPECT_NEAR (paintedArea (image, point), circle (c.pointSide), 2.0);
+        EXPECT_NEAR (paintedArea (image, corner), 4.0 * c.cornerSide - 4.0, 1.5);
+        EXPECT_EQ (image.getPixelAt (150, 140).getARGB(), 0xff000000u) << "no script fills for a handle";
+    }
+
+    f.graph.mouseUp (mouseEventOn (f.graph, point, {}));
+    f.graph.setLookAndFeel (nullptr);
+    EXPECT_EQ ((int) seenVar ("handles"), 0);
+}
+
 TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheFlexibleEnvelopeLooksAsBefore)
 {
     build ("const var laf = Content.createLocalLookAndFeel();\n"

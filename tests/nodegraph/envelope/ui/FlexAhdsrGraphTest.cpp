@@ -1,0 +1,198 @@
+// The flexible envelope graph's curve points and corner handles, headless: which of them is
+// hovered and pressed as the mouse moves and presses, the sizes the framework draws them at,
+// and a picture of the graph idle, hovered and pressed.
+
+#include "complexdata/SimpleRingBuffer.h"
+#include "nodegraph/data/FlexAhdsrBase.h"
+#include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
+#include "support/ComponentImage.h"
+#include "support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+namespace vantra::envelope_tests
+{
+
+namespace flexGraphTests
+{
+    using Graph = envelope::ui::flex_ahdsr_graph;
+
+    /** A graph of 300 x 150 showing ten display values from a ring of its own: attack 100 ms
+        to 0.8, hold 50, decay 200 to 0.5, release 300, straight curves. White on black.
+    */
+    struct Fixture
+    {
+        Fixture()
+        {
+            ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
+            const float values[10] = { 100.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, 0.5f, 0.5f, 0.5f };
+            const float* channels[1] = { values };
+            ring->write (channels, 1, 10);
+
+            graph.setSize (300, 150);
+            graph.setColour (Graph::backgroundColourId, juce::Colours::black);
+            graph.setColour (Graph::lineColourId, juce::Colours::white);
+            graph.setComplexDataUIBase (ring.get());
+        }
+
+        juce::MouseEvent event (juce::Point<float> p, bool buttonDown)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                     buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, now, p, now, 1, false);
+        }
+
+        kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
+        Graph graph;
+    };
+
+    /** The framework's curve points and handles alone (no path, position or text), with the
+        arguments of each call noted as "state hover down".
+    */
+    struct HandlesOnly : public juce::LookAndFeel_V3,
+                         public Graph::LookAndFeelMethods
+    {
+        void drawFlexAhdsrFullPath (juce::Graphics&, Graph&, const juce::Path&) override {}
+        void drawFlexAhdsrPosition (juce::Graphics&, Graph&, int, juce::Point<float>) override {}
+        void drawFlexAhdsrText (juce::Graphics&, Graph&, const juce::String&) override {}
+
+        void drawFlexAhdsrCurvePoint (juce::Graphics& g, Graph& graph, int state, juce::Point<float> point, bool isHover, bool isDown) override
+        {
+            curvePoints.add (describe (state, isHover, isDown));
+            Graph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (g, graph, state, point, isHover, isDown);
+        }
+
+        void drawFlexAhdsrDragPoint (juce::Graphics& g, Graph& graph, int state, juce::Point<float> point, bool isHover, bool isDown) override
+        {
+            dragPoints.add (describe (state, isHover, isDown));
+            Graph::LookAndFeelMethods::drawFlexAhdsrDragPoint (g, graph, state, point, isHover, isDown);
+        }
+
+        static juce::String describe (int state, bool isHover, bool isDown)
+        {
+            return juce::String (state) + (isHover ? " hover" : "") + (isDown ? " down" : "");
+        }
+
+        juce::StringArray curvePoints, dragPoints;
+    };
+
+    /** The painted area (white coverage summed) within 7 pixels of a point. */
+    double paintedArea (const juce::Image& image, juce::Point<float> centre)
+    {
+        const auto c = centre.roundToInt();
+        double sum = 0.0;
+
+        for (int y = c.y - 7; y <= c.y + 7; ++y)
+            for (int x = c.x - 7; x <= c.x + 7; ++x)
+                if (image.getBounds().contains (x, y))
+                    sum += image.getPixelAt (x, y).getBrightness();
+
+        return sum;
+    }
+
+    /** A filled circle and a square outline of one pixel, by their side. */
+    double circleArea (double d)    { return juce::MathConstants<double>::pi * d * d / 4.0; }
+    double outlineArea (double s)   { return 4.0 * s - 4.0; }
+} // namespace flexGraphTests
+
+TEST (FlexAhdsrGraph, CurvePointsAndCornerHandlesFollowTheMouse)
+{
+    using namespace flexGraphTests;
+    Fixture f;
+    HandlesOnly laf;
+    f.graph.setLookAndFeel (&laf);
+
+    const auto attackPoint = f.graph.getCurvePoint (Graph::Attack);
+    const auto decayPoint = f.graph.getCurvePoint (Graph::Decay);
+    const auto attackCorner = f.graph.getDragPoint (Graph::Attack);
+    const auto holdCorner = f.graph.getDragPoint (Graph::Hold);
+    const auto decayCorner = f.graph.getDragPoint (Graph::Decay);
+    ASSERT_EQ (f.graph.getDragPoint (Graph::Sustain), juce::Point<float>()) << "the sustain has no corner of its own";
+    EXPECT_EQ (decayCorner.y, f.graph.getLevelY (0.5f));
+    EXPECT_EQ (holdCorner.y, f.graph.getLevelY (0.8f));
+
+    // Away from the attack's curve point but over the attack: its corner is the hovered one.
+    const auto overAttackBody = juce::Point<float> (attackPoint.x, 10.0f);
+    ASSERT_GT (overAttackBody.getDistanceFrom (attackPoint), f.graph.getCurvePointTolerance());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* curvePoints;
+        const char* dragPoints;
+        double attackPointSide, decayPointSide, attackCornerSide, holdCornerSide;
+    };
+
+    const Case cases[] = {
+        { "idle", [] {}, "1, 3, 5", "1, 2, 3, 5", 7, 7, 7, 7 },
+        { "over the attack's curve point", [&] { f.graph.mouseMove (f.event (attackPoint.translated (3.0f, 2.0f), false)); },
+          "1 hover, 3, 5", "1, 2, 3, 5", 10, 7, 7, 7 },
+        { "pressed on it", [&] { f.graph.mouseDown (f.event (attackPoint.translated (3.0f, 2.0f), true)); },
+          "1 hover down, 3 down, 5 down", "1 down, 2 down, 3 down, 5 down", 9, 6, 6, 6 },
+        { "released", [&] { f.graph.mouseUp (f.event (attackPoint.translated (3.0f, 2.0f), false)); },
+          "1 hover, 3, 5", "1, 2, 3, 5", 10, 7, 7, 7 },
+        { "over the attack away from its curve point", [&] { f.graph.mouseMove (f.event (overAttackBody, false)); },
+          "1, 3, 5", "1 hover, 2, 3, 5", 7, 7, 10, 7 },
+        { "pressed there", [&] { f.graph.mouseDown (f.event (overAttackBody, true)); },
+          "1 down, 3 down, 5 down", "1 hover down, 2 down, 3 down, 5 down", 6, 6, 9, 6 },
+        { "gone", [&] { f.graph.mouseUp (f.event (overAttackBody, false)); f.graph.mouseExit (f.event ({ -5.0f, -5.0f }, false)); },
+          "1, 3, 5", "1, 2, 3, 5", 7, 7, 7, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        laf.curvePoints.clear();
+        laf.dragPoints.clear();
+        const auto image = kobu::test::paintIntoImage (f.graph);
+
+        EXPECT_EQ (laf.curvePoints.joinIntoString (", "), juce::String (c.curvePoints));
+        EXPECT_EQ (laf.dragPoints.joinIntoString (", "), juce::String (c.dragPoints));
+
+        // A filled circle for the curve point, square outlines for the corners.
+        EXPECT_NEAR (paintedArea (image, attackPoint), circleArea (c.attackPointSide), 2.0);
+        EXPECT_NEAR (paintedArea (image, attackCorner), outlineArea (c.attackCornerSide), 1.5);
+        EXPECT_NEAR (paintedArea (image, holdCorner), outlineArea (c.holdCornerSide), 1.5);
+        EXPECT_NEAR (paintedArea (image, decayPoint), circleArea (c.decayPointSide), 2.0);
+    }
+
+    // Dragging one dimension at a time, there are no corners to drag: no handles.
+    f.graph.setUseOneDimensionDrag (true);
+    laf.dragPoints.clear();
+    kobu::test::paintIntoImage (f.graph);
+    EXPECT_TRUE (laf.dragPoints.isEmpty());
+
+    f.graph.setLookAndFeel (nullptr);
+}
+
+TEST (FlexAhdsrGraph, LooksAsBeforeIdleHoveredAndPressed)
+{
+    using namespace flexGraphTests;
+    Fixture f;
+    f.graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.5);
+
+    // The three states side by side: idle, the decay's curve point hovered, then pressed.
+    const auto decayPoint = f.graph.getCurvePoint (Graph::Decay);
+    juce::Image strip (juce::Image::ARGB, 900, 150, true);
+    juce::Graphics g (strip);
+
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { f.graph.mouseMove (f.event (decayPoint, false)); },
+        [&] { f.graph.mouseDown (f.event (decayPoint, true)); },
+    };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        steps[i]();
+        g.drawImageAt (kobu::test::paintIntoImage (f.graph), 300 * i, 0);
+    }
+
+    f.graph.mouseUp (f.event (decayPoint, false));
+    EXPECT_TRUE (kobu::test::matchesReferenceImage (strip, "flex-graph-idle-hovered-pressed.png", { 12, 0.004 }));
+}
+
+} // namespace vantra::envelope_tests
