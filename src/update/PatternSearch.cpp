@@ -293,6 +293,11 @@ juce::String PatternSearch::getLimitText() const
     return {};
 }
 
+juce::String PatternSearch::getLimitError (const juce::String& pattern) const
+{
+    return "The regular expression " + pattern + " was stopped: " + getLimitText();
+}
+
 //==============================================================================
 int PatternSearch::getNumGroups() const noexcept
 {

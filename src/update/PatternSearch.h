@@ -115,6 +115,12 @@ public:
     */
     juce::String getLimitText() const;
 
+    /** The error that names a pattern whose last search or compile reached a limit: "The
+        regular expression (a+)+$ was stopped: it needs more than 660016 steps for this text".
+        Every caller that reports a stopped search says it in these words.
+    */
+    juce::String getLimitError (const juce::String& pattern) const;
+
     //==============================================================================
     /** The groups of the last match, group 0 (the whole match) first. */
     int getNumGroups() const noexcept;

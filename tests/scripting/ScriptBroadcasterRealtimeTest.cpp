@@ -1,8 +1,10 @@
-// A broadcaster in realtime mode sending from the audio thread to inline functions: once the
-// thread has sent, a synchronous send makes no heap call (and, in the build with
-// RealtimeSanitizer, neither allocates, locks nor waits).
+// A broadcaster in realtime mode sending from the audio thread: once the thread has sent, a
+// synchronous send to inline functions makes no heap call (and, in the build with
+// RealtimeSanitizer, neither allocates, locks nor waits), and neither does one that finds
+// another thread delivering, whose values the script thread delivers after that thread.
 
 #include "ScriptTestProcessor.h"
+#include "ScriptThreadTestHelpers.h"
 
 #include "frontend/controller/MainController.h"
 #include "update/RealtimeContext.h"
@@ -10,6 +12,9 @@
 #include "scripting/api/broadcaster/ScriptTarget.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -63,6 +68,92 @@ TEST (ScriptBroadcasterRealtime, AWarmedUpSendToInlineFunctionsTouchesNoHeap)
     EXPECT_EQ ((int) processor.evaluate ("count"), 51) << "realtime sends are never merged";
     EXPECT_EQ ((int) processor.evaluate ("sum"), 3 + 25 * 7 + 25 * 3);
     EXPECT_EQ ((int) processor.evaluate ("last"), 2);
+}
+
+TEST (ScriptBroadcasterRealtime, ASendThatFindsAnotherThreadInsideLeavesItsValuesForTheScriptThreadWithoutTouchingTheHeap)
+{
+    /** Holds the delivery of the value 2 until released; keeps the newest value. */
+    struct HoldingTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            newest.store ((int) arguments[0]);
+
+            if ((int) arguments[0] == 2)
+            {
+                inside.signal();
+                release.wait (30000);
+            }
+
+            return juce::Result::ok();
+        }
+
+        std::atomic<int> newest { 0 };
+        juce::WaitableEvent inside, release;
+    };
+
+    const auto waitFor = [] (const std::atomic<int>& value, int expected)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (value.load() != expected && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        return value.load() == expected;
+    };
+
+    MainController mc;
+    ScriptTestProcessor processor (&mc);
+    ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+    auto* target = new HoldingTarget();
+    broadcaster->addTarget (target);
+    broadcaster->setRealtimeMode (true);
+
+    const juce::var first (1), held (2), fromAudio (3);
+    HostAudioThread audioThread;
+
+    // An asynchronous send first: the thread's first send through the script thread's lane
+    // may allocate.
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        broadcaster->sendMessageInternal (first, false);
+    }));
+
+    ASSERT_TRUE (waitFor (target->newest, 1)) << "the asynchronous send never arrived";
+
+    // Another thread delivers in realtime mode, holding the values' write side meanwhile.
+    std::thread other ([&] { broadcaster->sendMessageInternal (held, true); });
+    ASSERT_TRUE (target->inside.wait (30000)) << "the other delivery never started";
+
+    int numHeapCalls = -1;
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        ScopedAllocationCounter heapCalls;
+
+        {
+            ScopedRealtimeContext realtime;
+            broadcaster->sendMessageInternal (fromAudio, true);
+        }
+
+        numHeapCalls = heapCalls.getCount();
+    }));
+
+    EXPECT_EQ (target->newest.load(), 2) << "delivered beside the other thread";
+    target->release.signal();
+    other.join();
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    EXPECT_TRUE (waitFor (target->newest, 3)) << "the audio thread's message never arrived; the newest value is " << target->newest.load();
+    EXPECT_EQ ((int) broadcaster->getLastValues()[0], 3);
+
+    ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+    ASSERT_TRUE (waitForTheScriptThread (mc));
 }
 
 } // namespace kobu::test

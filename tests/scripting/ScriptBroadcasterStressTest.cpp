@@ -1,13 +1,16 @@
 // Threads that send to one broadcaster at the same time take turns: no delivery and no stored
 // state mixes the values of two messages, readers of the argument properties never see a
 // value freed under them, targets come and go on the script thread while others send (and
-// ThreadSanitizer sees no race), and call sites are recorded while the map reads them.
+// ThreadSanitizer sees no race), call sites are recorded while the map reads them, and what
+// the audio thread sends while another thread reads the values is delivered, never lost.
 
 #include "ScriptTestProcessor.h"
+#include "ScriptThreadTestHelpers.h"
 
 #include "frontend/controller/MainController.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ScriptCallListener.h"
+#include "support/HostAudioThread.h"
 
 #include <atomic>
 #include <mutex>
@@ -154,11 +157,133 @@ TEST (ScriptBroadcasterStress, AudioScriptAndMessageSendersWithPropertyReaders)
 
         EXPECT_EQ (mixedReads.load(), 0) << "realtime " << (int) realtime;
 
+        // Realtime sends that found another sender inside are delivered by the script thread.
+        ASSERT_TRUE (waitForTheScriptThread (mc));
+
         const std::lock_guard<std::mutex> sl (target->lock);
         EXPECT_FALSE (target->pairs.empty());
 
         for (const auto& [a, b] : target->pairs)
             ASSERT_EQ (a, -b) << "a delivery mixed two messages, realtime " << (int) realtime;
+    }
+}
+
+namespace
+{
+    /** Keeps the newest value it got and counts the values that came after a newer one; any
+        thread.
+    */
+    struct NewestValueTarget : public ScriptBroadcaster::TargetBase
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            const auto value = (int) arguments[0];
+
+            if (value < newest.load())
+                older.fetch_add (1);
+
+            newest.store (juce::jmax (newest.load(), value));
+            return juce::Result::ok();
+        }
+
+        /** Waits for a value at least as new; false when none came in ten seconds. */
+        bool waitFor (int value) const
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+            while (newest.load() < value)
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+
+                std::this_thread::yield();
+            }
+
+            return true;
+        }
+
+        std::atomic<int> newest { 0 }, older { 0 };
+    };
+}
+
+// The audio thread sends 1 ... 3000 while another thread reads the broadcaster's value in a
+// loop (its read side of the value lock). Every send's value is delivered, or superseded by a
+// later send's that is: a sender that waits after each send sees that very value arrive; one
+// that sends in a burst sees the last. The readers and the targets never see a value older
+// than one they saw before. Asynchronous sends reach the targets through the script thread;
+// sends in realtime mode at once, or, where the reader holds the lock, through the script
+// thread after it.
+TEST (ScriptBroadcasterStress, AudioThreadSendsAreDeliveredOrSupersededWhileAnotherThreadReads)
+{
+    constexpr int numSends = 3000;
+
+    for (auto realtime : { false, true })
+    {
+        for (auto waitForEach : { true, false })
+        {
+            SCOPED_TRACE (juce::String (realtime ? "realtime" : "asynchronous") + (waitForEach ? ", waiting for each" : ", in a burst"));
+
+            MainController mc;
+            ScriptTestProcessor processor (&mc);
+            ScriptBroadcaster::Ptr broadcaster (new ScriptBroadcaster (&processor, juce::Array<juce::var> { "value" }));
+            auto* target = new NewestValueTarget();
+            broadcaster->addTarget (target);
+            broadcaster->setRealtimeMode (realtime);
+
+            std::atomic<bool> reading { true };
+            std::atomic<int> olderReads { 0 }, numReads { 0 };
+
+            std::thread reader ([&]
+            {
+                int newestRead = 0;
+
+                while (reading.load())
+                {
+                    const auto read = juce::jmax ((int) broadcaster->getDotProperty ("value"), (int) broadcaster->getLastValues()[0]);
+                    olderReads.fetch_add (read < newestRead ? 1 : 0);
+                    newestRead = juce::jmax (newestRead, read);
+                    numReads.fetch_add (1);
+                }
+            });
+
+            // The messages are made before: a script hands its values over the same way.
+            juce::Array<juce::var> messages;
+
+            for (int i = 1; i <= numSends; ++i)
+                messages.add (i);
+
+            int lost = 0;
+            HostAudioThread audioThread;
+
+            ASSERT_TRUE (audioThread.call ([&]
+            {
+                mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+                while (numReads.load() == 0)
+                    std::this_thread::yield();
+
+                for (int i = 1; i <= numSends && lost == 0; ++i)
+                {
+                    broadcaster->sendMessageInternal (messages.getReference (i - 1), realtime);
+
+                    if (waitForEach && ! target->waitFor (i))
+                        lost = i;
+                }
+
+                mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+            }));
+
+            EXPECT_EQ (lost, 0) << "the send of " << lost << " never arrived";
+            EXPECT_TRUE (target->waitFor (numSends)) << "the last send never arrived: the newest value is " << target->newest.load();
+
+            reading.store (false);
+            reader.join();
+
+            EXPECT_EQ (target->older.load(), 0) << "a target got a value older than one it had";
+            EXPECT_EQ (olderReads.load(), 0) << "a reader saw a value older than one it had read";
+            EXPECT_EQ ((int) broadcaster->getLastValues()[0], numSends);
+            ASSERT_TRUE (waitForTheScriptThread (mc));
+        }
     }
 }
 
@@ -216,6 +341,7 @@ TEST (ScriptBroadcasterStress, TargetsComeAndGoOnTheScriptThreadWhileOthersSend)
         EXPECT_EQ (broadcaster->getNumTargets(), 1) << "realtime " << (int) realtime;
         EXPECT_EQ (kept->mixed.load(), 0) << "realtime " << (int) realtime;
 
+        ASSERT_TRUE (waitForTheScriptThread (mc));
         broadcaster = nullptr;
         EXPECT_EQ (deleted.load(), numChanges + 1) << "every removed target is deleted once, realtime " << (int) realtime;
     }

@@ -1,10 +1,12 @@
 // Broadcaster deliveries: unchanged messages skipped unless queued or resent, single values
 // for every argument, void values never delivered, bypass, the three kinds of delivery, a
-// failing target that stops the rest and is published, and asynchronous sends from the audio
-// thread merged into one delivery of the newest values.
+// failing target that stops the rest and is published, asynchronous sends from the audio
+// thread merged into one delivery of the newest values, and a send during a queued delivery
+// queued after it.
 
 #include "ScriptTestHelpers.h"
 #include "ScriptTestProcessor.h"
+#include "ScriptThreadTestHelpers.h"
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
@@ -224,7 +226,7 @@ TEST_F (ScriptBroadcasterTest, AFailingTargetStopsTheOthersAndIsPublished)
     }
 }
 
-TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnotherSender)
+TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnotherSenderAndIsDeliveredAfterIt)
 {
     /** Holds the first delivery until released. */
     struct HoldingTarget : public ScriptBroadcaster::TargetBase
@@ -256,7 +258,7 @@ TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnother
     std::thread other ([&] { b->sendMessageInternal (1, true); });
     ASSERT_TRUE (holding->inside.wait (30000)) << "the first delivery never started";
 
-    // The audio thread finds the values in use: its message is dropped and it returns at once.
+    // The audio thread finds the values in use: it returns at once, and its message waits.
     HostAudioThread audioThread;
     const auto returned = audioThread.call ([&]
     {
@@ -265,13 +267,18 @@ TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnother
         mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
     });
 
+    EXPECT_TRUE (returned) << "the audio thread waited for the other sender";
+    EXPECT_EQ (holding->values.size(), 1) << "delivered beside the other sender";
+
     holding->release.signal();
     other.join();
 
-    EXPECT_TRUE (returned) << "the audio thread waited for the other sender";
-    EXPECT_EQ (holding->values.size(), 1);
+    // The script thread delivers it once the other sender is done.
+    ASSERT_TRUE (runMessageLoopUntil ("the audio thread's message to arrive", [&] { return holding->values.size() == 2; }));
+    EXPECT_EQ (holding->values[1], 2);
+    EXPECT_EQ ((int) b->getLastValues()[0], 2);
 
-    // Once the other sender is done, the audio thread delivers again.
+    // With nobody inside, the audio thread delivers in place again.
     ASSERT_TRUE (audioThread.call ([&]
     {
         mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
@@ -279,8 +286,9 @@ TEST_F (ScriptBroadcasterTest, ARealtimeSendOnTheAudioThreadNeverWaitsForAnother
         mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
     }));
 
-    EXPECT_EQ (holding->values.size(), 2);
-    EXPECT_EQ (holding->values[1], 3);
+    EXPECT_EQ (holding->values.size(), 3);
+    EXPECT_EQ (holding->values[2], 3);
+    ASSERT_TRUE (waitForTheScriptThread (mc));
 }
 
 TEST_F (ScriptBroadcasterTest, TheDebugEntriesNameTheArgumentsAndHoldTheBroadcasterWeakly)
@@ -462,6 +470,37 @@ TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsFromTheAudioThreadMergeIntoOneDeli
 
         EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
     }
+}
+
+TEST_F (ScriptBroadcasterAsyncTest, ASendWhileAQueuedDeliveryRunsIsDeliveredAfterIt)
+{
+    /** Records its messages; inside the first one another thread sends the next. */
+    struct SendingTarget : public RecordingTarget
+    {
+        juce::Result callSync (const juce::Array<juce::var>& arguments) override
+        {
+            const auto r = RecordingTarget::callSync (arguments);
+
+            if (get().size() == 1)
+                ScriptBroadcasterAsyncTest::onOtherThread ([this] { owner->sendMessageInternal (list ({ 2, 20 }), false); });
+
+            return r;
+        }
+
+        ScriptBroadcaster* owner = nullptr;
+    };
+
+    auto* t = new SendingTarget();
+    t->owner = broadcaster.get();
+    broadcaster->addTarget (t);
+
+    // Sent from a thread that queues it, so that the script thread delivers it.
+    onOtherThread ([this] { broadcaster->sendMessageInternal (list ({ 1, 10 }), false); });
+
+    ASSERT_TRUE (waitUntil ("the send made during the first delivery", [&] { return t->get().size() == 2; }))
+        << "it was merged into the delivery that ran, which had taken its values already";
+    EXPECT_EQ (t->get(), (std::vector<juce::String> { "1,10", "2,20" }));
+    ASSERT_TRUE (waitForTheScriptThread (mc));
 }
 
 TEST_F (ScriptBroadcasterAsyncTest, AResendDeliversAtOnceOrQueuesAsItsSelectorSays)

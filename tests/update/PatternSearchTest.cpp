@@ -131,6 +131,7 @@ TEST (PatternSearch, RunawayPatternsStopAtTheBudgetOfSteps)
         PatternSearch searcher;
         EXPECT_EQ (find (searcher, c.pattern, c.text), Outcome::limitReached) << c.name;
         EXPECT_TRUE (searcher.getLimitText().contains ("steps for this text")) << c.name << ": " << searcher.getLimitText();
+        EXPECT_EQ (searcher.getLimitError (c.pattern), "The regular expression " + juce::String (c.pattern) + " was stopped: " + searcher.getLimitText()) << c.name;
         EXPECT_FALSE (PatternSearch::searchRegex (c.pattern, c.text)) << c.name;
     }
 

@@ -122,8 +122,11 @@ public:
     */
     virtual void setSoundPropertyForAllSounds (const juce::Identifier& id, const juce::var& value) = 0;
 
-    /** Changes a selection by a file-name pattern ("add:", "sub:", parts joined with "&"). */
-    virtual void selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const = 0;
+    /** Changes a selection by a file-name pattern ("add:", "sub:", parts joined with "&").
+        A search that passes the bound of pattern searches fails the result with the error
+        that names the expression and leaves the selection as it was.
+    */
+    virtual juce::Result selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const = 0;
 
     /** Purges exactly the listed sounds of the sampler and loads every other one again, with
         the voices killed; then preloads and recounts the memory.

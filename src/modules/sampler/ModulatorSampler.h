@@ -588,7 +588,7 @@ public:
     bool runWithVoicesKilled (std::function<void()> job) override;
     void setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value) override;
     void setSoundPropertyForAllSounds (const juce::Identifier& id, const juce::var& value) override;
-    void selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const override;
+    juce::Result selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const override;
     bool isNoteNumberMapped (int noteNumber) const override;
     void purgeSoundsAsync (const SoundList& soundsToPurge) override;
 

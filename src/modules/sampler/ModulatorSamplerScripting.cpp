@@ -316,7 +316,7 @@ void ModulatorSampler::setSoundPropertyForAllSounds (const juce::Identifier& id,
     callWithVoicesKilled (edit, true);
 }
 
-void ModulatorSampler::selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const
+juce::Result ModulatorSampler::selectSoundsByPattern (const juce::String& pattern, SoundList& selection) const
 {
     SoundSelection set;
 
@@ -324,12 +324,18 @@ void ModulatorSampler::selectSoundsByPattern (const juce::String& pattern, Sound
         if (auto* ms = dynamic_cast<ModulatorSamplerSound*> (s.get()))
             set.addToSelection (ms);
 
-    kobu::selectSoundsByPattern (pattern, const_cast<ModulatorSampler&> (*this), set);
+    // A stopped search leaves the list as it was.
+    const auto result = kobu::selectSoundsByPattern (pattern, const_cast<ModulatorSampler&> (*this), set);
+
+    if (result.failed())
+        return result;
 
     selection.clearQuick();
 
     for (const auto& s : set.getItemArray())
         selection.add (s.get());
+
+    return result;
 }
 
 void ModulatorSampler::purgeSoundsAsync (const SoundList& soundsToPurge)

@@ -49,7 +49,7 @@ namespace SampleSelectionHelpers
     }
 }
 
-void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampler, SoundSelection& selection)
+juce::Result selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampler, SoundSelection& selection)
 {
     using namespace SampleSelectionHelpers;
 
@@ -78,17 +78,21 @@ void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampl
         juce::OwnedArray<SoundSelection> parts;
 
         for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
-            selectSoundsByPattern (part, sampler, *parts.add (new SoundSelection()));
+            if (const auto r = selectSoundsByPattern (part, sampler, *parts.add (new SoundSelection())); r.failed())
+                return r;
 
         addIntersection (parts, selection);
-        return;
+        return juce::Result::ok();
     }
 
     // An invalid expression selects nothing; one whose search passes the bound stops there.
     PatternSearch searcher;
 
     if (! searcher.setPattern (expression))
-        return;
+    {
+        return searcher.getLastOutcome() == PatternSearch::Outcome::limitReached ? juce::Result::fail (searcher.getLimitError (expression))
+                                                                                  : juce::Result::ok();
+    }
 
     bool stopped = false;
 
@@ -108,6 +112,8 @@ void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampl
         else
             selection.addToSelection (sound);
     });
+
+    return stopped ? juce::Result::fail (searcher.getLimitError (expression)) : juce::Result::ok();
 }
 
 } // namespace kobu

@@ -18,12 +18,14 @@ class ModulatorSampler;
       that every part selected are added, in the order of the smallest part's selection.
     - The expression uses the ECMAScript grammar and matches anywhere in the name, searched
       with the bound of PatternSearch. An invalid expression ends the operation quietly, after
-      the replace mode has emptied the selection; a search that passes the bound ends it at
-      that sound.
+      the replace mode has emptied the selection.
+    - A search that passes the bound ends the operation at that sound and fails the result
+      with the error that names the expression ("The regular expression (a+)+$ was stopped:
+      ..."); a part of a conjunction that fails so fails the whole, which then adds nothing.
 
     Visits the sounds under the read side of the sampler's sound lock; while another thread
     writes the sound list, no sound matches.
 */
-void selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampler, SoundSelection& selection);
+juce::Result selectSoundsByPattern (const juce::String& pattern, ModulatorSampler& sampler, SoundSelection& selection);
 
 } // namespace kobu

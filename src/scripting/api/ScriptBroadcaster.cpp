@@ -7,6 +7,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/api/LambdaValueInformation.h"
+#include "scripting/api/broadcaster/AudioThreadValues.h"
 #include "scripting/api/broadcaster/DebugableObjectListener.h"
 #include "scripting/api/broadcaster/RadioGroupListener.h"
 #include "scripting/api/broadcaster/ScriptCallListener.h"
@@ -383,6 +384,7 @@ ScriptBroadcaster::ScriptBroadcaster (ProcessorWithScriptingContent* processor, 
     }
 
     lastValues = defaultValues;
+    audioThreadValues = std::make_unique<AudioThreadValues> (defaultValues);
     asyncToken = new AsyncToken();
     asyncToken->owner = this;
     registerScriptMethods();
@@ -425,7 +427,9 @@ void ScriptBroadcaster::announceNewItem (ItemBase* item, bool isSource)
 
         {
             const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+            takeAudioThreadValues (true);
             lastValues = values;
+            audioThreadValues->noteOtherWrite();
         }
 
         for (auto* t : targets)
@@ -569,6 +573,7 @@ bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& argumentId, c
 
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+        takeAudioThreadValues (true);
 
         if (index < lastValues.size() && ! isChange (newValue, lastValues.getReference (index)) && ! enableQueue)
             return true;
@@ -580,6 +585,10 @@ bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& argumentId, c
             lastValues.set (index, newValue);
         else
             lastValues.add (newValue);
+
+        // The delivery below carries the values the audio thread sent before.
+        audioThreadValues->noteOtherWrite();
+        undeliveredChange = false;
     }
 
     setLastResult (dispatchToTargets (getLastValues()));

@@ -2,6 +2,7 @@
 
 #include "update/LambdaBroadcaster.h"
 #include "update/ReadWriteSpinLock.h"
+#include "update/RealtimeContext.h"
 #include "scripting/api/AssignableDotObject.h"
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/api/WeakCallbackHolder.h"
@@ -28,21 +29,26 @@ namespace kobu::ScriptingObjects
     - realtime mode (with a synchronous send): the values are stored and the targets called
       in place, without copies;
     - synchronous: the targets get a copy of the values at once; lastResult keeps the outcome;
-    - asynchronous: one task is queued; further sends before it runs only update the values,
-      so it delivers the newest ones. In queue mode every send gets its own task and values,
-      except on the audio thread: there the values are stored in place and one merged task
-      delivers the newest ones, so that a send allocates nothing (a send that finds another
-      thread writing the values is dropped there).
+    - asynchronous: one task is queued; further sends before it takes the values only update
+      them, so it delivers the newest ones, and a send while it delivers queues the next one.
+      In queue mode every send gets its own task and values, except on the audio thread:
+      there one merged task delivers the newest ones, so that a send allocates nothing.
 
     The first failing target ends a delivery: later targets get nothing, and the failure is
     published through the error broadcaster ("id: text", the bare text in realtime mode).
 
     Threads: every writer of the last values holds the value lock's write side; readers hold
-    its read side. The realtime path holds the write side for its whole delivery; on the audio
-    thread it only tries it and drops the message when another thread is inside, so it never
-    waits there. Other deliveries walk a copy of the target list: a target removed while one
-    runs is no longer called and is deleted once no delivery is inside. Sources and the
-    settings are changed on the script thread.
+    its read side. The audio thread never waits for it: an asynchronous send there puts its
+    values into a lock-free slot (AudioThreadValues) and queues the delivery, which takes them
+    into the last values on the script thread; a realtime send there tries the write side and,
+    when another thread is inside, leaves its values in the same slot for a delivery on the
+    script thread after it. Every writer takes what waits in the slot first, so no
+    audio-thread message is lost or goes under a later write; until then readers see the
+    values before it. The realtime path, and a delivery of realtime mode on the script thread,
+    hold the write side while they call the targets, so that the targets get the values in the
+    order they were sent. Other deliveries walk a copy of the target list: a target removed
+    while one runs is no longer called and is deleted once no delivery is inside. Sources and
+    the settings are changed on the script thread.
 */
 class ScriptBroadcaster : public ConstScriptingObject,
                           public WeakCallbackHolder::CallableObject,
@@ -212,6 +218,7 @@ public:
     struct MouseEventListener;
     struct DebugableObjectListener;
     struct ScriptCallListener;
+    struct AudioThreadValues;
 
     /** The map of the broadcaster in the debugger (an interface component, ui/). */
     class Display;
@@ -392,7 +399,21 @@ private:
     void retireTarget (TargetBase* removed);
 
     /** An asynchronous send on the audio thread (see the class comment). */
-    void sendAsyncFromAudioThread (const juce::var& arguments);
+    void sendAsyncFromAudioThread (const juce::var& arguments) KOBU_NONBLOCKING;
+
+    /** Audio thread: queues the delivery of what it sent, unless one waits already, without
+        allocating or locking.
+    */
+    void queueAudioThreadDelivery() KOBU_NONBLOCKING;
+
+    /** With the write side held: takes what the audio thread sent into the last values. */
+    void takeAudioThreadValues (bool mayAllocate);
+
+    /** The queued delivery without own values, on the script thread: takes what the audio
+        thread sent and delivers the newest values (always, or only where they hold a change
+        that no delivery has carried and the broadcaster is not bypassed, or in realtime mode).
+    */
+    juce::Result deliverNewestValues (bool always);
 
     void queueAsyncDelivery();
     void setLastResult (const juce::Result& r);
@@ -430,6 +451,13 @@ private:
     juce::Array<juce::var> defaultValues;
     juce::Array<juce::var> lastValues;
     bool replaceThisReference = true;
+
+    /** What the audio thread sent and no writer has taken yet, and (under the write side)
+        whether the last values hold a change that no delivery has carried yet: one taken from
+        the audio thread, or one of an asynchronous send.
+    */
+    std::unique_ptr<AudioThreadValues> audioThreadValues;
+    bool undeliveredChange = false;
 
     LambdaBroadcaster<ItemBase*, juce::String> errorBroadcaster;
     juce::OwnedArray<ListenerBase> sources;

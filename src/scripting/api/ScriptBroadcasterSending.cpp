@@ -5,6 +5,7 @@
 
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/api/broadcaster/AudioThreadValues.h"
 #include "scripting/api/broadcaster/DelayedFunction.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -69,8 +70,10 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
         newValues.add (getArgument (arguments, i));
 
     {
-        // Comparing and storing is one step per sender.
+        // Comparing and storing is one step per sender; what the audio thread sent before
+        // comes first.
         const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+        takeAudioThreadValues (true);
 
         bool changed = false;
 
@@ -81,6 +84,12 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
             return;
 
         lastValues.swapWith (newValues);
+        audioThreadValues->noteOtherWrite();
+
+        // A synchronous delivery follows at once; an asynchronous one is queued, or waits
+        // already (perhaps one that the audio thread queued, which delivers only a change).
+        if (! bypassed)
+            undeliveredChange = ! sync;
     }
 
     if (bypassed)
@@ -99,14 +108,27 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
 {
     // The delivery holds the write side, so that no other sender changes the values while the
     // targets read them in place. The audio thread never waits for it: a message that finds
-    // another thread inside is dropped there.
-    const auto state = isOnAudioThread() ? argumentLock.tryEnterWrite() : argumentLock.enterWrite();
+    // another thread inside waits in the slot of the audio thread's values, for a delivery on
+    // the script thread after that thread.
+    const auto onAudioThread = isOnAudioThread();
+    const auto state = onAudioThread ? argumentLock.tryEnterWrite() : argumentLock.enterWrite();
 
     if (state == ReadWriteSpinLock::WriteState::failed)
+    {
+        if (audioThreadValues->publish (arguments, true))
+            queueAudioThreadDelivery();
+
         return;
+    }
+
+    // Values that waited in the slot are older: this message replaces them.
+    takeAudioThreadValues (! onAudioThread);
 
     for (int i = 0; i < lastValues.size(); ++i)
         lastValues.getReference (i) = getArgument (arguments, i);
+
+    audioThreadValues->noteOtherWrite();
+    undeliveredChange = false;
 
     // Under the write side no target can be added or removed: the list is walked in place.
     auto result = juce::Result::ok();
@@ -131,24 +153,19 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
         argumentLock.exitWrite();
 }
 
-void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments)
+void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments) KOBU_NONBLOCKING
 {
-    // Compared and stored in place: a new array would allocate here.
-    if (argumentLock.tryEnterWrite() != ReadWriteSpinLock::WriteState::entered)
-        return;
+    // No lock and no new array here: the values wait in the slot for the delivery, which
+    // compares them with the last values where the audio thread could not.
+    if (audioThreadValues->publish (arguments, enableQueue || resendInProgress))
+        queueAudioThreadDelivery();
+}
 
-    bool changed = false;
-
-    for (int i = 0; i < lastValues.size(); ++i)
-    {
-        auto v = getArgument (arguments, i);
-        changed |= isChange (v, lastValues.getReference (i));
-        lastValues.getReference (i) = std::move (v);
-    }
-
-    argumentLock.exitWrite();
-
-    if ((! changed && ! enableQueue && ! resendInProgress) || bypassed || asyncPending.exchange (true))
+void ScriptBroadcaster::queueAudioThreadDelivery() KOBU_NONBLOCKING
+{
+    // A delivery that waits takes these values too. A bypassed broadcaster queues one as well:
+    // it takes the values into the last ones and delivers nothing.
+    if (asyncPending.exchange (true))
         return;
 
     auto* processor = getScriptProcessor();
@@ -176,16 +193,52 @@ void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments)
         if (b == nullptr)
             return juce::Result::fail ("dangling listener");
 
-        b->asyncPending.store (false);
-        return b->dispatchToTargets (b->getLastValues());
+        return b->deliverNewestValues (false);
     });
 
-    // A full lane dropped the task: the next send tries again.
+    // A full lane dropped the task: the values stay in the slot, and the next send, or any
+    // other writer, takes them.
     if (pool->getNumDroppedAudioThreadTasks() > droppedBefore)
     {
         token->decReferenceCountWithoutDeleting();
         asyncPending.store (false);
     }
+}
+
+void ScriptBroadcaster::takeAudioThreadValues (bool mayAllocate)
+{
+    if (audioThreadValues->takeInto (lastValues, mayAllocate))
+        undeliveredChange = true;
+}
+
+juce::Result ScriptBroadcaster::deliverNewestValues (bool always)
+{
+    // Cleared before the values are taken: a send from here on queues a delivery of its own,
+    // so that none waits without one.
+    asyncPending.store (false);
+
+    juce::Array<juce::var> values;
+
+    {
+        const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+        takeAudioThreadValues (true);
+
+        // Realtime mode delivers without a bypass test, as its sends in place do.
+        const auto deliver = always || (undeliveredChange && (realtimeMode || ! bypassed));
+        undeliveredChange = false;
+
+        if (! deliver)
+            return juce::Result::ok();
+
+        // In realtime mode under the write side, as the audio thread delivers: never beside
+        // it, and so in the order of the messages.
+        if (realtimeMode)
+            return dispatchToTargets (lastValues);
+
+        values = lastValues;
+    }
+
+    return dispatchToTargets (values);
 }
 
 void ScriptBroadcaster::queueAsyncDelivery()
@@ -218,9 +271,7 @@ void ScriptBroadcaster::queueAsyncDelivery()
         if (b == nullptr)
             return juce::Result::fail ("dangling listener");
 
-        const auto result = b->dispatchToTargets (useOwnValues ? ownValues : b->getLastValues());
-        b->asyncPending.store (false);
-        return result;
+        return useOwnValues ? b->dispatchToTargets (ownValues) : b->deliverNewestValues (true);
     });
 }
 

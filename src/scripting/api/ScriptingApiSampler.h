@@ -30,6 +30,11 @@ namespace kobu::ScriptingApi
     Sampler.setSoundPropertyForSelection (Sampler.Volume, -6);
     @endcode
 
+    selectSounds() and createSelection() take a regular expression over the file names (see
+    selectSoundsByPattern()); a search that passes the bound of pattern searches is the script
+    error that names the expression, as in every script method that takes a pattern, and
+    changes no selection.
+
     Work that replaces the map runs with the voices killed on the sample-loading thread; the
     script call returns first, and until the job ran getCurrentSampleMapId() still names the
     previous map.

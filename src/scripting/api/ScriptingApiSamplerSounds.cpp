@@ -16,10 +16,18 @@ namespace kobu::ScriptingApi
 
 void Sampler::selectSounds (const juce::String& pattern)
 {
-    if (auto* s = getTarget())
-        s->selectSoundsByPattern (pattern, soundSelection);
-    else
+    auto* s = getTarget();
+
+    if (s == nullptr)
+    {
         diagnose ("selectSounds() only works with Samplers.");
+        return;
+    }
+
+    // A search that passes the bound is the script error that names the pattern; the
+    // selection stays as it was.
+    if (const auto r = s->selectSoundsByPattern (pattern, soundSelection); r.failed())
+        throw r.getErrorMessage();
 }
 
 int Sampler::getNumSelectedSounds() const
@@ -148,7 +156,9 @@ juce::var Sampler::createSelection (const juce::String& pattern) const
         return {};
 
     ScriptableSampler::SoundList selection;
-    s->selectSoundsByPattern (pattern, selection);
+
+    if (const auto r = s->selectSoundsByPattern (pattern, selection); r.failed())
+        throw r.getErrorMessage();
 
     juce::Array<juce::var> list;
 

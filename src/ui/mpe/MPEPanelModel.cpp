@@ -7,6 +7,7 @@
 #include "frontend/controller/MainController.h"
 #include "ui/mpe/MPEPanel.h"
 #include "ui/mpe/MPEPanelLookAndFeel.h"
+#include "update/PatternSearch.h"
 #include "update/PresetHandler.h"
 
 
@@ -237,16 +238,8 @@ void MPEPanelModel::deleteKeyPressed (int lastRowSelected)
 bool MPEPanelModel::isCurveData (const juce::String& text)
 {
     // A decimal count followed by at least one dot at the very start, as a table's export
-    // begins ("^[0-9]+\.+").
-    auto p = text.getCharPointer();
-
-    if (! juce::CharacterFunctions::isDigit (*p))
-        return false;
-
-    while (juce::CharacterFunctions::isDigit (*p))
-        ++p;
-
-    return *p == '.';
+    // begins.
+    return PatternSearch::searchRegex ("^[0-9]+\\.+", text);
 }
 
 bool MPEPanelModel::isValidValues (const juce::XmlElement* xml)

@@ -80,7 +80,9 @@ public:
     /** Reads a clipboard text. */
     static ClipboardContent readClipboardText (const juce::String& text);
 
-    /** True for a text that begins as a table's exported data does. */
+    /** True for a text that begins as a table's exported data does: the shared pattern
+        search finds "^[0-9]+\.+" in it (ASCII digits at the very start, then a dot).
+    */
     static bool isCurveData (const juce::String& text);
 
     /** True for a "Processor" element with an "ID" attribute. */

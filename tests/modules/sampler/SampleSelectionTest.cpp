@@ -1,5 +1,5 @@
-// Selecting a sampler's sounds by pattern: replace, "add:", "sub:", "&" and invalid
-// expressions, on a sampler with a map of five named files.
+// Selecting a sampler's sounds by pattern: replace, "add:", "sub:", "&", invalid expressions
+// and expressions whose search passes the bound, on a sampler with a map of named files.
 
 #include "SamplerModuleTestHelpers.h"
 
@@ -89,6 +89,44 @@ TEST_F (SampleSelectionTest, PatternsChangeTheSelectionByMode)
         apply (c.patterns);
         EXPECT_EQ (names (selection), c.expected);
     }
+}
+
+TEST_F (SampleSelectionTest, AnExpressionWhoseSearchPassesTheBoundFailsWithTheErrorThatNamesIt)
+{
+    // "(a+)+$" backtracks exponentially in a run of "a" that is not at the end of the name.
+    getMap().loadFromTree (makeMap ("Runaway", { makeGroupSample ("aaaaaaaaaaaaaaaaaaaaaaaaab.wav", 1),
+                                                 makeGroupSample ("Piano_C3_soft.wav", 1) }));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+
+    struct Case { const char* pattern; int selectedAfter; };
+
+    // The selection holds Piano_C3_soft before each case; the expression named is the one
+    // that was searched (without its prefix), in a conjunction the part that stopped.
+    const Case cases[] =
+    {
+        { "(a+)+$", 0 },             // the replace mode emptied the selection first
+        { "add:(a+)+$", 1 },
+        { "sub:(a+)+$", 1 },
+        { "Piano&(a+)+$", 0 },       // nothing of the conjunction is added
+        { "add:Piano&(a+)+$", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pattern);
+        ASSERT_TRUE (selectSoundsByPattern ("Piano", *sampler, selection).wasOk());
+        ASSERT_EQ (selection.getNumSelected(), 1);
+
+        const auto r = selectSoundsByPattern (c.pattern, *sampler, selection);
+        ASSERT_TRUE (r.failed());
+        EXPECT_TRUE (r.getErrorMessage().startsWith ("The regular expression (a+)+$ was stopped: it needs more than ")) << r.getErrorMessage();
+        EXPECT_EQ (selection.getNumSelected(), c.selectedAfter);
+    }
+
+    // An expression that is not valid is no error; an ordinary one finds as before.
+    EXPECT_TRUE (selectSoundsByPattern ("([unclosed", *sampler, selection).wasOk());
+    EXPECT_TRUE (selectSoundsByPattern ("a+b", *sampler, selection).wasOk());
+    EXPECT_EQ (selection.getNumSelected(), 1);
 }
 
 TEST_F (SampleSelectionTest, ChangesAreReportedPerItemAndOnlyForRealChanges)

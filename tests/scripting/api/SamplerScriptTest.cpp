@@ -107,6 +107,39 @@ TEST_F (SamplerScript, AMapLoadedFromAControlCallbackArrivesAfterTheLoadingThrea
     get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
 }
 
+TEST_F (SamplerScript, ASelectionWhosePatternSearchPassesTheBoundIsAScriptErrorThatNamesIt)
+{
+    // "(a+)+$" backtracks exponentially in the run of "a" before the end of the file name.
+    sampler->getSampleMap()->loadFromTree (makeMap ("aaaaaaaaaaaaaaaaaaaaaaaaab"));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    setCallback (Callback::onInit,
+                 "const var s = Synth.getSampler(\"Sampler\");\n"
+                 "s.selectSounds(\"b\\\\.wav\");\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    ASSERT_EQ ((int) get ("s.getNumSelectedSounds()"), 1);
+
+    const auto errorOf = [this] (const juce::String& expression)
+    {
+        const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::ScriptLock);
+        const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+        auto r = juce::Result::ok();
+        script->getScriptEngine()->evaluate (expression, &r);
+        return r.getErrorMessage();
+    };
+
+    for (const auto* call : { "s.selectSounds('(a+)+$')", "s.selectSounds('add:(a+)+$')", "s.createSelection('(a+)+$')",
+                              "s.createSelection('b&(a+)+$')" })
+    {
+        const auto error = errorOf (call);
+        EXPECT_TRUE (error.contains ("The regular expression (a+)+$ was stopped: it needs more than ")) << call << ": " << error;
+    }
+
+    // The stopped searches changed no selection; ordinary patterns find as before.
+    EXPECT_EQ ((int) get ("s.getNumSelectedSounds()"), 1);
+    EXPECT_EQ ((int) get ("s.createSelection('a+b').length"), 1);
+}
+
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
 {
     // A tree without samplers: the check runs, nothing is reloaded.

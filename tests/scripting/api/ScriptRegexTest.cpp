@@ -2,7 +2,8 @@
 // a "b" ends with a script error that names the pattern (the search used to run for ever, a
 // native call the interpreter's time-out cannot stop), on the script's thread with the
 // ordinary budget and on an audio thread with the Engine's small one; the look-ups of
-// components and modules by pattern end the same way.
+// components and modules by pattern end the same way. On an audio thread getRegexMatches
+// makes no array of matches: a match there is a script error.
 
 #include "ScriptApiTestHelpers.h"
 
@@ -10,6 +11,7 @@
 #include "../ScriptTestProcessor.h"
 
 #include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/engine/ScriptRegex.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/KobuSpecialData.h"
 #include "support/HostAudioThread.h"
@@ -29,15 +31,17 @@ namespace
                                           "function onNoteOn(a, b) { outcome = a == 0 ? Engine.getRegexMatches(longText, '(a+)+$')\n"
                                           "                                           : Engine.matchesRegex(longText, '(a+)+$'); }\n";
 
-    /** An engine with the Engine object of a script module of the controller. */
+    /** An engine with the Engine object of a script module of the controller, running the
+        script (by default the runaway one).
+    */
     struct EngineWithApi
     {
-        explicit EngineWithApi (MainController& mc) : processor (&mc)
+        explicit EngineWithApi (MainController& mc, const char* script = runawayScript) : processor (&mc)
         {
             auto& e = processor.createScriptEngine();
             e.registerApiObject (new ScriptingApi::Engine (&processor));
             e.getRootObject()->getSpecialData().callbacks.add (new KobuJavascriptEngine::RootObject::Callback ("onNoteOn", 2, 10.0));
-            const auto r = e.execute (runawayScript);
+            const auto r = e.execute (script);
             EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
         }
 
@@ -92,6 +96,40 @@ TEST (ScriptRegex, ARunawayPatternIsAScriptErrorThatNamesItOnEveryThread)
     EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
 
     ASSERT_TRUE (audioThread.call ([&] { mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId()); }));
+}
+
+TEST (ScriptRegex, OnTheAudioThreadGetRegexMatchesMakesNoArrayOfMatches)
+{
+    MainController mc;
+    EngineWithApi script (mc, "reg name = 'Piano_C3_vel127_rr2.wav';\n"
+                              "reg groups = 0; reg none = 0;\n"
+                              "function onNoteOn(a, b) { none = Engine.getRegexMatches(name, '^[0-9]+');\n"
+                              "                          groups = Engine.getRegexMatches(name, '_vel([0-9]+)_'); }\n");
+    auto& processor = script.processor;
+
+    HostAudioThread audioThread;
+    auto result = juce::Result::ok();
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        result = script.run (0);
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    }));
+
+    // Finding nothing needs no array; a match is the script error, which ends the callback.
+    ASSERT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (ScriptingApi::ScriptRegex::audioThreadMatchesError)) << result.getErrorMessage();
+    EXPECT_TRUE (processor.evaluate ("none").isVoid());
+    EXPECT_EQ ((int) processor.evaluate ("groups"), 0);
+
+    // The script's thread gets the groups.
+    result = script.run (0);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    const auto groups = processor.evaluate ("groups");
+    ASSERT_EQ (groups.size(), 2);
+    EXPECT_EQ (groups[0].toString(), "_vel127_");
+    EXPECT_EQ (groups[1].toString(), "127");
 }
 
 //==============================================================================

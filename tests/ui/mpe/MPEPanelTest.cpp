@@ -209,6 +209,10 @@ TEST_F (MPEPanelTest, RecognisesTheTwoClipboardTexts)
         { "7.", true, false, false },
         { "x24...", false, false, false },
         { "24", false, false, false },
+        { "24.\nmore lines", true, false, false },
+        { "\n24...", false, false, false },              // "^" is the start of the text, not of a line
+        { "\xd9\xa2\xd9\xa4...", false, false, false },  // Arabic-Indic digits (UTF-8)
+        { "24,..", false, false, false },
         { "<Processor ID=\"A\"/>", false, true, true },
         { "<?xml version=\"1.0\"?>\n<Processor Type=\"MPEModulator\" ID=\"A\"/>", false, true, true },
         { "<Processor Type=\"MPEModulator\"/>", false, true, false },
@@ -219,7 +223,7 @@ TEST_F (MPEPanelTest, RecognisesTheTwoClipboardTexts)
 
     for (const auto& c : cases)
     {
-        const auto content = MPEPanelModel::readClipboardText (c.text);
+        const auto content = MPEPanelModel::readClipboardText (juce::String (juce::CharPointer_UTF8 (c.text)));
         EXPECT_EQ (content.isCurve, c.curve) << c.text;
         EXPECT_EQ (content.xml != nullptr, c.xml) << c.text;
         EXPECT_EQ (MPEPanelModel::isValidValues (content.xml.get()), c.values) << c.text;

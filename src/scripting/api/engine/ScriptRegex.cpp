@@ -11,7 +11,7 @@ namespace
     using Outcome = PatternSearch::Outcome;
 
     /** Runs the function with the Engine's own searcher on an audio thread, else with a new
-        ordinary one.
+        ordinary one; it is told which (true on an audio thread).
     */
     template <typename Function>
     juce::var withSearcher (ApiClass* o, Function&& f)
@@ -27,18 +27,13 @@ namespace
                 throw juce::String ("The pattern search of the audio thread is in use on another thread");
 
             const juce::ScopeGuard giveBack { [&engine] { engine.releaseAudioThreadSearch(); } };
-            return f (*searcher);
+            return f (*searcher, true);
         }
 
         PatternSearch searcher;
-        return f (searcher);
+        return f (searcher, false);
     }
 } // namespace
-
-juce::String ScriptRegex::getLimitError (const juce::String& pattern, const PatternSearch& searcher)
-{
-    return "The regular expression " + pattern + " was stopped: " + searcher.getLimitText();
-}
 
 bool ScriptRegex::setPattern (PatternSearch& searcher, const juce::String& pattern)
 {
@@ -46,7 +41,7 @@ bool ScriptRegex::setPattern (PatternSearch& searcher, const juce::String& patte
         return true;
 
     if (searcher.getLastOutcome() == Outcome::limitReached)
-        throw getLimitError (pattern, searcher);
+        throw searcher.getLimitError (pattern);
 
     return false;
 }
@@ -56,7 +51,7 @@ bool ScriptRegex::search (PatternSearch& searcher, const juce::String& pattern, 
     const auto outcome = searcher.search (text);
 
     if (outcome == Outcome::limitReached)
-        throw getLimitError (pattern, searcher);
+        throw searcher.getLimitError (pattern);
 
     return outcome == Outcome::found;
 }
@@ -72,7 +67,7 @@ bool ScriptRegex::matches (PatternSearch& searcher, const juce::String& text, co
     return setPattern (searcher, pattern) && search (searcher, pattern, text);
 }
 
-juce::var ScriptRegex::getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern)
+juce::var ScriptRegex::getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern, bool mayAllocate)
 {
     if (! setPattern (searcher, pattern))
         return juce::var::undefined();
@@ -91,10 +86,13 @@ juce::var ScriptRegex::getMatches (PatternSearch& searcher, const juce::String& 
         const auto outcome = searcher.searchWithinBudget (rest, numBytes - offset);
 
         if (outcome == Outcome::limitReached)
-            throw getLimitError (pattern, searcher);
+            throw searcher.getLimitError (pattern);
 
         if (outcome != Outcome::found)
             break;
+
+        if (! mayAllocate)
+            throw juce::String (audioThreadMatchesError);
 
         for (int i = 0; i < searcher.getNumGroups(); ++i)
             result.append (PatternSearch::getGroupText (rest, searcher.getGroupRange (i)));
@@ -109,14 +107,14 @@ juce::var ScriptRegex::matchesRegex (ApiClass* o, V text, V pattern)
 {
     const auto t = text.toString();
     const auto p = pattern.toString();
-    return withSearcher (o, [&] (PatternSearch& s) { return juce::var (matches (s, t, p)); });
+    return withSearcher (o, [&] (PatternSearch& s, bool) { return juce::var (matches (s, t, p)); });
 }
 
 juce::var ScriptRegex::getRegexMatches (ApiClass* o, V text, V pattern)
 {
     const auto t = text.toString();
     const auto p = pattern.toString();
-    return withSearcher (o, [&] (PatternSearch& s) { return getMatches (s, t, p); });
+    return withSearcher (o, [&] (PatternSearch& s, bool onAudioThread) { return getMatches (s, t, p, ! onAudioThread); });
 }
 
 } // namespace kobu::ScriptingApi

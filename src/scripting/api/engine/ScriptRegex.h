@@ -20,8 +20,10 @@ namespace kobu::ScriptingApi
     A pattern whose search passes the bound is a script error that names it ("The regular
     expression (a+)+$ was stopped: it needs more than 660000 steps for this text"). On an
     audio thread the searches run in the Engine's own searcher, whose small limits and memory
-    were made with it, so that the search allocates nothing; the array of matches that
-    getRegexMatches returns is the script's own value.
+    were made with it, so that the search allocates nothing. The array of matches of
+    getRegexMatches would allocate there: on an audio thread a call that finds nothing gives
+    its empty value as elsewhere, and a call that finds a match is the script error
+    audioThreadMatchesError (matchesRegex answers there; the groups are the script thread's).
 
     search() serves the other script methods that take a pattern (the look-ups of components
     and modules): a search there that passes the bound is the same script error.
@@ -31,6 +33,9 @@ struct ScriptRegex
     using V = const juce::var&;
 
     static constexpr int maxMatches = 99999;
+
+    /** The script error of a getRegexMatches on an audio thread that found a match. */
+    static constexpr const char* audioThreadMatchesError = "Engine.getRegexMatches() can't make its array of matches on the audio thread";
 
     /** Whether the pattern occurs anywhere in the text (false for a pattern that is not
         valid); throws the script error when the search passes its bound.
@@ -45,14 +50,13 @@ struct ScriptRegex
     */
     static bool setPattern (PatternSearch& searcher, const juce::String& pattern);
 
-    /** The script error of a search that passed its bound. */
-    static juce::String getLimitError (const juce::String& pattern, const PatternSearch& searcher);
-
     /** The searches of the Engine methods, in the searcher given. */
     static bool matches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern);
 
-    /** The groups, or void for no match; undefined for a pattern that is not valid. */
-    static juce::var getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern);
+    /** The groups, or void for no match; undefined for a pattern that is not valid. Where it
+        may not allocate, a match is the script error audioThreadMatchesError.
+    */
+    static juce::var getMatches (PatternSearch& searcher, const juce::String& text, const juce::String& pattern, bool mayAllocate);
 
     static juce::var matchesRegex (ApiClass*, V text, V pattern);
     static juce::var getRegexMatches (ApiClass*, V text, V pattern);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "scripting/api/ScriptBroadcaster.h"
+#include "update/LatestValueSlot.h"
+#include "update/RealtimeContext.h"
+
+#include <atomic>
+
+namespace kobu::ScriptingObjects
+{
+
+/** The values that an audio thread sends to a broadcaster, on their way to its last values.
+
+    The audio thread never takes the value lock: it puts the newest message into a lock-free
+    slot of pre-sized arrays (LatestValueSlot), and whoever holds the write side next (the
+    delivery that the send queued on the script thread, or any other writer of the values)
+    takes it into the last values first. So no message is lost to another thread that holds
+    the lock, a later write never goes under an earlier audio-thread message, and a burst of
+    sends merges into its newest values.
+
+    Whether a send changes anything is decided as before, by the loose comparison of values:
+    the audio thread compares with the values it sent last, which are the broadcaster's last
+    values as long as no other thread has written them since (every other writer counts its
+    writes here); after such a write it leaves the comparison to the taker, which compares with
+    the last values themselves.
+
+    One audio thread sends at a time; a send that meets another audio thread's send under way
+    gives way to it (two sends at the same moment have no order: the one under way stands for
+    both). Sends allocate and lock nothing: the values are assigned into arrays made with the
+    broadcaster, and the taker moves them out, so that a buffer it took comes back to the audio
+    thread holding nothing to release (values replaced before anyone took them are released by
+    the send that replaces them, as the values a message replaces always were).
+*/
+struct ScriptBroadcaster::AudioThreadValues
+{
+    /** For a broadcaster whose last values start as these. */
+    explicit AudioThreadValues (const juce::Array<juce::var>& defaultValues);
+
+    /** Audio thread: keeps the message's values as the newest ones; false when there was
+        nothing to keep (the values are the last ones and deliverUnchanged is false, or another
+        audio thread was sending).
+    */
+    bool publish (const juce::var& arguments, bool deliverUnchanged) KOBU_NONBLOCKING;
+
+    /** With the write side of the value lock held: moves the newest values that the audio
+        thread sent into the last values (allocating only to lengthen a shorter list where
+        mayAllocate); true when they call for a delivery (they changed the values, or a send
+        asked for one although they did not).
+    */
+    bool takeInto (juce::Array<juce::var>& lastValues, bool mayAllocate);
+
+    /** With the write side held, after any other write of the last values. */
+    void noteOtherWrite() noexcept                  { otherWrites.fetch_add (1, std::memory_order_release); }
+
+private:
+    LatestValueSlot<juce::Array<juce::var>> slot;
+
+    /** Set after a publish that must be delivered even if the taker finds no change. */
+    std::atomic<bool> deliveryAsked { false };
+
+    std::atomic<bool> sending { false };
+    std::atomic<juce::uint32> otherWrites { 0 };
+
+    // The sending audio thread's own.
+    juce::Array<juce::var> lastSent;
+    juce::uint32 otherWritesSeen = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioThreadValues)
+};
+
+} // namespace kobu::ScriptingObjects
