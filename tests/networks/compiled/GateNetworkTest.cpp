@@ -27,6 +27,28 @@ namespace
     {
         return std::abs (s.left[(size_t) (start + blockSize - 1)]) < 0.02f * level;
     }
+
+    /** Switches the rhythm off and then on again: off, the gate stays open for 36 steps (many
+        periods); on, it starts a full closed phase (the first 4 steps of it are checked).
+    */
+    void expectOffHoldsItOpenAndOnRestartsClosed (StereoNetworkRig& rig)
+    {
+        constexpr int b = Gate::timerStepLength;
+
+        rig.set ("Active", 0.0);
+        StereoSignal held (36 * b, level);
+        rig.render (held);
+
+        for (int start = 0; start < held.size(); start += b)
+            ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << "off, at " << start;
+
+        rig.set ("Active", 1.0);
+        StereoSignal restarted (4 * b, level);
+        rig.render (restarted);
+
+        for (int start = 0; start < restarted.size(); start += b)
+            ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << "on again, at " << start;
+    }
 } // namespace
 
 TEST (GateNetwork, ParametersFlagsAndSettings)
@@ -165,22 +187,10 @@ TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
     rig.render (closed);
     EXPECT_EQ (closed.rms (0, 2 * b), 0.0);
 
-    // Off during the closed phase: the gate opens and stays open past several periods.
-    rig.set ("Active", 0.0);
-    StereoSignal held (36 * b, level);
-    rig.render (held);
-
-    for (int start = 0; start < held.size(); start += b)
-        ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << start;
-
-    // On again: the opposite (closed) phase for a full interval of 6000 samples, which ends
-    // at the start of the twelfth step (5632 samples after the restart).
-    rig.set ("Active", 1.0);
-    StereoSignal restarted (4 * b, level);
-    rig.render (restarted);
-
-    for (int start = 0; start < restarted.size(); start += b)
-        ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << start;
+    // Off during the closed phase: the gate opens and stays open past several periods. On
+    // again: the opposite (closed) phase for a full interval of 6000 samples, which ends at the
+    // start of the twelfth step (5632 samples after the restart).
+    ASSERT_NO_FATAL_FAILURE (expectOffHoldsItOpenAndOnRestartsClosed (rig));
 
     // "Active" 1 sent again while the timer runs (as a host restoring its attributes does)
     // leaves the rhythm alone: the phase still ends as it would have.
@@ -205,21 +215,9 @@ TEST (GateNetwork, SwitchedOffInAnOpenPhaseItStaysOpen)
     rig.render (running);
     ASSERT_TRUE (isOpenAtEndOfBlock (running, 13 * b, b));
 
-    // Off now used to flip the gate into the closed phase and keep it there for good.
-    rig.set ("Active", 0.0);
-    StereoSignal held (36 * b, level);
-    rig.render (held);
-
-    for (int start = 0; start < held.size(); start += b)
-        ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << start;
-
-    // On again: a full closed phase first, as from the closed phase.
-    rig.set ("Active", 1.0);
-    StereoSignal restarted (4 * b, level);
-    rig.render (restarted);
-
-    for (int start = 0; start < restarted.size(); start += b)
-        ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << start;
+    // Off now used to flip the gate into the closed phase and keep it there for good. On
+    // again: a full closed phase first, as from the closed phase.
+    ASSERT_NO_FATAL_FAILURE (expectOffHoldsItOpenAndOnRestartsClosed (rig));
 }
 
 TEST (GateNetwork, SwitchedOffAResetLeavesItOpenAndItPassesTheSignalAsItIs)
