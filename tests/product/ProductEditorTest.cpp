@@ -2,9 +2,12 @@
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
 // panel its routine paints, with a chooser with its network's name and the knobs of the
 // network's parameters), the gain, the waveform of the sampler's sound and the list of its
-// sample maps; its screenshot matches the reference image and the README's picture,
-// docs/interface.png (KOBU_KEEP_SCREENSHOT=1 also keeps it as build/screenshots/product-editor.png;
-// KOBU_UPDATE_INTERFACE_PICTURE=<file> writes the picture when it no longer matches).
+// sample maps; its screenshot matches the reference image, with every knob's, chooser's and
+// button's area held strictly (a label changed by one character fails the check), and the
+// README's picture, docs/interface.png, is the reference's (KOBU_KEEP_SCREENSHOT=1 also keeps the
+// screenshot as build/screenshots/product-editor.png; KOBU_UPDATE_INTERFACE_PICTURE=<file> and
+// KOBU_UPDATE_INTERFACE_REFERENCE=<file> write the picture and the reference when they no longer
+// match, as scripts/interface-screenshot.sh asks).
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
@@ -27,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <typeinfo>
+#include <vector>
 
 namespace kobu::test
 {
@@ -48,6 +53,31 @@ protected:
         return nullptr;
     }
 
+    /** The areas of the editor's texts that the image check holds strictly: every knob (its
+        label and its value beside it) and every chooser and button that is shown.
+    */
+    static std::vector<juce::Rectangle<int>> getTextAreas (juce::Component& editor, juce::Component& content)
+    {
+        std::vector<juce::Rectangle<int>> areas;
+
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (! child->isShowing())
+                    continue;
+
+                if (dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                    || dynamic_cast<juce::Button*> (child) != nullptr)
+                    areas.push_back (editor.getLocalArea (child, child->getLocalBounds()));
+                else
+                    collect (*child);
+            }
+        };
+
+        collect (content);
+        return areas;
+    }
 };
 
 TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
@@ -140,16 +170,52 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_EQ (screenshot.getWidth(), 900);
         EXPECT_EQ (screenshot.getHeight(), 600);
-        EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
 
-        // The README's picture of the interface is this screenshot, within the image check's
-        // tolerance. scripts/interface-screenshot.sh names the picture to make again in
-        // KOBU_UPDATE_INTERFACE_PICTURE: it is written only when it no longer shows the editor,
-        // so that the same interface painted on another machine changes no file.
-        if (const auto update = juce::SystemStats::getEnvironmentVariable ("KOBU_UPDATE_INTERFACE_PICTURE", {}); update.isNotEmpty())
-            writeImageFileUnlessItMatches (screenshot, juce::File (update));
-        else
-            EXPECT_TRUE (matchesImageFile (screenshot, getSourceTree().getChildFile ("docs/interface.png")));
+        // The texts of the knobs, choosers and buttons match strictly: a changed character is
+        // far fewer pixels than the share that the whole editor may differ by.
+        ImageTolerance tolerance;
+        tolerance.strictAreas = getTextAreas (*editor, *content);
+        EXPECT_GE (tolerance.strictAreas.size(), 30u) << "the knobs, choosers and buttons shown";
+
+        // scripts/interface-screenshot.sh makes the reference image and the README's picture of
+        // the interface again, both from this screenshot (KOBU_UPDATE_INTERFACE_REFERENCE and
+        // KOBU_UPDATE_INTERFACE_PICTURE name them): each is written only when it no longer
+        // shows the editor, so that the same interface painted on another machine changes no
+        // file.
+        for (const auto* variable : { "KOBU_UPDATE_INTERFACE_REFERENCE", "KOBU_UPDATE_INTERFACE_PICTURE" })
+            if (const auto update = juce::SystemStats::getEnvironmentVariable (variable, {}); update.isNotEmpty())
+                writeImageFileUnlessItMatches (screenshot, juce::File (update), tolerance);
+
+        EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png", tolerance));
+
+        // The README's picture is the reference image's picture of the interface.
+        const auto picture = juce::ImageFileFormat::loadFrom (getSourceTree().getChildFile ("docs/interface.png"));
+        const auto reference = juce::ImageFileFormat::loadFrom (getReferenceFolder().getChildFile ("product-editor.png"));
+        EXPECT_TRUE (imagesMatch (picture, reference, tolerance))
+            << "docs/interface.png differs from references/product-editor.png: make both with scripts/interface-screenshot.sh";
+
+        // A knob whose label changed by one character: the check fails, where the share of the
+        // whole image alone lets it pass.
+        {
+            auto* knob = dynamic_cast<juce::Slider*> (content->getWidgetFor ("Effect6Param5"));
+            auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp);
+            auto* component = interface != nullptr ? interface->getScriptingContent()->getComponent ("Effect6Param5") : nullptr;
+            ASSERT_TRUE (knob != nullptr && component != nullptr);
+
+            const auto label = knob->getName();
+            ASSERT_TRUE (label.isNotEmpty());
+            const auto changed = label.dropLastCharacters (1) + (label.getLastCharacter() == 'x' ? "y" : "x");
+            component->setScriptObjectPropertyWithChangeMessage ("text", changed);
+            ASSERT_TRUE (runMessageLoopUntil ("the knob to show its new label", [&] { return knob->getName() == changed; }));
+
+            const auto relabelled = editor->createComponentSnapshot (editor->getLocalBounds());
+            ImageTolerance wholeImageOnly;
+            EXPECT_TRUE (imagesMatch (relabelled, reference, wholeImageOnly)) << "one character is less than 1 % of the editor";
+            EXPECT_FALSE (imagesMatch (relabelled, reference, tolerance)) << "\"" << label << "\" painted as \"" << changed << "\"";
+
+            component->setScriptObjectPropertyWithChangeMessage ("text", label);
+            ASSERT_TRUE (runMessageLoopUntil ("the knob to show its label again", [&] { return knob->getName() == label; }));
+        }
 
         // Between the slot panels the interface's background shows; inside each, right of its
         // knobs, the colour its paint routine filled the panel with.
