@@ -7,7 +7,8 @@
 // README's picture, docs/interface.png, is the reference's (KOBU_KEEP_SCREENSHOT=1 also keeps the
 // screenshot as build/screenshots/product-editor.png; KOBU_UPDATE_INTERFACE_PICTURE=<file> and
 // KOBU_UPDATE_INTERFACE_REFERENCE=<file> write the picture and the reference when they no longer
-// match, as scripts/interface-screenshot.sh asks).
+// match, as scripts/interface-screenshot.sh asks). A slot's menu shows a network that the host
+// chose as soon as it has it, on the screen, without the mouse passing over it.
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
@@ -25,12 +26,18 @@
 #include "support/SourceTree.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
+#include "update/threading/LockHelpers.h"
+
+#include "../../apps/common/XWindowCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -375,6 +382,114 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
         EXPECT_TRUE (runMessageLoopUntil ("the chooser to show the Delay", [&] { return chooser->getText() == "Delay"; })) << chooser->getText().toStdString();
         EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect3->getText (effect3->getValue(), 100) == "Delay"; }))
             << effect3->getText (effect3->getValue(), 100);
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+// A host chooses a slot's network while the editor is open, as a DAW's automation or its own
+// list of parameters does. The slot's menu is drawn by the interface's look-and-feel, whose
+// paint function does not run while the script thread holds the script lock (it runs the
+// chooser's callback, which loads the network): a paint then shows the menu as it was. The
+// menu shows the new network on the screen all the same once the lock is free, without the
+// mouse passing over it. What the X server shows of the window is read: slot 2's menu, set to
+// the Delay, looks as slot 8's does, which shows the Delay from the start.
+TEST_F (ProductEditor, ASlotsMenuShowsTheNetworkThatTheHostChoseWithoutTheMouseOverIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    juce::AudioProcessorParameter* effect2 = nullptr;
+
+    for (auto* p : fp->getParameters())
+        if (p->getName (100) == "Slot 2 Effect")
+            effect2 = p;
+
+    ASSERT_NE (effect2, nullptr);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        auto* panel = dynamic_cast<InterfaceContentPanel*> (editor->getInterfaceTile()->getCurrentContent());
+        ASSERT_NE (panel, nullptr);
+        auto* slot2 = dynamic_cast<juce::ComboBox*> (panel->getContent()->getWidgetFor ("Effect2"));
+        auto* slot8 = dynamic_cast<juce::ComboBox*> (panel->getContent()->getWidgetFor ("Effect8"));
+        ASSERT_TRUE (slot2 != nullptr && slot8 != nullptr);
+        ASSERT_EQ (slot2->getText(), "Width");
+        ASSERT_EQ (slot8->getText(), "Delay");
+        ASSERT_EQ (slot2->getBounds().getWidth(), slot8->getBounds().getWidth());
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+        // The callbacks of the host's values wait for the script thread, as while a DAW plays.
+        const RunningAudio audio (*fp);
+        const auto window = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+
+        // The menu's area as the X server shows it.
+        const auto onScreen = [&] (juce::ComboBox& box)
+        {
+            const auto shot = tool::captureXWindow (window);
+            const auto area = editor->getLocalArea (&box, box.getLocalBounds());
+            return shot.isValid() && shot.getBounds().contains (area) ? shot.getClippedImage (area).createCopy() : juce::Image();
+        };
+
+        // Alike within the image check's tolerance of a channel, in every pixel (the two
+        // menus' rounded corners lie over their panels a shade apart).
+        const auto looksAlike = [] (const juce::Image& a, const juce::Image& b)
+        {
+            ImageTolerance everyPixel;
+            everyPixel.share = 0.0;
+            return (bool) imagesMatch (a, b, everyPixel);
+        };
+
+        ASSERT_TRUE (runMessageLoopUntil ("the window to show slot 8's menu", [&]
+        {
+            const auto menu = onScreen (*slot8);
+            return menu.isValid() && menu.getPixelAt (menu.getWidth() / 2, menu.getHeight() / 2) != juce::Colours::black;
+        }));
+
+        EXPECT_FALSE (looksAlike (onScreen (*slot2), onScreen (*slot8))) << "slot 2 shows the Width";
+
+        // The script thread is busy: a thread of the test holds the script lock.
+        std::atomic<bool> lockHeld { false }, releaseLock { false };
+        std::thread scriptThread ([&]
+        {
+            const LockHelpers::ScopedLock sl (fp->getEngineLocks(), LockHelpers::Type::ScriptLock);
+            lockHeld.store (true);
+            EXPECT_TRUE (waitUntil ("the test to release the script lock", [&] { return releaseLock.load(); }));
+        });
+
+        const auto held = waitUntil ("the script lock to be held", [&] { return lockHeld.load(); });
+
+        if (held)
+        {
+            // The host's message thread sets the network; the menu takes it and is painted
+            // while the lock is busy.
+            effect2->setValue (effect2->getValueForText ("Delay"));
+            EXPECT_TRUE (runMessageLoopUntil ("the menu to take the Delay", [&] { return slot2->getText() == "Delay"; }));
+            editor->getPeer()->performAnyPendingRepaintsNow();
+        }
+
+        releaseLock.store (true);
+        scriptThread.join();
+        ASSERT_TRUE (held);
+
+        EXPECT_TRUE (runMessageLoopUntil ("slot 2's menu to show the Delay on the screen", [&]
+        {
+            return looksAlike (onScreen (*slot2), onScreen (*slot8));
+        }));
+
+        EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect2->getText (effect2->getValue(), 100) == "Delay"; }));
+        keepScreenshotIfAsked (tool::captureXWindow (window), "product-editor-host-chose-delay.png");
 
         editor->removeFromDesktop();
     }
