@@ -60,6 +60,16 @@ protected:
         return nullptr;
     }
 
+    /** The product's host parameter of that name, or null. */
+    static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
     /** The areas of the editor's texts that the image check holds strictly: every knob (its
         label and its value beside it) and every chooser and button that is shown.
     */
@@ -323,14 +333,7 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
     ASSERT_NE (fp, nullptr);
     fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
 
-    auto* effect3 = [&]() -> juce::AudioProcessorParameter*
-    {
-        for (auto* p : fp->getParameters())
-            if (p->getName (100) == "Slot 3 Effect")
-                return p;
-
-        return nullptr;
-    }();
+    auto* effect3 = findParameter (*fp, "Slot 3 Effect");
     ASSERT_NE (effect3, nullptr);
 
     {
@@ -405,12 +408,7 @@ TEST_F (ProductEditor, ASlotsMenuShowsTheNetworkThatTheHostChoseWithoutTheMouseO
     ASSERT_NE (fp, nullptr);
     fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
 
-    juce::AudioProcessorParameter* effect2 = nullptr;
-
-    for (auto* p : fp->getParameters())
-        if (p->getName (100) == "Slot 2 Effect")
-            effect2 = p;
-
+    auto* effect2 = findParameter (*fp, "Slot 2 Effect");
     ASSERT_NE (effect2, nullptr);
 
     {
