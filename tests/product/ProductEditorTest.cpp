@@ -214,9 +214,21 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         // A knob whose label changed by one character: the check fails, where the share of the
         // whole image alone lets it pass.
         {
-            auto* knob = dynamic_cast<juce::Slider*> (content->getWidgetFor ("Effect6Param5"));
+            // The first knob that the window shows.
+            juce::String id;
+            juce::Slider* knob = nullptr;
+
+            for (int n = 1; n <= 9 && knob == nullptr; ++n)
+                for (int k = 1; k <= 5 && knob == nullptr; ++k)
+                    if (auto* w = dynamic_cast<juce::Slider*> (content->getWidgetFor ("Effect" + juce::String (n) + "Param" + juce::String (k)));
+                        w != nullptr && w->isShowing())
+                    {
+                        knob = w;
+                        id = "Effect" + juce::String (n) + "Param" + juce::String (k);
+                    }
+
             auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp);
-            auto* component = interface != nullptr ? interface->getScriptingContent()->getComponent ("Effect6Param5") : nullptr;
+            auto* component = interface != nullptr && knob != nullptr ? interface->getScriptingContent()->getComponent (id) : nullptr;
             ASSERT_TRUE (knob != nullptr && component != nullptr);
 
             const auto label = knob->getName();
