@@ -80,39 +80,45 @@ function(kobu_use_patched_lv2_wrapper wrapper_target)
     kobu_use_patched_plugin_client(${wrapper_target} LV2 LV2/juce_LV2_Client.cpp juce_LV2_Client.patch)
 endfunction()
 
-# kobu_use_patched_vst3_hosting() compiles kobu_juce's unit of juce_audio_processors from a copy
-# beside a patched copy of its VST3 hosting (patches/juce_VST3PluginFormat.patch): a value that
-# the host sets on its message thread is no longer replaced by an older one that the plug-in
-# reported from another thread. The copy of the unit finds the patched file beside it
+# kobu_use_patched_hosting() compiles kobu_juce's unit of juce_audio_processors from a copy beside
+# patched copies of its VST3 and LV2 hosting (patches/juce_VST3PluginFormat.patch,
+# patches/juce_LV2PluginFormat.patch): a value that the host sets is no longer replaced by an
+# older one that the plug-in reported. The copy of the unit finds the patched files beside it
 # and everything else in the installed module.
-function(kobu_use_patched_vst3_hosting)
+function(kobu_use_patched_hosting)
     set(module "${JUCE_MODULES_DIR}/juce_audio_processors")
     set(dir "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_processors")
-    set(original "${module}/format_types/juce_VST3PluginFormat.cpp")
-    set(patch "${KOBU_JUCE_PATCH_DIR}/juce_VST3PluginFormat.patch")
-    set(patched "${dir}/format_types/juce_VST3PluginFormat.cpp")
     set(unit "${dir}/juce_audio_processors.cpp")
+    set(patched_files)
 
-    add_custom_command(
-        OUTPUT "${patched}"
-        COMMAND "${CMAKE_COMMAND}" -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
-                -P "${KOBU_APPLY_PATCH_SCRIPT}"
-        DEPENDS "${original}" "${patch}" "${KOBU_APPLY_PATCH_SCRIPT}"
-        COMMENT "Patching a copy of JUCE's juce_VST3PluginFormat.cpp"
-        VERBATIM)
+    foreach(format VST3 LV2)
+        set(original "${module}/format_types/juce_${format}PluginFormat.cpp")
+        set(patch "${KOBU_JUCE_PATCH_DIR}/juce_${format}PluginFormat.patch")
+        set(patched "${dir}/format_types/juce_${format}PluginFormat.cpp")
+
+        add_custom_command(
+            OUTPUT "${patched}"
+            COMMAND "${CMAKE_COMMAND}" -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
+                    -P "${KOBU_APPLY_PATCH_SCRIPT}"
+            DEPENDS "${original}" "${patch}" "${KOBU_APPLY_PATCH_SCRIPT}"
+            COMMENT "Patching a copy of JUCE's juce_${format}PluginFormat.cpp"
+            VERBATIM)
+
+        list(APPEND patched_files "${patched}")
+    endforeach()
 
     configure_file("${module}/juce_audio_processors.cpp" "${unit}" COPYONLY)
 
     # The copies include their neighbours by plain names: the unit's are found in the module,
-    # the hosting's in the module's format_types folder.
+    # the hostings' in the module's format_types folder.
     set_source_files_properties("${unit}" PROPERTIES
-        OBJECT_DEPENDS "${patched}"
+        OBJECT_DEPENDS "${patched_files}"
         COMPILE_OPTIONS "-iquote;${module};-iquote;${module}/format_types")
 
     get_target_property(sources juce_audio_processors INTERFACE_SOURCES)
     list(FILTER sources EXCLUDE REGEX "/juce_audio_processors\\.cpp$")
     list(APPEND sources "${unit}")
     set_property(TARGET juce_audio_processors PROPERTY INTERFACE_SOURCES "${sources}")
-    target_sources(kobu_juce PRIVATE "${patched}")
-    set_source_files_properties("${patched}" PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(kobu_juce PRIVATE ${patched_files})
+    set_source_files_properties(${patched_files} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()

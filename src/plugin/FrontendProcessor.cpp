@@ -273,11 +273,16 @@ void FrontendProcessor::processBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         }
     }
 
+    // The reports to the host that the LV2 wrapper hands over after this block are on their
+    // way until it ends (see KobuPluginParameterBase).
+    countRenderedBlock();
     activeHostCallbacks.fetch_sub (1);
 }
 
 void FrontendProcessor::processBlockBypassed (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages)
 {
+    countRenderedBlock();
+
     if (! buffer.hasBeenCleared())
         buffer.clear();
 

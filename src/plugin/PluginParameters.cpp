@@ -1,6 +1,9 @@
 #include "plugin/PluginParameters.h"
 
 #include "core/presets/AutomationRanges.h"
+#include "frontend/controller/HostSetOrder.h"
+
+#include <cmath>
 
 namespace kobu
 {
@@ -26,6 +29,30 @@ int KobuPluginParameterBase::compareParameterIndex (const KobuPluginParameterBas
     return ia < ib ? -1 : (ia > ib ? 1 : 0);
 }
 
+namespace
+{
+    /** The parameter whose value this thread hands to the host now, null when none. */
+    thread_local const KobuPluginParameterBase* parameterSentOnThisThread = nullptr;
+
+    /** Whether two normalised values are the same one: a value that comes back from a host
+        (through its own range and floats) differs by a rounding at most.
+    */
+    bool isSameValue (float a, float b) noexcept
+    {
+        return std::abs (a - b) < 1.0e-6f;
+    }
+}
+
+bool KobuPluginParameterBase::isSendingOnThisThread() const noexcept
+{
+    return parameterSentOnThisThread == this;
+}
+
+uint64_t KobuPluginParameterBase::getCauseOfSourceValue() const
+{
+    return HostSetOrder::getCurrentCause();
+}
+
 void KobuPluginParameterBase::onValueChange (int, float value)
 {
     const auto range = getParameterRange();
@@ -34,7 +61,18 @@ void KobuPluginParameterBase::onValueChange (int, float value)
     if (normalised == lastValue.load() || hasPendingHostValue())
         return;
 
+    // A consequence of a host's set that the host has set this parameter again after: the
+    // host's later value is the one that counts, and the older one is not reported.
+    const auto cause = getCauseOfSourceValue();
+
+    if (cause != 0 && cause < latestHostSet.load())
+    {
+        restoreLatestHostValue();
+        return;
+    }
+
     lastValue.store (normalised);
+    changeDate.store (cause != 0 ? cause : HostSetOrder::getLatest());
 
     // A value that the host set is not sent back to it.
     if (! notifyHostOnChange.load())
@@ -47,30 +85,136 @@ void KobuPluginParameterBase::onValueChange (int, float value)
 
     const auto onMessageThread = mc->getEngineLocks().classifyCurrentThread() == TargetThread::MessageThread;
 
-    if (onMessageThread && ! mc->isControlCallbackActive())
+    // A thread that calls the host already leaves this one for after its call.
+    if (onMessageThread && ! mc->isControlCallbackActive() && parameterSentOnThisThread == nullptr)
         sendValueToHost();
     else
+        triggerAsyncUpdate();
+}
+
+uint64_t KobuPluginParameterBase::takeHostSet (float normalisedValue) noexcept
+{
+    // A report that a value of the host's crossed, handed back by the host (a VST3 host passes
+    // the edits that the plug-in reports on to its processor) before it has the confirmation
+    // of its later value: the later value stands.
+    if (crossingOpen.load())
+    {
+        if (isSameValue (normalisedValue, crossedReportValue.load()) && ! isConfirmationTaken())
+            return 0;
+
+        crossingOpen.store (false);
+    }
+
+    const auto number = HostSetOrder::takeNext();
+
+    // Host sets on two threads may get here in another order than they took their numbers.
+    for (auto latest = latestHostSet.load(); latest < number && ! latestHostSet.compare_exchange_weak (latest, number);)
+    {
+    }
+
+    lastValue.store (normalisedValue);
+
+    // A report that the host may take after this value would replace it there: the host hears
+    // its own value once more. The reported value handed back is that report arriving.
+    const auto onItsWay = isReportOnItsWay();
+    reportAwaitsHost.store (false);
+
+    if (const auto reported = reportedValue.load(); onItsWay && ! isSameValue (normalisedValue, reported))
+    {
+        crossedReportValue.store (reported);
+        confirmationHanded.store (false);
+        crossingOpen.store (true);
+        confirmationDue.store (true);
+    }
+
+    return number;
+}
+
+bool KobuPluginParameterBase::isConfirmationTaken() const noexcept
+{
+    auto* mc = getMainController();
+    return confirmationHanded.load() && mc != nullptr && mc->getNumRenderedBlocks() > confirmationHandedAtBlock.load() + 1;
+}
+
+bool KobuPluginParameterBase::isReportOnItsWay() const noexcept
+{
+    if (callsToHost.load() > 0)
+        return true;
+
+    if (! reportAwaitsHost.load())
+        return false;
+
+    auto* mc = getMainController();
+    return mc != nullptr && mc->getNumRenderedBlocks() <= reportHandedAtBlock.load() + 1;
+}
+
+void KobuPluginParameterBase::confirmHostValueIfDue()
+{
+    if (confirmationDue.load())
         triggerAsyncUpdate();
 }
 
 void KobuPluginParameterBase::sendValueToHost()
 {
     auto* parameter = dynamic_cast<juce::AudioProcessorParameter*> (this);
-    auto* mc = getMainController();
 
-    if (parameter == nullptr || mc == nullptr)
+    if (parameter == nullptr || getMainController() == nullptr)
         return;
 
-    const auto wasSending = sendingToHost.exchange (true);
-    mc->setHostNotificationsEnabled (false);
+    const auto confirming = confirmationDue.exchange (false);
 
-    const juce::ScopeGuard restore { [this, mc, wasSending]
+    // A change that the host has set the parameter after: the host knows the newer value.
+    if (! confirming && latestHostSet.load() > changeDate.load())
+        return;
+
+    callHost (*parameter, confirming);
+
+    // A value that the host set while the call ran (or before it, while an earlier report was
+    // on its way) may have been replaced in the host by this report: it hears its own again.
+    while (confirmationDue.exchange (false))
+        callHost (*parameter, true);
+}
+
+void KobuPluginParameterBase::callHost (juce::AudioProcessorParameter& parameter, bool isConfirmation)
+{
+    auto* mc = getMainController();
+    const auto* wasSent = parameterSentOnThisThread;
+
+    // Counted before the value is read: a host's set that stores its value after the read
+    // sees the call on its way.
+    callsToHost.fetch_add (1);
+    parameterSentOnThisThread = this;
+    bool called = false;
+
+    const juce::ScopeGuard restore { [this, wasSent, mc, isConfirmation, &called]
     {
-        mc->setHostNotificationsEnabled (true);
-        sendingToHost.store (wasSending);
+        parameterSentOnThisThread = wasSent;
+
+        // A report waits for the block that hands it over, or for the host's next value of
+        // the parameter; so does a confirmation, for a crossed report that the host hands back.
+        if (called && isConfirmation)
+        {
+            confirmationHandedAtBlock.store (mc->getNumRenderedBlocks());
+            confirmationHanded.store (true);
+        }
+        else if (called)
+        {
+            reportHandedAtBlock.store (mc->getNumRenderedBlocks());
+            reportAwaitsHost.store (true);
+        }
+
+        callsToHost.fetch_sub (1);
     } };
 
-    parameter->setValueNotifyingHost (lastValue.load());
+    const auto value = lastValue.load();
+
+    // A host's set that came after the caller looked: the host knows the newer value.
+    if (! isConfirmation && latestHostSet.load() > changeDate.load())
+        return;
+
+    reportedValue.store (value);
+    called = true;
+    parameter.setValueNotifyingHost (value);
 }
 
 //==============================================================================
@@ -127,14 +271,32 @@ float CustomAutomationParameter::getDefaultValue() const
 
 void CustomAutomationParameter::setValue (float newNormalisedValue)
 {
-    if (sendingToHost.load() || automationData == nullptr)
+    if (isSendingOnThisThread() || automationData == nullptr)
         return;
 
-    const auto wasNotifying = notifyHostOnChange.exchange (false);
-    const juce::ScopeGuard restore { [this, wasNotifying] { notifyHostOnChange.store (wasNotifying); } };
-
     const auto value = automationData->range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, newNormalisedValue));
-    automationData->setValue (value, dispatch::dispatchSync);
+    const auto number = takeHostSet (AutomationRanges::normalise (automationData->range, value));
+
+    if (number == 0)
+        return;
+
+    {
+        const auto wasNotifying = notifyHostOnChange.exchange (false);
+        const juce::ScopeGuard restore { [this, wasNotifying] { notifyHostOnChange.store (wasNotifying); } };
+        const HostSetOrder::Scope cause (number);
+
+        automationData->setValue (value, dispatch::dispatchSync);
+    }
+
+    // A confirmation posts a message, which an audio thread does not; a later report carries
+    // the value then.
+    if (auto* mc = getMainController())
+    {
+        const auto thread = mc->getEngineLocks().classifyCurrentThread();
+
+        if (thread != TargetThread::AudioThread && thread != TargetThread::AudioExportThread)
+            confirmHostValueIfDue();
+    }
 }
 
 juce::String CustomAutomationParameter::getText (float normalisedValue, int) const

@@ -5,6 +5,7 @@
 #include "core/presets/CustomAutomationData.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,11 +16,30 @@ namespace kobu
 
     It keeps the host and a value source in step in both directions without echo: a value
     that the host sets goes into the source; a change of the source (made by a script, a
-    macro, MIDI automation or the host itself) comes back to the host once, normalised,
-    de-duplicated and on the message thread.
+    macro, MIDI automation, the interface, a preset or a consequence of another host value)
+    comes back to the host once, normalised, de-duplicated and on the message thread.
+
+    The host's latest set of a parameter is the last word on it (see the rule in
+    docs/hosts-and-formats.md, "A value the host sets is the value the plug-in keeps"):
+    - A value that the host sets is taken on any thread, whatever another thread tells the
+      host meanwhile: only the echo that comes back on the thread that calls the host is
+      skipped (isSendingOnThisThread()).
+    - Every value that the host sets is numbered (HostSetOrder). A change of the source dates
+      from the host's set whose consequences made it (getCauseOfSourceValue()), or else from
+      the moment it is made; a change older than the host's latest set of the parameter is
+      not reported (the host's later value stands, restoreLatestHostValue()), and a report
+      that waited for the message thread is dropped once the host has set the parameter after
+      the change it carries.
+    - A report is on its way from its call until the host has certainly taken it: the end of
+      the call (the VST3 wrapper hands it over there) or the end of the block after it (the
+      LV2 wrapper hands it over with the next block it renders). A value that the host sets
+      meanwhile, other than the reported one, may be taken by the host before the report and
+      be replaced by it there: the plug-in then reports the host's value once more (a
+      confirmation), so that the host's last word from the plug-in is its own value.
 
     A derived class is also a juce::AudioProcessorParameter and connects valueListener to its
-    value source.
+    value source. Its setValue() skips the echo, calls takeHostSet() before it applies the
+    value and confirmHostValueIfDue() once it may post a message (not on an audio thread).
 */
 class KobuPluginParameterBase : public ControlledObject,
                                 public dispatch::ListenerOwner,
@@ -43,8 +63,11 @@ public:
     virtual juce::String getParameterGroup() const = 0;
     virtual float getNormalisedValue() const = 0;
 
-    /** Calls the host with lastValue: the parameter's own setValue() is skipped meanwhile and
-        no parameter passes a change on to the host until the call returns.
+    /** Calls the host with lastValue, unless the host has set the parameter after the change
+        that lastValue holds; then again while the host set another value during the call, or
+        a confirmation became due. On the calling thread the parameter's own setValue() is
+        skipped meanwhile and no parameter calls the host until the call returns (their
+        changes wait for the message thread).
     */
     virtual void sendValueToHost();
 
@@ -63,8 +86,8 @@ public:
     virtual bool hasPendingHostValue() const noexcept       { return false; }
 
     /** The callback of valueListener: normalises the value and, when it changed, no host value
-        waits and the host may be told, tells it (at once on the message thread, else
-        asynchronously).
+        waits, the change is not older than the host's latest set and the host may be told,
+        tells it (at once on the message thread, else asynchronously).
     */
     void onValueChange (int index, float value);
 
@@ -86,20 +109,77 @@ public:
     /** -1, 0 or 1 as a's parameter index is below, equal to or above b's. */
     static int compareParameterIndex (const KobuPluginParameterBase* a, const KobuPluginParameterBase* b);
 
+    /** The number (HostSetOrder) of the host's latest set of the parameter, 0 before the first. */
+    uint64_t getLatestHostSet() const noexcept              { return latestHostSet.load(); }
+
+    /** True while a confirmation of the host's value waits to be sent. */
+    bool isConfirmationDue() const noexcept                 { return confirmationDue.load(); }
+
 protected:
     /** Sets the value without telling anyone (the starting value of a new parameter). */
     void setLastNormalisedValue (float newValue) noexcept   { lastValue.store (newValue); }
 
+    /** True while this thread calls the host with this parameter's value: what the host's
+        wrapper hands back to setValue() in that call is the plug-in's own value.
+    */
+    bool isSendingOnThisThread() const noexcept;
+
+    /** Takes a value that the host sets (normalised) as the one the host knows, numbers it and
+        makes a confirmation due when a report of another value may not have reached the host
+        yet. Returns the number, or 0 for a crossed report that the host hands back before it
+        has the confirmation of its later value: that value is not to be applied. Lock-free:
+        any thread.
+    */
+    uint64_t takeHostSet (float normalisedValue) noexcept;
+
+    /** Asks the message thread to send a confirmation that is due. Not on an audio thread
+        (it posts a message).
+    */
+    void confirmHostValueIfDue();
+
+    /** The number of the host's set whose consequences gave the source its current value, 0
+        when none did. The base takes the calling thread's current cause.
+    */
+    virtual uint64_t getCauseOfSourceValue() const;
+
+    /** Called when the source took a consequence of a host's set that is older than the host's
+        latest set of this parameter (the source then holds another value than the host's
+        latest): the base does nothing; a derived class may give the source the host's value
+        again.
+    */
+    virtual void restoreLatestHostValue()                   {}
+
     std::atomic<bool> notifyHostOnChange { true };
-    std::atomic<bool> sendingToHost { false };
     dispatch::SingleValueSource<float>::Listener valueListener;
 
 private:
     void handleAsyncUpdate() override                       { sendValueToHost(); }
 
+    /** Calls the host once with lastValue, this thread marked as sending. */
+    void callHost (juce::AudioProcessorParameter& parameter, bool isConfirmation);
+
+    /** Whether a report (not a confirmation) may not have reached the host yet. */
+    bool isReportOnItsWay() const noexcept;
+
+    /** Whether the host has certainly taken the last confirmation (two blocks after it). */
+    bool isConfirmationTaken() const noexcept;
+
     std::atomic<int> parameterIndex;
     std::atomic<float> lastValue { 0.0f };
     std::atomic<bool> freeOfMacroControl { true };
+
+    // The host's sets and the plug-in's reports (see the class description).
+    std::atomic<uint64_t> latestHostSet { 0 };
+    std::atomic<uint64_t> changeDate { 0 };
+    std::atomic<int> callsToHost { 0 };
+    std::atomic<bool> reportAwaitsHost { false };
+    std::atomic<uint64_t> reportHandedAtBlock { 0 };
+    std::atomic<float> reportedValue { 0.0f };
+    std::atomic<bool> crossingOpen { false };
+    std::atomic<float> crossedReportValue { 0.0f };
+    std::atomic<bool> confirmationHanded { false };
+    std::atomic<uint64_t> confirmationHandedAtBlock { 0 };
+    std::atomic<bool> confirmationDue { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KobuPluginParameterBase)
     JUCE_DECLARE_NON_COPYABLE (KobuPluginParameterBase)

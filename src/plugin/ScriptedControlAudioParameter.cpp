@@ -2,6 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/HostSetOrder.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/components/ScriptButton.h"
@@ -12,6 +13,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kobu
@@ -251,14 +253,19 @@ float ScriptedControlAudioParameter::getDefaultValue() const
 
 void ScriptedControlAudioParameter::setValue (float newNormalisedValue)
 {
-    if (sendingToHost.load() || ! connected.load() || processor.get() == nullptr)
+    if (isSendingOnThisThread() || ! connected.load() || processor.get() == nullptr)
         return;
 
     const auto x = getSnappedValue (newNormalisedValue);
 
     // The host knows this value: when the component takes it, it is not sent back.
-    setLastNormalisedValue (normalise (x));
+    const auto number = takeHostSet (normalise (x));
+
+    if (number == 0)
+        return;
+
     hostValue.store (x);
+    hostSetNumber.store (number);
 
     auto* mc = getMainController();
     const auto thread = mc != nullptr ? mc->getEngineLocks().classifyCurrentThread() : TargetThread::UnknownThread;
@@ -272,11 +279,19 @@ void ScriptedControlAudioParameter::setValue (float newNormalisedValue)
     if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || (! isAudioThread && ! audioRuns))
     {
         pendingHostValue.store (false);
-        applyHostValue (x);
+        applyHostValue (x, number);
+        confirmHostValueIfDue();
         return;
     }
 
     // An audio thread (or a thread that may be one) leaves the component to the script thread.
+    // A value that the component holds already needs nothing applied: its number keeps an older
+    // consequence of the host's from replacing it (the wrappers hand every value over, also one
+    // that a host sends with every block).
+    if (auto* p = processor.get(); ! pendingHostValue.load() && p != nullptr
+            && std::abs (normalise (p->getAttribute (componentIndex)) - normalise (x)) < 1.0e-6f)
+        return;
+
     if (! pendingHostValue.exchange (true))
         scheduleApply();
 }
@@ -310,22 +325,36 @@ void ScriptedControlAudioParameter::applyPendingHostValue()
     // component that the message thread delivers meanwhile (another control's callback may
     // have set it before) must not tell the host an older value, which it would send back.
     const auto x = hostValue.load();
-    applyHostValue (x);
+    applyHostValue (x, hostSetNumber.load());
     pendingHostValue.store (false);
 
     // A value that the host set while this one was applied waits for the next task.
     if (hostValue.load() != x && ! pendingHostValue.exchange (true))
         scheduleApply();
+
+    confirmHostValueIfDue();
 }
 
 void ScriptedControlAudioParameter::applyPendingHostValues (juce::AudioProcessor& plugin)
 {
+    // In the order the host set them: what the callback of one value does to the controls
+    // that the host set after it does not stay.
+    std::vector<ScriptedControlAudioParameter*> waiting;
+
     for (auto* p : plugin.getParameters())
-        if (auto* sp = dynamic_cast<ScriptedControlAudioParameter*> (p))
-            sp->applyPendingHostValue();
+        if (auto* sp = dynamic_cast<ScriptedControlAudioParameter*> (p); sp != nullptr && sp->hasPendingHostValue())
+            waiting.push_back (sp);
+
+    std::stable_sort (waiting.begin(), waiting.end(), [] (const auto* a, const auto* b)
+    {
+        return a->hostSetNumber.load() < b->hostSetNumber.load();
+    });
+
+    for (auto* sp : waiting)
+        sp->applyPendingHostValue();
 }
 
-void ScriptedControlAudioParameter::applyHostValue (float x)
+void ScriptedControlAudioParameter::applyHostValue (float x, uint64_t number)
 {
     auto* p = processor.get();
 
@@ -341,10 +370,36 @@ void ScriptedControlAudioParameter::applyHostValue (float x)
     const auto wasNotifying = notifyHostOnChange.exchange (false);
     const juce::ScopeGuard restore { [this, wasNotifying] { notifyHostOnChange.store (wasNotifying); } };
 
+    // What the control callback changes, here or on the script thread, is a consequence of
+    // this host's set.
+    const HostSetOrder::Scope cause (number);
     p->setInternalAttribute (componentIndex, x);
 
     if (! p->areAttributeMessagesSuppressed())
         p->getDispatcher().sendAttributeChange ((uint16_t) componentIndex, dispatch::dispatchAsync);
+}
+
+uint64_t ScriptedControlAudioParameter::getCauseOfSourceValue() const
+{
+    // The component's value is the source's: it knows which host's set gave it that value.
+    if (auto* c = followedComponent.get())
+        return c->getValueCause();
+
+    return KobuPluginParameterBase::getCauseOfSourceValue();
+}
+
+void ScriptedControlAudioParameter::restoreLatestHostValue()
+{
+    // The component took an older consequence after the host's latest value: it gets the
+    // host's value again, on the script thread, as if the host had set it now.
+    auto* mc = getMainController();
+    const auto thread = mc != nullptr ? mc->getEngineLocks().classifyCurrentThread() : TargetThread::UnknownThread;
+
+    if (thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread)
+        return;
+
+    if (! pendingHostValue.exchange (true))
+        scheduleApply();
 }
 
 void ScriptedControlAudioParameter::followComponent()

@@ -44,7 +44,10 @@ class Processor;
     the audio runs. On the message thread and the script thread, and on the host's other
     threads before it renders, the value is applied at once, and the control callback runs as
     the interface's own changes run it. A state that the host restores before the script
-    thread applied a waiting value replaces it (see discardPendingHostValue()).
+    thread applied a waiting value replaces it (see discardPendingHostValue()). Waiting values
+    are applied in the order the host set them, and what their control callbacks change dates
+    from their host's set (see KobuPluginParameterBase): a control that such a callback gives
+    an older value than the host's latest set of it gets the host's value again.
 */
 class ScriptedControlAudioParameter : public juce::AudioProcessorParameterWithID,
                                       public KobuPluginParameterBase
@@ -138,15 +141,22 @@ public:
     /** Gives the component the value that the host set last, if it is still waiting. */
     void applyPendingHostValue();
 
-    /** Applies the waiting host values of every such parameter of the processor. */
+    /** Applies the waiting host values of every such parameter of the processor, in the order
+        the host set them.
+    */
     static void applyPendingHostValues (juce::AudioProcessor& processor);
 
 private:
     /** The value in the component's units: range, snapping and limits applied. */
     float getSnappedValue (float normalised) const;
 
-    /** Sets the processor's attribute and announces it; the host is not told. */
-    void applyHostValue (float value);
+    /** Sets the processor's attribute and announces it; the host is not told. The control
+        callback runs as a consequence of the host's set of that number (HostSetOrder).
+    */
+    void applyHostValue (float value, uint64_t hostSetNumber);
+
+    uint64_t getCauseOfSourceValue() const override;
+    void restoreLatestHostValue() override;
 
     /** Asks the script thread to apply the waiting value (audio threads: no lock, no heap). */
     void scheduleApply();
@@ -178,6 +188,7 @@ private:
     float defaultValue = 0.0f;
 
     std::atomic<float> hostValue { 0.0f };
+    std::atomic<uint64_t> hostSetNumber { 0 };
     std::atomic<bool> pendingHostValue { false };
 
     dispatch::library::ProcessorHandler::AttributeListener attributeListener;

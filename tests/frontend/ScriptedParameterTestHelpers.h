@@ -51,9 +51,11 @@ namespace kobu::test::scriptedParameterTest
     }
 
     /** The product's module tree with that interface in place of the product's (and the
-        script, when one is given, in place of getScript()).
+        script, when one is given, in place of getScript(); the description, when one is
+        given, in place of getInterfaceDescription()).
     */
-    inline juce::ValueTree makeTree (const juce::String& script = getScript())
+    inline juce::ValueTree makeTree (const juce::String& script = getScript(),
+                                     const juce::String& interfaceDescription = getInterfaceDescription())
     {
         auto tree = readProductModuleTree();
         auto midiChain = tree.getChildWithName ("ChildProcessors").getChildWithProperty ("Type", "MidiProcessorChain");
@@ -62,7 +64,7 @@ namespace kobu::test::scriptedParameterTest
         interfaceScript.setProperty ("Script", script, nullptr);
         interfaceScript.removeChild (interfaceScript.getChildWithName ("UIData"), nullptr);
 
-        auto xml = juce::XmlDocument::parse (getInterfaceDescription());
+        auto xml = juce::XmlDocument::parse (interfaceDescription);
         interfaceScript.addChild (juce::ValueTree::fromXml (*xml), -1, nullptr);
         return tree;
     }

@@ -7,8 +7,9 @@
 // installed in it before): the commands install what the later ones use. The README's other
 // blocks (`bash`: installing packages and building, the test suite itself) are not run.
 //
-// The interface picture that the README shows is made again by scripts/interface-screenshot.sh;
-// on an unchanged interface the script leaves it byte for byte as it is, on any machine.
+// The interface picture that the README shows is made again by scripts/interface-screenshot.sh,
+// with the editor's reference image; on an unchanged interface the script leaves both byte for
+// byte as they are, on any machine.
 
 #include "PluginHostTestHelpers.h"
 
@@ -215,27 +216,36 @@ TEST (Documentation, TheReadmesCommandsRunAsWrittenOnThisBuild)
 
 TEST (Documentation, TheScreenshotScriptLeavesThePictureOfAnUnchangedInterfaceAsItIs)
 {
-    // A copy of the script (with the scripts' command-line helper) and of the picture, as a
-    // fresh clone has them.
+    // A copy of the script (with the scripts' command-line helper), of the picture and of the
+    // editor's reference image, which the script makes from the same screenshot, as a fresh
+    // clone has them.
     kobu::test::TemporaryFolder clone;
-    const auto script = clone.getChildFile ("scripts/interface-screenshot.sh");
-    const auto helper = clone.getChildFile ("scripts/lib/command-line.sh");
-    const auto picture = clone.getChildFile ("docs/interface.png");
-    ASSERT_TRUE (helper.getParentDirectory().createDirectory() && picture.getParentDirectory().createDirectory());
-    ASSERT_TRUE (getRepository().getChildFile ("scripts/interface-screenshot.sh").copyFileTo (script));
-    ASSERT_TRUE (getRepository().getChildFile ("scripts/lib/command-line.sh").copyFileTo (helper));
-    ASSERT_TRUE (getRepository().getChildFile ("docs/interface.png").copyFileTo (picture));
+    const juce::StringArray files { "scripts/interface-screenshot.sh", "docs/interface.png", "tests/product/references/product-editor.png",
+                                   "scripts/lib/command-line.sh" };
 
-    juce::MemoryBlock before;
-    ASSERT_TRUE (picture.loadFileAsData (before));
+    for (const auto& f : files)
+    {
+        const auto copy = clone.getChildFile (f);
+        ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+        ASSERT_TRUE (getRepository().getChildFile (f).copyFileTo (copy)) << f;
+    }
 
-    const auto r = runProcess ({ "/usr/bin/env", "KOBU_BUILD_DIR=" + juce::String (QUILLMERE_BUILD_DIR), "/bin/sh", script.getFullPathName() });
+    const auto load = [&clone] (const juce::String& f)
+    {
+        juce::MemoryBlock data;
+        EXPECT_TRUE (clone.getChildFile (f).loadFileAsData (data)) << f;
+        return data;
+    };
+
+    const auto picture = load (files[1]), reference = load (files[2]);
+
+    const auto r = runProcess ({ "/usr/bin/env", "KOBU_BUILD_DIR=" + juce::String (QUILLMERE_BUILD_DIR), "/bin/sh",
+                                 clone.getChildFile (files[0]).getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.describeEnd() << "\n" << r.standardOutput << r.standardError;
 
-    juce::MemoryBlock after;
-    ASSERT_TRUE (picture.loadFileAsData (after));
-    EXPECT_TRUE (after == before) << "the script changed docs/interface.png: " << r.standardOutput;
-    EXPECT_TRUE (r.standardOutput.contains ("left as it was")) << r.standardOutput << r.standardError;
+    EXPECT_TRUE (load (files[1]) == picture) << "the script changed docs/interface.png: " << r.standardOutput;
+    EXPECT_TRUE (load (files[2]) == reference) << "the script changed the reference image: " << r.standardOutput;
+    EXPECT_TRUE (r.standardOutput.contains ("left as they were")) << r.standardOutput << r.standardError;
 }
 
 } // namespace quillmere::test

@@ -2,9 +2,13 @@
 // that the interface script asks for (900 x 600) and shows the nine effect slots (each a
 // panel its routine paints, with a chooser with its network's name and the knobs of the
 // parameters that the network uses), the gain, the waveform of the sampler's sound and the list of its
-// sample maps; its screenshot matches the reference image and the README's picture,
-// docs/interface.png (KOBU_KEEP_SCREENSHOT=1 also keeps it as build/screenshots/product-editor.png;
-// KOBU_UPDATE_INTERFACE_PICTURE=<file> writes the picture when it no longer matches).
+// sample maps; its screenshot matches the reference image, with every knob's, chooser's and
+// button's area held strictly (a label changed by one character fails the check), and the
+// README's picture, docs/interface.png, is the reference's (KOBU_KEEP_SCREENSHOT=1 also keeps the
+// screenshot as build/screenshots/product-editor.png; KOBU_UPDATE_INTERFACE_PICTURE=<file> and
+// KOBU_UPDATE_INTERFACE_REFERENCE=<file> write the picture and the reference when they no longer
+// match, as scripts/interface-screenshot.sh asks). A slot's menu shows a network that the host
+// chose as soon as it has it, on the screen, without the mouse passing over it.
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
@@ -22,12 +26,20 @@
 #include "support/SourceTree.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
+#include "update/threading/LockHelpers.h"
+
+#include "../../apps/common/XWindowCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace kobu::test
 {
@@ -48,6 +60,41 @@ protected:
         return nullptr;
     }
 
+    /** The product's host parameter of that name, or null. */
+    static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    /** The areas of the editor's texts that the image check holds strictly: every knob (its
+        label and its value beside it) and every chooser and button that is shown.
+    */
+    static std::vector<juce::Rectangle<int>> getTextAreas (juce::Component& editor, juce::Component& content)
+    {
+        std::vector<juce::Rectangle<int>> areas;
+
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (! child->isShowing())
+                    continue;
+
+                if (dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                    || dynamic_cast<juce::Button*> (child) != nullptr)
+                    areas.push_back (editor.getLocalArea (child, child->getLocalBounds()));
+                else
+                    collect (*child);
+            }
+        };
+
+        collect (content);
+        return areas;
+    }
 };
 
 TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
@@ -142,16 +189,64 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         const auto screenshot = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_EQ (screenshot.getWidth(), 900);
         EXPECT_EQ (screenshot.getHeight(), 600);
-        EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png"));
 
-        // The README's picture of the interface is this screenshot, within the image check's
-        // tolerance. scripts/interface-screenshot.sh names the picture to make again in
-        // KOBU_UPDATE_INTERFACE_PICTURE: it is written only when it no longer shows the editor,
-        // so that the same interface painted on another machine changes no file.
-        if (const auto update = juce::SystemStats::getEnvironmentVariable ("KOBU_UPDATE_INTERFACE_PICTURE", {}); update.isNotEmpty())
-            writeImageFileUnlessItMatches (screenshot, juce::File (update));
-        else
-            EXPECT_TRUE (matchesImageFile (screenshot, getSourceTree().getChildFile ("docs/interface.png")));
+        // The texts of the knobs, choosers and buttons match strictly: a changed character is
+        // far fewer pixels than the share that the whole editor may differ by.
+        ImageTolerance tolerance;
+        tolerance.strictAreas = getTextAreas (*editor, *content);
+        EXPECT_GE (tolerance.strictAreas.size(), 30u) << "the knobs, choosers and buttons shown";
+
+        // scripts/interface-screenshot.sh makes the reference image and the README's picture of
+        // the interface again, both from this screenshot (KOBU_UPDATE_INTERFACE_REFERENCE and
+        // KOBU_UPDATE_INTERFACE_PICTURE name them): each is written only when it no longer
+        // shows the editor, so that the same interface painted on another machine changes no
+        // file.
+        for (const auto* variable : { "KOBU_UPDATE_INTERFACE_REFERENCE", "KOBU_UPDATE_INTERFACE_PICTURE" })
+            if (const auto update = juce::SystemStats::getEnvironmentVariable (variable, {}); update.isNotEmpty())
+                writeImageFileUnlessItMatches (screenshot, juce::File (update), tolerance);
+
+        EXPECT_TRUE (matchesReferenceImage (screenshot, "product-editor.png", tolerance));
+
+        // The README's picture is the reference image's picture of the interface.
+        const auto picture = juce::ImageFileFormat::loadFrom (getSourceTree().getChildFile ("docs/interface.png"));
+        const auto reference = juce::ImageFileFormat::loadFrom (getReferenceFolder().getChildFile ("product-editor.png"));
+        EXPECT_TRUE (imagesMatch (picture, reference, tolerance))
+            << "docs/interface.png differs from references/product-editor.png: make both with scripts/interface-screenshot.sh";
+
+        // A knob whose label changed by one character: the check fails, where the share of the
+        // whole image alone lets it pass.
+        {
+            // The first knob that the window shows.
+            juce::String id;
+            juce::Slider* knob = nullptr;
+
+            for (int n = 1; n <= 9 && knob == nullptr; ++n)
+                for (int k = 1; k <= 5 && knob == nullptr; ++k)
+                    if (auto* w = dynamic_cast<juce::Slider*> (content->getWidgetFor ("Effect" + juce::String (n) + "Param" + juce::String (k)));
+                        w != nullptr && w->isShowing())
+                    {
+                        knob = w;
+                        id = "Effect" + juce::String (n) + "Param" + juce::String (k);
+                    }
+
+            auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp);
+            auto* component = interface != nullptr && knob != nullptr ? interface->getScriptingContent()->getComponent (id) : nullptr;
+            ASSERT_TRUE (knob != nullptr && component != nullptr);
+
+            const auto label = knob->getName();
+            ASSERT_TRUE (label.isNotEmpty());
+            const auto changed = label.dropLastCharacters (1) + (label.getLastCharacter() == 'x' ? "y" : "x");
+            component->setScriptObjectPropertyWithChangeMessage ("text", changed);
+            ASSERT_TRUE (runMessageLoopUntil ("the knob to show its new label", [&] { return knob->getName() == changed; }));
+
+            const auto relabelled = editor->createComponentSnapshot (editor->getLocalBounds());
+            ImageTolerance wholeImageOnly;
+            EXPECT_TRUE (imagesMatch (relabelled, reference, wholeImageOnly)) << "one character is less than 1 % of the editor";
+            EXPECT_FALSE (imagesMatch (relabelled, reference, tolerance)) << "\"" << label << "\" painted as \"" << changed << "\"";
+
+            component->setScriptObjectPropertyWithChangeMessage ("text", label);
+            ASSERT_TRUE (runMessageLoopUntil ("the knob to show its label again", [&] { return knob->getName() == label; }));
+        }
 
         // Between the slot panels the interface's background shows; inside each, right of its
         // knobs, the colour its paint routine filled the panel with.
@@ -252,14 +347,7 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
     ASSERT_NE (fp, nullptr);
     fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
 
-    auto* effect3 = [&]() -> juce::AudioProcessorParameter*
-    {
-        for (auto* p : fp->getParameters())
-            if (p->getName (100) == "Slot 3 Effect")
-                return p;
-
-        return nullptr;
-    }();
+    auto* effect3 = findParameter (*fp, "Slot 3 Effect");
     ASSERT_NE (effect3, nullptr);
 
     {
@@ -311,6 +399,109 @@ TEST_F (ProductEditor, AChoosersMenuIsDrawnByTheInterfacesLookAndFeelAndChoosing
         EXPECT_TRUE (runMessageLoopUntil ("the chooser to show the Delay", [&] { return chooser->getText() == "Delay"; })) << chooser->getText().toStdString();
         EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect3->getText (effect3->getValue(), 100) == "Delay"; }))
             << effect3->getText (effect3->getValue(), 100);
+
+        editor->removeFromDesktop();
+    }
+
+    fp.reset();
+}
+
+// A host chooses a slot's network while the editor is open, as a DAW's automation or its own
+// list of parameters does. The slot's menu is drawn by the interface's look-and-feel, whose
+// paint function does not run while the script thread holds the script lock (it runs the
+// chooser's callback, which loads the network): a paint then shows the menu as it was. The
+// menu shows the new network on the screen all the same once the lock is free, without the
+// mouse passing over it. What the X server shows of the window is read: slot 2's menu, set to
+// the Delay, looks as slot 8's does, which shows the Delay from the start.
+TEST_F (ProductEditor, ASlotsMenuShowsTheNetworkThatTheHostChoseWithoutTheMouseOverIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the editor in a window";
+
+    auto fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
+
+    auto* effect2 = findParameter (*fp, "Slot 2 Effect");
+    ASSERT_NE (effect2, nullptr);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> created (fp->createEditor());
+        auto* editor = dynamic_cast<FrontendProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+        auto* panel = dynamic_cast<InterfaceContentPanel*> (editor->getInterfaceTile()->getCurrentContent());
+        ASSERT_NE (panel, nullptr);
+        auto* slot2 = dynamic_cast<juce::ComboBox*> (panel->getContent()->getWidgetFor ("Effect2"));
+        auto* slot8 = dynamic_cast<juce::ComboBox*> (panel->getContent()->getWidgetFor ("Effect8"));
+        ASSERT_TRUE (slot2 != nullptr && slot8 != nullptr);
+        ASSERT_EQ (slot2->getText(), "Width");
+        ASSERT_EQ (slot8->getText(), "Delay");
+        ASSERT_EQ (slot2->getBounds().getWidth(), slot8->getBounds().getWidth());
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+
+        // The callbacks of the host's values wait for the script thread, as while a DAW plays.
+        const RunningAudio audio (*fp);
+        const auto window = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+
+        // The menu's area as the X server shows it.
+        const auto onScreen = [&] (juce::ComboBox& box)
+        {
+            const auto shot = tool::captureXWindow (window);
+            const auto area = editor->getLocalArea (&box, box.getLocalBounds());
+            return shot.isValid() && shot.getBounds().contains (area) ? shot.getClippedImage (area).createCopy() : juce::Image();
+        };
+
+        // Alike within the image check's tolerance of a channel, in every pixel (the two
+        // menus' rounded corners lie over their panels a shade apart).
+        const auto looksAlike = [] (const juce::Image& a, const juce::Image& b)
+        {
+            ImageTolerance everyPixel;
+            everyPixel.share = 0.0;
+            return (bool) imagesMatch (a, b, everyPixel);
+        };
+
+        ASSERT_TRUE (runMessageLoopUntil ("the window to show slot 8's menu", [&]
+        {
+            const auto menu = onScreen (*slot8);
+            return menu.isValid() && menu.getPixelAt (menu.getWidth() / 2, menu.getHeight() / 2) != juce::Colours::black;
+        }));
+
+        EXPECT_FALSE (looksAlike (onScreen (*slot2), onScreen (*slot8))) << "slot 2 shows the Width";
+
+        // The script thread is busy: a thread of the test holds the script lock.
+        std::atomic<bool> lockHeld { false }, releaseLock { false };
+        std::thread scriptThread ([&]
+        {
+            const LockHelpers::ScopedLock sl (fp->getEngineLocks(), LockHelpers::Type::ScriptLock);
+            lockHeld.store (true);
+            EXPECT_TRUE (waitUntil ("the test to release the script lock", [&] { return releaseLock.load(); }));
+        });
+
+        const auto held = waitUntil ("the script lock to be held", [&] { return lockHeld.load(); });
+
+        if (held)
+        {
+            // The host's message thread sets the network; the menu takes it and is painted
+            // while the lock is busy.
+            effect2->setValue (effect2->getValueForText ("Delay"));
+            EXPECT_TRUE (runMessageLoopUntil ("the menu to take the Delay", [&] { return slot2->getText() == "Delay"; }));
+            editor->getPeer()->performAnyPendingRepaintsNow();
+        }
+
+        releaseLock.store (true);
+        scriptThread.join();
+        ASSERT_TRUE (held);
+
+        EXPECT_TRUE (runMessageLoopUntil ("slot 2's menu to show the Delay on the screen", [&]
+        {
+            return looksAlike (onScreen (*slot2), onScreen (*slot8));
+        }));
+
+        EXPECT_TRUE (runMessageLoopUntil ("the slot to load the Delay", [&] { return effect2->getText (effect2->getValue(), 100) == "Delay"; }));
+        keepScreenshotIfAsked (tool::captureXWindow (window), "product-editor-host-chose-delay.png");
 
         editor->removeFromDesktop();
     }

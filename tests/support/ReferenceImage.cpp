@@ -97,12 +97,16 @@ namespace referenceImageHelpers
         int differing = 0;
         int largest = 0;
         juce::Image image;
+        juce::Image differs;    // single-channel: 255 where the pixel differs beyond the tolerance
     };
 
+    /** Two images of the same size, pixel by pixel. */
     Difference compare (const juce::Image& actual, const juce::Image& reference, int channelTolerance)
     {
         Difference d;
         d.image = juce::Image (juce::Image::ARGB, actual.getWidth(), actual.getHeight(), true);
+        d.differs = juce::Image (juce::Image::SingleChannel, actual.getWidth(), actual.getHeight(), true);
+        juce::Image::BitmapData marks (d.differs, juce::Image::BitmapData::writeOnly);
 
         const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData r (reference, juce::Image::BitmapData::readOnly);
@@ -125,6 +129,7 @@ namespace referenceImageHelpers
                 if (diff > channelTolerance)
                 {
                     ++d.differing;
+                    *marks.getPixelPointer (x, y) = 255;
                     out.setPixelColour (x, y, juce::Colour ((juce::uint8) 255, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 255));
                 }
                 else
@@ -136,6 +141,43 @@ namespace referenceImageHelpers
         }
 
         return d;
+    }
+
+    /** The result of comparing two images of the same size within the tolerance, with the
+        difference made for the files of a failure.
+    */
+    ::testing::AssertionResult judge (const Difference& difference, int width, int height, const ImageTolerance& tolerance)
+    {
+        const juce::Image::BitmapData marks (difference.differs, juce::Image::BitmapData::readOnly);
+        const auto pixels = width * height;
+        const auto share = (double) difference.differing / (double) juce::jmax (1, pixels);
+
+        if (share > tolerance.share)
+            return ::testing::AssertionFailure()
+                   << difference.differing << " of " << pixels << " pixels (" << share * 100.0
+                   << " %) differ by more than " << tolerance.channel << " in a channel (at most " << tolerance.share * 100.0
+                   << " % may; the largest difference is " << difference.largest << ")";
+
+        for (const auto& a : tolerance.strictAreas)
+        {
+            const auto area = a.getIntersection ({ width, height });
+            int differing = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (*marks.getPixelPointer (x, y) != 0)
+                        ++differing;
+
+            const auto areaShare = (double) differing / (double) juce::jmax (1, area.getWidth() * area.getHeight());
+
+            if (areaShare > tolerance.strictShare)
+                return ::testing::AssertionFailure()
+                       << differing << " of " << area.getWidth() * area.getHeight() << " pixels of the area " << area.toString()
+                       << " (" << areaShare * 100.0 << " %) differ by more than " << tolerance.channel << " in a channel (at most "
+                       << tolerance.strictShare * 100.0 << " % of an area around a text may)";
+        }
+
+        return ::testing::AssertionSuccess();
     }
 
     std::string relativeToTests (const juce::File& folder)
@@ -218,10 +260,9 @@ namespace referenceImageHelpers
 
         const auto converted = reference.convertedToFormat (juce::Image::ARGB);
         const auto difference = compare (actual.convertedToFormat (juce::Image::ARGB), converted, tolerance.channel);
-        const auto pixels = actual.getWidth() * actual.getHeight();
-        const auto share = (double) difference.differing / (double) juce::jmax (1, pixels);
+        const auto result = judge (difference, actual.getWidth(), actual.getHeight(), tolerance);
 
-        if (share <= tolerance.share)
+        if (result)
         {
             referenceCopy.deleteFile();
             differenceFile.deleteFile();
@@ -232,14 +273,26 @@ namespace referenceImageHelpers
         writePng (difference.image, differenceFile);
 
         return ::testing::AssertionFailure()
-               << name << ": " << difference.differing << " of " << pixels << " pixels (" << share * 100.0
-               << " %) differ by more than " << tolerance.channel << " in a channel (at most " << tolerance.share * 100.0
-               << " % may; the largest difference is " << difference.largest << ")\n"
+               << name << ": " << result.message() << "\n"
                << "  actual:     " << actualFile.getFullPathName() << "\n"
                << "  reference:  " << referenceFile.getFullPathName() << "\n"
                << "  difference: " << differenceFile.getFullPathName();
     }
 } // namespace referenceImageHelpers
+
+::testing::AssertionResult imagesMatch (const juce::Image& actual, const juce::Image& reference, const ImageTolerance& tolerance)
+{
+    if (! actual.isValid() || ! reference.isValid())
+        return ::testing::AssertionFailure() << "an image to compare is empty";
+
+    if (actual.getBounds() != reference.getBounds())
+        return ::testing::AssertionFailure() << "the image is " << actual.getWidth() << " x " << actual.getHeight()
+                                             << ", the reference " << reference.getWidth() << " x " << reference.getHeight();
+
+    const auto difference = referenceImageHelpers::compare (actual.convertedToFormat (juce::Image::ARGB),
+                                                            reference.convertedToFormat (juce::Image::ARGB), tolerance.channel);
+    return referenceImageHelpers::judge (difference, actual.getWidth(), actual.getHeight(), tolerance);
+}
 
 ::testing::AssertionResult matchesReferenceImage (const juce::Image& actual, const std::string& fileName,
                                                   ImageTolerance tolerance, std::source_location test)

@@ -27,11 +27,20 @@
 
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace kobu::test
 {
 
-/** How far an image may differ from its reference. */
+/** How far an image may differ from its reference.
+
+    A pixel differs when one of its channels differs by more than `channel`. Up to `share` of
+    the image's pixels may differ, which keeps what another machine paints a little otherwise
+    (an outline's antialiasing) from failing; a changed character of a text is far fewer
+    pixels than that share of a whole editor. Inside each of the `strictAreas` (in the image's
+    pixels, clipped to it) at most `strictShare` of the area's pixels may differ: areas around
+    texts, where one character changed is many times that share.
+*/
 struct ImageTolerance
 {
     /** The largest difference of a channel (0 ... 255) that still counts as equal. */
@@ -39,7 +48,17 @@ struct ImageTolerance
 
     /** The share of pixels (0 ... 1) that may differ by more. */
     double share = 0.01;
+
+    /** Areas that must match more closely, and the share of each that may differ. */
+    std::vector<juce::Rectangle<int>> strictAreas;
+    double strictShare = 0.0;
 };
+
+/** Whether the image matches the reference within the tolerance: same size, at most the
+    tolerated share of differing pixels in the whole image and in each strict area. A failure
+    says how many pixels differ, where, and by how much at most.
+*/
+::testing::AssertionResult imagesMatch (const juce::Image& actual, const juce::Image& reference, const ImageTolerance& tolerance = {});
 
 /** The component and its children painted into a transparent ARGB image of its size times
     the scale, text with the embedded typefaces.

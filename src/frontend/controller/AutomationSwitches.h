@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace kobu
 {
@@ -15,7 +16,7 @@ public:
     virtual ~AutomationSwitches() = default;
 
     /** While false, no host parameter passes a value change on to the host: MIDI automation
-        and macros clear it while they apply values, host parameters while they call the host.
+        and macros clear it while they apply values, a restored state while it is applied.
     */
     bool areHostNotificationsEnabled() const noexcept               { return hostNotificationsEnabled.load(); }
     void setHostNotificationsEnabled (bool shouldBeEnabled) noexcept { hostNotificationsEnabled.store (shouldBeEnabled); }
@@ -38,11 +39,19 @@ public:
     bool areMacroControlsEnabled() const noexcept                   { return macroControlsEnabled.load(); }
     void setMacroControlsEnabled (bool shouldBeEnabled) noexcept    { macroControlsEnabled.store (shouldBeEnabled); }
 
+    /** The blocks that the host has had rendered so far, counted as each ends. A report to
+        the host that a wrapper hands over with the next block it renders (the LV2 wrapper's)
+        is on its way until then.
+    */
+    uint64_t getNumRenderedBlocks() const noexcept                  { return renderedBlocks.load(); }
+    void countRenderedBlock() noexcept                              { renderedBlocks.fetch_add (1); }
+
     /** The macro slot that waits for a widget to connect to it (learn mode), -1 for none. */
     int getMacroLearnIndex() const noexcept                         { return macroLearnIndex.load(); }
     void setMacroLearnIndex (int newIndex) noexcept                 { macroLearnIndex.store (newIndex); }
 
 private:
+    std::atomic<uint64_t> renderedBlocks { 0 };
     std::atomic<int> macroLearnIndex { -1 };
     std::atomic<bool> hostNotificationsEnabled { true };
     std::atomic<bool> controlCallbackActive { false };

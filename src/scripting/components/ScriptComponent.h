@@ -10,6 +10,7 @@
 #include "update/dispatch/SingleValueSource.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -284,6 +285,12 @@ public:
     */
     virtual void setValue (juce::var newValue);
 
+    /** The host's set whose consequences gave the component its value (a number of
+        HostSetOrder, the thread's current cause when the value was set), 0 when no host's set
+        did: the interface, a script of its own accord, a preset or a restored state.
+    */
+    uint64_t getValueCause() const noexcept                         { return valueCause.load(); }
+
     virtual void setValueNormalized (double normalizedValue)        { setValue (normalizedValue); }
     virtual double getValueNormalized() const                       { return (double) getValue(); }
 
@@ -552,6 +559,7 @@ private:
     //==============================================================================
     juce::var value;
     mutable ReadWriteSpinLock valueLock;
+    std::atomic<uint64_t> valueCause { 0 };
     const juce::Identifier name;
     juce::WeakReference<Content> parent;
     const std::shared_ptr<juce::CriticalSection> propertyLock;

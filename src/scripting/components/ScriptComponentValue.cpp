@@ -6,6 +6,7 @@
 #include "core/json/JSONWriter.h"
 #include "core/modulation/Modulation.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/HostSetOrder.h"
 #include "scripting/components/ScriptComponentAsyncControlCallbackSender.h"
 #include "scripting/components/ScriptComponentAsyncValueUpdater.h"
 #include "scripting/components/ScriptComponentHelpers.h"
@@ -30,6 +31,7 @@ void ScriptComponent::setValue (juce::var newValue)
         // One writer at a time; the value that goes is freed after the lock is left.
         const ReadWriteSpinLock::ScopedWriteLock sl (valueLock);
         std::swap (value, newValue);
+        valueCause.store (HostSetOrder::getCurrentCause());
     }
 
     {

@@ -8,6 +8,7 @@
 #include "core/presets/CustomAutomationData.h"
 #include "core/presets/MacroControlBroadcaster.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/HostSetOrder.h"
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -271,14 +272,19 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
         ScriptComponent::Ptr component (c);
         const auto v = value;
 
+        // A callback that a host's set runs stays its consequence on the script thread.
+        const auto cause = HostSetOrder::getCurrentCause();
+
         pool->addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, asModule,
-                       [component, v, kind] (Processor* p) -> juce::Result
+                       [component, v, kind, cause] (Processor* p) -> juce::Result
         {
             auto* self = dynamic_cast<ProcessorWithScriptingContent*> (p);
             auto* jp = dynamic_cast<JavascriptProcessor*> (p);
 
             if (self == nullptr || jp == nullptr)
                 return juce::Result::ok();
+
+            const HostSetOrder::Scope causeScope (cause);
 
             auto& result = jp->getLastResultReference();
 

@@ -428,7 +428,7 @@ namespace
 } // namespace
 
 bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
-                                            const void* component, juce::Rectangle<int> componentBounds)
+                                            const void* component, juce::Rectangle<int> componentBounds, bool* wasBusy)
 {
     if (lastResult.failed())
         return false;
@@ -443,6 +443,9 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
     {
         const DrawingReadHold sr (getMainController());
         const ScriptLockTry scriptLock (getScriptProcessor());
+
+        if (wasBusy != nullptr)
+            *wasBusy = ! (sr.isLocked() && scriptLock.isLocked());
 
         if (sr.isLocked() && scriptLock.isLocked())
         {

@@ -178,12 +178,14 @@ public:
         one, the recording is replayed for a component of that size and display scale.
         Answers false (the widget draws itself) when there is no callable function of the name
         or an earlier call of this object failed; true otherwise, also when the drawing lock
-        was busy (the last recording is shown) or this very call failed.
+        or the script lock was busy (the last recording is shown, and wasBusy, when given, is
+        set: the function did not run) or this very call failed.
 
         Message thread.
     */
     bool callWithGraphics (juce::Graphics& g, const juce::Identifier& functionName, const juce::var& properties,
-                           const void* component, juce::Rectangle<int> componentBounds = {});
+                           const void* component, juce::Rectangle<int> componentBounds = {},
+                           bool* wasBusy = nullptr);
 
     /** Calls a value-returning function of the name with the argument; void when there is
         none, the drawing lock is busy or the function fails. The stored failure is neither

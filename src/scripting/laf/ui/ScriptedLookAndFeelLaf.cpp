@@ -170,6 +170,7 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
             if (r.functionName == functionName && r.component == c)
                 replayRecording (g, *r.graphics, c, bounds);
 
+        deferredRepaints.add (c);
         return true;
     }
 
@@ -201,7 +202,13 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
         }
     }
 
-    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c, bounds);
+    bool wasBusy = false;
+    const auto drawn = o->callWithGraphics (g, functionName, juce::var (obj.get()), c, bounds, &wasBusy);
+
+    // The script thread held the script lock (a control's callback ran): the widget showed
+    // what it looked like before, and is painted again once the lock may be free.
+    if (drawn && wasBusy)
+        deferredRepaints.add (c);
 
     if (drawn)
     {
@@ -227,6 +234,32 @@ bool ScriptedLookAndFeel::Laf::callWithGraphics (juce::Graphics& g, const juce::
     }
 
     return drawn;
+}
+
+void ScriptedLookAndFeel::Laf::DeferredRepaints::add (juce::Component* c)
+{
+    if (c == nullptr)
+        return;
+
+    for (const auto& p : components)
+        if (p.getComponent() == c)
+            return;
+
+    components.add (c);
+
+    if (! isTimerRunning())
+        startTimer (retryIntervalMilliseconds);
+}
+
+void ScriptedLookAndFeel::Laf::DeferredRepaints::timerCallback()
+{
+    // A paint that finds a lock busy again adds its component anew.
+    stopTimer();
+    const auto due = std::exchange (components, {});
+
+    for (const auto& p : due)
+        if (auto* c = p.getComponent())
+            c->repaint();
 }
 
 void ScriptedLookAndFeel::Laf::watch (juce::Component& c, ScriptedLookAndFeel& object)

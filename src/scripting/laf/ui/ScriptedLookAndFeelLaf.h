@@ -401,6 +401,29 @@ private:
     };
 
     juce::Array<Recording> recordings;
+
+    /** The components whose last paint replayed a recording because a lock was busy: each is
+        painted again a little later (and again while the lock stays busy), so that what
+        changed meanwhile, a chooser's text that a host set while the script thread ran the
+        chooser's callback, is drawn by the script without waiting for another reason to
+        repaint (the mouse passing over it).
+    */
+    struct DeferredRepaints : private juce::Timer
+    {
+        ~DeferredRepaints() override                { stopTimer(); }
+
+        /** Paints the component again after retryIntervalMilliseconds; null does nothing. */
+        void add (juce::Component* c);
+
+        static constexpr int retryIntervalMilliseconds = 30;
+
+    private:
+        void timerCallback() override;
+
+        juce::Array<juce::Component::SafePointer<juce::Component>> components;
+    };
+
+    DeferredRepaints deferredRepaints;
     juce::Array<juce::Identifier> knownFunctions;    // answered defined the last time they were asked
     juce::Array<juce::Identifier> answeredFunctions; // asked at least once while the object could answer
 

@@ -1,0 +1,355 @@
+// A host that chooses an effect and then sets a knob, as a project that loads or an automation
+// lane does: the effect's callback gives the knob the effect's default, a consequence of the
+// host's set that the plug-in reports to the host. The host's latest set of the knob is the last
+// word on it (docs/hosts-and-formats.md, "A value the host sets is the value the plug-in keeps"):
+// - a report that the host's set crosses (the host sets the knob while the plug-in's call that
+//   reports the default runs) loses nothing: the plug-in keeps the host's value and tells the
+//   host its value once more, and the crossed report that a VST3 host hands back to the
+//   processor before it has that confirmation changes nothing;
+// - a default that the effect's callback gives the knob after the host's set of the knob (the
+//   callback waited for the script thread) is older than that set: it is not reported, and the
+//   knob gets the host's value again;
+// - values that wait for the script thread are applied in the order the host set them.
+// Each test drives the order of the events itself: a host thread of its own, a host that is
+// inside the plug-in's report while it sets, a script thread held between two callbacks.
+
+#include "ScriptedParameterTestHelpers.h"
+
+#include "support/HostAudioThread.h"
+#include "support/RunningAudio.h"
+#include "support/TestCaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kobu::test
+{
+
+namespace hostSetOrderTest
+{
+    /** "Effect" (1 ... 9, a network's number as a slot's chooser has it) and "Knob" (0 ... 1). */
+    inline juce::String getInterfaceDescription()
+    {
+        return R"(<UIData>
+  <ContentProperties DeviceType="Desktop">
+    <Component type="ScriptSlider" id="Effect" x="0" y="0" min="1" max="9" stepSize="1" isPluginParameter="1"/>
+    <Component type="ScriptSlider" id="Knob" x="0" y="50" min="0" max="1" stepSize="0" isPluginParameter="1"/>
+  </ContentProperties>
+</UIData>)";
+    }
+
+    /** A new effect gives the knob its default, 0.5; the knob's callback tells the test. */
+    inline juce::String getScript()
+    {
+        return "Content.makeFrontInterface(900, 600);\n"
+               "const var Effect = Content.getComponent(\"Effect\");\n"
+               "const var Knob = Content.getComponent(\"Knob\");\n"
+               "function onNoteOn()\n{\n}\n"
+               "function onNoteOff()\n{\n}\n"
+               "function onController()\n{\n}\n"
+               "function onTimer()\n{\n}\n"
+               "function onControl(component, value)\n{\n"
+               "    if (component == Effect)\n"
+               "        Knob.setValue(0.5);\n"
+               "    else\n"
+               "        Globals.knobCallback(value);\n"
+               "}\n";
+    }
+
+    /** The normalised host value of the effect numbered 3. */
+    constexpr float thirdEffect = 0.25f;
+
+    /** What the host learns of a parameter: the values it is told, on whichever thread. */
+    struct HostSide : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float newValue) override
+        {
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                values.push_back (newValue);
+            }
+
+            if (onReport)
+                onReport (newValue);
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        std::vector<float> getValues() const
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            return values;
+        }
+
+        bool hasHeard (float value) const
+        {
+            for (auto v : getValues())
+                if (std::abs (v - value) < 1.0e-6f)
+                    return true;
+
+            return false;
+        }
+
+        std::function<void (float)> onReport;
+        mutable std::mutex lock;
+        std::vector<float> values;
+    };
+} // namespace hostSetOrderTest
+
+class HostSetOrder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fp = makeProcessor (scriptedParameterTest::makeTree (hostSetOrderTest::getScript(), hostSetOrderTest::getInterfaceDescription()));
+        interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (interface, nullptr);
+        ASSERT_TRUE (interface->isCompiledOK());
+
+        fp->getGlobalVariableObject()->setMethod ("knobCallback", [this] (const juce::var::NativeFunctionArgs& args)
+        {
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                knobCallbackValues.push_back (args.numArguments > 0 ? (float) (double) args.arguments[0] : -1.0f);
+            }
+
+            // Held once when asked: the script thread waits here.
+            if (holdNextKnobCallback.exchange (false))
+            {
+                knobCallbackHeld.store (true);
+                EXPECT_TRUE (waitUntil ("the test to release the knob's callback", [this] { return releaseKnobCallback.load(); }));
+            }
+
+            return juce::var();
+        });
+
+        effect = &scriptedParameterTest::findParameter (*fp, "Effect");
+        knob = &scriptedParameterTest::findParameter (*fp, "Knob");
+        knob->addListener (&hostSide);
+    }
+
+    void TearDown() override
+    {
+        knob->removeListener (&hostSide);
+        fp.reset();
+        dispatchPendingMessages();
+    }
+
+    float getKnobComponentValue() const
+    {
+        return (float) (double) interface->getScriptingContent()->getComponentValue ("Knob");
+    }
+
+    std::vector<float> getKnobCallbackValues() const
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        return knobCallbackValues;
+    }
+
+    /** Queues a task for the script thread that runs the function there. */
+    void addScriptTask (std::function<void()> f)
+    {
+        fp->getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, interface,
+                                               [f] (Processor*) { f(); return juce::Result::ok(); });
+    }
+
+    std::unique_ptr<FrontendProcessor> fp;
+    JavascriptMidiProcessor* interface = nullptr;
+    ScriptedControlAudioParameter* effect = nullptr;
+    ScriptedControlAudioParameter* knob = nullptr;
+    hostSetOrderTest::HostSide hostSide;
+
+    mutable std::mutex lock;
+    std::vector<float> knobCallbackValues;
+    std::atomic<bool> holdNextKnobCallback { false }, knobCallbackHeld { false }, releaseKnobCallback { false };
+};
+
+// The host's own thread sets the parameters, as a VST3 host's controller calls do before it
+// renders: the effect's callback runs on that thread, and the message thread reports the knob's
+// new default to the host. The host sets the knob while it is inside that report.
+TEST_F (HostSetOrder, AKnobTheHostSetsWhileTheReportOfItsDefaultIsOnItsWayKeepsTheHostsValue)
+{
+    using namespace hostSetOrderTest;
+
+    std::atomic<bool> reportOnItsWay { false }, hostHasSet { false }, hostDone { false };
+
+    // The host is told the default: it stays inside that call until its own thread has set the
+    // knob.
+    hostSide.onReport = [&] (float value)
+    {
+        if (std::abs (value - 0.5f) < 1.0e-6f && ! reportOnItsWay.exchange (true))
+        {
+            EXPECT_TRUE (waitUntil ("the host to set the knob", [&] { return hostHasSet.load(); }));
+        }
+    };
+
+    std::thread host ([&]
+    {
+        effect->setValue (thirdEffect);
+
+        if (waitUntil ("the report of the knob's new default", [&] { return reportOnItsWay.load(); }))
+        {
+            knob->setValue (1.0f);
+            EXPECT_FLOAT_EQ (getKnobComponentValue(), 1.0f) << "the host's value, set while the plug-in reported another";
+
+            // A VST3 host passes the plug-in's reports on to its processor: the crossed one
+            // comes back before the host has the confirmation of its own value.
+            knob->setValue (0.5f);
+            EXPECT_FLOAT_EQ (getKnobComponentValue(), 1.0f) << "the crossed report handed back changes nothing";
+        }
+
+        hostHasSet.store (true);
+
+        // The confirmation reaches the host; the host hands it back, and then sets a value of
+        // its own, which is the default's value.
+        EXPECT_TRUE (waitUntil ("the host to hear its own value again", [this] { return hostSide.hasHeard (1.0f); }));
+        knob->setValue (1.0f);
+        knob->setValue (0.5f);
+        hostDone.store (true);
+    });
+
+    const auto finished = runMessageLoopUntil ("the host thread to finish", [&] { return hostDone.load(); });
+    host.join();
+    ASSERT_TRUE (finished);
+    dispatchPendingMessages();
+
+    EXPECT_EQ (hostSide.getValues(), (std::vector<float> { 0.5f, 1.0f })) << "the default, then the host's own value once more";
+    EXPECT_EQ (getKnobCallbackValues(), (std::vector<float> { 1.0f, 0.5f })) << "the host's two values of its own, each once";
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.5f);
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.5f);
+}
+
+// While the host plays, a control's callback that a value of the host's message thread runs
+// waits for the script thread. The host chooses the effect and sets the knob before the
+// script thread runs the effect's callback, which then gives the knob its default: that
+// default is older than the host's value of the knob.
+TEST_F (HostSetOrder, ADefaultThatTheEffectGivesTheKnobAfterTheHostSetItIsNotReportedAndUndone)
+{
+    using namespace hostSetOrderTest;
+
+    const RunningAudio audio (*fp);
+    std::atomic<bool> scriptReleased { false }, scriptHeld { false };
+
+    addScriptTask ([&]
+    {
+        scriptHeld.store (true);
+        EXPECT_TRUE (waitUntil ("the test to release the script thread", [&] { return scriptReleased.load(); }));
+    });
+
+    ASSERT_TRUE (waitUntil ("the script thread to be held", [&] { return scriptHeld.load(); }));
+
+    effect->setValue (thirdEffect);     // its callback waits behind the held task
+    knob->setValue (1.0f);              // the knob has the value at once, its callback waits too
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 1.0f);
+
+    // The effect's callback runs (the knob gets the default), then the knob's, which is held.
+    holdNextKnobCallback.store (true);
+    scriptReleased.store (true);
+    ASSERT_TRUE (waitUntil ("the knob's callback to run", [this] { return knobCallbackHeld.load(); }));
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.5f) << "the effect's default, after the host's value";
+
+    // The message thread hears of the default now: the knob's parameter reports it, or it
+    // gives the knob the host's value again (which waits for the script thread).
+    ASSERT_TRUE (runMessageLoopUntil ("the message thread to hear of the default", [this]
+    {
+        return knob->hasPendingHostValue() || ! hostSide.getValues().empty();
+    }));
+
+    EXPECT_TRUE (hostSide.getValues().empty()) << "the default is older than the host's value of the knob";
+
+    std::atomic<bool> done { false };
+    addScriptTask ([&] { done.store (true); });
+    releaseKnobCallback.store (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the script thread to run what waits", [&] { return done.load(); }));
+    dispatchPendingMessages();
+
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 1.0f) << "the knob has the host's value again";
+    EXPECT_FLOAT_EQ (knob->getValue(), 1.0f);
+    EXPECT_TRUE (hostSide.getValues().empty()) << "the host is told neither the default nor its own value";
+}
+
+namespace hostSetOrderTest
+{
+    struct OrderCase
+    {
+        const char* name;
+        bool knobFirst;
+        float knobValue;        // what the knob holds once the script thread applied both
+        bool hostHearsDefault;
+    };
+
+    void PrintTo (const OrderCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+} // namespace hostSetOrderTest
+
+class HostSetOrderOnTheAudioThread : public HostSetOrder,
+                                     public ::testing::WithParamInterface<hostSetOrderTest::OrderCase>
+{
+};
+
+// The host sets both in one block on its audio thread, as an LV2 host hands them over; the
+// script thread applies them afterwards.
+TEST_P (HostSetOrderOnTheAudioThread, ValuesThatWaitForTheScriptThreadAreAppliedInTheHostsOrder)
+{
+    using namespace hostSetOrderTest;
+
+    constexpr int blockSize = 512;
+    fp->prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    HostAudioThread audioThread;
+
+    // The first block makes the thread the engine's audio thread.
+    ASSERT_TRUE (audioThread.call ([&] { fp->processBlock (buffer, midi); }));
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        if (GetParam().knobFirst)
+        {
+            knob->setValue (1.0f);
+            effect->setValue (thirdEffect);
+        }
+        else
+        {
+            effect->setValue (thirdEffect);
+            knob->setValue (1.0f);
+        }
+
+        buffer.clear();
+        fp->processBlock (buffer, midi);
+    }));
+
+    ASSERT_TRUE (runMessageLoopUntil ("the script thread to apply both", [this]
+    {
+        return ! effect->hasPendingHostValue() && ! knob->hasPendingHostValue()
+            && std::abs ((float) (double) interface->getScriptingContent()->getComponentValue ("Effect") - 3.0f) < 1.0e-6f;
+    }));
+
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), GetParam().knobValue);
+    EXPECT_FLOAT_EQ (knob->getValue(), GetParam().knobValue);
+
+    // The default reaches the host when it came last.
+    if (GetParam().hostHearsDefault)
+    {
+        EXPECT_TRUE (runMessageLoopUntil ("the host to hear the default", [this] { return hostSide.hasHeard (0.5f); }));
+    }
+    else
+    {
+        runMessageLoopFor (200);
+        EXPECT_TRUE (hostSide.getValues().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, HostSetOrderOnTheAudioThread,
+                          ::testing::Values (hostSetOrderTest::OrderCase { "effect then knob", false, 1.0f, false },
+                                             hostSetOrderTest::OrderCase { "knob then effect", true, 0.5f, true }),
+                          [] (const auto& info) { return toTestCaseName (info.param.name); });
+
+} // namespace kobu::test
