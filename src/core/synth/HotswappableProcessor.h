@@ -54,6 +54,12 @@ public:
     */
     virtual void resetHardcodedEffect() {}
 
+    /** True when setEffect() changes the unit while voices play without a click or a gap of
+        its own (the module fades from the old unit to the new one): a caller need not silence
+        the voices first. False by default.
+    */
+    virtual bool exchangesWhilePlaying() const                  { return false; }
+
 protected:
     HotswappableProcessor() = default;
     virtual ~HotswappableProcessor() = default;

@@ -120,11 +120,15 @@ juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
 
     if (auto* slot = getHotswappable())
     {
-        // The loaded network stays as it is: no task, no voice is killed.
+        // The loaded network stays as it is: no task, no voice is killed. A slot that fades
+        // from one network to the next by itself changes it while the voices play on: killing
+        // them would drop every note that comes until the work is done.
         if (effectName != slot->getCurrentEffectId() || effectName.isEmpty())
         {
             if (isOnAudioThread (getModuleController()))
                 handOverToLoadingThread (effectName);
+            else if (slot->exchangesWhilePlaying())
+                slot->setEffect (effectName, false);
             else
                 exchangeWithKilledVoices (*slot, effectName);
         }
