@@ -334,7 +334,18 @@ Render renderProduct (bool acrossEvents, std::vector<juce::AudioBuffer<float>>* 
                                           [mc] { return findLoadedSlots (*mc).size() == numEffectSlots; }));
 
         for (auto* slot : findLoadedSlots (*mc))
+        {
             slot->setBypassed (false, dispatch::dispatchSync);
+
+            // The gate starts closed for a whole note after its reset (at its default 1/1,
+            // longer than the phrase): at its shortest note value, from a reset with it (as a
+            // restored state starts it), its phases come and go within the phrase.
+            if (slot->getCurrentEffectId() == "Gate")
+            {
+                slot->setAttribute (slot->getAttributeIndex ("Tempo"), 18.0f, dispatch::dispatchSync);
+                slot->resetTail();
+            }
+        }
 
         for (auto* slot : findLoadedSlots (*mc))
             EXPECT_FALSE (slot->isBypassed()) << slot->getId();
@@ -374,8 +385,9 @@ TEST (RenderReference, TheProductPlaysItsPhraseAsBeforeWithItsVoicesRenderedPerS
 }
 
 // The product as it starts plays through eight of its networks (the gate's slot is off); here
-// the gate's network plays too, as in a host that switched every slot on. At its defaults the
-// gate soon shuts the phrase out: its hashes still hold every bit of the quiet samples.
+// the gate's network plays too, as in a host that switched every slot on before it played,
+// at its shortest note value: its hashes hold every bit of the quiet samples of its closed
+// phases.
 TEST (RenderReference, TheProductPlaysItsPhraseThroughAllNineNetworksAsBefore)
 {
     checkAgainstReference ("product_all_slots", renderProduct (true, nullptr, true));

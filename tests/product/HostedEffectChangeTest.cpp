@@ -1,0 +1,321 @@
+// A host that plays changes a slot's network, as an automation lane or a user in the window
+// does, and a note comes with the change (in the same block) or once the change is made. The
+// plug-in hands the host's setting to its script thread, which loads the network while the
+// host goes on playing; the slot's audio thread then fades from the old network to the new one.
+//
+// A note that comes once the change is made sounds as the same note 0.5 s after the change:
+// the peaks of their first 100 ms are within 1 dB (the Gate's rhythm, which counts its phases
+// from the network's reset, is compared one period of it later, 4 s, where it is in the same
+// phase). A note in the block of the change starts under the old network and ends under the
+// new one, whenever the script thread gets to the change: it must neither burst nor be lost.
+// Once the voices were silenced for every change and the notes of the next 140 ms dropped,
+// and the slots then came back fading from their unprocessed input, 23 dB above what they let
+// through. Its first 100 ms peak at no more than 1 dB above the louder of the same note through
+// the old and through the new network, and at no less than 12 dB below the softer (the new
+// Filter takes the high pass that the interface lowers after the load for the first few
+// milliseconds, which may take the note's attack; the new Gate starts closed).
+
+#include "HostedPluginTestHelpers.h"
+#include "PluginHostTestHelpers.h"
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <tuple>
+
+namespace quillmere::test
+{
+
+namespace hostedEffectChange
+{
+    const char* const effectNames[] = { "Wobble", "Width", "Tone", "Saturation", "Reverb", "Gate", "Filter", "Delay", "Chorus" };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int noteNumber = 69;
+
+    /** The blocks the host plays before it changes anything. */
+    constexpr int firstChangeBlock = 24;
+
+    /** How long after the slot holds what it will hold the note comes: 128 ms of audio, longer
+        than what the interface's settings after a load start in the slot (the 100 ms fade of
+        its bypass, which the interface switches for the Gate; the 10 ms glide of the Filter's
+        high pass, which it lowers).
+    */
+    constexpr int settleBlocks = 12;
+
+    constexpr int windowSamples = 4800;
+
+    /** The slot that changes: the first, whose own network is the Wobble; the Wobble goes into
+        the second.
+    */
+    int getSlot (size_t effect)
+    {
+        return effect == 0 ? 2 : 1;
+    }
+
+    int getBlocksUntilReference (size_t effect)
+    {
+        const double seconds = juce::String (effectNames[effect]) == "Gate" ? 4.0 : 0.5;
+        return juce::roundToInt (seconds * sampleRate / blockSize);
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : getPluginParameters (plugin))
+            if (p->getName (64) == name)
+                return p;
+
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    /** The host's audio thread, paced as a DAW's: a block every block's duration, each with
+        the changes and notes due at it. The test thread may ask for a note at the next block.
+    */
+    class PlayingHost
+    {
+    public:
+        PlayingHost (juce::AudioPluginInstance& p, juce::AudioProcessorParameter* parameter, float value, int changeBlock)
+            : plugin (p), effectParameter (parameter), changeValue (value), changeAt (changeBlock),
+              recording (2, maxBlocks * blockSize)
+        {
+            recording.clear();
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~PlayingHost()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        void playNoteAt (int block)                 { noteAt.store (block); }
+
+        /** Asks for the note a number of blocks after the ones rendered so far; returns its
+            block.
+        */
+        int playNoteNext (int blocksLater)
+        {
+            const int block = numBlocks.load() + blocksLater;
+            noteAt.store (block);
+            return block;
+        }
+
+        /** Runs the message loop until the block has been rendered. */
+        [[nodiscard]] ::testing::AssertionResult renderUntil (int block)
+        {
+            return kobu::test::runMessageLoopUntil ("block " + std::to_string (block) + " to be rendered",
+                                                    [this, block] { return numBlocks.load() > block; });
+        }
+
+        int getNumBlocks() const noexcept           { return numBlocks.load(); }
+
+        /** The peak of the first 100 ms from the start of a block on. */
+        float getPeakFrom (int block) const
+        {
+            return recording.getMagnitude (block * blockSize, windowSamples);
+        }
+
+        static constexpr int maxBlocks = 600;
+
+    private:
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (256);
+            const double blockMilliseconds = 1000.0 * blockSize / sampleRate;
+            auto due = juce::Time::getMillisecondCounterHiRes();
+
+            for (int b = 0; b < maxBlocks && ! stop.load(); ++b)
+            {
+                buffer.clear();
+                midi.clear();
+
+                // The host hands a parameter it sets with the next block.
+                if (b == changeAt && effectParameter != nullptr)
+                    effectParameter->setValue (changeValue);
+
+                const int note = noteAt.load();
+
+                if (b == note)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, noteNumber, (juce::uint8) 100), 0);
+                else if (note >= 0 && b == note + 5)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, noteNumber), 0);
+
+                {
+                    const juce::ScopedLock sl (plugin.getCallbackLock());
+                    plugin.processBlock (buffer, midi);
+                }
+
+                for (int c = 0; c < 2; ++c)
+                    recording.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
+
+                numBlocks.store (b + 1);
+
+                due = juce::jmax (due + blockMilliseconds, juce::Time::getMillisecondCounterHiRes() - blockMilliseconds);
+                const auto wait = due - juce::Time::getMillisecondCounterHiRes();
+
+                if (wait > 0.0)
+                    std::this_thread::sleep_for (std::chrono::microseconds ((int) (wait * 1000.0)));
+            }
+        }
+
+        juce::AudioPluginInstance& plugin;
+        juce::AudioProcessorParameter* effectParameter;
+        const float changeValue;
+        const int changeAt;
+        juce::AudioBuffer<float> recording;
+        std::atomic<int> noteAt { -1 }, numBlocks { 0 };
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    /** The slot's stored state in the plug-in's state right now. */
+    juce::ValueTree readSlot (juce::AudioPluginInstance& plugin, int slot)
+    {
+        juce::MemoryBlock data;
+        plugin.getStateInformation (data);
+        return FormatState::read (data).readProcessorTree().getChildWithName ("Modules")
+                   .getChildWithProperty ("ID", "Effect Slot " + juce::String (slot)).createCopy();
+    }
+
+    /** What one render gave: the peak of the note's first 100 ms, and the slot as the plug-in
+        stored it at the end.
+    */
+    struct Played
+    {
+        float peak = 0.0f;
+        juce::ValueTree slot;
+    };
+} // namespace hostedEffectChange
+
+class HostedEffectChange : public ::testing::TestWithParam<std::tuple<HostedFormat, size_t>>
+{
+protected:
+    using Played = hostedEffectChange::Played;
+
+    enum class Note
+    {
+        withoutChange,      // through the old network: no change
+        inTheChangesBlock,
+        afterTheChange,     // settleBlocks after the slot holds what it holds at the end of the reference
+        later               // 0.5 s after the change (the Gate: 4 s)
+    };
+
+    /** A fresh instance that plays, changes the slot at its block and plays the note. */
+    Played play (Note note, const juce::ValueTree& settledSlot = {})
+    {
+        using namespace hostedEffectChange;
+        const auto [format, effect] = GetParam();
+        const int slot = getSlot (effect);
+
+        auto plugin = host.create (format, sampleRate, blockSize);
+
+        if (plugin == nullptr)
+            return {};
+
+        prepareToPlay (*plugin, sampleRate, blockSize);
+        auto* parameter = note == Note::withoutChange ? nullptr : findParameter (*plugin, "Slot " + juce::String (slot) + " Effect");
+
+        Played played;
+
+        {
+            PlayingHost playing (*plugin, parameter, (float) effect / 8.0f, firstChangeBlock);
+            int noteBlock = firstChangeBlock;
+
+            if (note == Note::later)
+                noteBlock += getBlocksUntilReference (effect);
+
+            if (note == Note::afterTheChange)
+            {
+                EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the slot to hold the new network as it will stay", [&]
+                {
+                    return playing.getNumBlocks() > firstChangeBlock && readSlot (*plugin, slot).isEquivalentTo (settledSlot);
+                }));
+
+                noteBlock = playing.playNoteNext (settleBlocks);
+            }
+            else
+            {
+                playing.playNoteAt (noteBlock);
+            }
+
+            const int lastBlock = noteBlock + windowSamples / blockSize + 1;
+
+            if (lastBlock >= PlayingHost::maxBlocks)
+            {
+                ADD_FAILURE() << "the note comes too late to be recorded";
+                return {};
+            }
+
+            EXPECT_TRUE (playing.renderUntil (lastBlock));
+            played.peak = playing.getPeakFrom (noteBlock);
+        }
+
+        played.slot = readSlot (*plugin, slot);
+        plugin->releaseResources();
+        return played;
+    }
+
+    PluginHost host;
+};
+
+TEST_P (HostedEffectChange, ANoteNeitherBurstsNorIsLostAndOneAfterTheChangeSoundsAsOneLater)
+{
+    using namespace hostedEffectChange;
+    const auto [format, effect] = GetParam();
+    SCOPED_TRACE (juce::String (getFormatName (format)) + ", " + effectNames[effect] + " into slot " + juce::String (getSlot (effect)));
+
+    const auto later = play (Note::later);
+    ASSERT_EQ (later.slot.getProperty ("Network").toString(), juce::String (effectNames[effect]));
+
+    const auto withoutChange = play (Note::withoutChange);
+    const auto afterTheChange = play (Note::afterTheChange, later.slot);
+    const auto inTheChangesBlock = play (Note::inTheChangesBlock);
+
+    auto decibels = [] (float a, float b) { return 20.0 * std::log10 (juce::jmax (1.0e-9, (double) a) / juce::jmax (1.0e-9, (double) b)); };
+
+    ASSERT_GT (withoutChange.peak, 1.0e-3f) << "the note sounds through the old network";
+
+    if (juce::String (effectNames[effect]) == "Gate" && later.peak < 1.0e-4f)
+    {
+        EXPECT_LT (afterTheChange.peak, 1.0e-4f) << "a closed gate later, but not at the same phase after the change";
+    }
+    else
+    {
+        ASSERT_GT (later.peak, 1.0e-3f) << "the note sounds through the new network";
+        EXPECT_LE (std::abs (decibels (afterTheChange.peak, later.peak)), 1.0)
+            << "once the change is made the note peaks at " << afterTheChange.peak << ", " << later.peak << " later";
+    }
+
+    const auto louder = juce::jmax (withoutChange.peak, later.peak);
+    const auto softer = juce::jmin (withoutChange.peak, later.peak);
+
+    EXPECT_LE (decibels (inTheChangesBlock.peak, louder), 1.0)
+        << "a note in the change's block peaks at " << inTheChangesBlock.peak << "; through the old network at "
+        << withoutChange.peak << ", through the new one at " << later.peak;
+
+    // The Gate starts closed for a whole note after its reset (and the interface bypasses it
+    // then, fading to the unprocessed signal over 100 ms): a note in the change's block meets
+    // the closed gate, which says nothing of what the slot does.
+    if (softer > 1.0e-3f && juce::String (effectNames[effect]) != "Gate")
+    {
+        EXPECT_GE (decibels (inTheChangesBlock.peak, softer), -12.0)
+            << "a note in the change's block peaks at " << inTheChangesBlock.peak << "; through the old network at "
+            << withoutChange.peak << ", through the new one at " << later.peak;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEffectChange,
+                          ::testing::Combine (::testing::Values (HostedFormat::vst3, HostedFormat::lv2),
+                                              ::testing::Range ((size_t) 0, std::size (hostedEffectChange::effectNames))),
+                          [] (const auto& info)
+                          {
+                              return std::string (getFormatName (std::get<0> (info.param))) + "_"
+                                   + hostedEffectChange::effectNames[std::get<1> (info.param)];
+                          });
+
+} // namespace quillmere::test
