@@ -1,19 +1,20 @@
 // A host that plays changes a slot's network, as an automation lane or a user in the window
-// does, and a note comes with the change (in the same block) or once the change is made. The
-// plug-in hands the host's setting to its script thread, which loads the network while the
+// does, and a note comes with the change (in its block or the next) or once the change is made.
+// The plug-in hands the host's setting to its script thread, which loads the network while the
 // host goes on playing; the slot's audio thread then fades from the old network to the new one.
 //
 // A note that comes once the change is made sounds as the same note 0.5 s after the change:
 // the peaks of their first 100 ms are within 1 dB (the Gate's rhythm, which counts its phases
 // from the network's reset, is compared one period of it later, 4 s, where it is in the same
-// phase). A note in the block of the change starts under the old network and ends under the
+// phase). A note that comes with the change starts under the old network and ends under the
 // new one, whenever the script thread gets to the change: it must neither burst nor be lost.
-// Once the voices were silenced for every change and the notes of the next 140 ms dropped,
-// and the slots then came back fading from their unprocessed input, 23 dB above what they let
-// through. Its first 100 ms peak at no more than 1 dB above the louder of the same note through
-// the old and through the new network, and at no less than 12 dB below the softer (the new
-// Filter takes the high pass that the interface lowers after the load for the first few
-// milliseconds, which may take the note's attack; the new Gate starts closed).
+// Once the voices were silenced for every change, the note of the change's block was cut off
+// after that block, the notes of the next 140 ms were dropped, and the slots then came back
+// fading from their unprocessed input, 23 dB above what they let through. Its first 100 ms
+// peak at no more than 1 dB above the louder of the same note through the old and through the
+// new network, and from 25 ms on at no less than 12 dB below the softer (the new Filter takes
+// the high pass that the interface lowers after the load for its first milliseconds, which
+// may take the note's attack; the new Gate starts closed).
 
 #include "HostedPluginTestHelpers.h"
 #include "PluginHostTestHelpers.h"
@@ -38,12 +39,17 @@ namespace hostedEffectChange
     /** The blocks the host plays before it changes anything. */
     constexpr int firstChangeBlock = 24;
 
-    /** How long after the slot holds what it will hold the note comes: 128 ms of audio, longer
-        than what the interface's settings after a load start in the slot (the 100 ms fade of
-        its bypass, which the interface switches for the Gate; the 10 ms glide of the Filter's
-        high pass, which it lowers).
+    /** How long after the slot holds what it will hold the note comes: longer than what the
+        interface's settings after a load start in the slot. The Filter's high pass, which it
+        lowers, glides for 10 ms; the Gate's slot, which it bypasses, fades for 100 ms.
     */
-    constexpr int settleBlocks = 12;
+    int getSettleBlocks (size_t effect)
+    {
+        return juce::String (effectNames[effect]) == "Gate" ? 12 : 2;
+    }
+
+    /** Where the body of the note's first 100 ms starts. */
+    constexpr int bodySample = 1200;
 
     constexpr int windowSamples = 4800;
 
@@ -112,10 +118,10 @@ namespace hostedEffectChange
 
         int getNumBlocks() const noexcept           { return numBlocks.load(); }
 
-        /** The peak of the first 100 ms from the start of a block on. */
-        float getPeakFrom (int block) const
+        /** The peak of the first 100 ms from the start of a block on, or of a part of them. */
+        float getPeakFrom (int block, int fromSample = 0) const
         {
-            return recording.getMagnitude (block * blockSize, windowSamples);
+            return recording.getMagnitude (block * blockSize + fromSample, windowSamples - fromSample);
         }
 
         static constexpr int maxBlocks = 600;
@@ -188,6 +194,10 @@ namespace hostedEffectChange
     struct Played
     {
         float peak = 0.0f;
+
+        /** The peak from 25 ms to 100 ms: a note cut off after its first block has none. */
+        float bodyPeak = 0.0f;
+
         juce::ValueTree slot;
     };
 } // namespace hostedEffectChange
@@ -201,7 +211,8 @@ protected:
     {
         withoutChange,      // through the old network: no change
         inTheChangesBlock,
-        afterTheChange,     // settleBlocks after the slot holds what it holds at the end of the reference
+        inTheNextBlock,
+        afterTheChange,     // a few blocks after the slot holds what it holds at the end of the reference
         later               // 0.5 s after the change (the Gate: 4 s)
     };
 
@@ -229,6 +240,9 @@ protected:
             if (note == Note::later)
                 noteBlock += getBlocksUntilReference (effect);
 
+            if (note == Note::inTheNextBlock)
+                ++noteBlock;
+
             if (note == Note::afterTheChange)
             {
                 EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the slot to hold the new network as it will stay", [&]
@@ -236,7 +250,7 @@ protected:
                     return playing.getNumBlocks() > firstChangeBlock && readSlot (*plugin, slot).isEquivalentTo (settledSlot);
                 }));
 
-                noteBlock = playing.playNoteNext (settleBlocks);
+                noteBlock = playing.playNoteNext (getSettleBlocks (effect));
             }
             else
             {
@@ -253,6 +267,7 @@ protected:
 
             EXPECT_TRUE (playing.renderUntil (lastBlock));
             played.peak = playing.getPeakFrom (noteBlock);
+            played.bodyPeak = playing.getPeakFrom (noteBlock, bodySample);
         }
 
         played.slot = readSlot (*plugin, slot);
@@ -274,7 +289,6 @@ TEST_P (HostedEffectChange, ANoteNeitherBurstsNorIsLostAndOneAfterTheChangeSound
 
     const auto withoutChange = play (Note::withoutChange);
     const auto afterTheChange = play (Note::afterTheChange, later.slot);
-    const auto inTheChangesBlock = play (Note::inTheChangesBlock);
 
     auto decibels = [] (float a, float b) { return 20.0 * std::log10 (juce::jmax (1.0e-9, (double) a) / juce::jmax (1.0e-9, (double) b)); };
 
@@ -291,21 +305,29 @@ TEST_P (HostedEffectChange, ANoteNeitherBurstsNorIsLostAndOneAfterTheChangeSound
             << "once the change is made the note peaks at " << afterTheChange.peak << ", " << later.peak << " later";
     }
 
-    const auto louder = juce::jmax (withoutChange.peak, later.peak);
-    const auto softer = juce::jmin (withoutChange.peak, later.peak);
-
-    EXPECT_LE (decibels (inTheChangesBlock.peak, louder), 1.0)
-        << "a note in the change's block peaks at " << inTheChangesBlock.peak << "; through the old network at "
-        << withoutChange.peak << ", through the new one at " << later.peak;
-
     // The Gate starts closed for a whole note after its reset (and the interface bypasses it
-    // then, fading to the unprocessed signal over 100 ms): a note in the change's block meets
-    // the closed gate, which says nothing of what the slot does.
-    if (softer > 1.0e-3f && juce::String (effectNames[effect]) != "Gate")
+    // then, fading to the unprocessed signal over 100 ms): a note that comes with the change
+    // meets the closed gate, which says nothing of what the slot does.
+    const bool mayBeSilenced = juce::String (effectNames[effect]) == "Gate";
+
+    for (auto note : { Note::inTheChangesBlock, Note::inTheNextBlock })
     {
-        EXPECT_GE (decibels (inTheChangesBlock.peak, softer), -12.0)
-            << "a note in the change's block peaks at " << inTheChangesBlock.peak << "; through the old network at "
-            << withoutChange.peak << ", through the new one at " << later.peak;
+        const auto played = play (note);
+        SCOPED_TRACE (note == Note::inTheChangesBlock ? "the note in the change's block" : "the note in the block after the change's");
+
+        const auto louder = juce::jmax (withoutChange.peak, later.peak);
+        EXPECT_LE (decibels (played.peak, louder), 1.0)
+            << "the note peaks at " << played.peak << "; through the old network at " << withoutChange.peak
+            << ", through the new one at " << later.peak;
+
+        const auto softerBody = juce::jmin (withoutChange.bodyPeak, later.bodyPeak);
+
+        if (softerBody > 1.0e-3f && ! mayBeSilenced)
+        {
+            EXPECT_GE (decibels (played.bodyPeak, softerBody), -12.0)
+                << "from 25 ms on the note peaks at " << played.bodyPeak << "; through the old network at "
+                << withoutChange.bodyPeak << ", through the new one at " << later.bodyPeak;
+        }
     }
 }
 
