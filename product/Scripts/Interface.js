@@ -160,6 +160,17 @@ inline function findParameterIndex(slotIndex, parameterName)
     return 0;
 }
 
+// The values that a network that a slot loads now starts with, where they differ from its own:
+// the slot takes them before the network plays (one set once it plays would glide from the
+// network's own as the first notes pass).
+inline function getStartValues(name)
+{
+    if (name == "Filter")
+        return { "HPFreq": 0 };
+
+    return {};
+}
+
 // The chooser's value is the 1-based index into effectNames.
 inline function loadNetwork(slotIndex, chooserValue)
 {
@@ -168,11 +179,8 @@ inline function loadNetwork(slotIndex, chooserValue)
     if (slots[slotIndex].getCurrentEffectId() != name)
     {
         // The slot's effect handle stays the same module whatever network it runs.
-        slots[slotIndex].setEffect(name);
+        slots[slotIndex].setEffectWithValues(name, getStartValues(name));
         effects[slotIndex].setBypassed(name == "Gate");
-
-        if (name == "Filter")
-            effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "HPFreq"), 0);
     }
 
     // The knobs follow the network's values, also those that a restored state gave it: the
@@ -220,14 +228,11 @@ for (i = 0; i < NUM_SLOTS; i++)
     var name = effectNames[Math.range(Math.round(chosen), 1, NUM_SLOTS) - 1];
     var freshLoad = slots[i].getCurrentEffectId() != name;
 
-    slots[i].setEffect(name);
+    slots[i].setEffectWithValues(name, getStartValues(name));
     effects.push(Synth.getEffect("Effect Slot " + (i + 1)));
 
     if (freshLoad && name == "Gate")
         effects[i].setBypassed(true);
-
-    if (freshLoad && name == "Filter")
-        effects[i].setAttribute(effects[i].HPFreq, 0);
 
     parameterLists.push([]);
     showNetworkParameters(i);

@@ -23,8 +23,20 @@ class Processor;
 class HotswappableProcessor
 {
 public:
+    /** The values, by the names of a unit's parameters, that a unit loaded now starts with in
+        place of its own defaults.
+    */
+    using StartValues = juce::NamedValueSet;
+
     /** Loads the unit with this name; true when a unit is loaded afterwards. */
     virtual bool setEffect (const juce::String& name, bool synchronously) = 0;
+
+    /** Loads the unit with this name as setEffect() does; a unit that is loaded now starts
+        with the values (before it plays, where the module can do that), the one that is loaded
+        already keeps its own. Here: setEffect(), then each value set on the unit's attribute
+        of that name (getUnitModule()), a name the unit does not have left out.
+    */
+    virtual bool setEffectWithStartValues (const juce::String& name, const StartValues& values);
 
     /** Exchanges the loaded units of two modules; false (and nothing changed) when the other
         module cannot take part.
@@ -40,6 +52,9 @@ public:
     /** The module itself. */
     virtual const Processor* asProcessor() const = 0;
     virtual Processor* asProcessor() = 0;
+
+    /** The module whose attributes are the loaded unit's parameters: the module itself here. */
+    virtual Processor* getUnitModule()                          { return asProcessor(); }
 
     /** The name of the loaded unit. */
     virtual juce::String getCurrentEffectId() const = 0;

@@ -92,6 +92,12 @@ public:
     */
     bool setEffect (const juce::String& id, bool synchronously) override;
 
+    /** setEffect(); a network loaded now takes the values (by parameter name) in place of its
+        defaults before it is prepared and reset, so that it starts from them, and keeps them
+        as its parameters' values.
+    */
+    bool setEffectWithStartValues (const juce::String& id, const StartValues& values) override;
+
     /** Exchanges networks, ids, attributes and values with another host of the same
         polyphony, then prepares both again.
     */
@@ -389,6 +395,9 @@ private:
 
     /** Takes the node out under the write side and destroys it outside. */
     void unloadNode();
+
+    /** setEffect() with the values a network loaded now starts with. */
+    bool loadNetwork (const juce::String& id, const StartValues& startValues);
 
     /** Exchanges the loaded network and what goes with it (parameter count, values,
         modulation properties, flags) with the handed-over ones, and starts the crossfade from

@@ -27,6 +27,16 @@ namespace kobu
 //==============================================================================
 bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
 {
+    return loadNetwork (id, {});
+}
+
+bool HardcodedSwappableEffect::setEffectWithStartValues (const juce::String& id, const StartValues& values)
+{
+    return loadNetwork (id, values);
+}
+
+bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartValues& startValues)
+{
     if (id == currentNetworkId)
         return true;
 
@@ -80,6 +90,21 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     DataListenerList newListeners;
     const int layoutChanged = provideComplexData (*newNode, newListeners);
 
+    // The network takes its values (its defaults, or the values it is loaded with) before it is
+    // prepared and reset, so that it starts from them: a rhythm counts its first phase with
+    // them, a filter stands at them from its first sample.
+    const auto& parameterList = newNode->getParameterList();
+    handedOverValues.clearQuick();
+
+    for (const auto& p : parameterList)
+    {
+        const auto name = p.descriptor.getId();
+        const auto* given = name.isNotEmpty() && ! startValues.isEmpty() ? startValues.getVarPointer (juce::Identifier (name)) : nullptr;
+        const auto value = given != nullptr ? (float) (double) *given : p.descriptor.defaultValue;
+        p.callSetter ((double) value);
+        handedOverValues.add (value);
+    }
+
     // A network that refuses to be prepared never replaces the one that plays: the slot keeps
     // its network and its id, so that what is saved is what is heard.
     try
@@ -97,7 +122,6 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     // Connected before it plays, so that its first block reads its sources.
     connectToRuntimeTargets (*newNode, true);
 
-    const auto& parameterList = newNode->getParameterList();
     const int newNumParameters = parameterList.size();
 
     // The attribute names (the host's fixed ones, then one per network parameter) and the
@@ -126,15 +150,6 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
         }
 
         newIds.add (name.isNotEmpty() ? juce::Identifier (name) : juce::Identifier ("Parameter" + juce::String (newIds.size())));
-    }
-
-    // The new network takes its defaults before anything processes it.
-    handedOverValues.clearQuick();
-
-    for (const auto& p : parameterList)
-    {
-        p.callSetter ((double) p.descriptor.defaultValue);
-        handedOverValues.add (p.descriptor.defaultValue);
     }
 
     handedOverNumParameters = newNumParameters;

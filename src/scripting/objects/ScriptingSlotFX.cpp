@@ -19,10 +19,26 @@ namespace
     {
         using V = const juce::var&;
 
+        // What a script passes for an undefined value is refused, whatever its form.
+        juce::String getEffectName (V name)
+        {
+            return name.isUndefined() || name.isVoid() ? juce::String ("undefined") : name.toString();
+        }
+
         juce::var setEffect (ApiClass* o, V name)
         {
-            // What a script passes for an undefined value is refused, whatever its form.
-            return slotOf (o).setEffect (name.isUndefined() || name.isVoid() ? juce::String ("undefined") : name.toString());
+            return slotOf (o).setEffect (getEffectName (name));
+        }
+
+        /** The values are the properties of an object; anything else gives none. */
+        juce::var setEffectWithValues (ApiClass* o, V name, V values)
+        {
+            HotswappableProcessor::StartValues startValues;
+
+            if (auto* object = values.getDynamicObject())
+                startValues = object->getProperties();
+
+            return slotOf (o).setEffect (getEffectName (name), startValues);
         }
 
         juce::var getCurrentEffect (ApiClass* o)            { return slotOf (o).getCurrentEffect(); }
@@ -80,6 +96,7 @@ ScriptingSlotFX::ScriptingSlotFX (ProcessorWithScriptingContent* processor, Proc
     useClassMethods (classMethods, [this]
     {
         registerMethod1 ("setEffect", slotMethods::setEffect);
+        registerMethod2 ("setEffectWithValues", slotMethods::setEffectWithValues);
         registerMethod0 ("getCurrentEffect", slotMethods::getCurrentEffect);
         registerMethod0 ("clear", slotMethods::clear);
         registerMethod1 ("swap", slotMethods::swap);
@@ -113,7 +130,7 @@ juce::var ScriptingSlotFX::makeEffectHandle (Processor* p) const
 }
 
 //==============================================================================
-juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
+juce::var ScriptingSlotFX::setEffect (const juce::String& effectName, const HotswappableProcessor::StartValues& values)
 {
     if (effectName == "undefined")
         return makeEffectHandle (nullptr);
@@ -126,11 +143,11 @@ juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
         if (effectName != slot->getCurrentEffectId() || effectName.isEmpty())
         {
             if (isOnAudioThread (getModuleController()))
-                handOverToLoadingThread (effectName);
+                handOverToLoadingThread (effectName, values);
             else if (slot->exchangesWhilePlaying())
-                slot->setEffect (effectName, false);
+                slot->setEffectWithStartValues (effectName, values);
             else
-                exchangeWithKilledVoices (*slot, effectName);
+                exchangeWithKilledVoices (*slot, effectName, values);
         }
 
         // The module may have been removed meanwhile.
@@ -153,13 +170,14 @@ juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
     return makeEffectHandle (nullptr);
 }
 
-void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName)
+void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName,
+                                                const HotswappableProcessor::StartValues& values)
 {
     auto* mc = getModuleController();
 
     if (mc == nullptr)
     {
-        slot.setEffect (effectName, false);
+        slot.setEffectWithStartValues (effectName, values);
         return;
     }
 
@@ -174,18 +192,18 @@ void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, con
     }
 
     if (auto* stillThere = getHotswappable())
-        stillThere->setEffect (effectName, false);
+        stillThere->setEffectWithStartValues (effectName, values);
 }
 
-void ScriptingSlotFX::handOverToLoadingThread (const juce::String& effectName)
+void ScriptingSlotFX::handOverToLoadingThread (const juce::String& effectName, const HotswappableProcessor::StartValues& values)
 {
     auto* mc = getModuleController();
 
-    mc->getKillStateHandler().deferToThread (getModule(), [effectName] (Processor* p)
+    mc->getKillStateHandler().deferToThread (getModule(), [effectName, values] (Processor* p)
     {
         if (auto* slot = dynamic_cast<HotswappableProcessor*> (p))
         {
-            slot->setEffect (effectName, false);
+            slot->setEffectWithStartValues (effectName, values);
             return SafeFunctionCall::succeeded;
         }
 

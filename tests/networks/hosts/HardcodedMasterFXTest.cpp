@@ -31,12 +31,13 @@ namespace
     {
         std::vector<int> blockLengths;
         std::vector<double> depthValues;
+        std::vector<float> gainsAtPrepare;
         int numPrepares = 0;
 
         /** Each data slot's last block, with the number of blocks received, by slot index. */
         std::map<int, std::pair<brel::ExternalData, int>> dataSlots;
 
-        void clear() { blockLengths.clear(); depthValues.clear(); numPrepares = 0; dataSlots.clear(); }
+        void clear() { blockLengths.clear(); depthValues.clear(); gainsAtPrepare.clear(); numPrepares = 0; dataSlots.clear(); }
     };
 
     ProbeLog probeLog;
@@ -73,6 +74,7 @@ namespace
         void prepare (vantra::PrepareSpecs)
         {
             ++probeLog.numPrepares;
+            probeLog.gainsAtPrepare.push_back (gain);
 
             if constexpr (Kind == Probe::Refuses)
                 vantra::Error::throwError (vantra::Error::MonoOnlyNode);
@@ -257,6 +259,33 @@ TEST_F (HardcodedMasterFXTest, LoadingPublishesTheParametersAsAttributes)
     auto [input, output] = renderNoise();
     EXPECT_FLOAT_EQ (output.getSample (0, 100), input.getSample (0, 100) * 0.5f);
     EXPECT_FLOAT_EQ (output.getSample (1, 200), input.getSample (1, 200) * 0.5f);
+}
+
+// The values a network is loaded with are in place before it is prepared and reset (a rhythm
+// counts its first phase with them), and are its parameters' values; the network loaded
+// already keeps its own, and a name the network does not have changes nothing.
+TEST_F (HardcodedMasterFXTest, ANetworkLoadedWithStartValuesStartsFromThem)
+{
+    HotswappableProcessor::StartValues values;
+    values.set ("Gain", 1.5);
+    values.set ("NoSuchParameter", 7.0);
+
+    ASSERT_TRUE (fx->setEffectWithStartValues ("Gain", values));
+    ASSERT_FALSE (probeLog.gainsAtPrepare.empty());
+    EXPECT_EQ (probeLog.gainsAtPrepare.back(), 1.5f) << "prepared with the value";
+    EXPECT_EQ (fx->getAttribute (0), 1.5f);
+    EXPECT_EQ (fx->getAttribute (1), 0.5f) << "the other parameter keeps its default";
+
+    auto [input, output] = renderNoise();
+    EXPECT_FLOAT_EQ (output.getSample (0, 10), input.getSample (0, 10) * 1.5f);
+
+    values.set ("Gain", 0.25);
+    EXPECT_TRUE (fx->setEffectWithStartValues ("Gain", values));
+    EXPECT_EQ (fx->getAttribute (0), 1.5f) << "the network loaded already keeps its values";
+
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
+    EXPECT_EQ (probeLog.gainsAtPrepare.back(), 1.0f) << "a plain load starts from the defaults";
+    EXPECT_EQ (fx->getAttribute (0), 1.0f);
 }
 
 TEST_F (HardcodedMasterFXTest, SetEffectAnswersAndBroadcastsAsTheIdDemands)
