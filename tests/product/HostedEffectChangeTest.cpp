@@ -12,9 +12,8 @@
 // after that block, the notes of the next 140 ms were dropped, and the slots then came back
 // fading from their unprocessed input, 23 dB above what they let through. Its first 100 ms
 // peak at no more than 1 dB above the louder of the same note through the old and through the
-// new network, and from 25 ms on at no less than 12 dB below the softer (the new Filter takes
-// the high pass that the interface lowers after the load for its first milliseconds, which
-// may take the note's attack; the new Gate starts closed).
+// new network, and from 25 ms on at no less than 6 dB below the softer (the new Gate, which
+// starts closed, is left out of that).
 
 #include "HostedPluginTestHelpers.h"
 #include "PluginHostTestHelpers.h"
@@ -39,9 +38,9 @@ namespace hostedEffectChange
     /** The blocks the host plays before it changes anything. */
     constexpr int firstChangeBlock = 24;
 
-    /** How long after the slot holds what it will hold the note comes: longer than what the
-        interface's settings after a load start in the slot. The Filter's high pass, which it
-        lowers, glides for 10 ms; the Gate's slot, which it bypasses, fades for 100 ms.
+    /** How long after the slot holds what it will hold the note comes: two blocks, and for the
+        Gate longer than the 100 ms fade of the slot's bypass, which the interface switches
+        after it loaded a Gate.
     */
     int getSettleBlocks (size_t effect)
     {
@@ -65,16 +64,6 @@ namespace hostedEffectChange
     {
         const double seconds = juce::String (effectNames[effect]) == "Gate" ? 4.0 : 0.5;
         return juce::roundToInt (seconds * sampleRate / blockSize);
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : getPluginParameters (plugin))
-            if (p->getName (64) == name)
-                return p;
-
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
     }
 
     /** The host's audio thread, paced as a DAW's: a block every block's duration, each with
@@ -229,7 +218,7 @@ protected:
             return {};
 
         prepareToPlay (*plugin, sampleRate, blockSize);
-        auto* parameter = note == Note::withoutChange ? nullptr : findParameter (*plugin, "Slot " + juce::String (slot) + " Effect");
+        auto* parameter = note == Note::withoutChange ? nullptr : findPluginParameter (*plugin, "Slot " + juce::String (slot) + " Effect");
 
         Played played;
 
@@ -324,7 +313,7 @@ TEST_P (HostedEffectChange, ANoteNeitherBurstsNorIsLostAndOneAfterTheChangeSound
 
         if (softerBody > 1.0e-3f && ! mayBeSilenced)
         {
-            EXPECT_GE (decibels (played.bodyPeak, softerBody), -12.0)
+            EXPECT_GE (decibels (played.bodyPeak, softerBody), -6.0)
                 << "from 25 ms on the note peaks at " << played.bodyPeak << "; through the old network at "
                 << withoutChange.bodyPeak << ", through the new one at " << later.bodyPeak;
         }

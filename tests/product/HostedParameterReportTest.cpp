@@ -29,16 +29,6 @@ namespace hostedParameterReport
     /** How far a value read back may be from the set one: the host keeps them in floats. */
     constexpr float tolerance = 1.0e-4f;
 
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : getPluginParameters (plugin))
-            if (p->getName (64) == name)
-                return p;
-
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
-    }
-
     /** Says whether the host has heard of the value for the parameter, on whichever thread. */
     class ReportWatch : private juce::AudioProcessorParameter::Listener
     {
@@ -95,8 +85,8 @@ TEST_P (HostedParameterReport, AKnobTheHostSetsAfterTheNetworkKeepsTheHostsValue
     auto plugin = host.create (HostedFormat::vst3);
     ASSERT_NE (plugin, nullptr);
 
-    auto* effect = findParameter (*plugin, "Slot 3 Effect");
-    auto* knob = findParameter (*plugin, "Slot 3 Param 1");
+    auto* effect = findPluginParameter (*plugin, "Slot 3 Effect");
+    auto* knob = findPluginParameter (*plugin, "Slot 3 Param 1");
     ASSERT_TRUE (effect != nullptr && knob != nullptr);
     ASSERT_GT (std::abs (knob->getValue() - reverbDefault), 0.01f) << "the knob starts at another value than the Reverb's default";
 
@@ -126,9 +116,9 @@ TEST_P (HostedParameterReport, AKnobTheHostSetsAfterTheNetworkKeepsTheHostsValue
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
 
-    auto* restoredEffect = findParameter (*restored, "Slot 3 Effect");
-    auto* restoredKnob = findParameter (*restored, "Slot 3 Param 1");
-    auto* restoredDamping = findParameter (*restored, "Slot 3 Param 2");
+    auto* restoredEffect = findPluginParameter (*restored, "Slot 3 Effect");
+    auto* restoredKnob = findPluginParameter (*restored, "Slot 3 Param 1");
+    auto* restoredDamping = findPluginParameter (*restored, "Slot 3 Param 2");
     ASSERT_TRUE (restoredEffect != nullptr && restoredKnob != nullptr && restoredDamping != nullptr);
 
     EXPECT_EQ (restoredEffect->getCurrentValueAsText(), "Reverb");

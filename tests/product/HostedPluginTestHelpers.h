@@ -110,4 +110,15 @@ inline juce::Array<juce::AudioProcessorParameter*> getPluginParameters (juce::Au
     return list;
 }
 
+/** The plug-in's own parameter of that name, or null with a test failure. */
+inline juce::AudioProcessorParameter* findPluginParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : getPluginParameters (plugin))
+        if (p->getName (64) == name)
+            return p;
+
+    ADD_FAILURE() << "no parameter " << name;
+    return nullptr;
+}
+
 } // namespace quillmere::test
