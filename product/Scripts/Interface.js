@@ -103,14 +103,18 @@ inline function findParameterIndex(slotIndex, parameterName)
     return 0;
 }
 
-// The values that a network that a slot loads now starts with, where they differ from its own.
-inline function applyStartValues(slotIndex, name)
+// The values that a network that a slot loads now starts with, where they differ from its own:
+// the slot takes them before the network plays (one set once it plays would glide from the
+// network's own as the first notes pass).
+inline function getStartValues(name)
 {
     if (name == "Gate")
-        effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "Tempo"), GATE_START_TEMPO);
+        return { "Tempo": GATE_START_TEMPO };
 
     if (name == "Filter")
-        effects[slotIndex].setAttribute(findParameterIndex(slotIndex, "HPFreq"), 0);
+        return { "HPFreq": 0 };
+
+    return {};
 }
 
 // An older state or preset may hold its gate switched off by the slot's bypass, which no
@@ -135,8 +139,7 @@ inline function loadNetwork(slotIndex, chooserValue)
     if (slots[slotIndex].getCurrentEffectId() != name)
     {
         // The slot's effect handle stays the same module whatever network it runs.
-        slots[slotIndex].setEffect(name);
-        applyStartValues(slotIndex, name);
+        slots[slotIndex].setEffectWithValues(name, getStartValues(name));
     }
 
     releaseBypassedGate(slotIndex);
@@ -188,20 +191,17 @@ for (i = 0; i < NUM_SLOTS; i++)
         chosen = i + 1;
 
     var name = effectNames[Math.range(Math.round(chosen), 1, NUM_SLOTS) - 1];
-    var freshLoad = slots[i].getCurrentEffectId() != name;
+    var startValues = getStartValues(name);
 
-    slots[i].setEffect(name);
+    // A gate that the interface loads as it starts lets the sound through until its Rhythm
+    // knob switches it on (a slot that holds its network already keeps its values).
+    if (name == "Gate")
+        startValues["Active"] = 0;
+
+    slots[i].setEffectWithValues(name, startValues);
     effects.push(Synth.getEffect("Effect Slot " + (i + 1)));
-
-    if (freshLoad)
-    {
-        applyStartValues(i, name);
-
-        if (name == "Gate")
-            effects[i].setAttribute(effects[i].Active, 0);
-    }
-
     releaseBypassedGate(i);
+
     parameterLists.push([]);
     showNetworkParameters(i);
 }

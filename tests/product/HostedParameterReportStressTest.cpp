@@ -88,7 +88,7 @@ protected:
         if (GetParam() == HostedFormat::lv2)
             hostedParameterReportStress::renderBlocks (*checker, 2);
 
-        auto* p = findParameter (*checker, knobName);
+        auto* p = findPluginParameter (*checker, knobName);
         return p != nullptr ? p->getValue() : -1.0f;
     }
 
@@ -114,9 +114,9 @@ TEST_P (HostedParameterReportStress, TheStateHoldsTheKnobTheHostSetAfterTheNetwo
         ASSERT_NE (plugin, nullptr);
         prepareToPlay (*plugin, sampleRate, blockSize);
 
-        auto* effect = findParameter (*plugin, "Slot " + juce::String (slot) + " Effect");
+        auto* effect = findPluginParameter (*plugin, "Slot " + juce::String (slot) + " Effect");
         const auto knobName = "Slot " + juce::String (slot) + " Param 1";
-        auto* knob = findParameter (*plugin, knobName);
+        auto* knob = findPluginParameter (*plugin, knobName);
         ASSERT_TRUE (effect != nullptr && knob != nullptr);
 
         // A value on the grid of every first knob (the networks' note values take 19 steps);

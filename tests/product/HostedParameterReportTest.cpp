@@ -102,8 +102,8 @@ TEST_P (HostedParameterReport, AKnobTheHostSetsAfterTheNetworkKeepsTheHostsValue
     auto plugin = host.create (HostedFormat::vst3);
     ASSERT_NE (plugin, nullptr);
 
-    auto* effect = findParameter (*plugin, "Slot 3 Effect");
-    auto* knob = findParameter (*plugin, "Slot 3 Param 1");
+    auto* effect = findPluginParameter (*plugin, "Slot 3 Effect");
+    auto* knob = findPluginParameter (*plugin, "Slot 3 Param 1");
     ASSERT_TRUE (effect != nullptr && knob != nullptr);
     ASSERT_GT (std::abs (knob->getValue() - reverbDefault), 0.01f) << "the knob starts at another value than the Reverb's default";
 
@@ -185,9 +185,9 @@ TEST_P (HostedParameterReport, AKnobTheHostSetsAfterTheNetworkKeepsTheHostsValue
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
 
-    auto* restoredEffect = findParameter (*restored, "Slot 3 Effect");
-    auto* restoredKnob = findParameter (*restored, "Slot 3 Param 1");
-    auto* restoredDamping = findParameter (*restored, "Slot 3 Param 2");
+    auto* restoredEffect = findPluginParameter (*restored, "Slot 3 Effect");
+    auto* restoredKnob = findPluginParameter (*restored, "Slot 3 Param 1");
+    auto* restoredDamping = findPluginParameter (*restored, "Slot 3 Param 2");
     ASSERT_TRUE (restoredEffect != nullptr && restoredKnob != nullptr && restoredDamping != nullptr);
 
     EXPECT_EQ (restoredEffect->getCurrentValueAsText(), "Reverb");

@@ -110,8 +110,8 @@ inline juce::Array<juce::AudioProcessorParameter*> getPluginParameters (juce::Au
     return list;
 }
 
-/** The plug-in's host parameter of that name, or null with a test failure. */
-inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+/** The plug-in's own parameter of that name, or null with a test failure. */
+inline juce::AudioProcessorParameter* findPluginParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : getPluginParameters (plugin))
         if (p->getName (64) == name)

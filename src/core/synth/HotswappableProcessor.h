@@ -23,8 +23,20 @@ class Processor;
 class HotswappableProcessor
 {
 public:
+    /** The values, by the names of a unit's parameters, that a unit loaded now starts with in
+        place of its own defaults.
+    */
+    using StartValues = juce::NamedValueSet;
+
     /** Loads the unit with this name; true when a unit is loaded afterwards. */
     virtual bool setEffect (const juce::String& name, bool synchronously) = 0;
+
+    /** Loads the unit with this name as setEffect() does; a unit that is loaded now starts
+        with the values (before it plays, where the module can do that), the one that is loaded
+        already keeps its own. Here: setEffect(), then each value set on the unit's attribute
+        of that name (getUnitModule()), a name the unit does not have left out.
+    */
+    virtual bool setEffectWithStartValues (const juce::String& name, const StartValues& values);
 
     /** Exchanges the loaded units of two modules; false (and nothing changed) when the other
         module cannot take part.
@@ -41,6 +53,9 @@ public:
     virtual const Processor* asProcessor() const = 0;
     virtual Processor* asProcessor() = 0;
 
+    /** The module whose attributes are the loaded unit's parameters: the module itself here. */
+    virtual Processor* getUnitModule()                          { return asProcessor(); }
+
     /** The name of the loaded unit. */
     virtual juce::String getCurrentEffectId() const = 0;
 
@@ -54,6 +69,12 @@ public:
         module tree does to such a module before the modules go. Nothing by default.
     */
     virtual void resetHardcodedEffect() {}
+
+    /** True when setEffect() changes the unit while voices play without a click or a gap of
+        its own (the module fades from the old unit to the new one): a caller need not silence
+        the voices first. False by default.
+    */
+    virtual bool exchangesWhilePlaying() const                  { return false; }
 
 protected:
     HotswappableProcessor() = default;

@@ -106,6 +106,9 @@ public:
     const Processor* asProcessor() const override               { return this; }
     Processor* asProcessor() override                           { return this; }
 
+    /** The held effect, whose attributes a load's start values set. */
+    Processor* getUnitModule() override                         { return wrappedEffect.get(); }
+
     /** The loaded type, or "No Effect". */
     juce::String getCurrentEffectId() const override;
 

@@ -4,6 +4,7 @@
 #include "core/effects/EffectIds.h"
 #include "update/events/KobuEventBuffer.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
@@ -80,7 +81,34 @@ void HardcodedMasterFX::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
     numDirectSilentBlocks = 0;
+    prepareCrossfade (sampleRate, samplesPerBlock);
     prepareLoadedNetwork();
+}
+
+void HardcodedMasterFX::setSoftBypass (bool shouldBeSoftBypassed, bool useRamp)
+{
+    auto* mc = getHostController();
+    const bool audioRuns = mc != nullptr && mc->getKillStateHandler().isAudioRunning();
+
+    MasterEffectProcessor::setSoftBypass (shouldBeSoftBypassed, useRamp && audioRuns);
+}
+
+bool HardcodedMasterFX::handsExchangesToAudioThread() const
+{
+    auto* mc = getHostController();
+
+    if (mc == nullptr || getSampleRate() <= 0.0 || getLargestBlockSize() <= 0)
+        return false;
+
+    // An audio thread cannot wait for itself.
+    if (mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+        return false;
+
+    // Work that silences the voices keeps the blocks from running (and from reaching the slot).
+    const auto& killState = mc->getKillStateHandler();
+
+    return killState.isAudioRunning() && killState.getState() == KillStateHandler::Running
+           && killState.getNumPendingTasks() == 0 && getSoftBypassState() != Bypassed;
 }
 
 bool HardcodedMasterFX::hasTail() const
@@ -127,11 +155,13 @@ void HardcodedMasterFX::applyEffect (juce::AudioBuffer<float>& buffer, int start
 
     auto data = makeProcessData (channels, numChannels, numSamples);
 
-    processWithExtraModulation (runtimeTargets, data, startSample);
+    processWithCrossfade (runtimeTargets, data, startSample);
 }
 
 void HardcodedMasterFX::renderWholeBuffer (juce::AudioBuffer<float>& buffer)
 {
+    takeHandedOverNetwork();
+
     // The network and its channel list are read under the network lock, which a load holds
     // while it exchanges them; a block that meets the exchange takes the base's way, whose
     // applyEffect() lets it pass unprocessed.

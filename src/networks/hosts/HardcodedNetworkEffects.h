@@ -62,6 +62,22 @@ public:
     /** An empty slot may be suspended on silence; a loaded network runs on every block. */
     bool canBeSuspended() const override;
 
+    /** True while the slot's blocks run: the host plays (and no work holds its voices
+        silenced), and the slot is not bypassed. Its audio thread then exchanges a new network
+        with a crossfade from the old one.
+    */
+    bool handsExchangesToAudioThread() const override;
+
+    /** A new network fades in over the old one by itself: no voice needs to be silenced. */
+    bool exchangesWhilePlaying() const override                 { return true; }
+
+    /** The base's soft bypass, which switches at once while no audio runs (before the host's
+        first block, while it restores a state): nothing sounds then that a ramp would fade
+        from, and a ramp would instead fade the first notes in or out (a state restored, or a
+        slot bypassed by the host's first setting, after the host prepared).
+    */
+    void setSoftBypass (bool shouldBeSoftBypassed, bool useRamp) override;
+
     void applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;
     void renderWholeBuffer (juce::AudioBuffer<float>& buffer) KOBU_NONBLOCKING override;
 

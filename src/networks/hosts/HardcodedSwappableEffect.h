@@ -8,6 +8,7 @@
 #include "core/modules/RuntimeTargetHolder.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/PolyHandler.h"
+#include "networks/hosts/NetworkCrossfade.h"
 #include "networks/hosts/SlotKnobTexts.h"
 #include "networks/hosts/VoiceEventStack.h"
 #include "nodegraph/core/VoiceResetter.h"
@@ -43,6 +44,16 @@ class Processor;
     fx->setEffect ("Reverb", false);          // false for an id the factory does not know
     fx->setHardcodedAttribute (0, 0.5f);      // the network's first parameter
     @endcode
+
+    A host whose blocks run (handsExchangesToAudioThread()) has a new network exchanged by its
+    audio thread: setEffect() makes and prepares the network, hands it over and waits; at the
+    start of its next block the audio thread puts it in place under a single attempt at the
+    write side (a block whose attempt fails leaves the exchange to the next one, with the old
+    network still playing), and for the next 20 ms both networks play, crossfading from the old
+    one to the new one (NetworkCrossfade). Then setEffect() destroys the old network. So an
+    exchange never lets a block through unprocessed, never cuts a sounding note off with a
+    click, and needs no voices silenced. Should the audio thread stop reaching the host
+    meanwhile, setEffect() makes the exchange itself.
 
     Threads: setEffect(), swap(), the state calls and the parameter description belong to the
     message or script thread; setHardcodedAttribute() may run on any thread; the processing
@@ -82,10 +93,22 @@ public:
     */
     bool setEffect (const juce::String& id, bool synchronously) override;
 
+    /** setEffect(); a network loaded now takes the values (by parameter name) in place of its
+        defaults before it is prepared and reset, so that it starts from them, and keeps them
+        as its parameters' values.
+    */
+    bool setEffectWithStartValues (const juce::String& id, const StartValues& values) override;
+
     /** Exchanges networks, ids, attributes and values with another host of the same
         polyphony, then prepares both again.
     */
     bool swap (HotswappableProcessor* other) override;
+
+    /** Whether a network loaded now is exchanged by the host's audio thread, with a crossfade
+        from the network it played (see the class description): true while the host's blocks
+        run. False here: the thread that loads exchanges under the write side.
+    */
+    virtual bool handsExchangesToAudioThread() const            { return false; }
 
     /** The factory's network ids in factory order. */
     juce::StringArray getModuleList() const override;
@@ -273,6 +296,25 @@ public:
     void processWithExtraModulation (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
                                      vantra::ProcessData& data, int startSample) noexcept KOBU_NONBLOCKING;
 
+    /** processWithExtraModulation() for a host that hands its exchanges to the audio thread:
+        while an exchange fades, the network it replaced plays beside the loaded one. The
+        caller holds the read side of the network lock and has made sure there is a node.
+    */
+    void processWithCrossfade (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
+                               vantra::ProcessData& data, int startSample) noexcept KOBU_NONBLOCKING;
+
+    /** The first call of every block of a host that hands its exchanges to the audio thread:
+        puts a network that setEffect() handed over in place (when the write side can be had at
+        once) and starts the crossfade from the one it replaces. Audio thread only.
+    */
+    void takeHandedOverNetwork() noexcept KOBU_NONBLOCKING;
+
+    /** Sizes the crossfade for the host's rate and block size (a host's prepareToPlay()). */
+    void prepareCrossfade (double sampleRate, int blockSize);
+
+    /** True while an exchange fades from the network it replaced (a snapshot). */
+    bool isCrossfading() const noexcept                         { return ! crossfade.hasFinished(); }
+
     /** Writes a normalised value into a network parameter through its range (skewed, or
         linear and truncated to its step).
     */
@@ -368,6 +410,21 @@ private:
         read differently now.
     */
     void publishKnobs();
+
+    /** setEffect() with the values a network loaded now starts with. */
+    bool loadNetwork (const juce::String& id, const StartValues& startValues);
+
+    /** Exchanges the loaded network and what goes with it (parameter count, values,
+        modulation properties, flags) with the handed-over ones, and starts the crossfade from
+        the old network when asked to. The caller holds the write side. Never allocates.
+    */
+    void exchangeHandedOverNetwork (bool fade) noexcept KOBU_NONBLOCKING;
+
+    /** Hands the network held for the exchange to the audio thread and waits until it has
+        been put in place and the crossfade has run, or until the audio thread has not started
+        a block of the host for a while (the caller then makes what is left of the exchange).
+    */
+    void handOverToTheAudioThread();
     void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
     void sendError (const juce::String& text);
 
@@ -394,6 +451,19 @@ private:
 
     ErrorBroadcaster errorBroadcaster;
     EffectBroadcaster effectBroadcaster;
+
+    // A network that setEffect() hands to the audio thread, with what changes along with it.
+    // Written by the loading thread before exchangeState becomes handedOver, read and swapped
+    // by the audio thread under the write side; afterwards they hold the old network's.
+    enum ExchangeState { noExchange, handedOver, exchanged };
+    std::atomic<int> exchangeState { noExchange };
+    std::unique_ptr<vantra::OpaqueNode> handedOverNode;
+    int handedOverNumParameters = 0;
+    juce::Array<float> handedOverValues;
+    vantra::modulation::ParameterProperties handedOverModulationProperties;
+    bool handedOverReservedIdFound = false, handedOverChannelsMatch = false;
+    std::atomic<uint32_t> numBlocksStarted { 0 };
+    NetworkCrossfade crossfade;
 
     juce::Array<int> renderedChannels;
     bool channelsMatch = false;

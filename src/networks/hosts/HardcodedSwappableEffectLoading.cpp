@@ -27,6 +27,16 @@ namespace kobu
 //==============================================================================
 bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
 {
+    return loadNetwork (id, {});
+}
+
+bool HardcodedSwappableEffect::setEffectWithStartValues (const juce::String& id, const StartValues& values)
+{
+    return loadNetwork (id, values);
+}
+
+bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartValues& startValues)
+{
     if (id == currentNetworkId)
         return true;
 
@@ -80,6 +90,21 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     DataListenerList newListeners;
     const int layoutChanged = provideComplexData (*newNode, newListeners);
 
+    // The network takes its values (its defaults, or the values it is loaded with) before it is
+    // prepared and reset, so that it starts from them: a rhythm counts its first phase with
+    // them, a filter stands at them from its first sample.
+    const auto& parameterList = newNode->getParameterList();
+    handedOverValues.clearQuick();
+
+    for (const auto& p : parameterList)
+    {
+        const auto name = p.descriptor.getId();
+        const auto* given = name.isNotEmpty() && ! startValues.isEmpty() ? startValues.getVarPointer (juce::Identifier (name)) : nullptr;
+        const auto value = given != nullptr ? (float) (double) *given : p.descriptor.defaultValue;
+        p.callSetter ((double) value);
+        handedOverValues.add (value);
+    }
+
     // A network that refuses to be prepared never replaces the one that plays: the slot keeps
     // its network and its id, so that what is saved is what is heard.
     try
@@ -97,39 +122,11 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
     // Connected before it plays, so that its first block reads its sources.
     connectToRuntimeTargets (*newNode, true);
 
-    const auto& parameterList = newNode->getParameterList();
     const int newNumParameters = parameterList.size();
 
-    juce::Array<float> newValues;
-    newValues.resize (newNumParameters);
-
-    for (int i = 0; i < newNumParameters; ++i)
-        newValues.set (i, parameterList.getReference (i).descriptor.defaultValue);
-
-    std::unique_ptr<vantra::OpaqueNode> old;
-
-    {
-        ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
-
-        for (const auto& p : parameterList)
-            p.callSetter ((double) p.descriptor.defaultValue);
-
-        old = std::move (node);
-        node = std::move (newNode);
-        numParameters = newNumParameters;
-        lastValues.swapWith (newValues);
-        modulationProperties = node->modulationProperties;
-        reservedIdFound = false;
-        preparationFailed.store (false);
-    }
-
-    // The old network's slots go before the old network does.
-    dataListeners.swapWith (newListeners);
-    newListeners.clear();
-
-    currentNetworkId = id;
-
-    // The attribute names: the host's fixed ones, then one per network parameter.
+    // The attribute names (the host's fixed ones, then one per network parameter) and the
+    // parameter ranges of the new network; a parameter with a reserved id keeps it from
+    // running.
     const int numFixed = getNumFixedAttributes();
     juce::Array<juce::Identifier> newIds;
 
@@ -138,12 +135,11 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
 
     const auto reserved = getReservedParameterIds();
     bool foundReserved = false;
+    juce::Array<ParameterRange> newRanges;
 
-    ranges.clearQuick();
-
-    for (const auto& p : node->getParameterList())
+    for (const auto& p : parameterList)
     {
-        ranges.add ({ hardcodedEffectHelpers::makeRange (p.descriptor), p.descriptor.inverted });
+        newRanges.add ({ hardcodedEffectHelpers::makeRange (p.descriptor), p.descriptor.inverted });
 
         const auto name = p.descriptor.getId();
 
@@ -156,13 +152,41 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
         newIds.add (name.isNotEmpty() ? juce::Identifier (name) : juce::Identifier ("Parameter" + juce::String (newIds.size())));
     }
 
-    attributeIds.swapWith (newIds);
+    handedOverNumParameters = newNumParameters;
+    handedOverModulationProperties = newNode->modulationProperties;
+    handedOverReservedIdFound = foundReserved;
+    handedOverChannelsMatch = ! foundReserved && renderedChannels.size() == juce::jmax (0, newNode->numChannels);
+    handedOverNode = std::move (newNode);
+
+    // Where the host's blocks run, its audio thread exchanges the networks and fades from the
+    // old one to the new; elsewhere (or when the audio thread no longer comes) the exchange
+    // is made here.
+    if (handsExchangesToAudioThread())
+        handOverToTheAudioThread();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
+
+        if (exchangeState.load (std::memory_order_acquire) != exchanged)
+            exchangeHandedOverNetwork (false);
+
+        crossfade.stop();
+        exchangeState.store (noExchange, std::memory_order_release);
         reservedIdFound = foundReserved;
         channelsMatch = checkHardcodedChannelCount();
     }
+
+    // What the exchange left here belongs to the old network.
+    auto old = std::move (handedOverNode);
+    handedOverValues.clear();
+
+    // The old network's slots go before the old network does.
+    dataListeners.swapWith (newListeners);
+    newListeners.clear();
+
+    currentNetworkId = id;
+    attributeIds.swapWith (newIds);
+    ranges.swapWith (newRanges);
 
     if (auto* p = asProcessor())
         p->getDispatcher().setNumAttributes (attributeIds.size());
@@ -175,6 +199,63 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
 
     destroyNode (std::move (old));
     return node != nullptr;
+}
+
+void HardcodedSwappableEffect::exchangeHandedOverNetwork (bool fade) noexcept
+{
+    // A network that could not run let the audio through: the fade starts from that.
+    auto* outgoing = isNetworkRunnable() ? node.get() : nullptr;
+
+    std::swap (node, handedOverNode);
+    std::swap (numParameters, handedOverNumParameters);
+    lastValues.swapWith (handedOverValues);
+    std::swap (modulationProperties, handedOverModulationProperties);
+    std::swap (reservedIdFound, handedOverReservedIdFound);
+    std::swap (channelsMatch, handedOverChannelsMatch);
+    preparationFailed.store (false);
+
+    if (fade)
+        crossfade.start (outgoing);
+}
+
+void HardcodedSwappableEffect::handOverToTheAudioThread()
+{
+    auto* p = asProcessor();
+
+    if (p == nullptr || p->getSampleRate() <= 0.0 || p->getLargestBlockSize() <= 0)
+        return;
+
+    // The audio thread takes the network at the start of a block of the host's; a host whose
+    // blocks stop starting (the host stopped, the module is no longer rendered) leaves the
+    // exchange to this thread after two blocks' time and a margin.
+    const double blockMilliseconds = 1000.0 * (double) p->getLargestBlockSize() / p->getSampleRate();
+    const double patience = 2.0 * blockMilliseconds + 50.0;
+
+    exchangeState.store (handedOver, std::memory_order_release);
+
+    auto blocksSeen = numBlocksStarted.load (std::memory_order_relaxed);
+    auto lastProgress = juce::Time::getMillisecondCounterHiRes();
+
+    for (;;)
+    {
+        if (exchangeState.load (std::memory_order_acquire) == exchanged && crossfade.hasFinished())
+            return;
+
+        juce::Thread::sleep (1);
+
+        const auto blocks = numBlocksStarted.load (std::memory_order_relaxed);
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (blocks != blocksSeen)
+        {
+            blocksSeen = blocks;
+            lastProgress = now;
+        }
+        else if (now - lastProgress > patience)
+        {
+            return;
+        }
+    }
 }
 
 bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)

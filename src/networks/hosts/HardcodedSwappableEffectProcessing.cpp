@@ -165,6 +165,38 @@ void HardcodedSwappableEffect::prepareLoadedNetwork()
     sendError (error);
 }
 
+void HardcodedSwappableEffect::takeHandedOverNetwork() noexcept
+{
+    numBlocksStarted.fetch_add (1, std::memory_order_relaxed);
+
+    if (exchangeState.load (std::memory_order_acquire) != handedOver)
+        return;
+
+    // Another thread that reads the network right now leaves the exchange to the next block;
+    // the old network plays on meanwhile.
+    ReadWriteSpinLock::ScopedTryWriteLock sl (networkLock);
+
+    if (! sl.isLocked() || exchangeState.load (std::memory_order_relaxed) != handedOver)
+        return;
+
+    exchangeHandedOverNetwork (true);
+    exchangeState.store (exchanged, std::memory_order_release);
+}
+
+void HardcodedSwappableEffect::processWithCrossfade (ModulatorChain::ExtraModulatorRuntimeTargetSource& source,
+                                                     vantra::ProcessData& data, int startSample) noexcept
+{
+    crossfade.process (data, [this, &source, startSample] (vantra::ProcessData& d)
+    {
+        processWithExtraModulation (source, d, startSample);
+    });
+}
+
+void HardcodedSwappableEffect::prepareCrossfade (double sampleRate, int blockSize)
+{
+    crossfade.prepare (sampleRate, blockSize, juce::jmax (2, renderedChannels.size()));
+}
+
 bool HardcodedSwappableEffect::updateRenderedChannels (const RoutableProcessor::MatrixData& matrix)
 {
     renderedChannels.clearQuick();

@@ -19,7 +19,10 @@ namespace vantra::core
 
     A gain change moves the factor along a straight line over the smoothing time. Every reset
     starts the line again from the reset level, so that with "ResetValue" at -100 dB a voice
-    fades in from silence. -100 dB and below is silence; above +100 dB, which only a widened
+    fades in from silence. A reset only ever fades in: a reset level above the gain (0 dB, the
+    parameter's default, in front of a gain below it) starts the line at the gain itself, since
+    gliding down to it would start every voice, and every freshly prepared network, with a
+    burst louder than the gain it is set to. -100 dB and below is silence; above +100 dB, which only a widened
     range can store, the level counts as +100 dB, so that the factor stays finite. A negative
     "Smoothing" counts as 0 (the level jumps).
 
@@ -70,7 +73,8 @@ public:
         if (sampleRate == 0.0)
             return;
 
-        ramps.forEach ([this] (SmoothedFloat& r) { r.restart ((float) resetValue, (float) gainFactor); });
+        const auto start = (float) juce::jmin (resetValue, gainFactor);
+        ramps.forEach ([this, start] (SmoothedFloat& r) { r.restart (start, (float) gainFactor); });
     }
 
     template <typename PD>

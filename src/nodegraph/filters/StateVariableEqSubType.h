@@ -19,6 +19,12 @@ namespace kobu
     In double precision the glide ends on coefficients that a further step leaves as they are,
     bit for bit; from there until the next targets the filter skips the glide and keeps the
     coefficients out of memory for the rest of the block, with the same numbers.
+
+    A cleared filter (prepare, reset, a new channel count) starts on its targets: the
+    coefficients in use jump to the ones in force, and the first targets set before the next
+    sample take effect at once as well. A glide only keeps a running filter from clicking; one
+    that began at the zeros of a new filter or at a cleared filter's old settings would let
+    the signal through unfiltered for its first milliseconds (a high pass passes all of it).
 */
 class StateVariableEqSubType
 {
@@ -32,6 +38,10 @@ public:
     {
         for (int c = 0; c < numChannels; ++c)
             state[(size_t) c] = {};
+
+        current = target;
+        settled = true;
+        startsOnTargets = true;
     }
 
     void updateCoefficients (double sampleRate, double frequency, double q, double gain, int) noexcept
@@ -54,11 +64,16 @@ public:
         target.a[0] = 1.0 / (1.0 + gt * (gt + k));
         target.a[1] = gt * target.a[0];
         target.a[2] = gt * target.a[1];
-        settled = false;
+
+        if (startsOnTargets)
+            current = target;
+
+        settled = startsOnTargets;
     }
 
     void processBlock (float* const* channels, int numChannels, int startSample, int numSamples) noexcept
     {
+        startsOnTargets = false;
         int i = 0;
 
         for (; i < numSamples && ! settled; ++i)
@@ -107,6 +122,7 @@ public:
 
     void processFrame (float* frame, int numChannels) noexcept
     {
+        startsOnTargets = false;
         glide();
 
         for (int c = 0; c < numChannels; ++c)
@@ -170,6 +186,7 @@ private:
     Coefficients target, current;
     int mode = -1;
     bool settled = false;
+    bool startsOnTargets = false;
 };
 
 } // namespace kobu

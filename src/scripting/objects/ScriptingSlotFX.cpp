@@ -21,10 +21,26 @@ namespace
     {
         using V = const juce::var&;
 
+        // What a script passes for an undefined value is refused, whatever its form.
+        juce::String getEffectName (V name)
+        {
+            return name.isUndefined() || name.isVoid() ? juce::String ("undefined") : name.toString();
+        }
+
         juce::var setEffect (ApiClass* o, V name)
         {
-            // What a script passes for an undefined value is refused, whatever its form.
-            return slotOf (o).setEffect (name.isUndefined() || name.isVoid() ? juce::String ("undefined") : name.toString());
+            return slotOf (o).setEffect (getEffectName (name));
+        }
+
+        /** The values are the properties of an object; anything else gives none. */
+        juce::var setEffectWithValues (ApiClass* o, V name, V values)
+        {
+            HotswappableProcessor::StartValues startValues;
+
+            if (auto* object = values.getDynamicObject())
+                startValues = object->getProperties();
+
+            return slotOf (o).setEffect (getEffectName (name), startValues);
         }
 
         juce::var getCurrentEffect (ApiClass* o)            { return slotOf (o).getCurrentEffect(); }
@@ -85,6 +101,7 @@ ScriptingSlotFX::ScriptingSlotFX (ProcessorWithScriptingContent* processor, Proc
     useClassMethods (classMethods, [this]
     {
         registerMethod1 ("setEffect", slotMethods::setEffect);
+        registerMethod2 ("setEffectWithValues", slotMethods::setEffectWithValues);
         registerMethod0 ("getCurrentEffect", slotMethods::getCurrentEffect);
         registerMethod0 ("clear", slotMethods::clear);
         registerMethod1 ("swap", slotMethods::swap);
@@ -121,20 +138,24 @@ juce::var ScriptingSlotFX::makeEffectHandle (Processor* p) const
 }
 
 //==============================================================================
-juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
+juce::var ScriptingSlotFX::setEffect (const juce::String& effectName, const HotswappableProcessor::StartValues& values)
 {
     if (effectName == "undefined")
         return makeEffectHandle (nullptr);
 
     if (auto* slot = getHotswappable())
     {
-        // The loaded network stays as it is: no task, no voice is killed.
+        // The loaded network stays as it is: no task, no voice is killed. A slot that fades
+        // from one network to the next by itself changes it while the voices play on: killing
+        // them would drop every note that comes until the work is done.
         if (effectName != slot->getCurrentEffectId() || effectName.isEmpty())
         {
             if (isOnAudioThread (getModuleController()))
-                handOverToLoadingThread (effectName);
+                handOverToLoadingThread (effectName, values);
+            else if (slot->exchangesWhilePlaying())
+                slot->setEffectWithStartValues (effectName, values);
             else
-                exchangeWithKilledVoices (*slot, effectName);
+                exchangeWithKilledVoices (*slot, effectName, values);
         }
 
         // The module may have been removed meanwhile.
@@ -157,13 +178,14 @@ juce::var ScriptingSlotFX::setEffect (const juce::String& effectName)
     return makeEffectHandle (nullptr);
 }
 
-void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName)
+void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName,
+                                                const HotswappableProcessor::StartValues& values)
 {
     auto* mc = getModuleController();
 
     if (mc == nullptr)
     {
-        slot.setEffect (effectName, false);
+        slot.setEffectWithStartValues (effectName, values);
         return;
     }
 
@@ -178,18 +200,18 @@ void ScriptingSlotFX::exchangeWithKilledVoices (HotswappableProcessor& slot, con
     }
 
     if (auto* stillThere = getHotswappable())
-        stillThere->setEffect (effectName, false);
+        stillThere->setEffectWithStartValues (effectName, values);
 }
 
-void ScriptingSlotFX::handOverToLoadingThread (const juce::String& effectName)
+void ScriptingSlotFX::handOverToLoadingThread (const juce::String& effectName, const HotswappableProcessor::StartValues& values)
 {
     auto* mc = getModuleController();
 
-    mc->getKillStateHandler().deferToThread (getModule(), [effectName] (Processor* p)
+    mc->getKillStateHandler().deferToThread (getModule(), [effectName, values] (Processor* p)
     {
         if (auto* slot = dynamic_cast<HotswappableProcessor*> (p))
         {
-            slot->setEffect (effectName, false);
+            slot->setEffectWithStartValues (effectName, values);
             return SafeFunctionCall::succeeded;
         }
 

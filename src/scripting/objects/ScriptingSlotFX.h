@@ -1,12 +1,8 @@
 #pragma once
 
+#include "core/synth/HotswappableProcessor.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 #include "scripting/objects/ScriptingModuleHandle.h"
-
-namespace kobu
-{
-class HotswappableProcessor;
-}
 
 namespace kobu::ScriptingObjects
 {
@@ -38,11 +34,21 @@ namespace kobu::ScriptingObjects
 
     "setEffect" exchanges the network inside a kill-state task: on the loading or the script
     thread while audio runs the voices are killed first, and the slot module exchanges the
-    network under its own lock, so that the audio thread skips the slot meanwhile. Called on an
-    audio thread (a MIDI callback) the exchange is handed to the loading thread, which runs it
-    with the voices killed, and the slot's handle returns at once; the name that is loaded
-    until then is the old one. The name of the loaded network changes nothing; the text
-    "undefined" is refused.
+    network under its own lock, so that the audio thread skips the slot meanwhile. A slot that
+    fades from one network to the next by itself (HotswappableProcessor::exchangesWhilePlaying(),
+    the compiled-network slots of the master chain) changes it without a task: the voices play
+    on. Called on an audio thread (a MIDI callback) the exchange is handed to the loading
+    thread, which runs it with the voices killed, and the slot's handle returns at once; the
+    name that is loaded until then is the old one. The name of the loaded network changes
+    nothing; the text "undefined" is refused.
+
+    "setEffectWithValues" (name, values) loads as "setEffect" does; a network that is loaded
+    now starts with the values of the object's properties (by parameter name) in place of its
+    defaults, before it plays, where an interface would otherwise set them once it plays:
+
+    @code
+    slot.setEffectWithValues ("Filter", { "HPFreq": 0 });
+    @endcode
 */
 class ScriptingSlotFX : public ScriptingModuleHandle
 {
@@ -54,8 +60,11 @@ public:
     juce::String getValueText() const override                      { return "SlotFX"; }
 
     //==============================================================================
-    /** Loads the effect of that name; the slot's "Effect" handle, or the holder's network. */
-    juce::var setEffect (const juce::String& effectName);
+    /** Loads the effect of that name; the slot's "Effect" handle, or the holder's network. A
+        hot-swappable slot's unit that is loaded now starts with the values (a holder's network
+        does not take them).
+    */
+    juce::var setEffect (const juce::String& effectName, const HotswappableProcessor::StartValues& values = {});
 
     juce::var getCurrentEffect() const;
     void clear();
@@ -91,10 +100,11 @@ private:
     juce::var makeEffectHandle (Processor* p) const;
 
     /** The exchange of a hot-swappable slot on a thread that may wait for the voices. */
-    void exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName);
+    void exchangeWithKilledVoices (HotswappableProcessor& slot, const juce::String& effectName,
+                                   const HotswappableProcessor::StartValues& values);
 
     /** Hands the exchange to the loading thread (the caller is an audio thread). */
-    void handOverToLoadingThread (const juce::String& effectName);
+    void handOverToLoadingThread (const juce::String& effectName, const HotswappableProcessor::StartValues& values);
 
     JUCE_DECLARE_NON_COPYABLE (ScriptingSlotFX)
 };

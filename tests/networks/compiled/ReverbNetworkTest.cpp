@@ -81,22 +81,21 @@ TEST_F (Reverb, DampingWidthAndSizeReachTheirOwnSettingsClamped)
     }
 }
 
-TEST_F (Reverb, MixZeroPassesTheInputOnceTheLevelsHaveSettled)
+TEST_F (Reverb, MixZeroPassesTheInputFromTheFirstSample)
 {
     n.set ("Mix", 0.0);
     n.prepare (48000.0, 512);
-    n.renderSilence (4800);   // the reset's glide of the wet level from 1 down to 0
 
     StereoBuffer in (4096);
     in.fillNoise (11);
     auto out = in;
     n.render (out);
 
-    // The wet level's glide, added up in single precision, ends a hair above 0.
+    // From the first sample after the reset: the levels start where "Mix" puts them.
     for (size_t i = 0; i < in.left.size(); ++i)
     {
-        ASSERT_NEAR (out.left[i], in.left[i], 1.0e-5f) << i;
-        ASSERT_NEAR (out.right[i], in.right[i], 1.0e-5f) << i;
+        ASSERT_EQ (out.left[i], in.left[i]) << i;
+        ASSERT_EQ (out.right[i], in.right[i]) << i;
     }
 }
 
@@ -130,11 +129,10 @@ TEST_F (Reverb, MixOneGivesTheReverberatedSignalAlone)
         alone.process (d);
     }
 
-    // The reset glides the dry level from unity down to 0 over the first 20 ms (882 samples);
-    // added up in single precision, the glide ends a hair off 0.
+    // From the first sample: the reset starts the dry level at 0, where "Mix" puts it.
     float energy = 0.0f;
 
-    for (int i = 882; i < in.size(); ++i)
+    for (int i = 0; i < in.size(); ++i)
     {
         ASSERT_NEAR (out.left[(size_t) i], expected.left[(size_t) i], 5.0e-5f) << i;
         ASSERT_NEAR (out.right[(size_t) i], expected.right[(size_t) i], 5.0e-5f) << i;
@@ -160,14 +158,23 @@ TEST_F (Reverb, AMixChangeGlidesOverTwentyMilliseconds)
     EXPECT_NEAR (dry.current, 1.0f, 1.0e-4f);
 }
 
-TEST_F (Reverb, AResetGlidesBothLevelsDownFromUnity)
+TEST_F (Reverb, AResetStartsBothLevelsAtTheirValues)
 {
-    n.prepare (48000.0, 64);
-    n.node.reset();
+    // The levels' reset level is unity: gliding down from it would start every prepared
+    // network with a burst of twice its level (and 35 dB more where "Mix" is 1).
+    for (double mix : { 0.5, 0.0, 1.0 })
+    {
+        SCOPED_TRACE (mix);
+        n.set ("Mix", mix);
+        n.prepare (48000.0, 64);
+        n.node.reset();
 
-    EXPECT_EQ (network().getDryGain().getRamp (0).current, 1.0f);
-    EXPECT_EQ (network().getWetGain().getRamp (0).current, 1.0f);
-    EXPECT_EQ (network().getWetGain().getRamp (0).stepsToDo, 960);
+        for (auto* g : { &network().getDryGain(), &network().getWetGain() })
+        {
+            EXPECT_EQ (g->getRamp (0).current, (float) g->getGainFactor());
+            EXPECT_EQ (g->getRamp (0).target, (float) g->getGainFactor());
+        }
+    }
 }
 
 } // namespace project::network_tests

@@ -40,7 +40,6 @@ protected:
     }
 
     static constexpr int blockSize = 256;
-    static constexpr int settled = 1024;   // after the reset's 20 ms glides at 48 kHz
 
     EffectNetwork n { "Tone" };
 };
@@ -112,7 +111,7 @@ TEST_F (Tone, MixZeroGivesTheHighBandAlone)
     n.render (out);
     run (highPass, expected);
 
-    for (size_t i = settled; i < in.left.size(); ++i)
+    for (size_t i = 0; i < in.left.size(); ++i)
     {
         ASSERT_NEAR (out.left[i], 10.0f * expected.left[i], 1.0e-5f) << i;
         ASSERT_NEAR (out.right[i], 10.0f * expected.right[i], 1.0e-5f) << i;
@@ -139,11 +138,11 @@ TEST_F (Tone, MixOneGivesTheSaturatedLowBandAlone)
     run (shaper, expected);
     run (lowPass, expected);
 
-    // Band A's level glides from unity to 0 after the reset; added up in single precision the
-    // glide ends a hair off 0, which lets through about -90 dB of band A.
+    // From the first sample after the reset: the band levels and the filters start on their
+    // settings, band A's level at 0.
     const auto bandLevel = (float) std::pow (10.0, -15.0 / 20.0);
 
-    for (size_t i = settled; i < in.left.size(); ++i)
+    for (size_t i = 0; i < in.left.size(); ++i)
     {
         ASSERT_NEAR (out.left[i], 5.0f * bandLevel * expected.left[i], 3.0e-4f) << i;
         ASSERT_NEAR (out.right[i], 5.0f * bandLevel * expected.right[i], 3.0e-4f) << i;

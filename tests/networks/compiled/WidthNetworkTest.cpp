@@ -14,7 +14,7 @@ class Width : public ::testing::Test
 protected:
     WidthNetwork& network()                         { return n.get<WidthNetwork>(); }
 
-    /** Prepares at 44.1 kHz with the width set, and lets the reset's glides settle. */
+    /** Prepares at 44.1 kHz with the width set, and renders a little silence. */
     static void settleAt (EffectNetwork& e, double width)
     {
         e.set ("Width", width);
@@ -129,9 +129,10 @@ TEST_F (Width, LevelChangesGlideOverTwentyMilliseconds)
     EXPECT_GT (sum.current, 0.35519227f);
     EXPECT_LT (sum.current, 1.0f);
 
+    // 882 steps added up in single precision end a hair off the target.
     n.renderSilence (512);
     EXPECT_EQ (sum.stepsToDo, 0);
-    EXPECT_NEAR (sum.current, 1.0f, 1.0e-5f);
+    EXPECT_NEAR (sum.current, 1.0f, 2.0e-5f);
 }
 
 } // namespace project::network_tests

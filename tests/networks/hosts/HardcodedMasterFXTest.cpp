@@ -1,6 +1,7 @@
 // The module that hosts one compiled network in the master effect chain: loading by id, the
 // network's parameters as attributes, its state in the module tree, the audio path through the
-// master-effect base, the extra modulation and the faults a failing network must not cause.
+// master-effect base, the extra modulation, the exchange of networks while the host plays and
+// the faults a failing network must not cause.
 
 #include "../../core/effects/EffectTestHelpers.h"
 
@@ -8,10 +9,14 @@
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "nodegraph/core/Error.h"
 #include "nodegraph/dll/StaticLibraryHostFactory.h"
+#include "frontend/controller/SuspendHelpers.h"
+#include "support/RunningAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace kobu::test
@@ -26,12 +31,13 @@ namespace
     {
         std::vector<int> blockLengths;
         std::vector<double> depthValues;
+        std::vector<float> gainsAtPrepare;
         int numPrepares = 0;
 
         /** Each data slot's last block, with the number of blocks received, by slot index. */
         std::map<int, std::pair<brel::ExternalData, int>> dataSlots;
 
-        void clear() { blockLengths.clear(); depthValues.clear(); numPrepares = 0; dataSlots.clear(); }
+        void clear() { blockLengths.clear(); depthValues.clear(); gainsAtPrepare.clear(); numPrepares = 0; dataSlots.clear(); }
     };
 
     ProbeLog probeLog;
@@ -68,6 +74,7 @@ namespace
         void prepare (vantra::PrepareSpecs)
         {
             ++probeLog.numPrepares;
+            probeLog.gainsAtPrepare.push_back (gain);
 
             if constexpr (Kind == Probe::Refuses)
                 vantra::Error::throwError (vantra::Error::MonoOnlyNode);
@@ -252,6 +259,33 @@ TEST_F (HardcodedMasterFXTest, LoadingPublishesTheParametersAsAttributes)
     auto [input, output] = renderNoise();
     EXPECT_FLOAT_EQ (output.getSample (0, 100), input.getSample (0, 100) * 0.5f);
     EXPECT_FLOAT_EQ (output.getSample (1, 200), input.getSample (1, 200) * 0.5f);
+}
+
+// The values a network is loaded with are in place before it is prepared and reset (a rhythm
+// counts its first phase with them), and are its parameters' values; the network loaded
+// already keeps its own, and a name the network does not have changes nothing.
+TEST_F (HardcodedMasterFXTest, ANetworkLoadedWithStartValuesStartsFromThem)
+{
+    HotswappableProcessor::StartValues values;
+    values.set ("Gain", 1.5);
+    values.set ("NoSuchParameter", 7.0);
+
+    ASSERT_TRUE (fx->setEffectWithStartValues ("Gain", values));
+    ASSERT_FALSE (probeLog.gainsAtPrepare.empty());
+    EXPECT_EQ (probeLog.gainsAtPrepare.back(), 1.5f) << "prepared with the value";
+    EXPECT_EQ (fx->getAttribute (0), 1.5f);
+    EXPECT_EQ (fx->getAttribute (1), 0.5f) << "the other parameter keeps its default";
+
+    auto [input, output] = renderNoise();
+    EXPECT_FLOAT_EQ (output.getSample (0, 10), input.getSample (0, 10) * 1.5f);
+
+    values.set ("Gain", 0.25);
+    EXPECT_TRUE (fx->setEffectWithStartValues ("Gain", values));
+    EXPECT_EQ (fx->getAttribute (0), 1.5f) << "the network loaded already keeps its values";
+
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
+    EXPECT_EQ (probeLog.gainsAtPrepare.back(), 1.0f) << "a plain load starts from the defaults";
+    EXPECT_EQ (fx->getAttribute (0), 1.0f);
 }
 
 TEST_F (HardcodedMasterFXTest, SetEffectAnswersAndBroadcastsAsTheIdDemands)
@@ -649,6 +683,190 @@ TEST_F (HardcodedMasterFXTest, SwapExchangesNetworksOnlyWithTheSamePolyphony)
     EXPECT_EQ (other->getAttribute (0), 0.5f);
     EXPECT_EQ (fx->getCurrentEffectId(), "No network");
     EXPECT_FALSE (fx->hasLoadedNetwork());
+}
+
+} // namespace kobu::test
+
+namespace kobu::test
+{
+
+namespace
+{
+    /** The host's audio thread for the exchange tests: blocks of noise through the slot, as
+        fast as they come. It keeps the last blocks before a crossfade starts and every block
+        from there to two blocks after it ends, input and output.
+    */
+    class ExchangeRecorder
+    {
+    public:
+        static constexpr int blockSize = 256;
+        static constexpr int numBlocksBefore = 4;
+        static constexpr int maxBlocks = 64;
+
+        explicit ExchangeRecorder (HardcodedMasterFX& slot)
+            : inputs (2, maxBlocks * blockSize), outputs (2, maxBlocks * blockSize), fx (slot)
+        {
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~ExchangeRecorder()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        int getNumBlocks() const noexcept           { return numBlocks.load(); }
+        bool hasRecordedTheFade() const noexcept    { return recorded.load(); }
+
+        /** The recorded samples: numBlocksBefore blocks before the one in which the fade
+            started, that one, and those after it.
+        */
+        juce::AudioBuffer<float> inputs, outputs;
+
+    private:
+        void run()
+        {
+            juce::AudioBuffer<float> history[numBlocksBefore][2];
+            int seed = 0, numRecorded = 0, blocksAfterFade = -1;
+
+            while (! stop.load() && ! recorded.load())
+            {
+                auto input = makeNoise (2, blockSize, ++seed);
+                juce::AudioBuffer<float> output;
+                output.makeCopyOf (input);
+                fx.renderWholeBuffer (output);
+                numBlocks.fetch_add (1);
+
+                if (numRecorded == 0 && ! fx.isCrossfading())
+                {
+                    // Not faded yet: the last blocks in a ring.
+                    auto& slot = history[seed % numBlocksBefore];
+                    slot[0].makeCopyOf (input);
+                    slot[1].makeCopyOf (output);
+                    continue;
+                }
+
+                // The ring holds the blocks seed - numBlocksBefore ... seed - 1, oldest first
+                // from seed's own place on.
+                if (numRecorded == 0)
+                    for (int i = 0; i < numBlocksBefore; ++i)
+                        append (history[(seed + i) % numBlocksBefore][0], history[(seed + i) % numBlocksBefore][1], numRecorded);
+
+                append (input, output, numRecorded);
+
+                if (blocksAfterFade < 0 && ! fx.isCrossfading())
+                    blocksAfterFade = 0;
+
+                if ((blocksAfterFade >= 0 && ++blocksAfterFade > 2) || numRecorded == maxBlocks)
+                    recorded.store (true);
+            }
+        }
+
+        void append (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int& numRecorded)
+        {
+            if (in.getNumSamples() != blockSize || numRecorded >= maxBlocks)
+                return;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                inputs.copyFrom (c, numRecorded * blockSize, in, c, 0, blockSize);
+                outputs.copyFrom (c, numRecorded * blockSize, out, c, 0, blockSize);
+            }
+
+            ++numRecorded;
+        }
+
+        HardcodedMasterFX& fx;
+        std::atomic<bool> stop { false }, recorded { false };
+        std::atomic<int> numBlocks { 0 };
+        std::thread thread;
+    };
+} // namespace
+
+// While the host plays, the loading thread hands the new network to the audio thread, which
+// puts it in place at the start of a block and fades from the old network to the new one
+// over 20 ms: no block passes unprocessed, none jumps from one network to the other. The old
+// probe doubles the signal, the new one leaves it as it is.
+TEST_F (HardcodedMasterFXTest, WhileTheHostPlaysTheAudioThreadExchangesTheNetworksWithACrossfade)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
+
+    RunningAudio audio (mc);
+    ASSERT_TRUE (fx->handsExchangesToAudioThread());
+
+    ExchangeRecorder host (*fx);
+    ASSERT_TRUE (waitUntil ("the host to play", [&] { return host.getNumBlocks() > ExchangeRecorder::numBlocksBefore; }));
+
+    // The call returns once the audio thread has made the exchange and faded.
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
+    EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
+    EXPECT_FALSE (fx->isCrossfading());
+    ASSERT_TRUE (waitUntil ("the fade to be recorded", [&] { return host.hasRecordedTheFade(); }));
+
+    const int fadeStart = ExchangeRecorder::numBlocksBefore * ExchangeRecorder::blockSize;
+    const int fadeLength = NetworkCrossfade::getFadeLength (44100.0);
+    ASSERT_EQ (fadeLength, 882);
+    ASSERT_GE (host.inputs.getNumSamples(), fadeStart + fadeLength + ExchangeRecorder::blockSize);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* in = host.inputs.getReadPointer (c);
+        const auto* out = host.outputs.getReadPointer (c);
+
+        for (int i = 0; i < fadeStart; ++i)
+            ASSERT_EQ (out[i], 2.0f * in[i]) << "before the fade, sample " << i;
+
+        for (int i = 0; i < fadeLength; ++i)
+        {
+            const float g = (float) (i + 1) / (float) fadeLength;
+            const float x = in[fadeStart + i];
+            ASSERT_NEAR (out[fadeStart + i], x * g + 2.0f * x * (1.0f - g), 1.0e-6f) << "sample " << i << " of the fade";
+        }
+
+        for (int i = fadeStart + fadeLength; i < fadeStart + fadeLength + ExchangeRecorder::blockSize; ++i)
+            ASSERT_EQ (out[i], in[i]) << "after the fade, sample " << i;
+    }
+}
+
+// A host that stops calling the audio thread (or no longer reaches the slot) after the load
+// handed its network over: the loading thread makes the exchange itself.
+TEST_F (HardcodedMasterFXTest, AnExchangeThatTheAudioThreadDoesNotTakeIsMadeByTheLoadingThread)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
+
+    RunningAudio audio (mc);
+    ASSERT_TRUE (fx->handsExchangesToAudioThread());
+
+    ASSERT_TRUE (fx->setEffect ("OneTable", false));
+    EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
+    EXPECT_FALSE (fx->isCrossfading());
+
+    auto [input, output] = renderNoise();
+    EXPECT_TRUE (sameSamples (input, output)) << "the new network plays, without a fade";
+}
+
+// Work that silences the voices (a preset load), a bypassed slot, a host that has not started
+// to play: the slot's blocks do not run, and the loading thread exchanges at once.
+TEST_F (HardcodedMasterFXTest, ExchangesGoToTheAudioThreadOnlyWhileTheSlotsBlocksRun)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    EXPECT_FALSE (fx->handsExchangesToAudioThread()) << "no audio runs";
+
+    RunningAudio audio (mc);
+    EXPECT_TRUE (fx->handsExchangesToAudioThread());
+
+    fx->setSoftBypass (true, false);
+    EXPECT_FALSE (fx->handsExchangesToAudioThread()) << "bypassed";
+    fx->setSoftBypass (false, false);
+
+    {
+        const SuspendHelpers::ScopedTicket ticket (&mc);
+        EXPECT_FALSE (fx->handsExchangesToAudioThread()) << "work waits for the voices to be silenced";
+    }
+
+    EXPECT_TRUE (fx->handsExchangesToAudioThread());
 }
 
 } // namespace kobu::test

@@ -96,6 +96,50 @@ TEST (GainNode, ResetFadesInFromTheResetLevelOverTheSmoothingTime)
         ASSERT_GT (b[0][(size_t) i], b[0][(size_t) i - 1]) << "sample " << i;
 }
 
+TEST (GainNode, AResetNeverStartsAboveTheGain)
+{
+    // A reset level above the gain (0 dB, the parameter's default, in front of a gain below
+    // it) would start every reset with a burst that glides down to the gain: the line starts
+    // at the gain. A level below it fades in as ever.
+    const struct { double resetDb, gainDb; float first; bool fades; } cases[] = {
+        { 0.0, -12.0, (float) std::pow (10.0, -0.6), false },
+        { 0.0, 0.0, 1.0f, false },
+        { 0.0, -100.0, 0.0f, false },
+        { -6.0, 0.0, (float) std::pow (10.0, -0.3), true },
+        { -100.0, -12.0, 0.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.resetDb) + " dB reset level, " + juce::String (c.gainDb) + " dB gain");
+
+        gain<1> g;
+        g.setSmoothing (20.0);
+        g.setResetValue (c.resetDb);
+        g.setGain (c.gainDb);
+        g.prepare ({ 44100.0, 1024, 1 });
+        g.reset();
+
+        NodeTestBuffer b (1, 1024, 1.0f);
+        b.processWith (g);
+
+        const auto target = (float) gain<1>::decibelsToGain (c.gainDb);
+        EXPECT_FLOAT_EQ (b[0][0], c.first);
+        EXPECT_LE (b[0][0], target) << "a reset fades in, never down";
+
+        if (c.fades)
+        {
+            EXPECT_LT (b[0][441], target);
+            EXPECT_NEAR (b[0][1023], target, 1.0e-4f);
+        }
+        else
+        {
+            for (int i = 0; i < 1024; ++i)
+                ASSERT_EQ (b[0][(size_t) i], target) << "sample " << i;
+        }
+    }
+}
+
 TEST (GainNode, ResetBeforePrepareAndWithoutSmoothing)
 {
     gain<1> unprepared;

@@ -173,6 +173,77 @@ TEST_P (StateVariableEqSettling, PlaysAsThePlainModel)
 INSTANTIATE_TEST_SUITE_P (Cases, StateVariableEqSettling, ::testing::ValuesIn (settlingCases),
                           [] (const auto& info) { return test::toTestCaseName (info.param.name); });
 
+// A cleared filter (prepare, reset) starts on its coefficients: its first samples are those
+// of a filter that has long settled on them and was then cleared, whether the coefficients
+// were set before the clear or after it. A glide from the zeros of a new filter would pass
+// the signal unfiltered at first (all of it through a high pass), and one from the settings
+// before the clear would start with the old filter's sound.
+TEST (StateVariableEqStart, AClearedFilterStartsOnItsCoefficients)
+{
+    constexpr double rate = 48000.0;
+    constexpr int numSamples = 4800;
+
+    juce::Random r (17);
+    juce::AudioBuffer<float> input (2, numSamples);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            input.setSample (ch, i, r.nextFloat() * 2.0f - 1.0f);
+
+    auto render = [&input] (StateVariableEqSubType& eq)
+    {
+        juce::AudioBuffer<float> b (input);
+        eq.processBlock (b.getArrayOfWritePointers(), 2, 0, numSamples);
+        return b;
+    };
+
+    for (const auto& c : settlingCases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // Long settled on the coefficients, then cleared.
+        StateVariableEqSubType settled;
+        settled.setMode (c.mode);
+        settled.updateCoefficients (rate, c.frequency, c.q, c.gain, 2);
+
+        for (int i = 0; i < 20; ++i)
+            render (settled);
+
+        ASSERT_TRUE (settled.hasSettled());
+        settled.clearState (2);
+        const auto expected = render (settled);
+
+        // New, cleared, then given its coefficients.
+        StateVariableEqSubType fresh;
+        fresh.setMode (c.mode);
+        fresh.clearState (2);
+        fresh.updateCoefficients (rate, c.frequency, c.q, c.gain, 2);
+        EXPECT_TRUE (fresh.hasSettled());
+
+        // Settled on other coefficients, given these, then cleared.
+        StateVariableEqSubType retargeted;
+        retargeted.setMode (c.mode);
+        retargeted.updateCoefficients (rate, c.frequency * 3.0, c.q, c.gain, 2);
+        render (retargeted);
+        retargeted.updateCoefficients (rate, c.frequency, c.q, c.gain, 2);
+        retargeted.clearState (2);
+
+        for (auto* eq : { &fresh, &retargeted })
+        {
+            const auto output = render (*eq);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    ASSERT_EQ (std::memcmp (output.getReadPointer (ch, i), expected.getReadPointer (ch, i), sizeof (float)), 0)
+                        << (eq == &fresh ? "new" : "retargeted") << " filter, channel " << ch << ", sample " << i;
+        }
+
+        // Once it has filtered, a new target glides again.
+        fresh.updateCoefficients (rate, c.frequency * 2.0, c.q, c.gain, 2);
+        EXPECT_FALSE (fresh.hasSettled());
+    }
+}
+
 } // namespace
 
 } // namespace kobu::filter_tests

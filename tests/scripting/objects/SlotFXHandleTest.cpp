@@ -44,6 +44,25 @@ TEST_F (SlotFXHandleTest, SetEffectLoadsANetworkAndGivesTheSlotsEffectHandle)
     EXPECT_EQ (eval ("s1.getParameterProperties().length"), juce::var (slot1->getNumAttributes()));
 }
 
+// A network loaded now starts with the object's values; the one loaded already keeps its own,
+// and values that are not an object are none.
+TEST_F (SlotFXHandleTest, SetEffectWithValuesStartsANetworkLoadedNowWithThem)
+{
+    compileSlots ("const var reverb = s1.setEffectWithValues('Reverb', { 'Mix': 0.2, 'NoSuchParameter': 3 });\n");
+
+    EXPECT_EQ (slot1->getCurrentEffectId(), "Reverb");
+    EXPECT_EQ (eval ("reverb.getId()").toString(), "Slot 1");
+    EXPECT_EQ (slot1->getAttribute (slot1->getAttributeIndex ("Mix")), 0.2f);
+    EXPECT_FLOAT_EQ (slot1->getAttribute (slot1->getAttributeIndex ("Damping")), 0.36f);
+
+    eval ("s1.setEffectWithValues('Reverb', { 'Mix': 0.9 })");
+    EXPECT_EQ (slot1->getAttribute (slot1->getAttributeIndex ("Mix")), 0.2f);
+
+    eval ("s1.setEffectWithValues('Delay', 5)");
+    EXPECT_EQ (slot1->getCurrentEffectId(), "Delay");
+    EXPECT_EQ (eval ("s1.setEffectWithValues('undefined', {}).getId()").toString(), "");
+}
+
 TEST_F (SlotFXHandleTest, TheLoadedNameChangesNothingAndAnUnknownNameEmptiesTheSlot)
 {
     compileSlots ("s1.setEffect('Reverb');\n");

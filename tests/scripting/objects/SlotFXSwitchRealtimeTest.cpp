@@ -1,7 +1,8 @@
 // Nine compiled-network slots whose networks a script switches while an audio thread renders
 // them: at every block size and rate the audio stays finite, and the audio thread, which skips
-// a slot while its network is exchanged, never touches the heap (the heap-call counter in the
-// ordinary build, RealtimeSanitizer in its build).
+// a slot while its network is exchanged, or (while the engine's audio runs) takes the new
+// network itself and fades from the old one beside it, never touches the heap (the heap-call
+// counter in the ordinary build, RealtimeSanitizer in its build).
 
 #include "../processors/ScriptProcessorTestHelpers.h"
 
@@ -10,8 +11,10 @@
 #include "networks/compiled/Factory.h"
 #include "networks/hosts/HardcodedNetworkEffects.h"
 #include "support/AllocationCounter.h"
+#include "support/RunningAudio.h"
 
 #include <atomic>
+#include <optional>
 #include <cmath>
 #include <thread>
 
@@ -47,6 +50,118 @@ protected:
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
+    /** The host's audio thread: blocks of noise through the nine slots until stopped, as fast
+        as they come, counting the blocks, the samples that are not finite, the blocks in which
+        a slot fades from one network to the next and the heap calls.
+    */
+    class Host
+    {
+    public:
+        Host (std::vector<HardcodedMasterFX*>& s, int size) : slots (s), blockSize (size)
+        {
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~Host()
+        {
+            stop();
+        }
+
+        void stop()
+        {
+            finish.store (true);
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        std::atomic<int> blocks { 0 }, nonFinite { 0 }, fadingBlocks { 0 }, heapCalls { 0 };
+
+    private:
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::Random random (blockSize);
+            ScopedAllocationCounter allocations;
+
+            {
+                ScopedRealtimeContext realtime;
+
+                while (! finish.load())
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < blockSize; ++i)
+                            buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+
+                    bool fading = false;
+
+                    for (auto* slot : slots)
+                    {
+                        slot->renderWholeBuffer (buffer);
+                        fading = fading || slot->isCrossfading();
+                    }
+
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < blockSize; ++i)
+                            if (! std::isfinite (buffer.getSample (c, i)))
+                                nonFinite.fetch_add (1);
+
+                    if (fading)
+                        fadingBlocks.fetch_add (1);
+
+                    blocks.fetch_add (1);
+                }
+            }
+
+            heapCalls.store (allocations.getCount());
+        }
+
+        std::vector<HardcodedMasterFX*>& slots;
+        const int blockSize;
+        std::atomic<bool> finish { false };
+        std::thread thread;
+    };
+
+    /** Loads each slot's first network, prepares, and has every slot take each network in
+        turn (a rotation per round) while the host renders, with the engine's audio running
+        (as in a host's callback) or not.
+    */
+    void switchWhileRendering (double rate, int blockSize, int numRounds, bool engineRuns, int& fadingBlocks)
+    {
+        const juce::String loadFirstNetworks ("for (i = 0; i < 9; i++) slots[i].setEffect(names[i]);");
+
+        // With the engine's audio running the first networks are loaded while the host renders
+        // too: the slots' blocks run then.
+        if (! engineRuns)
+            run (loadFirstNetworks);
+
+        mc.prepareToPlay (rate, blockSize);
+
+        std::optional<RunningAudio> audio;
+
+        if (engineRuns)
+            audio.emplace (mc);
+
+        Host host (slots, blockSize);
+        ASSERT_TRUE (waitUntil ("the first block", [&] { return host.blocks.load() > 0; }));
+
+        if (engineRuns)
+            run (loadFirstNetworks);
+
+        run ("for (r = 1; r <= " + juce::String (numRounds) + "; r++) for (i = 0; i < 9; i++) slots[i].setEffect(names[(i + r) % 9]);");
+
+        const auto target = host.blocks.load() + 2;
+        EXPECT_TRUE (waitUntil ("two blocks after the switches", [&] { return host.blocks.load() >= target; }));
+        host.stop();
+
+        EXPECT_EQ (host.nonFinite.load(), 0);
+        EXPECT_EQ (host.heapCalls.load(), 0);
+        fadingBlocks = host.fadingBlocks.load();
+
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ (slots[(size_t) i]->getCurrentEffectId(), project::Factory::getNetworkIds()[(i + numRounds) % 9]);
+    }
+
     std::vector<HardcodedMasterFX*> slots;
 };
 
@@ -59,58 +174,30 @@ TEST_F (SlotFXSwitchRealtime, SwitchingAllNineNetworksWhileTheyRenderStaysFinite
         for (int blockSize : { 1, 7, 64, 441, 512, 4096, 8192 })
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (blockSize) + " samples");
+            int fadingBlocks = 0;
+            switchWhileRendering (rate, blockSize, 9, false, fadingBlocks);
+            EXPECT_EQ (fadingBlocks, 0) << "no audio runs for the engine: the script's thread exchanges";
+        }
+    }
+}
 
-            run ("for (i = 0; i < 9; i++) slots[i].setEffect(names[i]);");
-            mc.prepareToPlay (rate, blockSize);
+// While the engine's audio runs, each slot's audio thread takes the new network at the start
+// of a block and fades from the old one over 20 ms, beside it: with the heap untouched.
+TEST_F (SlotFXSwitchRealtime, SwitchingWhileTheHostPlaysFadesOnTheAudioThreadOffTheHeap)
+{
+    for (auto rate : { 22050.0, 48000.0, 192000.0 })
+    {
+        for (int blockSize : { 1, 441, 8192 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (blockSize) + " samples");
+            int fadingBlocks = 0;
+            switchWhileRendering (rate, blockSize, 1, true, fadingBlocks);
 
-            std::atomic<bool> stop { false };
-            std::atomic<int> blocks { 0 }, nonFinite { 0 }, heapCalls { 0 };
-
-            std::thread audio ([&]
+            // A fade shorter than a block ends in the block that starts it.
+            if (blockSize < NetworkCrossfade::getFadeLength (rate))
             {
-                juce::AudioBuffer<float> buffer (2, blockSize);
-                juce::Random random (blockSize);
-                ScopedAllocationCounter allocations;
-
-                {
-                    ScopedRealtimeContext realtime;
-
-                    while (! stop.load())
-                    {
-                        for (int c = 0; c < 2; ++c)
-                            for (int i = 0; i < blockSize; ++i)
-                                buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
-
-                        for (auto* slot : slots)
-                            slot->renderWholeBuffer (buffer);
-
-                        for (int c = 0; c < 2; ++c)
-                            for (int i = 0; i < blockSize; ++i)
-                                if (! std::isfinite (buffer.getSample (c, i)))
-                                    nonFinite.fetch_add (1);
-
-                        blocks.fetch_add (1);
-                    }
-                }
-
-                heapCalls.store (allocations.getCount());
-            });
-
-            ASSERT_TRUE (waitUntil ("the first block", [&] { return blocks.load() > 0; }));
-
-            // Every slot takes each network in turn: a rotation per round.
-            run ("for (r = 1; r < 10; r++) for (i = 0; i < 9; i++) slots[i].setEffect(names[(i + r) % 9]);");
-
-            const auto target = blocks.load() + 2;
-            EXPECT_TRUE (waitUntil ("two blocks after the switches", [&] { return blocks.load() >= target; }));
-            stop.store (true);
-            audio.join();
-
-            EXPECT_EQ (nonFinite.load(), 0);
-            EXPECT_EQ (heapCalls.load(), 0);
-
-            for (int i = 0; i < 9; ++i)
-                EXPECT_EQ (slots[(size_t) i]->getCurrentEffectId(), project::Factory::getNetworkIds()[i]);
+                EXPECT_GT (fadingBlocks, 0);
+            }
         }
     }
 }
