@@ -338,20 +338,20 @@ void ScriptedControlAudioParameter::applyPendingHostValue()
 void ScriptedControlAudioParameter::applyPendingHostValues (juce::AudioProcessor& plugin)
 {
     // In the order the host set them: what the callback of one value does to the controls
-    // that the host set after it does not stay.
-    std::vector<ScriptedControlAudioParameter*> waiting;
+    // that the host set after it does not stay. The host goes on setting values on its own
+    // threads meanwhile, so each parameter is sorted by the number it had when it was taken:
+    // a comparison that read the live numbers could change its answer within one sort, and
+    // the sort, which relies on a consistent order, then read past the end of its buffer.
+    std::vector<std::pair<uint64_t, ScriptedControlAudioParameter*>> waiting;
 
     for (auto* p : plugin.getParameters())
         if (auto* sp = dynamic_cast<ScriptedControlAudioParameter*> (p); sp != nullptr && sp->hasPendingHostValue())
-            waiting.push_back (sp);
+            waiting.emplace_back (sp->hostSetNumber.load(), sp);
 
-    std::stable_sort (waiting.begin(), waiting.end(), [] (const auto* a, const auto* b)
-    {
-        return a->hostSetNumber.load() < b->hostSetNumber.load();
-    });
+    std::stable_sort (waiting.begin(), waiting.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-    for (auto* sp : waiting)
-        sp->applyPendingHostValue();
+    for (auto& entry : waiting)
+        entry.second->applyPendingHostValue();
 }
 
 void ScriptedControlAudioParameter::applyHostValue (float x, uint64_t number)
