@@ -95,11 +95,14 @@ void KobuPluginParameterBase::onValueChange (int, float value)
 uint64_t KobuPluginParameterBase::takeHostSet (float normalisedValue) noexcept
 {
     // A report that a value of the host's crossed, handed back by the host (a VST3 host passes
-    // the edits that the plug-in reports on to its processor) before it has the confirmation
-    // of its later value: the later value stands.
+    // the edits that the plug-in reports on to its processor, with its next process call)
+    // before it has the confirmation of its later value: the later value stands. What the host
+    // sets on its message thread is its own (its window's, its automation's): the reports it
+    // hands back arrive with the blocks, and a host that renders no block meanwhile would
+    // otherwise lose every later set of the crossed value.
     if (crossingOpen.load())
     {
-        if (isSameValue (normalisedValue, crossedReportValue.load()) && ! isConfirmationTaken())
+        if (isSameValue (normalisedValue, crossedReportValue.load()) && ! isConfirmationTaken() && ! isOnMessageThread())
             return 0;
 
         crossingOpen.store (false);
@@ -134,6 +137,12 @@ bool KobuPluginParameterBase::isConfirmationTaken() const noexcept
 {
     auto* mc = getMainController();
     return confirmationHanded.load() && mc != nullptr && mc->getNumRenderedBlocks() > confirmationHandedAtBlock.load() + 1;
+}
+
+bool KobuPluginParameterBase::isOnMessageThread() noexcept
+{
+    auto* mc = getMainController();
+    return mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::MessageThread;
 }
 
 bool KobuPluginParameterBase::isReportOnItsWay() const noexcept

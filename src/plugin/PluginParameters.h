@@ -164,6 +164,9 @@ private:
     /** Whether the host has certainly taken the last confirmation (two blocks after it). */
     bool isConfirmationTaken() const noexcept;
 
+    /** Whether the calling thread is the message thread (a host's own sets come from it). */
+    bool isOnMessageThread() noexcept;
+
     std::atomic<int> parameterIndex;
     std::atomic<float> lastValue { 0.0f };
     std::atomic<bool> freeOfMacroControl { true };

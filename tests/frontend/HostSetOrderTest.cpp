@@ -224,6 +224,33 @@ TEST_F (HostSetOrder, AKnobTheHostSetsWhileTheReportOfItsDefaultIsOnItsWayKeepsT
     EXPECT_FLOAT_EQ (knob->getValue(), 0.5f);
 }
 
+// A host that renders no block sets everything on its message thread, as a host does while its
+// transport is stopped: the report of the knob's default waits for a block that does not come,
+// so the host's value crosses it; the host's later value of the default's number is its own
+// (reports come back with the blocks) and is applied, once the crossing and ever after.
+TEST_F (HostSetOrder, AHostThatRendersNoBlockSetsTheCrossedReportsValueOnItsMessageThread)
+{
+    using namespace hostSetOrderTest;
+
+    effect->setValue (thirdEffect);
+    ASSERT_TRUE (runMessageLoopUntil ("the report of the knob's new default", [this] { return hostSide.hasHeard (0.5f); }));
+
+    knob->setValue (1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ("the knob's callback of the host's value", [this]
+    {
+        return getKnobCallbackValues() == std::vector<float> { 1.0f };
+    }));
+
+    knob->setValue (0.5f);
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.5f) << "the host's own value, the crossed report's number";
+    EXPECT_TRUE (runMessageLoopUntil ("the knob's callback of the host's second value", [this]
+    {
+        return getKnobCallbackValues() == std::vector<float> { 1.0f, 0.5f };
+    }));
+
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.5f);
+}
+
 // While the host plays, a control's callback that a value of the host's message thread runs
 // waits for the script thread. The host chooses the effect and sets the knob before the
 // script thread runs the effect's callback, which then gives the knob its default: that
