@@ -337,7 +337,9 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         setHostNotificationsEnabled (false);
 
         // What the host set before and the script thread has not applied yet belongs to the
-        // state that is replaced now: applied after the restore, it would undo it.
+        // state that is replaced now: applied after the restore, it would undo it. So do the
+        // control callbacks that those sets queued (see markStateReplaced()).
+        markStateReplaced();
         discardPendingHostValues();
 
         // Nothing may leave a host call; whatever part threw keeps what it had.

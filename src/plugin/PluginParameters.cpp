@@ -62,8 +62,14 @@ void KobuPluginParameterBase::onValueChange (int, float value)
         return;
 
     // A consequence of a host's set that the host has set this parameter again after: the
-    // host's later value is the one that counts, and the older one is not reported.
-    const auto cause = getCauseOfSourceValue();
+    // host's later value is the one that counts, and the older one is not reported. A set from
+    // before a restored state replaced the values is no cause any more: what the source holds
+    // now is the restored state's (a control keeps the cause of its last change until it is
+    // given another).
+    auto cause = getCauseOfSourceValue();
+
+    if (auto* controller = getMainController(); cause != 0 && controller != nullptr && cause < controller->getStateReplacedAt())
+        cause = 0;
 
     if (cause != 0 && cause < latestHostSet.load())
     {

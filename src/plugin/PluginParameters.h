@@ -29,7 +29,8 @@ namespace kobu
       the moment it is made; a change older than the host's latest set of the parameter is
       not reported (the host's later value stands, restoreLatestHostValue()), and a report
       that waited for the message thread is dropped once the host has set the parameter after
-      the change it carries.
+      the change it carries. A state that the host restores is its word on every parameter:
+      no set from before it counts as the cause of a change after it (getStateReplacedAt()).
     - A report is on its way from its call until the host has certainly taken it: the end of
       the call (the VST3 wrapper hands it over there) or the end of the block after it (the
       LV2 wrapper hands it over with the next block it renders). A value that the host sets

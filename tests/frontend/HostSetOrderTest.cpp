@@ -300,6 +300,60 @@ TEST_F (HostSetOrder, ADefaultThatTheEffectGivesTheKnobAfterTheHostSetItIsNotRep
     EXPECT_TRUE (hostSide.getValues().empty()) << "the host is told neither the default nor its own value";
 }
 
+// A host that restores a project sets the parameters and then restores the state it saved (the
+// validator does it in that order too): the callbacks that its sets left for the script thread
+// belong to the values that the state replaces. Run after the restore, the effect's callback
+// would give the knob its default, which is older than the host's value of the knob, and the
+// knob would get that value back instead of the restored one.
+TEST_F (HostSetOrder, CallbacksThatTheHostsSetsLeftWaitingDoNotRunAfterAStateReplacedTheValues)
+{
+    using namespace hostSetOrderTest;
+
+    const RunningAudio audio (*fp);
+
+    knob->setValue (0.25f);
+    ASSERT_TRUE (runMessageLoopUntil ("the knob's callback", [this] { return getKnobCallbackValues() == std::vector<float> { 0.25f }; }));
+
+    juce::MemoryBlock saved;
+    fp->getStateInformation (saved);
+
+    std::atomic<bool> scriptReleased { false }, scriptHeld { false };
+
+    addScriptTask ([&]
+    {
+        scriptHeld.store (true);
+        EXPECT_TRUE (waitUntil ("the test to release the script thread", [&] { return scriptReleased.load(); }));
+    });
+
+    ASSERT_TRUE (waitUntil ("the script thread to be held", [&] { return scriptHeld.load(); }));
+
+    effect->setValue (thirdEffect);     // its callback waits behind the held task
+    knob->setValue (1.0f);              // and so does the knob's
+
+    // The script thread goes on once the restore has begun (it may wait for the script lock).
+    const auto replacedBefore = fp->getStateReplacedAt();
+    std::thread release ([&]
+    {
+        EXPECT_TRUE (waitUntil ("the restore to begin", [&] { return fp->getStateReplacedAt() > replacedBefore; }));
+        scriptReleased.store (true);
+    });
+
+    fp->setStateInformation (saved.getData(), (int) saved.getSize());
+    release.join();
+
+    std::atomic<bool> done { false };
+    addScriptTask ([&] { done.store (true); });
+    ASSERT_TRUE (runMessageLoopUntil ("the script thread to run what waits", [&] { return done.load(); }));
+    dispatchPendingMessages();
+
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.25f) << "the restored value";
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (effect->getValue(), 0.0f) << "the restored effect";
+
+    for (auto v : getKnobCallbackValues())
+        EXPECT_NE (v, 1.0f) << "the callback of the host's value from before the restore ran";
+}
+
 namespace hostSetOrderTest
 {
     struct OrderCase

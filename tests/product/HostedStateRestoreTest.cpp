@@ -179,6 +179,10 @@ TEST_P (HostedStateRestore, EveryParameterComesBackWhenTheHostHadChangedThemAll)
     // (a host that stopped hands them to the edit controller when it restores).
     if (GetParam().hostPlays)
     {
+        // The host hands its values over with its next blocks (a block that begins while the
+        // host sets them takes some, the next one the rest): a value that is still in the host
+        // when it restores reaches the plug-in after the restore, as the host's latest word.
+        ASSERT_TRUE (waitForTwoBlocks());
         ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the plug-in to take the host's values", [&]
         {
             juce::MemoryBlock now;

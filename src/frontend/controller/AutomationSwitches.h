@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frontend/controller/HostSetOrder.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -46,12 +48,21 @@ public:
     uint64_t getNumRenderedBlocks() const noexcept                  { return renderedBlocks.load(); }
     void countRenderedBlock() noexcept                              { renderedBlocks.fetch_add (1); }
 
+    /** The number (HostSetOrder) taken when a restored state last replaced the instance's
+        values, 0 before the first. A control callback that a host's set made before then and
+        that waited for the script thread belongs to the values that are gone: it is not run
+        (it would give the restored controls' targets what the host had set before).
+    */
+    uint64_t getStateReplacedAt() const noexcept                    { return stateReplacedAt.load(); }
+    void markStateReplaced() noexcept                               { stateReplacedAt.store (HostSetOrder::takeNext()); }
+
     /** The macro slot that waits for a widget to connect to it (learn mode), -1 for none. */
     int getMacroLearnIndex() const noexcept                         { return macroLearnIndex.load(); }
     void setMacroLearnIndex (int newIndex) noexcept                 { macroLearnIndex.store (newIndex); }
 
 private:
     std::atomic<uint64_t> renderedBlocks { 0 };
+    std::atomic<uint64_t> stateReplacedAt { 0 };
     std::atomic<int> macroLearnIndex { -1 };
     std::atomic<bool> hostNotificationsEnabled { true };
     std::atomic<bool> controlCallbackActive { false };

@@ -327,6 +327,16 @@ bool ProcessorWithScriptingContent::beginControlRun (ScriptComponent* c, std::un
         return false;
     }
 
+    // A callback that a host's set queued before a restored state replaced the values would
+    // undo part of that state. Looked at under the lock that the restore takes after it marks
+    // the replacement: a callback that runs later sees the mark.
+    if (const auto cause = HostSetOrder::getCurrentCause(); contentController != nullptr && cause != 0
+                                                           && cause < contentController->getStateReplacedAt())
+    {
+        result = juce::Result::ok();
+        return false;
+    }
+
     ++numControlRuns;
     engine.setMaximumExecutionTime (juce::RelativeTime::seconds (5.0));
     return true;
