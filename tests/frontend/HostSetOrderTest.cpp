@@ -135,6 +135,9 @@ protected:
 
     void TearDown() override
     {
+        // A test that failed while it held the script thread lets it go.
+        scriptReleased.store (true);
+        releaseKnobCallback.store (true);
         knob->removeListener (&hostSide);
         fp.reset();
         dispatchPendingMessages();
@@ -158,6 +161,31 @@ protected:
                                                [f] (Processor*) { f(); return juce::Result::ok(); });
     }
 
+    /** Holds the script thread in a task until scriptReleased is set. */
+    ::testing::AssertionResult holdScriptThread()
+    {
+        addScriptTask ([this]
+        {
+            scriptHeld.store (true);
+            EXPECT_TRUE (waitUntil ("the test to release the script thread", [this] { return scriptReleased.load(); }));
+        });
+
+        return waitUntil ("the script thread to be held", [this] { return scriptHeld.load(); });
+    }
+
+    /** Runs the message loop until the script thread has run what was queued before, and then
+        the messages that it posted.
+    */
+    ::testing::AssertionResult runWhatWaits()
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        addScriptTask ([done] { done->store (true); });
+
+        auto ran = runMessageLoopUntil ("the script thread to run what waits", [done] { return done->load(); });
+        dispatchPendingMessages();
+        return ran;
+    }
+
     std::unique_ptr<FrontendProcessor> fp;
     JavascriptMidiProcessor* interface = nullptr;
     ScriptedControlAudioParameter* effect = nullptr;
@@ -167,6 +195,7 @@ protected:
     mutable std::mutex lock;
     std::vector<float> knobCallbackValues;
     std::atomic<bool> holdNextKnobCallback { false }, knobCallbackHeld { false }, releaseKnobCallback { false };
+    std::atomic<bool> scriptHeld { false }, scriptReleased { false };
 };
 
 // The host's own thread sets the parameters, as a VST3 host's controller calls do before it
@@ -260,15 +289,7 @@ TEST_F (HostSetOrder, ADefaultThatTheEffectGivesTheKnobAfterTheHostSetItIsNotRep
     using namespace hostSetOrderTest;
 
     const RunningAudio audio (*fp);
-    std::atomic<bool> scriptReleased { false }, scriptHeld { false };
-
-    addScriptTask ([&]
-    {
-        scriptHeld.store (true);
-        EXPECT_TRUE (waitUntil ("the test to release the script thread", [&] { return scriptReleased.load(); }));
-    });
-
-    ASSERT_TRUE (waitUntil ("the script thread to be held", [&] { return scriptHeld.load(); }));
+    ASSERT_TRUE (holdScriptThread());
 
     effect->setValue (thirdEffect);     // its callback waits behind the held task
     knob->setValue (1.0f);              // the knob has the value at once, its callback waits too
@@ -289,11 +310,8 @@ TEST_F (HostSetOrder, ADefaultThatTheEffectGivesTheKnobAfterTheHostSetItIsNotRep
 
     EXPECT_TRUE (hostSide.getValues().empty()) << "the default is older than the host's value of the knob";
 
-    std::atomic<bool> done { false };
-    addScriptTask ([&] { done.store (true); });
     releaseKnobCallback.store (true);
-    ASSERT_TRUE (runMessageLoopUntil ("the script thread to run what waits", [&] { return done.load(); }));
-    dispatchPendingMessages();
+    ASSERT_TRUE (runWhatWaits());
 
     EXPECT_FLOAT_EQ (getKnobComponentValue(), 1.0f) << "the knob has the host's value again";
     EXPECT_FLOAT_EQ (knob->getValue(), 1.0f);
@@ -317,15 +335,7 @@ TEST_F (HostSetOrder, CallbacksThatTheHostsSetsLeftWaitingDoNotRunAfterAStateRep
     juce::MemoryBlock saved;
     fp->getStateInformation (saved);
 
-    std::atomic<bool> scriptReleased { false }, scriptHeld { false };
-
-    addScriptTask ([&]
-    {
-        scriptHeld.store (true);
-        EXPECT_TRUE (waitUntil ("the test to release the script thread", [&] { return scriptReleased.load(); }));
-    });
-
-    ASSERT_TRUE (waitUntil ("the script thread to be held", [&] { return scriptHeld.load(); }));
+    ASSERT_TRUE (holdScriptThread());
 
     effect->setValue (thirdEffect);     // its callback waits behind the held task
     knob->setValue (1.0f);              // and so does the knob's
@@ -341,10 +351,7 @@ TEST_F (HostSetOrder, CallbacksThatTheHostsSetsLeftWaitingDoNotRunAfterAStateRep
     fp->setStateInformation (saved.getData(), (int) saved.getSize());
     release.join();
 
-    std::atomic<bool> done { false };
-    addScriptTask ([&] { done.store (true); });
-    ASSERT_TRUE (runMessageLoopUntil ("the script thread to run what waits", [&] { return done.load(); }));
-    dispatchPendingMessages();
+    ASSERT_TRUE (runWhatWaits());
 
     EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.25f) << "the restored value";
     EXPECT_FLOAT_EQ (knob->getValue(), 0.25f);
