@@ -130,6 +130,8 @@ read -r in_b0 in_t0 out_b0 out_t0 <<< "$(cpu_times)"
 start=$(date +%s)
 started="$(date -u '+%Y-%m-%d %H:%M UTC')"
 
+# The log exists before tail follows it (tail gives up on a file that is not there yet).
+: > "$log"
 set +e
 (
   cd "$dir/project"
