@@ -28,6 +28,21 @@ namespace
         return std::abs (s.left[(size_t) (start + blockSize - 1)]) < 0.02f * level;
     }
 
+    /** Sets the gate to sixteenths and prepares it for blocks of one timer step. */
+    void prepareForSteps (StereoNetworkRig& rig)
+    {
+        rig.set ("Tempo", sixteenth);
+        rig.prepare (rate, Gate::timerStepLength);
+    }
+
+    /** Renders that many timer steps of the constant input. */
+    StereoSignal renderSteps (StereoNetworkRig& rig, int numSteps)
+    {
+        StereoSignal s (numSteps * Gate::timerStepLength, level);
+        rig.render (s);
+        return s;
+    }
+
     /** Switches the rhythm off and then on again: off, the gate stays open for 36 steps (many
         periods); on, it starts a full closed phase (the first 4 steps of it are checked).
     */
@@ -36,15 +51,13 @@ namespace
         constexpr int b = Gate::timerStepLength;
 
         rig.set ("Active", 0.0);
-        StereoSignal held (36 * b, level);
-        rig.render (held);
+        const auto held = renderSteps (rig, 36);
 
         for (int start = 0; start < held.size(); start += b)
             ASSERT_TRUE (isOpenAtEndOfBlock (held, start, b)) << "off, at " << start;
 
         rig.set ("Active", 1.0);
-        StereoSignal restarted (4 * b, level);
-        rig.render (restarted);
+        const auto restarted = renderSteps (rig, 4);
 
         for (int start = 0; start < restarted.size(); start += b)
             ASSERT_TRUE (isClosedAtEndOfBlock (restarted, start, b)) << "on again, at " << start;
@@ -180,11 +193,9 @@ TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
     // Blocks of one step: a change reaches the gate at the start of the next block.
     constexpr int b = Gate::timerStepLength;
     StereoNetworkRig rig ("Gate");
-    rig.set ("Tempo", sixteenth);
-    rig.prepare (rate, b);
+    prepareForSteps (rig);
 
-    StereoSignal closed (2 * b, level);
-    rig.render (closed);
+    const auto closed = renderSteps (rig, 2);
     EXPECT_EQ (closed.rms (0, 2 * b), 0.0);
 
     // Off during the closed phase: the gate opens and stays open past several periods. On
@@ -195,8 +206,7 @@ TEST (GateNetwork, ActiveHoldsThePhaseAndRestartsAFullInterval)
     // "Active" 1 sent again while the timer runs (as a host restoring its attributes does)
     // leaves the rhythm alone: the phase still ends as it would have.
     rig.set ("Active", 1.0);
-    StereoSignal rest (12 * b, level);
-    rig.render (rest);
+    const auto rest = renderSteps (rig, 12);
 
     EXPECT_TRUE (isClosedAtEndOfBlock (rest, 6 * b, b));
     EXPECT_TRUE (isOpenAtEndOfBlock (rest, 7 * b, b)) << "the repeated value moved the phase";
@@ -207,12 +217,10 @@ TEST (GateNetwork, SwitchedOffInAnOpenPhaseItStaysOpen)
 {
     constexpr int b = Gate::timerStepLength;
     StereoNetworkRig rig ("Gate");
-    rig.set ("Tempo", sixteenth);
-    rig.prepare (rate, b);
+    prepareForSteps (rig);
 
     // The closed phase of 6000 samples, then into the open one.
-    StereoSignal running (14 * b, level);
-    rig.render (running);
+    const auto running = renderSteps (rig, 14);
     ASSERT_TRUE (isOpenAtEndOfBlock (running, 13 * b, b));
 
     // Off now used to flip the gate into the closed phase and keep it there for good. On
@@ -257,11 +265,9 @@ TEST (GateNetwork, SwitchedOffInAClosedPhaseItOpensWithoutAJumpAndThenPassesTheS
 {
     constexpr int b = Gate::timerStepLength;
     StereoNetworkRig rig ("Gate");
-    rig.set ("Tempo", sixteenth);
-    rig.prepare (rate, b);
+    prepareForSteps (rig);
 
-    StereoSignal closed (2 * b, level);
-    rig.render (closed);
+    const auto closed = renderSteps (rig, 2);
     ASSERT_EQ (closed.rms (0, 2 * b), 0.0);
 
     rig.set ("Active", 0.0);
