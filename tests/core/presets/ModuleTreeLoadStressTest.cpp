@@ -3,7 +3,10 @@
 
 #include "ModuleTreeLoadTestHelpers.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
+
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace kobu::test
@@ -57,6 +60,14 @@ TEST (ModuleTreeLoadStress, LoadRunsOnTheLoadingThreadWithTheVoicesKilled)
             EXPECT_EQ (e.thread, mc.getEngineLocks().getSampleLoadingThread()) << e.text;
         }
     }
+
+    // The load hands the compile of the tree's scripts to the script thread, which reads the
+    // tree: a task queued behind that job says when it has run, and only then is the tree
+    // deleted.
+    auto compiled = std::make_shared<std::atomic<bool>> (false);
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, &root,
+                                          [compiled] (Processor*) { compiled->store (true); return juce::Result::ok(); });
+    EXPECT_TRUE (runMessageLoopUntil ("the script thread to run the load's job", [&] { return compiled->load(); }));
 
     stop.store (true);
     audio.join();
