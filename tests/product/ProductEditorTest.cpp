@@ -463,13 +463,16 @@ TEST_F (ProductEditor, ASlotsMenuShowsTheNetworkThatTheHostChoseWithoutTheMouseO
             return (bool) imagesMatch (a, b, everyPixel);
         };
 
-        ASSERT_TRUE (runMessageLoopUntil ("the window to show slot 8's menu", [&]
+        // Both menus with their networks' names: the first frames may show a menu's box before
+        // its look-and-feel has drawn the text into it.
+        ASSERT_TRUE (runMessageLoopUntil ("the window to show slot 2's Width beside slot 8's Delay", [&]
         {
-            const auto menu = onScreen (*slot8);
-            return menu.isValid() && menu.getPixelAt (menu.getWidth() / 2, menu.getHeight() / 2) != juce::Colours::black;
+            const auto menu2 = onScreen (*slot2);
+            const auto menu8 = onScreen (*slot8);
+            return menu2.isValid() && menu8.isValid()
+                && menu8.getPixelAt (menu8.getWidth() / 2, menu8.getHeight() / 2) != juce::Colours::black
+                && ! looksAlike (menu2, menu8);
         }));
-
-        EXPECT_FALSE (looksAlike (onScreen (*slot2), onScreen (*slot8))) << "slot 2 shows the Width";
 
         // The script thread is busy: a thread of the test holds the script lock.
         std::atomic<bool> lockHeld { false }, releaseLock { false };
