@@ -238,6 +238,9 @@ TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlo
         MatrixContent matrix;
     };
 
+    // The menus' fonts are found when the editor lays them out: from JUCE's typeface cache,
+    // which another test of the process may have filled with other faces for the same names.
+    juce::Typeface::clearTypefaceCache();
     Shown shown (script, mc);
     dispatchPendingMessages();
     shown.matrix.resized();
