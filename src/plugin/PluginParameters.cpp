@@ -89,10 +89,8 @@ void KobuPluginParameterBase::onValueChange (int, float value)
     if (mc == nullptr || ! mc->areHostNotificationsEnabled())
         return;
 
-    const auto onMessageThread = mc->getEngineLocks().classifyCurrentThread() == TargetThread::MessageThread;
-
     // A thread that calls the host already leaves this one for after its call.
-    if (onMessageThread && ! mc->isControlCallbackActive() && parameterSentOnThisThread == nullptr)
+    if (isOnMessageThread() && ! mc->isControlCallbackActive() && parameterSentOnThisThread == nullptr)
         sendValueToHost();
     else
         triggerAsyncUpdate();
