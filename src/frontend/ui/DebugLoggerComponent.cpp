@@ -2,6 +2,7 @@
 
 #include "identifiers/StaticTypefaces.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
+#include "update/SystemOpener.h"
 
 namespace kobu
 {
@@ -64,7 +65,7 @@ DebugLoggerComponent::~DebugLoggerComponent()
 
 std::function<void (const juce::File&)>& DebugLoggerComponent::getRevealFunction()
 {
-    static std::function<void (const juce::File&)> reveal = [] (const juce::File& f) { f.revealToUser(); };
+    static std::function<void (const juce::File&)> reveal = [] (const juce::File& f) { SystemOpener::revealFile (f); };
     return reveal;
 }
 

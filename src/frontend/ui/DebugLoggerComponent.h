@@ -44,7 +44,7 @@ public:
     void resized() override;
 
     //==============================================================================
-    /** Shows a file or folder in the system's file browser (juce::File::revealToUser unless
+    /** Shows a file or folder in the system's file browser (through the SystemOpener unless
         replaced).
     */
     static std::function<void (const juce::File&)>& getRevealFunction();

@@ -1,7 +1,7 @@
 #include "markdown/ui/MarkdownContentFooter.h"
 
-#include "markdown/MarkdownExternalLinks.h"
 #include "markdown/MarkdownLinkHelpers.h"
+#include "update/SystemOpener.h"
 
 namespace kobu
 {
@@ -206,7 +206,7 @@ void MarkdownParser::ContentFooter::Content::buttonClicked (juce::Button* b)
 {
     if (b == &editButton)
     {
-        MarkdownExternalLinks::openWebLink (juce::URL (getEditUrl (currentLink)));
+        SystemOpener::openURL (juce::URL (getEditUrl (currentLink)));
         return;
     }
 

@@ -167,7 +167,7 @@ public:
         virtual bool linkWasClicked (const MarkdownLink&)   { return false; }
     };
 
-    /** Every parser has one: web links open in the browser (through MarkdownExternalLinks),
+    /** Every parser has one: web links open in the browser (through the SystemOpener),
         anchor links move inside the current page. It serves no page content.
     */
     class DefaultLinkResolver : public LinkResolver

@@ -1,9 +1,9 @@
 #include "markdown/ui/MarkdownParser.h"
 
-#include "markdown/MarkdownExternalLinks.h"
 #include "resources/images/ImageDecoder.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "update/SystemOpener.h"
 
 /*  The parser's image providers and link resolvers, and the image size texts they read. */
 
@@ -153,7 +153,7 @@ bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& ur
 {
     if (url.getType() == MarkdownLink::WebLink)
     {
-        MarkdownExternalLinks::openWebLink (juce::URL (url.toString (MarkdownLink::UrlWithAnchor)));
+        SystemOpener::openURL (juce::URL (url.toString (MarkdownLink::UrlWithAnchor)));
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/NodeComponentFactory.h"
 #include "nodegraph/ui/NodeInsertion.h"
+#include "update/SystemOpener.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <cmath>
@@ -727,7 +728,7 @@ juce::URL KeyboardPopup::getHelpURL() const
 void KeyboardPopup::buttonClicked (juce::Button* b)
 {
     if (b == &helpButton)
-        getHelpURL().launchInDefaultBrowser();
+        kobu::SystemOpener::openURL (getHelpURL());
 }
 
 juce::Rectangle<float> KeyboardPopup::getPreviewArea() const

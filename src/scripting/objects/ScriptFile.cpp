@@ -11,7 +11,8 @@
 #include "resources/pools/PoolReference.h"
 #include "resources/pools/ScriptObjectConversion.h"
 #include "update/JSONReader.h"
-#include "scripting/objects/ProcessLauncher.h"
+#include "update/ProcessLauncher.h"
+#include "update/SystemOpener.h"
 #include "core/modules/Processor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
@@ -192,7 +193,7 @@ ScriptFile::ScriptFile (ProcessorWithScriptingContent* processor, const juce::Fi
     registerMethod0 ("show", [] (ApiClass* o)
     {
         const auto file = scriptFileOf (o);
-        juce::MessageManager::callAsync ([file] { ProcessLauncher::reveal (file); });
+        juce::MessageManager::callAsync ([file] { SystemOpener::revealFile (file); });
         return juce::var::undefined();
     });
 

@@ -7,6 +7,7 @@
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolHelpers.h"
 #include "ui/tiles/FloatingTile.h"
+#include "update/SystemOpener.h"
 
 #include <cmath>
 
@@ -358,7 +359,7 @@ void ExternalFileTableBase<DataType>::performRowMenuAction (int result, int row)
             showProperties (row);
             break;
         case ShowInFinder:
-            p->getReference (row).getFile().revealToUser();
+            SystemOpener::revealFile (p->getReference (row).getFile());
             break;
         case ReloadFile:
         {

@@ -4,6 +4,7 @@
 #include "ui/presetbrowser/PresetBrowserModalWindow.h"
 #include "ui/presetbrowser/PresetCollection.h"
 #include "update/PresetHandler.h"
+#include "update/SystemOpener.h"
 
 /*  The preset browser's actions: its buttons, the export and import of preset collections, the
     "More" menu, the tag filter, the notes label, the favourites and the properties of a mouse
@@ -129,7 +130,7 @@ void PresetBrowser::performMoreMenuAction (int menuId)
     switch (menuId)
     {
         case 1:
-            rootFile.revealToUser();
+            SystemOpener::revealFile (rootFile);
             break;
 
         case 4:

@@ -1,7 +1,6 @@
 // The footer of a documentation page: its button row, the next page, the edit address and
 // the HTML form.
 
-#include "markdown/MarkdownExternalLinks.h"
 #include "markdown/ui/MarkdownContentFooter.h"
 #include "markdown/ui/MarkdownRenderer.h"
 #include "support/MessageLoop.h"

@@ -1,10 +1,11 @@
 // Link resolvers: their order, web links and anchors, files, folders and "content.dat".
 
-#include "markdown/MarkdownExternalLinks.h"
 #include "markdown/ui/DatabaseCrawler.h"
 #include "markdown/ui/MarkdownParser.h"
 #include "resources/zstd/ZCompressor.h"
+#include "support/FakeOpener.h"
 #include "support/TemporaryFolder.h"
+#include "update/SystemOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -79,23 +80,31 @@ TEST (MarkdownLinkResolver, AskedInDescendingPriorityAndOneOfEachId)
 TEST (MarkdownLinkResolver, WebLinksGoToTheDesktopAndTheTextStays)
 {
     juce::StringArray opened;
-    MarkdownExternalLinks::ScopedHandler handler ([&] (const juce::String& target, bool isReveal)
-    {
-        opened.add ((isReveal ? "reveal " : "open ") + target);
-        return true;
-    });
+    SystemOpener::ScopedLaunch record ([&opened] (const juce::StringArray& argv) { opened.add (argv.joinIntoString ("|")); return true; });
 
     MarkdownParser parser ("# Page\n");
     parser.parse();
 
     EXPECT_TRUE (parser.gotoLink (MarkdownLink ({}, "https://example.com/a?b=1#c")));
     EXPECT_EQ (parser.getMarkdownCode(), "# Page\n");
-    EXPECT_EQ (opened, juce::StringArray ("open https://example.com/a?b=1#c"));
+    EXPECT_EQ (opened, juce::StringArray (SystemOpener::getOpenerProgram() + "|https://example.com/a?b=1#c"));
+}
 
-    // Only web addresses are opened; a reveal needs a file that exists.
-    EXPECT_FALSE (MarkdownExternalLinks::openWebLink (juce::URL ("file:///etc/passwd")));
-    EXPECT_FALSE (MarkdownExternalLinks::revealFile (juce::File ("/nonexistent/file")));
-    EXPECT_EQ (opened.size(), 1);
+TEST (MarkdownLinkResolver, AWebLinkNeverReachesAShell)
+{
+    FakeOpener opener;
+    MarkdownParser parser ("# Page\n");
+    parser.parse();
+
+    expectEveryCaseOpensAsOneArgument (opener, [&parser] (const juce::String& address)
+    {
+        parser.gotoLink (MarkdownLink ({}, address));
+    },
+    [] (const InjectionCase& c)
+    {
+        // Only a text that begins with "http" is a web link of a page.
+        return c.opens && c.address.startsWith ("http") ? c.address : juce::String();
+    });
 }
 
 TEST (MarkdownLinkResolver, AnAnchorMovesInsideTheCurrentPage)

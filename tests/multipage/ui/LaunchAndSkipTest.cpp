@@ -1,12 +1,16 @@
-// Launches reach the system only through their launcher and refuse paths with unknown names;
-// Skip moves the dialog after it returned; a lambda task stores its callback's result.
+// Launches reach the desktop only through the system's opener (programs through the process
+// launcher), never a shell, and refuse paths with unknown names; Skip moves the dialog after it
+// returned; a lambda task stores its callback's result.
 
 #include "multipage/factory/ui/JavascriptFunction.h"
 #include "multipage/factory/ui/LambdaTask.h"
 #include "multipage/factory/ui/Launch.h"
 #include "multipage/factory/ui/Skip.h"
 #include "multipage/ui/Dialog.h"
+#include "support/FakeOpener.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+#include "update/SystemOpener.h"
 #include "TaskJobRunner.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +22,6 @@ namespace kobu::multipage::test
 
 namespace
 {
-    struct RecordingLauncher : public factory::Launch::Launcher
-    {
-        void openInBrowser (const juce::URL& url) override          { calls.add ("browser " + url.toString (true)); }
-        void revealFolder (const juce::File& f) override             { calls.add ("reveal " + f.getFullPathName()); }
-        void openFile (const juce::File& f) override                 { calls.add ("open " + f.getFullPathName()); }
-        void startProgram (const juce::File& f, const juce::String& a) override { calls.add ("start " + f.getFullPathName() + " [" + a + "]"); }
-
-        juce::StringArray calls;
-    };
-
     struct LaunchFixture
     {
         LaunchFixture()
@@ -36,50 +30,100 @@ namespace
               state (new State (description)),
               dialog (std::make_unique<Dialog> (description, *state))
         {
-            factory::Launch::setLauncherForTesting (launcher);
             folder.getChildFile ("tool").create();
         }
 
         ~LaunchFixture()
         {
-            factory::Launch::setLauncherForTesting (nullptr);
             dialog.reset();
             state->shutDown();
             folder.deleteRecursively();
         }
 
         juce::File folder { juce::File::createTempFile ("launch") };
-        std::shared_ptr<RecordingLauncher> launcher { std::make_shared<RecordingLauncher>() };
         juce::var description;
         State::Ptr state;
         std::unique_ptr<Dialog> dialog;
     };
 }
 
-TEST (MultipageLaunch, EachKindOfTargetGoesToItsLauncherCall)
+TEST (MultipageLaunch, EachKindOfTargetOpensThroughTheSystemsOpener)
 {
     LaunchFixture f;
+    juce::StringArray opened;
+    kobu::SystemOpener::ScopedLaunch record ([&opened] (const juce::StringArray& argv) { opened.add (argv.joinIntoString ("|")); return true; });
 
-    struct Case { const char* text; const char* args; const char* error; juce::String call; };
+    struct Case { const char* text; const char* error; juce::String call; };
 
     const auto dir = f.folder.getFullPathName();
+    const auto opener = kobu::SystemOpener::getOpenerProgram() + "|";
 
-    for (const auto& c : { Case { "https://example.com/page", "", "", "browser https://example.com/page" },
-                           Case { "$dir", "", "", "reveal " + dir },
-                           Case { "$dir/tool", "", "", "open " + dir + "/tool" },
-                           Case { "$dir/tool", "  --one two ", "", "start " + dir + "/tool [--one two]" },
-                           Case { "/no/such/file", "", "The file does not exist", "" },
-                           Case { "$missing/tool", "", "names an unknown value: $missing", "" },
-                           Case { "relative/thing", "", "", "" } })
+    for (const auto& c : { Case { "https://example.com/page", "", opener + "https://example.com/page" },
+                           Case { "www.example.com/page", "", opener + "https://www.example.com/page" },
+                           Case { "ftp://example.com/file", "Only http, https and mailto addresses can be opened", "" },
+                           Case { "$dir", "", opener + dir },
+                           Case { "$dir/tool", "", opener + dir + "/tool" },
+                           Case { "/no/such/file", "The file does not exist", "" },
+                           Case { "$missing/tool", "names an unknown value: $missing", "" },
+                           Case { "relative/thing", "", "" } })
     {
-        f.launcher->calls.clear();
-        factory::Launch launch (*f.dialog, 300, juce::JSON::parse (juce::String (R"({"Text": ")") + c.text + R"(", "Args": ")" + c.args + "\"}"));
+        opened.clear();
+        factory::Launch launch (*f.dialog, 300, juce::JSON::parse (juce::String (R"({"Text": ")") + c.text + "\"}"));
         const auto r = launch.onAction();
 
         EXPECT_EQ (r.wasOk(), juce::String (c.error).isEmpty()) << c.text;
         EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << r.getErrorMessage();
-        EXPECT_EQ (f.launcher->calls.joinIntoString ("|"), c.call) << c.text;
+        EXPECT_EQ (opened.joinIntoString ("\n"), c.call) << c.text;
     }
+}
+
+TEST (MultipageLaunch, AProgramGetsTheArgumentTextAsOneArgumentWithoutAShell)
+{
+    LaunchFixture f;
+    kobu::test::TemporaryFolder folder;
+    const auto received = folder.getChildFile ("received");
+    const auto marker = folder.getChildFile ("MARKER");
+
+    // The program writes its arguments, each ended by a zero byte, and then names the file.
+    const auto program = folder.getChildFile ("program \"x\" 'y'; z");
+    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + received.getFullPathName() + ".tmp'\n"
+                                          "mv '" + received.getFullPathName() + ".tmp' '" + received.getFullPathName() + "'\n",
+                                          false, false, "\n"));
+    ASSERT_TRUE (program.setExecutePermission (true));
+    f.state->setGlobalProperty ("program", program.getFullPathName());
+
+    const juce::String args ("--one \"two\"; touch " + marker.getFullPathName() + "; $(touch " + marker.getFullPathName() + ")");
+    f.state->setGlobalProperty ("args", args);
+
+    factory::Launch launch (*f.dialog, 300, juce::JSON::parse (R"({"Text": "$program", "Args": "  $args "})"));
+    ASSERT_TRUE (launch.onAction().wasOk());
+    ASSERT_TRUE (kobu::test::waitUntil ("the program to write what it received", [&] { return received.existsAsFile(); }));
+
+    juce::MemoryBlock bytes;
+    received.loadFileAsData (bytes);
+    EXPECT_EQ (bytes.toString(), factory::expandStateVariables (args, f.state.get()) + juce::String::charToString (0))
+        << "one argument, as the dialog's state held it";
+    EXPECT_FALSE (marker.exists());
+}
+
+TEST (MultipageLaunch, AnAddressFromTheDialogsStateNeverReachesAShell)
+{
+    LaunchFixture f;
+    kobu::test::FakeOpener opener;
+
+    kobu::test::expectEveryCaseOpensAsOneArgument (opener, [&f] (const juce::String& address)
+    {
+        f.state->setGlobalProperty ("address", address);
+        factory::Launch launch (*f.dialog, 300, juce::JSON::parse (R"({"Text": "$address"})"));
+        launch.onAction();
+    },
+    [&f] (const kobu::test::InjectionCase& c)
+    {
+        // A mail address is no web page here and names no file: the launch opens nothing. What
+        // opens is the address as the dialog's "$" expansion gives it.
+        return c.opens && c.address.startsWithIgnoreCase ("http") ? factory::expandStateVariables (c.address, f.state.get())
+                                                                  : juce::String();
+    });
 }
 
 TEST (MultipageSkip, ACallJumpsToThePageAfterTheActionReturned)

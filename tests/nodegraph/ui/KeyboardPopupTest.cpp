@@ -7,6 +7,7 @@
 #include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/NodeClipboard.h"
 #include "nodegraph/ui/NodeInsertion.h"
+#include "support/FakeOpener.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "update/PooledUIUpdater.h"
@@ -245,6 +246,50 @@ TEST (KeyboardPopup, APathPreviewsANodeOutsideTheNetworkAndHelpNamesItsPage)
     EXPECT_EQ (popup->getPreviewCreator(), nullptr);
     EXPECT_FALSE (popup->getPreviewImage().isValid());
     EXPECT_EQ (popup->getHelpURL().toString (false), KeyboardPopup::documentationBaseAddress + "/vantra/list/") << "no family, no page";
+}
+
+TEST (KeyboardPopup, TheHelpButtonOpensItsPageWithoutAShell)
+{
+    PopupFixture f;
+    kobu::test::FakeOpener opener;
+    const auto base = KeyboardPopup::documentationBaseAddress;
+    auto popup = f.makePopup();
+
+    const auto clickHelp = [&popup]
+    {
+        popup->getHelpButton().triggerClick();
+        kobu::test::dispatchPendingMessages();
+    };
+
+    // Whatever base the product gives the documentation: the page's address as one argument,
+    // or nothing at all.
+    kobu::test::expectEveryCaseOpensAsOneArgument (opener, [&] (const juce::String& address)
+    {
+        KeyboardPopup::documentationBaseAddress = address;
+        clickHelp();
+    },
+    [&popup] (const kobu::test::InjectionCase& c)
+    {
+        KeyboardPopup::documentationBaseAddress = c.address;
+        return c.opens ? popup->getHelpURL().toString (true) : juce::String();
+    });
+
+    // The page of a node from the clipboard, whose id is outside text.
+    KeyboardPopup::documentationBaseAddress = base;
+    const juce::String id ("x.y/\"; touch " + opener.getMarker().getFullPathName() + "; exit 0; \"$(touch "
+                           + opener.getMarker().getFullPathName() + ")");
+    f.clipboard.text = NodeClipboard::createText (popupNode (id, "core.gain"));
+    popup = f.makePopup();
+    popup->setSearchText ("x.y/");
+    ASSERT_NE (popup->getList().getSelectedItem(), nullptr);
+    ASSERT_EQ (popup->getList().getSelectedItem()->entry.displayName, id);
+
+    opener.clear();
+    clickHelp();
+    ASSERT_TRUE (opener.waitForRuns (1));
+    EXPECT_EQ (opener.getRuns()[0], juce::StringArray (popup->getHelpURL().toString (true)));
+    EXPECT_TRUE (opener.getRuns()[0][0].startsWith (base + "/vantra/list/x/y/\"; touch ")) << opener.getRuns()[0][0];
+    EXPECT_FALSE (opener.getMarker().exists());
 }
 
 TEST (KeyboardPopup, EveryPathPreviewsWithoutLeavingANodeInTheNetwork)

@@ -6,6 +6,8 @@
 
 #include "scripting/api/engine/EngineMessages.h"
 #include "scripting/objects/ScriptErrorHandler.h"
+#include "support/FakeOpener.h"
+#include "update/SystemOpener.h"
 
 #include <initializer_list>
 
@@ -200,7 +202,8 @@ TEST_F (ScriptErrorHandlerTest, EngineMessagesGoOnTheOverlayAndACriticalErrorSta
 TEST_F (ScriptErrorHandlerTest, WebsitesOpenOnceEachAfterTheScriptCall)
 {
     juce::StringArray opened;
-    ScriptingApi::EngineMessages::setUrlLauncher ([&opened] (const juce::URL& u) { opened.add (u.toString (true)); });
+    SystemOpener::ScopedLaunch record ([&opened] (const juce::StringArray& argv) { opened.add (argv.joinIntoString ("|")); return true; });
+    const auto opener = SystemOpener::getOpenerProgram() + "|";
 
     run ("Engine.openWebsite(\"\");");
     EXPECT_TRUE (takeConsole().contains ("not a valid URL"));
@@ -210,9 +213,25 @@ TEST_F (ScriptErrorHandlerTest, WebsitesOpenOnceEachAfterTheScriptCall)
 
     EXPECT_TRUE (runMessageLoopUntil ("the websites to open", [&opened] { return opened.size() >= 2; }));
     dispatchPendingMessages();
-    EXPECT_EQ (opened, expectedCalls ({ "https://example.org/a", "https://example.org/b" }));
+    EXPECT_EQ (opened, expectedCalls ({ opener + "https://example.org/a", opener + "https://example.org/b" }));
+}
 
-    ScriptingApi::EngineMessages::setUrlLauncher ({});
+TEST_F (ScriptErrorHandlerTest, AWebsiteAddressNeverReachesAShell)
+{
+    // Each address is a script's string literal, as a script writes it.
+    const auto literal = [] (const juce::String& address)
+    {
+        return "\"" + address.replace ("\\", "\\\\").replace ("\"", "\\\"").replace ("\n", "\\n") + "\"";
+    };
+
+    FakeOpener opener;
+    expectEveryCaseOpensAsOneArgument (opener, [&] (const juce::String& address)
+    {
+        run ("Engine.openWebsite(" + literal (address) + ");");
+    });
+
+    run ("Engine.openWebsite(\"file:///etc/passwd\");");
+    EXPECT_TRUE (takeConsole().contains ("Only http, https and mailto addresses can be opened")) << "a refused address is reported";
 }
 
 } // namespace kobu::test

@@ -1,11 +1,13 @@
 // The script object "File": names, hashes, safe writes (a failed write leaves the old file),
-// the encrypted object format, renames, permissions, folder relations, and paths from the
-// script that would leave their folder.
+// the encrypted object format, renames, permissions, folder relations, paths from the script
+// that would leave their folder, and files shown or started without a shell.
 
 #include "../ScriptTestHelpers.h"
 
 #include "scripting/api/ScriptingApiFileSystem.h"
 #include "scripting/objects/ScriptFile.h"
+#include "support/FakeOpener.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <csignal>
@@ -243,6 +245,48 @@ TEST_F (ScriptFileTest, FolderRelationsAndPathsThatWouldLeaveTheFolder)
     folder.getChildFile ("x/y/LinkOSX").replaceWithText (folder.getChildFile ("target").getFullPathName());
     EXPECT_EQ (evaluate ("sub.getRedirectedFolder().toString(0)").toString(), folder.getChildFile ("target").getFullPathName());
     EXPECT_EQ (evaluate ("dir.getChildFile(\"x/y/LinkOSX\").getRedirectedFolder().toString(3)").toString(), "LinkOSX");
+}
+
+TEST_F (ScriptFileTest, ShownAndStartedFilesReachTheDesktopsOpenerWhole)
+{
+    FakeOpener opener;
+
+    // Names that a shell would read as commands (the opener's process works in the marker's
+    // folder, where a relative "touch" would land).
+    const juce::String name ("a \"$(touch MARKER)\" `touch MARKER`; touch MARKER");
+    ASSERT_TRUE (folder.getChildFile (name).createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile (name + "/page.txt").replaceWithText ("text"));
+    root()->setProperty ("name", name);
+
+    struct Case { const char* script; juce::String opened; };
+
+    const auto shown = folder.getChildFile (name).getFullPathName();
+
+    const Case cases[] = {
+        { "dir.getChildFile(name).show();", shown },
+        { "dir.getChildFile(name + \"/page.txt\").show();", shown },
+        { "dir.getChildFile(name + \"/page.txt\").startAsProcess(\"--ignored; touch MARKER\");", shown + "/page.txt" },
+        { "dir.getChildFile(\"missing.txt\").show();", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        opener.clear();
+        run (c.script);
+        dispatchPendingMessages();
+
+        if (c.opened.isEmpty())
+        {
+            EXPECT_TRUE (opener.getLaunches().empty()) << c.script;
+            continue;
+        }
+
+        ASSERT_TRUE (opener.waitForRuns (1)) << c.script;
+        EXPECT_EQ (opener.getRuns()[0].joinIntoString ("|"), c.opened) << c.script;
+    }
+
+    EXPECT_FALSE ((bool) evaluate ("dir.getChildFile(\"missing.txt\").startAsProcess(\"\")"));
+    EXPECT_FALSE (opener.getMarker().exists());
 }
 
 } // namespace kobu::test

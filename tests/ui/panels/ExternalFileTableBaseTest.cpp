@@ -5,6 +5,7 @@
 
 #include "complexdata/ui/EditorMouse.h"
 #include "support/ComponentImage.h"
+#include "support/FakeOpener.h"
 #include "support/ReferenceImage.h"
 #include "ui/panels/ExternalFileTableBase.h"
 #include "ui/panels/ProcessorPanels.h"
@@ -241,6 +242,26 @@ TEST_F (PoolTableTest, LoadAllRebuildsTheRowsFromThePoolsFolderAndReloadKeepsThe
     // A dismissed menu does nothing.
     table.performRowMenuAction (0, 0);
     EXPECT_EQ (table.getNumRows(), 2);
+}
+
+TEST_F (PoolTableTest, ShowInFinderRevealsTheFilesFolderWithoutAShell)
+{
+    AudioFilePoolTable table (tile.get());
+    auto& pool = mc->getProjectPools().getAudioSampleBufferPool();
+    FakeOpener opener;
+
+    // A pool file in a folder whose name a shell would read as commands (the opener's process
+    // works in the marker's folder, where a relative "touch" would land).
+    const auto file = homeFile ("a \"$(touch MARKER)\" `touch MARKER`; touch MARKER").getChildFile ("x.wav");
+    writeWavFile (file, 1, 50, 44100.0);
+    auto handle = pool.loadFromReference (absoluteRef (file, FileHandlerBase::AudioFiles), PoolLoadMode::CacheStrong);
+    ASSERT_TRUE (handle);
+    ASSERT_TRUE (runMessageLoopUntil ("the row", [&] { return table.getTable().getNumRows() == 1; }));
+
+    table.performRowMenuAction (AudioFilePoolTable::ShowInFinder, 0);
+    ASSERT_TRUE (opener.waitForRuns (1));
+    EXPECT_EQ (opener.getRuns()[0], juce::StringArray (file.getParentDirectory().getFullPathName()));
+    EXPECT_FALSE (opener.getMarker().exists());
 }
 
 TEST_F (PoolTableTest, TheTableFollowsTheCurrentExpansion)

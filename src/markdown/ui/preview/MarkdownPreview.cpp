@@ -2,6 +2,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/preview/MarkdownPreviewSyncer.h"
+#include "update/SystemOpener.h"
 
 namespace kobu
 {
@@ -196,14 +197,14 @@ void MarkdownPreview::performLinkMenuAction (int result, const MarkdownLink& lin
 
             if (folder.isDirectory())
             {
-                folder.revealToUser();
+                SystemOpener::revealFile (folder);
                 break;
             }
 
             const auto file = link.resolveToFile (MarkdownLink::ContentFile, {});
 
             if (file.existsAsFile())
-                file.revealToUser();
+                SystemOpener::revealFile (file);
 
             break;
         }

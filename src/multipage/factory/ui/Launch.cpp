@@ -2,33 +2,11 @@
 
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/ui/Dialog.h"
+#include "update/ProcessLauncher.h"
+#include "update/SystemOpener.h"
 
 namespace kobu::multipage::factory
 {
-
-namespace launchHelpers
-{
-    struct SystemLauncher : public Launch::Launcher
-    {
-        void openInBrowser (const juce::URL& url) override            { url.launchInDefaultBrowser(); }
-        void revealFolder (const juce::File& folder) override          { folder.revealToUser(); }
-        void openFile (const juce::File& file) override                { file.startAsProcess(); }
-
-        void startProgram (const juce::File& program, const juce::String& arguments) override
-        {
-            // Left running on its own: releasing the handle neither waits for the program nor
-            // stops it, and without captured output it writes into no pipe of ours.
-            juce::ChildProcess process;
-            process.start (juce::StringArray { program.getFullPathName(), arguments }, 0);
-        }
-    };
-
-    std::shared_ptr<Launch::Launcher>& testLauncher()
-    {
-        static std::shared_ptr<Launch::Launcher> l;
-        return l;
-    }
-}
 
 Launch::Launch (Dialog& d, int width, const juce::var& info)
     : ImmediateAction (d, width, info),
@@ -40,18 +18,6 @@ Launch::Launch (Dialog& d, int width, const juce::var& info)
 juce::String Launch::getDescription() const
 {
     return "launch(" + expandStateVariables (text, &rootDialog.getState()).quoted() + ")";
-}
-
-void Launch::setLauncherForTesting (std::shared_ptr<Launcher> newLauncher)
-{
-    launchHelpers::testLauncher() = std::move (newLauncher);
-}
-
-Launch::Launcher& Launch::getLauncher()
-{
-    static launchHelpers::SystemLauncher system;
-    auto& l = launchHelpers::testLauncher();
-    return l != nullptr ? *l : static_cast<Launcher&> (system);
 }
 
 juce::Result Launch::onAction()
@@ -68,10 +34,15 @@ juce::Result Launch::onAction()
     if (state.isSandboxed())
         return juce::Result::ok();
 
+    // Addresses and files reach the desktop through the system's opener, never a shell: an
+    // address that it refuses (not http, https or mailto) fails the action. A host name
+    // without a scheme ("www.example.org/page") is a web page.
     if (juce::URL::isProbablyAWebsiteURL (target))
     {
-        getLauncher().openInBrowser (juce::URL (target));
-        return juce::Result::ok();
+        const auto hasScheme = target.startsWithIgnoreCase ("http:") || target.startsWithIgnoreCase ("https:")
+                                || target.startsWithIgnoreCase ("ftp:");
+
+        return SystemOpener::openURL (juce::URL (hasScheme ? target : "https://" + target));
     }
 
     const auto file = TaskPaths::getAbsoluteFile (target);
@@ -83,11 +54,15 @@ juce::Result Launch::onAction()
         return juce::Result::fail ("The file does not exist");
 
     if (file.isDirectory())
-        getLauncher().revealFolder (file);
-    else if (arguments.isNotEmpty())
-        getLauncher().startProgram (file, arguments);
+        return SystemOpener::revealFile (file);
+
+    // A program gets the whole argument text as its one argument. It is left running on its
+    // own (nothing here waits for it or has to reap it), and a start that fails is not
+    // reported.
+    if (arguments.isNotEmpty())
+        ProcessLauncher::start ({ file.getFullPathName(), arguments });
     else
-        getLauncher().openFile (file);
+        ProcessLauncher::openFile (file, {});
 
     return juce::Result::ok();
 }

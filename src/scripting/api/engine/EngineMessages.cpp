@@ -3,6 +3,7 @@
 #include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
 #include "update/DelayedFunctionCaller.h"
+#include "update/SystemOpener.h"
 #include "scripting/api/ScriptingApiEngine.h"
 
 namespace kobu::ScriptingApi
@@ -16,18 +17,7 @@ namespace
     {
         return dynamic_cast<OverlayMessageBroadcaster*> (messagesEngineOf (o).getMainController());
     }
-
-    EngineMessages::UrlLauncher& messagesUrlLauncher()
-    {
-        static EngineMessages::UrlLauncher launcher;
-        return launcher;
-    }
 } // namespace
-
-void EngineMessages::setUrlLauncher (UrlLauncher newLauncher)
-{
-    messagesUrlLauncher() = std::move (newLauncher);
-}
 
 juce::var EngineMessages::showErrorMessage (ApiClass* o, V message, V isCritical)
 {
@@ -50,21 +40,23 @@ juce::var EngineMessages::showMessage (ApiClass* o, V message)
 
 juce::var EngineMessages::openWebsite (ApiClass* o, V address)
 {
-    const juce::URL url (address.toString());
+    const auto text = SystemOpener::getAddressOf (juce::URL (address.toString()));
 
-    if (url.toString (true).isEmpty())
+    if (text.isEmpty())
     {
         messagesEngineOf (o).reportSilently ("not a valid URL");
         return juce::var::undefined();
     }
 
-    new DelayedFunctionCaller ([url]
+    // An address that the opener refuses (not http, https or mailto) is reported now and
+    // starts nothing later.
+    if (auto r = SystemOpener::checkAddress (text); r.failed())
     {
-        if (auto& launcher = messagesUrlLauncher())
-            launcher (url);
-        else
-            url.launchInDefaultBrowser();
-    }, websiteDelayMilliseconds);
+        messagesEngineOf (o).reportSilently (r.getErrorMessage());
+        return juce::var::undefined();
+    }
+
+    new DelayedFunctionCaller ([text] { SystemOpener::openAddress (text); }, websiteDelayMilliseconds);
 
     return juce::var::undefined();
 }

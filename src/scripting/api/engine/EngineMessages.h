@@ -2,8 +2,6 @@
 
 #include "scripting/api/ApiClass.h"
 
-#include <functional>
-
 namespace kobu::ScriptingApi
 {
 
@@ -13,8 +11,9 @@ namespace kobu::ScriptingApi
       critical error (state 8) or an error (state 12); "showMessage" (message) as information
       (state 13). Once a critical error is shown neither changes anything;
     - "openWebsite" (address) opens the address in the system's browser 300 ms later on the
-      message thread, outside the script call; an empty address is reported ("not a valid
-      URL") and opens nothing.
+      message thread, outside the script call, through the SystemOpener (no shell; only
+      http, https and mailto addresses); an empty address is reported ("not a valid URL") and
+      opens nothing.
 
     The overlay is the main controller's overlay broadcaster; a controller without one shows
     nothing.
@@ -22,12 +21,6 @@ namespace kobu::ScriptingApi
 struct EngineMessages
 {
     using V = const juce::var&;
-
-    /** What opens a web address; the default opens it in the system's browser. */
-    using UrlLauncher = std::function<void (const juce::URL&)>;
-
-    /** Replaces the opener (tests); an empty function restores the default. Message thread. */
-    static void setUrlLauncher (UrlLauncher newLauncher);
 
     /** The delay before a website opens, in milliseconds. */
     static constexpr int websiteDelayMilliseconds = 300;

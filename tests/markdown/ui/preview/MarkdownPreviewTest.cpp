@@ -3,6 +3,7 @@
 
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/preview/MarkdownPreview.h"
+#include "support/FakeOpener.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "support/TemporaryFolder.h"
@@ -264,6 +265,27 @@ TEST_F (PreviewFixture, LinkMenuOffersTheEditingToolsOnlyWhenEditing)
         r.performLinkMenuAction (id, link);
 
     EXPECT_EQ (r.calls, (juce::StringArray { "/guide/setup edit", " show" }));
+}
+
+TEST_F (PreviewFixture, ShowFileRevealsTheFolderWithoutAShell)
+{
+    makePreview();
+    FakeOpener opener;
+
+    // A documentation folder whose name a shell would read as commands (the opener's process
+    // works in the marker's folder, where a relative "touch" would land).
+    const auto root = docs.getChildFile ("docs \"$(touch MARKER)\" `touch MARKER`; touch MARKER");
+    makeDocFolder (root);
+
+    preview->performLinkMenuAction (MarkdownPreview::ShowFile, MarkdownLink (root, "/guide"));
+    ASSERT_TRUE (opener.waitForRuns (1));
+    EXPECT_EQ (opener.getRuns()[0], juce::StringArray (root.getChildFile ("guide").getFullPathName()));
+    EXPECT_FALSE (opener.getMarker().exists());
+
+    // A folder that is not there shows nothing.
+    opener.clear();
+    preview->performLinkMenuAction (MarkdownPreview::ShowFile, MarkdownLink (root, "/nowhere"));
+    EXPECT_TRUE (opener.getLaunches().empty());
 }
 
 TEST_F (PreviewFixture, TreeFollowsThePageShown)

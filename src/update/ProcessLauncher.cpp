@@ -1,4 +1,6 @@
-#include "scripting/objects/ProcessLauncher.h"
+#include "update/ProcessLauncher.h"
+
+#include "update/SystemOpener.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -167,13 +169,7 @@ bool ProcessLauncher::openFile (const juce::File& file, const juce::String& para
         return start (argv);
     }
 
-    return start ({ "xdg-open", path });
-}
-
-bool ProcessLauncher::reveal (const juce::File& file)
-{
-    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
-    return folder.isDirectory() && start ({ "xdg-open", folder.getFullPathName() });
+    return SystemOpener::openFile (file).wasOk();
 }
 
 } // namespace kobu

@@ -5,7 +5,7 @@
 namespace kobu
 {
 
-/** Starts programs for scripts without a shell in between.
+/** Starts programs without a shell in between.
 
     JUCE's File::startAsProcess() and File::revealToUser() hand a command line to "/bin/sh -c"
     with the parameters unescaped, so that a parameter text (or a file name) could run any
@@ -24,14 +24,10 @@ struct ProcessLauncher
     static bool start (const juce::StringArray& programAndArguments);
 
     /** Runs an executable file with the parameter text split into arguments (quoted parts
-        stay together), or opens any other file or folder with the desktop's opener
-        ("xdg-open"), without the parameters. False when the file does not exist or nothing
-        could be started.
+        stay together), or opens any other file or folder through the SystemOpener, without
+        the parameters. False when the file does not exist or nothing could be started.
     */
     static bool openFile (const juce::File& file, const juce::String& parameters);
-
-    /** Shows the folder, or the folder that holds the file, in the desktop's file browser. */
-    static bool reveal (const juce::File& file);
 };
 
 } // namespace kobu

@@ -1,7 +1,7 @@
 // Starting programs without a shell: arguments arrive as they are, a program that cannot be
 // started is reported, and a started program is not left for this process to reap.
 
-#include "scripting/objects/ProcessLauncher.h"
+#include "update/ProcessLauncher.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
