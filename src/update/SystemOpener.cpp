@@ -110,16 +110,18 @@ juce::Result SystemOpener::openFile (const juce::File& file)
 
 juce::Result SystemOpener::revealFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.exists())
+    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
+
+    if (file == juce::File() || ! folder.isDirectory())
         return juce::Result::fail ("The file does not exist: " + file.getFullPathName());
 
    #if JUCE_MAC
-    return start ({ getOpenerProgram(), "-R", file.getFullPathName() });
-   #else
-    // The desktop's file browser is opened on the folder: its opener can't select a file.
-    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
-    return start ({ getOpenerProgram(), folder.getFullPathName() });
+    if (file.exists())
+        return start ({ getOpenerProgram(), "-R", file.getFullPathName() });
    #endif
+
+    // The desktop's file browser is opened on the folder: its opener can't select a file.
+    return start ({ getOpenerProgram(), folder.getFullPathName() });
 }
 
 juce::String SystemOpener::getOpenerProgram()

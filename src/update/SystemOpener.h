@@ -52,8 +52,9 @@ public:
     */
     static juce::Result openFile (const juce::File& file);
 
-    /** Shows an existing folder, or the folder that holds an existing file, in the desktop's
-        file browser.
+    /** Shows a folder, or the folder that holds a file, in the desktop's file browser. As
+        JUCE's own reveal did, a file that is gone shows the folder that held it, when that
+        folder exists; anything else is refused.
     */
     static juce::Result revealFile (const juce::File& file);
 

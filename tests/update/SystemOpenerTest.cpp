@@ -51,7 +51,7 @@ TEST (SystemOpener, OpensOnlyWebAndMailAddressesAndSaysWhyItRefusesTheRest)
     EXPECT_EQ (SystemOpener::getAddressOf (juce::URL ("https://example.org/a?b=1")), "https://example.org/a?b=1");
 }
 
-TEST (SystemOpener, FilesAndFoldersMustExistAndTheOpenerGetsTheirPath)
+TEST (SystemOpener, FilesOpenOnlyWhenTheyExistAndTheOpenerGetsTheirPath)
 {
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("a \"$(x)\" `y`; z.txt");
@@ -77,14 +77,25 @@ TEST (SystemOpener, FilesAndFoldersMustExistAndTheOpenerGetsTheirPath)
     EXPECT_EQ (launched.joinIntoString ("\n"), juce::StringArray (toFile, toFolder, toFolder, toFolder).joinIntoString ("\n"));
    #endif
 
+    // A file that is gone shows the folder that held it; one whose folder is gone too, or no
+    // file at all, is refused, and so is opening a file that is not there.
+    launched.clear();
+    const auto gone = folder.getChildFile ("gone.txt");
+    EXPECT_TRUE (SystemOpener::revealFile (gone).wasOk());
+    EXPECT_EQ (launched.joinIntoString ("\n"), opener + "|" + folder.getFolder().getFullPathName());
+
     launched.clear();
 
-    for (const auto& missing : { folder.getChildFile ("missing.txt"), juce::File() })
+    for (const auto& missing : { folder.getChildFile ("no folder/gone.txt"), juce::File() })
+    {
+        const auto revealed = SystemOpener::revealFile (missing);
+        EXPECT_TRUE (revealed.failed() && revealed.getErrorMessage().startsWith ("The file does not exist")) << revealed.getErrorMessage();
+    }
+
+    for (const auto& missing : { gone, juce::File() })
     {
         const auto opened = SystemOpener::openFile (missing);
-        const auto revealed = SystemOpener::revealFile (missing);
         EXPECT_TRUE (opened.failed() && opened.getErrorMessage().startsWith ("The file does not exist")) << opened.getErrorMessage();
-        EXPECT_TRUE (revealed.failed() && revealed.getErrorMessage().startsWith ("The file does not exist")) << revealed.getErrorMessage();
     }
 
     EXPECT_TRUE (launched.isEmpty()) << launched.joinIntoString (", ");

@@ -266,7 +266,8 @@ TEST_F (ScriptFileTest, ShownAndStartedFilesReachTheDesktopsOpenerWhole)
         { "dir.getChildFile(name).show();", shown },
         { "dir.getChildFile(name + \"/page.txt\").show();", shown },
         { "dir.getChildFile(name + \"/page.txt\").startAsProcess(\"--ignored; touch MARKER\");", shown + "/page.txt" },
-        { "dir.getChildFile(\"missing.txt\").show();", {} },
+        { "dir.getChildFile(name + \"/missing.txt\").show();", shown },
+        { "dir.getChildFile(name + \"/no folder/missing.txt\").show();", {} },
     };
 
     for (const auto& c : cases)
