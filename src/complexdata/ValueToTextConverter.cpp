@@ -31,6 +31,32 @@ juce::String ValueToTextHelpers::balanceToText (double value)
     return juce::String (juce::roundToInt (std::abs (value))) + (value > 0.0 ? " R" : " L");
 }
 
+int ValueToTextHelpers::getSliderDecimalPlaces (double interval, double span)
+{
+    if (! (interval > 0.0) || ! std::isfinite (interval))
+        return span > 1.5 ? 1 : 3;
+
+    // The digits of the step down to its last one that is not zero, as JUCE's slider counts them.
+    int decimals = 7;
+    auto digits = std::abs (juce::roundToInt (interval * 10000000.0));
+
+    while ((digits % 10) == 0 && decimals > 0)
+    {
+        --decimals;
+        digits /= 10;
+    }
+
+    return decimals;
+}
+
+juce::String ValueToTextHelpers::getSliderText (double value, int decimalPlaces, const juce::String& suffix)
+{
+    if (decimalPlaces > 0)
+        return juce::String (value, decimalPlaces) + suffix;
+
+    return juce::String (juce::roundToInt (value)) + suffix;
+}
+
 const juce::StringArray& ValueToTextHelpers::getTempoNames()
 {
     static const juce::StringArray names { "1/1", "1/2D", "1/2", "1/2T", "1/4D", "1/4", "1/4T",

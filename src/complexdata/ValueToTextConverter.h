@@ -109,6 +109,18 @@ struct ValueToTextHelpers
 
     /** The length of each tempo index in quarter notes (4 for "1/1" ... 1/24 for "1/64T"). */
     static float getTempoLengthInQuarters (int tempoIndex);
+
+    /** The decimals that a plain slider of the window shows for its range: as many as its step
+        needs (a step of 0.1 one, of 1 none, at most 7), and for a continuous range (step 0) one
+        when it spans more than 1.5, else three. The window's slider and the host's text of the
+        same control read with these.
+    */
+    static int getSliderDecimalPlaces (double interval, double span);
+
+    /** A plain slider's text as the window shows it: the value with that many decimals (a
+        whole number for none), then the suffix ("-6.0" + " dB").
+    */
+    static juce::String getSliderText (double value, int decimalPlaces, const juce::String& suffix);
 };
 
 } // namespace kobu

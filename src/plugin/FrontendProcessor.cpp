@@ -339,8 +339,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         // What the host set before and the script thread has not applied yet belongs to the
         // state that is replaced now: applied after the restore, it would undo it. So do the
         // control callbacks that those sets queued (see markStateReplaced()).
-        markStateReplaced();
-        discardPendingHostValues();
+        replaceValuesOfEarlierHostSets();
 
         // Nothing may leave a host call; whatever part threw keeps what it had.
         hostCallHelpers::runGuarded (*this, "Restoring the host's state", [this, &state] { restoreHostState (state); });

@@ -97,6 +97,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Forgets the values that the host set and that wait for the script thread (a restore or
+        a user preset replaces them): each parameter's waiting value, under the script lock.
+    */
+    void discardPendingHostValues() override;
+
     //==============================================================================
     /** Applies the interface-timer suspension: the pooled UI updater stops while no editor is
         open and runs again when one opens.
@@ -278,9 +283,6 @@ private:
 
     /** The user preset folder of the current expansion, or of the project. */
     juce::File getHostStateUserPresetFolder();
-
-    /** Forgets the host values that wait for the script thread (before a restore). */
-    void discardPendingHostValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };

@@ -74,6 +74,9 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
 
         if (auto* slider = dynamic_cast<const Content::ScriptSlider*> (&c))
             textSource = slider->getValueTextSource();
+
+        // The window's slider shows its value with the decimals its step needs and the suffix.
+        sliderDecimalPlaces = ValueToTextHelpers::getSliderDecimalPlaces (range.interval, range.end - range.start);
     }
 
     if (auto* button = dynamic_cast<const Content::ScriptButton*> (&c); button != nullptr && button->getRadioGroup() != 0)
@@ -473,7 +476,7 @@ juce::String ScriptedControlAudioParameter::getText (float normalisedValue, int)
 
     switch (type)
     {
-        case Type::Slider:  return juce::String (range.convertFrom0to1 (v), 1);
+        case Type::Slider:  return ValueToTextHelpers::getSliderText ((double) getSnappedValue (v), sliderDecimalPlaces, suffix);
         case Type::Button:  return v > 0.5f ? "On" : "Off";
         case Type::ComboBox:
         {
@@ -510,7 +513,25 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
 
     switch (type)
     {
-        case Type::Slider:  return normalise (text.trim().getFloatValue());
+        case Type::Slider:
+        {
+            // The number as the window reads it, with or without the suffix that it shows; a
+            // text that is no number of that unit leaves the value as it is.
+            auto t = text.trim();
+            const auto unit = suffix.trim();
+
+            if (unit.isNotEmpty() && t.endsWithIgnoreCase (unit))
+                t = t.dropLastCharacters (unit.length()).trimEnd();
+
+            while (t.startsWithChar ('+'))
+                t = t.substring (1).trimStart();
+
+            if (t.isEmpty() || ! t.containsOnly ("-.0123456789") || ! t.containsAnyOf ("0123456789"))
+                return getValue();
+
+            return normalise (t.getFloatValue());
+        }
+
         case Type::Button:  return text.trim() == "On" ? 1.0f : 0.0f;
         case Type::ComboBox:
         {

@@ -95,16 +95,19 @@ public:
     */
     int getNumSteps() const override;
 
-    /** The text of a value. A slider whose texts another object gives (an effect slot's knob,
-        see ScriptSlider::getValueTextSource()) reads as the interface shows it, with its unit,
-        for whatever the knob shows now; the texts come from that object's thread-safe
-        converter, never from the script engine, so any host thread may ask.
+    /** The text of a value, as the window shows it, with its unit. A slider whose texts another
+        object gives (an effect slot's knob, see ScriptSlider::getValueTextSource()) reads for
+        whatever the knob shows now; the texts come from that object's thread-safe converter,
+        never from the script engine, so any host thread may ask. A plain slider reads with the
+        decimals its step needs and its suffix ("-6.0 dB"), as the window's slider does
+        (ValueToTextHelpers::getSliderText()).
     */
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
 
     /** The normalised value of a text, as the plug-in wrappers expect it. For a slider whose
-        texts another object gives, the value that the text names; a text that names none
-        leaves the parameter's value as it is.
+        texts another object gives, the value that the text names; for a plain slider the number,
+        with or without its suffix ("-6 dB", "-6"). A text that names no value leaves the
+        parameter's value as it is.
     */
     float getValueForText (const juce::String& text) const override;
 
@@ -185,6 +188,7 @@ private:
     juce::String group;
     ValueToTextConverter converter;
     ValueTextSource::Ptr textSource;
+    int sliderDecimalPlaces = 1;
     float defaultValue = 0.0f;
 
     std::atomic<float> hostValue { 0.0f };

@@ -15,8 +15,11 @@
 
 #include "ScriptedParameterTestHelpers.h"
 
+#include "core/presets/UserPresetHandler.h"
+
 #include "support/HostAudioThread.h"
 #include "support/RunningAudio.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestCaseName.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +362,57 @@ TEST_F (HostSetOrder, CallbacksThatTheHostsSetsLeftWaitingDoNotRunAfterAStateRep
 
     for (auto v : getKnobCallbackValues())
         EXPECT_NE (v, 1.0f) << "the callback of the host's value from before the restore ran";
+}
+
+// A user preset that the musician loads while the audio runs (the interface's buttons and
+// Engine.loadUserPreset load a file this way) is the latest word on the values it holds, as a
+// restored state is: the control callbacks that the host's earlier sets left waiting for the
+// script thread do not run after it. Run after it, the effect's callback gave the knob its
+// default and the knob's callback the host's older value, and the preset was undone.
+TEST_F (HostSetOrder, CallbacksThatTheHostsSetsLeftWaitingDoNotRunAfterAUserPresetReplacedTheValues)
+{
+    using namespace hostSetOrderTest;
+
+    const RunningAudio audio (*fp);
+
+    knob->setValue (0.25f);
+    ASSERT_TRUE (runMessageLoopUntil ("the knob's callback", [this] { return getKnobCallbackValues() == std::vector<float> { 0.25f }; }));
+
+    const TemporaryFolder folder;
+    const auto presetFile = folder.getChildFile ("Quarter.preset");
+    ASSERT_TRUE (UserPresetHelpers::saveUserPreset (fp->getMainSynthChain(), presetFile, false).wasOk());
+
+    ASSERT_TRUE (holdScriptThread());
+
+    effect->setValue (thirdEffect);     // its callback waits behind the held task
+    knob->setValue (1.0f);              // and so does the knob's
+
+    // The script thread goes on once the preset has begun to replace the values (its load may
+    // wait for the script lock).
+    const auto replacedBefore = fp->getStateReplacedAt();
+    std::thread release ([&]
+    {
+        EXPECT_TRUE (waitUntil ("the preset to begin replacing the values", [&] { return fp->getStateReplacedAt() > replacedBefore; }));
+        scriptReleased.store (true);
+    });
+
+    ASSERT_TRUE (fp->getUserPresetHandler().loadUserPresetFromFile (presetFile));
+    release.join();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the preset to give the knob its value", [this]
+    {
+        const auto values = getKnobCallbackValues();
+        return values.size() >= 2 && values.back() == 0.25f && getKnobComponentValue() == 0.25f;
+    }));
+
+    ASSERT_TRUE (runWhatWaits());
+
+    EXPECT_FLOAT_EQ (getKnobComponentValue(), 0.25f) << "the preset's value";
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (effect->getValue(), 0.0f) << "the preset's effect";
+
+    for (auto v : getKnobCallbackValues())
+        EXPECT_NE (v, 1.0f) << "the callback of the host's value from before the preset ran";
 }
 
 namespace hostSetOrderTest

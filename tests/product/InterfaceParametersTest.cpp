@@ -209,6 +209,42 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     EXPECT_TRUE (runMessageLoopUntil ("the output gain to follow", [this] { return std::abs (attribute ("Output Gain", 0) + 6.0f) < 0.01f; }));
 }
 
+TEST_F (InterfaceParameters, EveryTextCarriesItsUnitWithTheWindowsPrecisionAndATypedTextSetsIt)
+{
+    // What the host shows after a text was typed for the parameter: a number with or without
+    // its unit sets it, and the text reads as the window shows it (numbers with three
+    // significant digits, the gain with its step's one decimal); a text that names no value
+    // leaves the parameter as it was.
+    struct Case { const char* parameter; const char* typed; const char* shown; };
+
+    const Case cases[] = {
+        { "Gain",           "-6 dB",      "-6.0 dB" },
+        { "Gain",           "-6",         "-6.0 dB" },
+        { "Gain",           "3.2dB",      "3.2 dB" },
+        { "Gain",           "0",          "0.0 dB" },
+        { "Gain",           "loud",       "0.0 dB" },
+        { "Gain",           "-6 Hz",      "0.0 dB" },
+        { "Slot 7 Param 2", "736 Hz",     "736 Hz" },     // the Filter's high cut
+        { "Slot 7 Param 2", "735.927 Hz", "736 Hz" },
+        { "Slot 7 Param 2", "99.5 Hz",    "99.5 Hz" },
+        { "Slot 7 Param 2", "999.8",      "1.00 kHz" },
+        { "Slot 7 Param 2", "1.72 kHz",   "1.72 kHz" },
+        { "Slot 7 Param 1", "250 Hz",     "250 Hz" },     // the Filter's low cut
+        { "Slot 7 Param 1", "9.996 kHz",  "10.0 kHz" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.parameter) + " = " + c.typed);
+        auto& p = parameter (c.parameter);
+
+        // Each case starts from the parameter's default (the gain's 0 dB).
+        p.setValue (p.getDefaultValue());
+        p.setValue (p.getValueForText (c.typed));
+        EXPECT_EQ (p.getText (p.getValue(), 100), juce::String (c.shown));
+    }
+}
+
 //==============================================================================
 // The built plug-ins through the command-line host.
 
@@ -401,7 +437,7 @@ TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSamePara
     const juce::StringArray settings { "--set", isLv2 ? "Slot 3 Effect=0.875" : "Slot 3 Effect=Delay",
                                        "--set", isLv2 ? "Slot 3 Param 2=0.25" : "Slot 3 Param 2=25 %",
                                        "--set", isLv2 ? "Slot 5 Param 1=0.8" : "Slot 5 Param 1=80 %",
-                                       "--set", isLv2 ? "Gain=0.6" : "Gain=-6" };
+                                       "--set", isLv2 ? "Gain=0.6" : "Gain=-6 dB" };
 
     const auto render = [this] (const juce::String& name, const juce::StringArray& extra)
     {
@@ -468,7 +504,7 @@ TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSamePara
         }
         else if (name == "Gain")
         {
-            EXPECT_EQ (p["text"].toString(), "-6.0");
+            EXPECT_EQ (p["text"].toString(), "-6.0 dB");
         }
     }
 

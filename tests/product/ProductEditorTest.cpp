@@ -12,6 +12,7 @@
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
+#include "plugin/ScriptedControlAudioParameter.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ui/SamplerSoundWaveform.h"
@@ -156,6 +157,24 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
         ASSERT_NE (gain, nullptr);
         EXPECT_TRUE (gain->isVisible());
         EXPECT_EQ (gain->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+
+        // The host reads the texts that the window shows: the gain with its unit and its step's
+        // decimal, a knob with its network's unit and precision (the Filter's high cut).
+        auto* gainParameter = dynamic_cast<ScriptedControlAudioParameter*> (findParameter (*fp, "Gain"));
+        auto* highCut = dynamic_cast<KoSlider*> (content->getWidgetFor ("Effect7Param2"));
+        auto* highCutParameter = findParameter (*fp, "Slot 7 Param 2");
+        ASSERT_TRUE (gainParameter != nullptr && highCut != nullptr && highCutParameter != nullptr);
+
+        for (const auto decibels : { -100.0, -6.0, 0.0, 3.2, 12.0 })
+        {
+            EXPECT_EQ (gainParameter->getText (gainParameter->getParameterRange().convertTo0to1 ((float) decibels), 100),
+                       gain->getTextFromValue (decibels));
+        }
+
+        for (const auto position : { 0.0, 0.31, 0.5, 0.62, 1.0 })
+            EXPECT_EQ (highCutParameter->getText ((float) position, 100), highCut->getTextFromValue (position)) << position;
+
+        EXPECT_EQ (gain->getTextFromValue (-6.0), "-6.0 dB");
 
         // The waveform shows the sampler's sound (the map's first before any note); the list
         // holds the pool's sample map by its name, in rows of 28 pixels.

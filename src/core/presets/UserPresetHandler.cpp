@@ -233,6 +233,13 @@ SafeFunctionCall::Status UserPresetHandler::runPresetLoad()
 
     timeOfLastLoad.store (juce::Time::getMillisecondCounter());
 
+    // A preset that the user loads is the latest word on the values it holds, as a restored
+    // state of the host's is: what the host set before and the script thread has not applied
+    // yet, and the control callbacks that those sets left waiting, would undo it afterwards.
+    // Every load of a preset comes here (the interface's buttons, Engine.loadUserPreset, the
+    // preset browser, an undo); a host's state restore marks its own replacement.
+    mc.replaceValuesOfEarlierHostSets();
+
     juce::ValueTree preset;
 
     {

@@ -402,6 +402,23 @@ public:
     */
     static MainController* getCurrentMainController() noexcept;
 
+    /** Forgets the values that the host set and that wait for the script thread to be applied.
+        The front end's host parameters hold them; a controller without a host has none.
+    */
+    virtual void discardPendingHostValues()                         {}
+
+    /** A restored state or a user preset replaces the instance's values now, and is the latest
+        word on each (docs/hosts-and-formats.md): the host's sets from before it belong to the
+        values it replaces. Their values that wait for the script thread are forgotten, and the
+        control callbacks that they queued do not run (markStateReplaced()). Call it before the
+        values are replaced, not on the audio thread (it may wait for the script lock).
+    */
+    void replaceValuesOfEarlierHostSets()
+    {
+        markStateReplaced();
+        discardPendingHostValues();
+    }
+
 protected:
     /** Call first in the destructor of a derived controller: tells the registered objects that
         the controller shuts down, puts the kill state into shutting down, from now on deletes

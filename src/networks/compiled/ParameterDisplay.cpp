@@ -66,8 +66,19 @@ namespace
         if (! (std::abs (v) >= 0.005))
             return "0";
 
-        const auto magnitude = (int) std::floor (std::log10 (std::abs (v)));
-        return juce::String (v, juce::jlimit (0, 2, 2 - magnitude));
+        const auto decimalsFor = [] (double x) { return juce::jlimit (0, 2, 2 - (int) std::floor (std::log10 (std::abs (x)))); };
+        auto decimals = decimalsFor (v);
+
+        // A value that rounds up to the next power of ten reads with the decimals of that one
+        // ("10.0", not "10.00").
+        const auto scale = std::pow (10.0, decimals);
+        decimals = juce::jmin (decimals, decimalsFor (std::round (v * scale) / scale));
+
+        // JUCE writes every digit for no decimals: a whole number is written as one.
+        if (decimals == 0)
+            return juce::String ((juce::int64) std::llround (v));
+
+        return juce::String (v, decimals);
     }
 
     /** A number in the base unit or in its thousandfold (Hz and kHz, ms and s). */

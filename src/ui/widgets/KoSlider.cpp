@@ -205,7 +205,7 @@ void KoSlider::setModeAndRange (int newMode, juce::NormalisableRange<double> new
 
     if (newRange.interval == 0.0)
     {
-        setNumDecimalPlacesToDisplay (newRange.end - newRange.start > 1.5 ? 1 : 3);
+        setNumDecimalPlacesToDisplay (ValueToTextHelpers::getSliderDecimalPlaces (0.0, newRange.end - newRange.start));
         updateText();
     }
 
