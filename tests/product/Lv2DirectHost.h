@@ -38,11 +38,10 @@ namespace quillmere::test
 class Lv2DirectHost
 {
 public:
-    /** What one run sent back: the patch:Set messages in their order, and the latency port. */
+    /** What one run sent back: the patch:Set messages in their order. */
     struct Output
     {
         std::vector<std::pair<std::string, float>> sets;
-        float latency = -1.0f;
 
         /** The value of each property that was set, the last one where it came twice. */
         std::map<std::string, float> getValues() const
@@ -245,8 +244,6 @@ public:
         out->atom.type = map (LV2_ATOM__Chunk);
 
         descriptor->run (handle, (uint32_t) numSamples);
-
-        result.latency = latency;
 
         if (out->atom.type != map (LV2_ATOM__Sequence))
             return result;
