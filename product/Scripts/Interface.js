@@ -138,9 +138,13 @@ inline function releaseBypassedGate(slotIndex)
 // sample rate.
 const var WOBBLE_DELAY_MS = 25.0;
 
+// The engine's rate as its last preparation announced it (the broadcaster below); -1 before
+// the host prepared the plug-in.
+var engineSampleRate = Engine.getSampleRate();
+
 inline function reportLatency()
 {
-    local sampleRate = Engine.getSampleRate();
+    local sampleRate = engineSampleRate;
 
     if (sampleRate <= 0)
         return;
@@ -233,9 +237,14 @@ for (i = 0; i < NUM_SLOTS; i++)
 }
 
 // The latency once the slots hold their networks, and again whenever the host prepares the
-// plug-in for another sample rate.
+// plug-in for another sample rate: at the rate the preparation announces (the modules may not
+// have taken it yet when the announcement arrives).
 const var processingSpecs = Engine.createBroadcaster({ "id": "ProcessingSpecs", "args": ["sampleRate", "blockSize"] });
-processingSpecs.addListener(0, "reports the slots' delay at this rate", function(sampleRate, blockSize) { reportLatency(); });
+processingSpecs.addListener(0, "reports the slots' delay at this rate", function(sampleRate, blockSize)
+{
+    engineSampleRate = sampleRate;
+    reportLatency();
+});
 processingSpecs.attachToProcessingSpecs("the engine's rate");
 
 // The output gain in decibels.
