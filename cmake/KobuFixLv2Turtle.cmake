@@ -8,7 +8,7 @@
 #                 extension data, not a feature: each leaves the list it does not belong to;
 #   manifest.ttl  the plug-in's lv2:minorVersion and lv2:microVersion, which lilv reads from
 #                 the manifest to choose between bundles of the same plug-in, and a definition
-#                 of the state key that the default preset uses.
+#                 of the state key that the default preset's state is stored under.
 #
 #   cmake -DBUNDLE=<dir.lv2> -DPLUGIN_URI=<uri> -DVERSION=<a.b.c> -P KobuFixLv2Turtle.cmake
 #
@@ -79,19 +79,19 @@ _kobu_edit_turtle(manifest.ttl "lv2:minorVersion"
     "<${PLUGIN_URI}>\n${_tab}a lv2:Plugin ;\n"
     "<${PLUGIN_URI}>\n${_tab}a lv2:Plugin ;\n${_tab}lv2:minorVersion ${_minor} ;\n${_tab}lv2:microVersion ${_micro} ;\n")
 
-_kobu_edit_turtle(manifest.ttl "<${PLUGIN_URI}:Program>\n${_tab}a rdf:Property"
+_kobu_edit_turtle(manifest.ttl "<${PLUGIN_URI}:StateString>\n${_tab}a rdf:Property"
     "@prefix xsd:"
     "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n@prefix xsd:")
 
 file(READ "${BUNDLE}/manifest.ttl" _manifest)
-string(FIND "${_manifest}" "<${PLUGIN_URI}:Program>\n${_tab}a rdf:Property" _defined)
+string(FIND "${_manifest}" "<${PLUGIN_URI}:StateString>\n${_tab}a rdf:Property" _defined)
 if(_defined EQUAL -1)
     file(APPEND "${BUNDLE}/manifest.ttl"
-        "\n<${PLUGIN_URI}:Program>\n"
+        "\n<${PLUGIN_URI}:StateString>\n"
         "${_tab}a rdf:Property ;\n"
-        "${_tab}rdfs:label \"Program\" ;\n"
-        "${_tab}rdfs:comment \"The number of the plug-in's current program.\" ;\n"
-        "${_tab}rdfs:range xsd:int .\n")
+        "${_tab}rdfs:label \"State\" ;\n"
+        "${_tab}rdfs:comment \"The plug-in's whole state, as it saves it for a host.\" ;\n"
+        "${_tab}rdfs:range xsd:string .\n")
 endif()
 
 # dsp.ttl: the parameters. pg:group and lv2:portProperty describe ports; the helper writes

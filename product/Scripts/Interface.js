@@ -131,6 +131,35 @@ inline function releaseBypassedGate(slotIndex)
     return true;
 }
 
+// The delay that the slots add to the sound, reported to the host as the plug-in's latency so
+// that a DAW plays the instrument early by as much: the Wobble reads its delay line around
+// 25 ms (its vibrato swings the read position about that centre, and it has no dry path);
+// every other network adds none. It follows the networks the slots hold, their bypass and the
+// sample rate.
+const var WOBBLE_DELAY_MS = 25.0;
+
+// The engine's rate as its last preparation announced it (the broadcaster below); -1 before
+// the host prepared the plug-in.
+var engineSampleRate = Engine.getSampleRate();
+
+inline function reportLatency()
+{
+    local sampleRate = engineSampleRate;
+
+    if (sampleRate <= 0)
+        return;
+
+    local delayMs = 0.0;
+
+    for (latencySlot = 0; latencySlot < slots.length; latencySlot++)
+    {
+        if (slots[latencySlot].getCurrentEffectId() == "Wobble" && ! effects[latencySlot].isBypassed())
+            delayMs += WOBBLE_DELAY_MS;
+    }
+
+    Engine.setLatencySamples(Math.round(delayMs * 0.001 * sampleRate));
+}
+
 // The chooser's value is the 1-based index into effectNames.
 inline function loadNetwork(slotIndex, chooserValue)
 {
@@ -147,6 +176,7 @@ inline function loadNetwork(slotIndex, chooserValue)
     // The knobs follow the network's values, also those that a restored state gave it: the
     // network's state is where its values are kept.
     showNetworkParameters(slotIndex);
+    reportLatency();
 }
 
 inline function setNetworkParameter(slotIndex, knobIndex, knobValue)
@@ -205,6 +235,17 @@ for (i = 0; i < NUM_SLOTS; i++)
     parameterLists.push([]);
     showNetworkParameters(i);
 }
+
+// The latency once the slots hold their networks, and again whenever the host prepares the
+// plug-in for another sample rate: at the rate the preparation announces (the modules may not
+// have taken it yet when the announcement arrives).
+const var processingSpecs = Engine.createBroadcaster({ "id": "ProcessingSpecs", "args": ["sampleRate", "blockSize"] });
+processingSpecs.addListener(0, "reports the slots' delay at this rate", function(sampleRate, blockSize)
+{
+    engineSampleRate = sampleRate;
+    reportLatency();
+});
+processingSpecs.attachToProcessingSpecs("the engine's rate");
 
 // The output gain in decibels.
 const var Gain = Content.getComponent("Gain");
