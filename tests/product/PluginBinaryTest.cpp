@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace
 {
@@ -220,6 +228,136 @@ TEST_P (PluginBinary, AHostBypassSilencesThePluginAsItsBypassButtonDoes)
     EXPECT_EQ (peak (renders[1], 0.5, 0.75), 0.0f) << "the bypassed blocks are silent";
     EXPECT_GT (peak (renders[1], 0.25, 0.5), 0.01f) << "the phrase sounds before the bypass";
     EXPECT_GT (peak (renders[1], 0.75, 1.9), 0.01f) << "and after it";
+}
+
+/** An X display ":n" of the test's own, held as the abstract Unix socket where Xlib looks for
+    it first: one that goes away as soon as a program connects to it (it takes each connection
+    and closes it at once, counting them), or one that refuses every connection, as a display
+    that nothing serves. The number is one that no other socket holds, and above 59535, where
+    Xlib's fall-back to TCP port 6000 + n finds no port; nothing is made on disk.
+*/
+class TestDisplay
+{
+public:
+    explicit TestDisplay (bool acceptsConnections)
+    {
+        for (number = 60000 + (int) (getpid() % 2000); number < 65000 && listener < 0; ++number)
+        {
+            const auto fd = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const auto path = "/tmp/.X11-unix/X" + std::to_string (number);
+            std::memcpy (address.sun_path + 1, path.data(), path.size());
+            const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + path.size());
+
+            if (fd >= 0 && bind (fd, reinterpret_cast<const sockaddr*> (&address), size) == 0
+                && (! acceptsConnections || listen (fd, 16) == 0))
+                listener = fd;
+            else if (fd >= 0)
+                close (fd);
+        }
+
+        --number;
+        EXPECT_GE (listener, 0) << "no display number was free";
+
+        if (listener >= 0 && acceptsConnections)
+            closer = std::thread ([this]
+            {
+                while (! stopping.load())
+                {
+                    pollfd p { listener, POLLIN, 0 };
+
+                    if (poll (&p, 1, 20) > 0)
+                        acceptPending();
+                }
+            });
+    }
+
+    ~TestDisplay()
+    {
+        stopping = true;
+
+        if (closer.joinable())
+            closer.join();
+
+        if (listener >= 0)
+            close (listener);
+    }
+
+    juce::String getName() const        { return ":" + juce::String (number); }
+
+    /** The connections made so far, those still waiting to be taken among them. */
+    int getNumConnections()
+    {
+        const std::lock_guard<std::mutex> lock (acceptLock);
+
+        if (listener >= 0 && closer.joinable())
+        {
+            const auto flags = fcntl (listener, F_GETFL);
+            fcntl (listener, F_SETFL, flags | O_NONBLOCK);
+            acceptPendingLocked();
+            fcntl (listener, F_SETFL, flags);
+        }
+
+        return numConnections;
+    }
+
+private:
+    void acceptPending()
+    {
+        const std::lock_guard<std::mutex> lock (acceptLock);
+        acceptPendingLocked();
+    }
+
+    void acceptPendingLocked()
+    {
+        pollfd p { listener, POLLIN, 0 };
+
+        while (poll (&p, 1, 0) > 0)
+        {
+            const auto fd = accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+
+            if (fd < 0)
+                break;
+
+            ++numConnections;
+            close (fd);
+        }
+    }
+
+    int number = 0, listener = -1, numConnections = 0;
+    std::mutex acceptLock;
+    std::atomic<bool> stopping { false };
+    std::thread closer;
+};
+
+// A render or --info without the editor shows no window, and the plug-in opens no display: with
+// DISPLAY naming a display that nothing serves, or one that closes every connection (as a server
+// that goes away does, which Xlib answers by ending the program: "XIO: fatal IO error"), the run
+// succeeds and nothing connected. The plug-in's message thread used to open the display when it
+// started, whatever the host did.
+TEST_P (PluginBinary, ARunWithoutTheEditorOpensNoDisplay)
+{
+    TestDisplay vanishing (true), unserved (false);
+
+    for (const auto& display : { vanishing.getName(), unserved.getName() })
+    {
+        for (const auto info : { false, true })
+        {
+            SCOPED_TRACE ("DISPLAY=" + display + (info ? ", --info" : ", a render"));
+            const auto wav = folder.getChildFile ("out.wav");
+            wav.deleteFile();
+            juce::StringArray arguments { "--plugin", GetParam() };
+            arguments.addArray (info ? juce::StringArray { "--info" } : juce::StringArray { "--tail", "0.2", "--output", wav.getFullPathName() });
+
+            const auto host = quillmere::test::runHostWith ({ "DISPLAY=" + display }, arguments);
+            EXPECT_EQ (host.exitCode, 0) << host.output;
+            EXPECT_EQ (host.summaries.size(), 1) << host.output;
+            EXPECT_EQ (wav.existsAsFile(), ! info);
+        }
+    }
+
+    EXPECT_EQ (vanishing.getNumConnections(), 0) << "the plug-in connected to the display";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary,
