@@ -521,7 +521,7 @@ namespace
                 if (plugin == nullptr)
                     return fail (error);
 
-                if (auto r = states.restore (*plugin); r.failed())
+                if (auto r = states.restore (*plugin, bundle); r.failed())
                     return fail (r.getErrorMessage());
 
                 // An LV2 host and its plug-in hand parameter values to each other only while the
