@@ -367,6 +367,20 @@ juce::Result CodecCommands::decodeStream (std::unique_ptr<juce::InputStream> mav
             return writeError;
     }
 
+    // Decoded in order, the blocks of the table end where the stream ends; bytes after them (a
+    // block count that lost a bit, say) are blocks that the table no longer lists.
+    if (! legacy)
+    {
+        auto* in = reader.getCore().input;
+        const auto end = in != nullptr ? in->getPosition() : -1, total = in != nullptr ? in->getTotalLength() : -1;
+
+        if (end != total)
+            return juce::Result::fail ((reader.getCore().sourceName.isNotEmpty() ? reader.getCore().sourceName : juce::String ("the mavo stream"))
+                                       + ": the stream's " + juce::String ((juce::int64) reader.getHeader().blockCount)
+                                       + (reader.getHeader().blockCount == 1 ? " block ends" : " blocks end") + " at byte " + juce::String (end)
+                                       + ", but it holds " + juce::String (total) + " bytes: its block table does not account for them");
+    }
+
     if (! writer->flush())
         return writeError;
 

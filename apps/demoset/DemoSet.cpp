@@ -7,6 +7,8 @@
 #include "streaming/codec/EncoderSettings.h"
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "streaming/codec/KobuLosslessAudioFormatWriter.h"
+#include "streaming/codec/MavoStreamHeader.h"
+#include "streaming/codec/MavoStreamVerifier.h"
 #include "streaming/codec/StreamFormat.h"
 
 #include <cmath>
@@ -253,10 +255,54 @@ juce::Result DemoSet::createSampleMapPool (juce::MemoryBlock& poolData)
     return juce::Result::ok();
 }
 
+juce::Result DemoSet::checkMonolith (const juce::File& monolith)
+{
+    const auto name = "'" + monolith.getFullPathName() + "'";
+    const auto stream = monolith.existsAsFile() ? monolith.createInputStream() : nullptr;
+
+    if (stream == nullptr)
+        return juce::Result::fail ("can't read " + name);
+
+    const auto notTheSet = [&name] (const juce::String& why)
+    {
+        return juce::Result::fail (name + " is not a monolith of the demo set: " + why);
+    };
+
+    const auto report = mavo::MavoStreamVerifier::verify (*stream);
+
+    if (! report.isIntact())
+        return notTheSet ("not an intact mavo stream (" + report.damage + ")");
+
+    if (! stream->setPosition (0))
+        return juce::Result::fail ("can't read " + name);
+
+    mavo::MavoStreamHeader header;
+    header.read (*stream);
+
+    // Every sample back to back, the last block padded with silence.
+    const auto numBlocks = ((juce::int64) numSamples * sampleLength + mavo::StreamFormat::samplesPerBlock - 1)
+                         / mavo::StreamFormat::samplesPerBlock;
+
+    const auto describe = [] (int channels, double rate)
+    {
+        return juce::String (channels) + (channels == 1 ? " channel at " : " channels at ") + juce::String (juce::roundToInt (rate)) + " Hz";
+    };
+
+    if (header.legacy || header.getNumChannels() != numChannels || header.getSampleRate() != sampleRate)
+        return notTheSet ("it holds " + describe (header.getNumChannels(), header.getSampleRate()) + ", the set "
+                          + describe (numChannels, sampleRate));
+
+    if ((juce::int64) header.blockCount != numBlocks)
+        return notTheSet ("it holds " + juce::String ((juce::int64) header.blockCount) + " blocks, the set's " + juce::String (numSamples)
+                          + " samples take " + juce::String (numBlocks));
+
+    return juce::Result::ok();
+}
+
 juce::Result DemoSet::installMonolith (const juce::File& monolith, const juce::File& sampleFolder)
 {
-    if (! monolith.existsAsFile())
-        return juce::Result::fail ("can't read '" + monolith.getFullPathName() + "'");
+    if (auto r = checkMonolith (monolith); r.failed())
+        return r;
 
     if (auto r = sampleFolder.createDirectory(); r.failed())
         return juce::Result::fail ("Can't create " + sampleFolder.getFullPathName() + ": " + r.getErrorMessage());

@@ -79,8 +79,14 @@ struct DemoSet
     /** The sample-map pool data that the product embeds: the set's map under poolReference. */
     static juce::Result createSampleMapPool (juce::MemoryBlock& poolData);
 
-    /** Copies the monolith file into a sample folder (made when missing); the copy is replaced
-        only when its content differs.
+    /** Ok when the file is a monolith of this set: a readable mavo stream that keeps every rule
+        of the format, of two channels at 48 kHz, whose blocks hold the sixteen samples and no
+        more (as writeMonolith() writes it). Otherwise the reason, naming the file.
+    */
+    static juce::Result checkMonolith (const juce::File& monolith);
+
+    /** Copies the monolith file into a sample folder (made when missing) once checkMonolith()
+        passed; the copy is replaced only when its content differs.
     */
     static juce::Result installMonolith (const juce::File& monolith, const juce::File& sampleFolder);
 };

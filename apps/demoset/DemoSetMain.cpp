@@ -66,9 +66,16 @@ int write (const juce::File& folder, juce::OutputStream& out, const kobu::tool::
 
 int install (const juce::File& monolith, juce::OutputStream& out, const kobu::tool::ToolMessages& messages)
 {
+    using quillmere::demo::DemoSet;
+
+    // The monolith is checked before anything is written: finding the sample folder records
+    // the default one in the product's application data when none is recorded yet.
+    if (auto r = DemoSet::checkMonolith (monolith); r.failed())
+        return messages.fail (r.getErrorMessage());
+
     const auto folder = kobu::FrontendHandler::getSampleFolder();
 
-    if (auto r = quillmere::demo::DemoSet::installMonolith (monolith, folder); r.failed())
+    if (auto r = DemoSet::installMonolith (monolith, folder); r.failed())
         return messages.fail (r.getErrorMessage());
 
     out << "Installed the demo set in " << folder.getFullPathName() << "\n";

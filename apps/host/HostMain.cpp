@@ -443,8 +443,9 @@ namespace
             options.bypassSeconds = { from, to };
         }
 
-        // --info renders no music: the options of a render would do nothing beside it.
-        if (const auto renderOptions = findGiven (a, { "--output", "--midi", "--tail", "--bypass", "--require-samples" });
+        // --info renders no music: the options of a render would do nothing beside it, nor
+        // would --state-out, which saves the state after the render.
+        if (const auto renderOptions = findGiven (a, { "--output", "--midi", "--tail", "--bypass", "--state-out", "--require-samples" });
             a.has ("--info") && ! a.has ("--editor") && ! renderOptions.isEmpty())
             return fail ("--info describes the plug-in without a render: it does not take " + renderOptions.joinIntoString (", "));
 
@@ -520,7 +521,7 @@ namespace
                 if (plugin == nullptr)
                     return fail (error);
 
-                if (auto r = states.restore (*plugin); r.failed())
+                if (auto r = states.restore (*plugin, bundle); r.failed())
                     return fail (r.getErrorMessage());
 
                 // An LV2 host and its plug-in hand parameter values to each other only while the

@@ -10,7 +10,7 @@ namespace quillmere::host
     A plug-in built on Kobu exports kobu_plugin_missing_samples() for hosts of ours: it answers
     for the newest instance of its binary what the editor's overlay would show (its samples not
     found, or not installed). The host looks for the function in the bundle's binaries that are
-    loaded already (it loads nothing); a plug-in without it reports nothing.
+    loaded already (PluginBinaryReport); a plug-in without it reports nothing.
 */
 struct MissingSamplesReport
 {

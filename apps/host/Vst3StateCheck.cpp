@@ -68,6 +68,12 @@ juce::Result Vst3StateCheck::check (const juce::MemoryBlock& state)
         }
     }
 
+    // The component's bytes are the plug-in's values; without them the state restores nothing.
+    const auto* component = xml->getChildByName ("IComponent");
+
+    if (component == nullptr || component->getAllSubText().upToFirstOccurrenceOf (".", false, false).getLargeIntValue() == 0)
+        return juce::Result::fail ("it holds no values: no bytes of the plug-in's component (<IComponent>)");
+
     return juce::Result::ok();
 }
 

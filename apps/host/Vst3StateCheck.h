@@ -12,8 +12,9 @@ namespace quillmere::host
     component's and the controller's bytes as "<size>.<base64>". Its hosting decodes those with
     MemoryBlock::fromBase64Encoding, which makes a block of the written size before it decodes:
     a damaged size ("-100.") throws std::bad_alloc and ends the host. The check refuses a state
-    whose header, XML or sizes are damaged, with the reason; a state that passes is one that
-    JUCE's hosting reads as it was written.
+    whose header, XML or sizes are damaged, and one without the component's bytes (which hold
+    the plug-in's values), with the reason; a state that passes is one that JUCE's hosting
+    reads as it was written.
 */
 class Vst3StateCheck
 {

@@ -2,6 +2,7 @@
 
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/OverlayMessageBroadcaster.h"
+#include "plugin/FrontendProcessor.h"
 
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace
     {
         juce::WeakReference<kobu::GlobalSettingManager> alive;
         kobu::OverlayMessageBroadcaster* overlay = nullptr;
+        kobu::FrontendProcessor* processor = nullptr;
     };
 
     struct Registry
@@ -51,7 +53,7 @@ void PluginInstanceReports::add (juce::AudioProcessor& instance)
 
     // The instances that are gone leave the list as new ones join it.
     registry.instances.removeIf ([] (const RegisteredInstance& r) { return r.alive.get() == nullptr; });
-    registry.instances.add ({ settings, overlay });
+    registry.instances.add ({ settings, overlay, dynamic_cast<kobu::FrontendProcessor*> (&instance) });
 }
 
 PluginInstanceReports::Samples PluginInstanceReports::findMissingSamples (juce::String& text)
@@ -85,18 +87,37 @@ PluginInstanceReports::Samples PluginInstanceReports::findMissingSamples (juce::
     return Samples::noInstance;
 }
 
+int PluginInstanceReports::findStateRestores (juce::String& problem)
+{
+    auto& registry = getRegistry();
+    const juce::ScopedLock sl (registry.lock);
+    problem = {};
+
+    for (int i = registry.instances.size(); --i >= 0;)
+    {
+        const auto& r = registry.instances.getReference (i);
+
+        if (r.alive.get() == nullptr || r.processor == nullptr)
+            continue;
+
+        const auto record = r.processor->getStateRestoreRecord();
+        problem = record.problem;
+        return record.numRestores;
+    }
+
+    return -1;
+}
+
 } // namespace quillmere
 
-int kobu_plugin_missing_samples (char* text, int textSize)
+namespace
 {
-    using Samples = quillmere::PluginInstanceReports::Samples;
-
-    juce::String report;
-    const auto samples = quillmere::PluginInstanceReports::findMissingSamples (report);
-
-    if (text != nullptr && textSize > 0)
+    /** Copies the text into the caller's buffer, whole characters only, ended by a zero. */
+    void copyReportText (const juce::String& report, char* text, int textSize)
     {
-        // Whole characters only: the text is cut at a character's start.
+        if (text == nullptr || textSize <= 0)
+            return;
+
         auto utf8 = report.toUTF8();
         auto length = juce::jmin ((int) std::strlen (utf8), textSize - 1);
 
@@ -106,6 +127,22 @@ int kobu_plugin_missing_samples (char* text, int textSize)
         std::memcpy (text, utf8.getAddress(), (size_t) length);
         text[length] = 0;
     }
+} // namespace
 
+int kobu_plugin_missing_samples (char* text, int textSize)
+{
+    using Samples = quillmere::PluginInstanceReports::Samples;
+
+    juce::String report;
+    const auto samples = quillmere::PluginInstanceReports::findMissingSamples (report);
+    copyReportText (report, text, textSize);
     return samples == Samples::noInstance ? -1 : (samples == Samples::missing ? 1 : 0);
+}
+
+int kobu_plugin_state_restores (char* text, int textSize)
+{
+    juce::String problem;
+    const auto numRestores = quillmere::PluginInstanceReports::findStateRestores (problem);
+    copyReportText (problem, text, textSize);
+    return numRestores;
 }

@@ -13,7 +13,9 @@ namespace quillmere
     the plug-in's window. quillmere-host renders without a window, so the binary answers it
     through one exported function, kobu_plugin_missing_samples() (the way JUCE's LV2 manifest
     helper asks a binary for its description): the host finds the function in the binary it has
-    loaded and asks it after a render.
+    loaded and asks it after a render. In the same way kobu_plugin_state_restores() tells it
+    whether a saved state it handed over was one the plug-in could take whole, which neither
+    format says (a state cut off restores the part before the cut without a word).
 
     Every instance that createPluginFilter() makes is registered; one that is gone no longer
     counts.
@@ -35,6 +37,13 @@ public:
         missing, the overlay's text goes into text.
     */
     static Samples findMissingSamples (juce::String& text);
+
+    /** The number of states that the host has given the newest instance that still exists
+        (its setStateInformation()), and why the last of them was not a whole state of the
+        plug-in (empty when it was, see FrontendProcessor::getStateRestoreRecord()); -1 when
+        no instance exists.
+    */
+    static int findStateRestores (juce::String& problem);
 };
 
 } // namespace quillmere
@@ -44,3 +53,11 @@ public:
     -1 when no instance exists. Any thread, while no instance is being made or deleted.
 */
 extern "C" __attribute__ ((visibility ("default"))) int kobu_plugin_missing_samples (char* text, int textSize);
+
+/** For quillmere-host, which asks before and after it hands the plug-in a saved state: the
+    number of states that the newest instance of this binary has been given, with why the last
+    one was not a whole state of the plug-in (UTF-8, cut to fit and ended by a zero) written
+    into text, which is empty when it was; -1 when no instance exists. Any thread, while no
+    instance is being made or deleted.
+*/
+extern "C" __attribute__ ((visibility ("default"))) int kobu_plugin_state_restores (char* text, int textSize);

@@ -331,6 +331,8 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (data != nullptr && sizeInBytes > 0)
             state = ValueTreeStreamValidator::readSafely (data, (size_t) sizeInBytes);
 
+        recordStateRestore (data, sizeInBytes, state);
+
         // The host reads every parameter after it restored a state: the values that the
         // restore sets are not sent to it one by one (which would call into the host while it
         // may be busy with the instance elsewhere).
@@ -365,6 +367,32 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     killState.setStateRestore (wasRestoring);
+}
+
+void FrontendProcessor::recordStateRestore (const void* data, int sizeInBytes, const juce::ValueTree& state)
+{
+    namespace ids = frontendHostStateIds;
+    juce::String problem;
+
+    if (data == nullptr || sizeInBytes <= 0)
+        problem = "the state it was given holds no bytes";
+    else if (! ValueTreeStreamValidator::isSafeToRead (data, (size_t) sizeInBytes))
+        problem = "the state's " + juce::String (sizeInBytes) + " bytes are not a whole value tree (a count runs past their end, "
+                  "a nesting is too deep or a text is not UTF-8)";
+    else if (! ValueTreeStreamValidator::isComplete (data, (size_t) sizeInBytes))
+        problem = "the state is cut off: its " + juce::String (sizeInBytes) + " bytes end inside the tree they begin";
+    else if (! state.hasType (ids::ControlData))
+        problem = "the state is a tree of type \"" + state.getType().toString() + "\", not the plug-in's \"" + ids::ControlData.toString() + "\"";
+
+    const juce::ScopedLock sl (stateRestoreRecordLock);
+    ++stateRestoreRecord.numRestores;
+    stateRestoreRecord.problem = problem;
+}
+
+FrontendProcessor::StateRestoreRecord FrontendProcessor::getStateRestoreRecord() const
+{
+    const juce::ScopedLock sl (stateRestoreRecordLock);
+    return stateRestoreRecord;
 }
 
 void FrontendProcessor::discardPendingHostValues()

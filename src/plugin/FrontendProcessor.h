@@ -102,6 +102,20 @@ public:
     */
     void discardPendingHostValues() override;
 
+    /** The states that setStateInformation() has been given, for a host that asks whether the
+        plug-in took one (quillmere-host asks through the product's exported reports): how many,
+        and why the last one was not a whole host state tree, empty when it was. The restore
+        itself goes on whatever the bytes hold (bytes cut off inside the tree restore the part
+        before the cut, bytes of no tree the defaults); only a whole tree holds every value.
+    */
+    struct StateRestoreRecord
+    {
+        int numRestores = 0;
+        juce::String problem;
+    };
+
+    StateRestoreRecord getStateRestoreRecord() const;
+
     //==============================================================================
     /** Applies the interface-timer suspension: the pooled UI updater stops while no editor is
         open and runs again when one opens.
@@ -281,8 +295,15 @@ private:
     int currentProgram = 0;
     std::atomic<int> activeHostCallbacks { 0 };
 
+    // What the restores found in their bytes (see getStateRestoreRecord()).
+    juce::CriticalSection stateRestoreRecordLock;
+    StateRestoreRecord stateRestoreRecord;
+
     /** The user preset folder of the current expansion, or of the project. */
     juce::File getHostStateUserPresetFolder();
+
+    /** Notes what a restore found in its bytes: a whole host state tree, or why not. */
+    void recordStateRestore (const void* data, int sizeInBytes, const juce::ValueTree& state);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontendProcessor)
 };

@@ -142,14 +142,14 @@ TEST (Lv2Bundle, HostRefusesAStateThatLilvReportsAnErrorInNamingTheFileAndLine)
     const auto withUndefinedType = saved.replaceFirstOccurrenceOf ("a pset:Preset", "a qq:Preset");
     const auto withoutAppliesTo = saved.replaceFirstOccurrenceOf ("lv2:appliesTo", "rdfs:seeAlso");
     const auto withoutSymbol = saved.replaceFirstOccurrenceOf ("lv2:symbol \"enabled\"", "rdfs:label \"enabled\"");
-    const auto withSyntaxError = saved.replaceFirstOccurrenceOf ("pset:value 0.0", "pset:value 0.0 0.0");
+    const auto withSyntaxError = saved.replaceFirstOccurrenceOf ("pset:value 1.0", "pset:value 1.0 1.0");
 
     const Case cases[] = {
         { "a prefix that is not declared", withUndefinedPrefix, lineOf (withUndefinedPrefix, "foo:symbol"), "undefined prefix \"foo:\" in foo:symbol" },
         { "a class of an undeclared prefix", withUndefinedType, lineOf (withUndefinedType, "qq:Preset"), "undefined prefix \"qq:\" in qq:Preset" },
         { "a preset without the plug-in it applies to", withoutAppliesTo, lineOf (withoutAppliesTo, "a pset:Preset"), "lv2:appliesTo" },
         { "a port without a symbol", withoutSymbol, lineOf (withoutSymbol, "rdfs:label \"enabled\""), "has no lv2:symbol" },
-        { "a syntax error", withSyntaxError, lineOf (withSyntaxError, "0.0 0.0"), "" },
+        { "a syntax error", withSyntaxError, lineOf (withSyntaxError, "1.0 1.0"), "" },
     };
 
     for (const auto& c : cases)
@@ -260,7 +260,7 @@ TEST (Lv2Bundle, HostRestoresAStateFileAsLv2HostsWriteItWithItsRelativeSubject)
 
     // A state with two of the slots' knobs turned, saved by the host through JUCE's hosting.
     const auto saved = folder.getChildFile ("saved.ttl");
-    const auto save = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--set", "Slot 3 Param 2=0.25",
+    const auto save = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--tail", "0", "--set", "Slot 3 Param 2=0.25",
                                  "--set", "Slot 5 Param 1=0.8", "--state-out", saved.getFullPathName() });
     ASSERT_EQ (save.exitCode, 0) << save.output;
     ASSERT_TRUE (saved.loadFileAsString().contains ("<" QUILLMERE_LV2_URI "/savedState>")) << saved.loadFileAsString();

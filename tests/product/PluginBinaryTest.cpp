@@ -8,7 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace
 {
@@ -222,6 +231,136 @@ TEST_P (PluginBinary, AHostBypassSilencesThePluginAsItsBypassButtonDoes)
     EXPECT_GT (peak (renders[1], 0.75, 1.9), 0.01f) << "and after it";
 }
 
+/** An X display ":n" of the test's own, held as the abstract Unix socket where Xlib looks for
+    it first: one that goes away as soon as a program connects to it (it takes each connection
+    and closes it at once, counting them), or one that refuses every connection, as a display
+    that nothing serves. The number is one that no other socket holds, and above 59535, where
+    Xlib's fall-back to TCP port 6000 + n finds no port; nothing is made on disk.
+*/
+class TestDisplay
+{
+public:
+    explicit TestDisplay (bool acceptsConnections)
+    {
+        for (number = 60000 + (int) (getpid() % 2000); number < 65000 && listener < 0; ++number)
+        {
+            const auto fd = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const auto path = "/tmp/.X11-unix/X" + std::to_string (number);
+            std::memcpy (address.sun_path + 1, path.data(), path.size());
+            const auto size = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + path.size());
+
+            if (fd >= 0 && bind (fd, reinterpret_cast<const sockaddr*> (&address), size) == 0
+                && (! acceptsConnections || listen (fd, 16) == 0))
+                listener = fd;
+            else if (fd >= 0)
+                close (fd);
+        }
+
+        --number;
+        EXPECT_GE (listener, 0) << "no display number was free";
+
+        if (listener >= 0 && acceptsConnections)
+            closer = std::thread ([this]
+            {
+                while (! stopping.load())
+                {
+                    pollfd p { listener, POLLIN, 0 };
+
+                    if (poll (&p, 1, 20) > 0)
+                        acceptPending();
+                }
+            });
+    }
+
+    ~TestDisplay()
+    {
+        stopping = true;
+
+        if (closer.joinable())
+            closer.join();
+
+        if (listener >= 0)
+            close (listener);
+    }
+
+    juce::String getName() const        { return ":" + juce::String (number); }
+
+    /** The connections made so far, those still waiting to be taken among them. */
+    int getNumConnections()
+    {
+        const std::lock_guard<std::mutex> lock (acceptLock);
+
+        if (listener >= 0 && closer.joinable())
+        {
+            const auto flags = fcntl (listener, F_GETFL);
+            fcntl (listener, F_SETFL, flags | O_NONBLOCK);
+            acceptPendingLocked();
+            fcntl (listener, F_SETFL, flags);
+        }
+
+        return numConnections;
+    }
+
+private:
+    void acceptPending()
+    {
+        const std::lock_guard<std::mutex> lock (acceptLock);
+        acceptPendingLocked();
+    }
+
+    void acceptPendingLocked()
+    {
+        pollfd p { listener, POLLIN, 0 };
+
+        while (poll (&p, 1, 0) > 0)
+        {
+            const auto fd = accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+
+            if (fd < 0)
+                break;
+
+            ++numConnections;
+            close (fd);
+        }
+    }
+
+    int number = 0, listener = -1, numConnections = 0;
+    std::mutex acceptLock;
+    std::atomic<bool> stopping { false };
+    std::thread closer;
+};
+
+// A render or --info without the editor shows no window, and the plug-in opens no display: with
+// DISPLAY naming a display that nothing serves, or one that closes every connection (as a server
+// that goes away does, which Xlib answers by ending the program: "XIO: fatal IO error"), the run
+// succeeds and nothing connected. The plug-in's message thread used to open the display when it
+// started, whatever the host did.
+TEST_P (PluginBinary, ARunWithoutTheEditorOpensNoDisplay)
+{
+    TestDisplay vanishing (true), unserved (false);
+
+    for (const auto& display : { vanishing.getName(), unserved.getName() })
+    {
+        for (const auto info : { false, true })
+        {
+            SCOPED_TRACE ("DISPLAY=" + display + (info ? ", --info" : ", a render"));
+            const auto wav = folder.getChildFile ("out.wav");
+            wav.deleteFile();
+            juce::StringArray arguments { "--plugin", GetParam() };
+            arguments.addArray (info ? juce::StringArray { "--info" } : juce::StringArray { "--tail", "0.2", "--output", wav.getFullPathName() });
+
+            const auto host = quillmere::test::runHostWith ({ "DISPLAY=" + display }, arguments);
+            EXPECT_EQ (host.exitCode, 0) << host.output;
+            EXPECT_EQ (host.summaries.size(), 1) << host.output;
+            EXPECT_EQ (wav.existsAsFile(), ! info);
+        }
+    }
+
+    EXPECT_EQ (vanishing.getNumConnections(), 0) << "the plug-in connected to the display";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary,
                           ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
                           [] (const auto& info) { return juce::String (info.param).endsWith (".vst3") ? "VST3" : "LV2"; });
@@ -374,6 +513,124 @@ TEST_P (PluginState, NewInstanceRestoresTheSavedStateToTheSameValues)
     EXPECT_TRUE (saved.getChildWithName ("MPEData").isValid());
 
     EXPECT_TRUE (restored.isEquivalentTo (saved)) << restored.toXmlString() << "\n" << saved.toXmlString();
+}
+
+// A state is restored only when the plug-in took every value it holds. A state cut off inside
+// the plug-in's own bytes (a valid encoding of 10, 50 or 90 % of them, as a jalv state or a
+// project can hold), a tree of another kind, or a state that holds no values at all used to
+// restore with exit code 0 and the defaults or a mix (Gain 0.0 dB where the file had -6); each
+// now ends the run with one line and writes nothing. The states that the plug-in and LV2 hosts
+// write, and those of an earlier build, still restore their values.
+TEST_P (PluginState, AStateThePluginDidNotTakeWholeEndsTheRunAndWritesNothing)
+{
+    const bool isVst3 = juce::String (GetParam()).endsWith (".vst3");
+    const auto gainSetting = isVst3 ? "Gain=-6" : "Gain=0.5";
+    const auto savedFile = folder.getChildFile ("saved.state");
+    ASSERT_EQ (runHostForState ({ "--plugin", GetParam(), "--tail", "0", "--set", gainSetting, "--state-out", savedFile.getFullPathName() }), "");
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (savedFile.loadFileAsData (saved));
+    const auto format = quillmere::test::FormatState::read (saved);
+    ASSERT_GT (format.payload.getSize(), 100u);
+
+    const auto infoOf = [&] (const juce::File& state)
+    {
+        return quillmere::test::runHostWith ({}, { "--plugin", GetParam(), "--info", "--state-in", state.getFullPathName() });
+    };
+
+    const auto savedInfo = infoOf (savedFile);
+    ASSERT_EQ (savedInfo.summaries.size(), 1) << savedInfo.output;
+    const auto savedGain = quillmere::test::findParameterValue (savedInfo.summaries[0], "Gain");
+    ASSERT_LT (savedGain, 0.7) << "the saved gain is not the default";
+
+    const auto cutTo = [&format] (double share)
+    {
+        return format.withPayload (juce::MemoryBlock (format.payload.getData(), (size_t) ((double) format.payload.getSize() * share)));
+    };
+
+    const auto asBytes = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    // The plug-in's own bytes as a tree of another kind.
+    juce::ValueTree other ("OtherData");
+    other.setProperty ("Gain", -6.0, nullptr);
+
+    // A state without values: an LV2 preset that names the plug-in and nothing else; a VST3
+    // state without the component's bytes.
+    juce::MemoryBlock withoutValues;
+
+    if (isVst3)
+    {
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IEditController")->addTextElement (juce::MemoryBlock ("x", 1).toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (xml, withoutValues);
+    }
+    else
+    {
+        withoutValues = asBytes ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n\n"
+                                 "<urn:quillmere:empty>\n\ta pset:Preset ;\n\tlv2:appliesTo <" QUILLMERE_LV2_URI "> .\n");
+    }
+
+    struct Case
+    {
+        const char* description;
+        juce::MemoryBlock state;
+        const char* error; ///< what the line says after "quillmere-host: ", the file named; null when it restores
+    };
+
+    std::vector<Case> cases {
+        { "cut to 10 % of its bytes", cutTo (0.1), "the plug-in did not take the state " },
+        { "cut in half", cutTo (0.5), "the plug-in did not take the state " },
+        { "cut to 90 % of its bytes", cutTo (0.9), "the plug-in did not take the state " },
+        { "a tree of another kind", format.withProcessorTree (other), "the plug-in did not take the state " },
+        { "no values", withoutValues, "refused the state " },
+        { "as saved", saved, nullptr },
+    };
+
+    if (isVst3)
+    {
+        // The plug-in's bytes without the wrapper's own data after them, as a state of an
+        // earlier JUCE holds them.
+        const auto tree = findControlData (saved);
+        ASSERT_TRUE (tree.isValid());
+        cases.push_back ({ "the plug-in's bytes without the wrapper's data", format.withProcessorTree (tree), nullptr });
+    }
+    else
+    {
+        // The port values written as other hosts write them.
+        const auto text = saved.toString();
+        ASSERT_TRUE (text.contains ("pset:value 1.0\n")) << text;
+        cases.push_back ({ "ports written with six decimals", asBytes (text.replace ("pset:value 1.0\n", "pset:value 1.000000\n")), nullptr });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto file = folder.getChildFile ("in.state");
+        ASSERT_TRUE (file.replaceWithData (c.state.getData(), c.state.getSize()));
+
+        const auto info = infoOf (file);
+
+        if (c.error == nullptr)
+        {
+            ASSERT_EQ (info.exitCode, 0) << info.output;
+            ASSERT_EQ (info.summaries.size(), 1) << info.output;
+            EXPECT_NEAR (quillmere::test::findParameterValue (info.summaries[0], "Gain"), savedGain, 1.0e-4) << "the state's gain";
+            continue;
+        }
+
+        EXPECT_EQ (info.exitCode, 1) << info.output;
+        EXPECT_TRUE (info.summaries.isEmpty()) << info.output;
+        EXPECT_EQ (juce::StringArray::fromLines (info.errors.trim()).size(), 1) << info.errors;
+        EXPECT_TRUE (info.errors.startsWith ("quillmere-host: " + juce::String (c.error) + file.getFullPathName() + ": ")) << info.errors;
+
+        // A render that restores it writes neither the audio nor the state.
+        const auto wav = folder.getChildFile ("out.wav"), stateOut = folder.getChildFile ("out.state");
+        const auto render = quillmere::test::runHostWith ({}, { "--plugin", GetParam(), "--tail", "0", "--state-in", file.getFullPathName(),
+                                                                "--output", wav.getFullPathName(), "--state-out", stateOut.getFullPathName() });
+        EXPECT_EQ (render.exitCode, 1) << render.output;
+        EXPECT_FALSE (wav.exists());
+        EXPECT_FALSE (stateOut.exists());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginState,

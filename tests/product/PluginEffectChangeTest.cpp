@@ -110,7 +110,7 @@ TEST_P (PluginEffectChange, ANoteThatComesWithTheChangeSoundsAsTheSameNoteLater)
         const auto home = folder.getChildFile ("home-state");
         ASSERT_TRUE (home.createDirectory());
         const auto host = runHostWith ({ "HOME=" + home.getFullPathName() },
-                                       { "--plugin", bundle, "--info", "--set", setting, "--state-out", state.getFullPathName() });
+                                       { "--plugin", bundle, "--tail", "0", "--set", setting, "--state-out", state.getFullPathName() });
         ASSERT_EQ (host.exitCode, 0) << host.output;
         ASSERT_TRUE (state.existsAsFile()) << host.output;
     }

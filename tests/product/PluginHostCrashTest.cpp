@@ -82,14 +82,21 @@ TEST (PluginHostCrash, SizesWhoseBuffersCannotBeMadeAreAOneLineError)
 
 TEST (PluginHostCrash, OptionsThatTheRunWouldDoNothingWithAreAOneLineError)
 {
-    // The editor renders one instance, in blocks of silence; --info renders no music.
+    // The editor renders one instance, in blocks of silence; --info renders no music, and saves
+    // no state after it (it used to write one).
+    kobu::test::TemporaryFolder folder;
+    const auto stateOut = folder.getChildFile ("s.ttl");
+
     expectOneLineErrors ({
         { { "--editor", "--block", "64,512" }, "--editor opens one instance: it takes one --rate and one --block" },
         { { "--editor", "--rate", "44100,48000" }, "--editor opens one instance" },
         { { "--editor", "--output", "out.wav", "--midi", "song.mid" },
           "--editor renders silence while its window is open, not a render: it does not take --output, --midi" },
         { { "--info", "--output", "out.wav" }, "--info describes the plug-in without a render: it does not take --output" },
+        { { "--info", "--state-out", stateOut.getFullPathName() }, "--info describes the plug-in without a render: it does not take --state-out" },
     });
+
+    EXPECT_FALSE (stateOut.exists());
 }
 
 } // namespace quillmere::test

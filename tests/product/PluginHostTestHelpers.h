@@ -420,10 +420,13 @@ struct FormatState
     }
 };
 
+/** The state that a new instance saves after a render of the host's phrase (--info, which
+    renders nothing, saves none).
+*/
 inline juce::MemoryBlock saveState (const kobu::test::TemporaryFolder& folder, const char* bundle)
 {
     const auto file = folder.getChildFile (juce::File (bundle).getFileExtension().substring (1) + "-saved.state");
-    const auto host = runHost ({ "--plugin", bundle, "--info", "--state-out", file.getFullPathName() });
+    const auto host = runHost ({ "--plugin", bundle, "--tail", "0", "--state-out", file.getFullPathName() });
     EXPECT_EQ (host.summaries.size(), 1) << host.output;
 
     juce::MemoryBlock data;

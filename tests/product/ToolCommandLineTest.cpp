@@ -7,10 +7,13 @@
 
 #include "PluginHostTestHelpers.h"
 
+#include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "support/SourceTree.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillmere::test
 {
@@ -59,10 +62,18 @@ namespace
         return tools[0];
     }
 
-    /** Runs the tool in a folder of its own, so that a file it should not write would show. */
-    ProcessResult runTool (const Tool& tool, const juce::StringArray& args, const kobu::test::TemporaryFolder& folder)
+    /** Runs the tool in a folder of its own, so that a file it should not write would show;
+        given a home, with that as its home (HOME), so that a file it writes there shows too.
+    */
+    ProcessResult runTool (const Tool& tool, const juce::StringArray& args, const kobu::test::TemporaryFolder& folder,
+                           const kobu::test::TemporaryFolder* home = nullptr)
     {
-        juce::StringArray command { "/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder.getFolder().getFullPathName(), tool.path };
+        juce::StringArray command { "/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder.getFolder().getFullPathName() };
+
+        if (home != nullptr)
+            command.addArray ({ "/usr/bin/env", "HOME=" + home->getFolder().getFullPathName() });
+
+        command.add (tool.path);
         command.addArray (args);
         return runProcess (command, 60000);
     }
@@ -248,13 +259,84 @@ TEST (ToolCommandLine, AMissingInputIsOneLineThatNamesItExitOneAndNoOutput)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((juce::String (c.tool) + " " + c.args.joinIntoString (" ")).toStdString());
-        kobu::test::TemporaryFolder folder;
-        const auto r = runTool (findTool (c.tool), c.args, folder);
+        kobu::test::TemporaryFolder folder, home;
+        const auto r = runTool (findTool (c.tool), c.args, folder, &home);
 
         expectOneErrorLine (r, c.tool);
         EXPECT_TRUE (r.standardError.contains (folder.getChildFile (c.missing).getFullPathName())) << r.standardError;
         EXPECT_EQ (folder.listContents(), juce::StringArray()) << "the run wrote a file";
+        EXPECT_EQ (home.listContents().joinIntoString (", "), "") << "the run wrote into its home";
     }
+}
+
+// The demo set's install checks the monolith it is given before it writes anything: a file that
+// is not there or can't be read, or one that is not the set's monolith (not a mavo stream, a cut
+// one, one of another shape), is one line that names it, and neither its folder nor its home
+// changes (finding the sample folder used to record the default one in the product's
+// application data first). The set's own monolith installs.
+TEST (ToolCommandLine, TheDemoSetsInstallChecksItsMonolithBeforeItWritesAnything)
+{
+    const auto& demoset = findTool ("quillmere-demoset");
+    const juce::File monolith (QUILLMERE_DEMOSET_MONOLITH);
+    juce::MemoryBlock monolithBytes;
+    ASSERT_TRUE (monolith.loadFileAsData (monolithBytes));
+
+    struct Case
+    {
+        const char* description;
+        const char* file;
+        std::function<void (const juce::File&)> make;
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { "a file that is not there", "missing.ch1", [] (const juce::File&) {}, "can't read '" },
+        { "a folder", "folder.ch1", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, "can't read '" },
+        { "a text", "text.ch1", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("not a monolith")); },
+          "is not a monolith of the demo set: not an intact mavo stream" },
+        { "the monolith cut in half", "cut.ch1",
+          [&monolithBytes] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (monolithBytes.getData(), monolithBytes.getSize() / 2)); },
+          "is not a monolith of the demo set: not an intact mavo stream" },
+        { "a mono stream at 44.1 kHz", "mono.ch1",
+          [] (const juce::File& f)
+          {
+              mavo::KobuLosslessAudioFormat format;
+              std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, {}, 0));
+              ASSERT_NE (writer, nullptr);
+              juce::AudioBuffer<float> tone (1, 10000);
+
+              for (int i = 0; i < tone.getNumSamples(); ++i)
+                  tone.setSample (0, i, 0.25f * std::sin (0.06f * (float) i));
+
+              ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+              ASSERT_TRUE (writer->flush());
+          },
+          "is not a monolith of the demo set: it holds 1 channel at 44100 Hz, the set 2 channels at 48000 Hz" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        kobu::test::TemporaryFolder folder, home;
+        const auto file = folder.getChildFile (c.file);
+        c.make (file);
+        const auto before = folder.listContents();
+
+        const auto r = runTool (demoset, { "install", c.file }, folder, &home);
+        expectOneErrorLine (r, demoset.name);
+        EXPECT_TRUE (r.standardError.contains (c.message)) << r.standardError;
+        EXPECT_TRUE (r.standardError.contains (file.getFullPathName())) << r.standardError;
+        EXPECT_EQ (folder.listContents(), before) << "the run wrote a file";
+        EXPECT_EQ (home.listContents().joinIntoString (", "), "") << "the run wrote into its home";
+    }
+
+    // The set's monolith goes into the default sample folder, which the application data records.
+    kobu::test::TemporaryFolder folder, home;
+    const auto r = runTool (demoset, { "install", monolith.getFullPathName() }, folder, &home);
+    EXPECT_EQ (r.exitCode, 0) << r.standardError;
+    EXPECT_TRUE (home.getChildFile ("Music/Quillmere Audio/Quillmere/Samples/DemoSet.ch1").hasIdenticalContentTo (monolith));
+    EXPECT_TRUE (home.getChildFile (".config/Quillmere Audio/Quillmere/LinkOSX").existsAsFile()) << home.listContents().joinIntoString ("\n");
+    EXPECT_TRUE (isEmpty (folder));
 }
 
 TEST (ToolCommandLine, ARunThatFailsLeavesNoFileAndTheOneThatWasThereAsItWas)

@@ -378,6 +378,12 @@ MavoStreamVerifier::Report MavoStreamVerifier::verify (juce::InputStream& stream
                          + " at byte " + juce::String (header.getBlockOffset (k - 1)), k);
     }
 
+    // A stream of no blocks ends with its table: the loop below, which finds where each block
+    // ends, has nothing to look at then.
+    if (report.numBlocks == 0 && total != header.headerSize)
+        return fail ("the block table lists no block, but " + juce::String (total - header.headerSize)
+                     + " bytes of data follow it (the stream ends at byte " + juce::String (total) + ")");
+
     const bool stereo = report.numChannels == 2;
     MavoBlockDecoder decoder;
     decoder.version = header.version;

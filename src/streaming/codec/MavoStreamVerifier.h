@@ -16,7 +16,8 @@ namespace mavo
       channels;
     - the block table: the first entry 0, every entry after the one before it, and each block
       (a pair, for stereo) ending exactly where the next entry, or for the last the stream,
-      begins;
+      begins; a table of no blocks ends the stream (a block count that lost its one set bit
+      leaves the blocks as data that the table does not list);
     - each block: a valid block check value, at most 8192 bytes of sub-blocks (else the raw
       form of 8192 bytes of values; the block that ends a write, padded with silence, may take
       more);
@@ -37,7 +38,8 @@ namespace mavo
     different sample without an error. The same holds for the stream's level: a normalisation
     amount changed to another that the writer gives a stretch of the same stored values (0 and
     8 for most stretches, 0 and 4 to 8 for those near full scale) is a stream the writer
-    writes for another input, so it cannot be seen; nor can a changed rate code, since every
+    writes for another input, so it cannot be seen (docs/tools/quillmere-codec.md lists exactly
+    which single changes those are); nor can a changed rate code, since every
     code names a rate the format stores. The legacy layout (version 0 or 1) has no structure
     beyond its length, which is all that is checked there, apart from a block-coded header
     right after the version byte (a block-coded stream whose version byte was changed).

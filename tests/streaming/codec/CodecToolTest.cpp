@@ -443,6 +443,55 @@ TEST (CodecToolTest, ErrorsAreOneLineOnStandardErrorThatNamesTheToolAndLeaveNoFi
     }
 }
 
+// A stream whose block count lost a set bit lists fewer blocks than its data holds: one- and
+// two-block streams whose count became 0, where verify found no block to check and decode wrote
+// a file of no samples, both with exit code 0, and three blocks listed as one or two. verify
+// refuses each, and decode fails without a file (one that was there keeps its bytes).
+TEST (CodecToolTest, AStreamWhoseBlockTableDoesNotAccountForItsBytesIsRefusedByVerifyAndDecode)
+{
+    kobu::test::TemporaryFolder temp;
+
+    const struct { int numChannels, numBlocks; std::uint8_t count; const char* verifyError; } cases[] = {
+        { 1, 1, 0, "the block table lists no block, but " },
+        { 2, 1, 0, "the block table lists no block, but " },
+        { 1, 2, 0, "the block table lists no block, but " },
+        { 2, 2, 0, "the block table lists no block, but " },
+        { 1, 3, 1, "block 0: " },
+        { 2, 3, 2, "block " },
+    };
+
+    const auto file = temp.getChildFile ("damaged.mavo");
+    const auto wav = temp.getChildFile ("out.wav");
+    const juce::MemoryBlock existingBytes ("saved before", 12);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numChannels) + " channels, " + juce::String (c.numBlocks) + " blocks listed as " + juce::String (c.count));
+        auto bytes = encode (makeSignal ("sine", c.numChannels, c.numBlocks * 4096 - 500), 48000.0, 0);
+        ASSERT_EQ (readLE32 (bytes, 7), (std::uint32_t) c.numBlocks);
+        static_cast<std::uint8_t*> (bytes.getData())[7] = c.count;
+        writeFile (file, bytes);
+
+        const auto verified = runInProcess ({ "verify", file.getFullPathName() });
+        EXPECT_EQ (verified.exitCode, 1) << verified.out;
+        EXPECT_EQ (verified.out, "");
+        EXPECT_TRUE (verified.err.startsWith ("quillmere-codec: " + file.getFullPathName() + ": " + c.verifyError)) << verified.err;
+
+        wav.deleteFile();
+        const auto decoded = runInProcess ({ "decode", file.getFullPathName(), wav.getFullPathName() });
+        EXPECT_EQ (decoded.exitCode, 1) << decoded.out;
+        EXPECT_EQ (juce::StringArray::fromLines (decoded.err.trim()).size(), 1) << decoded.err;
+        EXPECT_TRUE (decoded.err.startsWith ("quillmere-codec: " + file.getFullPathName() + ": ")) << decoded.err;
+        EXPECT_FALSE (wav.exists());
+
+        writeFile (wav, existingBytes);
+        EXPECT_EQ (runInProcess ({ "decode", file.getFullPathName(), wav.getFullPathName() }).exitCode, 1);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (wav.loadFileAsData (kept));
+        EXPECT_EQ (kept, existingBytes);
+    }
+}
+
 TEST (CodecToolTest, VerifyNamesTheFirstDamagedBlock)
 {
     kobu::test::TemporaryFolder temp;

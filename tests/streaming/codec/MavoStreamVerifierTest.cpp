@@ -212,6 +212,19 @@ TEST (MavoStreamVerifier, EveryFlippedBitOfTheHeadersThatChangesTheSamplesIsRepo
     // The tone whose last 10,000 samples fade to near silence.
     const auto fading = [tone] (int ch, int i) { return tone (ch, i) * (i < length - 10000 ? 1.0f : 0.02f); };
 
+    // The tone with one stretch of 1024 samples, or two, at a largest stored value of about 650
+    // (below 2048, and at least the 128 that an amount of 8 needs). With one, that stretch's own
+    // amount becoming 8 cannot be seen (the stream then reads as one that normalises its only
+    // quiet stretch); with two, every changed amount is.
+    const auto quietStretches = [tone] (int numQuiet)
+    {
+        return [tone, numQuiet] (int ch, int i)
+        {
+            const bool quiet = i / 1024 == 5 && (ch == 0 || numQuiet > 1);
+            return tone (ch, i) * (quiet ? 0.04f : 1.0f);
+        };
+    };
+
     // Stretches at levels that give every amount in mode 2 (none for the loud and for silence).
     const float levels[] = { 0.9f, 0.2f, 0.05f, 0.02f, 0.01f, 0.006f, 0.001f, 0.0f, 0.0001f };
     const auto levelled = [&levels, &random] (int ch, int i)
@@ -219,25 +232,32 @@ TEST (MavoStreamVerifier, EveryFlippedBitOfTheHeadersThatChangesTheSamplesIsRepo
         return levels[(size_t) ((i / 1024 + ch) % 9)] * (random.nextFloat() * 2.0f - 1.0f);
     };
 
+    // One- and two-block streams hold a block count of one set bit: flipped, it names no block,
+    // and the whole stream is data that the table does not account for.
     const struct
     {
         const char* name;
         std::function<float (int, int)> signal;
         std::uint8_t mode;
         bool everyChangeSeen;
+        int numSamples = length;
     } fixtures[] = {
         { "a steady tone, mode 0", tone, 0, false },
         { "a tone with a quiet tail, mode 0", fading, 0, true },
         { "stretches of every amount, mode 2", levelled, 2, false },
+        { "a tone with one quiet stretch, mode 0", quietStretches (1), 0, false },
+        { "a tone with two quiet stretches, mode 0", quietStretches (2), 0, true },
+        { "one block of a tone, mode 0", tone, 0, false, 3000 },
+        { "two blocks of stretches of every amount, mode 2", levelled, 2, false, 4096 + 1000 },
     };
 
     for (const auto& fixture : fixtures)
     {
         SCOPED_TRACE (fixture.name);
-        Channels channels (2, std::vector<float> ((size_t) length));
+        Channels channels (2, std::vector<float> ((size_t) fixture.numSamples));
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < length; ++i)
+            for (int i = 0; i < fixture.numSamples; ++i)
                 channels[(size_t) ch][(size_t) i] = fixture.signal (ch, i);
 
         const auto intact = encode (channels, 48000.0, fixture.mode);
@@ -286,7 +306,7 @@ TEST (MavoStreamVerifier, EveryFlippedBitOfTheHeadersThatChangesTheSamplesIsRepo
             return ! (normalises && quietWithout);
         };
 
-        int numChanging = 0, numUnseen = 0;
+        int numFlipped = 0, numChanging = 0, numUnseen = 0;
 
         for (const auto& part : layout.parts)
         {
@@ -307,6 +327,7 @@ TEST (MavoStreamVerifier, EveryFlippedBitOfTheHeadersThatChangesTheSamplesIsRepo
                     const auto word = (size_t) (part.block * 2 + part.channel);
                     const bool unseen = inWord && isNamedUnseen (damaged, word, (int) (byte - part.position));
 
+                    ++numFlipped;
                     numChanging += changesSamples ? 1 : 0;
                     numUnseen += changesSamples && unseen ? 1 : 0;
 
@@ -331,7 +352,7 @@ TEST (MavoStreamVerifier, EveryFlippedBitOfTheHeadersThatChangesTheSamplesIsRepo
             }
         }
 
-        EXPECT_GT (numChanging, 500);
+        EXPECT_GT (numChanging, numFlipped / 2) << "of " << numFlipped << " flipped bits";
 
         if (fixture.everyChangeSeen)
         {
