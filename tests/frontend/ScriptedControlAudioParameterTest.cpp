@@ -88,7 +88,7 @@ TEST_F (ScriptedControlParameters, RangesStepsAndTextsFollowTheComponentKind)
     struct Case { const char* id; int steps; float normalised; const char* text; };
 
     const Case cases[] = {
-        { "Amount", 10, 0.5f, "5.0" },      // 0 ... 10 in steps of 1
+        { "Amount", 10, 0.5f, "5" },        // 0 ... 10 in steps of 1: as the window's slider shows it
         { "Switch", 2, 0.5f, "Off" },
         { "Switch", 2, 0.51f, "On" },
     };
