@@ -49,7 +49,9 @@ public:
     */
     DspNetwork* addNetwork (const juce::ValueTree& networkTree);
 
-    /** Makes the network (or none) the active one, under the write side of the lock. */
+    /** Makes the network (or none) the active one, under the write side of the lock, and
+        lets the module follow it there (activeNetworkChanged()).
+    */
     void setActiveNetwork (DspNetwork* network);
 
     DspNetwork* getActiveNetwork() const noexcept                   { return activeNetwork.get(); }
@@ -120,6 +122,14 @@ public:
 
     /** Processing holds the read side; edits of what it reads hold the write side. */
     kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
+
+protected:
+    /** Called by setActiveNetwork() while it holds the write side of the lock, once the
+        network is the active one: a module whose attributes are the active network's root
+        parameters makes room for them in its dispatch source there, so that a change of any
+        of them reaches those who follow it. Nothing by default.
+    */
+    virtual void activeNetworkChanged()                             {}
 
 private:
     DspNetwork* findNetwork (const juce::String& id) const;

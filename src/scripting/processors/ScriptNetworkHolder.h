@@ -36,6 +36,18 @@ public:
     int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
     ModulatorChainList* getModulationChainList() override      { return chains; }
 
+protected:
+    /** The module's dispatch source takes the module's attribute count, in which the active
+        network's root parameters stand for the interface's controls (or follow the module's
+        own attributes): a change of a parameter past the interface's controls then reaches
+        the knobs and panels that follow the module (the counts only grow).
+    */
+    void activeNetworkChanged() override
+    {
+        if (auto* p = dynamic_cast<Processor*> (this))
+            p->getDispatcher().setNumAttributes ((uint16_t) juce::jlimit (0, 0xffff, p->getNumAttributes()));
+    }
+
 private:
     const Processor* module = nullptr;
     ModulatorChainList* chains = nullptr;
