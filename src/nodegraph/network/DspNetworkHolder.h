@@ -93,6 +93,12 @@ public:
         juce::ignoreUnused (node, shouldAdd);
     }
 
+    /** A script asked one of the module's networks for a node that could not be made (the
+        message names the factory path): a module with a console writes it there as an error
+        of the module. Nothing by default.
+    */
+    virtual void reportNodeCreationFailure (const juce::String& message) { juce::ignoreUnused (message); }
+
     /** True when the module offers modulation targets to the root parameters. */
     virtual bool offersModulationTargets() const                    { return false; }
 

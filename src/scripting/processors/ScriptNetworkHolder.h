@@ -2,6 +2,8 @@
 
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modules/Processor.h"
+#include "frontend/controller/MainController.h"
+#include "networks/hosts/FrontendHostFactory.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 
@@ -11,7 +13,9 @@ namespace kobu
 /** The network holder of a script module.
 
     A node of the module's networks that follows runtime sources joins (or leaves) the tree's
-    global modulator container. A module that renders audio names itself and its modulation
+    global modulator container. The networks have the product's compiled networks as the node
+    family "project" (FrontendHostFactory), and a node that a script asks for in vain is
+    reported in the console. A module that renders audio names itself and its modulation
     chains: its networks then see its largest block size as the host's block size and reach
     its chains; a module that names neither offers the holder's defaults (0 and none).
 
@@ -31,6 +35,19 @@ public:
     void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
     {
         GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
+    }
+
+    /** The product's compiled networks, as the node family "project". */
+    void addExtraFactories (vantra::DspNetwork& network) override
+    {
+        network.addFactory (new FrontendHostFactory (&network));
+    }
+
+    /** The console of the module's main controller, as an error of the module. */
+    void reportNodeCreationFailure (const juce::String& message) override
+    {
+        if (auto* mc = getMainController())
+            mc->getConsoleHandler().addConsoleMessage (message, MainController::CodeHandler::Error, dynamic_cast<Processor*> (this));
     }
 
     int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
