@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/GlobalModulationLinks.h"
+#include "core/modulation/ModulationQuery.h"
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "networks/hosts/FrontendHostFactory.h"
@@ -15,7 +16,8 @@ namespace kobu
     A node of the module's networks that follows runtime sources joins (or leaves) the tree's
     global modulator container. The networks have the product's compiled networks as the node
     family "project" (FrontendHostFactory), and a node that a script asks for in vain is
-    reported in the console. A module that renders audio names itself and its modulation
+    reported in the console. A module with an extra-modulator source offers its extra chains
+    to the root parameters of its networks that take external modulation. A module that renders audio names itself and its modulation
     chains: its networks then see its largest block size as the host's block size and reach
     its chains; a module that names neither offers the holder's defaults (0 and none).
 
@@ -27,9 +29,15 @@ class ScriptNetworkHolder : public vantra::DspNetwork::Holder
 public:
     ScriptNetworkHolder() = default;
 
-    ScriptNetworkHolder (const Processor& audioModule, ModulatorChainList& modulationChains) noexcept
+    /** The holder of a module that renders audio through its chains; with extraTargets (the
+        module's extra-modulator source, which may be made after this) the module offers its
+        extra chains to the root parameters of its networks.
+    */
+    ScriptNetworkHolder (const Processor& audioModule, ModulatorChainList& modulationChains,
+                         ModulatorChain::ExtraModulatorRuntimeTargetSource* extraTargets = nullptr) noexcept
         : module (&audioModule),
-          chains (&modulationChains)
+          chains (&modulationChains),
+          extraModulationTargets (extraTargets)
     {}
 
     void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
@@ -53,6 +61,20 @@ public:
     int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
     ModulatorChainList* getModulationChainList() override      { return chains; }
 
+    /** True for a module with an extra-modulator source. */
+    bool offersModulationTargets() const override               { return extraModulationTargets != nullptr; }
+
+    /** The network's modulation settings set up the module's extra chains: chain k serves
+        the root parameter of slot k, starting from that parameter's normalised value, and a
+        chain without a parameter is bypassed.
+    */
+    void updateModulationProperties (const vantra::modulation::ParameterProperties& properties,
+                                     const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override
+    {
+        if (extraModulationTargets != nullptr)
+            extraModulationTargets->updateModulationProperties (properties, getInitData);
+    }
+
 protected:
     /** The module's dispatch source takes the module's attribute count, in which the active
         network's root parameters stand for the interface's controls (or follow the module's
@@ -68,6 +90,7 @@ protected:
 private:
     const Processor* module = nullptr;
     ModulatorChainList* chains = nullptr;
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* extraModulationTargets = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptNetworkHolder)
 };
