@@ -3,8 +3,6 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/modules/Processor.h"
-#include "frontend/controller/MainController.h"
-#include "networks/hosts/FrontendHostFactory.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 
@@ -16,10 +14,11 @@ namespace kobu
     A node of the module's networks that follows runtime sources joins (or leaves) the tree's
     global modulator container. The networks have the product's compiled networks as the node
     family "project" (FrontendHostFactory), and a node that a script asks for in vain is
-    reported in the console. A module with an extra-modulator source offers its extra chains
-    to the root parameters of its networks that take external modulation. A module that renders audio names itself and its modulation
+    reported in the console. A module that renders audio names itself and its modulation
     chains: its networks then see its largest block size as the host's block size and reach
-    its chains; a module that names neither offers the holder's defaults (0 and none).
+    its chains; a module that names neither offers the holder's defaults (0 and none). A module
+    with an extra-modulator source offers its extra chains to the root parameters of its
+    networks that take external modulation.
 
     A module that is also a data holder says which look-up it means: `using
     ScriptNetworkHolder::getOrCreate;`.
@@ -46,17 +45,10 @@ public:
     }
 
     /** The product's compiled networks, as the node family "project". */
-    void addExtraFactories (vantra::DspNetwork& network) override
-    {
-        network.addFactory (new FrontendHostFactory (&network));
-    }
+    void addExtraFactories (vantra::DspNetwork& network) override;
 
     /** The console of the module's main controller, as an error of the module. */
-    void reportNodeCreationFailure (const juce::String& message) override
-    {
-        if (auto* mc = getMainController())
-            mc->getConsoleHandler().addConsoleMessage (message, MainController::CodeHandler::Error, dynamic_cast<Processor*> (this));
-    }
+    void reportNodeCreationFailure (const juce::String& message) override;
 
     int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
     ModulatorChainList* getModulationChainList() override      { return chains; }
@@ -69,11 +61,7 @@ public:
         chain without a parameter is bypassed.
     */
     void updateModulationProperties (const vantra::modulation::ParameterProperties& properties,
-                                     const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override
-    {
-        if (extraModulationTargets != nullptr)
-            extraModulationTargets->updateModulationProperties (properties, getInitData);
-    }
+                                     const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override;
 
 protected:
     /** The module's dispatch source takes the module's attribute count, in which the active
@@ -81,11 +69,7 @@ protected:
         own attributes): a change of a parameter past the interface's controls then reaches
         the knobs and panels that follow the module (the counts only grow).
     */
-    void activeNetworkChanged() override
-    {
-        if (auto* p = dynamic_cast<Processor*> (this))
-            p->getDispatcher().setNumAttributes ((uint16_t) juce::jlimit (0, 0xffff, p->getNumAttributes()));
-    }
+    void activeNetworkChanged() override;
 
 private:
     const Processor* module = nullptr;
