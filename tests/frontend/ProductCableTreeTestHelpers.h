@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace kobu::test::productCableTree
 {
@@ -30,14 +31,17 @@ namespace kobu::test::productCableTree
     };
 
     /** The interface script: the knob "Depth", and with makesCable the cable "Depth" that the
-        knob drives, made in onInit.
+        knob drives, made in onInit; onInitSend is more code of onInit after both (a first
+        value it sends on the cable, say).
     */
-    inline juce::String makeScript (bool makesCable)
+    inline juce::String makeScript (bool makesCable, const juce::String& onInitSend = {})
     {
         juce::String onInit = "const var Depth = Content.addKnob(\"Depth\", 0, 0);\n";
 
         if (makesCable)
             onInit << "const var cable = Engine.getGlobalRoutingManager().getCable(\"" << runtimenets::cableId << "\");\n";
+
+        onInit << onInitSend << "\n";
 
         return onInit
                + "function onNoteOn()\n{\n}\n"
@@ -51,14 +55,24 @@ namespace kobu::test::productCableTree
     }
 
     /** The product's tree with the script as its interface script and the network (none
-        when empty) stored in "Effect Slot 3".
+        when empty) stored in "Effect Slot 3"; with storedDepth the tree also stores that value
+        of the knob "Depth", which the interface restores after its compile.
     */
-    inline juce::ValueTree makeTree (const juce::String& network, const juce::String& script)
+    inline juce::ValueTree makeTree (const juce::String& network, const juce::String& script,
+                                     std::optional<float> storedDepth = {})
     {
         auto tree = readProductModuleTree();
         auto children = tree.getChildWithName ("ChildProcessors");
         auto midiChain = children.getChildWithProperty ("Type", "MidiProcessorChain");
-        midiChain.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "Interface").setProperty ("Script", script, nullptr);
+        auto interface = midiChain.getChildWithName ("ChildProcessors").getChildWithProperty ("ID", "Interface");
+        interface.setProperty ("Script", script, nullptr);
+
+        if (storedDepth.has_value())
+        {
+            auto content = interface.getOrCreateChildWithName ("Content", nullptr);
+            content.removeAllChildren (nullptr);
+            content.appendChild (juce::ValueTree ("Control", { { "type", "ScriptSlider" }, { "id", "Depth" }, { "value", *storedDepth } }), nullptr);
+        }
 
         auto effects = children.getChildWithProperty ("Type", "EffectChain").getChildWithName ("ChildProcessors");
         effects.getChildWithProperty ("ID", "Effect Slot 3").setProperty ("Network", network, nullptr);

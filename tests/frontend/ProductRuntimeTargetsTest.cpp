@@ -5,7 +5,9 @@
 // pitch chain with nothing to compute (the sampler's empty one, the root chain's switched-off
 // one) reads as no change, and a pickup never reads past the values its chain publishes. A
 // network restored with the tree joins the cable that the interface script makes while the
-// instance starts: the script's values reach it from the first one the host's control sends.
+// instance starts: the script's values reach it from the first one the host's control sends, and
+// it starts from the value that the interface sent before it joined (in onInit, or from a
+// restored knob's onControl).
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/modules/ProcessorHelpers.h"
@@ -23,6 +25,8 @@
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace kobu::test
 {
@@ -258,6 +262,56 @@ TEST (ProductStartUpRuntimeTargets, ANetworkRestoredWithTheTreeHearsTheCableThat
 
     EXPECT_GT (quarter, 0.01f) << "the network joined the cable when the scripts had compiled";
     EXPECT_NEAR (half / quarter, 2.0f, 1.0e-3f);
+}
+
+TEST (ProductStartUpRuntimeTargets, ANetworkRestoredWithTheTreeStartsFromTheValueTheInterfaceSentBeforeItJoined)
+{
+    using namespace productCableTree;
+    const ScopedTestNetworks networks;
+
+    // The interface sends its first value while it compiles, before the network joins the
+    // cable: in onInit, or from the onControl that the knob's restored value runs.
+    const struct
+    {
+        const char* name;
+        const char* onInitSend;
+        std::optional<float> storedDepth;
+    } cases[] = {
+        // The knob is kept out of the restore, whose onControl would send its default.
+        { "onInit sends it",          "Depth.set(\"saveInPreset\", false);\ncable.setValue(0.25);", std::nullopt },
+        { "a restored knob sends it", "",                                                        0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto fp = makeProductProcessor (makeTree ("Cable", makeScript (true, c.onInitSend), c.storedDepth));
+        auto* interface = findInterface (*fp);
+        ASSERT_NE (interface, nullptr);
+        fp->prepareToPlay (48000.0, 512);
+
+        const auto render = [&fp]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 8; ++i)
+            {
+                buffer.clear();
+                fp->processBlock (buffer, midi);
+            }
+
+            return buffer.getSample (0, 511);
+        };
+
+        const auto quarter = render();
+        setDepth (*fp, *interface, 0.5f);
+        const auto half = render();
+
+        EXPECT_GT (quarter, 0.01f) << "the network joined the cable with the value the interface had sent";
+        EXPECT_NEAR (half / quarter, 2.0f, 1.0e-3f);
+    }
 }
 
 } // namespace kobu::test

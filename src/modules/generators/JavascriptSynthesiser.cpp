@@ -55,7 +55,7 @@ JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::St
       ProcessorWithScriptingContent (mc),
       ProcessorWithDynamicExternalData (mc),
       ModulatorSynth (mc, id, numVoices),
-      ScriptNetworkHolder (*this, getModulationChains()),
+      ScriptNetworkHolder (*this, getModulationChains(), &runtimeTargets),
       voices (numVoices)
 {
     // The networks' voice nodes reach the generator through its voice handler (the resetter's

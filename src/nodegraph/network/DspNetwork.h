@@ -161,6 +161,10 @@ public:
 
     /** "createFromJSON": a node and its "Nodes" from a JSON description; false for data that
         is no object, void when a node could not be made (the nodes made so far stay).
+
+        The three script methods that make nodes ("create", "createAndAdd", "createFromJSON")
+        report a node that could not be made through the holder
+        (Holder::reportNodeCreationFailure()); the script goes on.
     */
     juce::var createFromJSON (const juce::var& data, const juce::var& parent);
 
@@ -414,6 +418,11 @@ private:
     void rootIdChanged (const juce::var& newId);
     NodeBase* createNode (bool polyphonicVariant, const juce::ValueTree& nodeTree, bool forceCreate, juce::StringArray& usedIds);
     void reportCreationFailure (const juce::ValueTree& parentTree, const juce::ValueTree& failedChild);
+
+    /** A script asked for a node of the path that could not be made: the holder tells the
+        developer why (the last creation error), and the script goes on.
+    */
+    void reportScriptCreationFailure (const juce::String& path);
     void reportRefusedTempoListeners();
     juce::var createFromJSONAtDepth (const juce::var& data, const juce::var& parent, int depth);
     void timerCallback() override;

@@ -125,6 +125,7 @@ void DspNetwork::Holder::setActiveNetwork (DspNetwork* network)
 {
     kobu::ReadWriteSpinLock::ScopedWriteLock sl (networkLock);
     activeNetwork = network;
+    activeNetworkChanged();
 }
 
 void DspNetwork::Holder::clearAllNetworks()

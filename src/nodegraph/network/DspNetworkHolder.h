@@ -49,7 +49,9 @@ public:
     */
     DspNetwork* addNetwork (const juce::ValueTree& networkTree);
 
-    /** Makes the network (or none) the active one, under the write side of the lock. */
+    /** Makes the network (or none) the active one, under the write side of the lock, and
+        lets the module follow it there (activeNetworkChanged()).
+    */
     void setActiveNetwork (DspNetwork* network);
 
     DspNetwork* getActiveNetwork() const noexcept                   { return activeNetwork.get(); }
@@ -91,6 +93,12 @@ public:
         juce::ignoreUnused (node, shouldAdd);
     }
 
+    /** A script asked one of the module's networks for a node that could not be made (the
+        message names the factory path): a module with a console writes it there as an error
+        of the module. Nothing by default.
+    */
+    virtual void reportNodeCreationFailure (const juce::String& message) { juce::ignoreUnused (message); }
+
     /** True when the module offers modulation targets to the root parameters. */
     virtual bool offersModulationTargets() const                    { return false; }
 
@@ -120,6 +128,14 @@ public:
 
     /** Processing holds the read side; edits of what it reads hold the write side. */
     kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
+
+protected:
+    /** Called by setActiveNetwork() while it holds the write side of the lock, once the
+        network is the active one: a module whose attributes are the active network's root
+        parameters makes room for them in its dispatch source there, so that a change of any
+        of them reaches those who follow it. Nothing by default.
+    */
+    virtual void activeNetworkChanged()                             {}
 
 private:
     DspNetwork* findNetwork (const juce::String& id) const;

@@ -189,10 +189,14 @@ juce::var DspNetwork::createFromJSONAtDepth (const juce::var& data, const juce::
     if (depth > maxNodeDepth)
         return {};
 
-    auto* node = createAndAdd (data.getProperty ("FactoryPath", {}).toString(), data.getProperty ("ID", {}).toString(), parent);
+    const auto path = data.getProperty ("FactoryPath", {}).toString();
+    auto* node = createAndAdd (path, data.getProperty ("ID", {}).toString(), parent);
 
     if (node == nullptr)
+    {
+        reportScriptCreationFailure (path);
         return {};
+    }
 
     if (data.hasProperty ("Nodes"))
     {

@@ -1,5 +1,6 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHelpers.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include "frontend/controller/MainController.h"
@@ -84,12 +85,22 @@ void DspNetwork::registerScriptMethods()
 
     m.addMethod ("create", 2, [this] (const juce::var* a)
     {
-        return NetworkHelpers::toVar (create (a[0].toString(), a[1].toString()));
+        auto* node = create (a[0].toString(), a[1].toString());
+
+        if (node == nullptr)
+            reportScriptCreationFailure (a[0].toString());
+
+        return NetworkHelpers::toVar (node);
     });
 
     m.addMethod ("createAndAdd", 3, [this] (const juce::var* a)
     {
-        return NetworkHelpers::toVar (createAndAdd (a[0].toString(), a[1].toString(), a[2]));
+        auto* node = createAndAdd (a[0].toString(), a[1].toString(), a[2]);
+
+        if (node == nullptr)
+            reportScriptCreationFailure (a[0].toString());
+
+        return NetworkHelpers::toVar (node);
     });
 
     m.addMethod ("get", 1, [this] (const juce::var* a) { return get (a[0]); });
@@ -111,6 +122,17 @@ void DspNetwork::registerScriptMethods()
 
     m.addMethod ("createFromJSON", 2, [this] (const juce::var* a) { return createFromJSON (a[0], a[1]); });
     m.addMethod ("undo", 0, [this] (const juce::var*) { return juce::var (undo()); });
+}
+
+void DspNetwork::reportScriptCreationFailure (const juce::String& path)
+{
+    auto* h = holder.get();
+
+    if (h == nullptr)
+        return;
+
+    h->reportNodeCreationFailure (lastCreationError.isNotEmpty() ? lastCreationError
+                                                                  : "Can't create node with factory path `" + path + "`");
 }
 
 } // namespace vantra

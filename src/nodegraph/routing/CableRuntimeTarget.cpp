@@ -128,11 +128,28 @@ kobu::runtime_target::connection GlobalRoutingManager::Cable::createConnection()
         if (! cable->getOrCreateRuntimeTarget().addTypedTarget (typed))
             return false;
 
-        // A new node starts from the data the cable holds; its value comes with the next send.
+        // A new node starts from the cable's present state: the data it holds and its value,
+        // which the interface may have sent long before the node's network joined (in its
+        // onInit, or from a restored control). A send that overtakes the hand-over (its
+        // value stored after it was read) reaches the node itself, since the node is listed
+        // already; the value is handed over again until it is the one that the cable holds,
+        // so that the older one never stays.
         const auto block = cable->getData();
 
         if (block.getSize() > 0)
             typed->onData (block.getData(), block.getSize());
+
+        for (auto v = cable->getValue();;)
+        {
+            typed->onValue (v);
+
+            const auto now = cable->getValue();
+
+            if (now == v)
+                break;
+
+            v = now;
+        }
 
         return true;
     };

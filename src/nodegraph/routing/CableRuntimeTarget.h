@@ -19,8 +19,9 @@ namespace vantra::routing
     disconnected receives nothing more. A send allocates nothing.
 
     @code
+    cable->sendValue (nullptr, 0.25);
     auto c = cable->createConnection();
-    node.connectToRuntimeTarget (true, c);      // the node's cable target joins
+    node.connectToRuntimeTarget (true, c);      // the node's cable target joins with 0.25
     cable->sendValue (nullptr, 0.5);            // ... and receives 0.5
     @endcode
 */

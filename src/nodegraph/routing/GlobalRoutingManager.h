@@ -151,8 +151,9 @@ public:
         It is also a runtime source (kind 2, with the hash of its id) that the global cable
         nodes of compiled networks follow: createConnection() gives the message whose connect
         function registers such a node with the cable's RuntimeTarget, one of the cable's own
-        targets, which hands the node every value and data block the cable carries; the node
-        sends its values into the cable through the message's value function.
+        targets, which hands the node every value and data block the cable carries (a node that
+        joins starts from the cable's present value and data); the node sends its values into
+        the cable through the message's value function.
     */
     class Cable : public SlotBase,
                   public kobu::runtime_target::source_base

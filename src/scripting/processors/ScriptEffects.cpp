@@ -17,7 +17,7 @@ JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::
       ProcessorWithScriptingContent (mc),
       ProcessorWithDynamicExternalData (mc),
       MasterEffectProcessor (mc, id),
-      ScriptNetworkHolder (*this, getModulationChains()),
+      ScriptNetworkHolder (*this, getModulationChains(), &runtimeTargets),
       channelListValue (juce::Array<juce::var>())
 {
     addCallback ("onInit");
@@ -342,7 +342,7 @@ JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, cons
       ProcessorWithScriptingContent (mc),
       ProcessorWithDynamicExternalData (mc),
       VoiceEffectProcessor (mc, id, numVoices),
-      ScriptNetworkHolder (*this, getModulationChains()),
+      ScriptNetworkHolder (*this, getModulationChains(), &runtimeTargets),
       voices (numVoices)
 {
     addCallback ("onInit");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/GlobalModulationLinks.h"
+#include "core/modulation/ModulationQuery.h"
 #include "core/modules/Processor.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHolder.h"
@@ -11,9 +12,13 @@ namespace kobu
 /** The network holder of a script module.
 
     A node of the module's networks that follows runtime sources joins (or leaves) the tree's
-    global modulator container. A module that renders audio names itself and its modulation
+    global modulator container. The networks have the product's compiled networks as the node
+    family "project" (FrontendHostFactory), and a node that a script asks for in vain is
+    reported in the console. A module that renders audio names itself and its modulation
     chains: its networks then see its largest block size as the host's block size and reach
-    its chains; a module that names neither offers the holder's defaults (0 and none).
+    its chains; a module that names neither offers the holder's defaults (0 and none). A module
+    with an extra-modulator source offers its extra chains to the root parameters of its
+    networks that take external modulation.
 
     A module that is also a data holder says which look-up it means: `using
     ScriptNetworkHolder::getOrCreate;`.
@@ -23,9 +28,15 @@ class ScriptNetworkHolder : public vantra::DspNetwork::Holder
 public:
     ScriptNetworkHolder() = default;
 
-    ScriptNetworkHolder (const Processor& audioModule, ModulatorChainList& modulationChains) noexcept
+    /** The holder of a module that renders audio through its chains; with extraTargets (the
+        module's extra-modulator source, which may be made after this) the module offers its
+        extra chains to the root parameters of its networks.
+    */
+    ScriptNetworkHolder (const Processor& audioModule, ModulatorChainList& modulationChains,
+                         ModulatorChain::ExtraModulatorRuntimeTargetSource* extraTargets = nullptr) noexcept
         : module (&audioModule),
-          chains (&modulationChains)
+          chains (&modulationChains),
+          extraModulationTargets (extraTargets)
     {}
 
     void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
@@ -33,12 +44,37 @@ public:
         GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
     }
 
+    /** The product's compiled networks, as the node family "project". */
+    void addExtraFactories (vantra::DspNetwork& network) override;
+
+    /** The console of the module's main controller, as an error of the module. */
+    void reportNodeCreationFailure (const juce::String& message) override;
+
     int getHostBlockSize() const override                       { return module != nullptr ? module->getLargestBlockSize() : 0; }
     ModulatorChainList* getModulationChainList() override      { return chains; }
+
+    /** True for a module with an extra-modulator source. */
+    bool offersModulationTargets() const override               { return extraModulationTargets != nullptr; }
+
+    /** The network's modulation settings set up the module's extra chains: chain k serves
+        the root parameter of slot k, starting from that parameter's normalised value, and a
+        chain without a parameter is bypassed.
+    */
+    void updateModulationProperties (const vantra::modulation::ParameterProperties& properties,
+                                     const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override;
+
+protected:
+    /** The module's dispatch source takes the module's attribute count, in which the active
+        network's root parameters stand for the interface's controls (or follow the module's
+        own attributes): a change of a parameter past the interface's controls then reaches
+        the knobs and panels that follow the module (the counts only grow).
+    */
+    void activeNetworkChanged() override;
 
 private:
     const Processor* module = nullptr;
     ModulatorChainList* chains = nullptr;
+    ModulatorChain::ExtraModulatorRuntimeTargetSource* extraModulationTargets = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptNetworkHolder)
 };

@@ -1,7 +1,8 @@
 // A global cable as the runtime source of compiled networks: its connection reaches the cable
-// nodes inside a network's containers (those of its id only), each node then plays every value
-// and data block the cable carries and sends its own "Value" into the cable; a node that is
-// disconnected or destroyed hears nothing more. The cable's hash is that of its id's code points.
+// nodes inside a network's containers (those of its id only), each node starts from the cable's
+// present value and data, then plays every value and data block the cable carries and sends its
+// own "Value" into the cable; a node that is disconnected or destroyed hears nothing more. The
+// cable's hash is that of its id's code points.
 
 #include "nodegraph/container/chain.h"
 #include "nodegraph/core/OpaqueNode.h"
@@ -103,8 +104,9 @@ TEST (CableRuntimeTarget, TheConnectionReachesTheNodesOfItsIdInsideTheContainers
     depth.sendValue (nullptr, 0.25);
     rate.sendValue (nullptr, 1.7);
 
-    EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.25 }));
-    EXPECT_EQ (networkOf (node).rateProbe().values, std::vector<double> ({ 1.0 }));
+    // Each node started from its cable's value (0 before any send).
+    EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.0, 0.25 }));
+    EXPECT_EQ (networkOf (node).rateProbe().values, std::vector<double> ({ 0.0, 1.0 }));
 
     // A second connect from the same cable changes nothing.
     node.connectToRuntimeTarget (true, depth.createConnection());
@@ -130,18 +132,20 @@ TEST (CableRuntimeTarget, TheNodeSendsItsValueToEveryTargetOfTheCable)
     EXPECT_EQ (cable.getValue(), 0.4);
     EXPECT_EQ (listener.values.back(), 0.4);
 
-    // The sending node hears its own value too.
-    EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.4 }));
+    // The sending node hears its own value too (after the cable's value it joined with).
+    EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.0, 0.4 }));
     EXPECT_EQ (networkOf (node).depth().getLastValue(), 0.4);
 
     cable.removeTarget (&listener);
 }
 
-TEST (CableRuntimeTarget, ANewNodeGetsTheStoredDataAndEveryLaterBlock)
+TEST (CableRuntimeTarget, ANewNodeStartsFromTheStoredValueAndDataAndGetsEveryLaterSend)
 {
+    // What was sent before any node followed the cable (a script's onInit, say).
     GlobalRoutingManager::Cable cable ("Depth");
     const char bytes[] = "abc";
     cable.sendData (bytes, 3);
+    cable.sendValue (nullptr, 0.25);
 
     struct DataNode : public global_cable<hashCableId ("Depth"), parameter::plain<Probe, 0>>
     {
@@ -149,11 +153,26 @@ TEST (CableRuntimeTarget, ANewNodeGetsTheStoredDataAndEveryLaterBlock)
         std::vector<size_t> sizes;
     } dataNode;
 
+    Probe probe;
+    dataNode.getParameter().connect (probe);
+
     dataNode.getRuntimeTarget()->handleConnectionMessage (true, cable.createConnection());
     EXPECT_EQ (dataNode.sizes, std::vector<size_t> ({ 3 }));
+    EXPECT_EQ (probe.values, std::vector<double> ({ 0.25 }));
+    EXPECT_EQ (dataNode.getLastValue(), 0.25);
 
     cable.sendData (bytes, 2);
+    cable.sendValue (nullptr, 0.5);
     EXPECT_EQ (dataNode.sizes, std::vector<size_t> ({ 3, 2 }));
+    EXPECT_EQ (probe.values, std::vector<double> ({ 0.25, 0.5 }));
+
+    // A second node joins with the value the cable holds now.
+    Probe secondProbe;
+    DataNode second;
+    second.getParameter().connect (secondProbe);
+    second.getRuntimeTarget()->handleConnectionMessage (true, cable.createConnection());
+    EXPECT_EQ (secondProbe.values, std::vector<double> ({ 0.5 }));
+    second.getRuntimeTarget()->handleConnectionMessage (false, cable.createConnection());
 
     dataNode.getRuntimeTarget()->handleConnectionMessage (false, cable.createConnection());
 }
@@ -173,10 +192,12 @@ TEST (CableRuntimeTarget, ADisconnectedOrDestroyedNodeHearsNothingMore)
         EXPECT_EQ (cable.getRuntimeTarget()->getTargetId(), "RuntimeTargets (0)");
 
         cable.sendValue (nullptr, 0.75);
-        EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.5 }));
+        EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.0, 0.5 }));
 
+        // Joined again, it takes up the value that it missed.
         node.connectToRuntimeTarget (true, cable.createConnection());
         EXPECT_EQ (cable.getRuntimeTarget()->getNumTypedTargets(), 1);
+        EXPECT_EQ (networkOf (node).depthProbe().values, std::vector<double> ({ 0.0, 0.5, 0.75 }));
     }
 
     // The node left the cable when it was destroyed.

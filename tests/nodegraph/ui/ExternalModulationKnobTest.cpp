@@ -22,7 +22,7 @@ using namespace modeltest;
 namespace
 {
     // Root parameters: A is not modulated, B takes "Gain" through its connection to "target".
-    const char* modulatedNetwork = R"(
+    const char* modulatedKnobNetwork = R"(
 <Network ID="n">
   <Node ID="n" FactoryPath="container.chain">
     <Parameters>
@@ -41,7 +41,7 @@ namespace
 TEST (ExternalModulationKnob, TheKnobTakesTheSlotOfTheNetworksRecordAndFollowsItsChanges)
 {
     NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (parseNetwork (modulatedNetwork), nullptr);
+    DspNetwork network (parseNetwork (modulatedKnobNetwork), nullptr);
     auto* root = network.getRootNode();
     ASSERT_NE (root, nullptr);
     ASSERT_EQ (network.getModulationProperties().getProperties().getSlot (1), 0);
@@ -94,7 +94,7 @@ TEST (ExternalModulationKnob, WithAQueryTheKnobShowsWhatTheModuleReports)
     };
 
     NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (parseNetwork (modulatedNetwork), nullptr);
+    DspNetwork network (parseNetwork (modulatedKnobNetwork), nullptr);
     MacroParameterSlider knob (network.getRootNode(), 1);
     auto& slider = knob.getSlider();
 
@@ -141,7 +141,7 @@ TEST (ExternalModulationKnob, ACtrlDragDragsTheModulationIntensitiesAndLeavesThe
     };
 
     NodePropertyRegistry::ScopedReference registry;
-    DspNetwork network (parseNetwork (modulatedNetwork), nullptr);
+    DspNetwork network (parseNetwork (modulatedKnobNetwork), nullptr);
     MacroParameterSlider knob (network.getRootNode(), 1);
     auto& slider = knob.getSlider();
     slider.setBounds (0, 0, 100, 60);

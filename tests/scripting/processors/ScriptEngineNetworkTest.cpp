@@ -1,8 +1,11 @@
 // Scripts that build and reach node networks: "Engine.createDspNetwork" in a script effect, the
 // network objects' methods and constants called from script code, "Engine.getDspNetworkReference"
-// across modules, and the script processors that hold no networks.
+// across modules, the script processors that hold no networks, and the product's compiled
+// networks as node types of a script's network.
 
 #include "ScriptAudioModuleTestHelpers.h"
+
+#include "networks/compiled/Factory.h"
 
 namespace kobu::test
 {
@@ -147,6 +150,50 @@ var after = 1;
     const auto console = takeConsole();
     EXPECT_TRUE (console.contains ("Can't find DSP network with given ID")) << console;
     EXPECT_TRUE (console.contains ("Not available on this script processor")) << console;
+}
+
+TEST_F (ScriptEngineNetworks, AScriptsNetworkHoldsTheProductsCompiledNetworksAsNodesOfTheProjectFamily)
+{
+    const auto& ids = project::Factory::getNetworkIds();
+    ASSERT_EQ (ids.size(), 9);
+
+    // Each compiled network becomes one node of the script's network, in the root's order.
+    juce::String onInit = "const var n = Engine.createDspNetwork(\"n\");\nvar made = [];\n";
+
+    for (const auto& id : ids)
+        onInit << "made.push(typeof n.createAndAdd(\"project." << id << "\", \"" << id.toLowerCase() << "\", \"n\") == \"object\");\n";
+
+    onInit << "const var unknown = n.createAndAdd(\"project.NoSuchNetwork\", \"x\", \"n\");\n"
+              "var after = 1;\n";
+
+    setCallback (*fx, JavascriptMasterEffect::onInit, onInit);
+    takeConsole();
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_TRUE ((bool) get (*fx, "made[" + juce::String (i) + "]")) << ids[i];
+
+    auto* n = fx->getActiveNetwork();
+    ASSERT_NE (n, nullptr);
+    const auto children = n->getRootNode()->getValueTree().getChildWithName ("Nodes");
+    ASSERT_EQ (children.getNumChildren(), ids.size());
+
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (children.getChild (i)["FactoryPath"].toString(), "project." + ids[i]);
+
+    EXPECT_TRUE (n->getErrorHandler().getAllErrorTexts().isEmpty()) << n->getErrorHandler().getAllErrorTexts().joinIntoString ("; ");
+
+    // A type that the family does not have makes no node; the script goes on and the console
+    // says why.
+    EXPECT_TRUE (get (*fx, "unknown").isUndefined() || get (*fx, "unknown").isVoid());
+    EXPECT_EQ ((int) get (*fx, "after"), 1);
+    const auto console = takeConsole();
+    EXPECT_TRUE (console.contains ("Can't create node with factory path `project.NoSuchNetwork`")) << console;
+
+    // The compiled networks process the effect's audio.
+    const auto b = render();
+    EXPECT_FALSE (channelIs (b, 0, 0.25f));
 }
 
 } // namespace kobu::test

@@ -1,14 +1,18 @@
 // The networks of the script modules that hold them, in their stored module tree: written in
 // the holder's order and read back into a fresh module with their nodes and parameter values,
 // none written for a module without networks, and a damaged or missing network that is
-// reported while the rest of the module comes back.
+// reported while the rest of the module comes back. The root parameters of the restored
+// network are the module's attributes, whose changes reach those who follow them.
 
 #include "ScriptAudioModuleTestHelpers.h"
 
 #include "modules/generators/JavascriptSynthesiser.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 
+#include "ScriptVoiceProbe.h"
+
 #include <functional>
+#include <vector>
 
 namespace kobu::test
 {
@@ -212,6 +216,35 @@ TEST_F (ScriptNetworkStorage, ADamagedOrMissingNetworkIsReportedAndTheRestComesB
 
         // The script came back all the same.
         EXPECT_EQ (fx->getSnippet (0)->getCurrentText(), storedInit);
+    }
+}
+
+TEST_F (ScriptNetworkStorage, EveryRootParameterOfTheRestoredNetworkIsAnnouncedToItsListeners)
+{
+    // The modules' interfaces have no controls, so the network's parameters lie past them.
+    for (const auto& m : holderModules)
+    {
+        SCOPED_TRACE (m.name);
+        auto original = makeModule (m);
+        ASSERT_NE (holderOf (*original).addNetwork (scriptprobe::makeThreeParameterNetwork()), nullptr);
+        const auto stored = original->storeAsValueTree();
+
+        auto copy = makeModule (m);
+        copy->restoreFromValueTree (stored);
+        ASSERT_NE (holderOf (*copy).getActiveNetwork(), nullptr);
+        ASSERT_GE (copy->getNumAttributes(), 3);
+
+        // As a knob linked to the module's last attribute follows it.
+        std::vector<int> heard;
+        Processor::AttributeListener listener (mc.getRootDispatcher());
+        const auto last = copy->getNumAttributes() - 1;
+        listener.setCallback (*copy, { (uint16_t) last }, dispatch::dispatchAsync, [&heard] (int index) { heard.push_back (index); });
+
+        copy->setAttribute (last, 0.7f, dispatch::dispatchAsync);
+        EXPECT_TRUE (runMessageLoopUntil ("the change of the network's last parameter to be announced", [&heard] { return ! heard.empty(); }, 2000));
+        EXPECT_EQ (heard, std::vector<int> ({ last }));
+
+        listener.removeCallback();
     }
 }
 

@@ -1,10 +1,12 @@
 // The script synthesiser: made by the sound-generator factory, its extra chains and its
 // attributes over a network's parameters, voices played through the network, and voices that
-// render silence when the network cannot run.
+// render silence when the network cannot run. A root parameter that the extra chains drive
+// starts from its own value.
 
 #include "ScriptAudioModuleTestHelpers.h"
 
 #include "ScriptVoiceProbe.h"
+#include "../../core/synth/SynthTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "modules/generators/JavascriptSynthesiser.h"
@@ -144,6 +146,65 @@ TEST_F (ScriptSynthesiser, AVoiceRendersSilenceWhenTheNetworkCannotRun)
 
     EXPECT_TRUE (rendersSilence()) << "with network errors";
     EXPECT_TRUE (probeLog.processedVoices.empty());
+}
+
+//==============================================================================
+/** The synthesiser as a sound generator plays it: prepared, fed with notes and rendered. */
+class ScriptSynthesiserModulation : public SynthTest
+{
+protected:
+    /** A root parameter "P" (0 to 2, at 0.25) with the mode that adds it to every sample. */
+    static juce::ValueTree makeNetwork (const juce::String& mode)
+    {
+        auto network = juce::ValueTree::fromXml (R"(
+<Network ID="offset">
+  <Node ID="offset" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="add" FactoryPath="math.add">
+        <Parameters>
+          <Parameter ID="Value" MinValue="0.0" MaxValue="2.0" Value="0.0"/>
+        </Parameters>
+      </Node>
+    </Nodes>
+    <Parameters>
+      <Parameter ID="P" MinValue="0.0" MaxValue="2.0" Value="0.25">
+        <Connections><Connection NodeId="add" ParameterId="Value"/></Connections>
+      </Parameter>
+    </Parameters>
+  </Node>
+</Network>)");
+
+        network.getChildWithName ("Node").getChildWithName ("Parameters").getChild (0).setProperty ("ExternalModulation", mode, nullptr);
+        return network;
+    }
+
+    /** The peak of a note's first block, with the network in the mode. */
+    float playNote (const juce::String& mode)
+    {
+        JavascriptSynthesiser synth (&mc, "Script Synth", 8);
+        synth.addDefaultEnvelope();
+        synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+        EXPECT_NE (synth.addNetwork (makeNetwork (mode)), nullptr);
+        prepare (synth);
+        setDefaultEnvelope (synth, 0.0f, 0.0f);
+
+        render (synth);
+        const auto out = render (synth, { noteOn (60, 0, 1) });
+        return out.getMagnitude (0, 256, out.getNumSamples() - 256);
+    }
+};
+
+TEST_F (ScriptSynthesiserModulation, ARootParameterTheEmptyExtraChainDrivesKeepsItsValue)
+{
+    const auto unmodulated = playNote ("Disabled");
+    ASSERT_GT (unmodulated, 0.01f);
+
+    // Extra1 has no modulator: it passes on the value it starts from, the parameter's own.
+    for (const auto* mode : { "Gain", "Combined", "Offset" })
+    {
+        SCOPED_TRACE (mode);
+        EXPECT_NEAR (playNote (mode) / unmodulated, 1.0f, 1.0e-3f);
+    }
 }
 
 } // namespace kobu::test
