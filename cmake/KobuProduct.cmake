@@ -14,7 +14,7 @@ set(QUILLMERE_MANUFACTURER_CODE "Qlmr")
 set(QUILLMERE_PLUGIN_CODE       "Qlm1")
 set(QUILLMERE_LV2_URI           "https://quillmere.example/plugins/quillmere")
 set(QUILLMERE_EXPANSION_TYPE    "Disabled")
-set(QUILLMERE_DEFAULT_USER_PRESET "")
+set(QUILLMERE_DEFAULT_USER_PRESET "Choose A Preset")
 
 set(KOBU_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/kobu_product_settings.h.in"

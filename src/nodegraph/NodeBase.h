@@ -139,6 +139,11 @@ public:
 
     virtual juce::String getNodeDescription() const         { return {}; }
 
+    /** The size of the editor area of a node that is no wrapper (its editor comes from the
+        editor map for its path); none: the graph shows the plain box of such a node.
+    */
+    virtual juce::Point<int> getEditorAreaSize() const      { return {}; }
+
     /** The built-in parameter descriptions of the node type. */
     virtual juce::Array<parameter::Definition> createInternalParameterList() const { return {}; }
 

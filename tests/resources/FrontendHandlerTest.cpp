@@ -78,8 +78,9 @@ TEST_F (FrontendHandlerTest, TheProductsFoldersLiveInTheApplicationDataFolder)
     EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::AudioFiles), appData.getChildFile ("AudioFiles"));
     EXPECT_TRUE (appData.getChildFile ("AudioFiles").isDirectory());
     EXPECT_EQ (handler.getSubDirectoryIds().size(), 13);
-    // The product names no default user preset.
-    EXPECT_EQ (handler.getDefaultPresetText(), juce::String());
+    // The product's default user-preset text, which tells the default-preset manager that the
+    // product may have a default preset.
+    EXPECT_EQ (handler.getDefaultPresetText(), juce::String ("Choose A Preset"));
 }
 
 TEST_F (FrontendHandlerTest, TheUserPresetFolderFollowsItsRedirectOnlyToAnExistingFolder)

@@ -127,9 +127,11 @@ void HardcodedMasterFX::resetTail()
 
 bool HardcodedMasterFX::canBeSuspended() const
 {
-    // The audio thread asks: while a load holds the network lock the slot counts as loaded.
+    // The audio thread asks: while a load holds the network lock the slot counts as loaded and
+    // busy. An empty slot rests on silence, and so does a network that says it may
+    // ("SuspendOnSilence"); the others run every block.
     ReadWriteSpinLock::ScopedTryReadLock sl (getNetworkLock());
-    return sl.isLocked() && ! hasLoadedNetwork();
+    return sl.isLocked() && (! hasLoadedNetwork() || getNode()->isSuspendedOnSilence);
 }
 
 //==============================================================================

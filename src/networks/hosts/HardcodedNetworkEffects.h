@@ -59,7 +59,9 @@ public:
     /** Resets the network. */
     void resetTail() override;
 
-    /** An empty slot may be suspended on silence; a loaded network runs on every block. */
+    /** An empty slot may be suspended on silence, and so may a network whose
+        "SuspendOnSilence" flag is set; other networks run on every block.
+    */
     bool canBeSuspended() const override;
 
     /** True while the slot's blocks run: the host plays (and no work holds its voices

@@ -19,8 +19,13 @@ namespace vantra::envelope
 {
 
 /** "envelope.flex_ahdsr": an AHDSR envelope with draggable curves and three playback modes
-    ("Trigger", "Note", "Loop"; see pimpl::flex_ahdsr_state) that multiplies every channel of
-    the audio by its value and sends the value and a gate through "CV" and "Gate".
+    ("Trigger", "Note", "Loop"; see pimpl::flex_ahdsr_state) that shapes the audio with its
+    value and sends the value and a gate through "CV" and "Gate".
+
+    A block multiplies a single channel, or the first two channels by one value per frame
+    (further channels pass unchanged). A frame takes the value itself into its first sample
+    and leaves the second as it is, so that a frame container carries the envelope as a
+    signal.
 
     The one-voice type follows the keys through the envelope base (the first note starts it,
     the last release, or the pedal going up, releases it, all-notes-off releases at once); the
@@ -120,12 +125,27 @@ public:
         auto& s = states.get();
         const bool wasActive = s.wasActive();
 
-        for (int i = 0; i < d.numSamples; ++i)
+        if (d.numChannels == 1)
         {
-            const float v = s.tick();
+            for (int i = 0; i < d.numSamples; ++i)
+                d.channels[0][i] *= s.tick();
+        }
+        else if (d.numChannels >= 2)
+        {
+            float* left = d.channels[0];
+            float* right = d.channels[1];
 
-            for (int c = 0; c < d.numChannels; ++c)
-                d.channels[c][i] *= v;
+            for (int i = 0; i < d.numSamples; ++i)
+            {
+                const float v = s.tick();
+                left[i] *= v;
+                right[i] *= v;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < d.numSamples; ++i)
+                s.tick();
         }
 
         s.gateOpen = s.isActive();
@@ -136,7 +156,7 @@ public:
             ringBuffer->setDisplayIndex ((double) s.getDisplayPosition());
     }
 
-    /** One tick for the frame, multiplied into every channel. */
+    /** One tick for the frame: the value replaces the first sample, the others stay. */
     template <typename FD>
     void processFrame (FD& frame) noexcept
     {
@@ -144,8 +164,8 @@ public:
         const bool wasActive = s.wasActive();
         const float v = s.tick();
 
-        for (auto& x : frame)
-            x *= v;
+        if (frame.size() > 0)
+            frame[0] = v;
 
         s.gateOpen = s.isActive();
         this->updateOutputs (wasActive, s.gateOpen, s.lastOutput);

@@ -192,14 +192,15 @@ struct flex_ahdsr_state
         enterNext (Hold, records[Attack].level.target);
     }
 
-    /** A release: into the release stage from the current value. Nothing happens while the
-        envelope rests (idle or done) or releases already.
+    /** A release: into the release stage from the current value. Nothing happens once the
+        envelope is done or while it releases already; an idle envelope (never started, or
+        reset) runs the release stage from its last output, 0.
     */
     void release() noexcept
     {
         keyHeld = false;
 
-        if (stage == Idle || stage == Release || stage == Done)
+        if (stage == Release || stage == Done)
             return;
 
         stage = Release;

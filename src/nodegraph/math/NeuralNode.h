@@ -38,6 +38,9 @@ public:
     bool isPolyphonic() const override                          { return NumVoices > 1; }
     juce::String getNodeDescription() const override            { return getDescriptionText(); }
 
+    /** The graph shows the node's editor (the model and high-pass boxes) in 128 x 100. */
+    juce::Point<int> getEditorAreaSize() const override         { return { 128, 100 }; }
+
     /** "1 hz", "1hz", "1" (any case, blanks around) give 1; "5 hz", "5hz", "5" give 5; else 0. */
     static int parseHpfMode (const juce::String& text);
 

@@ -240,7 +240,7 @@ bool dynamic::runDeferredRestore (const juce::String& text)
     if (entries.isEmpty())
         return true;
 
-    juce::StringArray found;
+    bool changedAny = false;
 
     for (auto& n : network->findNodesByPath (getReceivePath(), false))
     {
@@ -253,17 +253,21 @@ bool dynamic::runDeferredRestore (const juce::String& text)
         if (entries.contains (receiveNode->getId(), false))
         {
             getCable().connect (*r);
-            found.addIfNotAlreadyThere (receiveNode->getId());
+            changedAny = true;
         }
         else if (r->getConnectedCable() == &getCable())
         {
             getCable().disconnect (*r);
+            changedAny = true;
         }
     }
 
-    // The restore runs again (whenever the network runs its pending callbacks, also after
-    // each node a container gains) until every receive the text names exists.
-    return found.size() == entries.size();
+    // Done once it connected or disconnected a receive; a text whose receives do not exist
+    // yet waits (whenever the network runs its pending callbacks, also after each node a
+    // container gains) until one of them does. Waiting for every id instead would keep a
+    // text that names a vanished node pending for good, and each later run would pull back
+    // a receive that the user has moved to another send since.
+    return changedAny;
 }
 
 } // namespace vantra::cable

@@ -15,7 +15,8 @@ namespace vantra::cable
     connected receive nodes, and the comparison of the send's and the receives' specs.
 
     Connections are restored from "Connection" through the network's pending callbacks: a
-    restore waits until the receives it names exist. A send and a receive prepared with
+    restore waits until a receive it names exists and ends with the first run that connects or
+    disconnects one. A send and a receive prepared with
     different channel counts, sample rates or block sizes show an error on the send node
     (from the next run of pending callbacks until a run finds them in agreement).
 

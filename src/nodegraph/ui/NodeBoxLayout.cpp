@@ -162,7 +162,15 @@ juce::Rectangle<int> NodeBoxLayout::getGraphBounds (NodeBase& node, juce::Point<
     }
 
     if (dynamic_cast<WrapperNode*> (&node) == nullptr)
-        return { topLeft.x + 10, topLeft.y + 10, 108, 28 };
+    {
+        const auto area = node.getEditorAreaSize();
+
+        if (area.x <= 0 || area.y <= 0)
+            return { topLeft.x + 10, topLeft.y + 10, 108, 28 };
+
+        const auto size = getBoundsToDisplay (node, area, &helps->getFor (node));
+        return { topLeft.x, topLeft.y, size.x, size.y };
+    }
 
     const auto size = getBoundsToDisplay (node, getParameterAreaSize (node, updater), &helps->getFor (node));
     return { topLeft.x, topLeft.y, size.x, size.y };

@@ -42,7 +42,7 @@ namespace
 
     ProbeLog probeLog;
 
-    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad, Tables };
+    enum class Probe { Gain, Refuses, Reserved, Modulated, Quad, Tables, SuspendsOnSilence };
 
     vantra::parameter::Definition makeParameter (void* object, int index, const char* name, float min, float max,
                                                  float defaultValue, float skew, float step,
@@ -70,6 +70,8 @@ namespace
     struct ProbeNetwork
     {
         static constexpr int NumChannels = Kind == Probe::Quad ? 4 : 2;
+
+        static constexpr bool isSuspendedOnSilence()    { return Kind == Probe::SuspendsOnSilence; }
 
         void prepare (vantra::PrepareSpecs)
         {
@@ -143,6 +145,7 @@ namespace
             registerNode<ProbeNetwork<Probe::Reserved>> ("Reserved");
             registerNode<ProbeNetwork<Probe::Modulated>> ("Modulated");
             registerNode<ProbeNetwork<Probe::Quad>> ("Quad");
+            registerNode<ProbeNetwork<Probe::SuspendsOnSilence>> ("SuspendsOnSilence");
             registerWithTables ("TwoTables", 2);
             registerWithTables ("OneTable", 1);
         }
@@ -379,6 +382,44 @@ TEST_F (HardcodedMasterFXTest, EmptySlotPassesAudioBitExactAndMetersIt)
         EXPECT_TRUE (sameSamples (input, output));
         EXPECT_FLOAT_EQ (fx->getDisplayValue (1), input.getMagnitude (0, 0, 256));
         EXPECT_GT (fx->getMatrix().getSourcePeak (0), 0.5f * input.getMagnitude (0, 0, 256)) << "the routing meter follows";
+    }
+}
+
+TEST_F (HardcodedMasterFXTest, ANetworkThatSuspendsOnSilenceRestsAfterTheSilenceThresholdAndWakesOnSound)
+{
+    const struct { const char* id; bool rests; } cases[] = {
+        { "SuspendsOnSilence", true },
+        { "Gain", false },              // a network without the flag runs every block
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_TRUE (fx->setEffect (c.id, false));
+        owner->prepareToPlay (44100.0, 256);
+        probeLog.clear();
+
+        // 500 ms of 256-sample blocks at 44.1 kHz is the threshold; a few blocks past it.
+        const int threshold = fx->getNumSilentBlocksToWait();
+        ASSERT_GT (threshold, 0);
+
+        for (int i = 0; i < threshold + 5; ++i)
+        {
+            juce::AudioBuffer<float> silence (2, 256);
+            silence.clear();
+            fx->renderWholeBuffer (silence);
+        }
+
+        const auto silentRuns = (int) probeLog.blockLengths.size();
+
+        if (c.rests)
+            EXPECT_LE (silentRuns, threshold + 1) << "the network rests once the threshold is passed";
+        else
+            EXPECT_EQ (silentRuns, threshold + 5);
+
+        // The first block with sound runs the network again.
+        renderNoise();
+        EXPECT_EQ ((int) probeLog.blockLengths.size(), silentRuns + 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "nodegraph/control/ui/xfader_editor.h"
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/dynamic_list_editor.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "update/PooledUIUpdater.h"
@@ -232,10 +233,41 @@ TEST_F (TimingAndFaderEditors, TheSmootherEditorOfA256VoiceNodeFindsItsSmoother)
 }
 
 //==============================================================================
+TEST_F (TimingAndFaderEditors, TheCrossfaderAndTheBranchShowTheirOutputsHandlesBelowTheirEditors)
+{
+    const struct { const char* path; int numOutputs; juce::Rectangle<int> bounds; } cases[] = {
+        { "control.xfader", 2, { 0, 0, 200, 210 } },        // a new crossfader has two outputs
+        { "control.branch_cable", 0, { 0, 0, 512, 110 } },  // a new branch cable has none
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        auto* node = net.add (nodeTree (juce::String ("n") + c.path, c.path));
+        ASSERT_NE (node, nullptr);
+
+        auto* shown = showEditor (node);
+        ASSERT_NE (shown, nullptr);
+        EXPECT_EQ (shown->getBounds(), c.bounds);
+
+        // The strip of drag handles, one per output, from which the outputs are connected.
+        parameter::ui::dynamic_list_editor* strip = nullptr;
+
+        for (auto* child : shown->getChildren())
+            if (auto* s = dynamic_cast<parameter::ui::dynamic_list_editor*> (child))
+                strip = s;
+
+        ASSERT_NE (strip, nullptr) << "the node's outputs have drag handles";
+        strip->timerCallback();
+        EXPECT_EQ (strip->getNumDragComponents(), c.numOutputs);
+    }
+}
+
+//==============================================================================
 TEST_F (TimingAndFaderEditors, TheXfaderEditorDrawsOneCurvePerOutputUnderTheFadeLaw)
 {
     auto* node = net.add (nodeTree ("xf", "control.xfader"));
-    auto& editor = show<control::xfader_editor> (node);
+    auto& editor = show<control::xfader_node_editor> (node).getEditor();
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 200, 120));
     EXPECT_EQ (editor.getModeBox().getBounds(), juce::Rectangle<int> (2, 2, 116, 24));
@@ -325,7 +357,7 @@ TEST_F (TimingAndFaderEditors, TheXfaderEditorOnTreesWithoutOrWithManyOutputs)
 TEST_F (TimingAndFaderEditors, TheBranchEditorDrawsADotPerOutputAndLimitsTheIndex)
 {
     auto* node = net.add (nodeTree ("branch", "control.branch_cable"));
-    auto& editor = show<control::branch_editor> (node);
+    auto& editor = show<control::branch_node_editor> (node).getEditor();
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 512, 20));
     EXPECT_EQ (editor.getOutputsBox().getBounds(), juce::Rectangle<int> (0, 0, 50, 20));

@@ -92,12 +92,14 @@ std::vector<float> runOnes (Node& node, int n)
     return s;
 }
 
-/** A network with one node of the envelope family (or any path) in its chain. */
+/** A network with one node of the envelope family (or any path) in its chain, or inside the
+    containers given (outermost first) below the chain.
+*/
 struct EnvelopeTestNetwork
 {
-    explicit EnvelopeTestNetwork (const juce::String& path, bool polyphonic = false)
+    explicit EnvelopeTestNetwork (const juce::String& path, bool polyphonic = false, const juce::StringArray& containers = {})
         : tree (juce::ValueTree::fromXml ("<Network ID=\"net\"><Node ID=\"root\" FactoryPath=\"container.chain\"><Nodes>"
-                                          "<Node ID=\"e\" FactoryPath=\"" + path + "\"/></Nodes></Node></Network>"))
+                                          + nested (path, containers) + "</Nodes></Node></Network>"))
     {
         network = std::make_unique<DspNetwork> (tree, nullptr, polyphonic);
         network->setNumChannels (2);
@@ -124,6 +126,35 @@ struct EnvelopeTestNetwork
     envelope::pimpl::envelope_base<ParameterType>* envelope() const
     {
         return dynamic_cast<envelope::pimpl::envelope_base<ParameterType>*> (&holder().getDataReceiver());
+    }
+
+    /** Processes the channels through the network in one block with the events (their time
+        stamps inside the block); false when the network did not process.
+    */
+    bool render (std::vector<std::vector<float>>& channels, std::vector<kobu::KobuEvent> events = {})
+    {
+        std::vector<float*> pointers;
+
+        for (auto& c : channels)
+            pointers.push_back (c.data());
+
+        ProcessData d;
+        d.channels = pointers.data();
+        d.numChannels = (int) pointers.size();
+        d.numSamples = channels.empty() ? 0 : (int) channels[0].size();
+        d.events = events.empty() ? nullptr : events.data();
+        d.numEvents = (int) events.size();
+        return network->process (d);
+    }
+
+    static juce::String nested (const juce::String& path, const juce::StringArray& containers)
+    {
+        juce::String xml = "<Node ID=\"e\" FactoryPath=\"" + path + "\"/>";
+
+        for (int i = containers.size(); --i >= 0;)
+            xml = "<Node ID=\"c" + juce::String (i) + "\" FactoryPath=\"" + containers[i] + "\"><Nodes>" + xml + "</Nodes></Node>";
+
+        return xml;
     }
 
     NodePropertyRegistry::ScopedReference registry;

@@ -1,11 +1,14 @@
 // The flexible AHDSR node: its stages at the defaults, its curves, its modes (Loop with every
-// time 0 ends), its outputs, and every channel multiplied by the envelope, in blocks and
-// frames alike.
+// time 0 ends), its outputs, the first two channels of a block multiplied by the envelope and
+// frames that carry its value, and a release while it rests.
 
 #include "EnvelopeTestHelpers.h"
+#include "../control/ControlTestHelpers.h"
 
+#include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/envelope/flex_ahdsr.h"
 
+#include <functional>
 #include <vector>
 
 namespace vantra::envelope_tests
@@ -218,38 +221,104 @@ TEST (FlexAhdsr, LoopRepeatsWhileTheKeyIsHeld)
     EXPECT_EQ (node.getState().stage, envelope::pimpl::flex_ahdsr_state::Done);
 }
 
-TEST (FlexAhdsr, FramesAndBlocksMultiplyEveryChannel)
+TEST (FlexAhdsr, InANetworkBlocksShapeTheFirstTwoChannelsAndFramesCarryTheValue)
 {
-    NodePropertyRegistry::ScopedReference registry;
-    Flex<1> blockNode, frameNode;
+    // What the envelope makes of ones: its value at each sample of the note's first block.
+    EnvelopeTestNetwork reference ("envelope.flex_ahdsr", false, { "container.midichain" });
+    reference.network->setNumChannels (1);
+    reference.network->prepareToPlay (48000.0, 512);
+    std::vector<std::vector<float>> ones (1, std::vector<float> (512, 1.0f));
+    ASSERT_TRUE (reference.render (ones, { noteOn (64) }));
+    const auto& envelopeValues = ones[0];
+    ASSERT_GT (envelopeValues[100], 0.2f);
+    ASSERT_LT (envelopeValues[100], 0.9f);
 
-    for (auto* n : { &blockNode, &frameNode })
+    const float inputs[] = { 0.5f, -0.25f, 0.75f };
+
+    const struct
     {
-        applyDefaults (*n);
-        n->prepare ({ 48000.0, 512, 2 });
-        auto on = noteOn (64);
-        n->handleKobuEvent (on);
-    }
+        const char* name;
+        juce::StringArray containers;
+        int numChannels;
+        std::function<float (int channel, float input, float envelope)> expected;
+    } cases[] = {
+        { "a block multiplies channels 0 and 1 and leaves channel 2", { "container.midichain" }, 3,
+          [] (int c, float x, float e) { return c < 2 ? x * e : x; } },
+        { "a frame of two takes the value into its first sample", { "container.midichain", "container.frame2_block" }, 2,
+          [] (int c, float x, float e) { return c == 0 ? e : x; } },
+        { "a frame of one takes the value", { "container.midichain", "container.frame1_block" }, 1,
+          [] (int, float, float e) { return e; } },
+    };
 
-    std::vector<float> left (100, 0.5f), right (100, -0.25f);
-    float* channels[] = { left.data(), right.data() };
-    ProcessData d;
-    d.channels = channels;
-    d.numChannels = 2;
-    d.numSamples = 100;
-    blockNode.process (d);
-
-    for (size_t i = 0; i < 100; ++i)
+    for (const auto& c : cases)
     {
-        span<2> frame { 0.5f, -0.25f };
-        frameNode.processFrame (frame);
-        EXPECT_FLOAT_EQ (frame[0], left[i]) << i;
-        EXPECT_FLOAT_EQ (frame[1], right[i]) << i;
-        EXPECT_FLOAT_EQ (frame[1], -0.5f * frame[0]) << "both channels multiplied, " << i;
+        SCOPED_TRACE (c.name);
+        EnvelopeTestNetwork n ("envelope.flex_ahdsr", false, c.containers);
+        n.network->setNumChannels (c.numChannels);
+        n.network->prepareToPlay (48000.0, 512);
+
+        std::vector<std::vector<float>> channels;
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            channels.emplace_back (512, inputs[ch]);
+
+        ASSERT_TRUE (n.render (channels, { noteOn (64) }));
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            for (size_t i = 0; i < 512; i += 37)
+                EXPECT_FLOAT_EQ (channels[(size_t) ch][i], c.expected (ch, inputs[ch], envelopeValues[i])) << "channel " << ch << ", sample " << i;
     }
 }
 
-TEST (FlexAhdsr, VoicesRestartFromTheirValueAndIgnoreStrayReleases)
+TEST (FlexAhdsr, AReleaseWhileIdleRunsTheReleaseStage)
+{
+
+    const struct
+    {
+        const char* name;
+        bool polyphonic;
+        kobu::KobuEvent release;
+    } cases[] = {
+        { "one voice, a note-off without a key held", false, noteOff (64) },
+        { "one voice, all notes off", false, allNotesOff() },
+        { "256 voices, a note-off outside a voice", true, noteOff (64) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EnvelopeTestNetwork n ("envelope.flex_ahdsr", c.polyphonic, { "container.midichain" });
+        n.network->setNumChannels (1);
+        n.network->prepareToPlay (48000.0, 512);
+
+        auto& list = n.envelope<parameter::dynamic_list>()->getParameter();
+        controltest::ValueRecorder gate;
+        gate.connect (*list.getOutputHolder (1));
+
+        // The release (300 ms by default) runs from the last output, 0, and opens the gate
+        // for its length: 14,400 samples at 48 kHz, 28 blocks and a part.
+        std::vector<std::vector<float>> block (1, std::vector<float> (512, 1.0f));
+        ASSERT_TRUE (n.render (block, { c.release }));
+        EXPECT_EQ (gate.get(), std::vector<double> ({ 1.0 })) << "the release stage runs";
+        gate.clear();
+
+        for (int i = 1; i < 28; ++i)
+            n.render (block);
+
+        EXPECT_TRUE (gate.get().empty()) << "the gate stays open through the release";
+        n.render (block);
+        EXPECT_EQ (gate.get(), std::vector<double> ({ 0.0 })) << "and closes after it";
+        EXPECT_EQ (block[0][511], 0.0f) << "an envelope released from 0 stays at 0";
+
+        // Once done, a further release changes nothing.
+        gate.clear();
+        n.render (block, { c.release });
+        n.render (block);
+        EXPECT_TRUE (gate.get().empty());
+    }
+}
+
+TEST (FlexAhdsr, VoicesRestartFromTheirValueAndReleaseOnTheirOwn)
 {
     NodePropertyRegistry::ScopedReference registry;
     Flex<256> node;
@@ -266,12 +335,10 @@ TEST (FlexAhdsr, VoicesRestartFromTheirValueAndIgnoreStrayReleases)
 
     voice.setVoiceIndex (7);
     auto off = noteOff (64);
-    node.p.sends.clear();
-    node.handleKobuEvent (off);              // voice 7 rests: a note-off leaves it at rest
-    runOnes (node, 8);
-    EXPECT_TRUE (node.p.sends.empty());
-    EXPECT_EQ (node.getState (7).stage, envelope::pimpl::flex_ahdsr_state::Idle);
-    EXPECT_EQ (node.getState (5).stage, envelope::pimpl::flex_ahdsr_state::Attack);
+    node.handleKobuEvent (off);              // voice 7 rests: its release runs from 0
+    EXPECT_EQ (runOnes (node, 8), std::vector<float> (8, 0.0f));
+    EXPECT_EQ (node.getState (7).stage, envelope::pimpl::flex_ahdsr_state::Release);
+    EXPECT_EQ (node.getState (5).stage, envelope::pimpl::flex_ahdsr_state::Attack) << "voice 5 goes on";
 }
 
 } // namespace vantra::envelope_tests

@@ -199,21 +199,29 @@ TEST (SendReceive, StoredConnectionsAreRestoredOnceTheReceivesExist)
     // The text names b twice, a blank entry, a, and " c" (which matches no receive "c").
     auto* sendNode = n.add ("routing.send", "s", "b; ;a;b; c");
     n.network.runPendingCallbacks();
-    EXPECT_EQ (n.network.getNumPendingCallbacks(), 1) << "the restore waits for its receives";
+    EXPECT_EQ (n.network.getNumPendingCallbacks(), 1) << "the restore waits while none of its receives exists";
 
-    // The root container runs the pending callbacks as it gains each node: a is connected
-    // before b exists, and b once it does.
+    // The restore ends with the first run that connects a receive it names; one that comes
+    // later is not connected by it, and the id that matches nothing keeps nothing pending.
+    auto* c = routing::getReceiveOfNode (*n.add ("routing.receive", "c"));
+    EXPECT_EQ (n.network.getNumPendingCallbacks(), 1) << "\" c\" does not name c";
     auto* a = routing::getReceiveOfNode (*n.add ("routing.receive", "a"));
     EXPECT_TRUE (a->isConnected());
+    EXPECT_EQ (n.network.getNumPendingCallbacks(), 0) << "the restore is done once a receive connects";
     auto* b = routing::getReceiveOfNode (*n.add ("routing.receive", "b"));
-    auto* c = routing::getReceiveOfNode (*n.add ("routing.receive", "c"));
     n.network.runPendingCallbacks();
 
-    EXPECT_EQ (n.network.getNumPendingCallbacks(), 1) << "the restore still waits for \" c\"";
     EXPECT_TRUE (a->isConnected());
-    EXPECT_TRUE (b->isConnected());
+    EXPECT_FALSE (b->isConnected());
     EXPECT_FALSE (c->isConnected());
     EXPECT_EQ (a->getConnectedCable(), &sendOf (*sendNode)->getCable());
+
+    // A new text restores b as well.
+    sendNode->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Connection")
+            .setProperty ("Value", "a;b", nullptr);
+    n.network.runPendingCallbacks();
+    EXPECT_TRUE (a->isConnected());
+    EXPECT_TRUE (b->isConnected());
 
     // A receive that the new text leaves out is disconnected by the restore.
     sendNode->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Connection")
@@ -222,6 +230,70 @@ TEST (SendReceive, StoredConnectionsAreRestoredOnceTheReceivesExist)
     EXPECT_FALSE (a->isConnected());
     EXPECT_TRUE (b->isConnected());
     EXPECT_EQ (n.network.getNumPendingCallbacks(), 0) << "the restore of the replaced text is dropped";
+}
+
+/** A stored network: sends "s1" (whose "Connection" text names the receives) and "s2", and a
+    container below them that holds the receives.
+*/
+juce::ValueTree storedNetworkWithTwoSends (const juce::String& connection, const juce::StringArray& receives)
+{
+    juce::String nodes;
+
+    for (auto& id : receives)
+        nodes << "<Node ID=\"" << id << "\" FactoryPath=\"routing.receive\"/>";
+
+    return juce::ValueTree::fromXml (
+        "<Network ID=\"net\"><Node ID=\"net\" FactoryPath=\"container.chain\"><Nodes>"
+        "<Node ID=\"s1\" FactoryPath=\"routing.send\"><Properties><Property ID=\"Connection\" Value=\"" + connection + "\"/></Properties></Node>"
+        "<Node ID=\"s2\" FactoryPath=\"routing.send\"/>"
+        "<Node ID=\"inner\" FactoryPath=\"container.chain\"><Nodes>" + nodes + "</Nodes></Node>"
+        "</Nodes></Node></Network>");
+}
+
+TEST (SendReceive, AStoredNetworkConnectsTheReceivesItsSendNames)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (storedNetworkWithTwoSends ("b;a;gone", { "a", "b", "c" }), nullptr, false);
+    ASSERT_TRUE (network.getCreationErrors().isEmpty());
+    network.setNumChannels (2);
+    network.prepareToPlay (48000.0, 64);
+
+    auto& s1 = sendOf (*network.getNodeWithId ("s1"))->getCable();
+
+    for (const auto& [id, connected] : { std::pair { "a", true }, { "b", true }, { "c", false } })
+    {
+        auto* r = routing::getReceiveOfNode (*network.getNodeWithId (id));
+        ASSERT_NE (r, nullptr) << id;
+        EXPECT_EQ (r->getConnectedCable() == &s1, connected) << id;
+    }
+
+    EXPECT_EQ (network.getNumPendingCallbacks(), 0) << "an id that names no receive keeps nothing pending";
+}
+
+TEST (SendReceive, AReceiveMovedToAnotherSendStaysThereWhenTheNetworkIsPreparedAgain)
+{
+    NodePropertyRegistry::ScopedReference registry;
+
+    // The first send's text names an id that no node of the network has.
+    DspNetwork network (storedNetworkWithTwoSends ("r;gone", { "r" }), nullptr, false);
+    ASSERT_TRUE (network.getCreationErrors().isEmpty());
+    network.setNumChannels (2);
+    network.prepareToPlay (48000.0, 64);
+
+    auto* r = routing::getReceiveOfNode (*network.getNodeWithId ("r"));
+    auto& s1 = sendOf (*network.getNodeWithId ("s1"))->getCable();
+    auto& s2 = sendOf (*network.getNodeWithId ("s2"))->getCable();
+    ASSERT_EQ (r->getConnectedCable(), &s1);
+
+    // The user drops the receive on the second send, as the cable editor does.
+    s2.connect (*r);
+    ASSERT_EQ (r->getConnectedCable(), &s2);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        network.prepareToPlay (48000.0, 64);
+        EXPECT_EQ (r->getConnectedCable(), &s2) << "prepare " << i;
+    }
 }
 
 TEST (SendReceive, MismatchedSpecsShowAnErrorOnTheSendUntilTheyAgree)

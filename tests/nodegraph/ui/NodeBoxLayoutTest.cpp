@@ -59,6 +59,20 @@ TEST (NodeBoxLayout, WrapperNodesTakeTheGridOfTheirParameters)
     EXPECT_EQ (NodeBoxLayout::getGraphBounds (net.getChain(), { 5, 7 }, nullptr), juce::Rectangle<int> (15, 17, 108, 28));
 }
 
+TEST (NodeBoxLayout, ANeuralNodeGetsTheBoxOfItsEditorArea)
+{
+    // The neural node is no wrapper: its box is the one of an editor area of 128 x 100, in
+    // which its editor (the model and high-pass boxes) is shown.
+    ChainNetwork net;
+    juce::ValueTree tree ("Node", { { "ID", "neural" }, { "FactoryPath", "math.neural" } });
+    net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (tree, nullptr);
+    auto* node = net.network.getNodeWithId ("neural");
+    ASSERT_NE (node, nullptr);
+
+    const int width = juce::jmax (128, (int) (NodeBoxLayout::getTitleWidth (*node) + 96.0f));
+    EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), juce::Rectangle<int> (5, 7, width, 100));
+}
+
 TEST (NodeBoxLayout, TheTitleWidensTheBoxOnceItNeedsMoreThanTheGrid)
 {
     ChainNetwork net;

@@ -98,8 +98,8 @@ void Factory::installEditors()
         creators["control.tempo_sync"] = TempoDisplay::createExtraComponent;
         creators["control.smoothed_parameter"] = smoothers::dynamic_base::editor::createExtraComponent;
         creators["control.smoothed_parameter_unscaled"] = smoothers::dynamic_base::editor::createExtraComponent;
-        creators["control.xfader"] = xfader_editor::createExtraComponent;
-        creators["control.branch_cable"] = branch_editor::createExtraComponent;
+        creators["control.xfader"] = xfader_node_editor::createExtraComponent;
+        creators["control.branch_cable"] = branch_node_editor::createExtraComponent;
 
         creators["control.clone_cable"] = duplilogic::dynamic::editor::createExtraComponent;
         creators["control.xy"] = xy_editor::createExtraComponent;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "nodegraph/control/branch_cable.h"
+#include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/ui/ComboBoxWithModeProperty.h"
 #include "nodegraph/ui/ParameterWatcherBase.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
+#include "nodegraph/ui/multi_output_wrapper.h"
 #include "update/ValueTreeChildListeners.h"
 
 namespace vantra::control
@@ -59,5 +62,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (branch_editor)
 };
+
+/** What the graph shows in a "control.branch_cable" node (either voice count: both forms start
+    with their branch_base): the editor above the drag handles of the node's outputs.
+*/
+using branch_node_editor = parameter::ui::multi_output_wrapper<branch_base<parameter::dynamic_list>, branch_editor>;
 
 } // namespace vantra::control

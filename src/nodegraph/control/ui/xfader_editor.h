@@ -1,10 +1,13 @@
 #pragma once
 
+#include "nodegraph/control/dynamic_list.h"
 #include "nodegraph/control/faders/dynamic.h"
 #include "nodegraph/control/ui/MultiOutputBase.h"
+#include "nodegraph/control/xfader.h"
 #include "nodegraph/mothernode.h"
 #include "nodegraph/ui/ComboBoxWithModeProperty.h"
 #include "nodegraph/ui/VantraExtraComponent.h"
+#include "nodegraph/ui/multi_output_wrapper.h"
 #include "update/ValueTreePropertyListeners.h"
 
 namespace vantra::control
@@ -69,5 +72,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (xfader_editor)
 };
+
+/** What the graph shows in a "control.xfader" node: the editor above the drag handles of the
+    node's outputs.
+*/
+using xfader_node_editor = parameter::ui::multi_output_wrapper<xfader<parameter::dynamic_list, faders::dynamic>, xfader_editor>;
 
 } // namespace vantra::control
