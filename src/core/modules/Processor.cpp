@@ -506,13 +506,10 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
 
         Processor* newChild = nullptr;
 
+        // A stored type that the chain refuses (a voice modulator in the root's gain chain) is
+        // skipped as an unknown one: the chain holds only what its factory allows.
         if (auto* factory = chain->getFactoryType(); factory != nullptr && typeText.isNotEmpty())
-        {
-            const int typeIndex = factory->getProcessorTypeIndex (juce::Identifier (typeText));
-
-            if (typeIndex >= 0)
-                newChild = factory->createProcessorForState (typeIndex, id, node);
-        }
+            newChild = factory->createAllowedProcessor (juce::Identifier (typeText), id, node);
 
         if (newChild != nullptr)
         {

@@ -65,8 +65,6 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
         throw juce::String (getAddRefusal());
 
     auto* factory = chain->getFactoryType();
-    const auto typeIndex = factory != nullptr && juce::Identifier::isValidIdentifier (type)
-                               ? factory->getProcessorTypeIndex (juce::Identifier (type)) : -1;
 
     std::unique_ptr<Processor> created;
 
@@ -79,8 +77,10 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
             mc->getKillStateHandler().waitForKilledVoices (&timeout);
         }
 
-        if (typeIndex >= 0)
-            created.reset (factory->createProcessor (typeIndex, id));
+        // A type that the chain refuses (a voice modulator in the root's gain chain) is not
+        // made, as one that it does not know.
+        if (factory != nullptr && juce::Identifier::isValidIdentifier (type))
+            created.reset (factory->createAllowedProcessor (juce::Identifier (type), id));
     }
 
     if (created == nullptr)

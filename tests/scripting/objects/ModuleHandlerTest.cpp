@@ -1,5 +1,6 @@
 // The module handler that scripts add and remove modules through: where a new module goes,
-// what an existing id or an unknown type gives, and the refusals on an audio thread.
+// what an existing id or an unknown type gives, and the refusals on an audio thread and of
+// the types that a chain refuses.
 
 #include "ModuleHandleTestHelpers.h"
 
@@ -128,6 +129,50 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     const auto r = compile();
     EXPECT_TRUE (r.r.getErrorMessage().contains ("Module with type Nope could not be generated.")) << r.r.getErrorMessage();
     EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
+}
+
+TEST_F (ModuleHandleTest, TypesThatAChainRefusesAreNotCreatedOnAnyRoad)
+{
+    // The root chain has no voices: its gain and effect chains refuse the voice modulators and
+    // three polyphonic effects, and the chains of the effects inside it refuse them too.
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* error;      // what the script callback ends with ("" for none)
+    };
+
+    const Case cases[] = {
+        { "Modulator",            "Synth.addModulator(1, 'SimpleEnvelope', 'E');",  "Module with type SimpleEnvelope could not be generated." },
+        { "VoiceStartModulator",  "Synth.addModulator(1, 'Velocity', 'E');",        "Module with type Velocity could not be generated." },
+        { "Effect",               "Synth.addEffect('StereoFX', 'S', 0);",            "Module with type StereoFX could not be generated." },
+        { "InsideAnEffect",       "Synth.getEffect('Gain').addModulator(0, 'SimpleEnvelope', 'E');",
+                                  "Module with type SimpleEnvelope could not be generated." },
+        { "Builder",              "const var b = Synth.createBuilder();\n"
+                                  "Console.assertEqual(b.create('StereoFX', 'S', 0, b.ChainIndexes.FX), -1);\n"
+                                  "Console.assertEqual(b.create('SimpleEnvelope', 'E', 0, b.ChainIndexes.Gain), -1);", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setCallback (Callback::onInit, c.code);
+        const auto r = compile();
+
+        if (juce::String (c.error).isEmpty())
+            EXPECT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+        else
+            EXPECT_TRUE (r.r.getErrorMessage().contains (c.error)) << r.r.getErrorMessage();
+
+        dispatchPendingMessages();
+        EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "E"), nullptr);
+        EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "S"), nullptr);
+    }
+
+    // The same types go where voices are: the sine generator's chains take them.
+    ApiHelpers::ModuleHandler handler (sine, script);
+    EXPECT_NE (handler.addModule (sine->getGainChain(), "SimpleEnvelope", "E", -1), nullptr);
+    EXPECT_NE (handler.addModule (sine->getEffectChain(), "StereoFX", "S", -1), nullptr);
 }
 
 } // namespace kobu::test
