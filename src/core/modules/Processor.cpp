@@ -494,6 +494,11 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
         setAttachedToTree (wasAttached);
     }
 
+    // The new children are restored from their nodes once they are all in (unless only the
+    // module's own state is restored).
+    addingRestoredChildren.store (! isRestoringModuleState());
+    const juce::ScopeGuard addedAll { [this] { addingRestoredChildren.store (false); } };
+
     for (int i = 0; i < childProcessors.getNumChildren(); ++i)
     {
         const auto node = childProcessors.getChild (i);

@@ -1,11 +1,13 @@
 // The module handler that scripts add and remove modules through: where a new module goes,
-// what an existing id or an unknown type gives, and the refusals on an audio thread and of
-// the types that a chain refuses.
+// what an existing id or an unknown type gives, the refusals on an audio thread and of the
+// types that a chain refuses, and the compile of the script effects that join a chain.
 
 #include "ModuleHandleTestHelpers.h"
 
 #include "scripting/objects/ModuleHandler.h"
+#include "support/RunningAudio.h"
 
+#include <functional>
 #include <thread>
 
 namespace kobu::test
@@ -173,6 +175,72 @@ TEST_F (ModuleHandleTest, TypesThatAChainRefusesAreNotCreatedOnAnyRoad)
     ApiHelpers::ModuleHandler handler (sine, script);
     EXPECT_NE (handler.addModule (sine->getGainChain(), "SimpleEnvelope", "E", -1), nullptr);
     EXPECT_NE (handler.addModule (sine->getEffectChain(), "StereoFX", "S", -1), nullptr);
+}
+
+TEST_F (ModuleHandleTest, AScriptEffectCompilesOnceHoweverItJoinsAnEffectChain)
+{
+    // Each road ends with the effect of that id in a chain; its script has compiled once. The
+    // restored ones compile with their stored script, once.
+    holder->getSnippet (0)->replaceContentWithoutUndo ("const var restored = 1;\n");
+    const auto storedChain = root->getEffectChain()->storeAsValueTree();
+
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        std::function<void()> join;
+    };
+
+    const Case cases[] = {
+        { "SynthAddEffect", "Added", [this]
+            {
+                compileOnInit ("const var fx = Synth.addEffect('ScriptFX', 'Added', 0);");
+            } },
+        { "PolyphonicScriptEffect", "AddedPoly", [this]
+            {
+                compileOnInit ("const var fx = Synth.addEffect('PolyScriptFX', 'AddedPoly', -1);");
+            } },
+        { "Builder", "Built", [this]
+            {
+                compileOnInit ("const var b = Synth.createBuilder();\n"
+                               "b.create('ScriptFX', 'Built', b.getExisting('Sine'), b.ChainIndexes.FX);\n"
+                               "b.flush();\n");
+            } },
+        { "HandlerWhileAudioRuns", "Deferred", [this]
+            {
+                // From the message thread: the loading thread adds it, the script thread compiles it.
+                {
+                    RunningAudio audio (mc);
+                    ApiHelpers::ModuleHandler handler (root.get(), script);
+                    auto* added = dynamic_cast<JavascriptProcessor*> (handler.addModule (root->getEffectChain(), "ScriptFX", "Deferred", -1));
+                    ASSERT_NE (added, nullptr);
+                    EXPECT_TRUE (runMessageLoopUntil ("the added effect to compile", [added] { return added->isCompiledOK(); }));
+                }
+
+                // The next roads run without audio again.
+                EXPECT_TRUE (runMessageLoopUntil ("the audio to stop", [this] { return ! mc.getKillStateHandler().isAudioRunning(); }));
+            } },
+        { "RestoredChain", "Holder", [this, storedChain]
+            {
+                root->getEffectChain()->restoreFromValueTree (storedChain);
+            } },
+        { "LoadedTree", "Holder", [this]
+            {
+                mc.loadPresetInternal (root->storeAsValueTree());
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.join();
+        dispatchPendingMessages();
+
+        auto* fx = dynamic_cast<JavascriptProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), c.id));
+        ASSERT_NE (fx, nullptr);
+        EXPECT_TRUE (fx->isCompiledOK()) << fx->getLastResult().getErrorMessage();
+        EXPECT_EQ (fx->getNumCompilations(), 1);
+    }
 }
 
 } // namespace kobu::test
