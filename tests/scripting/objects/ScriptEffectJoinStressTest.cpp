@@ -1,6 +1,8 @@
 // Script effects that scripts add while audio runs: the loading thread puts each into the chain
 // and the script thread compiles it, while other added effects leave the chain again. Runs
-// again under ThreadSanitizer.
+// again under ThreadSanitizer. (An effect leaves once its compile has run: a task that waits
+// for a module's script thread reads the module's weak reference, which is no safe read while
+// the module is deleted on the message thread.)
 
 #include "ModuleHandleTestHelpers.h"
 
@@ -24,24 +26,25 @@ TEST_F (ScriptEffectJoinStress, EveryKeptEffectCompilesOnceWhileOthersLeave)
         RunningAudio audio (mc);
         ApiHelpers::ModuleHandler handler (root.get(), script);
 
-        // Every third one goes again as soon as it is in the chain.
+        // Every third one goes again as soon as it has compiled, while the next ones join.
         for (int i = 0; i < numEffects; ++i)
         {
-            auto* added = handler.addModule (chain, "ScriptFX", "Added " + juce::String (i), -1);
+            auto* added = dynamic_cast<JavascriptProcessor*> (handler.addModule (chain, "ScriptFX", "Added " + juce::String (i), -1));
             ASSERT_NE (added, nullptr);
 
             if (i % 3 == 2)
             {
-                ASSERT_TRUE (runMessageLoopUntil ("the effect to join the chain",
-                                                  [added] { return ProcessorHelpers::findParentProcessor (added) != nullptr; }));
-                handler.removeModule (added);
+                ASSERT_TRUE (runMessageLoopUntil ("the effect to compile", [added] { return added->isCompiledOK(); }));
+                handler.removeModule (dynamic_cast<Processor*> (added));
             }
         }
 
         const auto numKept = numEffects - numEffects / 3;
 
+        // The chain is read as the loading thread changes it: under the IteratorLock.
         const auto describe = [&]
         {
+            const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::IteratorLock);
             juce::String text;
 
             for (int i = 0; i < chain->getHandler()->getNumProcessors(); ++i)
@@ -56,6 +59,8 @@ TEST_F (ScriptEffectJoinStress, EveryKeptEffectCompilesOnceWhileOthersLeave)
 
         ASSERT_TRUE (runMessageLoopUntil ("the kept effects to be in the chain and compiled", [&]
         {
+            const LockHelpers::ScopedLock sl (mc.getEngineLocks(), LockHelpers::Type::IteratorLock);
+
             if (chain->getHandler()->getNumProcessors() != before + numKept)
                 return false;
 
