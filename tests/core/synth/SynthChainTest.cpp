@@ -76,6 +76,18 @@ TEST_F (SynthChainTest, ChainFactoriesRefuseVoiceModulesButChildFactoriesDoNot)
 
     auto* child = addDcChild ("Child");
     EXPECT_TRUE (child->getGainChain()->getFactoryType()->allowType ("SimpleEnvelope"));
+
+    // What a factory refuses it does not create either; the child's factory does.
+    const std::unique_ptr<Processor> refusedEnvelope (gainFactory->createAllowedProcessor ("SimpleEnvelope", "E"));
+    const std::unique_ptr<Processor> refusedEffect (fxFactory->createAllowedProcessor ("StereoFX", "S"));
+    const std::unique_ptr<Processor> envelope (child->getGainChain()->getFactoryType()->createAllowedProcessor ("SimpleEnvelope", "E"));
+    const std::unique_ptr<Processor> gain (fxFactory->createAllowedProcessor ("SimpleGain", "G"));
+    EXPECT_EQ (refusedEnvelope, nullptr);
+    EXPECT_EQ (refusedEffect, nullptr);
+    ASSERT_NE (envelope, nullptr);
+    EXPECT_EQ (envelope->getType().toString(), "SimpleEnvelope");
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->getType().toString(), "SimpleGain");
 }
 
 TEST (NoMidiInputConstrainer, RefusesVoiceModulatorsAndPolyphonicEffects)
