@@ -3,6 +3,7 @@
 #include "core/effects/EffectHelpers.h"
 #include "core/effects/EffectProcessorChainFactoryType.h"
 #include "frontend/controller/DebugLogger.h"
+#include "frontend/controller/MainController.h"
 #include "update/threading/EngineLocks.h"
 
 namespace kobu
@@ -503,6 +504,13 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
         routable->getMatrix().setNumDestinationChannels (numChannels);
         routable->getMatrix().setModule (chain.parentProcessor);
     }
+
+    // A script effect compiles as soon as it is in the chain, whoever added it. The children
+    // of a chain that is being restored wait for their stored scripts: their own restore
+    // compiles them, or the builder of the tree compiles every script once the tree stands.
+    if (! chain.isAddingRestoredChildren())
+        if (auto* mc = chain.getMainController())
+            mc->startScriptCompilation (fx);
 
     sendChangeMessage (Listener::ProcessorAdded, fx);
 }

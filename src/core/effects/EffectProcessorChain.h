@@ -56,6 +56,8 @@ public:
 
         /** Puts the effect into the list of its kind, before the sibling when the sibling is
             an effect of that list (else at the end), and at the end of the all-effects list.
+            A script effect then starts its compile (not while the chain's restore adds it:
+            the restore of its stored script compiles it).
         */
         void add (Processor* newProcessor, Processor* siblingToInsertBefore) override;
 

@@ -17,6 +17,20 @@ Processor* FactoryType::createProcessorForState (int typeIndex, const juce::Stri
     return createProcessor (typeIndex, id);
 }
 
+Processor* FactoryType::createAllowedProcessor (const juce::Identifier& typeId, const juce::String& id, const juce::ValueTree& state)
+{
+    if (typeId.isNull() || ! allowType (typeId))
+        return nullptr;
+
+    const auto typeIndex = getProcessorTypeIndex (typeId);
+
+    if (typeIndex < 0)
+        return nullptr;
+
+    return state.isValid() ? createProcessorForState (typeIndex, id, state)
+                           : createProcessor (typeIndex, id);
+}
+
 int FactoryType::getProcessorTypeIndex (const juce::Identifier& typeId) const
 {
     const auto& types = getTypeNames();

@@ -71,7 +71,8 @@ public:
     virtual int fillPopupMenu (juce::PopupMenu& m, int startIndex);
 
     /** Creates a module of the type at the index of the full list (see
-        getProcessorTypeIndex()), or returns null. The caller owns the result.
+        getProcessorTypeIndex()), or returns null. The caller owns the result. The constrainer
+        is not asked here: createAllowedProcessor() does.
     */
     virtual Processor* createProcessor (int typeIndex, const juce::String& id) = 0;
 
@@ -81,6 +82,16 @@ public:
         it returns ends up the same once the state is restored. The caller owns the result.
     */
     virtual Processor* createProcessorForState (int typeIndex, const juce::String& id, const juce::ValueTree& state);
+
+    /** Creates a module of the type for the factory's chain, only when allowType() passes it:
+        null for a type that the factory does not list or that its constrainer refuses. With a
+        valid state the module is made for it (createProcessorForState()), else as
+        createProcessor() makes it. Every path that builds a chain's children by type name
+        (the restore of a stored tree, the scripts' module handler and builder) comes here,
+        so that a chain holds nothing that it refuses. The caller owns the result.
+    */
+    Processor* createAllowedProcessor (const juce::Identifier& typeId, const juce::String& id,
+                                       const juce::ValueTree& state = {});
 
     /** The index of the type in the full list (getTypeNames()), -1 when absent. */
     virtual int getProcessorTypeIndex (const juce::Identifier& typeId) const;

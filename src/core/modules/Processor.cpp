@@ -494,6 +494,11 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
         setAttachedToTree (wasAttached);
     }
 
+    // The new children are restored from their nodes once they are all in (unless only the
+    // module's own state is restored).
+    addingRestoredChildren.store (! isRestoringModuleState());
+    const juce::ScopeGuard addedAll { [this] { addingRestoredChildren.store (false); } };
+
     for (int i = 0; i < childProcessors.getNumChildren(); ++i)
     {
         const auto node = childProcessors.getChild (i);
@@ -506,13 +511,10 @@ void Processor::restoreChainChildren (const juce::ValueTree& childProcessors)
 
         Processor* newChild = nullptr;
 
+        // A stored type that the chain refuses (a voice modulator in the root's gain chain) is
+        // skipped as an unknown one: the chain holds only what its factory allows.
         if (auto* factory = chain->getFactoryType(); factory != nullptr && typeText.isNotEmpty())
-        {
-            const int typeIndex = factory->getProcessorTypeIndex (juce::Identifier (typeText));
-
-            if (typeIndex >= 0)
-                newChild = factory->createProcessorForState (typeIndex, id, node);
-        }
+            newChild = factory->createAllowedProcessor (juce::Identifier (typeText), id, node);
 
         if (newChild != nullptr)
         {

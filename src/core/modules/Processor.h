@@ -395,6 +395,12 @@ public:
     void setIsRestoringModuleState (bool isRestoring) noexcept { restoringModuleState.store (isRestoring); }
     bool isRestoringModuleState() const noexcept            { return restoringModuleState.load(); }
 
+    /** True while restoreFromValueTree() adds the children of this chain that it restores
+        from their stored states right after: work that a child's own restore does (the
+        compile of a script) is left to it by the chain's handler.
+    */
+    bool isAddingRestoredChildren() const noexcept           { return addingRestoredChildren.load(); }
+
     //==============================================================================
     /** Adds a delete listener unless it is registered already. */
     void addDeleteListener (DeleteListener* listener);
@@ -457,6 +463,7 @@ private:
     std::atomic<bool> pendingDeletion { false };
     std::atomic<bool> rebuildPending { false };
     std::atomic<bool> restoringModuleState { false };
+    std::atomic<bool> addingRestoredChildren { false };
     std::atomic<bool> attributeMessagesSuppressed { false };
     juce::WeakReference<Processor> parent;
 

@@ -90,11 +90,17 @@ JavascriptThreadPool::Task::Task (TaskType t, Processor* p, TaskFunction&& f)
 {
 }
 
+bool JavascriptThreadPool::Task::hasLostItsProcessor() const noexcept
+{
+    auto* p = processor.get();
+    return madeWithProcessor && (p == nullptr || p->isPendingDeletion());
+}
+
 juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& pool, bool checkThreadExit)
 {
     auto* p = processor.get();
 
-    if (madeWithProcessor && (p == nullptr || p->isPendingDeletion()))
+    if (hasLostItsProcessor())
         return juce::Result::fail ("Processor deleted");
 
     if (! pool.runFlag.load() || (checkThreadExit && pool.threadShouldExit()))
@@ -447,6 +453,11 @@ juce::Result JavascriptThreadPool::runCallbacks (MultithreadedQueue<QueuedTask>&
             result = juce::Result::fail ("Aborted");
             return MultithreadedQueueHelpers::ReturnStatus::abortProcessing;
         }
+
+        // The work of a module that has gone has nothing left to do; it is no failure of the
+        // tasks behind it, which belong to other modules.
+        if (q.task.hasLostItsProcessor())
+            return MultithreadedQueueHelpers::ReturnStatus::ok;
 
         result = runQueuedTask (q.task);
         return result.wasOk() ? MultithreadedQueueHelpers::ReturnStatus::ok

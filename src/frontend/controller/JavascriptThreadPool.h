@@ -51,8 +51,10 @@ class Processor;
     - any other thread: queued, and the thread is woken.
 
     A task holds its module weakly: one whose module has gone fails with "Processor deleted"
-    without running. A task without a function fails with "invalid function" (at once) or
-    "Invalid function call" (in a pass). Failures go to the console.
+    without running. In a pass such a task is passed over: the tasks queued behind it, other
+    modules' work (a compile that a module's chain started, say), still run. A task without a
+    function fails with "invalid function" (at once) or "Invalid function call" (in a pass).
+    Failures go to the console.
 
     Script panels that want a repaint on a thread that may not paint them (an audio thread, an
     unknown thread) wait in the pending-repaint queue (addPendingPanelRepaint()): a queue of
@@ -247,6 +249,9 @@ private:
 
         /** Runs the function under the ScriptLock: see the class for the failures. */
         juce::Result callWithResult (JavascriptThreadPool& pool, bool checkThreadExit);
+
+        /** True when the task was made for a module that has gone (or waits for deletion). */
+        bool hasLostItsProcessor() const noexcept;
 
         TaskType type = TaskType::Compilation;
         juce::WeakReference<Processor> processor;

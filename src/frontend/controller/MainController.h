@@ -396,6 +396,13 @@ public:
     */
     void compileAllScripts (Processor* root);
 
+    /** Starts the compile of the module's script when the module hosts one (a script module
+        that a chain has just taken in), as JavascriptProcessor::compileScript() does: on the
+        scripting thread, at once while no audio runs. Nothing for other modules, or while
+        script compilation is switched off (whoever switched it off compiles the tree).
+    */
+    void startScriptCompilation (Processor* module);
+
     //==============================================================================
     /** The controller constructed last in this process (null once it is destroyed); dialogs and
         popups use it to find the look-and-feel of the instance. Message thread.

@@ -54,6 +54,12 @@ void MainController::compileAllScripts (Processor* root)
     }, TargetThread::ScriptingThread);
 }
 
+void MainController::startScriptCompilation (Processor* module)
+{
+    if (auto* script = dynamic_cast<JavascriptProcessor*> (module); script != nullptr && isScriptCompilationEnabled())
+        script->compileScript();
+}
+
 void MainController::loadPresetInternal (const juce::ValueTree& storedTree)
 {
     const auto copy = storedTree.createCopy();

@@ -115,7 +115,7 @@ bool SlotFX::setEffect (const juce::String& name, bool)
         factory.setConstrainer (new Constrainer(), true);
 
         currentIndex = index;
-        std::unique_ptr<Processor> p (factory.createProcessor (factory.getProcessorTypeIndex (juce::Identifier (name)), name));
+        std::unique_ptr<Processor> p (factory.createAllowedProcessor (juce::Identifier (name), name));
 
         if (auto* effect = dynamic_cast<MasterEffectProcessor*> (p.get()))
         {

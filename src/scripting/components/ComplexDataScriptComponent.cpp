@@ -197,6 +197,22 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
     }
 }
 
+bool ComplexDataScriptComponent::showsModuleData() const
+{
+    auto* used = getUsedData();
+
+    if (used == nullptr || used == ownData.get())
+        return false;
+
+    if (auto* holder = linkedHolder.get())
+    {
+        auto* module = dynamic_cast<const Processor*> (holder);
+        return module != nullptr && module != getOwnerProcessor();
+    }
+
+    return getConnectedProcessor() != nullptr;
+}
+
 juce::var ComplexDataScriptComponent::registerAtParent (int index)
 {
     auto* processor = getScriptProcessor();

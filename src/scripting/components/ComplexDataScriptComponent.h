@@ -57,6 +57,13 @@ public:
     /** The holder that referToData() or registerAtParent() set, or null. */
     brel::ExternalDataHolder* getLinkedHolder() const noexcept { return linkedHolder.get(); }
 
+    /** True when the object shown belongs to another module: the "processorId" module's, or
+        one that a data reference of another module's data brought (a link to the script
+        processor's own objects, or to another component, is not). Such data keeps its own
+        shape: the interface does not write the component's range into it.
+    */
+    bool showsModuleData() const;
+
     /** Resolves the used data again (see the class description); a new object is listened to
         and announced to the wrappers.
     */

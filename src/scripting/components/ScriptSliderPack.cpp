@@ -59,7 +59,6 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
         initPropertyFromTreeOrDefault (getIndexFor (id));
 
     refreshUsedData();
-    applyPropertiesToData();
 
     registerMethod2 ("setSliderAtIndex", [] (ApiClass* o, const juce::var& i, const juce::var& v) -> juce::var
     {
@@ -139,19 +138,46 @@ SliderPackData* ScriptSliderPack::getSliderPackData() const noexcept
     return static_cast<SliderPackData*> (getOwnData());
 }
 
-void ScriptSliderPack::applyPropertiesToData()
+void ScriptSliderPack::applyPropertyToData (const juce::Identifier& id, const juce::var& value)
 {
+    namespace ids = sliderPackComponentIds;
+
     auto* data = getSliderPackData();
-    const auto minimum = (double) getPropertyValue ("min");
-    const auto maximum = (double) getPropertyValue ("max");
-    const auto step = (double) getPropertyValue ("stepSize");
+    const auto range = data->getRange();
+    const auto step = data->getStepSize();
 
-    if (std::isfinite (minimum) && std::isfinite (maximum))
-        data->setRange (minimum, juce::jmax (minimum, maximum), step > 0.0 && std::isfinite (step) ? step : 0.01);
-
-    data->setNumSliders (juce::jmax (1, (int) getPropertyValue ("sliderAmount")));
-    data->setFlashActive ((bool) getPropertyValue ("flashActive"));
-    data->setShowValueOverlay ((bool) getPropertyValue ("showValueOverlay"));
+    if (id == ids::sliderAmount)
+    {
+        data->setNumSliders ((int) value);
+    }
+    else if (id == juce::Identifier ("defaultValue"))
+    {
+        const auto d = (float) (double) value;
+        data->setDefaultValue (std::isnormal (d) ? d : 0.0f);
+    }
+    else if (id == ids::min)
+    {
+        if (const auto start = (double) value; std::isfinite (start))
+            data->setRange (start, juce::jmax (range.getEnd(), start), step);
+    }
+    else if (id == ids::max)
+    {
+        if (const auto end = (double) value; std::isfinite (end))
+            data->setRange (range.getStart(), juce::jmax (end, range.getStart()), step);
+    }
+    else if (id == ids::stepSize)
+    {
+        if (const auto newStep = (double) value; std::isfinite (newStep) && newStep > 0.0)
+            data->setRange (range.getStart(), range.getEnd(), newStep);
+    }
+    else if (id == ids::flashActive)
+    {
+        data->setFlashActive ((bool) value);
+    }
+    else if (id == ids::showValueOverlay)
+    {
+        data->setShowValueOverlay ((bool) value);
+    }
 }
 
 void ScriptSliderPack::setAllValues (const juce::var& value)
@@ -220,17 +246,11 @@ void ScriptSliderPack::setScriptObjectPropertyWithChangeMessage (const juce::Ide
     if (id == juce::Identifier ("parameterId"))
         return;
 
-    if (id == juce::Identifier ("defaultValue"))
-    {
-        const auto d = (float) (double) newValue;
-        getSliderPackData()->setDefaultValue (std::isnormal (d) ? d : 0.0f);
-    }
+    // Only the setting of the property changes: the data shown may be a module's, whose
+    // other settings (its number of sliders, its range) are its own.
+    applyPropertyToData (id, newValue);
 
     ComplexDataScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
-
-    for (auto* dataProperty : { "sliderAmount", "min", "max", "stepSize", "flashActive", "showValueOverlay" })
-        if (id == juce::Identifier (dataProperty))
-            applyPropertiesToData();
 }
 
 juce::ValueTree ScriptSliderPack::exportAsValueTree() const

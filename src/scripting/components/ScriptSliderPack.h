@@ -59,8 +59,12 @@ public:
     void setAllValueChangeCausesCallback (bool shouldCauseCallback) noexcept { allValueChangeCausesCallback = shouldCauseCallback; }
     bool getAllValueChangeCausesCallback() const noexcept   { return allValueChangeCausesCallback; }
 
-    /** Applies "sliderAmount", "min", "max", "stepSize", "flashActive" and
-        "showValueOverlay" to the data shown as well.
+    /** Applies "sliderAmount", "defaultValue", "min", "max", "stepSize", "flashActive" and
+        "showValueOverlay" to the data shown as well, each only its own setting: "min" moves
+        the start of the range (the end follows when it was lower), "max" the end (never below
+        the start), "stepSize" the step. The stored values that the pack starts with reach its
+        own data, which it shows until "processorId" links it to a module's: a module's data
+        keeps its number of sliders and its range until the pack is given one of them.
     */
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
                                                    juce::NotificationType notify = juce::sendNotification) override;
@@ -85,7 +89,7 @@ protected:
     void deactivateDefaultProperties() override;
 
 private:
-    void applyPropertiesToData();
+    void applyPropertyToData (const juce::Identifier& id, const juce::var& value);
 
     juce::var widthArray = juce::Array<juce::var>();
     bool allValueChangeCausesCallback = true;

@@ -24,12 +24,37 @@ namespace
 
     Processor* findChild (Chain& chain, const juce::String& id)
     {
-        if (auto* handler = chain.getHandler())
+        auto* handler = chain.getHandler();
+
+        if (handler == nullptr)
+            return nullptr;
+
+        const auto find = [handler, &id]() -> Processor*
+        {
             for (int i = 0; i < handler->getNumProcessors(); ++i)
                 if (auto* p = handler->getProcessor (i); p != nullptr && p->getId() == id)
                     return p;
 
-        return nullptr;
+            return nullptr;
+        };
+
+        // An earlier addition may be inserting on the loading thread meanwhile, under the
+        // IteratorLock: the look-up holds it too (a thread that the lock rules refuse it looks
+        // without).
+        auto* module = dynamic_cast<Processor*> (&chain);
+
+        if (module == nullptr || module->getMainController() == nullptr)
+            return find();
+
+        try
+        {
+            const LockHelpers::ScopedLock sl (module->getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock);
+            return find();
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            return find();
+        }
     }
 }
 
@@ -65,8 +90,6 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
         throw juce::String (getAddRefusal());
 
     auto* factory = chain->getFactoryType();
-    const auto typeIndex = factory != nullptr && juce::Identifier::isValidIdentifier (type)
-                               ? factory->getProcessorTypeIndex (juce::Identifier (type)) : -1;
 
     std::unique_ptr<Processor> created;
 
@@ -79,8 +102,10 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
             mc->getKillStateHandler().waitForKilledVoices (&timeout);
         }
 
-        if (typeIndex >= 0)
-            created.reset (factory->createProcessor (typeIndex, id));
+        // A type that the chain refuses (a voice modulator in the root's gain chain) is not
+        // made, as one that it does not know.
+        if (factory != nullptr && juce::Identifier::isValidIdentifier (type))
+            created.reset (factory->createAllowedProcessor (juce::Identifier (type), id));
     }
 
     if (created == nullptr)

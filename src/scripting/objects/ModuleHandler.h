@@ -43,7 +43,8 @@ public:
     /** The module of the chain whose id is `id`, or a new module of the type made by the
         chain's factory and handed to the main controller for insertion before the module at
         `index` (appended for an index outside the chain). Throws "Module with type X could not
-        be generated." for a type the factory does not make, and refuses an audio thread.
+        be generated." for a type the factory does not make or the chain refuses (its
+        factory's constrainer), and refuses an audio thread.
     */
     Processor* addModule (Chain* chain, const juce::String& type, const juce::String& id, int index);
 

@@ -258,12 +258,8 @@ int ScriptBuilder::create (const juce::String& type, const juce::String& id, int
     if (factory == nullptr || ! juce::Identifier::isValidIdentifier (type))
         return -1;
 
-    const auto typeIndex = factory->getProcessorTypeIndex (juce::Identifier (type));
-
-    if (typeIndex < 0)
-        return -1;
-
-    std::unique_ptr<Processor> created (factory->createProcessor (typeIndex, type));
+    // A type that the chain refuses is not made, as one that it does not know.
+    std::unique_ptr<Processor> created (factory->createAllowedProcessor (juce::Identifier (type), type));
 
     if (created == nullptr)
         return -1;

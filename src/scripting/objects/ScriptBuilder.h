@@ -57,7 +57,8 @@ public:
     void clear();
 
     /** The index of a new module of that type at the end of the chain, or of the module with
-        that id below the parent; -1 after onInit and for a missing parent, chain or type.
+        that id below the parent; -1 after onInit, for a missing parent or chain, and for a
+        type that the chain's factory does not know or refuses.
     */
     int create (const juce::String& type, const juce::String& id, int parentIndex, int chainIndex);
 

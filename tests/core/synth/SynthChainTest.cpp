@@ -76,6 +76,18 @@ TEST_F (SynthChainTest, ChainFactoriesRefuseVoiceModulesButChildFactoriesDoNot)
 
     auto* child = addDcChild ("Child");
     EXPECT_TRUE (child->getGainChain()->getFactoryType()->allowType ("SimpleEnvelope"));
+
+    // What a factory refuses it does not create either; the child's factory does.
+    const std::unique_ptr<Processor> refusedEnvelope (gainFactory->createAllowedProcessor ("SimpleEnvelope", "E"));
+    const std::unique_ptr<Processor> refusedEffect (fxFactory->createAllowedProcessor ("StereoFX", "S"));
+    const std::unique_ptr<Processor> envelope (child->getGainChain()->getFactoryType()->createAllowedProcessor ("SimpleEnvelope", "E"));
+    const std::unique_ptr<Processor> gain (fxFactory->createAllowedProcessor ("SimpleGain", "G"));
+    EXPECT_EQ (refusedEnvelope, nullptr);
+    EXPECT_EQ (refusedEffect, nullptr);
+    ASSERT_NE (envelope, nullptr);
+    EXPECT_EQ (envelope->getType().toString(), "SimpleEnvelope");
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->getType().toString(), "SimpleGain");
 }
 
 TEST (NoMidiInputConstrainer, RefusesVoiceModulatorsAndPolyphonicEffects)
@@ -324,6 +336,71 @@ TEST_F (SynthChainTest, RestoreRebuildsChildrenAndSwitchesMpeOffWithoutItsTree)
     EXPECT_FLOAT_EQ (restored.getChildSynth (0)->getAttribute (ModulatorSynth::Gain), 0.75f);
     EXPECT_EQ (restored.getPackageName(), "Pack");
     EXPECT_FALSE (mc.isMpeEnabled());
+}
+
+TEST_F (SynthChainTest, AStoredTreeLosesOnlyTheModulesThatTheRootsChainsRefuse)
+{
+    // A child generator takes a stereo effect and a second envelope; the root's chains take a
+    // gain effect and an LFO. The stored tree is given copies of the child's two modules in
+    // the root's chains, where they are refused.
+    auto* child = addDcChild ("Child");
+    const auto addTo = [] (Chain* chain, const char* type, const char* id)
+    {
+        auto* factory = chain->getFactoryType();
+        auto* p = factory->createProcessor (factory->getProcessorTypeIndex (type), id);
+        EXPECT_NE (p, nullptr) << type;
+
+        if (p != nullptr)
+            chain->getHandler()->add (p, nullptr);
+
+        return p;
+    };
+
+    addTo (child->getEffectChain(), "StereoFX", "Stereo");
+    addTo (child->getGainChain(), "SimpleEnvelope", "Envelope");
+    addTo (root->getEffectChain(), "SimpleGain", "Gain")->setAttribute (0, -6.0f, dispatch::dontDispatch);
+    addTo (root->getGainChain(), "LFO", "LFO")->setAttribute (0, 2.5f, dispatch::dontDispatch);
+
+    auto v = root->storeAsValueTree();
+    auto rootChildren = v.getChildWithName ("ChildProcessors");
+    auto childChildren = rootChildren.getChild (4).getChildWithName ("ChildProcessors");
+
+    // The test generator is not a factory type: the state names a sine generator instead.
+    rootChildren.getChild (4).setProperty ("Type", "SineSynth", nullptr);
+
+    const auto copyInto = [] (juce::ValueTree from, juce::ValueTree chainNode, const char* id)
+    {
+        auto copy = from.createCopy();
+        copy.setProperty ("ID", id, nullptr);
+        chainNode.getChildWithName ("ChildProcessors").addChild (copy, 0, nullptr);
+    };
+
+    copyInto (childChildren.getChild (3).getChildWithName ("ChildProcessors").getChild (0), rootChildren.getChild (3), "RootStereo");
+    copyInto (childChildren.getChild (1).getChildWithName ("ChildProcessors").getChild (1), rootChildren.getChild (1), "RootEnvelope");
+    takeConsoleMessages (mc);
+
+    ModulatorSynthChain restored (&mc, "Root", 64);
+    restored.restoreFromValueTree (v);
+    dispatchPendingMessages();
+
+    EXPECT_EQ (childIds (*restored.getEffectChain()), (std::vector<std::string> { "Gain" }));
+    EXPECT_EQ (childIds (*restored.getGainChain()), (std::vector<std::string> { "LFO" }));
+    EXPECT_FLOAT_EQ (restored.getEffectChain()->getChildProcessor (0)->getAttribute (0), -6.0f);
+    EXPECT_FLOAT_EQ (restored.getGainChain()->getChildProcessor (0)->getAttribute (0), 2.5f);
+
+    // Where voices are, the same types load.
+    ASSERT_EQ (restored.getNumChildSynths(), 1);
+    EXPECT_EQ (childIds (*restored.getChildSynth (0)->getEffectChain()), (std::vector<std::string> { "Stereo" }));
+    EXPECT_EQ (childIds (*restored.getChildSynth (0)->getGainChain()), (std::vector<std::string> { "DefaultEnvelope", "Envelope" }));
+
+    const auto messages = takeConsoleMessages (mc);
+    std::vector<std::string> texts;
+
+    for (const auto& m : messages)
+        texts.push_back (m.second);
+
+    EXPECT_EQ (texts, (std::vector<std::string> { "The Processor (SimpleEnvelope) RootEnvelopecould not be generated. Skipping!",
+                                                  "The Processor (StereoFX) RootStereocould not be generated. Skipping!" }));
 }
 
 //==============================================================================

@@ -179,7 +179,6 @@ TEST (JavascriptThreadPool, APassListsEachCompiledProcessorOnceAndSkipsDeletedOn
     RunLog log;
 
     auto kept = std::make_unique<RampSynth> (&mc);
-    auto deleted = std::make_unique<RampSynth> (&mc);
 
     pool.addTask (TaskType::Compilation, kept.get(), makeTask (log, "c1", Outcome::ok));
     pool.addTask (TaskType::Compilation, kept.get(), makeTask (log, "c2", Outcome::fail));
@@ -192,15 +191,21 @@ TEST (JavascriptThreadPool, APassListsEachCompiledProcessorOnceAndSkipsDeletedOn
     ASSERT_EQ (compiled.size(), 1);
     EXPECT_EQ (compiled[0].get(), kept.get());
 
-    // A task whose module went away while it waited ends without running.
-    log.names.clear();
-    pool.addTask (TaskType::HighPriorityCallbackExecution, deleted.get(), makeTask (log, "gone", Outcome::ok));
-    pool.addTask (TaskType::HighPriorityCallbackExecution, kept.get(), makeTask (log, "kept", Outcome::ok));
-    deleted.reset();
+    // A task whose module went away while it waited does not run; it is no failure of the
+    // other modules' tasks queued behind it, in either stage.
+    for (const auto type : { TaskType::HighPriorityCallbackExecution, TaskType::LowPriorityCallbackExecution })
+    {
+        log.names.clear();
+        auto gone = std::make_unique<RampSynth> (&mc);
+        pool.addTask (type, gone.get(), makeTask (log, "gone", Outcome::ok));
+        pool.addTask (type, kept.get(), makeTask (log, "kept", Outcome::ok));
+        pool.addTask (TaskType::LowPriorityCallbackExecution, kept.get(), makeTask (log, "later", Outcome::ok));
+        gone.reset();
 
-    const auto next = pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
-    EXPECT_EQ (next.getErrorMessage(), "Processor deleted");
-    EXPECT_EQ (log.joined(), "");
+        const auto next = pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+        EXPECT_TRUE (next.wasOk()) << next.getErrorMessage();
+        EXPECT_EQ (log.joined(), "kept later");
+    }
 }
 
 TEST (JavascriptThreadPool, ShutdownRunsQueuedCallbacksButNoCompilationAndCancelRunsNothing)

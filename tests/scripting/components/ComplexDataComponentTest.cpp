@@ -223,6 +223,98 @@ TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesDa
     EXPECT_EQ (p->getSliderPackData(), static_cast<SliderPackData*> (q->getOwnData()));
 }
 
+TEST_F (ComplexDataComponentTest, APackOnAModulesDataChangesOnlyTheSettingThatIsSet)
+{
+    // The array modulator's data: 128 sliders from 0 to 1 in steps of 0.001, with values that
+    // a reshaped data would lose.
+    auto* data = array->getSliderPack (0);
+    const auto resetArrayData = [data]
+    {
+        data->setNumSliders (128);
+        data->setRange (0.0, 1.0, 0.001);
+        data->setFlashActive (true);
+        data->setShowValueOverlay (true);
+
+        for (int i = 0; i < 128; ++i)
+            data->setValue (i, (float) i / 256.0f, juce::dontSendNotification);
+    };
+
+    struct Expected { int numSliders; double start, end, step; bool flash, overlay; };
+
+    // How the pack comes to show the module's data: the script refers to it or sets
+    // "processorId", or the interface's stored properties name the module and the pack is
+    // made linked when the interface is rebuilt from them and compiled, as after a tree load.
+    enum Link { byReference, byModule, byStoredProperty };
+
+    struct Case
+    {
+        const char* name;
+        Link link;
+        const char* onInit;
+        Expected expected;
+    };
+
+    const Case cases[] = {
+        { "Flash",          byReference,      "P.set(\"flashActive\", false);",      { 128, 0.0, 1.0, 0.001, false, true } },
+        { "Overlay",        byModule,         "P.set(\"showValueOverlay\", false);", { 128, 0.0, 1.0, 0.001, true, false } },
+        { "Rebuilt",        byStoredProperty, "",                                     { 128, 0.0, 1.0, 0.001, true, true } },
+        { "Step",           byReference,      "P.set(\"stepSize\", 0.1);",           { 128, 0.0, 1.0, 0.1, true, true } },
+        { "Max",            byModule,         "P.set(\"max\", 2.0);",                { 128, 0.0, 2.0, 0.001, true, true } },
+        { "MinAboveTheEnd", byStoredProperty, "P.set(\"min\", 3.0);",                { 128, 3.0, 3.0, 0.001, true, true } },
+        { "Amount",         byReference,      "P.set(\"sliderAmount\", 64);",        { 64, 0.0, 1.0, 0.001, true, true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        resetArrayData();
+
+        // Each case has a script processor of its own (the interface that a compile rebuilds
+        // keeps the stored properties of every pack it had), whose pack keeps no value, so
+        // that no compile restores one into the data.
+        const juce::String name (c.name);
+        script = addScriptProcessor ("Script " + name);
+        auto code = "const var P = Content.addSliderPack(\"" + name + "\", 0, 0);\n";
+
+        if (c.link == byReference)
+            code << "P.referToData(Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0));\n";
+        else if (c.link == byModule)
+            code << "P.set(\"processorId\", \"Array\");\n";
+
+        runInit (code);
+        auto stored = pack (c.name)->getPropertyValueTree();
+        stored.setProperty ("saveInPreset", false, nullptr);
+
+        if (c.link == byStoredProperty)
+            stored.setProperty ("processorId", "Array", nullptr);
+
+        resetArrayData();
+
+        if (c.link == byStoredProperty)
+        {
+            setCallback (Callback::onInit, code + c.onInit);
+            mc.compileAllScripts (script);
+            dispatchPendingMessages();
+            ASSERT_TRUE (script->isCompiledOK());
+        }
+        else
+        {
+            runInit (code + c.onInit);
+        }
+
+        ASSERT_EQ (pack (c.name)->getSliderPackData(), data);
+        EXPECT_EQ (data->getNumSliders(), c.expected.numSliders);
+        EXPECT_EQ (data->getRange(), juce::Range<double> (c.expected.start, c.expected.end));
+        EXPECT_EQ (data->getStepSize(), c.expected.step);
+        EXPECT_EQ (data->isFlashActive(), c.expected.flash);
+        EXPECT_EQ (data->isValueOverlayShown(), c.expected.overlay);
+
+        // The values of the keys that a pack of 16 sliders would have cut off are still there.
+        EXPECT_EQ (data->getValue (c.expected.numSliders - 1), (float) (c.expected.numSliders - 1) / 256.0f);
+        EXPECT_EQ ((int) get ("P.getNumSliders()"), c.expected.numSliders);
+    }
+}
+
 TEST_F (ComplexDataComponentTest, SliderPackValuesAreSavedAsText)
 {
     runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n");

@@ -1,10 +1,13 @@
 // The module handler that scripts add and remove modules through: where a new module goes,
-// what an existing id or an unknown type gives, and the refusals on an audio thread.
+// what an existing id or an unknown type gives, the refusals on an audio thread and of the
+// types that a chain refuses, and the compile of the script effects that join a chain.
 
 #include "ModuleHandleTestHelpers.h"
 
 #include "scripting/objects/ModuleHandler.h"
+#include "support/RunningAudio.h"
 
+#include <functional>
 #include <thread>
 
 namespace kobu::test
@@ -128,6 +131,116 @@ TEST_F (ModuleHandleTest, ScriptsAddEffectsToTheOwnersEffectChain)
     const auto r = compile();
     EXPECT_TRUE (r.r.getErrorMessage().contains ("Module with type Nope could not be generated.")) << r.r.getErrorMessage();
     EXPECT_EQ (idsOf (*root->getEffectChain()).joinIntoString (","), "Gain,Slot 1,Slot 2,Holder,Added");
+}
+
+TEST_F (ModuleHandleTest, TypesThatAChainRefusesAreNotCreatedOnAnyRoad)
+{
+    // The root chain has no voices: its gain and effect chains refuse the voice modulators and
+    // three polyphonic effects, and the chains of the effects inside it refuse them too.
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* error;      // what the script callback ends with ("" for none)
+    };
+
+    const Case cases[] = {
+        { "Modulator",            "Synth.addModulator(1, 'SimpleEnvelope', 'E');",  "Module with type SimpleEnvelope could not be generated." },
+        { "VoiceStartModulator",  "Synth.addModulator(1, 'Velocity', 'E');",        "Module with type Velocity could not be generated." },
+        { "Effect",               "Synth.addEffect('StereoFX', 'S', 0);",            "Module with type StereoFX could not be generated." },
+        { "InsideAnEffect",       "Synth.getEffect('Gain').addModulator(0, 'SimpleEnvelope', 'E');",
+                                  "Module with type SimpleEnvelope could not be generated." },
+        { "Builder",              "const var b = Synth.createBuilder();\n"
+                                  "Console.assertEqual(b.create('StereoFX', 'S', 0, b.ChainIndexes.FX), -1);\n"
+                                  "Console.assertEqual(b.create('SimpleEnvelope', 'E', 0, b.ChainIndexes.Gain), -1);", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setCallback (Callback::onInit, c.code);
+        const auto r = compile();
+
+        if (juce::String (c.error).isEmpty())
+            EXPECT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+        else
+            EXPECT_TRUE (r.r.getErrorMessage().contains (c.error)) << r.r.getErrorMessage();
+
+        dispatchPendingMessages();
+        EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "E"), nullptr);
+        EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "S"), nullptr);
+    }
+
+    // The same types go where voices are: the sine generator's chains take them.
+    ApiHelpers::ModuleHandler handler (sine, script);
+    EXPECT_NE (handler.addModule (sine->getGainChain(), "SimpleEnvelope", "E", -1), nullptr);
+    EXPECT_NE (handler.addModule (sine->getEffectChain(), "StereoFX", "S", -1), nullptr);
+}
+
+TEST_F (ModuleHandleTest, AScriptEffectCompilesOnceHoweverItJoinsAnEffectChain)
+{
+    // Each road ends with the effect of that id in a chain; its script has compiled once. The
+    // restored ones compile with their stored script, once.
+    holder->getSnippet (0)->replaceContentWithoutUndo ("const var restored = 1;\n");
+    const auto storedChain = root->getEffectChain()->storeAsValueTree();
+
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        std::function<void()> join;
+    };
+
+    const Case cases[] = {
+        { "SynthAddEffect", "Added", [this]
+            {
+                compileOnInit ("const var fx = Synth.addEffect('ScriptFX', 'Added', 0);");
+            } },
+        { "PolyphonicScriptEffect", "AddedPoly", [this]
+            {
+                compileOnInit ("const var fx = Synth.addEffect('PolyScriptFX', 'AddedPoly', -1);");
+            } },
+        { "Builder", "Built", [this]
+            {
+                compileOnInit ("const var b = Synth.createBuilder();\n"
+                               "b.create('ScriptFX', 'Built', b.getExisting('Sine'), b.ChainIndexes.FX);\n"
+                               "b.flush();\n");
+            } },
+        { "HandlerWhileAudioRuns", "Deferred", [this]
+            {
+                // From the message thread: the loading thread adds it, the script thread compiles it.
+                {
+                    RunningAudio audio (mc);
+                    ApiHelpers::ModuleHandler handler (root.get(), script);
+                    auto* added = dynamic_cast<JavascriptProcessor*> (handler.addModule (root->getEffectChain(), "ScriptFX", "Deferred", -1));
+                    ASSERT_NE (added, nullptr);
+                    EXPECT_TRUE (runMessageLoopUntil ("the added effect to compile", [added] { return added->isCompiledOK(); }));
+                }
+
+                // The next roads run without audio again.
+                EXPECT_TRUE (runMessageLoopUntil ("the audio to stop", [this] { return ! mc.getKillStateHandler().isAudioRunning(); }));
+            } },
+        { "RestoredChain", "Holder", [this, storedChain]
+            {
+                root->getEffectChain()->restoreFromValueTree (storedChain);
+            } },
+        { "LoadedTree", "Holder", [this]
+            {
+                mc.loadPresetInternal (root->storeAsValueTree());
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.join();
+        dispatchPendingMessages();
+
+        auto* fx = dynamic_cast<JavascriptProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), c.id));
+        ASSERT_NE (fx, nullptr);
+        EXPECT_TRUE (fx->isCompiledOK()) << fx->getLastResult().getErrorMessage();
+        EXPECT_EQ (fx->getNumCompilations(), 1);
+    }
 }
 
 } // namespace kobu::test

@@ -35,8 +35,8 @@ void SliderPackWrapper::applyRange()
     auto* sp = getScriptSliderPack();
     auto* editor = getSliderPack();
 
-    // A module's data keeps its own range.
-    if (sp == nullptr || editor == nullptr || sp->getConnectedProcessor() != nullptr)
+    // A module's data keeps its own range, whether "processorId" or a data reference shows it.
+    if (sp == nullptr || editor == nullptr || sp->showsModuleData())
         return;
 
     const auto minimum = (double) sp->getPropertyValue ("min");

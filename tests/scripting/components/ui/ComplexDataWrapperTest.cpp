@@ -69,6 +69,44 @@ TEST_F (ComplexDataWrapperTest, ADragOnThePackEditsTheModulesData)
     EXPECT_EQ (editor->getComplexData(), pack->getOwnData());
 }
 
+TEST_F (ComplexDataWrapperTest, AShownPackWritesItsRangeOnlyIntoDataThatIsNoModules)
+{
+    // The pack's range is set while it shows its own data; then it shows the array
+    // modulator's. The editor that the interface builds leaves the module's range and step
+    // alone, whether a data reference or "processorId" shows it; the pack's own data has the
+    // pack's. Each case has a pack of its own name (a compile keeps the stored properties of a
+    // name).
+    struct Case { const char* name; const char* link; double start, end, step; };
+
+    const Case cases[] = {
+        { "ByReference", ".referToData(Engine.getComplexDataReference(\"SliderPack\", \"Array\", 0));", 0.0, 1.0, 0.001 },
+        { "ByModule",    ".set(\"processorId\", \"Array\");",                                             0.0, 1.0, 0.001 },
+        { "Own",         "",                                                                                -1.0, 3.0, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        array->getSliderPack (0)->setRange (0.0, 1.0, 0.001);
+
+        const juce::String name (c.name);
+        const auto link = juce::String (c.link).isNotEmpty() ? name + c.link : juce::String();
+        build ("const var " + name + " = Content.addSliderPack(\"" + name + "\", 0, 0);\n"
+               + name + ".set(\"saveInPreset\", false);\n"
+               + name + ".set(\"min\", -1.0);\n" + name + ".set(\"max\", 3.0);\n" + name + ".set(\"stepSize\", 0.5);\n"
+               + link + "\n");
+        deliverPropertyChanges();
+
+        auto* editor = widgetOf<SliderPackWrapper> (c.name, &SliderPackWrapper::getSliderPack);
+        ASSERT_NE (editor, nullptr);
+        auto* shown = dynamic_cast<SliderPackData*> (editor->getComplexData());
+        ASSERT_NE (shown, nullptr);
+        EXPECT_EQ (shown == array->getSliderPack (0), link.isNotEmpty());
+        EXPECT_EQ (shown->getRange(), juce::Range<double> (c.start, c.end));
+        EXPECT_EQ (shown->getStepSize(), c.step);
+    }
+}
+
 TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
 {
     // Settings given before the interface is shown reach the editor too.
