@@ -41,6 +41,8 @@ namespace
         return false;
     }
 
+    // A var that holds an array shares it with every copy, the script's own variable among
+    // them: an array whose elements change is replaced by a new one, never changed in place.
     void bufferViewerSimplify (juce::var& value, int depth)
     {
         if (depth > bufferViewerMaxDepth)
@@ -55,8 +57,17 @@ namespace
             }
             else
             {
-                for (auto& e : *a)
-                    bufferViewerSimplify (e, depth + 1);
+                juce::Array<juce::var> simplified;
+                simplified.ensureStorageAllocated (a->size());
+
+                for (const auto& e : *a)
+                {
+                    auto element = e;
+                    bufferViewerSimplify (element, depth + 1);
+                    simplified.add (std::move (element));
+                }
+
+                value = juce::var (std::move (simplified));
             }
         }
 

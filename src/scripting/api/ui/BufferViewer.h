@@ -66,7 +66,9 @@ public:
     /** Whether the value can be plotted (elementOfArray: it is an element of an array). */
     static bool isPlottable (const juce::var& value, bool elementOfArray);
 
-    /** Unwraps one-element arrays and one-property objects, in place. */
+    /** Unwraps one-element arrays and one-property objects of the value. The arrays that it
+        holds are shared with the script's own values: they are replaced, never changed.
+    */
     static void simplify (juce::var& value);
 
 private:

@@ -1,8 +1,11 @@
 // The graph viewer of a debug entry: which values it plots, how it splits them into graphs
 // and labels them, and how it finds its entry again after the provider was rebuilt.
 
+#include "scripting/ScriptTestHelpers.h"
+#include "scripting/api/DebugInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +147,59 @@ TEST (BufferViewerTest, TheCornerAndThePlotShareTheBounds)
     viewer.setSize (15, 12);
     EXPECT_EQ (viewer.getDataViewer().getHeight(), 0);
     EXPECT_EQ (viewer.getChildComponent (1)->getBounds(), juce::Rectangle<int> (0, 0, 15, 12));
+}
+
+// The graph of a script's variable, opened from its watch-table row as the editor opens it:
+// plotting reads the script's value and never changes it.
+class BufferViewerScriptTest : public ScriptTest
+{
+protected:
+    void SetUp() override       { DebugInformation::installPopupCreators(); }
+    void TearDown() override    { DebugInformation::setPopupCreators ({}); }
+
+    std::unique_ptr<BufferViewer> openGraphOf (const juce::String& variable)
+    {
+        auto& data = root()->getSpecialData();
+        data.createDebugInformation (root());
+
+        juce::Component requester;
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+        for (auto* entry : data.debugInformation)
+            if (entry->getNameText() == variable)
+                return std::unique_ptr<BufferViewer> (dynamic_cast<BufferViewer*> (entry->createPopupComponent (click, &requester)));
+
+        ADD_FAILURE() << "no watch-table row of " << variable;
+        return {};
+    }
+};
+
+TEST_F (BufferViewerScriptTest, PlottingLeavesTheScriptsValueAsItWas)
+{
+    struct Case { const char* script; const char* variable; const char* kept; std::vector<float> samples; };
+
+    const Case cases[] = {
+        // A one-element array inside is unwrapped for the plot only.
+        { "var d = [[5], [1, 2]];", "d", "[[5], [1, 2]]", { 5.0f, 0.0f } },
+        { "var e = [[[1, 2]], [[3, 4]]];", "e", "[[[1, 2]], [[3, 4]]]", { 1.0f, 2.0f } },
+        { "var o = [{\"a\": [7, 8]}, [9, 10]];", "o", "[{\"a\": [7, 8]}, [9, 10]]", { 7.0f, 8.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        run (c.script);
+
+        auto viewer = openGraphOf (c.variable);
+        ASSERT_NE (viewer, nullptr);
+
+        for (int i = 0; i < 3; ++i)
+            viewer->refresh();
+
+        EXPECT_EQ (juce::JSON::toString (get (c.variable), true), juce::String (c.kept));
+        EXPECT_EQ (viewer->getSamples(), juce::Array<float> (c.samples.data(), (int) c.samples.size()));
+    }
 }
 
 } // namespace kobu::test
