@@ -120,8 +120,9 @@ BufferViewer::BufferViewer (DebugInformationBase* info, ApiProviderBase::Holder*
     setSize (defaultWidth, defaultHeight);
 }
 
-BufferViewer::BufferViewer (const juce::String& componentName, ValueSource valueSource)
-    : ApiComponentBase (nullptr),
+BufferViewer::BufferViewer (const juce::String& componentName, ValueSource valueSource, DebugInformationBase* entry,
+                            ApiProviderBase::Holder* holder)
+    : ApiComponentBase (holder),
       source (std::move (valueSource))
 {
     content = std::make_unique<ZoomableDataViewer>();
@@ -129,6 +130,13 @@ BufferViewer::BufferViewer (const juce::String& componentName, ValueSource value
     addAndMakeVisible (corner);
     setName (componentName);
     name = componentName.fromFirstOccurrenceOf ("Graph Viewer: ", false, false);
+
+    if (entry != nullptr)
+    {
+        setFromDebugInformation (entry);
+        value = juce::var();
+    }
+
     setSize (defaultWidth, defaultHeight);
     refresh();
     startTimer (refreshIntervalMs);
@@ -171,6 +179,15 @@ void BufferViewer::providerWasRebuilt()
         {
             setFromDebugInformation (node);
             needsRebuild = true;
+
+            // A followed value is read from the new entry from now on: the old one shows
+            // what the script held before it was compiled again.
+            if (source)
+            {
+                source = [entry = DebugInformationBase::Ptr (node)] { return entry->getValueCopy(); };
+                lastSourceSamples.clear();
+            }
+
             return true;
         }
 

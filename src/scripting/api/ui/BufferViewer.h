@@ -42,8 +42,12 @@ public:
     /** A viewer of the debug entry, found again through the holder (which may be null). */
     BufferViewer (DebugInformationBase* info, ApiProviderBase::Holder* holder);
 
-    /** A viewer that follows a value source. */
-    BufferViewer (const juce::String& name, ValueSource source);
+    /** A viewer that follows a value source. Given the debug entry that the source reads
+        and the holder of its provider, it also takes the entry's child names, and after the
+        holder's entries were rebuilt it reads the entry of the same expression instead.
+    */
+    BufferViewer (const juce::String& name, ValueSource source, DebugInformationBase* entry = nullptr,
+                  ApiProviderBase::Holder* holder = nullptr);
 
     ~BufferViewer() override;
 

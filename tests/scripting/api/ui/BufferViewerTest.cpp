@@ -2,6 +2,8 @@
 // and labels them, and how it finds its entry again after the provider was rebuilt.
 
 #include "scripting/ScriptTestHelpers.h"
+#include "scripting/processors/ScriptProcessorTestHelpers.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
@@ -200,6 +202,63 @@ TEST_F (BufferViewerScriptTest, PlottingLeavesTheScriptsValueAsItWas)
         EXPECT_EQ (juce::JSON::toString (get (c.variable), true), juce::String (c.kept));
         EXPECT_EQ (viewer->getSamples(), juce::Array<float> (c.samples.data(), (int) c.samples.size()));
     }
+}
+
+// The graph of a script processor's variable, asked for from inside the panel that shows the
+// processor: it follows the variable through a recompile of the script.
+namespace
+{
+    struct WatchedProcessorPanel : public PanelWithProcessorConnection
+    {
+        WatchedProcessorPanel (MainController* mc, Processor* p)
+            : PanelWithProcessorConnection (mc, nullptr)
+        {
+            setCurrentProcessor (p);
+        }
+
+        juce::Identifier getTypeId() const override                 { return "WatchedProcessorPanel"; }
+        juce::Component* createContentComponent (int) override      { return nullptr; }
+        void fillModuleList (juce::StringArray&) override           {}
+    };
+}
+
+TEST_F (ScriptProcessorTest, TheGraphOfAVariableFollowsItThroughARecompile)
+{
+    DebugInformation::installPopupCreators();
+
+    setCallback (Callback::onInit, "var d = [1, 2, 3];");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    WatchedProcessorPanel panel (&mc, script);
+    juce::Component requester;
+    panel.addAndMakeVisible (requester);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    auto* engine = script->getScriptEngine();
+    std::unique_ptr<BufferViewer> viewer;
+
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "d")
+            viewer.reset (dynamic_cast<BufferViewer*> (entry->createPopupComponent (click, &requester)));
+
+    ASSERT_NE (viewer, nullptr);
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1.0f, 2.0f, 3.0f }));
+
+    // A new compile makes new entries: the graph shows the new value of d.
+    setCallback (Callback::onInit, "var d = [4, 5];");
+    ASSERT_TRUE (compile().r.wasOk());
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 4.0f, 5.0f }));
+
+    // ...and goes on following it.
+    get ("d[0] = 9");
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 9.0f, 5.0f }));
+
+    viewer.reset();
+    DebugInformation::setPopupCreators ({});
 }
 
 } // namespace kobu::test
