@@ -489,7 +489,7 @@ protected:
     {
         DebugInformation::PopupCreators creators;
 
-        creators.createGraphViewer = [this] (juce::Component*, const juce::String& name, std::function<juce::var()> readValue) -> juce::Component*
+        creators.createGraphViewer = [this] (juce::Component*, DebugInformationBase&, const juce::String& name, std::function<juce::var()> readValue) -> juce::Component*
         {
             requests.push_back ("graph " + name.toStdString());
             lastGraphSource = readValue;

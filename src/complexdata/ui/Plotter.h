@@ -66,6 +66,10 @@ public:
     explicit Plotter (int numValuesToKeep = defaultNumValues, PooledUIUpdater* updater = nullptr);
     ~Plotter() override;
 
+    /** The font of the value readout (the default one at labelFontHeight until set). */
+    void setLabelFont (const juce::Font& f)                 { labelFont = f; repaint(); }
+    const juce::Font& getLabelFont() const noexcept         { return labelFont; }
+
     //==============================================================================
     /** Appends count values, starting at the start index of the values, when the ring can be
         claimed at the first attempt; otherwise the block is dropped. No wait, no allocation.

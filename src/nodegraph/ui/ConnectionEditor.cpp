@@ -1,4 +1,5 @@
 #include "nodegraph/ui/ConnectionEditor.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/NodeBase.h"
@@ -48,7 +49,7 @@ MacroPropertyEditor::ConnectionEditor::ConnectionEditor (NodeBase* n, juce::Valu
         {
             if (t.hasProperty ("NodeColour"))
             {
-                const auto argb = NodeComponent::parseColour (t["NodeColour"]);
+                const auto argb = PropertyHelpers::getColourFromVar (t["NodeColour"]);
 
                 if (argb > 0xFFFFFF)
                 {

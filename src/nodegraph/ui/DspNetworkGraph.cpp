@@ -1,4 +1,5 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/control/dynamic_list.h"
@@ -482,7 +483,7 @@ namespace graphCableHelpers
             {
                 result.lists.add (node->getValueTree().getChildWithName ("ModulationTargets"));
 
-                if (const juce::Colour nc (NodeComponent::parseColour (node->getValueTree()["NodeColour"])); nc.getAlpha() != 0)
+                if (const juce::Colour nc (PropertyHelpers::getColourFromVar (node->getValueTree()["NodeColour"])); nc.getAlpha() != 0)
                     result.colour = nc;
             }
         }

@@ -1,4 +1,5 @@
 #include "nodegraph/ui/HelpManager.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/container/SerialNode.h"
@@ -82,7 +83,7 @@ void HelpManager::propertyChanged (const juce::Identifier& id, const juce::var& 
 
 void HelpManager::colourChanged (const juce::var& value)
 {
-    colour = NodeComponent::parseColour (value);
+    colour = PropertyHelpers::getColourFromVar (value);
 
     if (colour < 0x1000000u)
         colour = defaultColour;

@@ -1,4 +1,5 @@
 #include "nodegraph/ui/MacroParameterSlider.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 
 #include "core/modulation/Modulator.h"
 #include "update/PresetHandler.h"
@@ -197,7 +198,7 @@ int MacroParameterSlider::ExternalModulationSticker::update()
     const auto extraModFound = extraMod.isValid();
 
     if (extraModFound)
-        if (const auto c = NodeComponent::parseColour (extraMod["NodeColour"]); (c >> 24) != 0)
+        if (const auto c = PropertyHelpers::getColourFromVar (extraMod["NodeColour"]); (c >> 24) != 0)
             colour = juce::Colour (c);
 
     if (juce::isPositiveAndBelow (slot, (int) t.numSlots) && t.slotConnected[slot])
@@ -222,7 +223,7 @@ int MacroParameterSlider::ExternalModulationSticker::update()
             });
 
             if (targetNode.isValid())
-                if (const auto c = NodeComponent::parseColour (targetNode["NodeColour"]); (c >> 24) != 0)
+                if (const auto c = PropertyHelpers::getColourFromVar (targetNode["NodeColour"]); (c >> 24) != 0)
                     colour = juce::Colour (c);
         }
 

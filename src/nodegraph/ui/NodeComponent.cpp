@@ -1,4 +1,5 @@
 #include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 
 #include "identifiers/StaticTypefaces.h"
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
@@ -116,27 +117,9 @@ NodeComponent* NodeComponent::findEnclosing (juce::Component* c)
     return nullptr;
 }
 
-juce::uint32 NodeComponent::parseColour (const juce::var& value)
-{
-    if (value.isVoid() || value.isUndefined())
-        return 0;
-
-    if (value.isString())
-    {
-        const auto text = value.toString().trim();
-
-        if (text.startsWithIgnoreCase ("0x"))
-            return (juce::uint32) text.substring (2).getHexValue64();
-
-        return (juce::uint32) text.getLargeIntValue();
-    }
-
-    return (juce::uint32) (juce::int64) value;
-}
-
 void NodeComponent::nodeColourChanged (const juce::var& value)
 {
-    colour = parseColour (value);
+    colour = PropertyHelpers::getColourFromVar (value);
     setColour (VantraExtraComponentBase::nodeColourId, juce::Colour (colour));
     repaint();
     header.repaint();

@@ -128,9 +128,6 @@ public:
     /** The first NodeComponent among the component's parents (or the component itself). */
     static NodeComponent* findEnclosing (juce::Component* c);
 
-    /** The ARGB colour that a "NodeColour" value stands for. */
-    static juce::uint32 parseColour (const juce::var& value);
-
     /** The name, text and icon of the header drawn over the box (see the class comment). */
     Header& getHeader() noexcept                            { return header; }
 

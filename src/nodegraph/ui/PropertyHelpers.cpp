@@ -42,6 +42,24 @@ juce::var PropertyHelpers::getDefaultValue (const juce::Identifier& id)
     return {};
 }
 
+juce::uint32 PropertyHelpers::getColourFromVar (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64())
+        return (juce::uint32) (juce::int64) value;
+
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+
+        if (text.startsWithIgnoreCase ("0x"))
+            return (juce::uint32) text.substring (2).getHexValue64();
+
+        return (juce::uint32) text.getLargeIntValue();
+    }
+
+    return 0;
+}
+
 juce::String PropertyHelpers::getShortId (const juce::String& id)
 {
     return id.containsChar ('.') ? id.fromLastOccurrenceOf (".", false, false) : id;

@@ -14,6 +14,12 @@ struct PropertyHelpers
     */
     static juce::var getDefaultValue (const juce::Identifier& id);
 
+    /** A colour stored as a property ("NodeColour"): a whole number as it is, a text that
+        starts with "0x" as hexadecimal and any other text as a decimal number (both cut to 32
+        bits); anything else (a real number, a flag, nothing) is 0.
+    */
+    static juce::uint32 getColourFromVar (const juce::var& value);
+
     /** The text after the last "." of an id (the whole text when it has none). */
     static juce::String getShortId (const juce::String& id);
 };

@@ -136,7 +136,7 @@ juce::Component* DebugInformation::createPopupComponent (const juce::MouseEvent&
 
         // The popup keeps the row alive: the row reads the value anew for each refresh.
         DebugInformationBase::Ptr row (this);
-        return creators.createGraphViewer (component, "Graph Viewer: " + getInsertText(), [row] { return row->getValueCopy(); });
+        return creators.createGraphViewer (component, *this, "Graph Viewer: " + getInsertText(), [row] { return row->getValueCopy(); });
     }
 
     if (value.isObject() || value.isArray())

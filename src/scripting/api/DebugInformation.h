@@ -37,10 +37,12 @@ public:
     */
     struct PopupCreators
     {
-        /** The graph viewer named "Graph Viewer: " + expression; it reads the watched value
-            through the function (void once the value is gone) while it is open.
+        /** The graph viewer of the row, named "Graph Viewer: " + expression; it reads the
+            watched value through the function (void once the value is gone) while it is open,
+            and finds the row again by its expression when the provider of the processor that
+            the requester shows is rebuilt.
         */
-        std::function<juce::Component* (juce::Component* requester, const juce::String& name,
+        std::function<juce::Component* (juce::Component* requester, DebugInformationBase& row, const juce::String& name,
                                          std::function<juce::var()> readValue)> createGraphViewer;
 
         /** The JSON view of a display value (see makeDisplayValue) with its title. */

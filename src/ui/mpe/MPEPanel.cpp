@@ -392,6 +392,8 @@ void MPEPanel::selectModulator (MPEModulator* m)
         addAndMakeVisible (*newPlotter);
         m->setPlotter (newPlotter.get());
 
+        // The tile's own font, or the default one at 14 (as for the rows).
+        newPlotter->setLabelFont (laf.font);
         newPlotter->setColour (3, laf.textColour);
         newPlotter->setColour (1, mpePanelHelpers::withAlphaTimes (laf.fillColour, 1.05f));
         newPlotter->setColour (2, laf.fillColour);

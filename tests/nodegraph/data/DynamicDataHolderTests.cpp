@@ -5,6 +5,7 @@
 #include "nodegraph/data/DynamicDisplayBuffer.h"
 #include "nodegraph/data/DynamicSliderPack.h"
 #include "nodegraph/data/DynamicT.h"
+#include "nodegraph/data/OscillatorDisplayProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,20 @@ TEST_F (ComplexDataHolder, DisplayBufferTakesItsShapeFromTheSlotChild)
     }
 
     EXPECT_EQ ((int) ring->getPropertyObject()->getProperty ("BufferLength"), kobu::SimpleRingBuffer::maxRingBufferSize);
+}
+
+TEST_F (ComplexDataHolder, ADisplayBufferGetsThePropertyObjectItsWriterAsksFor)
+{
+    // An oscillator's display asks its ring for the oscillator kind: the holder's hand-over
+    // makes the ring build it, so the display shows one period of 256 values.
+    kobu::OscillatorDisplayProvider oscillator;
+    dynamic::displaybuffer holder (oscillator, 0);
+    holder.initialise (&node);
+    auto* ring = holder.getInternalData();
+
+    ASSERT_NE (ring->getPropertyObject(), nullptr);
+    EXPECT_EQ (ring->getPropertyObject()->getClassIndex(), kobu::OscillatorDisplayProvider::propertyType);
+    EXPECT_EQ (ring->getRingBufferSize(), kobu::OscillatorDisplayProvider::displayLength);
 }
 
 } // namespace vantra::data

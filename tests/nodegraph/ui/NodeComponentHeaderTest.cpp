@@ -6,6 +6,7 @@
 
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/PropertyHelpers.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,31 @@ TEST (NodeComponentHeader, TheTooltipNamesTheNodeAndItsType)
     f.node->getValueTree().setProperty ("Name", "osc", nullptr);
     DefaultParameterNodeComponent sameName (f.node.get(), nullptr);
     EXPECT_EQ (sameName.getHeader().getTooltip(), "osc, Type: test.wrapper") << "no ID when it is the name";
+}
+
+TEST (NodeComponentHeader, TheNodeColourIsReadFromWholeNumbersAndTexts)
+{
+    // The box publishes the colour for the editors inside it; a stored value of any other
+    // kind (a real number, a flag) is no colour.
+    HeaderFixture f;
+
+    struct Case { const char* what; juce::var stored; juce::uint32 shown; };
+    const Case cases[] = {
+        { "a 64-bit whole number", (juce::int64) 0xff102030, 0xff102030 },
+        { "a 32-bit whole number", (int) 0x7f405060, 0x7f405060 },
+        { "hexadecimal text",      "0xFF708090", 0xff708090 },
+        { "decimal text",          "4278190335", 0xff0000ff },
+        { "a real number",         4278190335.0, 0 },
+        { "a flag",                true, 0 },
+        { "nothing",               juce::var(), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.node->getValueTree().setProperty ("NodeColour", c.stored, nullptr);
+        EXPECT_EQ (f.box->findColour (VantraExtraComponentBase::nodeColourId).getARGB(), c.shown) << c.what;
+        EXPECT_EQ (PropertyHelpers::getColourFromVar (c.stored), c.shown) << c.what;
+    }
 }
 
 TEST (NodeComponentHeader, ADragStartsAt26Pixels)

@@ -181,6 +181,22 @@ TEST_F (MPEPanelTest, TilePropertiesSetTheColoursFontAndRowHeight)
     EXPECT_EQ (p.getCurveEditor().findColour (TableEditor::fillColourId), juce::Colour (0x1affffff));
     EXPECT_EQ (p.getListBox().getRowHeight(), 31) << "no \"Font\": the size is not used";
 
+    // The plot of a selected modulator writes its value in the tile's font; without a "Font"
+    // in the default one at 14.
+    auto* m = addModulator ("PlotMPE");
+    mpe().addConnection (m);
+    auto& named = makePanel (900, 400, R"({"Font": "Lato", "FontSize": 22})");
+    named.selectModulator (m);
+    auto* plot = dynamic_cast<Plotter*> (named.getPlotter());
+    ASSERT_NE (plot, nullptr);
+    EXPECT_FLOAT_EQ (plot->getLabelFont().getHeight(), 22.0f);
+
+    auto& unnamed = makePanel (900, 400, R"({"FontSize": 22})");
+    unnamed.selectModulator (m);
+    plot = dynamic_cast<Plotter*> (unnamed.getPlotter());
+    ASSERT_NE (plot, nullptr);
+    EXPECT_FLOAT_EQ (plot->getLabelFont().getHeight(), 14.0f);
+
     auto& coloured = makePanel (900, 400, R"({"ColourData": {"textColour": "ffff0000", "itemColour2": "0x40112233"}})");
     EXPECT_EQ (coloured.getPanelLookAndFeel().textColour, juce::Colour (0xffff0000));
     EXPECT_EQ (coloured.getPanelLookAndFeel().fillColour, juce::Colour (0x40112233));

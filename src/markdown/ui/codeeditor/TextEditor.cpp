@@ -1,6 +1,7 @@
 #include "markdown/ui/codeeditor/TextEditor.h"
 
 #include "markdown/ui/codeeditor/FullEditor.h"
+#include "ui/widgets/TopLevelWindowWithOptionalOpenGL.h"
 
 namespace vesk
 {
@@ -21,7 +22,7 @@ TextEditor::TextEditor (TextDocument& documentToUse)
 
 TextEditor::~TextEditor()
 {
-    completionPopup.reset();
+    removeCompletionPopup (false);
     masterReference.clear();
 }
 
@@ -125,9 +126,188 @@ void TextEditor::setParameterSelections (const ParameterList& list, Autocomplete
 
 void TextEditor::showAutocomplete (const TextSpan& spanToComplete)
 {
+    removeCompletionPopup (false);
+
     completionSpan = spanToComplete;
-    completionPopup = std::make_unique<Autocomplete>();
-    addChildComponent (*completionPopup);
+    const auto& docFont = document.getFont();
+    completionPopup = std::make_unique<Autocomplete> (Autocomplete::collectWords (document.getCodeDocument().getAllContent()),
+                                                      docFont.withHeight (docFont.getHeight() * juce::jmax (0.5f, viewScale)));
+
+    juce::WeakReference<TextEditor> safeThis (this);
+
+    completionPopup->onAccept = [safeThis] (const Autocomplete::Item& item)
+    {
+        // An accepted entry is one step of the undo history.
+        if (auto* e = safeThis.get())
+        {
+            e->document.getCodeDocument().newTransaction();
+            e->closeAutocomplete (false, item.text, item.ranges);
+        }
+    };
+
+    completionPopup->onDismiss = [safeThis]
+    {
+        if (auto* e = safeThis.get())
+            e->closeAutocomplete (false, {}, {});
+    };
+
+    juce::Component* target = this;
+
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        if (dynamic_cast<kobu::TopLevelWindowWithOptionalOpenGL*> (p) != nullptr)
+        {
+            target = p;
+            break;
+        }
+    }
+
+    target->addChildComponent (*completionPopup);
+    addKeyListener (completionPopup.get());
+    completionPopup->setInput (document.selectedText (spanToComplete));
+    placeCompletionPopup();
+    completionPopup->setVisible (true);
+}
+
+void TextEditor::removeCompletionPopup (bool fade)
+{
+    if (completionPopup == nullptr)
+        return;
+
+    removeKeyListener (completionPopup.get());
+
+    if (fade && completionPopup->isShowing())
+        juce::Desktop::getInstance().getAnimator().fadeOut (completionPopup.get(), 300);
+
+    completionPopup->setVisible (false);
+
+    if (auto* p = completionPopup->getParentComponent())
+        p->removeChildComponent (completionPopup.get());
+
+    completionPopup.reset();
+}
+
+void TextEditor::placeCompletionPopup()
+{
+    auto* parent = completionPopup != nullptr ? completionPopup->getParentComponent() : nullptr;
+
+    if (parent == nullptr)
+        return;
+
+    const auto from = completionSpan.oriented().from;
+    const auto boxes = document.glyphBoxes (from.x, { from.y, from.y + 1 }, 2);
+    const auto word = (boxes.isEmpty() ? juce::Rectangle<float>() : boxes.getRectangle (0)).transformedBy (viewTransform)
+                          .getSmallestIntegerContainer();
+    const auto anchor = parent->getLocalArea (this, word);
+    auto bounds = completionPopup->getPreferredBounds().withPosition (anchor.getX() - 8, anchor.getBottom() + 2);
+
+    // Above the word when there is no room below it, and never past the right edge.
+    if (bounds.getBottom() > parent->getHeight() && anchor.getY() - bounds.getHeight() - 2 >= 0)
+        bounds.setY (anchor.getY() - bounds.getHeight() - 2);
+
+    if (bounds.getRight() > parent->getWidth())
+        bounds.setX (juce::jmax (0, parent->getWidth() - bounds.getWidth()));
+
+    completionPopup->setBounds (bounds.withX (juce::jmax (0, bounds.getX())));
+}
+
+juce::String TextEditor::getWordBeforeCaret (TextSpan& span) const
+{
+    const auto& selections = document.getSelections();
+
+    if (selections.size() != 1 || ! selections.getReference (0).isEmpty())
+        return {};
+
+    const auto caret = selections.getReference (0).from;
+    const auto row = document.rowText (caret.x);
+
+    if (caret.y > row.length())
+        return {};
+
+    auto start = caret.y;
+
+    while (start > 0 && Autocomplete::isWordCharacter (row[start - 1]))
+        --start;
+
+    // The word starts at its first letter or "_": digits and dots before it belong to no name.
+    while (start < caret.y && ! (juce::CharacterFunctions::isLetter (row[start]) || row[start] == '_'))
+        ++start;
+
+    span = TextSpan ({ caret.x, start }, caret);
+    return row.substring (start, caret.y);
+}
+
+void TextEditor::typeText (const juce::String& text)
+{
+    const auto typedWordCharacter = text.length() == 1 && Autocomplete::isWordCharacter (text[0]);
+    const auto erased = text.length() == 1 && (Transaction::isDeleteCode (text[0]) || Transaction::isBackspaceCode (text[0]));
+
+    // The undo history takes a word typed in one go as one step.
+    if (! typedWordCharacter || (double) juce::Time::getApproximateMillisecondCounter() > lastInsertTime + 400.0)
+        document.getCodeDocument().newTransaction();
+
+    {
+        // Typing updates an open popup instead of closing it with the view's refresh.
+        const juce::ScopedValueSetter<bool> keep (closeCompletionOnRefresh, false);
+        insert (text);
+    }
+
+    updateCompletion (typedWordCharacter || (erased && completionPopup != nullptr));
+}
+
+void TextEditor::updateCompletion (bool typedWordCharacter)
+{
+    TextSpan span;
+    const auto word = getWordBeforeCaret (span);
+
+    if (completionPopup != nullptr)
+    {
+        if (! typedWordCharacter || word.isEmpty() || span.from != completionSpan.oriented().from)
+        {
+            closeAutocomplete (false, {}, {});
+            return;
+        }
+
+        completionSpan = span;
+        completionPopup->setInput (word);
+
+        if (completionPopup->getShownItems().isEmpty())
+            closeAutocomplete (false, {}, {});
+        else
+            placeCompletionPopup();
+
+        return;
+    }
+
+    if (! typedWordCharacter || ! autoAutocomplete || word.length() < minimumCompletionLength)
+        return;
+
+    showAutocomplete (span);
+
+    if (completionPopup != nullptr && completionPopup->getShownItems().isEmpty())
+        removeCompletionPopup (false);
+}
+
+void TextEditor::stepToNextParameter (bool forward)
+{
+    const auto index = parameters.indexOf (currentParameter);
+    const auto next = index + (forward ? 1 : -1);
+
+    if (index >= 0 && juce::isPositiveAndBelow (next, parameters.size()))
+    {
+        setParameterSelections (parameters, parameters[next], false);
+        return;
+    }
+
+    if (! forward)
+        return;
+
+    const auto end = completionEndPosition;
+    setParameterSelections ({}, nullptr, true);
+
+    const juce::Point<int> p (end.getLineNumber(), end.getIndexInLine());
+    document.replaceSelections ({ TextSpan (p, p) });
+    repaint();
 }
 
 void TextEditor::closeAutocomplete (bool deferred, const juce::String& text, const juce::Array<juce::Range<int>>& ranges)
@@ -153,18 +333,7 @@ void TextEditor::closeAutocomplete (bool deferred, const juce::String& text, con
 
 void TextEditor::completeNow (const juce::String& text, const juce::Array<juce::Range<int>>& ranges)
 {
-    if (completionPopup != nullptr)
-    {
-        if (completionPopup->isShowing())
-            juce::Desktop::getInstance().getAnimator().fadeOut (completionPopup.get(), 300);
-
-        completionPopup->setVisible (false);
-
-        if (auto* p = completionPopup->getParentComponent())
-            p->removeChildComponent (completionPopup.get());
-
-        completionPopup.reset();
-    }
+    removeCompletionPopup (true);
 
     if (text.isEmpty())
     {
@@ -256,6 +425,260 @@ void TextEditor::completeNow (const juce::String& text, const juce::Array<juce::
     completionSpan = {};
 }
 
+//==============================================================================
+bool TextEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+    auto& undo = document.getCodeDocument().getUndoManager();
+
+    // "show_autocomplete": the list of the word before the caret, also a short one.
+    if (code == juce::KeyPress::spaceKey && mods.isCtrlDown() && ! mods.isShiftDown() && ! mods.isAltDown())
+    {
+        TextSpan span;
+        const auto word = getWordBeforeCaret (span);
+
+        if (document.getSelections().size() == 1 && document.getSelection (0).isEmpty())
+        {
+            showAutocomplete (word.isEmpty() ? TextSpan (document.getSelection (0).from, document.getSelection (0).from) : span);
+            return true;
+        }
+
+        return false;
+    }
+
+    if (mods.isCommandDown() && ! mods.isAltDown())
+    {
+        const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
+        const auto redo = (letter == 'Z' && mods.isShiftDown()) || (letter == 'Y' && ! mods.isShiftDown());
+
+        if ((letter == 'Z' && ! mods.isShiftDown()) || redo)
+        {
+            closeAutocomplete (false, {}, {});
+
+            if (redo)
+                undo.redo();
+            else
+                undo.undo();
+
+            clampSelections();
+            document.layoutRows();
+            refreshView();
+
+            if (! document.getSelections().isEmpty())
+                scrollToKeepVisible (document.getSelection (0).from);
+
+            return true;
+        }
+
+        if (letter == 'A' && ! mods.isShiftDown())
+        {
+            const auto lastRow = juce::jmax (0, document.getNumRows() - 1);
+            document.replaceSelections ({ TextSpan ({ lastRow, document.columnCount (lastRow) }, { 0, 0 }) });
+            refreshView();
+            return true;
+        }
+
+        return false;
+    }
+
+    if (code == juce::KeyPress::backspaceKey)
+    {
+        typeText (juce::String::charToString (Transaction::backspaceCharacter));
+        return true;
+    }
+
+    if (code == juce::KeyPress::deleteKey)
+    {
+        typeText (juce::String::charToString (Transaction::deleteCharacter));
+        return true;
+    }
+
+    if (code == juce::KeyPress::returnKey)
+    {
+        // The new row starts with the indentation of the caret's row.
+        const auto row = document.getSelections().isEmpty() ? 0 : document.getSelection (0).oriented().from.x;
+        const auto text = document.rowText (row);
+        typeText ("\n" + text.substring (0, text.length() - text.trimStart().length()));
+        return true;
+    }
+
+    if (code == juce::KeyPress::tabKey)
+    {
+        if (currentParameter != nullptr)
+            stepToNextParameter (! mods.isShiftDown());
+        else if (! mods.isShiftDown())
+            typeText ("\t");
+
+        return true;
+    }
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        if (parameters.isEmpty())
+            return false;
+
+        clearParameterSelections();
+        return true;
+    }
+
+    for (auto k : { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::upKey, juce::KeyPress::downKey,
+                    juce::KeyPress::homeKey, juce::KeyPress::endKey })
+    {
+        if (code == k)
+        {
+            closeAutocomplete (false, {}, {});
+            moveCarets (code, mods.isShiftDown());
+            return true;
+        }
+    }
+
+    const auto c = key.getTextCharacter();
+
+    if (c >= ' ' && c != 127 && ! mods.isCtrlDown())
+    {
+        typeText (juce::String::charToString (c));
+        return true;
+    }
+
+    return false;
+}
+
+void TextEditor::moveCarets (int keyCode, bool extend)
+{
+    auto selections = document.getSelections();
+
+    for (auto& s : selections)
+    {
+        auto p = s.from;
+
+        // Without Shift a selection collapses to the side the caret moves to.
+        if (! extend && ! s.isEmpty() && (keyCode == juce::KeyPress::leftKey || keyCode == juce::KeyPress::rightKey))
+        {
+            const auto o = s.oriented();
+            p = keyCode == juce::KeyPress::leftKey ? o.from : o.to;
+        }
+        else if (keyCode == juce::KeyPress::leftKey)
+        {
+            if (p.y > 0)                        --p.y;
+            else if (p.x > 0)                   p = { p.x - 1, document.columnCount (p.x - 1) };
+        }
+        else if (keyCode == juce::KeyPress::rightKey)
+        {
+            if (p.y < document.columnCount (p.x))   ++p.y;
+            else if (p.x < document.getNumRows() - 1) p = { p.x + 1, 0 };
+        }
+        else if (keyCode == juce::KeyPress::upKey || keyCode == juce::KeyPress::downKey)
+        {
+            const auto step = keyCode == juce::KeyPress::upKey ? -1 : 1;
+            auto row = p.x + step;
+
+            while (juce::isPositiveAndBelow (row, document.getNumRows()) && document.isRowHidden (row))
+                row += step;
+
+            if (juce::isPositiveAndBelow (row, document.getNumRows()))
+                p = { row, juce::jmin (p.y, document.columnCount (row)) };
+        }
+        else if (keyCode == juce::KeyPress::homeKey)
+        {
+            // To the first character that is not blank, and from there to the row's start.
+            const auto text = document.rowText (p.x);
+            const auto indent = text.length() - text.trimStart().length();
+            p.y = p.y == indent ? 0 : indent;
+        }
+        else if (keyCode == juce::KeyPress::endKey)
+        {
+            p.y = document.columnCount (p.x);
+        }
+
+        s = extend ? TextSpan (p, s.to) : TextSpan (p, p);
+    }
+
+    document.replaceSelections (selections);
+    refreshView();
+
+    if (! selections.isEmpty())
+        scrollToKeepVisible (selections.getReference (0).from);
+}
+
+void TextEditor::clampSelections()
+{
+    auto selections = document.getSelections();
+    const auto lastRow = juce::jmax (0, document.getNumRows() - 1);
+
+    const auto clamp = [this, lastRow] (juce::Point<int> p)
+    {
+        const auto row = juce::jlimit (0, lastRow, p.x);
+        return juce::Point<int> (row, juce::jlimit (0, document.columnCount (row), p.y));
+    };
+
+    for (auto& s : selections)
+        s = TextSpan (clamp (s.from), clamp (s.to), s.tag);
+
+    document.replaceSelections (selections);
+}
+
+juce::Point<int> TextEditor::getPointAt (juce::Point<float> position) const
+{
+    const auto p = position.transformedBy (viewTransform.inverted());
+    const auto numRows = document.getNumRows();
+    int row = 0;
+
+    for (int r = 0; r < numRows; ++r)
+        if (! document.isRowHidden (r) && document.getRowPosition (r) <= p.y)
+            row = r;
+
+    // The column whose caret position lies nearest, on the visual row under the position.
+    int column = 0;
+    auto best = std::numeric_limits<float>::max();
+
+    for (int c = 0; c <= document.columnCount (row); ++c)
+    {
+        const auto boxes = document.glyphBoxes (row, { c, c + 1 }, 2);
+
+        if (boxes.isEmpty())
+            continue;
+
+        const auto b = boxes.getRectangle (0);
+        const auto distance = std::abs (b.getX() - p.x) + (p.y >= b.getY() && p.y < b.getBottom() ? 0.0f : 100000.0f);
+
+        if (distance < best)
+        {
+            best = distance;
+            column = c;
+        }
+    }
+
+    return { row, column };
+}
+
+void TextEditor::mouseDown (const juce::MouseEvent& e)
+{
+    grabKeyboardFocus();
+    closeAutocomplete (false, {}, {});
+
+    const auto p = getPointAt (e.position);
+    const auto anchor = e.mods.isShiftDown() && ! document.getSelections().isEmpty() ? document.getSelection (0).to : p;
+    document.replaceSelections ({ TextSpan (p, anchor) });
+    refreshView();
+}
+
+void TextEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (document.getSelections().isEmpty())
+        return;
+
+    const auto anchor = document.getSelection (0).to;
+    document.replaceSelections ({ TextSpan (getPointAt (e.position), anchor) });
+    refreshView();
+}
+
+void TextEditor::focusLost (FocusChangeType)
+{
+    if (completionPopup != nullptr)
+        closeAutocomplete (true, {}, {});
+}
+
 void TextEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff262626));
@@ -281,7 +704,7 @@ void TextEditor::paint (juce::Graphics& g)
 
     for (const auto& s : document.getSelections())
     {
-        const auto boxes = document.glyphBoxes (s.to.x, { s.to.y, s.to.y + 1 }, 2);
+        const auto boxes = document.glyphBoxes (s.from.x, { s.from.y, s.from.y + 1 }, 2);
 
         if (! boxes.isEmpty())
         {

@@ -44,7 +44,12 @@ public:
     void setParameterSelections (const ParameterList& list, Autocomplete::ParameterSelection::Ptr current, bool undoable);
     void clearParameterSelections()                         { setParameterSelections ({}, nullptr, true); }
 
-    /** Opens a completion popup that will replace the span. */
+    /** Opens the completion popup for the word in the span, which the accepted entry will
+        replace: it offers the names of the document (Autocomplete::collectWords) that begin
+        with that word. The popup lies below the word in the nearest enclosing
+        kobu::TopLevelWindowWithOptionalOpenGL, or in the editor when there is none, and
+        listens to the editor's keys.
+    */
     void showAutocomplete (const TextSpan& spanToComplete);
 
     /** Closes the popup and inserts the accepted text (none for an empty text) in place of
@@ -60,6 +65,35 @@ public:
     juce::CodeDocument::Position completionEndPosition;
 
     TextDocument& getDocument() noexcept                    { return document; }
+
+    /** The word that ends at the single caret (letters, digits, "_" and dots, starting with a
+        letter or "_") and its span; empty when there is none or the selection is not one caret.
+    */
+    juce::String getWordBeforeCaret (TextSpan& span) const;
+
+    /** Types a text as a key does: inserts it and then updates the completion, opening the
+        popup when a word character made the word long enough (and autoAutocomplete is set).
+    */
+    void typeText (const juce::String& text);
+
+    /** Selects the next placeholder (or the one before); past the last one the placeholders
+        are cleared and the caret goes to the end of the completion that made them.
+    */
+    void stepToNextParameter (bool forward);
+
+    /** The point of the text under a position of the editor. */
+    juce::Point<int> getPointAt (juce::Point<float> position) const;
+
+    /** Opens the popup by itself while the user types (the "AutoAutocomplete" option). */
+    bool autoAutocomplete = true;
+
+    /** The length a word needs before the popup opens by itself. */
+    static constexpr int minimumCompletionLength = 2;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void focusLost (FocusChangeType cause) override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -167,6 +201,11 @@ public:
 private:
     void timerCallback() override                           { stopTimer(); }
     void completeNow (const juce::String& text, const juce::Array<juce::Range<int>>& ranges);
+    void removeCompletionPopup (bool fade);
+    void placeCompletionPopup();
+    void updateCompletion (bool typedWordCharacter);
+    void moveCarets (int keyCode, bool extend);
+    void clampSelections();
 
     TextDocument& document;
     juce::AffineTransform viewTransform;

@@ -41,6 +41,8 @@ namespace
         return false;
     }
 
+    // A var that holds an array shares it with every copy, the script's own variable among
+    // them: an array whose elements change is replaced by a new one, never changed in place.
     void bufferViewerSimplify (juce::var& value, int depth)
     {
         if (depth > bufferViewerMaxDepth)
@@ -55,8 +57,17 @@ namespace
             }
             else
             {
-                for (auto& e : *a)
-                    bufferViewerSimplify (e, depth + 1);
+                juce::Array<juce::var> simplified;
+                simplified.ensureStorageAllocated (a->size());
+
+                for (const auto& e : *a)
+                {
+                    auto element = e;
+                    bufferViewerSimplify (element, depth + 1);
+                    simplified.add (std::move (element));
+                }
+
+                value = juce::var (std::move (simplified));
             }
         }
 
@@ -109,8 +120,9 @@ BufferViewer::BufferViewer (DebugInformationBase* info, ApiProviderBase::Holder*
     setSize (defaultWidth, defaultHeight);
 }
 
-BufferViewer::BufferViewer (const juce::String& componentName, ValueSource valueSource)
-    : ApiComponentBase (nullptr),
+BufferViewer::BufferViewer (const juce::String& componentName, ValueSource valueSource, DebugInformationBase* entry,
+                            ApiProviderBase::Holder* holder)
+    : ApiComponentBase (holder),
       source (std::move (valueSource))
 {
     content = std::make_unique<ZoomableDataViewer>();
@@ -118,6 +130,13 @@ BufferViewer::BufferViewer (const juce::String& componentName, ValueSource value
     addAndMakeVisible (corner);
     setName (componentName);
     name = componentName.fromFirstOccurrenceOf ("Graph Viewer: ", false, false);
+
+    if (entry != nullptr)
+    {
+        setFromDebugInformation (entry);
+        value = juce::var();
+    }
+
     setSize (defaultWidth, defaultHeight);
     refresh();
     startTimer (refreshIntervalMs);
@@ -160,6 +179,15 @@ void BufferViewer::providerWasRebuilt()
         {
             setFromDebugInformation (node);
             needsRebuild = true;
+
+            // A followed value is read from the new entry from now on: the old one shows
+            // what the script held before it was compiled again.
+            if (source)
+            {
+                source = [entry = DebugInformationBase::Ptr (node)] { return entry->getValueCopy(); };
+                lastSourceSamples.clear();
+            }
+
             return true;
         }
 

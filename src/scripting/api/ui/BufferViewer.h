@@ -42,8 +42,12 @@ public:
     /** A viewer of the debug entry, found again through the holder (which may be null). */
     BufferViewer (DebugInformationBase* info, ApiProviderBase::Holder* holder);
 
-    /** A viewer that follows a value source. */
-    BufferViewer (const juce::String& name, ValueSource source);
+    /** A viewer that follows a value source. Given the debug entry that the source reads
+        and the holder of its provider, it also takes the entry's child names, and after the
+        holder's entries were rebuilt it reads the entry of the same expression instead.
+    */
+    BufferViewer (const juce::String& name, ValueSource source, DebugInformationBase* entry = nullptr,
+                  ApiProviderBase::Holder* holder = nullptr);
 
     ~BufferViewer() override;
 
@@ -66,7 +70,9 @@ public:
     /** Whether the value can be plotted (elementOfArray: it is an element of an array). */
     static bool isPlottable (const juce::var& value, bool elementOfArray);
 
-    /** Unwraps one-element arrays and one-property objects, in place. */
+    /** Unwraps one-element arrays and one-property objects of the value. The arrays that it
+        holds are shared with the script's own values: they are replaced, never changed.
+    */
     static void simplify (juce::var& value);
 
 private:

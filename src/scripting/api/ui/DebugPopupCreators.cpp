@@ -18,9 +18,23 @@ void DebugInformation::installPopupCreators()
 {
     PopupCreators creators;
 
-    creators.createGraphViewer = [] (juce::Component*, const juce::String& name, std::function<juce::var()> readValue) -> juce::Component*
+    // The graph follows its value, and after a recompile the row of the same expression,
+    // when the requester lies in the panel of the script processor whose value it shows.
+    creators.createGraphViewer = [] (juce::Component* requester, DebugInformationBase& row, const juce::String& name,
+                                     std::function<juce::var()> readValue) -> juce::Component*
     {
-        return new BufferViewer (name, std::move (readValue));
+        ApiProviderBase::Holder* holder = nullptr;
+
+        for (auto* c = requester; c != nullptr; c = c->getParentComponent())
+        {
+            if (auto* panel = dynamic_cast<PanelWithProcessorConnection*> (c))
+            {
+                holder = dynamic_cast<ApiProviderBase::Holder*> (panel->getConnectedProcessor());
+                break;
+            }
+        }
+
+        return new BufferViewer (name, std::move (readValue), &row, holder);
     };
 
     creators.createJsonViewer = [] (const juce::var& value, const juce::String& title) -> juce::Component*

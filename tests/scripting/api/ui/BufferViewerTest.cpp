@@ -1,8 +1,13 @@
 // The graph viewer of a debug entry: which values it plots, how it splits them into graphs
 // and labels them, and how it finds its entry again after the provider was rebuilt.
 
+#include "scripting/ScriptTestHelpers.h"
+#include "scripting/processors/ScriptProcessorTestHelpers.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
+#include "scripting/api/DebugInformation.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ui/BufferViewer.h"
+#include "scripting/engine/KobuSpecialData.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +149,116 @@ TEST (BufferViewerTest, TheCornerAndThePlotShareTheBounds)
     viewer.setSize (15, 12);
     EXPECT_EQ (viewer.getDataViewer().getHeight(), 0);
     EXPECT_EQ (viewer.getChildComponent (1)->getBounds(), juce::Rectangle<int> (0, 0, 15, 12));
+}
+
+// The graph of a script's variable, opened from its watch-table row as the editor opens it:
+// plotting reads the script's value and never changes it.
+class BufferViewerScriptTest : public ScriptTest
+{
+protected:
+    void SetUp() override       { DebugInformation::installPopupCreators(); }
+    void TearDown() override    { DebugInformation::setPopupCreators ({}); }
+
+    std::unique_ptr<BufferViewer> openGraphOf (const juce::String& variable)
+    {
+        auto& data = root()->getSpecialData();
+        data.createDebugInformation (root());
+
+        juce::Component requester;
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+        for (auto* entry : data.debugInformation)
+            if (entry->getNameText() == variable)
+                return std::unique_ptr<BufferViewer> (dynamic_cast<BufferViewer*> (entry->createPopupComponent (click, &requester)));
+
+        ADD_FAILURE() << "no watch-table row of " << variable;
+        return {};
+    }
+};
+
+TEST_F (BufferViewerScriptTest, PlottingLeavesTheScriptsValueAsItWas)
+{
+    struct Case { const char* script; const char* variable; const char* kept; std::vector<float> samples; };
+
+    const Case cases[] = {
+        // A one-element array inside is unwrapped for the plot only.
+        { "var d = [[5], [1, 2]];", "d", "[[5], [1, 2]]", { 5.0f, 0.0f } },
+        { "var e = [[[1, 2]], [[3, 4]]];", "e", "[[[1, 2]], [[3, 4]]]", { 1.0f, 2.0f } },
+        { "var o = [{\"a\": [7, 8]}, [9, 10]];", "o", "[{\"a\": [7, 8]}, [9, 10]]", { 7.0f, 8.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        run (c.script);
+
+        auto viewer = openGraphOf (c.variable);
+        ASSERT_NE (viewer, nullptr);
+
+        for (int i = 0; i < 3; ++i)
+            viewer->refresh();
+
+        EXPECT_EQ (juce::JSON::toString (get (c.variable), true), juce::String (c.kept));
+        EXPECT_EQ (viewer->getSamples(), juce::Array<float> (c.samples.data(), (int) c.samples.size()));
+    }
+}
+
+// The graph of a script processor's variable, asked for from inside the panel that shows the
+// processor: it follows the variable through a recompile of the script.
+namespace
+{
+    struct WatchedProcessorPanel : public PanelWithProcessorConnection
+    {
+        WatchedProcessorPanel (MainController* mc, Processor* p)
+            : PanelWithProcessorConnection (mc, nullptr)
+        {
+            setCurrentProcessor (p);
+        }
+
+        juce::Identifier getTypeId() const override                 { return "WatchedProcessorPanel"; }
+        juce::Component* createContentComponent (int) override      { return nullptr; }
+        void fillModuleList (juce::StringArray&) override           {}
+    };
+}
+
+TEST_F (ScriptProcessorTest, TheGraphOfAVariableFollowsItThroughARecompile)
+{
+    DebugInformation::installPopupCreators();
+
+    setCallback (Callback::onInit, "var d = [1, 2, 3];");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    WatchedProcessorPanel panel (&mc, script);
+    juce::Component requester;
+    panel.addAndMakeVisible (requester);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    auto* engine = script->getScriptEngine();
+    std::unique_ptr<BufferViewer> viewer;
+
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "d")
+            viewer.reset (dynamic_cast<BufferViewer*> (entry->createPopupComponent (click, &requester)));
+
+    ASSERT_NE (viewer, nullptr);
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 1.0f, 2.0f, 3.0f }));
+
+    // A new compile makes new entries: the graph shows the new value of d.
+    setCallback (Callback::onInit, "var d = [4, 5];");
+    ASSERT_TRUE (compile().r.wasOk());
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 4.0f, 5.0f }));
+
+    // ...and goes on following it.
+    get ("d[0] = 9");
+    viewer->refresh();
+    EXPECT_EQ (viewer->getSamples(), (juce::Array<float> { 9.0f, 5.0f }));
+
+    viewer.reset();
+    DebugInformation::setPopupCreators ({});
 }
 
 } // namespace kobu::test
