@@ -251,12 +251,16 @@ MarkdownParser::HyperLink MarkdownRenderer::getHyperLink (juce::Point<float> pos
         if (position.x >= 0.0f && position.x < area.getWidth() && position.y >= y && position.y < bottom)
         {
             const juce::Point<float> local (position.x, position.y - y);
+            const HyperLink* hit = nullptr;
 
+            // Where link areas overlap, the smallest one under the position is meant (the
+            // first of equal ones).
             for (const auto& h : e->hyperLinks)
                 if (h.valid && h.area.contains (local))
-                    return h;
+                    if (hit == nullptr || h.area.getWidth() * h.area.getHeight() < hit->area.getWidth() * hit->area.getHeight())
+                        hit = &h;
 
-            return {};
+            return hit != nullptr ? *hit : HyperLink();
         }
 
         y = bottom;

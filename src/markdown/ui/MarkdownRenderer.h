@@ -84,7 +84,9 @@ public:
     void setTargetComponent (juce::Component* newTarget);
     void updateCreatedComponents();
 
-    /** The link under the mouse (area: the drawing component's bounds at 0, 0). */
+    /** The link under the mouse (area: the drawing component's bounds at 0, 0); of links whose
+        areas overlap there, the smallest.
+    */
     HyperLink getHyperLink (juce::Point<float> position, juce::Rectangle<float> area);
     MarkdownLink getLinkForPosition (juce::Point<float> position, juce::Rectangle<float> area);
 

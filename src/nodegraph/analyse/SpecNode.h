@@ -37,6 +37,9 @@ public:
     void processFrame (float* frame, int numChannels) override;
     void reset() override;
 
+    /** The graph shows the node's panel in a box of 256 x 150. */
+    juce::Point<int> getEditorAreaSize() const override { return { 256, 150 }; }
+
     //==============================================================================
     /** The processing context of the last prepare (all zero before it). */
     const PrepareSpecs& getSpecs() const noexcept       { return specs; }

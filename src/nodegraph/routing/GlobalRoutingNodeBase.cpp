@@ -99,11 +99,6 @@ void GlobalRoutingNodeBase::prepare (PrepareSpecs specs)
         connectionResult = connectTo (*currentSlot);
 }
 
-juce::Rectangle<int> GlobalRoutingNodeBase::getPositionInCanvas (juce::Point<int> topLeft) const
-{
-    return { topLeft.x, topLeft.y, 256, 250 };
-}
-
 juce::String GlobalRoutingNodeBase::getTargetId() const
 {
     return makeTargetId (*this);

@@ -32,8 +32,8 @@ public:
     void prepare (PrepareSpecs specs) override;
     void processFrame (float*, int) override                    {}
 
-    /** The rectangle of the node's editor at the point (256 x 250). */
-    juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const;
+    /** The graph shows the node in a box of 256 x 250: its editor above its "Value" knob. */
+    juce::Point<int> getEditorAreaSize() const override         { return { 256, 250 }; }
 
     /** "<network id>.<node id> (Node)". */
     juce::String getTargetId() const override;

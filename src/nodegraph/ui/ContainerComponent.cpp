@@ -3,6 +3,7 @@
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/container/SerialNode.h"
+#include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/ContainerParameterComponent.h"
@@ -15,6 +16,7 @@
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/ParallelNodeComponent.h"
 #include "nodegraph/ui/SerialNodeComponent.h"
+#include "nodegraph/ui/VantraExtraComponentBase.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <mutex>
@@ -225,6 +227,28 @@ std::unique_ptr<NodeComponent> ContainerComponent::createChildComponent (NodeBas
             box->setExtraComponent (editor);
 
         return box;
+    }
+
+    // A node that is no wrapper but has parameters (the global send and receive nodes) shows
+    // its knobs in the parameter box too, under the editor listed for its path.
+    if (node != nullptr && node->getNumParameters() > 0)
+    {
+        juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
+
+        if (auto creator = editors->getCreator (node->getValueTree()))
+        {
+            auto box = std::make_unique<DefaultParameterNodeComponent> (node, updater);
+
+            if (auto* editor = creator (node, updater))
+            {
+                if (auto* e = dynamic_cast<VantraExtraComponentBase*> (editor))
+                    e->initialise (node);
+
+                box->setExtraComponent (editor);
+            }
+
+            return box;
+        }
     }
 
     return NodeComponent::createFor (node, updater);

@@ -66,7 +66,8 @@ public:
 
     /** The component that a child node shows in a container: a container box for unlocked
         serial and parallel containers, the parameter box with the node's editor for wrapper
-        nodes, else the node's own component.
+        nodes and for other nodes with parameters whose path lists an editor, else the node's
+        own component.
     */
     static std::unique_ptr<NodeComponent> createChildComponent (NodeBase* node, kobu::PooledUIUpdater* updater);
 

@@ -5,6 +5,8 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MatrixModulator.h"
+#include "scripting/components/ScriptSliderMatrixConnectionBase.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
@@ -274,6 +276,53 @@ void MatrixBase::RowBase::updateTarget()
 
         if (auto* m = dynamic_cast<MatrixModulator*> (module))
             setTargetModulator (m);
+
+        return;
+    }
+
+    // Any other target is a control of the interface script: the controls that carry the id
+    // give the converters, each source its own; of several such controls the last one wins.
+    using ScriptSlider = ScriptingApi::Content::ScriptSlider;
+
+    auto* script = JavascriptMidiProcessor::findFirstInModuleTree (mc);
+    auto* content = script != nullptr ? script->getScriptingContent() : nullptr;
+
+    if (content == nullptr)
+        return;
+
+    for (auto* c : content->getComponentsSnapshot())
+    {
+        auto* s = dynamic_cast<ScriptSlider*> (c);
+
+        if (s == nullptr || s->getPropertyValueByIndex (ScriptSlider::matrixTargetId).toString() != t)
+            continue;
+
+        while (! intensityConverters.empty())
+            intensityConverters.pop_back();
+
+        auto* connection = s->getMatrixConnection();
+
+        for (int i = 0; i < getNumSliders(); ++i)
+        {
+            auto* slider = getSlider (i);
+
+            if (slider == nullptr)
+                continue;
+
+            MatrixIds::Helpers::IntensityTextConverter::ConstructData data;
+
+            if (connection != nullptr)
+            {
+                const auto target = connection->getTargetData (getSourceIndex (i));
+                data.modulatedModule = target.processor;
+                data.targetAttribute = target.index;
+                data.converterModeName = target.textMode;
+                data.targetRange = target.range.range;
+                data.intensityMode = MatrixIds::Helpers::IntensityTextConverter::TargetUnit;
+            }
+
+            installConverter (*slider, data);
+        }
     }
 }
 

@@ -79,6 +79,27 @@ TEST (MarkdownRenderer, LinkUnderThePosition)
     EXPECT_FALSE (r.getLinkForPosition ({ 590.0f, centre.y }, area).isValid());
 }
 
+TEST (MarkdownRenderer, WhereLinkAreasOverlapTheSmallerOneIsHit)
+{
+    MarkdownRenderer r ({});
+    r.setText ("[Outer](/docs/outer) and [inner](/docs/inner)\n");
+    const juce::Rectangle<float> area (0.0f, 0.0f, 600.0f, 400.0f);
+    r.getHeightForWidth (600.0f);
+
+    auto* text = dynamic_cast<MarkdownParser::TextBlock*> (r.getElement (0));
+    ASSERT_NE (text, nullptr);
+    ASSERT_EQ (text->hyperLinks.size(), 2);
+
+    // The first link is made to cover the second one, which comes later in the list.
+    auto& outer = text->hyperLinks.getReference (0);
+    const auto outerText = outer.area;
+    const auto inner = text->hyperLinks[1].area;
+    outer.area = outer.area.getUnion (inner);
+
+    EXPECT_EQ (r.getLinkForPosition (inner.getCentre(), area).toString (MarkdownLink::UrlWithAnchor), "/docs/inner");
+    EXPECT_EQ (r.getLinkForPosition (outerText.getCentre(), area).toString (MarkdownLink::UrlWithAnchor), "/docs/outer");
+}
+
 TEST (MarkdownRenderer, BackReturnsToThePreviousPage)
 {
     struct Pages : public MarkdownParser::LinkResolver

@@ -43,11 +43,44 @@ TEST (SpecNodeComponent, ShowsTheContextTheNodeWasPreparedWith)
     auto component = SpecNodeComponent::createFor (node.get(), &updater);
     ASSERT_NE (component, nullptr);
     EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
-    EXPECT_EQ (SpecNodeComponent::getPanelArea (256, 150), juce::Rectangle<int> (10, 10, 236, 130));
-    EXPECT_EQ (SpecNodeComponent::getPanelArea (10, 10), juce::Rectangle<int> (10, 10, 0, 0));
+    EXPECT_TRUE (component->getHeader().isVisible()) << "the node's header, above the panel";
+    EXPECT_EQ (SpecNodeComponent::getPanelArea (256, 150), juce::Rectangle<int> (10, 34, 236, 106));
+    EXPECT_EQ (SpecNodeComponent::getPanelArea (10, 10), juce::Rectangle<int> (10, 20, 0, 0));
     EXPECT_TRUE (kobu::test::paintsSomething (*component));
 
     EXPECT_EQ (SpecNodeComponent::createFor (nullptr, &updater), nullptr);
+}
+
+TEST (SpecNodeComponent, PolyphonyNeedsAnEnabledHandlerAndShowsTheActiveVoicesOfItsResetter)
+{
+    struct Voices : public brel::Types::VoiceResetter
+    {
+        void onVoiceReset (bool, int) override      {}
+        int getNumActiveVoices() const override     { return 3; }
+    };
+
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
+    NodeBase::Ptr node (SpecNode::createNode (&network, juce::ValueTree ("Node", { { "ID", "s" }, { "FactoryPath", "analyse.specs" } })));
+    auto& spec = *static_cast<SpecNode*> (node.get());
+
+    Voices voices;
+    brel::Types::PolyHandler enabled (true), disabled (false), enabledWithVoices (true);
+    enabledWithVoices.setVoiceResetter (&voices);
+    disabled.setVoiceResetter (&voices);
+
+    const struct { const char* name; const brel::Types::PolyHandler* handler; const char* shown; } cases[] = {
+        { "no handler", nullptr, "Polyphony: false\nValues: " },
+        { "a disabled handler", &disabled, "Polyphony: false\nValues: " },
+        { "an enabled handler", &enabled, "Polyphony: true\nValues: " },
+        { "an enabled handler with a resetter", &enabledWithVoices, "Polyphony: true\nNumActiveVoices: 3\nValues: " },
+    };
+
+    for (const auto& c : cases)
+    {
+        spec.prepare ({ 44100.0, 64, 1, c.handler });
+        EXPECT_TRUE (SpecNodeComponent::createText (spec).getText().contains (c.shown)) << c.name << ": " << SpecNodeComponent::createText (spec).getText();
+    }
 }
 
 } // namespace vantra::analyse_tests

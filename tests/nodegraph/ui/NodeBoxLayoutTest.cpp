@@ -73,6 +73,18 @@ TEST (NodeBoxLayout, ANeuralNodeGetsTheBoxOfItsEditorArea)
     EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), juce::Rectangle<int> (5, 7, width, 100));
 }
 
+TEST (NodeBoxLayout, TheSpecsNodeGetsTheBoxOfItsPanel)
+{
+    ChainNetwork net;
+    juce::ValueTree tree ("Node", { { "ID", "specs" }, { "FactoryPath", "analyse.specs" } });
+    net.network.getRootTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (tree, nullptr);
+    auto* node = net.network.getNodeWithId ("specs");
+    ASSERT_NE (node, nullptr);
+
+    const int width = juce::jmax (256, (int) (NodeBoxLayout::getTitleWidth (*node) + 96.0f));
+    EXPECT_EQ (NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, nullptr), juce::Rectangle<int> (5, 7, width, 150));
+}
+
 TEST (NodeBoxLayout, TheTitleWidensTheBoxOnceItNeedsMoreThanTheGrid)
 {
     ChainNetwork net;

@@ -8,6 +8,7 @@
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DataEditors.h"
+#include "nodegraph/ui/complex_ui_laf.h"
 #include "support/ComponentImage.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,29 @@ TEST (OscillatorDisplay, TheEditorDrawsOneCycleOfTheCurrentWave)
     EXPECT_NEAR (display->getShownValues().getSample (0, 128), -1.0f, 1.0e-3f);
     image = kobu::test::paintIntoImage (*display);
     EXPECT_GT (topBrightness (image, area, 0.05f, 0.2f), topBrightness (image, area, 0.4f, 0.6f));
+}
+
+TEST (OscillatorDisplay, InTheSlotEditorItIsDrawnByTheNodeEditorsLook)
+{
+    NodePropertyRegistry::ScopedReference registry;
+    kobu::FrontendHostFactory::installEditorCreators();
+    DspNetwork network (juce::ValueTree ("Network", { { "ID", "n" } }), nullptr);
+
+    auto* node = dynamic_cast<WrapperNode*> (network.createFromValueTree (false, juce::ValueTree ("Node", { { "ID", "osc" }, { "FactoryPath", "core.oscillator" } })));
+    ASSERT_NE (node, nullptr);
+
+    std::unique_ptr<juce::Component> component (node->createExtraComponent (nullptr));
+    auto* editor = dynamic_cast<OscEditor*> (component.get());
+    ASSERT_NE (editor, nullptr);
+    auto* display = dynamic_cast<OscDisplay*> (editor->getDataEditor());
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (dynamic_cast<complex_ui_laf*> (&display->getLookAndFeel()), nullptr);
+
+    // The panel around the drawing area: its outline on the edge, its fill inside it.
+    const auto area = display->getDrawingArea();
+    const auto image = kobu::test::paintIntoImage (*display);
+    EXPECT_EQ (image.getPixelAt (area.getX() - 3, area.getCentreY()), juce::Colour (complex_ui_laf::outlineColour)) << "the outline";
+    EXPECT_EQ (image.getPixelAt (area.getX() - 2, area.getCentreY()), juce::Colour (complex_ui_laf::panelColour)) << "the panel";
 }
 
 TEST (OscillatorDisplay, ThePathRunsFromTheStartValueThroughEveryPointBackToZero)

@@ -14,6 +14,9 @@
 #include "nodegraph/routing/ui/GlobalRoutingViewer.h"
 #include "nodegraph/routing/ui/cable_editor.h"
 #include "nodegraph/routing/ui/local_cable_editor.h"
+#include "nodegraph/ui/ContainerComponent.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
 #include "support/ComponentImage.h"
@@ -263,6 +266,43 @@ struct LfoNetwork : public containertest::ContainerNetwork
     juce::ValueTree nodes() const                   { return network->getRootTree().getChildWithName ("Nodes"); }
     juce::ValueTree connection() const              { return nodes().getChild (0).getChildWithName ("ModulationTargets").getChild (0); }
 };
+
+TEST (GlobalRoutingNodeEditors, InAContainerSendAndReceiveShowTheirEditorAboveTheirValueKnob)
+{
+    EditorNetworks n;
+    const char* const paths[] = { "routing.global_send", "routing.global_receive" };
+
+    for (auto* path : paths)
+    {
+        SCOPED_TRACE (path);
+        auto* node = n.a.add (path, "x");
+        ASSERT_NE (node, nullptr);
+
+        // The box of 256 x 250: the 130 pixels of the editor and a knob under the header.
+        const auto width = juce::jmax (256, (int) (NodeBoxLayout::getTitleWidth (*node) + 96.0f));
+        const auto box = NodeBoxLayout::getGraphBounds (*node, { 5, 7 }, n.updater());
+        EXPECT_EQ (box, juce::Rectangle<int> (5, 7, width, 250));
+
+        auto component = ContainerComponent::createChildComponent (node, n.updater());
+        auto* parameterBox = dynamic_cast<DefaultParameterNodeComponent*> (component.get());
+        ASSERT_NE (parameterBox, nullptr) << "the box with the node's knobs";
+        EXPECT_EQ (parameterBox->getNumSliders(), 1);
+
+        auto* editor = dynamic_cast<routing::GlobalRoutingNodeBase::Editor*> (parameterBox->getExtraComponentOfBox());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (static_cast<NodeBase*> (editor->getNode()), node);
+
+        component->setBounds (box.withZeroOrigin());
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (10, 34, width - 20, 130));
+        const auto knob = parameterBox->getSlider (0)->getBounds();
+        EXPECT_GE (knob.getY(), 174) << "below the editor";
+        EXPECT_GT (knob.getHeight(), 0);
+        EXPECT_LE (knob.getBottom(), 240);
+
+        component = nullptr;
+        n.a.remove (node);
+    }
+}
 
 TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOneUndoStep)
 {

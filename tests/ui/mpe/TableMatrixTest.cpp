@@ -7,6 +7,8 @@
 
 #include "ui/mpe/MatrixContent.h"
 #include "ui/mpe/MatrixContentRow.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/ScriptControls.h"
 
 namespace kobu::test
 {
@@ -342,6 +344,39 @@ TEST_F (TableMatrixTest, AMatrixModulatorTargetGivesTheRowItsPlotterBuffer)
     }
 
     EXPECT_EQ (row.intensityConverters.size(), 1u) << "the target's converter replaces the percentage";
+}
+
+TEST_F (TableMatrixTest, AnInterfaceControlTargetGivesTheRowTheConvertersOfTheLastControlWithItsId)
+{
+    // An interface script whose two knobs carry the same target id, the later one in Hz.
+    auto* script = new JavascriptMidiProcessor (&mc, "Interface");
+    script->setOwnerSynth (root.get());
+    root->getMidiProcessorChain()->getHandler()->add (script, nullptr);
+
+    auto& content = *script->getScriptingContent();
+    auto* first = addControl (content, ScriptingApi::Content::ScriptSlider::getStaticObjectName(), "First", 0.0);
+    auto* second = addControl (content, ScriptingApi::Content::ScriptSlider::getStaticObjectName(), "Second", 0.0);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    first->setScriptObjectPropertyWithChangeMessage ("mode", "Decibel");
+    second->setScriptObjectPropertyWithChangeMessage ("mode", "Frequency");
+
+    for (auto* knob : { first, second })
+        knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "Knob");
+
+    ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptSlider*> (second)->getMatrixConnection(), nullptr);
+
+    connect ("Knob", 0, 0, 0.5);
+    auto table = makeTable();
+    deliver();
+    ASSERT_EQ (table->getNumRows(), 1);
+
+    auto& row = *table->getRow (0);
+    ASSERT_EQ (row.intensityConverters.size(), 1u) << "the control's converter replaces the percentage";
+
+    const auto text = row.intensitySlider.getTextFromValue (0.5);
+    EXPECT_TRUE (text.contains ("Hz")) << text << ": the unit of the later control";
 }
 
 TEST_F (TableMatrixTest, AStyleOtherThanTheKnobRemovesTheTextBoxesForGood)

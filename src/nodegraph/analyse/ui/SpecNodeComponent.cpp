@@ -1,6 +1,7 @@
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "nodegraph/core/PolyHandler.h"
 
 #include <cmath>
 
@@ -8,7 +9,7 @@ namespace vantra::analyse
 {
 
 SpecNodeComponent::SpecNodeComponent (SpecNode* node, kobu::PooledUIUpdater* updater)
-    : NodeComponent (node, updater),
+    : NodeComponent (node, updater, false),
       kobu::PooledUIUpdater::SimpleTimer (updater, true)
 {
     setSize (256, 150);
@@ -67,7 +68,16 @@ juce::AttributedString SpecNodeComponent::createText (const SpecNode& node)
     label ("MIDI: ");
     value (node.isMidiAvailable() ? "true | " : "false |");
     label ("Polyphony: ");
-    value (specs.voiceIndex != nullptr ? "true\n" : "false\n");
+
+    const auto* handler = specs.voiceIndex;
+    const auto polyphonic = handler != nullptr && handler->isEnabled();
+    value (polyphonic ? "true\n" : "false\n");
+
+    if (auto* resetter = polyphonic ? handler->getVoiceResetter() : nullptr)
+    {
+        label ("NumActiveVoices: ");
+        value (juce::String (resetter->getNumActiveVoices()) + "\n");
+    }
 
     juce::StringArray values;
 
@@ -81,7 +91,8 @@ juce::AttributedString SpecNodeComponent::createText (const SpecNode& node)
 
 juce::Rectangle<int> SpecNodeComponent::getPanelArea (int width, int height) noexcept
 {
-    return { 10, 10, juce::jmax (0, width - 20), juce::jmax (0, height - 20) };
+    const auto header = juce::jmin (juce::jmax (0, height), headerHeight);
+    return { 10, header + 10, juce::jmax (0, width - 20), juce::jmax (0, height - header - 20) };
 }
 
 void SpecNodeComponent::paintOverChildren (juce::Graphics& g)

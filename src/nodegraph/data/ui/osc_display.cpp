@@ -1,5 +1,7 @@
 #include "nodegraph/data/ui/osc_display.h"
 
+#include "nodegraph/analyse/ui/analyser_display.h"
+
 namespace kobu
 {
 
@@ -12,7 +14,6 @@ namespace
 OscillatorDisplayProvider::osc_display::osc_display()
 {
     setColour (backgroundColourId, juce::Colour (0xff1d1d1d));
-    setColour (gridColourId, juce::Colours::white.withAlpha (0.08f));
     setColour (fillColourId, juce::Colours::white.withAlpha (0.15f));
     setColour (lineColourId, juce::Colours::white.withAlpha (0.8f));
     setSize (fixedWidth, fixedHeight);
@@ -76,31 +77,29 @@ void OscillatorDisplayProvider::osc_display::resized()
 
 void OscillatorDisplayProvider::osc_display::paint (juce::Graphics& g)
 {
-    const auto area = getDrawingArea();
+    using Display = vantra::analyse::ui::analyser_display;
 
-    g.setColour (findColour (backgroundColourId));
-    g.fillRect (area.expanded (3));
-
-    g.setColour (findColour (gridColourId));
-
-    for (int i = 1; i < 4; ++i)
-    {
-        const auto x = (float) area.getX() + (float) area.getWidth() * (float) i * 0.25f;
-        g.drawVerticalLine (juce::roundToInt (x), (float) area.getY(), (float) area.getBottom());
-    }
-
-    g.drawHorizontalLine (area.getCentreY(), (float) area.getX(), (float) area.getRight());
-
-    if (path.isEmpty())
-        return;
+    // The look-and-feel the editor gives the display draws it (the node editor's panel, grid
+    // and curve); without one the display's own colours do.
+    auto& methods = Display::LookAndFeelMethods::getFor (this);
 
     const auto line = isColourSpecified (nodeColourId) ? findColour (nodeColourId).withAlpha (0.9f)
                                                        : findColour (lineColourId);
+    const Display::Colours colours { findColour (backgroundColourId), findColour (fillColourId), line };
 
-    g.setColour (findColour (fillColourId));
-    g.fillPath (path);
-    g.setColour (line);
-    g.strokePath (path, juce::PathStrokeType (1.0f));
+    const auto area = getDrawingArea().toFloat();
+    const auto background = area.expanded (3.0f);
+    methods.drawAnalyserBackground (g, *this, background.withSize (juce::jmax (0.0f, background.getWidth()),
+                                                                    juce::jmax (0.0f, background.getHeight())), colours);
+
+    juce::Path grid;
+    grid.addRectangle (area);
+    methods.drawAnalyserGrid (g, *this, grid, colours);
+
+    const auto bounds = path.getBounds();
+
+    if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+        methods.drawAnalyserPath (g, *this, path, true, colours);
 }
 
 } // namespace kobu

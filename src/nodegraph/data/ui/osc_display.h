@@ -14,14 +14,19 @@ namespace kobu
     ring (the node's display refresh) and every layout reads the ring again and rebuilds the
     path.
 
-    Colours: backgroundColourId, gridColourId, fillColourId and lineColourId; the editor that
-    embeds it gives it the node's colour under its own id, which tints the outline.
+    It draws through the analyser displays' drawing methods (analyser_display::LookAndFeelMethods)
+    of its look-and-feel: in a node's slot editor the node editor's panel, grid and curve. The
+    grid is the outline of the drawing area.
+
+    Colours, for a look-and-feel without those methods: backgroundColourId, fillColourId (the
+    grid takes a fifth of its alpha) and lineColourId; the editor that embeds it gives it the
+    node's colour under its own id, which tints the outline.
 */
 class OscillatorDisplayProvider::osc_display : public ComplexDataEditorComponent,
                                                public ComponentWithDefinedSize
 {
 public:
-    enum ColourIds { backgroundColourId = 0x1001, gridColourId, fillColourId, lineColourId };
+    enum ColourIds { backgroundColourId = 0x1001, fillColourId = 0x1003, lineColourId = 0x1004 };
 
     static constexpr int fixedWidth = 300;
     static constexpr int fixedHeight = 60;
