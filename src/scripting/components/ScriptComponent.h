@@ -462,6 +462,13 @@ public:
     /** Asks the interface to repaint the component. */
     virtual void sendRepaintMessage();
 
+    /** Asks every panel of the content whose property tree is this component's or lies
+        inside it to run its paint routine (a panel made on another thread queues it). Showing
+        or hiding a component does this: a panel skips the requests that come while it is
+        hidden. A panel adds its own child panels.
+    */
+    virtual void repaintWithChildPanels();
+
     /** Makes the widget fade in or out over the time (nothing when "visible" is as asked). */
     void fadeComponent (bool shouldBeVisible, int milliseconds);
 

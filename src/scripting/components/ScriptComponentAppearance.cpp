@@ -7,6 +7,7 @@
 #include "resources/pools/PoolReference.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptComponentHelpers.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
 namespace kobu::ScriptingApi
@@ -106,6 +107,25 @@ void ScriptComponent::setStyleSheetPseudoState (const juce::String& states)
 void ScriptComponent::sendRepaintMessage()
 {
     repaintBroadcaster.sendMessage (juce::sendNotificationAsync, true);
+}
+
+void ScriptComponent::repaintWithChildPanels()
+{
+    auto* content = getContent();
+
+    if (content == nullptr)
+        return;
+
+    for (auto* c : content->getComponentsSnapshot())
+    {
+        if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+        {
+            const auto tree = panel->getPropertyValueTree();
+
+            if (panel == this || (propertyTree.isValid() && tree.isAChildOf (propertyTree)))
+                panel->repaint();
+        }
+    }
 }
 
 void ScriptComponent::fadeComponent (bool shouldBeVisible, int milliseconds)
