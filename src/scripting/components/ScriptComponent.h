@@ -137,7 +137,7 @@ public:
         /** The new level; an unknown level name gives -1. */
         virtual void zLevelChanged (ZLevel newLevel) = 0;
 
-        virtual void wantsToLoseFocus()                         {}
+        virtual void loseFocusRequested()                         {}
         virtual void wantsToGrabFocus()                         {}
 
     private:

@@ -384,7 +384,7 @@ TEST_F (ContentTest, TheZLevelAndTheFocusReachTheListeners)
     struct Listener : public ScriptComponent::ZLevelListener
     {
         void zLevelChanged (ZLevel l) override      { levels.add ((int) l); }
-        void wantsToLoseFocus() override            { ++lost; }
+        void loseFocusRequested() override            { ++lost; }
         void wantsToGrabFocus() override            { ++grabbed; }
 
         juce::Array<int> levels;

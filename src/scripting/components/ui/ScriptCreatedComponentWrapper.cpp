@@ -566,7 +566,7 @@ void ScriptCreatedComponentWrapper::wantsToGrabFocus()
     });
 }
 
-void ScriptCreatedComponentWrapper::wantsToLoseFocus()
+void ScriptCreatedComponentWrapper::loseFocusRequested()
 {
     juce::WeakReference<ScriptCreatedComponentWrapper> safe (this);
 

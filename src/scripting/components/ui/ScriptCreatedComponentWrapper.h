@@ -134,7 +134,7 @@ public:
 
     //==============================================================================
     void zLevelChanged (ZLevel newLevel) override;
-    void wantsToLoseFocus() override;
+    void loseFocusRequested() override;
     void wantsToGrabFocus() override;
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* source) override;
