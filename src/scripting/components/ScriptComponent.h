@@ -374,6 +374,14 @@ public:
     Processor* getConnectedProcessor() const;
     int getConnectedParameterIndex() const noexcept                 { return connectedParameterIndex.load(); }
 
+    /** The matrix target whose connections the widget's automation menu offers (the
+        "Modulation for" items of the first global modulator container): a slider aimed at a
+        matrix target, or one that shows a module parameter's modulation, sets it; empty for
+        none. The wrapper hands the widget the menu data when it sets the widget up.
+    */
+    void setModulationPopupTarget (const juce::String& targetId)    { modulationPopupTarget = targetId; }
+    const juce::String& getModulationPopupTarget() const noexcept   { return modulationPopupTarget; }
+
     /** Sends the value (limited to 0 ... 1) through the global cable to its other targets;
         false without a cable.
     */
@@ -591,6 +599,7 @@ private:
     std::unique_ptr<AsyncControlCallbackSender> controlCallbackSender;
     std::unique_ptr<AsyncValueUpdater> valueUpdater;
     juce::ValueTree propertyTree;
+    juce::String modulationPopupTarget;
     std::unique_ptr<dispatch::SingleValueSource<float>::Listener> automationListener;
     std::unique_ptr<SubComponentNotifier> subComponentNotifier;
     juce::Array<juce::WeakReference<SubComponentListener>> subComponentListeners;

@@ -218,6 +218,12 @@ protected:
     */
     void updateLocalLookAndFeel();
 
+    /** Gives a widget that shows an automation menu the matrix items of its component's
+        modulation popup target (see ScriptComponent::getModulationPopupTarget()), or none.
+        applyAllProperties() calls it first.
+    */
+    void updateModulationPopup();
+
 public:
     /** The listeners that serve the component's mouse-listener entries (broadcasters that
         attach to its mouse events or context menu): one per entry there was when the widget
