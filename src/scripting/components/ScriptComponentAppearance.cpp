@@ -18,11 +18,18 @@ void ScriptComponent::setLocalLookAndFeel (const juce::var& lookAndFeelObject)
 {
     // A look-and-feel object styles this component and every component below it in the
     // property tree; any other value removes this component's own only.
-    if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (lookAndFeelObject.getObject()) == nullptr)
+    auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (lookAndFeelObject.getObject());
+
+    if (laf == nullptr)
     {
         localLookAndFeel = juce::var::undefined();
         return;
     }
+
+    // An object with a style sheet selects the component by its type class: classes of the
+    // script's own are set after the look-and-feel.
+    if (laf->getStyleSheetCode().isNotEmpty())
+        setStyleSheetClass ({});
 
     localLookAndFeel = lookAndFeelObject;
 
