@@ -59,6 +59,13 @@ struct ModulationDisplayValue
         virtual bool dragModulationIntensities (Processor* p, bool start, float delta) = 0;
 
         virtual ModulationDisplayValue getModulationDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const = 0;
+
+        /** The same two operations under their shorter names. */
+        bool applyIntensityDrag (Processor* p, bool start, float delta)             { return dragModulationIntensities (p, start, delta); }
+        ModulationDisplayValue getDisplayValue (Processor* p, juce::NormalisableRange<double> range, double value) const
+        {
+            return getModulationDisplayValue (p, range, value);
+        }
     };
 };
 

@@ -170,7 +170,12 @@ void AudioLooperVoice::renderResampled (const float* const* data, int, int start
     const juce::int64 W = looping ? juce::jmax (1, region.getLength()) : L;
     const bool backwards = looper.isReversed();
 
+    // The pitch values are indexed from the block's start; the span starts at startSample.
     const float* pitch = getPitchValues();
+
+    if (pitch != nullptr)
+        pitch += startSample;
+
     float* left = voiceBuffer.getWritePointer (0, startSample);
     float* right = voiceBuffer.getWritePointer (1, startSample);
 
@@ -230,7 +235,7 @@ void AudioLooperVoice::renderStretched (const float* const* data, int, int start
     const double rateRatio = getSampleRate() > 0.0 ? file->getSampleRate() / getSampleRate() : 1.0;
     const double q = looper.getStretchRatio();
     const float* pitch = getPitchValues();
-    const double pitchFactor = uptimeDelta / rateRatio * (pitch != nullptr ? (double) pitch[0] : 1.0);
+    const double pitchFactor = uptimeDelta / rateRatio * (pitch != nullptr ? (double) pitch[startSample] : 1.0);
 
     if (pitchFactor > 0.0)
         stretcher.trySetTransposeSemitones (12.0 * std::log2 (pitchFactor), 0.17);

@@ -90,10 +90,14 @@ void WaveSynthVoice::calculateBlock (int startSample, int numSamples)
     auto& chains = waveOwner.getModulationChains();
     auto& osc2PitchRecord = chains[WaveSynth::osc2PitchRecord];
 
+    // Both value arrays are indexed from the block's start; the span starts at startSample.
     const float* pitchValues = getPitchValues();
     const float* osc2Pitch = osc2PitchRecord.getValues();
     const double osc2Constant = (double) osc2PitchRecord.constantValue;
     const double voicePitch = uptimeDelta;
+
+    if (pitchValues != nullptr)
+        pitchValues += startSample;
 
     if (osc2Pitch != nullptr)
         osc2Pitch += startSample;

@@ -258,7 +258,12 @@ void WavetableSynthVoice::calculateBlock (int startSample, int numSamples)
         return;
     }
 
+    // The pitch values are indexed from the block's start; the span starts at startSample.
     const float* pitchValues = getPitchValues();
+
+    if (pitchValues != nullptr)
+        pitchValues += startSample;
+
     const double step = uptimeDelta;
     const int lastTable = s->getNumTables() - 1;
     const auto mask = (juce::int64) tableSize - 1;

@@ -235,7 +235,7 @@ void ModulatorSampler::setSortByRRGroup (bool shouldSort)
     installSoundCollector (std::move (collector));
 }
 
-void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap)
+juce::Result ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap)
 {
     if (! layers.isValid())
     {
@@ -245,11 +245,13 @@ void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromS
             sampleMap->setLayersFromMap (false);
         }
 
-        return;
+        return juce::Result::ok();
     }
 
     setUseComplexGroupManager (true);
     sampleMap->setLayersFromMap (fromSampleMap);
+
+    juce::StringArray refusals;
 
     if (auto* manager = getComplexGroupManager())
     {
@@ -257,9 +259,21 @@ void ModulatorSampler::setGroupLayers (const juce::ValueTree& layers, bool fromS
         auto target = manager->getLayersTree();
         target.removeAllChildren (nullptr);
 
+        // Each child is asked on its own: a refused layer stays a child of the tree (a later
+        // change of its properties retries it) and the next ones are still made.
         for (const auto& child : layers)
-            target.appendChild (child.createCopy(), nullptr);
+        {
+            const auto r = manager->addLayer (child.createCopy());
+
+            if (r.failed())
+                refusals.add ("layer " + ComplexGroupManager::getLayerId (child).toString() + ": " + r.getErrorMessage());
+        }
     }
+
+    for (const auto& text : refusals)
+        getMainController()->getConsoleHandler().addConsoleMessage (getId() + ": " + text, MainController::CodeHandler::Error, this);
+
+    return refusals.isEmpty() ? juce::Result::ok() : juce::Result::fail (refusals.joinIntoString ("\n"));
 }
 
 ProcessorDocumentation* ModulatorSampler::createDocumentation() const

@@ -538,8 +538,12 @@ public:
 
     /** Installs the layers of a "Layers" tree (deep copies of its children, one layout).
         An invalid tree from a sample map removes a manager whose layers came from a map.
+
+        A layer that the manager refuses (a duplicate id, a layer both ignorable and cached,
+        a purgable legato layer, a legato layer without sounds) is reported on the console,
+        one error per layer, and the failure lists them all; the other layers are made.
     */
-    void setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap);
+    juce::Result setGroupLayers (const juce::ValueTree& layers, bool fromSampleMap);
 
     bool isPurged() const noexcept                              { return purged.load(); }
     bool isPlayFromPurge() const noexcept                       { return playFromPurge.load(); }

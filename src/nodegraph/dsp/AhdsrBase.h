@@ -64,6 +64,7 @@ public:
         release times to 1..30000 ms and makes the shared decay and release coefficients.
     */
     void setCurvedStageTime (float curve) noexcept;
+    void setDecayCurve (float curve) noexcept                   { setCurvedStageTime (curve); }
 
     /** The state of one voice. */
     class state_base
@@ -99,6 +100,12 @@ public:
 
         /** One step of the stage machine; returns the new level. */
         float advance() noexcept;
+
+        /** The same operations under the names the envelope modulator's side uses. */
+        void refreshAttackTime (float attackTimeMs) noexcept    { setScaledStageTime (attackTimeMs); }
+        void refreshDecayTime (float decayTimeMs) noexcept      { setScaledLevelAndTime (decayTimeMs); }
+        void refreshReleaseTime (float releaseTimeMs) noexcept  { setExponentialStageTime (releaseTimeMs); }
+        float tick() noexcept                                   { return advance(); }
 
         /** The voice's sustain level: the shared level times the sustain factor. */
         float getSustainLevel() const noexcept;

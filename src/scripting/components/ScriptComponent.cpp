@@ -338,9 +338,14 @@ void ScriptComponent::setScriptObjectPropertyWithChangeMessage (const juce::Iden
     }
     else if (id == baseId (visible))
     {
-        // Panels below a component that shows or hides repaint themselves; until panels are
-        // made, no other component draws what it holds.
+        // A panel skips the repaints asked for while it is hidden: the panels in the tree of
+        // a component that shows or hides paint again.
+        const bool wasVisible = (bool) getPropertyValueByIndex (visible);
         setPropertyValueByIndex (visible, newValue, notifyFlag);
+
+        if (wasVisible != (bool) newValue)
+            repaintWithChildPanels();
+
         return;
     }
     else if (id == baseId (processorId) || id == baseId (parameterId))

@@ -137,7 +137,7 @@ public:
         /** The new level; an unknown level name gives -1. */
         virtual void zLevelChanged (ZLevel newLevel) = 0;
 
-        virtual void wantsToLoseFocus()                         {}
+        virtual void loseFocusRequested()                         {}
         virtual void wantsToGrabFocus()                         {}
 
     private:
@@ -374,6 +374,14 @@ public:
     Processor* getConnectedProcessor() const;
     int getConnectedParameterIndex() const noexcept                 { return connectedParameterIndex.load(); }
 
+    /** The matrix target whose connections the widget's automation menu offers (the
+        "Modulation for" items of the first global modulator container): a slider aimed at a
+        matrix target, or one that shows a module parameter's modulation, sets it; empty for
+        none. The wrapper hands the widget the menu data when it sets the widget up.
+    */
+    void setModulationPopupTarget (const juce::String& targetId)    { modulationPopupTarget = targetId; }
+    const juce::String& getModulationPopupTarget() const noexcept   { return modulationPopupTarget; }
+
     /** Sends the value (limited to 0 ... 1) through the global cable to its other targets;
         false without a cable.
     */
@@ -461,6 +469,13 @@ public:
 
     /** Asks the interface to repaint the component. */
     virtual void sendRepaintMessage();
+
+    /** Asks every panel of the content whose property tree is this component's or lies
+        inside it to run its paint routine (a panel made on another thread queues it). Showing
+        or hiding a component does this: a panel skips the requests that come while it is
+        hidden. A panel adds its own child panels.
+    */
+    virtual void repaintWithChildPanels();
 
     /** Makes the widget fade in or out over the time (nothing when "visible" is as asked). */
     void fadeComponent (bool shouldBeVisible, int milliseconds);
@@ -584,6 +599,7 @@ private:
     std::unique_ptr<AsyncControlCallbackSender> controlCallbackSender;
     std::unique_ptr<AsyncValueUpdater> valueUpdater;
     juce::ValueTree propertyTree;
+    juce::String modulationPopupTarget;
     std::unique_ptr<dispatch::SingleValueSource<float>::Listener> automationListener;
     std::unique_ptr<SubComponentNotifier> subComponentNotifier;
     juce::Array<juce::WeakReference<SubComponentListener>> subComponentListeners;

@@ -7,6 +7,7 @@
 #include "resources/pools/PoolReference.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/components/ScriptComponentHelpers.h"
+#include "scripting/components/ScriptPanel.h"
 #include "scripting/engine/ColourValueFromVar.h"
 
 namespace kobu::ScriptingApi
@@ -17,11 +18,18 @@ void ScriptComponent::setLocalLookAndFeel (const juce::var& lookAndFeelObject)
 {
     // A look-and-feel object styles this component and every component below it in the
     // property tree; any other value removes this component's own only.
-    if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (lookAndFeelObject.getObject()) == nullptr)
+    auto* laf = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (lookAndFeelObject.getObject());
+
+    if (laf == nullptr)
     {
         localLookAndFeel = juce::var::undefined();
         return;
     }
+
+    // An object with a style sheet selects the component by its type class: classes of the
+    // script's own are set after the look-and-feel.
+    if (laf->getStyleSheetCode().isNotEmpty())
+        setStyleSheetClass ({});
 
     localLookAndFeel = lookAndFeelObject;
 
@@ -106,6 +114,25 @@ void ScriptComponent::setStyleSheetPseudoState (const juce::String& states)
 void ScriptComponent::sendRepaintMessage()
 {
     repaintBroadcaster.sendMessage (juce::sendNotificationAsync, true);
+}
+
+void ScriptComponent::repaintWithChildPanels()
+{
+    auto* content = getContent();
+
+    if (content == nullptr)
+        return;
+
+    for (auto* c : content->getComponentsSnapshot())
+    {
+        if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+        {
+            const auto tree = panel->getPropertyValueTree();
+
+            if (panel == this || (propertyTree.isValid() && tree.isAChildOf (propertyTree)))
+                panel->repaint();
+        }
+    }
 }
 
 void ScriptComponent::fadeComponent (bool shouldBeVisible, int milliseconds)

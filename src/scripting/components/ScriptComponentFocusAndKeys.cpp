@@ -50,7 +50,7 @@ void ScriptComponent::loseFocus()
 
     for (auto& l : juce::Array<juce::WeakReference<ZLevelListener>> (zLevelListeners))
         if (auto* listener = l.get())
-            listener->wantsToLoseFocus();
+            listener->loseFocusRequested();
 }
 
 void ScriptComponent::grabFocus()

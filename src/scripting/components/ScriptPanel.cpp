@@ -422,7 +422,10 @@ void ScriptPanel::sendAnimationChange (bool paintRoutineChange)
 
 void ScriptPanel::repaintWithChildPanels()
 {
-    repaint();
+    if (childPanel)
+        repaint();
+    else
+        ScriptComponent::repaintWithChildPanels();   // this panel and those in its tree
 
     for (auto* c : childPanels)
         c->repaintWithChildPanels();

@@ -212,8 +212,10 @@ public:
     ScriptPanel* getParentPanel() const noexcept            { return parentPanel.get(); }
     bool isChildPanel() const noexcept                      { return childPanel; }
 
-    /** Requests a repaint of this panel and of every panel inside it. */
-    void repaintWithChildPanels();
+    /** Requests a repaint of this panel, of the panels whose trees lie inside its tree and
+        of its child panels.
+    */
+    void repaintWithChildPanels() override;
 
     //==============================================================================
     /** Sets the cursor from a Path object (with colour and hit point) or a cursor name. */

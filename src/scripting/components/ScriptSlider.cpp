@@ -4,6 +4,9 @@
 #include "frontend/controller/MainController.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/MatrixIds.h"
+#include "core/modulation/Modulator.h"
+#include "core/modulation/ModulatorChain.h"
+#include "core/modulation/ModulationQuery.h"
 #include "scripting/components/ScriptSliderMatrixCableConnection.h"
 #include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -294,7 +297,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
     {
         return onSlider (o, [&] (ScriptSlider& s)
         {
-            s.connectToModulatedParameter (processorId.toString(), parameterId.toString());
+            s.connectToModulatedParameter (processorId.toString(), parameterId);
             return juce::var::undefined();
         });
     });
@@ -337,8 +340,11 @@ void ScriptSlider::updateMatrixConnection()
         if (sp != nullptr)
             sp->setModulationQueryFunction (index, nullptr, nullptr);
 
+        setModulationPopupTarget ({});
         return;
     }
+
+    setModulationPopupTarget (id);
 
     // A target that matrix modulators serve is modulated by them: the slider drives and shows
     // theirs. Any other target is modulated here.
@@ -446,9 +452,12 @@ void ScriptSlider::setMaxValue (double v)
     requestAsyncUpdate();
 }
 
-void ScriptSlider::connectToModulatedParameter (const juce::String& processorId, const juce::String& parameterId)
+void ScriptSlider::connectToModulatedParameter (const juce::String& processorId, const juce::var& parameterId)
 {
     auto* mc = getMainControllerOfComponent();
+    auto* sp = getScriptProcessor();
+    auto* content = sp != nullptr ? sp->getScriptingContent() : nullptr;
+    const auto index = content != nullptr ? content->getComponentIndex (getName()) : -1;
     Processor* module = nullptr;
 
     if (mc != nullptr && mc->getMainSynthChain() != nullptr && processorId.isNotEmpty())
@@ -464,13 +473,37 @@ void ScriptSlider::connectToModulatedParameter (const juce::String& processorId,
     if (module == nullptr)
     {
         reportSilently ("Can't find module with ID " + processorId);
-        modulatedProcessorId = {};
-        modulatedParameterId = {};
+
+        if (sp != nullptr)
+            sp->setModulationQueryFunction (index, nullptr, nullptr);
+
         return;
     }
 
-    modulatedProcessorId = processorId;
-    modulatedParameterId = parameterId;
+    // A parameter given by its index is not looked up.
+    if (parameterId.isInt() || parameterId.isInt64() || parameterId.isDouble())
+        return;
+
+    const auto name = parameterId.toString();
+    auto query = ModulatorChain::SpecialQueryFunctions::createForName (name);
+    auto parameterIndex = -1;
+
+    if (query == nullptr)
+    {
+        parameterIndex = ProcessorHelpers::getParameterIndexForId (module, juce::Identifier::isValidIdentifier (name) ? juce::Identifier (name) : juce::Identifier());
+
+        if (auto* modulator = dynamic_cast<Modulator*> (module); modulator != nullptr && parameterIndex >= 0)
+            query = modulator->getModulationQueryFunction (parameterIndex);
+    }
+
+    if (sp != nullptr)
+        sp->setModulationQueryFunction (index, module, query);
+
+    // The widget's menu offers the matrix connections of the parameter.
+    if (GlobalModulationLinks::findFirstSource (mc) != nullptr)
+        setModulationPopupTarget (parameterIndex >= 0 ? module->getAttributeId (parameterIndex).toString() : name);
+
+    sendPropertyChangeMessage (sliderId (matrixTargetId));
 }
 
 void ScriptSlider::setValuePopupFunction (const juce::var& f)
@@ -540,6 +573,13 @@ void ScriptSlider::setScriptObjectPropertyWithChangeMessage (const juce::Identif
 
     if (id == sliderId (matrixTargetId))
         updateMatrixConnection();
+
+    // A slider that sets the value of a matrix modulator shows that modulator's modulation.
+    if (id == parameterIdId)
+        if (auto* links = dynamic_cast<GlobalModulationLinks*> (getConnectedProcessor());
+            links != nullptr && links->getMatrixValueAttribute() >= 0 && links->getMatrixValueAttribute() == getConnectedParameterIndex())
+            if (auto* module = getConnectedProcessor())
+                connectToModulatedParameter (module->getId(), module->getAttributeId (getConnectedParameterIndex()).toString());
 }
 
 juce::StringArray ScriptSlider::getOptionsForProperty (const juce::Identifier& id) const

@@ -127,12 +127,13 @@ public:
     double getMaxValue() const noexcept                      { return isRangeStyle() ? maximum : 1.0; }
     bool contains (double v) const noexcept                  { return isRangeStyle() && minimum <= v && v <= maximum; }
 
-    /** Remembers the module and parameter whose modulation the slider shows; an unknown module
-        forgets it.
+    /** Shows the modulation of a module parameter on the slider: the display query of the
+        parameter (by its id; "GainModulation" and "PitchModulation" for a sound generator's
+        gain and pitch chains) is registered for the slider with its script processor, and
+        with a global modulator container the widget's menu offers the parameter's matrix
+        connections. An unknown module removes the slider's query; an index is ignored.
     */
-    void connectToModulatedParameter (const juce::String& processorId, const juce::String& parameterId);
-    juce::String getModulatedProcessorId() const             { return modulatedProcessorId; }
-    juce::String getModulatedParameterId() const             { return modulatedParameterId; }
+    void connectToModulatedParameter (const juce::String& processorId, const juce::var& parameterId);
 
     /** The image of "filmstripImage" (empty for the default skin or an image that cannot be
         loaded).
@@ -188,7 +189,6 @@ private:
     juce::var modifierSettings;
     double minimum = 0.0, maximum = 1.0;
     PooledImage image;
-    juce::String modulatedProcessorId, modulatedParameterId;
     std::unique_ptr<MatrixConnectionBase> matrixConnection;
 
     /** Builds, keeps or deletes the matrix connection for the current "matrixTargetId". */

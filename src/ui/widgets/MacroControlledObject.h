@@ -215,6 +215,7 @@ public:
     void setAutomationId (const juce::String& newId)            { automationId = newId; }
 
     void setModulationPopupData (ModulationPopupData::Ptr data) { modulationPopupData = data; }
+    ModulationPopupData* getModulationPopupData() const noexcept { return modulationPopupData.get(); }
     void setMidiLearnEnabled (bool shouldBeEnabled) noexcept    { midiLearnEnabled = shouldBeEnabled; }
     bool isMidiLearnEnabled() const noexcept                    { return midiLearnEnabled; }
     void setUseUndoManagerForEvents (bool shouldUse) noexcept   { useUndoManager = shouldUse; }

@@ -2,6 +2,7 @@
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "modules/generators/AudioLooper.h"
+#include "modules/modulators/SimpleEnvelope.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -105,6 +106,32 @@ TEST_F (AudioLooperTest, PitchTrackingRepitchesAndTheFileRateIsResampled)
 
         EXPECT_NEAR (out[400] - out[300], (float) (c.step * 100.0 / 1000.0), 1.0e-4f) << c.note << " " << c.fileRate;
     }
+}
+
+TEST_F (AudioLooperTest, ANoteStartedWithinABlockReadsThePitchOfItsOwnSamples)
+{
+    // A pitch envelope rises an octave over 50 ms from the note's start: a note that starts
+    // halfway through a block must read the file as the same note started at a block's start.
+    auto* rise = new SimpleEnvelope (&mc, "Rise", 8, Modulation::Pitch);
+    looper->getPitchChain()->getHandler()->add (rise, nullptr);
+    rise->setAttribute (SimpleEnvelope::Attack, 50.0f, dispatch::dontDispatch);
+    rise->setIntensity (1.0f);
+    prepare (*looper, 48000.0, 256);
+    loadRamp (100000);
+
+    const auto early = renderSamples (*looper, 1024, { noteOn (60, 0, 1) });
+    render (*looper, { noteOff (60, 0, 1) });
+    render (*looper);
+
+    const auto late = renderSamples (*looper, 1024, { noteOn (60, 128, 2) });
+
+    float largest = 0.0f;
+
+    for (int k = 0; k < 768; ++k)
+        largest = juce::jmax (largest, std::abs (late[(size_t) (128 + k)] - early[(size_t) k]));
+
+    EXPECT_LT (largest, 1.0e-4f);
+    EXPECT_GT (late[128 + 767], 0.3f) << "the note moved through the file";
 }
 
 TEST_F (AudioLooperTest, TheSampleStartModulationMovesEachNoteByUpToItsTime)

@@ -1,6 +1,9 @@
 #include "../../core/synth/SynthTestHelpers.h"
 
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/GainEffect.h"
 #include "modules/generators/NoiseSynth.h"
+#include "modules/generators/SilentSynth.h"
 #include "modules/generators/SineSynth.h"
 
 #include <cmath>
@@ -263,6 +266,26 @@ TEST_F (SynthTest, NoiseVoicesDrawFromOneSharedSequence)
         numEqual += outA.getSample (0, i) == outB.getSample (0, i) ? 1 : 0;
 
     EXPECT_LT (numEqual, 4);
+}
+
+TEST_F (SynthTest, TheSilentGeneratorsChannelCountReachesItsVoicesAndItsEffects)
+{
+    SilentSynth silent (&mc, "Silent", 2);
+    auto* gain = new GainEffect (&mc, "Gain");
+    silent.getEffectChain()->getHandler()->add (gain, nullptr);
+    prepare (silent, 48000.0, 64);
+
+    EXPECT_TRUE (silent.getGainChain()->isBypassed());
+    EXPECT_TRUE (silent.getPitchChain()->isBypassed());
+
+    silent.getMatrix().setNumSourceChannels (4);
+
+    for (int i = 0; i < silent.getNumVoices(); ++i)
+        EXPECT_EQ (silent.getVoiceAt (i)->getVoiceBuffer().getNumChannels(), 4) << i;
+
+    EXPECT_EQ (silent.getInternalBuffer().getNumChannels(), 4);
+    EXPECT_EQ (gain->getMatrix().getNumSourceChannels(), 4);
+    EXPECT_EQ (gain->getMatrix().getNumDestinationChannels(), 4);
 }
 
 } // namespace kobu::test

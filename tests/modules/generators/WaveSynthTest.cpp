@@ -1,6 +1,7 @@
 #include "../../core/synth/SynthTestHelpers.h"
 
 #include "modules/generators/WaveSynth.h"
+#include "modules/modulators/SimpleEnvelope.h"
 
 #include <cmath>
 #include <vector>
@@ -314,6 +315,47 @@ TEST_F (WaveSynthTest, TheOscillatorTwoPitchChainAndTuningDetuneOnlyOscillatorTw
     set (WaveSynth::WaveForm1, 1.0f);
     const auto first = playNote (57, 8192);
     EXPECT_NEAR (measureFrequency (first.getReadPointer (0), 8192, 44000.0), 220.0, 0.5);
+}
+
+TEST_F (WaveSynthTest, ANoteStartedWithinABlockReadsThePitchOfItsOwnSamples)
+{
+    // A pitch envelope rises an octave over 50 ms from the note's start: a note that starts
+    // halfway through a block must sound as the same note started at a block's start, shifted,
+    // with one oscillator and with two in hard sync.
+    struct Case { float secondOscillator, hardSync; };
+
+    for (const auto c : { Case { 0.0f, 0.0f }, Case { 1.0f, 1.0f } })
+    {
+        const auto play = [this, c] (int timestamp)
+        {
+            WaveSynth synth (&mc, "Pitched", 8);
+            synth.addDefaultEnvelope();
+            synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+            synth.setAttribute (WaveSynth::WaveForm1, 1.0f, dispatch::dontDispatch);
+            synth.setAttribute (WaveSynth::EnableSecondOscillator, c.secondOscillator, dispatch::dontDispatch);
+            synth.setAttribute (WaveSynth::HardSync, c.hardSync, dispatch::dontDispatch);
+            synth.setAttribute (WaveSynth::OctaveTranspose2, -1.0f, dispatch::dontDispatch);
+
+            auto* rise = new SimpleEnvelope (&mc, "Rise", 8, Modulation::Pitch);
+            synth.getPitchChain()->getHandler()->add (rise, nullptr);
+            rise->setAttribute (SimpleEnvelope::Attack, 50.0f, dispatch::dontDispatch);
+            rise->setIntensity (1.0f);
+
+            prepare (synth, 44000.0, 512);
+            setDefaultEnvelope (synth, 0.0f, 0.0f);
+            return renderSamples (synth, 2048, { noteOn (69, timestamp, 1) });
+        };
+
+        const auto early = play (0);
+        const auto late = play (256);
+
+        float largest = 0.0f;
+
+        for (int k = 0; k < 1024; ++k)
+            largest = juce::jmax (largest, std::abs (late[(size_t) (256 + k)] - early[(size_t) k]));
+
+        EXPECT_LT (largest, 1.0e-3f) << "second oscillator " << c.secondOscillator;
+    }
 }
 
 } // namespace kobu::test

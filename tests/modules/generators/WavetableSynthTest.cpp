@@ -4,6 +4,7 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "modules/generators/WavetableSynth.h"
 #include "modules/generators/wavetable/WavetableLoadJob.h"
+#include "modules/modulators/SimpleEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -246,6 +247,91 @@ TEST_F (WavetableSynthTest, TheGlideTakesEightyMillisecondsWhateverTheNumberOfVo
     EXPECT_GE (one, 3840);
     EXPECT_LE (one, 3840 + 1024);
     EXPECT_EQ (glideEnd (4), one);
+}
+
+TEST_F (WavetableSynthTest, ANoteStartedWithinABlockReadsThePitchOfItsOwnSamples)
+{
+    // A pitch envelope rises an octave over 50 ms from the note's start: a note that starts
+    // halfway through a block must sound as the same note started at a block's start, shifted,
+    // at a fixed table position and while an envelope moves the position.
+    auto set = makeSawSet (4, 2048, 48000.0);
+    ASSERT_TRUE (set.renderMipMaps (12, false, false).wasOk());
+
+    for (const bool movingPosition : { false, true })
+    {
+        const auto play = [&] (int timestamp)
+        {
+            WavetableSynth voiceSynth (&mc, "Pitched", 8);
+            voiceSynth.addDefaultEnvelope();
+            voiceSynth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
+            voiceSynth.setAttribute (WavetableSynth::TableIndexValue, 0.5f, dispatch::dontDispatch);
+
+            auto* rise = new SimpleEnvelope (&mc, "Rise", 8, Modulation::Pitch);
+            voiceSynth.getPitchChain()->getHandler()->add (rise, nullptr);
+            rise->setAttribute (SimpleEnvelope::Attack, 50.0f, dispatch::dontDispatch);
+            rise->setIntensity (1.0f);
+
+            if (movingPosition)
+            {
+                auto* sweep = new SimpleEnvelope (&mc, "Sweep", 8, Modulation::Gain);
+                dynamic_cast<ModulatorChain*> (voiceSynth.getChildProcessor (WavetableSynth::TableIndexModulation))->getHandler()->add (sweep, nullptr);
+                sweep->setAttribute (SimpleEnvelope::Attack, 30.0f, dispatch::dontDispatch);
+            }
+
+            prepare (voiceSynth, 48000.0, 512);
+            setDefaultEnvelope (voiceSynth, 0.0f, 0.0f);
+            EXPECT_TRUE (voiceSynth.loadWavetablesFromTree (set.wavetableData).wasOk());
+            return renderSamples (voiceSynth, 2048, { noteOn (60, timestamp, 1) });
+        };
+
+        const auto early = play (0);
+        const auto late = play (256);
+
+        float largest = 0.0f;
+
+        for (int k = 0; k < 1024; ++k)
+            largest = juce::jmax (largest, std::abs (late[(size_t) (256 + k)] - early[(size_t) k]));
+
+        EXPECT_LT (largest, 1.0e-3f) << (movingPosition ? "moving position" : "fixed position");
+        EXPECT_GT (peakOf (late, 256, 512), 0.1f);
+    }
+}
+
+TEST_F (WavetableSynthTest, RefreshMipmapMovesAPitchedVoiceToTheTablesOfItsFrequency)
+{
+    // A pitch envelope without attack plays note 60 an octave higher from its first block.
+    auto cycles = makeSawSet (4, 2048, 48000.0);
+    ASSERT_TRUE (cycles.renderMipMaps (12, false, false).wasOk());
+    ASSERT_TRUE (synth->loadWavetablesFromTree (cycles.wavetableData).wasOk());
+
+    auto* up = new SimpleEnvelope (&mc, "Up", 8, Modulation::Pitch);
+    synth->getPitchChain()->getHandler()->add (up, nullptr);
+    up->setAttribute (SimpleEnvelope::Attack, 0.0f, dispatch::dontDispatch);
+    up->setIntensity (1.0f);
+    prepare (*synth, 48000.0, 512);
+
+    const double played = 440.0 * std::exp2 ((60 - 69) / 12.0);
+
+    for (const bool refresh : { false, true })
+    {
+        set (WavetableSynth::RefreshMipmap, refresh ? 1.0f : 0.0f);
+        render (*synth, { noteOn (60, 0, nextId) });
+        render (*synth);
+
+        WavetableSound* sound = nullptr;
+
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<WavetableSynthVoice*> (synth->getVoiceAt (i)); v != nullptr && v->isActive())
+                sound = v->getCurrentSound();
+
+        ASSERT_NE (sound, nullptr) << refresh;
+        EXPECT_EQ (sound->containsFrequency (played * 2.0), refresh);
+        EXPECT_EQ (sound->containsFrequency (played), ! refresh);
+
+        render (*synth, { noteOff (60, 0, nextId++) });
+        render (*synth);
+        render (*synth);
+    }
 }
 
 TEST_F (WavetableSynthTest, AttributesStoreAndRestore)

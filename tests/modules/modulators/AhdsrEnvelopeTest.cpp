@@ -303,4 +303,42 @@ TEST_F (AhdsrEnvelopeTest, DisplayValuesAreTheValuesAsSet)
     EXPECT_EQ (envelope->getDisplayBuffer()->getPendingEvent(), ComplexDataUIUpdaterBase::EventType::ContentChange);
 }
 
+TEST_F (AhdsrEnvelopeTest, TheEngineAnswersToTheNamesOfBothItsUsers)
+{
+    using Engine = vantra::envelope::pimpl::ahdsr_base;
+
+    Engine engine;
+    engine.sampleRate = 5512.5;
+    engine.setDecayCurve (0.5f);
+    EXPECT_FLOAT_EQ (engine.targetRatio, 0.5e-4f);
+
+    Engine::state_base a (&engine), b (&engine);
+
+    for (auto* s : { &a, &b })
+    {
+        s->attackTimeFactor = 0.5f;
+        s->decayTimeFactor = 0.5f;
+        s->releaseTimeFactor = 0.25f;
+        s->sustainLevelFactor = 0.5f;
+        s->stage = Engine::Stage::Attack;
+    }
+
+    a.refreshAttackTime (100.0f);
+    a.refreshDecayTime (200.0f);
+    a.refreshReleaseTime (400.0f);
+    b.setScaledStageTime (100.0f);
+    b.setScaledLevelAndTime (200.0f);
+    b.setExponentialStageTime (400.0f);
+
+    EXPECT_EQ (a.attackCoefficient, b.attackCoefficient);
+    EXPECT_EQ (a.decayOffset, b.decayOffset);
+    EXPECT_EQ (a.releaseTime, 100.0f);
+    EXPECT_EQ (a.releaseCoefficient, b.releaseCoefficient);
+
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ (a.tick(), b.advance()) << i;
+
+    EXPECT_EQ (a.stage, b.stage);
+}
+
 } // namespace kobu::test

@@ -85,11 +85,18 @@ TEST_F (ModulationQueryFunctionTest, ADragMovesTheIntensitiesOfTheChain)
         EXPECT_NEAR (m->getIntensity(), c.intensity, 1.0e-5f) << c.offset;
     }
 
+    // The shorter names do the same.
+    m->setIntensity (0.5f);
+    EXPECT_TRUE (f->applyIntensityDrag (&envelope, true, 0.0f));
+    f->applyIntensityDrag (&envelope, false, 0.3f);
+    EXPECT_NEAR (m->getIntensity(), 0.5f + 0.3f * 0.333f, 1.0e-5f);
+    EXPECT_TRUE (f->getDisplayValue (&envelope, { 0.0, 1.0 }, 0.25).modulationActive);
+
     // A bypassed chain is not dragged.
     sustainChain->setBypassed (true, dispatch::dontDispatch);
     m->setIntensity (0.5f);
     EXPECT_FALSE (f->dragModulationIntensities (&envelope, true, 0.0f));
-    EXPECT_FALSE (f->dragModulationIntensities (&envelope, false, 3.0f));
+    EXPECT_FALSE (f->applyIntensityDrag (&envelope, false, 3.0f));
     EXPECT_EQ (m->getIntensity(), 0.5f);
 }
 

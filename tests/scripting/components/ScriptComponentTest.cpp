@@ -384,7 +384,7 @@ TEST_F (ContentTest, TheZLevelAndTheFocusReachTheListeners)
     struct Listener : public ScriptComponent::ZLevelListener
     {
         void zLevelChanged (ZLevel l) override      { levels.add ((int) l); }
-        void wantsToLoseFocus() override            { ++lost; }
+        void loseFocusRequested() override            { ++lost; }
         void wantsToGrabFocus() override            { ++grabbed; }
 
         juce::Array<int> levels;
@@ -507,7 +507,9 @@ TEST_F (ContentTest, AKeyPressCallbackIsHeldWeaklyWithTheComponentAsThis)
 
 TEST_F (ContentTest, StyleSheetsTakeClassesVariablesAndPseudoStates)
 {
-    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+             "const var Panel = Content.addPanel(\"Panel\", 0, 0);\n"
+             "Content.addKnob(\"Inner\", 0, 0).set(\"parentComponent\", \"Panel\");");
     auto* s = component ("Knob");
 
     struct Case { const char* call; const char* property; juce::var expected; };
@@ -528,6 +530,18 @@ TEST_F (ContentTest, StyleSheetsTakeClassesVariablesAndPseudoStates)
         ASSERT_TRUE (s->getStyleSheetProperties().hasType ("ComponentStyleSheetProperties")) << c.call;
         EXPECT_EQ (s->getStyleSheetProperties()[c.property], c.expected) << c.call;
     }
+
+    // A look-and-feel with a style sheet gives the component its type class; one without
+    // leaves the class alone. The components inside get the object too.
+    ASSERT_TRUE (run ("const var plain = Content.createLocalLookAndFeel();\n"
+                      "const var css = Content.createLocalLookAndFeel();\n"
+                      "css.setInlineStyleSheet(\"button { color: red; }\");\n"
+                      "Panel.setStyleSheetClass(\"own\");\n"
+                      "Panel.setLocalLookAndFeel(plain);").wasOk());
+    EXPECT_EQ (component ("Panel")->getStyleSheetProperties()["class"], juce::var (".scriptpanel own"));
+    ASSERT_TRUE (run ("Panel.setLocalLookAndFeel(css);").wasOk());
+    EXPECT_EQ (component ("Panel")->getStyleSheetProperties()["class"], juce::var (".scriptpanel "));
+    EXPECT_EQ (component ("Inner")->getLocalLookAndFeel(), get ("css"));
 
     struct State { const char* text; int expected; };
 

@@ -116,6 +116,48 @@ TEST_F (ScriptPanelTest, TheRoutineRunsOnlyForAShownPanelAfterOnInit)
     }
 }
 
+TEST_F (ScriptPanelTest, APanelShownAgainPaintsWhatItMissedWhileHidden)
+{
+    // A request while hidden runs nothing; showing the panel, or the component that holds
+    // it, paints it again, once.
+    struct Case { const char* what; const char* hide; const char* show; };
+
+    const Case cases[] = {
+        { "the panel itself", "P.set(\"visible\", false);", "P.set(\"visible\", true);" },
+        { "its parent, a panel", "Parent.set(\"visible\", false);", "Parent.showControl(true);" },
+        { "its parent, a knob", "Knob.set(\"visible\", false);", "Knob.set(\"visible\", true);" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto index = juce::String ((int) (&c - cases));
+        runInit (countingPanel ("const var Parent = Content.addPanel(\"Parent" + index + "\", 0, 0);\n"
+                                "const var Knob = Content.addKnob(\"Knob" + index + "\", 0, 0);\n"
+                                "const var Inner = Content.addPanel(\"Inner" + index + "\", 0, 0);\n"
+                                "Inner.set(\"parentComponent\", Parent.getId());\n"
+                                "P.set(\"parentComponent\", " + (juce::String (c.what).contains ("knob") ? "Knob" : "Inner") + ".getId());\n",
+                                "P" + index));
+
+        ASSERT_TRUE (run (c.hide).wasOk()) << c.what;
+        ASSERT_TRUE (run ("P.repaint();").wasOk()) << c.what;
+        waitForScriptThread();
+        dispatchPendingMessages();
+        EXPECT_EQ ((int) get ("n"), 0) << c.what << ": hidden";
+
+        ASSERT_TRUE (run (c.show).wasOk()) << c.what;
+        EXPECT_TRUE (runMessageLoopUntil (c.what, [&] { return (int) get ("n") >= 1; }));
+        waitForScriptThread();
+        EXPECT_EQ ((int) get ("n"), 1) << c.what;
+
+        // Setting it to what it is already paints nothing.
+        ASSERT_TRUE (run (c.show).wasOk()) << c.what;
+        waitForScriptThread();
+        dispatchPendingMessages();
+        waitForScriptThread();
+        EXPECT_EQ ((int) get ("n"), 1) << c.what;
+    }
+}
+
 TEST_F (ScriptPanelTest, APaintedRoutinePublishesItsActionsAndAnErrorIsTheJobsResult)
 {
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar fail = false;\n"

@@ -11,6 +11,7 @@
 #include "scripting/components/ui/SliderWrapper.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
+#include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
 #include "ui/widgets/KoSlider.h"
 
 namespace kobu::test
@@ -146,6 +147,69 @@ TEST_F (MultiMatrixConnectionTest, KnobsOfAModulatorTargetAndOfACableTargetShowT
     }
 
     EXPECT_MATCHES_REFERENCE_IMAGES (shownContent, "matrix-sliders");
+}
+
+TEST_F (MultiMatrixConnectionTest, ASliderShowsTheModulationOfTheParameterItIsConnectedTo)
+{
+    // By the script method, or by driving a matrix modulator's "Value": the widget asks the
+    // parameter's query and its menu offers the parameter's matrix connections.
+    buildKnob (0.5, "const var byMethod = Content.addKnob(\"ByMethod\", 140, 0);\n"
+                    "byMethod.connectToModulatedParameter(\"LFO1\", \"Frequency\");\n"
+                    "const var gain = Content.addKnob(\"Gain\", 280, 0);\n"
+                    "gain.connectToModulatedParameter(\"Sine\", \"GainModulation\");\n"
+                    "const var byValue = Content.addKnob(\"ByValue\", 420, 0);\n"
+                    "byValue.set(\"processorId\", \"Resonance\");\n"
+                    "byValue.set(\"parameterId\", \"Value\");\n"
+                    "const var gone = Content.addKnob(\"Gone\", 560, 0);\n"
+                    "gone.connectToModulatedParameter(\"LFO1\", \"Frequency\");\n"
+                    "gone.connectToModulatedParameter(\"NoSuchModule\", \"Frequency\");\n"
+                    "const var plain = Content.addKnob(\"Plain\", 700, 0);\n");
+
+    struct Case { const char* name; bool query; const char* popupTarget; };
+    const Case cases[] = {
+        { "ByMethod", true,  "Frequency" },
+        { "Gain",     true,  "GainModulation" },
+        { "ByValue",  true,  "Value" },
+        { "Gone",     false, "Frequency" },
+        { "Plain",    false, "" },
+        { "Knob",     true,  "Cutoff" },
+    };
+
+    dispatchPendingMessages();
+    ScriptContentComponent shownContent (script);
+    shownContent.setBounds (0, 0, 840, 50);
+
+    for (const auto& c : cases)
+    {
+        const auto index = content().getComponentIndex (c.name);
+        EXPECT_EQ (script->getModulationQueryFunction (index) != nullptr, c.query) << c.name;
+        EXPECT_EQ (component (c.name)->getModulationPopupTarget(), juce::String (c.popupTarget)) << c.name;
+
+        auto* w = dynamic_cast<ScriptCreatedComponentWrappers::SliderWrapper*> (shownContent.getWrapper (index));
+        ASSERT_NE (w, nullptr) << c.name;
+        auto* knob = w->getSlider();
+        ASSERT_NE (knob, nullptr) << c.name;
+        EXPECT_EQ (knob->getModUpdater()->getUpdateFunction() != nullptr, c.query) << c.name;
+
+        auto* popup = dynamic_cast<GlobalContainerMatrixModulationPopup*> (knob->getModulationPopupData());
+        EXPECT_EQ (popup != nullptr, juce::String (c.popupTarget).isNotEmpty()) << c.name;
+
+        if (popup != nullptr)
+        {
+            EXPECT_EQ (popup->getData().getTargetId(), juce::String (c.popupTarget)) << c.name;
+        }
+    }
+
+    // The matrix modulator's query: a row to "Resonance" shows on the knob that drives it.
+    auto row = MatrixIds::Helpers::addConnection (matrixData(), "Resonance", 0);
+    row.setProperty (MatrixIds::Intensity, 0.5, nullptr);
+    auto query = script->getModulationQueryFunction (content().getComponentIndex ("ByValue"));
+    ASSERT_NE (query, nullptr);
+    EXPECT_TRUE (query->getModulationDisplayValue (script, { 0.0, 1.0 }, 0.5).modulationActive);
+
+    // An empty target id takes the menu items away again.
+    ASSERT_TRUE (run ("knob.set(\"matrixTargetId\", \"\");").wasOk());
+    EXPECT_EQ (component ("Knob")->getModulationPopupTarget(), juce::String());
 }
 
 } // namespace kobu::test

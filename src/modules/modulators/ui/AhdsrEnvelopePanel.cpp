@@ -1,6 +1,9 @@
 #include "modules/modulators/ui/AhdsrEnvelopePanel.h"
 
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
+#include "frontend/controller/MainController.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
 namespace kobu
 {
@@ -47,6 +50,17 @@ juce::Component* AhdsrEnvelope::Panel::createContentComponent (int)
     graph->setColour (AhdsrGraph::fillColourId, colours.getColour (Ids::itemColour2));
     graph->setColour (AhdsrGraph::highlightColourId, colours.getColour (Ids::itemColour3));
     graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
+
+    // A script's global look-and-feel draws the graph (the graph owns it).
+    if (auto* mc = getPanelMainController(); mc != nullptr
+        && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+    {
+        auto laf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
+        if (dynamic_cast<AhdsrGraph::LookAndFeelMethods*> (laf.get()) != nullptr)
+            graph->setEditorLookAndFeel (laf.release(), true);
+    }
+
     return graph.release();
 }
 

@@ -74,6 +74,42 @@ namespace
         }
     } // namespace scriptedLafMethods
 
+    /** The object as the "this" of one call of its functions.
+
+        Drawing holds no reference to the object of its own (see DrawingReadHold): a call
+        takes one only while the object still has others, since an object whose last
+        reference went is in its destructor, waiting for this drawing to end, and must get no
+        new one (isValid() is then false and the function is not called). The call holds the
+        script lock, so no script drops a reference meanwhile.
+
+        When the call leaves this reference the last one (its function let the object go),
+        the object is released later on the message thread: the look-and-feel that asked
+        still uses it until its drawing ends.
+    */
+    class ThisForCall
+    {
+    public:
+        explicit ThisForCall (ScriptedLookAndFeel& o)
+        {
+            if (o.getReferenceCount() > 0)
+                value = juce::var (&o);
+        }
+
+        ~ThisForCall()
+        {
+            if (auto* obj = value.getObject(); obj != nullptr && obj->getReferenceCount() == 1)
+                juce::MessageManager::callAsync ([last = std::move (value)] {});
+        }
+
+        bool isValid() const noexcept               { return value.isObject(); }
+        const juce::var& get() const noexcept       { return value; }
+
+    private:
+        juce::var value;
+
+        JUCE_DECLARE_NON_COPYABLE (ThisForCall)
+    };
+
     void reportScriptedLafSilently (ScriptedLookAndFeel& o, const juce::String& text)
     {
         if (auto* mc = o.getMainController())
@@ -439,15 +475,21 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
         return false;
 
     auto graphics = getGraphicsObject (functionName, component);
+    std::optional<ThisForCall> self;   // released last: the object lives until this returns
 
     {
         const DrawingReadHold sr (getMainController());
         const ScriptLockTry scriptLock (getScriptProcessor());
 
-        if (wasBusy != nullptr)
-            *wasBusy = ! (sr.isLocked() && scriptLock.isLocked());
-
         if (sr.isLocked() && scriptLock.isLocked())
+            self.emplace (*this);
+
+        const bool mayCall = self.has_value() && self->isValid();
+
+        if (wasBusy != nullptr)
+            *wasBusy = ! mayCall;
+
+        if (mayCall)
         {
             auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
             auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
@@ -456,10 +498,8 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
             {
                 lastResult = juce::Result::ok();
 
-                // No strong reference to this object: the script thread may have released
-                // the last one and wait in the destructor for this drawing to end.
                 juce::var args[2] = { juce::var (graphics.get()), properties };
-                const juce::var::NativeFunctionArgs callArgs (juce::var(), args, 2);
+                const juce::var::NativeFunctionArgs callArgs (self->get(), args, 2);
                 juce::String error;
                 engine->invokeScriptFunction (function, callArgs, &error);
 
@@ -532,8 +572,13 @@ juce::var ScriptedLookAndFeel::callDefinedFunction (const juce::Identifier& func
     if (engine == nullptr)
         return {};
 
+    const ThisForCall self (*this);
+
+    if (! self.isValid())
+        return {};
+
     juce::var arg (argument);
-    const juce::var::NativeFunctionArgs callArgs (juce::var(), &arg, 1);
+    const juce::var::NativeFunctionArgs callArgs (self.get(), &arg, 1);
     juce::String error;
     auto result = engine->invokeScriptFunction (function, callArgs, &error);
     return error.isEmpty() ? result : juce::var();

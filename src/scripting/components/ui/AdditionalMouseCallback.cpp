@@ -2,6 +2,8 @@
 
 #include "frontend/controller/MainController.h"
 #include "update/threading/LockHelpers.h"
+#include "scripting/components/dynamic/ComponentPropertyDefaults.h"
+#include "scripting/components/dynamic/ui/Base.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "ui/widgets/SubmenuComboBox.h"
@@ -198,6 +200,35 @@ AdditionalMouseCallback::MenuContent AdditionalMouseCallback::createMenuContent(
     return content;
 }
 
+bool AdditionalMouseCallback::isMenuAlignedTo (juce::Component* clicked) const
+{
+    static const juce::Identifier popupMenuAlign ("popupMenuAlign");
+    auto* component = componentReference.get();
+
+    if (component == nullptr)
+        return true;
+
+    if (component->getObjectName() == juce::Identifier ("ScriptPanel"))
+        return (bool) component->getPropertyValue (popupMenuAlign);
+
+    if (component->getObjectName() != juce::Identifier ("ScriptDynamicContainer"))
+        return true;
+
+    for (auto* c = clicked; c != nullptr; c = c->getParentComponent())
+    {
+        if (auto* element = dynamic_cast<dyncomp::Base*> (c))
+        {
+            const auto& node = element->getNode();
+            return (bool) (node.hasProperty (popupMenuAlign) ? node[popupMenuAlign] : getDefaultComponentProperty (popupMenuAlign));
+        }
+
+        if (c == widgetReference.getComponent())
+            break;
+    }
+
+    return false;
+}
+
 void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
 {
     auto* widget = widgetReference.getComponent();
@@ -212,15 +243,9 @@ void AdditionalMouseCallback::showPopupMenu (const juce::MouseEvent& e)
 
     auto menu = SubmenuComboBox::createPopupMenuFromItems (content.items, content.ticked, &widget->getLookAndFeel());
 
-    // A panel may ask for a menu at the mouse position; every other widget gets one attached.
-    bool align = true;
-
-    if (auto* component = componentReference.get())
-        if (component->getObjectName() == juce::Identifier ("ScriptPanel"))
-            align = (bool) component->getPropertyValue ("popupMenuAlign");
-
+    auto* clicked = e.eventComponent != nullptr ? e.eventComponent : widget;
     auto options = juce::PopupMenu::Options();
-    options = align ? options.withTargetComponent (widget) : options.withMousePosition();
+    options = isMenuAlignedTo (clicked) ? options.withTargetComponent (clicked) : options.withMousePosition();
 
     juce::WeakReference<AdditionalMouseCallback> safeThis (this);
     const juce::MouseEvent copy (e);

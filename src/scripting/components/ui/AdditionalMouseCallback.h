@@ -53,6 +53,13 @@ public:
 
     MenuContent createMenuContent() const;
 
+    /** Whether the menu opened by a press on the clicked component (the widget or one of its
+        children) is attached to it, else it opens at the mouse position: a panel's
+        "popupMenuAlign" decides; in a dynamic container the nearest element from the clicked
+        one up that says it (false when none does); every other widget's menu is attached.
+    */
+    bool isMenuAlignedTo (juce::Component* clicked) const;
+
     /** Calls the callable with [component, event object], or [component, menuIndex] at the
         level "Context Menu". Nothing happens when the callable, the component or the widget
         is gone.

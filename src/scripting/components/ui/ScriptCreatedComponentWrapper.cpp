@@ -25,6 +25,7 @@
 #include "scripting/components/ui/TableWrapper.h"
 #include "scripting/components/ui/ViewportWrapper.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
 
 #include <map>
 #include <mutex>
@@ -287,6 +288,7 @@ void ScriptCreatedComponentWrapper::applyAllProperties()
     ++wrapperHelpers::numWidgetsInitialised;
 
     widget->setComponentID (sc->getName().toString());
+    updateModulationPopup();
 
     if (sc->getKeyboardCallback().isValid())
     {
@@ -447,6 +449,19 @@ void ScriptCreatedComponentWrapper::updatePosition (juce::Component* w, ScriptCo
     w->setBounds (target);
 }
 
+void ScriptCreatedComponentWrapper::updateModulationPopup()
+{
+    auto* m = dynamic_cast<MacroControlledObject*> (widget.get());
+    auto* sc = scriptComponent.get();
+
+    if (m == nullptr || sc == nullptr)
+        return;
+
+    const auto& target = sc->getModulationPopupTarget();
+    m->setModulationPopupData (target.isEmpty() ? nullptr
+                                                : GlobalContainerMatrixModulationPopup::create (dynamic_cast<Processor*> (sc->getScriptProcessor()), target));
+}
+
 void ScriptCreatedComponentWrapper::updateAutomationId (const juce::var& newValue)
 {
     auto* m = dynamic_cast<MacroControlledObject*> (widget.get());
@@ -566,7 +581,7 @@ void ScriptCreatedComponentWrapper::wantsToGrabFocus()
     });
 }
 
-void ScriptCreatedComponentWrapper::wantsToLoseFocus()
+void ScriptCreatedComponentWrapper::loseFocusRequested()
 {
     juce::WeakReference<ScriptCreatedComponentWrapper> safe (this);
 

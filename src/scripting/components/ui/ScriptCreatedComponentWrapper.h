@@ -134,7 +134,7 @@ public:
 
     //==============================================================================
     void zLevelChanged (ZLevel newLevel) override;
-    void wantsToLoseFocus() override;
+    void loseFocusRequested() override;
     void wantsToGrabFocus() override;
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* source) override;
@@ -217,6 +217,12 @@ protected:
         object, the one made before goes. applyAllProperties() calls it last.
     */
     void updateLocalLookAndFeel();
+
+    /** Gives a widget that shows an automation menu the matrix items of its component's
+        modulation popup target (see ScriptComponent::getModulationPopupTarget()), or none.
+        applyAllProperties() calls it first.
+    */
+    void updateModulationPopup();
 
 public:
     /** The listeners that serve the component's mouse-listener entries (broadcasters that

@@ -179,10 +179,10 @@ void SliderWrapper::updateModulationQuery()
     auto* s = getSlider();
     auto* sp = dynamic_cast<ProcessorWithScriptingContent*> (getProcessor());
 
-    // The display query that the slider's matrix connection registered, if any.
+    // The display query that the slider's matrix connection (or its modulated parameter)
+    // registered; none when it was removed.
     if (s != nullptr && sp != nullptr && s->getModUpdater() != nullptr)
-        if (auto f = sp->getModulationQueryFunction (getComponentIndex()))
-            s->getModUpdater()->setUpdateFunction (f);
+        s->getModUpdater()->setUpdateFunction (sp->getModulationQueryFunction (getComponentIndex()));
 }
 
 KoSlider* SliderWrapper::getSlider() const noexcept
@@ -370,7 +370,7 @@ void SliderWrapper::updateWidgetProperty (int index, const juce::var& newValue)
 
         case ScriptSlider::enableMidiLearn:    s->setMidiLearnEnabled ((bool) newValue); break;
         case ScriptSlider::sendValueOnDrag:    s->setChangeNotificationOnlyOnRelease (! (bool) newValue); break;
-        case ScriptSlider::matrixTargetId:     updateModulationQuery(); break;
+        case ScriptSlider::matrixTargetId:     updateModulationQuery(); updateModulationPopup(); break;
 
         default:
             break;

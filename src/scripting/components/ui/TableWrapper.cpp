@@ -60,6 +60,20 @@ void TableWrapper::applyMouseHandlingProperties (const juce::var& settings)
         return;
 
     editor->settings.applyJSON (settings, editor->snapValues);
+
+    // Fixed edges hold the end points at their values: the first one with a plain curve, the
+    // last one keeping its own.
+    if (auto* table = editor->getEditedTable())
+    {
+        const auto points = table->getGraphPoints();
+
+        if (editor->settings.fixLeftEdge > -0.5f && ! points.isEmpty())
+            table->setTablePoint (0, 0.0f, editor->settings.fixLeftEdge, 0.5f);
+
+        if (editor->settings.fixRightEdge > -0.5f && points.size() > 1)
+            table->setTablePoint (points.size() - 1, 1.0f, editor->settings.fixRightEdge, points.getLast().curve);
+    }
+
     editor->repaint();
 }
 

@@ -99,6 +99,81 @@ TEST_F (ComplexGroupManagerSamplerTest, ALegatoLayerWithoutSoundsIsRefused)
     EXPECT_EQ (manager->getNumLayers(), 0);
 }
 
+TEST_F (ComplexGroupManagerSamplerTest, RefusedLayersOfAMapOrAStateAreReportedOnTheConsole)
+{
+    const auto withProperty = [] (juce::ValueTree l, const char* id, const juce::var& v) { l.setProperty (id, v, nullptr); return l; };
+    const auto bypassedAndCached = withProperty (withProperty (layer ("Keyswitch", "a,b"), "ignorable", true), "cached", true);
+
+    struct Case
+    {
+        const char* name;
+        bool withSamples;
+        juce::ValueTree layers;
+        std::vector<std::string> refusals;
+        int numLayers;
+    };
+
+    const Case cases[] = {
+        { "duplicate id", true, makeLayers ({ layer ("Custom", "a"), layer ("Custom", "b") }), { "Group ID already exists" }, 1 },
+        { "bypassed and cached", true, makeLayers ({ bypassedAndCached.createCopy(), layer ("RR", "1,2") }), { "Can't bypass & cache groups" }, 1 },
+        { "purgable legato", true, makeLayers ({ withProperty (layer ("Legato", ""), "purgable", true), layer ("RR", "1") }),
+          { "Legato intervals should not be purgable" }, 1 },
+        { "legato without samples", false, makeLayers ({ layer ("Legato", "") }), { "You need to add samples before creating a legato layer" }, 0 },
+        { "two refusals, a good layer after them", true,
+          makeLayers ({ layer ("RR", "1"), layer ("RR", "2"), bypassedAndCached.createCopy(), layer ("Keyswitch", "x") }),
+          { "Group ID already exists", "Can't bypass & cache groups" }, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool fromMap : { true, false })
+        {
+            const auto label = std::string (c.name) + (fromMap ? " (map)" : " (state)");
+            mc.getConsoleHandler().takeMessages ([] (const auto&) {});
+
+            auto map = c.withSamples ? makeMap ("Layered", { makeGroupSample ("a.wav", 1, 60, 62) }) : makeMap ("Layered", {});
+
+            if (fromMap)
+            {
+                map.appendChild (c.layers.createCopy(), nullptr);
+                getMap().loadFromTree (map);
+            }
+            else
+            {
+                getMap().loadFromTree (map);
+                auto state = sampler->storeAsValueTree();
+                state.appendChild (c.layers.createCopy(), nullptr);
+                sampler->restoreFromValueTree (state);
+
+                ASSERT_TRUE (runMessageLoopUntil ("the restored layers", [this]
+                {
+                    return sampler->getComplexGroupManager() != nullptr
+                        && sampler->getComplexGroupManager()->getLayersTree().getNumChildren() > 0;
+                })) << label;
+            }
+
+            auto* manager = sampler->getComplexGroupManager();
+            ASSERT_NE (manager, nullptr) << label;
+            EXPECT_EQ (manager->getNumLayers(), c.numLayers) << label;
+
+            std::vector<std::string> errors;
+
+            mc.getConsoleHandler().takeMessages ([&errors] (const MainController::CodeHandler::ConsoleMessage& m)
+            {
+                if (m.level == MainController::CodeHandler::Error)
+                    errors.push_back (m.text.toStdString());
+            });
+
+            ASSERT_EQ (errors.size(), c.refusals.size()) << label;
+
+            for (size_t i = 0; i < errors.size(); ++i)
+                EXPECT_NE (errors[i].find (c.refusals[i]), std::string::npos) << label << ": " << errors[i];
+
+            getMap().loadFromTree (makeMap ("Plain", {}));
+        }
+    }
+}
+
 TEST_F (ComplexGroupManagerSamplerTest, ATableFadeLayerSwitchesOnTheSamplersGroupCrossfade)
 {
     sampler->setUseComplexGroupManager (true);

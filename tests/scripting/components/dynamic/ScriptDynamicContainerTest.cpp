@@ -56,6 +56,19 @@ protected:
     ScriptDynamicContainer* container = nullptr;
 };
 
+TEST_F (DynamicContainerTest, TheContainerShowsOnlyItsUndoFlagAmongTheControlProperties)
+{
+    // The widgets of the data carry texts, tooltips and connections; the container does not.
+    const auto names = get ("dc.getAllProperties()");
+    ASSERT_TRUE (names.isArray());
+
+    for (auto* id : { "text", "tooltip", "macroControl", "processorId", "parameterId", "saveInPreset", "min", "max" })
+        EXPECT_FALSE (names.getArray()->contains (juce::var (id))) << id;
+
+    for (auto* id : { "useUndoManager", "x", "width", "visible" })
+        EXPECT_TRUE (names.getArray()->contains (juce::var (id))) << id;
+}
+
 TEST_F (DynamicContainerTest, SetDataReturnsTheRootOrTheSingleNodeAndKillsEarlierHandles)
 {
     EXPECT_EQ (container->getPropertyValue ("width"), juce::var (200));

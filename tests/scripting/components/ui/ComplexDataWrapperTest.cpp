@@ -137,6 +137,36 @@ TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
     EXPECT_TRUE (editor->customColours);
 }
 
+TEST_F (ComplexDataWrapperTest, FixedEdgesSetTheEndPointsOfTheTable)
+{
+    build ("const var T = Content.addTable(\"T\", 0, 0);\n");
+    ASSERT_TRUE (run ("T.addTablePoint(0.5, 0.5);\nT.setTablePoint(2, 1.0, 0.8, 0.3);").wasOk());
+
+    auto* w = wrapperOf<TableWrapper> ("T");
+    ASSERT_NE (w, nullptr);
+    auto* table = w->getTableEditor()->getEditedTable();
+    ASSERT_NE (table, nullptr);
+    ASSERT_EQ (table->getGraphPoints().size(), 3);
+
+    struct Case { const char* settings; Table::GraphPoint first, last; };
+    const Case cases[] = {
+        { "{\"fixLeftEdge\": 0.3}",  { 0.0f, 0.3f, 0.5f }, { 1.0f, 0.8f, 0.3f } },
+        { "{}",                       { 0.0f, 0.3f, 0.5f }, { 1.0f, 0.8f, 0.3f } },   // the stored edge again
+        { "{\"fixRightEdge\": 0.6}", { 0.0f, 0.3f, 0.5f }, { 1.0f, 0.6f, 0.3f } },   // the last point keeps its curve
+    };
+
+    for (const auto& c : cases)
+    {
+        table->setTablePoint (0, 0.0f, 0.9f, 0.2f);
+        ASSERT_TRUE (run (juce::String ("T.setMouseHandlingProperties(") + c.settings + ");").wasOk()) << c.settings;
+        ASSERT_TRUE (runMessageLoopUntil (c.settings, [&] { return table->getGraphPoints().getFirst().y != 0.9f; }));
+
+        const auto points = table->getGraphPoints();
+        EXPECT_EQ (points.getFirst(), c.first) << c.settings;
+        EXPECT_EQ (points.getLast(), c.last) << c.settings;
+    }
+}
+
 TEST_F (ComplexDataWrapperTest, TheMouseOverTheTableShowsItsTooltip)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()

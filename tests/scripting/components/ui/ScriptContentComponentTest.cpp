@@ -68,22 +68,54 @@ TEST_F (ScriptContentComponentTest, OnlyThePluginParametersAreNumberedInListOrde
     }
 }
 
+/** A component kind that no wrapper creator knows. */
+class ContentComponentTestKind : public ScriptComponent
+{
+public:
+    ContentComponentTestKind (ProcessorWithScriptingContent* p, const juce::Identifier& name, int x, int y)
+        : ScriptComponent (p, name)
+    {
+        setDefaultValue ("x", x);
+        setDefaultValue ("y", y);
+        setDefaultValue ("width", 90);
+        setDefaultValue ("height", 40);
+        deactivateDefaultProperties();
+    }
+
+    static juce::Identifier getStaticObjectName()                   { return "ContentComponentTestKind"; }
+    juce::Identifier getObjectName() const override                 { return getStaticObjectName(); }
+};
+
 TEST_F (ScriptContentComponentTest, AKindWithoutACreatorGetsAPlaceholderThatFollowsItsBounds)
 {
-    build ("const var b = Content.addButton(\"Button\", 20, 30);\n");
+    runInit ("");
+    ASSERT_FALSE (ScriptCreatedComponentWrapper::hasCreator (ContentComponentTestKind::getStaticObjectName()));
+    ASSERT_NE (make<ContentComponentTestKind> ("Thing", 20, 30), nullptr);
+    content().setAllowedToAddComponents (false);
+
+    shown = std::make_unique<ScriptContentComponent> (script);
+    shown->setBounds (0, 0, 600, 400);
 
     ASSERT_EQ (shown->getNumWrappers(), 1);
-    auto* w = widget ("Button");
+    auto* w = widget ("Thing");
     ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getParentComponent(), shown.get());
+    EXPECT_EQ (w->getComponentID(), "Thing");
+    EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (20, 30, 90, 40));
+    EXPECT_TRUE (w->isVisible());
 
-    if (ScriptCreatedComponentWrapper::hasCreator ("ScriptButton"))
-        GTEST_SKIP() << "the button has a wrapper of its own";
+    // Position, size and visibility follow the component.
+    struct Change { int property; juce::var value; };
+    const Change changes[] = {
+        { ScriptComponent::x, 50 }, { ScriptComponent::width, 120 }, { ScriptComponent::visible, false },
+    };
 
-    EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (20, 30, 128, 28));
+    for (const auto& c : changes)
+        component ("Thing")->setPropertyValueByIndex (c.property, c.value, 1);
 
-    component ("Button")->setPropertyValueByIndex (ScriptComponent::x, 50, 1);
     deliverPropertyChanges();
-    EXPECT_EQ (w->getX(), 50);
+    EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (50, 30, 120, 40));
+    EXPECT_FALSE (w->isVisible());
 }
 
 TEST_F (ScriptContentComponentTest, ARecompileRebuildsEveryWidgetOnce)

@@ -223,6 +223,21 @@ struct TextBoxCountingLookAndFeel : public juce::LookAndFeel_V4
     int textBoxesMade = 0;
 };
 
+TEST_F (SliderWrapperTest, ATooltipWithAValuePlaceShowsEachNewValue)
+{
+    build ("k.set(\"tooltip\", \"Now {VALUE}\");");
+    auto* s = slider();
+    ASSERT_NE (s, nullptr);
+
+    for (const double v : { 0.25, 0.75 })
+    {
+        ASSERT_TRUE (run ("k.setValue(" + juce::String (v) + ");").wasOk());
+        dispatchPendingMessages();
+        content().getUpdateDispatcher()->timerCallback();
+        EXPECT_EQ (s->getTooltip(), "Now " + s->getTextFromValue (v)) << v;
+    }
+}
+
 TEST_F (SliderWrapperTest, NewColoursRebuildTheTextBoxOnceAndUnchangedOnesNotAtAll)
 {
     // JUCE's slider makes its text box again on every colour change; a knob update that set

@@ -125,7 +125,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TheFactoryPicksTheLookAndFeelByStyleSheet
 
         if (c.preparedForSheets)
         {
-            EXPECT_EQ (sheetProperties["class"].toString(), ".scriptbutton") << c.name;
+            EXPECT_EQ (sheetProperties["class"].toString(), ".scriptbutton ") << c.name << ": the type class of setLocalLookAndFeel";
             EXPECT_EQ (sc->getPropertyValueTree()["textColour"], sc->getDefaultValue ("textColour")) << c.name;
         }
     }
@@ -133,10 +133,11 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TheFactoryPicksTheLookAndFeelByStyleSheet
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, TheFactoryKeepsAClassAndColoursThatAreSet)
 {
+    // The class goes after the look-and-feel, which gives the component its type class.
     buildWith ("const var b = Content.addButton(\"B\", 0, 0);\n"
                "b.set(\"bgColour\", 0xff123456);\n"
-               "b.setStyleSheetClass(\".big\");\n"
-               "b.setLocalLookAndFeel(css);\n");
+               "b.setLocalLookAndFeel(css);\n"
+               "b.setStyleSheetClass(\".big\");\n");
 
     auto* sc = component ("B");
     ASSERT_NE (sc, nullptr);
@@ -452,8 +453,8 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, PathVariablesAreMemoryBlockTextOfThePathS
 TEST_F (ScriptedLookAndFeelCSSLafTest, ScriptColoursClassesAndPropertiesReachTheSheet)
 {
     buildWith ("const var b = Content.addButton(\"B\", 0, 0);\n"
-               "b.setStyleSheetClass(\".big\");\n"
-               "b.setLocalLookAndFeel(css);\n");
+               "b.setLocalLookAndFeel(css);\n"
+               "b.setStyleSheetClass(\".big\");\n");
 
     auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
     ASSERT_NE (sheetOf (b), nullptr);

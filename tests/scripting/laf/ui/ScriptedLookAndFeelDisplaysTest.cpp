@@ -6,6 +6,8 @@
 #include "../../components/ui/WrapperTestHelpers.h"
 
 #include "complexdata/SimpleRingBuffer.h"
+#include "modules/modulators/AhdsrEnvelope.h"
+#include "modules/modulators/ui/AhdsrEnvelopePanel.h"
 #include "nodegraph/analyse/ui/analyser_display.h"
 #include "nodegraph/analyse/ui/simple_osc_display.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
@@ -118,6 +120,29 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopeGraphHandsBackgroundPathsAnd
     EXPECT_EQ (seenVar ("paths").size(), 1);
     EXPECT_TRUE (seenVar ("ball").isUndefined() || seenVar ("ball").isVoid());
     graph.setLookAndFeel (nullptr);
+}
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopePanelsGraphDrawsWithTheGlobalLookAndFeel)
+{
+    sine->getGainChain()->getHandler()->add (new AhdsrEnvelope (&mc, "Envelope", 8, Modulation::Gain), nullptr);
+
+    build ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n");
+
+    AhdsrEnvelope::Panel panel (&mc, nullptr);
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("ProcessorId", "Envelope");
+    description->setProperty ("Index", -1);
+    panel.fromDynamicObject (juce::var (description));
+
+    auto* graph = dynamic_cast<AhdsrGraph*> (panel.getContentComponent());
+    ASSERT_NE (graph, nullptr);
+    graph->setSize (160, 90);
+
+    EXPECT_NE (dynamic_cast<ScriptedLookAndFeel::LafBase*> (&graph->getLookAndFeel()), nullptr);
+    const auto image = paintIntoImage (*graph);
+    keepScreenshotIfAsked (image, "ahdsr-panel-global-laf.png");
+    EXPECT_EQ (image.getPixelAt (150, 5).getARGB(), 0xff0000ffu) << "the script's background, above the envelope";
 }
 
 TEST_F (ScriptedLookAndFeelDisplaysTest, AnEnvelopeGraphPartWithoutFunctionIsTheGraphsOwnDrawing)

@@ -14,6 +14,7 @@
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
+#include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
@@ -297,6 +298,102 @@ TEST_F (ScriptedLookAndFeelLafTest, ToggleButtonsDrawnByScriptGetTheirState)
         EXPECT_EQ ((bool) obj->getProperty ("value"), on);
         EXPECT_FALSE ((bool) obj->getProperty ("down"));
         EXPECT_EQ (obj->getProperty ("id").toString(), "Button");
+    }
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, FunctionsRunWithTheirLookAndFeelObjectAsThis)
+{
+    // A paint function and a value-returning one both reach their object through "this": the
+    // paint draws green only when "this" loads images, the size is read from it.
+    build ("var paintThis, sizeThis;\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawToggleButton\", function(g, obj)\n"
+           "{\n"
+           "    paintThis = this;\n"
+           "    g.fillAll(this.isImageLoaded(\"none\") == false ? 0xff00ff00 : 0xffff0000);\n"
+           "});\n"
+           "laf.registerFunction(\"getIdealPopupMenuItemSize\", function(obj)\n"
+           "{\n"
+           "    sizeThis = this;\n"
+           "    return [this.isImageLoaded(\"none\") ? 10 : 120, 30];\n"
+           "});\n"
+           "const var b = Content.addButton(\"Button\", 0, 0);\n"
+           "b.setLocalLookAndFeel(laf);\n");
+
+    auto* b = widgetOf<ScriptCreatedComponentWrappers::ButtonWrapper> ("Button", &ScriptCreatedComponentWrappers::ButtonWrapper::getButton);
+    ASSERT_NE (b, nullptr);
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+
+    const auto image = paint (*b);
+    EXPECT_EQ (image.getPixelAt (b->getWidth() / 2, b->getHeight() / 2).getARGB(), 0xff00ff00u);
+    EXPECT_EQ (eval ("paintThis").getObject(), o);
+
+    auto* laf = dynamic_cast<LocalLaf*> (&b->getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+    int w = 0, h = 0;
+    laf->getIdealPopupMenuItemSize ("Item", false, 20, w, h);
+    EXPECT_EQ (w, 120);
+    EXPECT_EQ (h, 30);
+    EXPECT_EQ (eval ("sizeThis").getObject(), o);
+
+    // The script's references are all the object has: the calls left none of their own.
+    EXPECT_TRUE (run ("paintThis = undefined; sizeThis = undefined;").wasOk());
+    const auto held = o->getReferenceCount();
+    paint (*b);
+    laf->getIdealPopupMenuItemSize ("Item", false, 20, w, h);
+    EXPECT_TRUE (run ("paintThis = undefined; sizeThis = undefined;").wasOk());
+    EXPECT_EQ (o->getReferenceCount(), held);
+}
+
+TEST_F (ScriptedLookAndFeelLafTest, AWidgetInAFloatingTileIsNamedByItsOwnIdElseTheTiles)
+{
+    build (scriptedLafRecordingScript);
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    LocalLaf laf (o);
+
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "Spacer"})"));
+    tile.setSize (200, 100);
+    ASSERT_NE (tile.getCurrentContent(), nullptr);
+
+    struct Case { const char* buttonId; const char* tileId; bool inTile; const char* id; const char* parentType; };
+    const Case cases[] = {
+        { "Own", "Tile", true,  "Own",  "Spacer" },
+        { "",    "Tile", true,  "Tile", "Spacer" },
+        { "",    "",     true,  nullptr, "Spacer" },
+        { "",    "Tile", false, nullptr, nullptr },
+        { "Own", "Tile", false, "Own",  nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ToggleButton b ("b");
+        b.setComponentID (c.buttonId);
+        b.setSize (40, 20);
+        b.setLookAndFeel (&laf);
+        b.getProperties().set ("AAXPluginParameterColour", (juce::int64) 0xff112233);
+        tile.setComponentID (c.tileId);
+
+        if (c.inTile)
+            tile.addAndMakeVisible (b);
+
+        paint (b);
+        b.setLookAndFeel (nullptr);
+
+        auto* obj = seen();
+        ASSERT_NE (obj, nullptr);
+        const auto label = juce::String (c.buttonId) + "/" + c.tileId + (c.inTile ? " in" : " out");
+
+        EXPECT_EQ (obj->hasProperty ("id"), c.id != nullptr) << label;
+
+        EXPECT_EQ (obj->getProperty ("id").toString(), c.id != nullptr ? c.id : "") << label;
+
+        EXPECT_EQ (obj->hasProperty ("parentType"), c.parentType != nullptr) << label;
+
+        EXPECT_EQ (obj->getProperty ("parentType").toString(), c.parentType != nullptr ? c.parentType : "") << label;
+
+        EXPECT_EQ ((juce::int64) obj->getProperty ("AAXPluginParameterColour"), (juce::int64) 0xff112233) << label;
     }
 }
 

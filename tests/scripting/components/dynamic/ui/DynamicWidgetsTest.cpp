@@ -8,6 +8,7 @@
 #include "../../ui/WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptDynamicContainer.h"
+#include "scripting/components/ui/AdditionalMouseCallback.h"
 #include "scripting/components/dynamic/ui/Button.h"
 #include "scripting/components/dynamic/ui/ComboBox.h"
 #include "scripting/components/dynamic/ui/ComplexDataEditor.h"
@@ -178,6 +179,37 @@ TEST_F (DynamicWidgetTest, ASliderNamingAModuleParameterIsConnectedToIt)
     // Naming a module later connects the slider.
     container->getData()->dataTree.getChild (1).setProperty ("processorId", "Sine", nullptr);
     ASSERT_TRUE (runMessageLoopUntil ("the connection", [&] { return dynamic_cast<KoSlider*> (unconnected->getInnerSlider()) != nullptr; }));
+}
+
+TEST_F (DynamicWidgetTest, AContextMenuIsAttachedWhereTheClickedElementSaysSo)
+{
+    show (R"([{"type": "Panel", "id": "Aligned", "popupMenuAlign": true, "width": 100, "height": 50,
+               "childComponents": [{"type": "Button", "id": "Inner"}]},
+              {"type": "Button", "id": "Plain", "y": 60}])");
+    ASSERT_TRUE (run ("const var menu = Engine.createBroadcaster({\"id\": \"menu\", \"args\": [\"component\", \"index\"]});\n"
+                      "menu.attachToContextMenu(\"dc\", function(p, i) { return true; }, [\"one\"], \"\", false);").wasOk());
+
+    auto* aligned = waitForWidget<dyncomp::Base> ("Aligned");
+    auto* inner = waitForWidget<dyncomp::Base> ("Inner");
+    auto* plain = waitForWidget<dyncomp::Base> ("Plain");
+    ASSERT_TRUE (aligned != nullptr && inner != nullptr && plain != nullptr);
+
+    auto* w = wrapperOf<DynamicComponentWrapper> ("dc");
+    ASSERT_NE (w, nullptr);
+    ASSERT_FALSE (container->getMouseListenerEntries().empty());
+    const ScriptCreatedComponentWrapper::AdditionalMouseCallback callback (container, w->getComponent(),
+                                                                            container->getMouseListenerEntries().back());
+
+    struct Case { juce::Component* clicked; bool attached; const char* what; };
+    const Case cases[] = {
+        { aligned, true, "an element that asks for it" },
+        { inner, false, "an element inside it that keeps the default" },
+        { plain, false, "an element without the property" },
+        { w->getComponent(), false, "the container outside its elements" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (callback.isMenuAlignedTo (c.clicked), c.attached) << c.what;
 }
 
 TEST_F (DynamicWidgetTest, TextBoxesTakeTheHeightOfTheirText)
