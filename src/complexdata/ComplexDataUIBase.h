@@ -47,7 +47,8 @@ public:
         Idle = 0,          ///< nothing pending
         DisplayIndex,      ///< the displayed position moved (the value is the position, a double)
         ContentChange,     ///< values changed (the value is the changed index, or -1 for several)
-        ContentReplaced    ///< the data was replaced or resized; listeners re-read everything
+        ContentReplaced,   ///< the data was replaced or resized; listeners re-read everything
+        ContentRedirected = ContentReplaced   ///< the same event under its other name
     };
 
     /** Follows the events of one or more data objects. */
