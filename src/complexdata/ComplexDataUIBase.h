@@ -217,6 +217,9 @@ public:
         */
         virtual void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn);
 
+        /** The same as setEditorLookAndFeel(), under its other name. */
+        void setSpecialLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn)   { setEditorLookAndFeel (newLookAndFeel, shouldOwn); }
+
         /** The look-and-feel given with setEditorLookAndFeel(), or null. */
         virtual juce::LookAndFeel* getEditorLookAndFeel() const noexcept    { return currentLookAndFeel; }
 
