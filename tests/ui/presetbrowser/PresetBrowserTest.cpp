@@ -391,4 +391,38 @@ TEST_F (PresetBrowserTest, TypedNamesNeverLeaveTheirFolder)
     EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/__Escaped/" }));
 }
 
+TEST_F (PresetBrowserTest, AMouseEventOnARowNamesTheRowItsColumnAndItsFile)
+{
+    writePreset ("Bank/Cat/First.preset");
+    writePreset ("Bank/Cat/Second.preset");
+
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+
+    auto& list = b.getColumn (2)->getListBox();
+    list.updateContent();
+    ASSERT_EQ (list.getModel()->getNumRows(), 2);
+
+    struct Case { int row; const char* file; };
+
+    for (const auto& c : { Case { 1, "Second.preset" }, Case { 0, "First.preset" } })
+    {
+        auto* rowComponent = list.getComponentForRowNumber (c.row);
+        ASSERT_NE (rowComponent, nullptr) << c.row;
+
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 3.0f, 3.0f }, juce::ModifierKeys(),
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, rowComponent, rowComponent, now, { 3.0f, 3.0f }, now, 1, false);
+
+        juce::var object (new juce::DynamicObject());
+        b.attachAdditionalMouseProperties (e, object);
+
+        EXPECT_EQ (object["target"].toString(), "listItem");
+        EXPECT_EQ ((int) object["rowIndex"], c.row);
+        EXPECT_EQ ((int) object["columnIndex"], 2);
+        EXPECT_EQ (object["file"].toString(), presetRoot.getChildFile ("Bank/Cat").getChildFile (c.file).getFullPathName());
+    }
+}
+
 } // namespace kobu::test

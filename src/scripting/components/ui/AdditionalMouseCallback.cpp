@@ -4,6 +4,7 @@
 #include "update/threading/LockHelpers.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 #include <cmath>
@@ -144,6 +145,12 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     {
         auto& eventObject = eventObjects[(int) action];
         MouseCallbackComponent::fillMouseEventObject (eventObject, *widget, e, entry.level, action, state);
+
+        // A widget that knows what was hit under the mouse (a row of a list it shows) adds
+        // that to the object.
+        if (auto* describing = ComponentWithAdditionalMouseProperties::findFor (e.eventComponent))
+            describing->attachAdditionalMouseProperties (e, eventObject);
+
         args[1] = eventObject;
     }
 
