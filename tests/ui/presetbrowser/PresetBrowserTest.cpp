@@ -425,4 +425,31 @@ TEST_F (PresetBrowserTest, AMouseEventOnARowNamesTheRowItsColumnAndItsFile)
     }
 }
 
+TEST_F (PresetBrowserTest, AnEmptyColumnAsksForTheSelectionItWaitsFor)
+{
+    writePreset ("Bank/Cat/Keep.preset");
+
+    struct Case { int numColumns; int column; const char* text; };
+    const Case cases[] = {
+        { 3, 1, "Select a Bank" },
+        { 3, 2, "Select a Category" },
+        { 2, 2, "Select a Bank" },
+        { 3, 0, "Select an Expansion" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& b = makeBrowser();
+        PresetBrowser::Options o;
+        o.numColumns = c.numColumns;
+        b.setOptions (o);
+
+        // Nothing is selected yet; the bank column waits for an expansion once its root is gone.
+        if (c.column == 0)
+            b.getColumn (0)->setNewRootDirectory ({});
+
+        EXPECT_EQ (b.getColumn (c.column)->getEmptyText(), juce::String (c.text)) << c.numColumns << " columns, column " << c.column;
+    }
+}
+
 } // namespace kobu::test
