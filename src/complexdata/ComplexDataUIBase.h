@@ -47,7 +47,8 @@ public:
         Idle = 0,          ///< nothing pending
         DisplayIndex,      ///< the displayed position moved (the value is the position, a double)
         ContentChange,     ///< values changed (the value is the changed index, or -1 for several)
-        ContentReplaced    ///< the data was replaced or resized; listeners re-read everything
+        ContentReplaced,   ///< the data was replaced or resized; listeners re-read everything
+        ContentRedirected = ContentReplaced   ///< the same event under its other name
     };
 
     /** Follows the events of one or more data objects. */
@@ -215,6 +216,9 @@ public:
             thread; the interface side, where the components live, defines it.
         */
         virtual void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn);
+
+        /** The same as setEditorLookAndFeel(), under its other name. */
+        void setSpecialLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn)   { setEditorLookAndFeel (newLookAndFeel, shouldOwn); }
 
         /** The look-and-feel given with setEditorLookAndFeel(), or null. */
         virtual juce::LookAndFeel* getEditorLookAndFeel() const noexcept    { return currentLookAndFeel; }

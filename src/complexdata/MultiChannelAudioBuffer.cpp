@@ -177,8 +177,12 @@ bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference,
 
     if (p == nullptr)
     {
-        // No usable provider: the single-file mode, with the data as it was.
+        // No usable provider: the single-file mode, with the data as it was and the reference
+        // that asked for it.
         setXYZProvider ({});
+
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        reference = newReference;
         return false;
     }
 
@@ -217,7 +221,7 @@ bool MultiChannelAudioBuffer::loadMultiSample (const juce::String& newReference,
     newItems.clear();   // the previous set is released outside the lock
     p = nullptr;
 
-    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+    sendContentReplaced();
     return true;
 }
 
@@ -226,6 +230,10 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
     if (useUndoManager)
         if (auto* um = getUndoManager())
             return um->perform (new UndoableBufferLoad (this, newReference, reference));
+
+    // The content of that reference is here already (or failed to load): nothing to do.
+    if (newReference == reference)
+        return false;
 
     if (newReference.isEmpty() && currentXYZProvider != nullptr)
     {
@@ -239,7 +247,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
         }
 
         gone.clear();
-        sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+        sendContentReplaced();
         return true;
     }
 
@@ -248,45 +256,83 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
     if (! id.isNull())
         return loadMultiSample (newReference, id);
 
-    if (newReference.isEmpty())
+    return loadSingleFile (newReference);
+}
+
+bool MultiChannelAudioBuffer::reload()
+{
+    if (reference.isEmpty() || currentXYZProvider != nullptr || reference == internalReference)
+        return false;
+
+    return loadSingleFile (reference);
+}
+
+bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& newReference)
+{
+    LoadResult result;
+
+    // The empty reference names nothing: it unloads the buffer, with or without a provider.
+    if (newReference.isNotEmpty())
     {
+        if (provider == nullptr)
         {
+            // Kept for a provider that comes later; nothing is loaded.
             ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-            reference = {};
-            buffer.setSize (0, 0);
-            sampleRate = 0.0;
-            currentRange = {};
-            loopRange = {};
+            reference = newReference;
+            return false;
         }
 
-        sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
-        return true;
+        // The file is read here, before the lock.
+        result = provider->loadFile (newReference);
     }
-
-    if (provider == nullptr)
-        return false;
-
-    auto result = provider->loadFile (newReference);
-
-    if (! result.ok)
-        return false;
 
     XYZProviderBase::Ptr previousProvider;
     XYZItemList previousItems;
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        reference = result.reference.isNotEmpty() ? result.reference : newReference;
-        std::swap (buffer, result.buffer);   // the old data is freed with the result, outside the lock
-        sampleRate = result.sampleRate;
-        currentRange = { 0, buffer.getNumSamples() };
-        loopRange = result.loopRange.getIntersectionWith (currentRange);
         std::swap (previousProvider, currentXYZProvider);
         xyzItems.swapWith (previousItems);
+
+        if (result.ok)
+        {
+            reference = result.reference.isNotEmpty() ? result.reference : newReference;
+            std::swap (buffer, result.buffer);   // the old data is freed with the result, outside the lock
+            sampleRate = result.sampleRate;
+            currentRange = { 0, buffer.getNumSamples() };
+            loopRange = clampRange (result.loopRange, buffer.getNumSamples());
+        }
+        else
+        {
+            // A file that cannot be loaded empties the buffer, and its reference stays, so
+            // that a stored state names it and a later restore tries it again. The loop range
+            // and the rate stay as they were.
+            reference = newReference;
+            std::swap (buffer, result.buffer);
+            buffer.setSize (0, 0);
+            currentRange = {};
+        }
     }
 
-    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
-    return true;
+    sendContentReplaced();
+    return result.ok;
+}
+
+juce::Range<int> MultiChannelAudioBuffer::clampRange (juce::Range<int> r, int numSamples) noexcept
+{
+    auto s = juce::jmax (r.getStart(), 0);
+    const auto e = juce::jmin (juce::jmax (r.getEnd(), s), juce::jmax (numSamples, 0));
+    s = juce::jmin (s, e);
+    return { s, e };
+}
+
+void MultiChannelAudioBuffer::sendContentReplaced()
+{
+    // On the loading thread, before the load returns, once the lock is free again: listeners
+    // (a looper re-syncing under its module's audio lock, a node taking the new data) may
+    // lock what the audio thread holds while it waits for this buffer's data.
+    jassert (! getDataLock().isWriteLockedByCurrentThread());
+    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
 }
 
 const juce::String MultiChannelAudioBuffer::internalReference ("{INTERNAL}");
@@ -304,12 +350,20 @@ void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer&
         std::swap (buffer, copy);   // the old data is freed with the copy, outside the lock
         sampleRate = newSampleRate;
         currentRange = { 0, buffer.getNumSamples() };
-        loopRange = newLoopRange.getIntersectionWith (currentRange);
+
+        // No loop range (0, 0) keeps the one there is; an empty one elsewhere ([100, 50] of a
+        // script, which reads as 100 ... 100) is taken.
+        if (newLoopRange != juce::Range<int>())
+        {
+            const auto s = juce::jmax (newLoopRange.getStart(), 0);
+            loopRange = { s, juce::jmax (juce::jmin (buffer.getNumSamples(), newLoopRange.getEnd()), s) };
+        }
+
         std::swap (previousProvider, currentXYZProvider);
         xyzItems.swapWith (previousItems);
     }
 
-    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+    sendContentReplaced();
 }
 
 juce::String MultiChannelAudioBuffer::toBase64String() const
@@ -320,12 +374,17 @@ juce::String MultiChannelAudioBuffer::toBase64String() const
 
 void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 {
+    const auto clamped = clampRange (newRange, buffer.getNumSamples());
+
+    if (clamped == currentRange)
+        return;
+
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        currentRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
+        currentRange = clamped;
     }
 
-    sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
+    sendContentReplaced();
 }
 
 void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newRange)

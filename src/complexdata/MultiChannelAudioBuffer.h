@@ -233,12 +233,24 @@ public:
     void setProvider (DataProvider* newProvider)        { provider = newProvider; }
     DataProvider* getProvider() const noexcept          { return provider.get(); }
 
-    /** Loads the reference through the provider; the empty reference unloads the buffer (in
-        the multi-sample mode it empties the set and keeps the provider). Returns false, and
-        keeps the current data, when the provider cannot load it; a multi-sample set whose
-        parse fails or names a sample that cannot be loaded is refused as a whole.
+    /** Loads the reference through the provider. The reference that is loaded already
+        returns false and changes nothing. A reference that the provider cannot load empties
+        the buffer, keeps that reference (so a stored state names it, and restoring tries it
+        again) and returns false. The empty reference unloads the buffer in the same way (and
+        returns false: nothing was loaded); in the multi-sample mode it empties the set, keeps
+        the provider and returns true. A multi-sample set whose parse
+        fails or names a sample that cannot be loaded is refused as a whole: the previous set
+        stays. Without a provider the reference is kept and nothing is loaded.
+
+        Every change of content sends ContentReplaced synchronously, on the loading thread,
+        before this returns (right after the data lock is released).
     */
     bool fromBase64String (const juce::String& reference) override;
+
+    /** Loads the current single-file reference again (its file changed); false when there is
+        none or it cannot be loaded.
+    */
+    bool reload();
 
     /** While set and the buffer has an undo manager, fromBase64String() loads through an
         undoable step (UndoableBufferLoad) that undo reverts to the previous reference; the
@@ -248,8 +260,9 @@ public:
     bool isUsingUndoManager() const noexcept                    { return useUndoManager; }
 
     /** Replaces the content by a copy of the buffer (made here, outside the lock) at the sample
-        rate, with the loop range (clipped to the buffer), as the reference "{INTERNAL}": a
-        recording, not a file. Leaves the multi-sample mode. Tells the listeners.
+        rate, as the reference "{INTERNAL}": a recording, not a file. A loop range replaces the
+        loop (its end limited to the buffer, never before its start); no loop range (0, 0)
+        keeps it. Leaves the multi-sample mode. Tells the listeners.
     */
     void setFromAudioBuffer (const juce::AudioSampleBuffer& source, double newSampleRate, juce::Range<int> newLoopRange);
 
@@ -265,6 +278,10 @@ public:
     double getSampleRate() const noexcept               { return sampleRate; }
 
     juce::Range<int> getCurrentRange() const noexcept   { return currentRange; }
+
+    /** Sets the played range, limited to the buffer (a start past the end gives an empty range
+        at the end); an unchanged range sends nothing, a new one ContentReplaced.
+    */
     void setRange (juce::Range<int> newRange);
 
     juce::Range<int> getLoopRange() const noexcept      { return loopRange; }
@@ -297,6 +314,13 @@ public:
 
 private:
     bool loadMultiSample (const juce::String& newReference, const juce::Identifier& id);
+    bool loadSingleFile (const juce::String& newReference);
+    void sendContentReplaced();
+
+    /** The range limited to [0, numSamples]: start = max (start, 0), end = min (max (end,
+        start), numSamples), then start = min (start, end).
+    */
+    static juce::Range<int> clampRange (juce::Range<int> r, int numSamples) noexcept;
 
     DataProvider::Ptr provider;
     MultiSampleRegistry::Ptr registry;

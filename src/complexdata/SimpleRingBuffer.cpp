@@ -86,36 +86,10 @@ juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList(
 }
 
 //==============================================================================
-namespace
-{
-    /** The plain object a new ring starts with: its owner or writer decides the shape (one to
-        sixteen channels of one sample up to the maximum), as the holders of plain rings (a
-        script's display buffers, a compiled node's slots) expect until a kind is requested.
-    */
-    struct OwnerShapedProperties : public SimpleRingBuffer::PropertyObject
-    {
-        using PropertyObject::PropertyObject;
-
-        bool validateInt (const juce::Identifier& id, int& value) const override
-        {
-            if (id == ringBufferIds::BufferLength)
-                value = juce::jlimit (1, SimpleRingBuffer::maxRingBufferSize, value);
-            else if (id == ringBufferIds::NumChannels)
-                value = juce::jlimit (1, 16, value);
-
-            return true;
-        }
-    };
-} // namespace
-
 SimpleRingBuffer::SimpleRingBuffer()
 {
-    // Every display and writer of this code base expects a usable ring before its writer is
-    // prepared, so a new ring has the default shape rather than none. Nobody chose it, though:
-    // a property object installed later treats it as the empty ring it stands for.
-    setRingBufferSize (1, defaultRingBufferSize);
-    setPropertyObject (new OwnerShapedProperties (this));
-    lengthChosen = channelsChosen = false;
+    // Empty until its writer (or a property object that stores a shape) sizes it.
+    setPropertyObject (new PropertyObject (this));
 }
 
 SimpleRingBuffer::~SimpleRingBuffer()
@@ -137,9 +111,6 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
 
     if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
         return;
-
-    lengthChosen = lengthChosen || numSamples != buffer.getNumSamples();
-    channelsChosen = channelsChosen || numChannels != buffer.getNumChannels();
 
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
@@ -174,9 +145,8 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
     if (properties == nullptr)
         return;
 
-    // The shape of a new ring stands for none (see the constructor).
-    const bool lengthOpen = ! lengthChosen || getRingBufferSize() == 0;
-    const bool channelsOpen = ! channelsChosen || getNumChannels() == 0;
+    const bool lengthOpen = getRingBufferSize() == 0;
+    const bool channelsOpen = getNumChannels() == 0;
 
     properties->attachBuffer (*this);
 

@@ -156,6 +156,9 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (WriterBase)
     };
 
+    /** An empty ring (no channels, no samples) with the plain property object: its writer
+        sizes it when it is prepared, or a property object that stores a shape does.
+    */
     SimpleRingBuffer();
     ~SimpleRingBuffer() override;
 
@@ -191,9 +194,7 @@ public:
     /** Installs a property object and fits the ring to it, then clears the ring.
 
         The object first sets itself up for the ring (attachBuffer()). An empty ring then takes
-        the object's stored "BufferLength" and "NumChannels", and so does a new ring, whose
-        default shape nobody chose: a length (or channel count) counts as chosen once a resize
-        changed it. The ring is resized to the corrected shape when validateInt() accepts the
+        the object's stored "BufferLength" and "NumChannels". The ring is resized to the corrected shape when validateInt() accepts the
         channel count, or else when the shape came from the stored properties or
         validateInt() accepts the length. Displays get a display event (asynchronously) and
         the content is cleared.
@@ -305,7 +306,6 @@ private:
     /** Whether a resize changed the length (the channel count) since the constructor gave the
         ring its default shape.
     */
-    bool lengthChosen = false, channelsChosen = false;
 
     std::atomic<bool> ringInUse { false };
     std::atomic<bool> active { true };

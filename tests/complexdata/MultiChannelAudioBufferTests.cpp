@@ -1,5 +1,6 @@
-// The audio-file buffer: loading through its provider, a refused reference keeping the data,
-// ranges clamped to the file, and multi-sample sets from the registry of one instance.
+// The audio-file buffer: loading through its provider (once per reference, a failed load
+// emptying it and keeping the reference), ranges clamped to the file, and multi-sample sets
+// from the registry of one instance.
 
 #include "complexdata/MultiChannelAudioBuffer.h"
 
@@ -98,6 +99,28 @@ namespace audiobuffertest
         bool parsedUnderWriteLock = false;
     };
 
+    /** Counts the ContentReplaced events a buffer sends, and whether one came while the
+        sending thread held the buffer's write lock.
+    */
+    struct ReplacementCounter : public ComplexDataUIUpdaterBase::EventListener
+    {
+        explicit ReplacementCounter (MultiChannelAudioBuffer& b) : buffer (b)    { buffer.addEventListener (this); }
+        ~ReplacementCounter() override                                         { buffer.removeEventListener (this); }
+
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+        {
+            if (type != ComplexDataUIUpdaterBase::EventType::ContentReplaced)
+                return;
+
+            ++count;
+            sawWriteLock = sawWriteLock || buffer.getDataLock().isWriteLockedByCurrentThread();
+        }
+
+        MultiChannelAudioBuffer& buffer;
+        int count = 0;
+        bool sawWriteLock = false;
+    };
+
     /** A buffer with a registry that knows "List", and the objects behind it. */
     struct MultiSampleFixture : public ::testing::Test
     {
@@ -133,31 +156,81 @@ namespace audiobuffertest
 
 using namespace audiobuffertest;
 
-TEST (MultiChannelAudioBuffer, MissingFilesAreRefusedAndRangesStayInsideTheFile)
+TEST (MultiChannelAudioBuffer, LoadsReplaceTheContentOnceAndAFailedLoadEmptiesItAndKeepsItsReference)
 {
     MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+    ReplacementCounter replaced (*buffer);
+
+    // Without a provider the reference is kept for later, and nothing is loaded.
     EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+    EXPECT_EQ (replaced.count, 0);
 
     buffer->setProvider (new OneFileProvider());
+    buffer->fromBase64String ({});
+    replaced.count = 0;
+
     ASSERT_TRUE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
     EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 500));
+    EXPECT_EQ (replaced.count, 1) << "told before the load returned";
+    EXPECT_FALSE (replaced.sawWriteLock) << "told once the lock was free";
 
-    buffer->setRange ({ -10, 1000 });
-    EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 500));
+    // The same reference again: nothing happens.
+    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+    EXPECT_EQ (replaced.count, 1);
 
-    // A provider that answers "not ok" for a missing file: false, and the loaded data stays.
+    // A missing file: false, the buffer is empty and keeps the reference, so a stored state
+    // names the file; the listeners are told.
+    buffer->setLoopRange ({ 10, 20 });
     EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
-    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}a.wav");
-    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 500);
-
-    // The same through the pool, which answers "not ok" for what it does not hold.
-    MultiChannelAudioBuffer::XYZPool::Ptr pool (new MultiChannelAudioBuffer::XYZPool());
-    buffer->setProvider (pool.get());
-    EXPECT_FALSE (buffer->fromBase64String ("{PROJECT_FOLDER}missing.wav"));
-    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}a.wav");
-
-    EXPECT_TRUE (buffer->fromBase64String ({}));
+    EXPECT_EQ (buffer->toBase64String(), "{PROJECT_FOLDER}missing.wav");
     EXPECT_EQ (buffer->getBuffer().getNumSamples(), 0);
+    EXPECT_EQ (buffer->getBuffer().getNumChannels(), 0);
+    EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int>());
+    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (10, 20));
+    EXPECT_EQ (buffer->getSampleRate(), 44100.0);
+    EXPECT_EQ (replaced.count, 2);
+
+    // The file that is there loads again after it.
+    ASSERT_TRUE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 500);
+    EXPECT_EQ (replaced.count, 3);
+}
+
+TEST (MultiChannelAudioBuffer, RangesStayInsideTheFileAndOnlyAChangedRangeIsSent)
+{
+    MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+    buffer->setProvider (new OneFileProvider());
+    ASSERT_TRUE (buffer->fromBase64String ("{PROJECT_FOLDER}a.wav"));
+    ReplacementCounter replaced (*buffer);
+
+    struct Case { juce::Range<int> asked, expected; int events; };
+
+    const Case cases[] = {
+        { { -10, 1000 }, { 0, 500 },   0 },   // the whole file, as it was
+        { { 100, 200 },  { 100, 200 }, 1 },
+        { { 100, 200 },  { 100, 200 }, 1 },   // the same again sends nothing
+        { { 300, 200 },  { 300, 300 }, 2 },   // an end before the start: empty at the start
+        { { 600, 700 },  { 500, 500 }, 3 },   // past the end: empty at the end
+    };
+
+    for (const auto& c : cases)
+    {
+        buffer->setRange (c.asked);
+        EXPECT_EQ (buffer->getCurrentRange(), c.expected) << c.asked.getStart() << " " << c.asked.getEnd();
+        EXPECT_EQ (replaced.count, c.events) << c.asked.getStart() << " " << c.asked.getEnd();
+    }
+
+    // Content from memory: an empty loop range keeps the loop, another one is limited to
+    // the buffer at its end, never before its start.
+    juce::AudioSampleBuffer memory (1, 500);
+    memory.clear();
+    buffer->setFromAudioBuffer (memory, 48000.0, { 50, 80 });
+    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (50, 80));
+    buffer->setFromAudioBuffer (memory, 48000.0, {});
+    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (50, 80));
+    buffer->setFromAudioBuffer (memory, 48000.0, { 600, 700 });
+    EXPECT_EQ (buffer->getLoopRange(), juce::Range<int> (600, 600));
+    EXPECT_EQ (buffer->toBase64String(), MultiChannelAudioBuffer::internalReference);
 }
 
 } // namespace kobu
@@ -167,10 +240,11 @@ namespace kobu
 
 TEST_F (MultiSampleFixture, ASetIsParsedOutsideTheLockAndSwappedInWhole)
 {
+    ReplacementCounter replaced (*buffer);
     ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a,b"));
     EXPECT_EQ (itemLengths(), (std::vector<int> { 10, 20 }));
     EXPECT_EQ (buffer->toBase64String(), "{XYZ::List}a,b");
-    EXPECT_EQ (buffer->getPendingEvent(), ComplexDataUIUpdaterBase::EventType::ContentReplaced);
+    EXPECT_EQ (replaced.count, 1);
 
     ASSERT_NE (lastCreated, nullptr);
     EXPECT_EQ (buffer->getCurrentXYZProvider(), lastCreated);
@@ -215,6 +289,7 @@ TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
     {
         SCOPED_TRACE (c.reference);
 
+        buffer->fromBase64String ({});
         ASSERT_TRUE (buffer->fromBase64String ("{XYZ::List}a"));
         const bool emptySet = juce::String (c.reference) == "{XYZ::List}";
 
@@ -227,8 +302,11 @@ TEST_F (MultiSampleFixture, RefusedSetsLeaveThePreviousOneInPlace)
         }
 
         EXPECT_EQ (itemLengths(), std::vector<int> { 10 });
-        EXPECT_EQ (buffer->toBase64String(), "{XYZ::List}a");
         EXPECT_EQ (buffer->getCurrentXYZProvider() != nullptr, c.keepsProvider);
+
+        // A set that fails keeps the reference of the set in place; a reference that leaves
+        // the multi-sample mode is kept as it was asked for.
+        EXPECT_EQ (buffer->toBase64String(), c.keepsProvider ? juce::String ("{XYZ::List}a") : juce::String (c.reference));
 
         if (c.keepsProvider)
         {

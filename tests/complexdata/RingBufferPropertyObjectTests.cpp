@@ -96,16 +96,23 @@ TEST (RingBufferPropertyObject, ThePlainObjectKeepsAShapeInRangeAndClampsAnyOthe
     EXPECT_EQ (ring.getRingBufferSize(), 512);
 }
 
-TEST (RingBufferPropertyObject, ANewRingIsPlainAndTakesAnyShapeItsOwnerGives)
+TEST (RingBufferPropertyObject, ANewRingIsEmptyAndPlainUntilItsWriterSizesIt)
 {
     SimpleRingBuffer ring;
     EXPECT_EQ (ring.getPropertyObject()->getClassIndex(), 0);
-    EXPECT_EQ (ring.getNumChannels(), 1);
-    EXPECT_EQ (ring.getRingBufferSize(), SimpleRingBuffer::defaultRingBufferSize);
+    EXPECT_EQ (ring.getNumChannels(), 0);
+    EXPECT_EQ (ring.getRingBufferSize(), 0);
 
+    // Writes into the empty ring are ignored.
+    const float block[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    const float* channels[1] = { block };
+    ring.write (channels, 1, 4);
+    EXPECT_EQ (ring.getWriteIndex(), 0);
+
+    // The plain object keeps its writer within one or two channels of 512 ... 131072.
     ring.setRingBufferSize (4, 64);
-    EXPECT_EQ (ring.getNumChannels(), 4);
-    EXPECT_EQ (ring.getRingBufferSize(), 64);
+    EXPECT_EQ (ring.getNumChannels(), 2);
+    EXPECT_EQ (ring.getRingBufferSize(), 512);
 }
 
 TEST (RingBufferPropertyObject, TheModulationPlotAsksForAPowerOfTwoInRangeAndOneChannel)
@@ -205,9 +212,9 @@ TEST (RingBufferPropertyObject, TheModulationPlotGivesAnEmptyRingItsStoredShapeA
 
     const Case cases[] = {
         { "an empty ring takes the stored shape", [] { return makeEmptyRing(); }, 65536 },
-        { "so does a new ring, whose default shape nobody chose", [] { return SimpleRingBuffer::Ptr (new SimpleRingBuffer()); }, 65536 },
-        { "a new ring whose channels a writer set keeps its length open",
-          [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, r->getRingBufferSize()); return r; }, 65536 },
+        { "so does a new ring, which is empty", [] { return SimpleRingBuffer::Ptr (new SimpleRingBuffer()); }, 65536 },
+        { "a new ring that a writer sized to two channels has the plain length, made a power of two",
+          [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, r->getRingBufferSize()); return r; }, 4096 },
         { "a sized ring keeps its length within the rules",
           [] { SimpleRingBuffer::Ptr r (new SimpleRingBuffer()); r->setRingBufferSize (2, 1024); return r; }, 4096 },
         { "a sized ring with a length the rules accept keeps it",

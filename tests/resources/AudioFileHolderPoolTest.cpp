@@ -63,10 +63,11 @@ TEST_F (AudioFileHolderPoolTest, TheOwnBufferLoadsThroughItsInstancesPools)
     EXPECT_EQ (buffer->getSampleRate(), 48000.0);
     EXPECT_EQ (buffer->getCurrentRange(), juce::Range<int> (0, 1000));
 
-    // A missing file is refused and the loaded one stays.
-    EXPECT_FALSE (buffer->fromBase64String (temp.getChildFile ("missing.wav").getFullPathName()));
-    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 1000);
-    EXPECT_EQ (buffer->toBase64String(), file.getFullPathName());
+    // A missing file is refused: the buffer is empty and names it.
+    const auto missing = temp.getChildFile ("missing.wav").getFullPathName();
+    EXPECT_FALSE (buffer->fromBase64String (missing));
+    EXPECT_EQ (buffer->getBuffer().getNumSamples(), 0);
+    EXPECT_EQ (buffer->toBase64String(), missing);
 }
 
 TEST_F (AudioFileHolderPoolTest, EachInstanceGivesItsOwnProviderAndForgetsItWhenGone)

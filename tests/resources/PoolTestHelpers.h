@@ -9,6 +9,8 @@
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
+#include "resources/pools/PoolReference.h"
+#include "resources/zstd/ZCompressor.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "update/PresetHandler.h"
@@ -262,6 +264,50 @@ inline juce::MemoryBlock writePoolToMemory (PoolBase& pool)
 inline juce::Result restorePoolFromMemory (PoolBase& pool, const juce::MemoryBlock& data)
 {
     return pool.getDataProvider()->restorePool (PoolHelpers::createStreamWithCopy (data));
+}
+
+/** Embeds the images in the pool as an exported product carries them: an index with one item
+    for each reference text, then the PNG bytes of each image in turn.
+*/
+inline juce::Result embedImagesInPool (PoolBase& pool, const std::vector<std::pair<juce::String, juce::Image>>& images)
+{
+    juce::ValueTree index ("PoolData");
+    juce::MemoryBlock data;
+
+    for (const auto& [id, image] : images)
+    {
+        juce::MemoryBlock png;
+        {
+            juce::MemoryOutputStream out (png, false);
+
+            if (! juce::PNGImageFormat().writeImageToStream (image, out))
+                return juce::Result::fail ("the image of " + id + " could not be written");
+        }
+
+        juce::ValueTree item ("Item");
+        item.setProperty ("ID", id, nullptr);
+        item.setProperty ("HashCode", PoolHelpers::Reference::getHashForText (id), nullptr);
+        item.setProperty ("ChunkStart", (juce::int64) data.getSize(), nullptr);
+        item.setProperty ("ChunkEnd", (juce::int64) (data.getSize() + png.getSize()), nullptr);
+        index.appendChild (item, nullptr);
+        data.append (png.getData(), png.getSize());
+    }
+
+    juce::MemoryBlock compressedIndex;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+
+    if (auto r = compressor.compress (index, compressedIndex); ! r.wasOk())
+        return r;
+
+    juce::MemoryBlock poolFile;
+    {
+        juce::MemoryOutputStream out (poolFile, false);
+        out.writeInt64 ((juce::int64) compressedIndex.getSize());
+        out.write (compressedIndex.getData(), compressedIndex.getSize());
+        out.write (data.getData(), data.getSize());
+    }
+
+    return restorePoolFromMemory (pool, poolFile);
 }
 
 /** The data of a handle's entry; an empty value when it has none. */

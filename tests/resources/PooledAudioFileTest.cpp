@@ -140,4 +140,49 @@ TEST_F (PooledAudioFileTest, AModuleLoadsItsFileAgainWhenThePoolReloadsItAndKeep
     pool.loadFromReference (ref, ReloadStrong);
 }
 
+TEST_F (PooledAudioFileTest, AModuleLoadsAFileOnceAndKeepsTheReferenceOfOneThatIsMissing)
+{
+    struct Events : public ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+        {
+            if (type == ComplexDataUIUpdaterBase::EventType::ContentReplaced)
+                ++replaced;
+        }
+
+        int replaced = 0;
+    } events;
+
+    auto module = std::make_unique<AudioSampleProcessor> (mc.get());
+    auto& file = *module->getAudioFileSlot();
+    file.addEventListener (&events);
+
+    auto f = temp.getChildFile ("hit.wav");
+    writeWavFile (f, 2, 1000, 44100.0);
+
+    ASSERT_TRUE (file.fromBase64String (f.getFullPathName()));
+    EXPECT_EQ (events.replaced, 1);
+
+    // The same file again: not loaded again, nobody told.
+    EXPECT_FALSE (file.fromBase64String (f.getFullPathName()));
+    EXPECT_EQ (events.replaced, 1);
+
+    // A file that is gone: the module plays nothing and keeps its name in its state.
+    const auto missing = temp.getChildFile ("gone.wav").getFullPathName();
+    EXPECT_FALSE (file.fromBase64String (missing));
+    EXPECT_EQ (events.replaced, 2);
+    EXPECT_EQ (file.getBuffer().getNumSamples(), 0);
+
+    juce::ValueTree stored ("AudioFile");
+    module->saveAudioFileState (stored);
+    EXPECT_EQ (stored["FileName"].toString(), missing);
+
+    // Once the file is there, a new module restored from that state loads it.
+    writeWavFile (temp.getChildFile ("gone.wav"), 1, 300, 44100.0);
+    file.removeEventListener (&events);
+    module = std::make_unique<AudioSampleProcessor> (mc.get());
+    module->restoreAudioFileState (stored);
+    EXPECT_EQ (module->getAudioFileSlot()->getBuffer().getNumSamples(), 300);
+}
+
 } // namespace kobu::test

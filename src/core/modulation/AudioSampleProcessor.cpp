@@ -62,7 +62,7 @@ void AudioSampleProcessor::poolEntryReloaded (PoolHelpers::Reference reference)
     // Loading sets the whole file as the range: the used parts are put back afterwards.
     juce::ValueTree used ("AudioFile");
     saveAudioFileState (used);
-    file->fromBase64String (reference.getReferenceString());
+    file->reload();
     restoreAudioFileState (used);
 }
 

@@ -1,5 +1,7 @@
 #include "core/modulation/Modulator.h"
 
+#include "core/modules/ProcessorIcons.h"
+
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorChain.h"
 #include "frontend/controller/KillStateHandler.h"
@@ -329,5 +331,10 @@ void EnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
 
     setIntensity ((float) (double) v.getProperty (ModulationIds::Intensity, 1.0));
 }
+
+//==============================================================================
+juce::Path VoiceStartModulator::getIconPath() const     { return ProcessorIcons::get ("voice-start-modulator"); }
+juce::Path TimeVariantModulator::getIconPath() const    { return ProcessorIcons::get ("time-variant-modulator"); }
+juce::Path EnvelopeModulator::getIconPath() const       { return ProcessorIcons::get ("envelope"); }
 
 } // namespace kobu

@@ -106,6 +106,9 @@ public:
     Processor* getOwnerModule() override                            { return this; }
     Modulation& getModulation() override                            { return *this; }
 
+    /** The processor icon of its kind (ProcessorIcons, "voice-start-modulator"). */
+    juce::Path getIconPath() const override;
+
 protected:
     /** Sets the value that the next voice start hands to its voice. */
     void setPendingValue (float newValue) noexcept                  { pendingValue = newValue; }
@@ -141,6 +144,9 @@ public:
 
     Processor* getOwnerModule() override                            { return this; }
     Modulation& getModulation() override                            { return *this; }
+
+    /** The processor icon of its kind (ProcessorIcons, "time-variant-modulator"). */
+    juce::Path getIconPath() const override;
 
 private:
     std::atomic<float> lastBlockStartValue;
@@ -268,6 +274,9 @@ public:
 
     Processor* getOwnerModule() override                            { return this; }
     Modulation& getModulation() override                            { return *this; }
+
+    /** The processor icon of its kind (ProcessorIcons, "envelope"). */
+    juce::Path getIconPath() const override;
 
 protected:
     /** Asks the concrete envelope for a state per voice and a monophonic state. */

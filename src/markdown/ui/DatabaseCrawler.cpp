@@ -363,7 +363,7 @@ void DatabaseCrawler::createHtmlFile (const juce::ValueTree& v, bool isTopLevel)
         converter.databaseHolder = &holder;
 
         for (auto* r : linkResolvers)
-            converter.setLinkResolver (r->clone (&converter));
+            converter.addCopiedLinkResolver (r->clone (&converter));
 
         converter.parse();
 

@@ -37,4 +37,18 @@ void MarkdownContentProcessor::addImageProvider (MarkdownParser::ImageProvider* 
         MarkdownParser::insertAfterEqualPriorities (imageProviders, std::unique_ptr<MarkdownParser::ImageProvider> (provider));
 }
 
+void MarkdownContentProcessor::copyResolversTo (MarkdownParser& parser, bool replace) const
+{
+    if (replace)
+        parser.clearResolvers();
+
+    // MarkdownParser::setLinkResolver() would sort the copies again (equal priorities end up
+    // a, e, d, c, b) and keep one of each kind: these keep the processor's order, all of them.
+    for (auto* r : linkResolvers)
+        parser.addCopiedLinkResolver (r->clone (&parser));
+
+    for (auto* p : imageProviders)
+        parser.addCopiedImageProvider (p->clone (&parser));
+}
+
 } // namespace kobu

@@ -27,13 +27,19 @@ public:
 
     /** Takes ownership of a resolver and keeps the list in descending priority; among equal
         priorities each one added follows those added before it, however many there are
-        (MarkdownParser::insertAfterEqualPriorities()). Two of one kind are both kept: the
-        parser that receives copies keeps the first.
+        (MarkdownParser::insertAfterEqualPriorities()). Two of one kind are both kept, and so
+        are their copies in the parsers that show this processor's pages.
     */
     void addLinkResolver (MarkdownParser::LinkResolver* resolver);
 
     /** Takes ownership of a provider, sorted like the resolvers. */
     void addImageProvider (MarkdownParser::ImageProvider* provider);
+
+    /** Gives a parser (a renderer of this processor's pages) a copy of every resolver and
+        provider, in this processor's order: with replace set they take the place of what the
+        parser had, otherwise they follow its own of the same or higher priority.
+    */
+    void copyResolversTo (MarkdownParser& parser, bool replace) const;
 
     MarkdownDatabaseHolder& getHolder() noexcept            { return holder; }
 

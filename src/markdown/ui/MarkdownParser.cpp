@@ -99,6 +99,18 @@ void MarkdownParser::setLinkResolver (LinkResolver* newResolver)
     insertByPriority (linkResolvers, std::move (owned));
 }
 
+void MarkdownParser::addCopiedLinkResolver (LinkResolver* copy)
+{
+    if (copy != nullptr)
+        insertAfterEqualPriorities (linkResolvers, std::unique_ptr<LinkResolver> (copy));
+}
+
+void MarkdownParser::addCopiedImageProvider (ImageProvider* copy)
+{
+    if (copy != nullptr)
+        insertAfterEqualPriorities (imageProviders, std::unique_ptr<ImageProvider> (copy));
+}
+
 MarkdownLink MarkdownParser::resolveLinkType (const MarkdownLink& link) const
 {
     auto l = link;

@@ -319,6 +319,13 @@ public:
     void setImageProvider (ImageProvider* newProvider);
     void setLinkResolver (LinkResolver* newResolver);
 
+    /** Takes ownership of a copy of a content processor's resolver (provider) as that
+        processor's list holds it: after every one of the same or higher priority, none
+        refused, so several of one kind are all asked, in the processor's order.
+    */
+    void addCopiedLinkResolver (LinkResolver* copy);
+    void addCopiedImageProvider (ImageProvider* copy);
+
     /** Removes every image provider and link resolver, the default ones included: images
         then resolve to nothing and links go nowhere until others are set.
     */

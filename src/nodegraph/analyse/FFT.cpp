@@ -29,7 +29,7 @@ FFT::FFT (kobu::SimpleRingBuffer* buffer, kobu::SimpleRingBuffer::WriterBase* wr
     : PropertyObject (buffer, writer)
 {
     // Stored as they read: "BufferLength" is the frame of the ring's length (8192 without a
-    // ring), which an empty or new ring takes when the object is installed.
+    // ring or with an empty one), which an empty ring takes when the object is installed.
     for (const auto& id : { BufferLength, WindowType, Overlap, DecibelRange, UsePeakDecay,
                             UseDecibelScale, YGamma, Decay, UseLogarithmicFreqAxis })
         storeProperty (id, getProperty (id));
@@ -92,13 +92,10 @@ int FFT::getCurrentFrameSize() const noexcept
 
 juce::var FFT::getProperty (const juce::Identifier& id) const
 {
+    // The frame of the ring's length; without a ring, or of an empty one, the frame size the
+    // object has (8192 until it is set), which an empty ring takes when the object is installed.
     if (id == BufferLength)
-    {
-        if (auto* ring = getOwner())
-            return getFrameSize (ring->getRingBufferSize());
-
-        return defaultFFTSize;
-    }
+        return getCurrentFrameSize();
 
     if (id == Overlap)                  return overlap;
     if (id == Decay)                    return decay;

@@ -23,12 +23,22 @@ const bool kobuRingBufferKindOscillatorDisplay = RingBufferPropertyObjectRegistr
 
 bool OscillatorDisplayProvider::OscillatorDisplayObject::validateInt (const juce::Identifier& id, int& value) const
 {
-    if (id == juce::Identifier ("BufferLength"))
-        value = displayLength;
-    else if (id == juce::Identifier ("NumChannels"))
-        value = 1;
+    // A forced value reports whether it changed anything (so that an empty ring is sized to
+    // the display when this object is installed); any other name reports true.
+    const auto force = [&value] (int forced)
+    {
+        const bool changed = value != forced;
+        value = forced;
+        return changed;
+    };
 
-    return false;
+    if (id == juce::Identifier ("BufferLength"))
+        return force (displayLength);
+
+    if (id == juce::Identifier ("NumChannels"))
+        return force (1);
+
+    return true;
 }
 
 void OscillatorDisplayProvider::OscillatorDisplayObject::fillReadBuffer (juce::AudioSampleBuffer& b)

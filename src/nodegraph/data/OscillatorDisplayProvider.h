@@ -32,7 +32,9 @@ public:
 
         int getClassIndex() const override                      { return propertyType; }
 
-        /** "BufferLength" is forced to displayLength and "NumChannels" to 1. */
+        /** "BufferLength" is forced to displayLength and "NumChannels" to 1; returns true when
+            that changed the value, and for any other name.
+        */
         bool validateInt (const juce::Identifier& id, int& value) const override;
 
         void fillReadBuffer (juce::AudioSampleBuffer& b) override;

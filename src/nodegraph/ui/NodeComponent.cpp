@@ -12,6 +12,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
+#include "ui/widgets/TextEditorStyle.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace vantra
@@ -637,12 +638,10 @@ void NodeComponent::Header::setShowRenameLabel (bool shouldShow)
     addAndMakeVisible (*renameEditor);
     renameEditor->setBounds (getLocalBounds());
     renameEditor->setJustification (juce::Justification::centred);
-    renameEditor->setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+
+    // The framework's editing style: dark text on a light field, the bold font at 14.
+    kobu::applyTextEditorStyle (*renameEditor);
     renameEditor->setText (parent.node->getName(), juce::dontSendNotification);
-    renameEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x22000000));
-    renameEditor->setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    renameEditor->setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4490ffb1));
-    renameEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
 
     // Return, escape and a loss of focus all commit the text, after the editor's own handling.
     const auto post = [this]

@@ -349,7 +349,16 @@ juce::RectangleList<int> Handler::Iterator::getOpaquelyFilledArea (int width, in
     return {};
 }
 
-void Handler::Iterator::render (juce::Graphics& g, int width, int height, float displayScale)
+bool Handler::Iterator::wantsToDrawOnParent() const
+{
+    for (auto* a : actions)
+        if (a->needsCachedImage() && a->drawsOnParent())
+            return true;
+
+    return false;
+}
+
+void Handler::Iterator::render (juce::Graphics& g, int width, int height, float displayScale, juce::Image background)
 {
     if (! (displayScale > 0.0f) || ! std::isfinite (displayScale))
         displayScale = 1.0f;
@@ -379,7 +388,15 @@ void Handler::Iterator::render (juce::Graphics& g, int width, int height, float 
         return;
 
     const auto drawingScale = cappedScale (displayScale);
+
+    // Layers that draw on the parent work on the picture of what lies below the component.
     juce::Image mainImage (juce::Image::ARGB, w, h, true);
+
+    if (background.isValid())
+    {
+        juce::Graphics bg (mainImage);
+        bg.drawImage (background, mainImage.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
 
     {
         juce::Graphics mg (mainImage);

@@ -264,7 +264,14 @@ public:
             times the scale, which is drawn onto g at the end. g's state is restored
             afterwards.
         */
-        void render (juce::Graphics& g, int width, int height, float displayScale);
+        void render (juce::Graphics& g, int width, int height, float displayScale,
+                     juce::Image background = {});
+
+        /** True when a step of the snapshot works on what lies below the component (a layer
+            begun to draw on the parent): its owner then hands render() a picture of the
+            parent's area as the background of the main image.
+        */
+        bool wantsToDrawOnParent() const;
 
         /** The whole pixels of a component of the size that a replay of the snapshot paints in
             an opaque colour before anything else, so that whatever lies below them is never

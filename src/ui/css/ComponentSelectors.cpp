@@ -1,6 +1,7 @@
 #include "ui/css/ComponentSelectors.h"
 
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/FlexboxViewport.h"
 
 #include <typeindex>
 #include <typeinfo>
@@ -39,6 +40,15 @@ namespace componentSelectorHelpers
             return found->second;
 
         return types.emplace (type, findBuiltInElementType (c)).first->second;
+    }
+
+    /** A scrolling container is matched by the id and classes of the container it scrolls. */
+    juce::Component* skipViewports (juce::Component* c)
+    {
+        while (auto* v = dynamic_cast<FlexboxViewport*> (c))
+            c = &v->content;
+
+        return c;
     }
 } // namespace componentSelectorHelpers
 
@@ -114,6 +124,7 @@ void setComponentClasses (juce::Component* c, const juce::Array<Selector>& class
 
 Selector getIdSelectorFromComponent (juce::Component* c)
 {
+    c = componentSelectorHelpers::skipViewports (c);
     const auto text = c->getProperties()[ComponentPropertyIds::id].toString();
 
     if (text.isEmpty())
@@ -126,6 +137,7 @@ Selector getIdSelectorFromComponent (juce::Component* c)
 juce::Array<Selector> getClassSelectorsFromComponent (juce::Component* c)
 {
     juce::Array<Selector> result;
+    c = componentSelectorHelpers::skipViewports (c);
     const auto value = c->getProperties()[ComponentPropertyIds::class_];
 
     // The selector pools its name.

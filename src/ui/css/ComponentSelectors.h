@@ -55,11 +55,14 @@ void setComponentSelectors (juce::Component* c, const juce::StringArray& selecto
 */
 void setComponentClasses (juce::Component* c, const juce::Array<Selector>& classes, bool append);
 
-/** The id selector of a component; a None selector when it has no id. */
+/** The id selector of a component; a None selector when it has no id. A FlexboxViewport
+    answers with the id of its content.
+*/
 Selector getIdSelectorFromComponent (juce::Component* c);
 
 /** The class selectors of a component: one for a "class" text (not split at blanks), one per
-    non-empty text of a "class" array.
+    non-empty text of a "class" array. A FlexboxViewport answers with the classes of its
+    content.
 */
 juce::Array<Selector> getClassSelectorsFromComponent (juce::Component* c);
 

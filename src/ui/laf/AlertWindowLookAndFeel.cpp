@@ -1,6 +1,9 @@
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
+#include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
 namespace kobu
 {
@@ -18,8 +21,12 @@ AlertWindowLookAndFeel::AlertWindowLookAndFeel()
 
 std::unique_ptr<juce::LookAndFeel> AlertWindowLookAndFeel::createForDialog()
 {
-    // A global script look-and-feel of the interface script will take the place of this one
-    // here, once scripts can draw dialogs.
+    // The interface script's global look-and-feel draws what it defines of the dialog (the
+    // message's icon and style, buttons, the box) and leaves the rest to the framework.
+    if (auto* mc = MainController::getCurrentMainController())
+        if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+            return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+
     return std::make_unique<AlertWindowLookAndFeel>();
 }
 

@@ -41,7 +41,9 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
     /** The look-and-feel of a new dialog (message box, name entry, dialog with a background
-        thread); the dialog owns it and deletes it after its window.
+        thread, progress window): the script look-and-feel of the current main controller when
+        its interface script created a global one, else this class. The dialog owns it and
+        deletes it after its window. Message thread.
     */
     static std::unique_ptr<juce::LookAndFeel> createForDialog();
 

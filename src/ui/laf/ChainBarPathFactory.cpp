@@ -1,5 +1,7 @@
 #include "ui/laf/ChainBarPathFactory.h"
 
+#include "core/modules/ProcessorIcons.h"
+
 namespace kobu
 {
 
@@ -312,5 +314,15 @@ juce::Path ChainBarPathFactory::createPath (const juce::String& url) const
 
     return result;
 }
+
+//==============================================================================
+// The modules' symbols come from this factory: it is made for each request and goes right
+// after. Installed while the program starts; src/CMakeLists.txt names the global so that the
+// linker keeps this file.
+extern "C" const bool kobuProcessorIconsInstalled;
+const bool kobuProcessorIconsInstalled = ProcessorIcons::install ([] (const juce::String& name)
+{
+    return ChainBarPathFactory().createPath (name);
+});
 
 } // namespace kobu

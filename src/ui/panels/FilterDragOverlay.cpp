@@ -1,5 +1,7 @@
 #include "ui/panels/FilterDragOverlay.h"
 
+#include "nodegraph/analyse/FFT.h"
+#include "nodegraph/analyse/ui/simple_fft_display.h"
 #include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 
@@ -45,6 +47,120 @@ void FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (juce::Graphics
 
     g.setFont (overlay.font);
     g.drawText (juce::String (index), area, juce::Justification::centred, false);
+}
+
+//==============================================================================
+FilterDragOverlay::FFTDisplay::FFTDisplay (FilterDragOverlay& owner)
+    : analyser_display (0, 0),
+      parentOverlay (owner)
+{
+    setColour (backgroundColourId, juce::Colour (0x00000000));
+    setColour (fillColourId, juce::Colour (0x99ffffff));
+    setColour (lineColourId, juce::Colour (0x33ffffff));
+    setInterceptsMouseClicks (false, false);
+}
+
+double FilterDragOverlay::FFTDisplay::getSampleRate() const
+{
+    if (auto* p = parentOverlay.getProcessor(); p != nullptr && p->getSampleRate() > 0.0)
+        return p->getSampleRate();
+
+    return 44100.0;
+}
+
+namespace filterDragOverlayHelpers
+{
+    /** The spectrum properties of the display's ring when it shows one now, else null. */
+    const vantra::analyse::Helpers::FFT* getShownSpectrum (const FilterDragOverlay& overlay, const SimpleRingBuffer* ring,
+                                                           const juce::AudioSampleBuffer& values)
+    {
+        const auto* p = overlay.getProcessor();
+
+        if (p == nullptr || ring == nullptr || ! ring->isActive() || p->isBypassed()
+             || values.getNumChannels() == 0 || values.getNumSamples() == 0)
+            return nullptr;
+
+        return dynamic_cast<const vantra::analyse::Helpers::FFT*> (ring->getPropertyObject());
+    }
+} // namespace filterDragOverlayHelpers
+
+bool FilterDragOverlay::FFTDisplay::isShowingSpectrum() const
+{
+    return filterDragOverlayHelpers::getShownSpectrum (parentOverlay, getDataAs<SimpleRingBuffer>(), shownValues) != nullptr;
+}
+
+void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
+{
+    const auto* properties = filterDragOverlayHelpers::getShownSpectrum (parentOverlay, getDataAs<SimpleRingBuffer>(), shownValues);
+
+    if (properties == nullptr)
+        return;
+
+    const int numValues = juce::jmin (shownValues.getNumSamples(), properties->getFrameSize (shownValues.getNumSamples()));
+
+    // The fft node's outline on the same axis as the curve (20 Hz at 2.5 pixels, 20 kHz at
+    // the width less 2.5).
+    const auto path = vantra::analyse::ui::simple_fft_display::buildPath (*properties, shownValues.getReadPointer (0), numValues,
+                                                                         getSampleRate(), getLocalBounds().toFloat());
+
+    LookAndFeelMethods::getFor (this).drawAnalyserPath (g, *this, path, true, getColours());
+}
+
+//==============================================================================
+juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const
+{
+    // The name as a path id: lower case, blanks as "-".
+    const auto id = name.toLowerCase().replaceCharacter (' ', '-');
+    iconIds.addIfNotAlreadyThere (id);
+
+    // Each icon is the response it names, on a 24 x 16 field: the pass band high, the cut
+    // band low, shelves and the peak around the middle.
+    juce::Path p;
+
+    if (id == "low-pass")
+    {
+        p.startNewSubPath (0.0f, 4.0f);
+        p.lineTo (12.0f, 4.0f);
+        p.quadraticTo (16.0f, 4.0f, 22.0f, 16.0f);
+    }
+    else if (id == "high-pass")
+    {
+        p.startNewSubPath (2.0f, 16.0f);
+        p.quadraticTo (8.0f, 4.0f, 12.0f, 4.0f);
+        p.lineTo (24.0f, 4.0f);
+    }
+    else if (id == "low-shelf")
+    {
+        p.startNewSubPath (0.0f, 4.0f);
+        p.lineTo (8.0f, 4.0f);
+        p.cubicTo (12.0f, 4.0f, 12.0f, 10.0f, 16.0f, 10.0f);
+        p.lineTo (24.0f, 10.0f);
+    }
+    else if (id == "high-shelf")
+    {
+        p.startNewSubPath (0.0f, 10.0f);
+        p.lineTo (8.0f, 10.0f);
+        p.cubicTo (12.0f, 10.0f, 12.0f, 4.0f, 16.0f, 4.0f);
+        p.lineTo (24.0f, 4.0f);
+    }
+    else if (id == "peak")
+    {
+        p.startNewSubPath (0.0f, 12.0f);
+        p.lineTo (6.0f, 12.0f);
+        p.cubicTo (10.0f, 12.0f, 10.0f, 2.0f, 12.0f, 2.0f);
+        p.cubicTo (14.0f, 2.0f, 14.0f, 12.0f, 18.0f, 12.0f);
+        p.lineTo (24.0f, 12.0f);
+    }
+    else
+    {
+        return {};
+    }
+
+    // Closed along the bottom, so that a menu icon can be filled.
+    p.lineTo (24.0f, 16.0f);
+    p.lineTo (0.0f, 16.0f);
+    p.closeSubPath();
+    return p;
 }
 
 //==============================================================================
@@ -123,10 +239,17 @@ FilterDragOverlay::FilterDragOverlay (Processor& module, ProcessorFilterStatisti
       font (juce::Font (11.0f)),
       statistics (std::move (stats)),
       processor (&module),
+      fftDisplay (*this),
       filterGraph (statistics != nullptr ? statistics->getNumFilterBands() : 0)
 {
+    if (statistics != nullptr)
+        if (auto fft = statistics->getFFTBuffer())
+            fftDisplay.setComplexDataUIBase (fft.get());
+
     setLookAndFeel (&ownLookAndFeel);
 
+    // The spectrum lies behind the curve, the handles above both.
+    addAndMakeVisible (fftDisplay);
     addAndMakeVisible (filterGraph);
     filterGraph.useFlatDesign = true;
     filterGraph.setOpaque (false);
@@ -363,6 +486,7 @@ void FilterDragOverlay::onOtherChange (Processor*)
 void FilterDragOverlay::timerCallback()
 {
     refreshCurveCoefficients();
+    fftDisplay.repaint();
 }
 
 //==============================================================================
@@ -399,9 +523,23 @@ void FilterDragOverlay::fillContextMenu (juce::PopupMenu& menu, int band)
 
     const auto types = statistics->getFilterModes();
     const int current = (int) getBandParameter (ProcessorFilterStatistics::TypeParameter, band, 0.0f);
+    const Factory icons;
 
     for (int i = 0; i < types.size(); ++i)
-        menu.addItem (SelectTypeOffset + i, types[i], true, i == current);
+    {
+        std::unique_ptr<juce::Drawable> icon;
+        const auto path = icons.createPath (types[i]);
+
+        if (! path.isEmpty())
+        {
+            auto d = std::make_unique<juce::DrawablePath>();
+            d->setPath (path);
+            d->setFill (ownLookAndFeel.findColour (juce::PopupMenu::textColourId).withAlpha (0.6f));
+            icon = std::move (d);
+        }
+
+        menu.addItem (SelectTypeOffset + i, types[i], true, i == current, std::move (icon));
+    }
 
     menu.addSeparator();
     menu.addItem (Cancel, "Cancel");
@@ -545,6 +683,9 @@ void FilterDragOverlay::lookAndFeelChanged()
         juce::ignoreUnused (m);
         filterGraph.setEditorLookAndFeel (&getLookAndFeel(), false);
     }
+
+    // The spectrum takes the overlay's look-and-feel as its own: it draws through its
+    // analyser methods when it has them (a script's), else through the defaults.
 }
 
 void FilterDragOverlay::paint (juce::Graphics& g)
@@ -599,8 +740,10 @@ void FilterDragOverlay::paintOverChildren (juce::Graphics& g)
 void FilterDragOverlay::resized()
 {
     constrainer.setMinimumOnscreenAmounts (24, 24, 24, 24);
-    filterGraph.setBounds (getLocalBounds().reduced (margin).withWidth (juce::jmax (0, getWidth() - 2 * margin))
-                                                          .withHeight (juce::jmax (0, getHeight() - 2 * margin)));
+    const auto area = getLocalBounds().reduced (margin).withWidth (juce::jmax (0, getWidth() - 2 * margin))
+                                                        .withHeight (juce::jmax (0, getHeight() - 2 * margin));
+    fftDisplay.setBounds (area);
+    filterGraph.setBounds (area);
     placeHandles();
 }
 

@@ -3,6 +3,8 @@
 #include "complexdata/ui/FilterGraph.h"
 #include "core/effects/ProcessorFilterStatistics.h"
 #include "core/modules/Processor.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
+#include "ui/laf/PathFactory.h"
 #include "ui/laf/PopupLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +25,10 @@ namespace kobu
     graph area to -gainRange dB at its bottom; the graph and the handles are inset by the
     margin, so that a handle on the edge stays inside.
 
+    Behind the curve the spectrum of the module's analyser ring (its FFT buffer) is drawn
+    while the analyser is switched on ("Enable Spectrum Analyser" in the background menu) and
+    the module is not bypassed; the panel may hide it or take the menu entry away.
+
     The module's change messages (kind 4) rebuild the handles when the band count changed; a
     50 ms timer copies changed band curves into the graph. A module that is gone turns every
     action into a no-op. Message thread.
@@ -35,6 +41,39 @@ class FilterDragOverlay : public juce::Component,
 public:
     class Panel;
     class FilterDragComponent;
+
+    /** The spectrum behind the curve: the module's FFT ring, drawn on the graph's frequency
+        axis (both have the same bounds) as a filled outline in colour 13 with a line of
+        0x33ffffff, while the ring is active and the module is alive and not bypassed.
+    */
+    class FFTDisplay : public vantra::analyse::ui::analyser_display
+    {
+    public:
+        explicit FFTDisplay (FilterDragOverlay& owner);
+
+        void paint (juce::Graphics& g) override;
+
+        /** The module's sample rate; 44100 once it is gone (or before it has one). */
+        double getSampleRate() const;
+
+        /** Whether paint() draws a spectrum now. */
+        bool isShowingSpectrum() const;
+
+    private:
+        FilterDragOverlay& parentOverlay;
+
+        JUCE_DECLARE_NON_COPYABLE (FFTDisplay)
+    };
+
+    /** The icons of the filter types in the band menu: "low-pass", "high-pass", "low-shelf",
+        "high-shelf" and "peak" (a type's name made a path id); any other name has none.
+    */
+    class Factory : public PathFactory
+    {
+    public:
+        juce::String getId() const override                 { return "FilterIcons"; }
+        juce::Path createPath (const juce::String& id) const override;
+    };
 
     /** What the drawing code gets to know of a handle. */
     struct HandleState
@@ -158,6 +197,7 @@ public:
     int getNumHandles() const noexcept                      { return handles.size(); }
     FilterDragComponent* getHandle (int index) const        { return handles[index]; }
     FilterGraph& getFilterGraph() noexcept                  { return filterGraph; }
+    FFTDisplay& getFFTDisplay() noexcept                    { return fftDisplay; }
     ProcessorFilterStatistics* getStatistics() const noexcept { return statistics.get(); }
     Processor* getProcessor() const noexcept                { return processor.get(); }
 
@@ -178,6 +218,7 @@ private:
     ProcessorFilterStatistics::Ptr statistics;
     juce::WeakReference<Processor> processor;
     int numFilterBands = 0;
+    FFTDisplay fftDisplay;
     FilterGraph filterGraph;
     LookAndFeelMethods defaultLookAndFeel;
     int selectedIndex = -1;

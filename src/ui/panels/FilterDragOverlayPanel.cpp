@@ -82,6 +82,9 @@ juce::Component* FilterDragOverlay::Panel::createContentComponent (int)
     graph.setColour (0x402, getColour (Ids::itemColour1));
     graph.setColour (0x401, getColour (Ids::itemColour2));
 
+    // The spectrum is filled with the third item colour.
+    overlay->getFFTDisplay().setColour (vantra::analyse::ui::analyser_display::fillColourId, getColour (Ids::itemColour3));
+
     overlay->setOpaque (getColour (Ids::bgColour).isOpaque());
     overlay->font = getFont();
     return overlay.release();
@@ -148,6 +151,7 @@ void FilterDragOverlay::Panel::fromDynamicObject (const juce::var& object)
     overlay->resetOnDoubleClick = resetOnDoubleClick;
     overlay->allowFilterResizing = allowResizing;
     overlay->spectrumAnalyserMode = analyserMode;
+    overlay->getFFTDisplay().setVisible (analyserMode != 2);
     overlay->placeHandles();
     graph.repaint();
 }

@@ -11,6 +11,7 @@
 #include "ui/presetbrowser/PresetBrowserColumn.h"
 #include "ui/presetbrowser/PresetBrowserSearchBar.h"
 #include "ui/presetbrowser/TagList.h"
+#include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 #include "ui/widgets/QuasiModalComponent.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ class PresetBrowser : public juce::Component,
                       public ControlledObject,
                       public QuasiModalComponent,
                       public juce::Button::Listener,
+                      public ComponentWithAdditionalMouseProperties,
                       public PresetBrowserColumn::ColumnListModel::Listener,
                       public juce::Label::Listener,
                       public MainController::UserPresetHandler::Listener,
@@ -114,7 +116,7 @@ public:
     /** Adds the properties that describe the mouse target to the object (a list row, the
         favourites button or the save button).
     */
-    void addMouseEventProperties (const juce::MouseEvent& e, juce::var& object);
+    void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& object) override;
 
     //==============================================================================
     /** Asks whether to export the presets of the category (an existing folder) or of the

@@ -263,7 +263,7 @@ void PresetBrowser::updateFavoriteButton()
     resized();
 }
 
-void PresetBrowser::addMouseEventProperties (const juce::MouseEvent& e, juce::var& object)
+void PresetBrowser::attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& object)
 {
     auto* obj = object.getDynamicObject();
 
@@ -276,7 +276,15 @@ void PresetBrowser::addMouseEventProperties (const juce::MouseEvent& e, juce::va
                                 : e.eventComponent->getParentComponent()->findParentComponentOfClass<juce::ListBox>())
                          : nullptr)
     {
-        const int row = list->getRowNumberOfComponent (e.eventComponent);
+        // The list counts its row components; a click may land on what a row shows inside
+        // it (the favourite star of a preset row).
+        auto* rowComponent = e.eventComponent;
+        auto* rowParent = list->getViewport() != nullptr ? list->getViewport()->getViewedComponent() : nullptr;
+
+        while (rowComponent != nullptr && rowComponent->getParentComponent() != rowParent)
+            rowComponent = rowComponent->getParentComponent();
+
+        const int row = rowComponent != nullptr ? list->getRowNumberOfComponent (rowComponent) : -1;
 
         if (auto* column = list->findParentComponentOfClass<PresetBrowserColumn>())
         {

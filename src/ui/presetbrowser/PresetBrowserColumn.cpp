@@ -479,8 +479,20 @@ juce::String PresetBrowserColumn::getEmptyText() const
 
     if (currentRoot == juce::File() && listModel->searchText.isEmpty() && listModel->activeTags.isEmpty())
     {
-        static const char* words[] = { "Expansion", "Nothing", "Bank", "Column" };
-        return juce::String ("Select a ") + words[juce::jmin (index, 2) + 1];
+        // The column names the one whose selection gives it its folder: the bank for the
+        // categories, the category (or, with two columns, the bank) for the presets, and the
+        // expansion when the browser has no root at all.
+        const auto* browser = getPresetBrowser();
+        const int numColumns = browser != nullptr ? browser->getNumColumns() : 3;
+        const int waitsFor = index == 2 ? numColumns - 2 : index - 1;
+
+        if (waitsFor == 1)
+            return "Select a Category";
+
+        if (waitsFor == 0)
+            return "Select a Bank";
+
+        return "Select an Expansion";
     }
 
     if (listModel->isEmpty)

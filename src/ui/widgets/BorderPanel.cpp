@@ -168,6 +168,9 @@ void BorderPanel::paint (juce::Graphics& g)
 
 void BorderPanel::paintDrawActions (juce::Graphics& g)
 {
+    if (picturingParent)
+        return;
+
     // What the routine leaves is black, not whatever the parent left below an opaque panel.
     if (isOpaque())
         g.fillAll (juce::Colours::black);
@@ -193,7 +196,19 @@ void BorderPanel::paintDrawActions (juce::Graphics& g)
     // The list a parent looked at before it painted below this panel, else the current one.
     auto it = preparedSnapshot.has_value() ? std::move (*preparedSnapshot) : DrawActions::Handler::Iterator (drawHandler.get());
     preparedSnapshot.reset();
-    it.render (g, getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::Image background;
+
+    // A layer that draws on the parent works on what lies below the panel: the parent's area,
+    // painted with this panel left out.
+    if (auto* parent = getParentComponent(); parent != nullptr && ! isOpaque() && it.wantsToDrawOnParent())
+    {
+        const juce::ScopedValueSetter<bool> svs (picturingParent, true);
+        background = parent->createComponentSnapshot (getBoundsInParent(), true, juce::jmin (scale, 4.0f));
+    }
+
+    it.render (g, getWidth(), getHeight(), scale, background);
 }
 
 juce::RectangleList<int> BorderPanel::prepareOpaquelyPaintedArea()

@@ -131,6 +131,11 @@ private:
     juce::ImageButton closeButton;
     juce::WeakReference<DrawActions::Handler> drawHandler;
     std::optional<DrawActions::Handler::Iterator> preparedSnapshot;
+
+    /** Set while the parent's area is pictured for a layer that draws on the parent: the
+        panel's own paint inside that picture draws nothing.
+    */
+    bool picturingParent = false;
     RLottieAnimation::Ptr animation;
     bool popupPanel = false;
     bool usesPaintRoutine = false;

@@ -168,14 +168,19 @@ void DialogWindowWithBackgroundThread::buttonClicked (juce::Button* b)
     {
         if (worker != nullptr && worker->isThreadRunning())
         {
-            // Closed once run() has returned (handleAsyncUpdate); nothing waits here.
             cancelled = true;
             worker->signalThreadShouldExit();
             worker->notify();
-            b->setEnabled (false);
-            return;
+
+            if (! worker->waitForThreadToExit (stopTimeoutMs))
+            {
+                // Not killed: closed once run() has returned (handleAsyncUpdate).
+                b->setEnabled (false);
+                return;
+            }
         }
 
+        cancelPendingUpdate();
         worker.reset();
         closeQuasiModal();
         return;

@@ -16,13 +16,17 @@ namespace kobu
     The subclass supplies run() (the task, on the worker) and onWorkerFinished() (on the
     message thread after run() returned). The dialog is shown with showOnModalBaseWindow().
 
-    The worker is never killed and the message thread never waits for it: the task polls
-    juce::Thread::threadShouldExit(); "Cancel" asks the worker to exit and the dialog closes
-    once run() has returned (without onWorkerFinished()). Status texts reach the status line
-    through the message loop (the latest one, however many a worker sends), so a worker never
-    blocks on the message thread; texts sent after the worker was asked to exit are dropped. Only deleting a dialog while its worker
-    still runs (the editor closes) waits for run() to return, as run() uses the dialog: a
-    subclass whose run() uses members of its own calls stopWorker() in its destructor.
+    The task polls juce::Thread::threadShouldExit(). "Cancel" asks the worker to exit and waits
+    up to the stop time-out (6000 ms) for it; a worker that ended in that time is deleted and
+    the dialog closes in the click (without onWorkerFinished()). A task that ignores the
+    request longer is not killed (a thread cancelled on Linux unwinds through JUCE's
+    catch-all and aborts the process): the dialog disables "Cancel" and closes once run()
+    has returned. Status texts reach the status line through the message loop (the latest
+    one, however many a worker sends), so a worker never blocks on the message thread; texts
+    sent after the worker was asked to exit are dropped. Deleting a dialog while its worker
+    still runs (the editor closes) asks the worker to exit and waits for run() to return, as
+    run() uses the dialog: a subclass whose run() uses members of its own calls stopWorker()
+    in its destructor.
 */
 namespace dialogDetail
 {
@@ -91,6 +95,12 @@ public:
     /** Asks a running worker to exit, waits until run() has returned and deletes it. */
     void stopWorker();
 
+    /** How long "Cancel" waits for a worker asked to exit before it leaves the dialog open
+        until the task returns; -1 waits without limit. 6000 ms unless a subclass says so.
+    */
+    void setStopTimeout (int milliseconds) noexcept                 { stopTimeoutMs = milliseconds; }
+    int getStopTimeout() const noexcept                             { return stopTimeoutMs; }
+
     /** For the task: it failed and the dialog stays open for another try. Asks the worker to
         exit and sets the progress to 0.
     */
@@ -135,6 +145,7 @@ private:
     std::atomic<bool> resetRequested { false };
     bool synchronous = false;
     bool cancelled = false;
+    int stopTimeoutMs = 6000;
     std::unique_ptr<LoadingThread> worker;
 
     JUCE_DECLARE_NON_COPYABLE (DialogWindowWithBackgroundThread)

@@ -108,7 +108,7 @@ TEST (AudioBufferDisplay, TheAreaShowsTheRangeAndADragSetsIt)
     updater.timerCallback();
 
     EXPECT_EQ (audio->getCurrentRange(), juce::Range<int> (2000, 9000));
-    EXPECT_TRUE (events.types.contains ((int) ComplexDataUIUpdaterBase::EventType::ContentChange));
+    EXPECT_TRUE (events.types.contains ((int) ComplexDataUIUpdaterBase::EventType::ContentReplaced));
 
     // A display position counts from the range start: 3000 into (2000, 9000) is sample 5000.
     audio->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3000.0, juce::sendNotificationSync, true);

@@ -257,6 +257,13 @@ TEST (WaveformBroadcaster, AConnectedDataObjectMarksTheTablesDirtyAndADisplayBuf
     ASSERT_NE (props, nullptr);
     EXPECT_EQ (props->getBroadcaster(), &b);
 
+    // The new ring took the broadcaster's shape and keeps it whatever is asked.
+    EXPECT_EQ (display->getNumChannels(), 1);
+    EXPECT_EQ (display->getRingBufferSize(), 128);
+    display->setRingBufferSize (2, 4096);
+    EXPECT_EQ (display->getNumChannels(), 1);
+    EXPECT_EQ (display->getRingBufferSize(), 128);
+
     display->sendEvent (E::ContentChange, -1, juce::sendNotificationSync);
     EXPECT_TRUE (updater.needsUpdate.load());
 

@@ -4,6 +4,8 @@
 
 #include "ModulationTestHelpers.h"
 
+#include "ui/laf/ChainBarPathFactory.h"
+
 #include "modules/modulators/ModulatorBases.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -74,6 +76,31 @@ TEST_F (ModulationTest, FamilyFactoriesListAndBuildTheirTypes)
     std::unique_ptr<Processor> lfo (timeVariant.createProcessor (0, "L"));
     EXPECT_EQ (velocity->getVoiceAmount(), 4);
     EXPECT_EQ (lfo->getVoiceAmount(), 1);
+}
+
+TEST_F (ModulationTest, EveryModulatorTheFactoriesBuildShowsTheIconOfItsKind)
+{
+    TestChainOwner owner (&mc, "Owner", 4);
+
+    VoiceStartModulatorFactoryType voiceStart (4, Modulation::Gain, &owner);
+    TimeVariantModulatorFactoryType timeVariant (Modulation::Gain, &owner);
+    EnvelopeModulatorFactoryType envelopes (4, Modulation::Gain, &owner);
+
+    const std::pair<FactoryType*, const char*> kinds[] = {
+        { &voiceStart, "voice-start-modulator" }, { &timeVariant, "time-variant-modulator" }, { &envelopes, "envelope" } };
+
+    for (const auto& [factory, icon] : kinds)
+    {
+        const auto expected = ChainBarPathFactory().createPath (icon);
+        ASSERT_FALSE (expected.isEmpty()) << icon;
+
+        for (int i = 0; i < factory->getTypeNames().size(); ++i)
+        {
+            std::unique_ptr<Processor> p (factory->createProcessor (i, "M"));
+            ASSERT_NE (p, nullptr);
+            EXPECT_EQ (p->getIconPath().toString(), expected.toString()) << p->getType().toString();
+        }
+    }
 }
 
 TEST_F (ModulationTest, ChainFactoryCombinesTheFamilies)

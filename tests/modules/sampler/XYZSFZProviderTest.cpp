@@ -160,7 +160,8 @@ TEST_F (XYZSFZProviderTest, AFileThatCannotBeReadKeepsTheLoaderAndTheSet)
     mc.getConsoleHandler().takeMessages ([&] (const CodeHandler::ConsoleMessage& m) { console.add (m.text); });
     EXPECT_TRUE (console.contains ("bad.sfz: Line 1: No Region for opcode")) << console.joinIntoString ("\n");
 
-    // A good file afterwards clears the error.
+    // A good file afterwards clears the error (the set is loaded again after an empty one).
+    buffer->fromBase64String ({});
     ASSERT_TRUE (buffer->fromBase64String ("{XYZ::SFZ}" + good.getFullPathName()));
     EXPECT_EQ (provider->getLastError(), "");
 }

@@ -76,8 +76,9 @@ TEST (AnalyserNodes, EachAsksForItsPropertyObjectAndShapesTheRing)
 
 TEST (AnalyserNodes, TheRegistryMakesEachNodesPropertyObjectWhichSetsUpTheRing)
 {
-    // Made by the ring buffers' registry for the node as the ring's writer; a new ring takes
-    // what the object stores, a ring that was sized keeps its shape within the kind's limits.
+    // Made by the ring buffers' registry for the node as the ring's writer; a new (empty) ring
+    // takes what the object stores, a ring that was sized keeps its shape within the kind's
+    // limits.
     Connected<Helpers::FFT> fft;
     Connected<Helpers::Oscilloscope> osc;
     Connected<Helpers::GonioMeter> gon;
@@ -97,7 +98,7 @@ TEST (AnalyserNodes, TheRegistryMakesEachNodesPropertyObjectWhichSetsUpTheRing)
 
     check (fft, spectrumNames, 1, 8192);
     check (osc, { "BufferLength", "NumChannels" }, 1, 8192);
-    check (gon, {}, 2, 8192);
+    check (gon, {}, 2, 512);   // it stores no length: its shortest
 
     // Rings that a script sized to two channels of 1024 before the node connected.
     Connected<Helpers::FFT> sizedFft;

@@ -69,12 +69,19 @@ namespace file_analyser_test
         Node& node() const                          { return net.object<Node> ("fa"); }
         Buffer* buffer() const                      { return node().getDataHolder().getInternalData(); }
 
-        /** Loads a reference and delivers it to the node; what the node sent. */
+        /** Loads a reference, which tells the node before it returns; what the node sent. A
+            reference loaded already is not loaded again: its content is delivered again, as a
+            later content update does.
+        */
         std::vector<double> load (const juce::String& reference)
         {
             recorder.clear();
-            EXPECT_TRUE (buffer()->fromBase64String (reference)) << reference;
-            buffer()->sendEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationSync, true);
+
+            if (buffer()->toBase64String() == reference)
+                buffer()->sendEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationSync, true);
+            else
+                EXPECT_TRUE (buffer()->fromBase64String (reference)) << reference;
+
             return recorder.get();
         }
 

@@ -35,6 +35,7 @@ using namespace displaybuffertest;
 TEST (DisplayBufferBase, TheLastConnectedNodeIsTheWriterAndWritesAlone)
 {
     kobu::SimpleRingBuffer::Ptr rb (new kobu::SimpleRingBuffer());
+    rb->setRingBufferSize (1, 8192);
     DisplayNode first, second;
 
     // Unconnected: nothing is written.
@@ -73,13 +74,14 @@ TEST (DisplayBufferBase, BuffersTakeThePreparedShapeWhenConnectedAfterPrepare)
     kobu::SimpleRingBuffer::Ptr early (new kobu::SimpleRingBuffer()), late (new kobu::SimpleRingBuffer());
     DisplayNode node;
 
-    // Before any prepare the buffer keeps its size.
+    // Before any prepare the buffer stays empty; prepared, it has the node's channels and
+    // the plain kind's shortest length.
     node.setExternalData (brel::ExternalData (early.get()), 0);
-    EXPECT_EQ (early->getNumChannels(), 1);
+    EXPECT_EQ (early->getNumChannels(), 0);
 
     node.prepare (displaySpecs (2));
     EXPECT_EQ (early->getNumChannels(), 2);
-    EXPECT_EQ (early->getRingBufferSize(), kobu::SimpleRingBuffer::defaultRingBufferSize);
+    EXPECT_EQ (early->getRingBufferSize(), 512);
     EXPECT_EQ (early->getSamplerate(), 48000.0);
 
     // A buffer connected after prepare is shaped at once.
@@ -109,7 +111,7 @@ TEST (DisplayBufferBase, ANodeThatGoesLeavesNoWriterAndTheOffVariantNeverConnect
     EXPECT_EQ (off.getExternalData().obj, rb.get());
     EXPECT_EQ (off.getSlotIndex(), 3);
     EXPECT_EQ (rb->getCurrentWriter(), nullptr);
-    EXPECT_EQ (rb->getNumChannels(), 1);
+    EXPECT_EQ (rb->getNumChannels(), 0) << "not sized by a node that never connects";
     EXPECT_EQ (rb->getWriteIndex(), 0);
 }
 

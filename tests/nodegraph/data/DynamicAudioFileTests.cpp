@@ -212,9 +212,10 @@ TEST_F (AudioFileHolder, ContentEventsButNotDisplayEventsWriteTheRange)
 
     for (const auto& c : cases)
     {
-        slot.setProperty ("MinValue", 1, nullptr);
-        slot.setProperty ("MaxValue", 2, nullptr);
-        own->setRange ({ 10, 20 });
+        // An empty pair is not applied to the buffer, which keeps (10, 20).
+        slot.setProperty ("MaxValue", 5, nullptr);
+        slot.setProperty ("MinValue", 5, nullptr);
+        ASSERT_EQ (own->getCurrentRange(), juce::Range<int> (10, 20));
 
         own->sendEvent (c.type, 0, juce::sendNotificationSync, true);
 

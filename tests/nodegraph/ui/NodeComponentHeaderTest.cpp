@@ -173,6 +173,12 @@ TEST (NodeComponentHeader, RenamingWritesTheNameOnReturnAndOnEscape)
         EXPECT_EQ (editor->getText(), "osc") << "the id while there is no name";
         EXPECT_EQ (editor->getBounds(), f.header().getLocalBounds());
 
+        // The framework's editing style: dark text on a translucent white field.
+        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId).getARGB(), 0xff000000u);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId).getARGB(), 0x73ffffffu);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::highlightColourId).getARGB(), 0xff90ffb1u);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId).getARGB(), 0xcc000000u);
+
         editor->setText ("Oscillator", juce::dontSendNotification);
         (escape ? editor->onEscapeKey : editor->onReturnKey)();
 

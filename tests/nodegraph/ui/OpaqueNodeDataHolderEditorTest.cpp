@@ -240,24 +240,24 @@ TEST_F (DataHolderEditor, AWidgetRedrawsWhatItsObjectAnnouncesAtTheNextTick)
 
     auto* rb = holder->getDisplayBuffer (0);
     ASSERT_NE (rb, nullptr);
-    rb->setRingBufferSize (1, 64);
+    rb->setRingBufferSize (1, 512);
     updater.timerCallback();
 
-    std::array<float, 64> ramp {};
+    std::array<float, 512> ramp {};
 
     for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = (float) i / 64.0f;
+        ramp[i] = (float) i / 512.0f;
 
     const float* channels[] = { ramp.data() };
     rb->write (channels, 1, (int) ramp.size());
 
     // Written, not yet delivered: the widget still shows what it had.
     const auto& shown = slotEditor->getDataEditor()->getShownValues();
-    EXPECT_TRUE (shown.getNumSamples() == 0 || shown.getSample (0, 63) == 0.0f);
+    EXPECT_TRUE (shown.getNumSamples() == 0 || shown.getSample (0, 511) == 0.0f);
 
     updater.timerCallback();
-    ASSERT_EQ (shown.getNumSamples(), 64);
-    EXPECT_FLOAT_EQ (shown.getSample (0, 63), ramp[63]);
+    ASSERT_EQ (shown.getNumSamples(), 512);
+    EXPECT_FLOAT_EQ (shown.getSample (0, 511), ramp[511]);
     EXPECT_FLOAT_EQ (shown.getSample (0, 1), ramp[1]);
 }
 

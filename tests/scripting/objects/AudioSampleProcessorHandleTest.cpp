@@ -123,7 +123,7 @@ TEST_F (AudioSampleProcessorHandleTest, RangesAndLengthsOfTheLoopPlayerAndTheRev
     EXPECT_EQ (looper->getAudioFileSlot()->getCurrentRange(), juce::Range<int> (0, 10000));
 }
 
-TEST_F (AudioSampleProcessorHandleTest, SetFileLoadsAReferenceAndAnUnreadableOneKeepsTheAudio)
+TEST_F (AudioSampleProcessorHandleTest, SetFileLoadsAReferenceAndAnUnreadableOneEmptiesTheBufferAndStaysNamed)
 {
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("loop.wav");
@@ -143,15 +143,16 @@ TEST_F (AudioSampleProcessorHandleTest, SetFileLoadsAReferenceAndAnUnreadableOne
     EXPECT_EQ (json ("looper.getTotalLengthInSamples()"), "3000");
     EXPECT_EQ (json ("looper.getSampleRange()"), "[0, 3000]");
 
-    // A file that no audio format reads, and one that is not there, leave the loaded file.
+    // A file that no audio format reads, and one that is not there, empty the buffer; the
+    // module names the file it was asked for, so that its state keeps it.
     const auto damaged = folder.getChildFile ("damaged.wav");
     ASSERT_TRUE (damaged.replaceWithText ("RIFF....WAVE but nothing else"));
 
     for (const auto& bad : { damaged.getFullPathName(), folder.getChildFile ("missing.wav").getFullPathName() })
     {
         run ("looper.setFile(\"" + bad + "\");");
-        EXPECT_EQ (eval ("looper.getFilename()").toString(), reference.getReferenceString()) << bad;
-        EXPECT_EQ (json ("looper.getTotalLengthInSamples()"), "3000") << bad;
+        EXPECT_EQ (eval ("looper.getFilename()").toString(), PoolHelpers::Reference (&mc, bad, FileHandlerBase::AudioFiles).getReferenceString()) << bad;
+        EXPECT_EQ (json ("looper.getTotalLengthInSamples()"), "0") << bad;
     }
 
     // The empty reference unloads it.

@@ -18,13 +18,28 @@ namespace kobu::test
 
 using ScriptingObjects::ScriptDisplayBufferSource;
 
+/** A property object that takes any shape, as a writer's may: the tests read small rings. */
+struct AnyShapeRingProperties : public SimpleRingBuffer::PropertyObject
+{
+    using PropertyObject::PropertyObject;
+
+    bool validateInt (const juce::Identifier&, int& value) const override
+    {
+        value = juce::jmax (1, value);
+        return true;
+    }
+};
+
 /** A holder of two display buffers and nothing else. */
 struct DisplayBufferTestHolder : public brel::ExternalDataHolder
 {
     DisplayBufferTestHolder()
     {
         for (auto& r : rings)
+        {
             r = new SimpleRingBuffer();
+            r->setPropertyObject (new AnyShapeRingProperties (r.get()));
+        }
     }
 
     int getNumDataObjects (DataType t) const override   { return t == DataType::DisplayBuffer ? 2 : 0; }

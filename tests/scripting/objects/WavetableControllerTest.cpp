@@ -372,7 +372,8 @@ TEST_F (WavetableControllerTest, LoadDataHandsBuffersAndFilesToTheGenerator)
     {
         { "wt.loadData(Buffer.create(1000), 44100, [10, 500]);",                     1, 1000, 44100.0, { 10, 500 } },
         { "wt.loadData([Buffer.create(800), Buffer.create(600)], 48000, [100, 50]);", 2, 600, 48000.0, { 100, 100 } },
-        { "wt.loadData([Buffer.create(300), 4, Buffer.create(900)], 22050, 7);",      2, 900, 22050.0, { 0, 0 } },
+        // No loop range keeps the loop there is.
+        { "wt.loadData([Buffer.create(300), 4, Buffer.create(900)], 22050, 7);",      2, 900, 22050.0, { 100, 100 } },
     };
 
     int expectedLoads = loads;
@@ -427,7 +428,7 @@ TEST_F (WavetableControllerTest, LoadDataHandsBuffersAndFilesToTheGenerator)
     EXPECT_EQ (slot->getBuffer().getNumSamples(), 4096);
 }
 
-TEST_F (WavetableControllerTest, LoadDataOfAnUnloadableFileKeepsTheAudio)
+TEST_F (WavetableControllerTest, LoadDataOfAnUnloadableFileEmptiesTheAudio)
 {
     auto* slot = synth->getAudioFileSlot();
     const int loads = synth->getNumFinishedLoads();
@@ -440,8 +441,8 @@ TEST_F (WavetableControllerTest, LoadDataOfAnUnloadableFileKeepsTheAudio)
     dispatchPendingMessages();
 
     const ReadWriteSpinLock::ScopedReadLock sl (slot->getDataLock());
-    EXPECT_EQ (slot->getBuffer().getNumSamples(), 512);
-    EXPECT_EQ (slot->getSampleRate(), 44100.0);
+    EXPECT_EQ (slot->getBuffer().getNumSamples(), 0);
+    EXPECT_EQ (slot->toBase64String(), PoolHelpers::Reference (&mc, damaged.getFullPathName(), FileHandlerBase::AudioFiles).getReferenceString());
 }
 
 TEST_F (WavetableControllerTest, TheErrorCallbackHearsFailedResynthesesUntilTheHandleIsGone)

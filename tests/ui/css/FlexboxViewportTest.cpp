@@ -96,4 +96,36 @@ TEST (CssHeaderContentFooter, ColumnWithGrowingContent)
     }
 }
 
+TEST (CssHeaderContentFooter, TheContentsRuleSizesTheContentWithOrWithoutAViewport)
+{
+    for (const auto useViewport : { false, true })
+    {
+        HeaderContentFooter frame (useViewport);
+        ASSERT_TRUE (frame.setStyleSheets ("#header { height: 20px; } #footer { height: 30px; }"
+                                           "#content { flex-grow: 0; height: 50px; }").wasOk());
+        frame.body.setCSS (frame.css);
+        frame.setSize (300, 200);
+
+        auto* content = dynamic_cast<juce::Component*> (frame.content.get());
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 20, 300, 50)) << useViewport;
+        EXPECT_EQ (frame.footer.getY(), 70) << useViewport;
+    }
+}
+
+TEST (CssFlexboxViewport, AnswersWithTheIdAndClassesOfItsContent)
+{
+    FlexboxViewport view { Selector ("#list") };
+    setComponentClasses (&view.content, { Selector (".rows"), Selector (".dark") }, false);
+
+    EXPECT_EQ (getIdSelectorFromComponent (&view).toString(), "#list");
+
+    juce::StringArray classes;
+
+    for (const auto& s : getClassSelectorsFromComponent (&view))
+        classes.add (s.toString());
+
+    EXPECT_EQ (classes, juce::StringArray ({ ".rows", ".dark" }));
+}
+
 } // namespace kobu::simple_css::test

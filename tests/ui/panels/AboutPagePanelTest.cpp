@@ -157,34 +157,8 @@ TEST (AboutPagePanel, ThePictureComesFromTheProjectsEmbeddedImagePool)
     picture.clear ({ 0, 0, 20, 20 }, juce::Colour (0xffff0000));
     picture.clear ({ 20, 0, 20, 20 }, juce::Colour (0xff0000ff));
 
-    juce::MemoryBlock png;
-    {
-        juce::MemoryOutputStream out (png, false);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
-    }
-
-    const juce::String id ("{PROJECT_FOLDER}about.png");
-    juce::ValueTree index ("PoolData");
-    juce::ValueTree item ("Item");
-    item.setProperty ("ID", id, nullptr);
-    item.setProperty ("HashCode", PoolHelpers::Reference::getHashForText (id), nullptr);
-    item.setProperty ("ChunkStart", 0, nullptr);
-    item.setProperty ("ChunkEnd", (juce::int64) png.getSize(), nullptr);
-    index.appendChild (item, nullptr);
-
-    juce::MemoryBlock compressedIndex;
-    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
-    ASSERT_TRUE (compressor.compress (index, compressedIndex).wasOk());
-
-    juce::MemoryBlock poolFile;
-    {
-        juce::MemoryOutputStream out (poolFile, false);
-        out.writeInt64 ((juce::int64) compressedIndex.getSize());
-        out.write (compressedIndex.getData(), compressedIndex.getSize());
-        out.write (png.getData(), png.getSize());
-    }
-
-    ASSERT_TRUE (restorePoolFromMemory (mc.getProjectPools().getImagePool(), poolFile).wasOk());
+    const auto embedded = embedImagesInPool (mc.getProjectPools().getImagePool(), { { "{PROJECT_FOLDER}about.png", picture } });
+    ASSERT_TRUE (embedded.wasOk()) << embedded.getErrorMessage();
 
     FloatingTile tile (&mc, nullptr, json (R"({"Type": "Spacer"})"));
 

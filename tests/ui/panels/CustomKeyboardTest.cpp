@@ -2,10 +2,13 @@
 // channel, toggle mode against the keyboard state, the octave labels, the flat style, and the
 // keys as they are drawn.
 
+#include "resources/PoolTestHelpers.h"
+
 #include "frontend/controller/MainController.h"
 #include "ui/panels/CustomKeyboard.h"
 
 #include "../../complexdata/ui/EditorMouse.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +213,71 @@ TEST_F (CustomKeyboardTest, KeysAreDrawnWithTheirStateAndColours)
     EXPECT_TRUE (matchesReferenceImages (keyboard, "custom-keyboard-flat"));
 
     mc.getKeyboardState().noteOff (1, 64, 0.0f);
+}
+
+TEST (CustomKeyboardImages, KeysAreDrawnFromTheProjectsKeyImagesAndAMissingOneSwitchesThemOff)
+{
+    // One plain colour for each pitch class, green for keys that are up and blue for keys that
+    // are down, embedded in the project's image pool under the names the keyboard asks for.
+    const auto upColour = [] (int pitchClass) { return juce::Colour ((juce::uint8) (20 * pitchClass), 200, 40); };
+    const auto downColour = [] (int pitchClass) { return juce::Colour (40, (juce::uint8) (20 * pitchClass), 200); };
+
+    const auto keyImages = [&] (int missingUpImage)
+    {
+        std::vector<std::pair<juce::String, juce::Image>> images;
+
+        const auto add = [&images] (const juce::String& name, juce::Colour c)
+        {
+            juce::Image image (juce::Image::ARGB, 4, 4, false);
+            image.clear (image.getBounds(), c);
+            images.push_back ({ "{PROJECT_FOLDER}keyboard/" + name + ".png", image });
+        };
+
+        for (int i = 0; i < 12; ++i)
+        {
+            if (i != missingUpImage)
+                add ("up_" + juce::String (i), upColour (i));
+
+            add ("down_" + juce::String (i), downColour (i));
+        }
+
+        return images;
+    };
+
+    struct Case { int missingUpImage; bool drawnFromImages; const char* what; };
+
+    for (const auto& c : { Case { -1, true, "all twenty-four images" }, Case { 5, false, "no up image for F" } })
+    {
+        SCOPED_TRACE (c.what);
+        PoolTestController mc;
+        const auto embedded = embedImagesInPool (mc.getProjectPools().getImagePool(), keyImages (c.missingUpImage));
+        ASSERT_TRUE (embedded.wasOk()) << embedded.getErrorMessage();
+
+        CustomKeyboard keyboard (&mc);
+        keyboard.setBounds (0, 0, 500, 72);
+        keyboard.setRange (48, 108);
+        keyboard.setUseCustomGraphics (true);
+        EXPECT_EQ (keyboard.isUsingCustomGraphics(), c.drawnFromImages);
+
+        mc.getKeyboardState().noteOn (1, 50, 0.8f);
+        const auto image = paintIntoImage (keyboard);
+        mc.getKeyboardState().noteOff (1, 50, 0.0f);
+
+        // White keys near their bottom edge, where no black key lies over them; a black key
+        // near its top.
+        const auto whiteKey = [&] (int note) { auto r = keyboard.getRectangleForKey (note); return image.getPixelAt ((int) r.getCentreX(), (int) r.getBottom() - 4); };
+        const auto blackKey = [&] (int note) { auto r = keyboard.getRectangleForKey (note); return image.getPixelAt ((int) r.getCentreX(), (int) r.getY() + 4); };
+
+        const struct { juce::Colour shown, image; const char* key; } keys[] = {
+            { whiteKey (48), upColour (0), "C, up" },
+            { whiteKey (50), downColour (2), "D, down" },
+            { blackKey (49), upColour (1), "C sharp, up" },
+            { whiteKey (65), upColour (5), "F, up" },
+        };
+
+        for (const auto& k : keys)
+            EXPECT_EQ (k.shown == k.image, c.drawnFromImages) << k.key << ": " << k.shown.toDisplayString (true).toStdString();
+    }
 }
 
 } // namespace kobu::test

@@ -433,6 +433,100 @@ TEST_F (FilterDragOverlayTest, PanelKeepsTheOverlaysSettings)
     EXPECT_FALSE (panel->toDynamicObject().hasProperty ("GainRange"));
 }
 
+TEST_F (FilterDragOverlayTest, TheAnalyserMenuShowsTheSpectrumOfTheModulesSignalBehindTheCurve)
+{
+    eq->prepareToPlay (44100.0, 512);
+    ASSERT_NE (stats->getFFTBuffer(), nullptr);
+
+    /** Runs a loud 1 kHz sine through the equaliser and delivers what its ring announced. */
+    const auto play = [this]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+
+        for (int n = 0; n < 40; ++n)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (n * 512 + i) / 44100.0));
+
+            eq->applyEffect (block, 0, 512);
+        }
+
+        mc.getGlobalUIUpdater()->timerCallback();
+        dispatchPendingMessages();
+    };
+
+    /** The pixels of the spectrum's fill (0x99ffffff over the opaque black background)
+        in the lower half of the graph area.
+    */
+    const auto spectrumPixels = [] (FilterDragOverlay& overlay)
+    {
+        const auto image = paintIntoImage (overlay);
+        int count = 0;
+
+        for (int y = 112; y < 212; ++y)
+            for (int x = 12; x < 412; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.4f)
+                    ++count;
+
+        return count;
+    };
+
+    struct Case { int analyserMode; bool switchedOn; bool shown; };
+
+    const Case cases[] = {
+        { 0, false, false },   // off until the menu switches it on
+        { 0, true, true },
+        { 1, true, true },     // no menu entry, but shown
+        { 2, true, false },    // hidden
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.analyserMode);
+        stats->getFFTBuffer()->setActive (false);
+
+        auto layout = connection ("EQ", -1);
+        auto* colours = new juce::DynamicObject();
+        colours->setProperty ("bgColour", "ff000000");
+        layout.getDynamicObject()->setProperty ("ColourData", juce::var (colours));
+        layout.getDynamicObject()->setProperty ("AllowDynamicSpectrumAnalyser", c.analyserMode);
+
+        auto* overlayPtr = makeOverlay (layout);
+        ASSERT_NE (overlayPtr, nullptr);
+        auto& overlay = *overlayPtr;
+
+        juce::PopupMenu menu;
+        overlay.fillContextMenu (menu, -1);
+        EXPECT_EQ (menuTexts (menu).contains ("Enable Spectrum Analyser"), c.analyserMode == 0);
+
+        if (c.switchedOn)
+            stats->getFFTBuffer()->setActive (true);
+
+        if (c.switchedOn && c.analyserMode == 0)
+        {
+            stats->getFFTBuffer()->setActive (false);
+            overlay.handleContextMenuResult (FilterDragOverlay::EnableSpectrumAnalyser, -1);
+            ASSERT_TRUE (stats->getFFTBuffer()->isActive());
+        }
+
+        play();
+
+        if (c.shown)
+            EXPECT_GT (spectrumPixels (overlay), 400) << "the spectrum fills the graph's lower half";
+        else
+            EXPECT_EQ (spectrumPixels (overlay), 0);
+
+        // A bypassed equaliser shows no spectrum.
+        if (c.shown)
+        {
+            eq->setBypassed (true);
+            EXPECT_EQ (spectrumPixels (overlay), 0);
+            eq->setBypassed (false);
+        }
+    }
+}
+
 TEST_F (FilterDragOverlayTest, LooksAsBefore)
 {
     eq->prepareToPlay (44100.0, 512);
@@ -450,6 +544,47 @@ TEST_F (FilterDragOverlayTest, LooksAsBefore)
     auto& overlay = *overlayPtr;
     overlay.selectBand (1, juce::dontSendNotification);
     EXPECT_MATCHES_REFERENCE_IMAGES (overlay, "filter-overlay-three-bands");
+}
+
+TEST_F (FilterDragOverlayTest, WithTheAnalyserOnLooksAsBefore)
+{
+    eq->prepareToPlay (44100.0, 512);
+    stats->addFilterBand (-1, 250.0, juce::Decibels::decibelsToGain (6.0));
+    stats->addFilterBand (-1, 4000.0, juce::Decibels::decibelsToGain (-6.0));
+
+    auto layout = connection ("EQ", -1);
+    auto* colours = new juce::DynamicObject();
+    colours->setProperty ("bgColour", "ff1c1c1c");
+    layout.getDynamicObject()->setProperty ("ColourData", juce::var (colours));
+
+    auto* overlayPtr = makeOverlay (layout);
+    ASSERT_NE (overlayPtr, nullptr);
+    auto& overlay = *overlayPtr;
+    overlay.handleContextMenuResult (FilterDragOverlay::EnableSpectrumAnalyser, -1);
+
+    // Two tones, 200 Hz and 3 kHz, through the equaliser.
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (int n = 0; n < 40; ++n)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const double t = (n * 512 + i) / 44100.0;
+            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 200.0 * t)
+                                    + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 3000.0 * t));
+            block.setSample (0, i, v);
+            block.setSample (1, i, v);
+        }
+
+        eq->applyEffect (block, 0, 512);
+    }
+
+    mc.getGlobalUIUpdater()->timerCallback();
+    dispatchPendingMessages();
+    ASSERT_TRUE (overlay.getFFTDisplay().isShowingSpectrum());
+
+    overlay.selectBand (0, juce::dontSendNotification);
+    EXPECT_MATCHES_REFERENCE_IMAGES (overlay, "filter-overlay-spectrum");
 }
 
 } // namespace kobu::test

@@ -391,4 +391,65 @@ TEST_F (PresetBrowserTest, TypedNamesNeverLeaveTheirFolder)
     EXPECT_EQ (folderTree(), (Tree { "Bank/", "Bank/Cat/", "Bank/Cat/Lead.preset", "Bank/__Escaped/" }));
 }
 
+TEST_F (PresetBrowserTest, AMouseEventOnARowNamesTheRowItsColumnAndItsFile)
+{
+    writePreset ("Bank/Cat/First.preset");
+    writePreset ("Bank/Cat/Second.preset");
+
+    auto& b = makeBrowser();
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+
+    auto& list = b.getColumn (2)->getListBox();
+    list.updateContent();
+    ASSERT_EQ (list.getModel()->getNumRows(), 2);
+
+    struct Case { int row; const char* file; };
+
+    for (const auto& c : { Case { 1, "Second.preset" }, Case { 0, "First.preset" } })
+    {
+        auto* rowComponent = list.getComponentForRowNumber (c.row);
+        ASSERT_NE (rowComponent, nullptr) << c.row;
+
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 3.0f, 3.0f }, juce::ModifierKeys(),
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, rowComponent, rowComponent, now, { 3.0f, 3.0f }, now, 1, false);
+
+        juce::var object (new juce::DynamicObject());
+        b.attachAdditionalMouseProperties (e, object);
+
+        EXPECT_EQ (object["target"].toString(), "listItem");
+        EXPECT_EQ ((int) object["rowIndex"], c.row);
+        EXPECT_EQ ((int) object["columnIndex"], 2);
+        EXPECT_EQ (object["file"].toString(), presetRoot.getChildFile ("Bank/Cat").getChildFile (c.file).getFullPathName());
+    }
+}
+
+TEST_F (PresetBrowserTest, AnEmptyColumnAsksForTheSelectionItWaitsFor)
+{
+    writePreset ("Bank/Cat/Keep.preset");
+
+    struct Case { int numColumns; int column; const char* text; };
+    const Case cases[] = {
+        { 3, 1, "Select a Bank" },
+        { 3, 2, "Select a Category" },
+        { 2, 2, "Select a Bank" },
+        { 3, 0, "Select an Expansion" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& b = makeBrowser();
+        PresetBrowser::Options o;
+        o.numColumns = c.numColumns;
+        b.setOptions (o);
+
+        // Nothing is selected yet; the bank column waits for an expansion once its root is gone.
+        if (c.column == 0)
+            b.getColumn (0)->setNewRootDirectory ({});
+
+        EXPECT_EQ (b.getColumn (c.column)->getEmptyText(), juce::String (c.text)) << c.numColumns << " columns, column " << c.column;
+    }
+}
+
 } // namespace kobu::test

@@ -1,7 +1,7 @@
 // Stress test of the dialog with a background task (it also runs under ThreadSanitizer):
 // Cancel is pressed while the worker keeps sending status texts and progress. The worker is
-// asked to exit, nothing waits on the message thread, and the dialog closes once the task
-// has returned, without its finish step.
+// asked to exit and waited for, and the dialog closes in the click, without its finish step;
+// the texts still on their way find no dialog.
 
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
@@ -79,8 +79,7 @@ TEST (DialogWindowStress, CancelWhileTheWorkerSendsStatus)
             if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getName() == "Cancel")
                 d->buttonClicked (b);
 
-        EXPECT_FALSE (deleted.load()) << "closed before its worker returned";
-        ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to close", [&] { return deleted.load(); }));
+        EXPECT_TRUE (deleted.load()) << "the cancelled dialog is still open";
         EXPECT_EQ (finished.load(), 0);
 
         // Texts that were on their way are dropped.

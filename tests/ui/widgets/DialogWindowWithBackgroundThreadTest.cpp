@@ -1,6 +1,6 @@
 // The dialog with a background task: one worker per start, resets, cancelling before and
-// during the task (the worker is asked, never killed, and the dialog closes once the task
-// returned), status texts and the standard controls.
+// during the task (the worker is asked and waited for within the stop time-out, never
+// killed), status texts and the standard controls.
 
 #include "ui/widgets/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/ModalBaseWindow.h"
@@ -162,22 +162,68 @@ TEST (DialogWithBackgroundThread, CancelBeforeOkClosesWithoutFinishing)
     EXPECT_EQ (finished.load(), 0);
 }
 
-TEST (DialogWithBackgroundThread, CancelDuringTheTaskClosesOnceTheWorkerReturned)
+TEST (DialogWithBackgroundThread, CancelDuringTheTaskWaitsForTheWorkerAndClosesInTheClick)
 {
     TaskWindow window;
     std::atomic<int> finished { 0 };
     std::atomic<bool> deleted { false };
     auto* d = new TaskDialog (finished, deleted);
     d->showOnModalBaseWindow (&window);
+    EXPECT_EQ (d->getStopTimeout(), 6000);
 
     d->button ("OK")->triggerClick();
     dispatchPendingMessages();
     ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
 
-    // The button handler returns at once; the worker sees its exit flag and returns.
-    d->button ("Cancel")->triggerClick();
+    // The worker sees its exit flag and returns within the time-out: the click deletes the
+    // dialog before it returns, without the finish step.
+    d->setStopTimeout (defaultTimeoutMilliseconds);
+    d->buttonClicked (d->button ("Cancel"));
+    EXPECT_TRUE (deleted.load());
+    EXPECT_EQ (window.getModalComponent(), nullptr);
     dispatchPendingMessages();
-    ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to close", [&] { return deleted.load(); }));
+    EXPECT_EQ (finished.load(), 0);
+}
+
+TEST (DialogWithBackgroundThread, ATaskThatIgnoresCancelPastTheTimeOutIsNotKilledAndClosesWhenItReturns)
+{
+    /** Runs until released, whatever it is asked. */
+    struct StubbornDialog : public TaskDialog
+    {
+        using TaskDialog::TaskDialog;
+
+        void run() override
+        {
+            started.signal();
+
+            while (! release.load())
+                juce::Thread::sleep (1);
+
+            returned = true;
+        }
+
+        std::atomic<bool> returned { false };
+    };
+
+    TaskWindow window;
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> deleted { false };
+    auto* d = new StubbornDialog (finished, deleted);
+    d->showOnModalBaseWindow (&window);
+    d->setStopTimeout (20);
+
+    d->button ("OK")->triggerClick();
+    dispatchPendingMessages();
+    ASSERT_TRUE (d->started.wait (defaultTimeoutMilliseconds));
+
+    // The click gives up after the time-out: the dialog stays, its Cancel disabled.
+    d->buttonClicked (d->button ("Cancel"));
+    EXPECT_FALSE (deleted.load());
+    EXPECT_FALSE (d->returned.load());
+    EXPECT_FALSE (d->button ("Cancel")->isEnabled());
+
+    d->release = true;
+    ASSERT_TRUE (runMessageLoopUntil ("the cancelled dialog to close after its task", [&] { return deleted.load(); }));
     EXPECT_EQ (finished.load(), 0);
 }
 

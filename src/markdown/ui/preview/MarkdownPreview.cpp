@@ -51,15 +51,7 @@ void MarkdownPreview::databaseWasRebuild()
 
 void MarkdownPreview::resolversUpdated()
 {
-    renderer.clearResolvers();
-
-    for (auto* r : linkResolvers)
-        if (auto* c = r->clone (&renderer))
-            renderer.setLinkResolver (c);
-
-    for (auto* p : imageProviders)
-        if (auto* c = p->clone (&renderer))
-            renderer.setImageProvider (c);
+    copyResolversTo (renderer, true);
 }
 
 void MarkdownPreview::resized()

@@ -27,13 +27,7 @@ void PreviewContentComponent::setNewText (const juce::String& text, bool scrollT
 
     renderer->setText (text);
 
-    for (auto* r : preview->linkResolvers)
-        if (auto* c = r->clone (renderer))
-            renderer->setLinkResolver (c);
-
-    for (auto* p : preview->imageProviders)
-        if (auto* c = p->clone (renderer))
-            renderer->setImageProvider (c);
+    preview->copyResolversTo (*renderer, true);
 
     renderer->parse();
 

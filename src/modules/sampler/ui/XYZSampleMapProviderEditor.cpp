@@ -58,8 +58,24 @@ void XYZSampleMapProvider::Editor::setComplexDataUIBase (ComplexDataUIBase* newD
 
 void XYZSampleMapProvider::Editor::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
 {
-    if (type != ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+    if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         updateComboBoxItem();
+        return;
+    }
+
+    // A load on another thread tells its listeners there: the combo box follows on the
+    // message thread.
+    juce::Component::SafePointer<Editor> safeThis (this);
+
+    juce::MessageManager::callAsync ([safeThis]
+    {
+        if (auto* e = safeThis.getComponent())
+            e->updateComboBoxItem();
+    });
 }
 
 void XYZSampleMapProvider::Editor::updateComboBoxItem()

@@ -6,6 +6,7 @@
 #include "scripting/components/dynamic/ui/Base.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 #include <cmath>
@@ -146,6 +147,12 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
     {
         auto& eventObject = eventObjects[(int) action];
         MouseCallbackComponent::fillMouseEventObject (eventObject, *widget, e, entry.level, action, state);
+
+        // A widget that knows what was hit under the mouse (a row of a list it shows) adds
+        // that to the object.
+        if (auto* describing = ComponentWithAdditionalMouseProperties::findFor (e.eventComponent))
+            describing->attachAdditionalMouseProperties (e, eventObject);
+
         args[1] = eventObject;
     }
 

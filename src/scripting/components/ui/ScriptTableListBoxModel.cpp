@@ -1,5 +1,7 @@
 #include "scripting/components/ui/ScriptTableListBoxModel.h"
 
+#include "complexdata/ui/DefaultCellColours.h"
+
 #include <cmath>
 
 namespace kobu
@@ -154,6 +156,7 @@ public:
         : juce::TextButton (columnData.getProperty ("Text", "Button").toString()),
           owner (o), columnId (column), toggle ((bool) columnData.getProperty ("Toggle", false))
     {
+        setDefaultCellColours (*this);
         setClickingTogglesState (toggle);
 
         onClick = [this]
@@ -189,6 +192,7 @@ class ScriptTableListBoxModel::CellSlider : public juce::Slider
 public:
     CellSlider (ScriptTableListBoxModel& o, int column) : owner (o), columnId (column)
     {
+        setDefaultCellColours (*this);
         setSliderStyle (juce::Slider::LinearHorizontal);
         setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         setScrollWheelEnabled (false);
@@ -250,6 +254,7 @@ public:
     CellComboBox (ScriptTableListBoxModel& o, int column, const juce::var& columnData)
         : owner (o), columnId (column)
     {
+        setDefaultCellColours (*this);
         setTextWhenNothingSelected (columnData.getProperty ("Text", "No selection").toString());
         mode = juce::StringArray { "ID", "Index", "Text" }.indexOf (columnData.getProperty ("ValueMode", "ID").toString());
         setItems (columnData);

@@ -10,6 +10,7 @@
 #include "core/midi/ui/SimpleCCViewer.h"
 #include "core/midi/ui/SimpleMidiViewer.h"
 #include "support/ComponentImage.h"
+#include "../../../complexdata/ui/EditorMouse.h"
 #include "support/ReferenceImage.h"
 
 namespace kobu::test
@@ -310,6 +311,44 @@ TEST_F (MidiViewerTest, NoteViewerWithTwoControllerLanesLooksAsBefore)
     EXPECT_EQ (viewer.getNoteViewer().getNoteRectangles().getNumRectangles(), 4);
     EXPECT_EQ (viewer.getNoteViewer().getPlayheadPosition(), 0.0);
     EXPECT_MATCHES_REFERENCE_IMAGES (viewer, "midi-viewer-two-cc-lanes");
+}
+
+TEST_F (MidiViewerTest, APressSeeksAPlayingPlayerOnReleaseAndOnlyShowsThePlayheadOfAStoppedOne)
+{
+    addFourBars ({ { { 0.0, 60, 960.0 } } });
+
+    SimpleMidiViewer viewer (player);
+    viewer.setSize (400, 80);
+    EditorMouse mouse (viewer);
+
+    struct Case { bool playing; int expectedState; float expectedPosition; const char* what; };
+
+    for (const auto& c : { Case { true, MidiPlayer::Play, 0.6f, "a playing player goes on at the release" },
+                           Case { false, MidiPlayer::Stop, 0.0f, "a stopped player stays where it was" } })
+    {
+        SCOPED_TRACE (c.what);
+        player->stop (0);
+        player->setAttribute (MidiPlayer::CurrentPosition, 0.0f, dispatch::dontDispatch);
+
+        if (c.playing)
+        {
+            ASSERT_TRUE (player->play (0));
+            renderBlock();
+            ASSERT_EQ (player->getPlayState(), MidiPlayer::Play);
+        }
+
+        // From 20 % to 60 % of the width: the playhead follows the mouse while it is pressed.
+        mouse.down ({ 80.0f, 40.0f });
+        EXPECT_NE (player->getPlayState(), MidiPlayer::Play) << "the press stops the player";
+        EXPECT_NEAR (viewer.getPlayheadPosition(), 0.2, 1.0e-6) << "single precision";
+        mouse.dragTo ({ 240.0f, 40.0f });
+        EXPECT_NEAR (viewer.getPlayheadPosition(), 0.6, 1.0e-6);
+        mouse.up();
+
+        EXPECT_EQ (player->getPlayState(), c.expectedState);
+        EXPECT_NEAR (player->getAttribute (MidiPlayer::CurrentPosition), c.expectedPosition, 1.0e-4f);
+        EXPECT_NEAR (viewer.getPlayheadPosition(), c.expectedPosition, 1.0e-4) << "the released playhead is the player's";
+    }
 }
 
 } // namespace kobu::test

@@ -587,7 +587,7 @@ TEST_F (PreviewFixture, CursorKeysMoveTheSelectionThroughTheRows)
     EXPECT_EQ (bar.searchBar.getText(), "match");
 }
 
-TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndKeepsTwoOfAKind)
+TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndThePageViewAsksThemAllSo)
 {
     /** Serves nothing; notes its name when it is asked for a page. */
     struct Recorder : public MarkdownParser::LinkResolver
@@ -606,8 +606,8 @@ TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndKeepsTwoOfAK
         juce::StringArray& asked;
     };
 
-    /** Gives every processor resolvers of the priorities 1, 3 and 3; the last two and a
-        fourth of priority 2 share one kind.
+    /** Gives every processor resolvers of the priorities 1, 3 and 3, a fourth of priority
+        2 and five more of priority 3 (all of one kind but the first).
     */
     struct Holder : public TestDocHolder
     {
@@ -619,6 +619,9 @@ TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndKeepsTwoOfAK
             p.addLinkResolver (new Recorder ("first", "Shared", 3, asked));
             p.addLinkResolver (new Recorder ("second", "Shared", 3, asked));
             p.addLinkResolver (new Recorder ("middle", "Shared", 2, asked));
+
+            for (auto* name : { "a", "b", "c", "d", "e" })
+                p.addLinkResolver (new Recorder (name, "Shared", 3, asked));
         }
 
         juce::StringArray& asked;
@@ -634,11 +637,17 @@ TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndKeepsTwoOfAK
     for (auto* r : preview.linkResolvers)
         order.add (dynamic_cast<Recorder*> (r)->name);
 
-    EXPECT_EQ (order.joinIntoString (" "), "first second middle low") << "3, 3, 2, 1: both of one kind stay";
+    EXPECT_EQ (order.joinIntoString (" "), "first second a b c d e middle low") << "equal priorities as they were added";
 
-    // The browser's page view keeps the first of a kind and asks in priority order.
+    // The browser's page view asks every one of them, in that order.
     preview.renderer.gotoLink (MarkdownLink ({}, "/somewhere"));
-    EXPECT_EQ (asked.joinIntoString (" "), "first low");
+    EXPECT_EQ (asked.joinIntoString (" "), "first second a b c d e middle low");
+
+    // So does a page shown after a second rebuild (the copies are replaced, not added).
+    asked.clear();
+    holder.rebuildDatabase();
+    preview.renderer.gotoLink (MarkdownLink ({}, "/elsewhere"));
+    EXPECT_EQ (asked.joinIntoString (" "), "first second a b c d e middle low");
 }
 
 } // namespace kobu::test

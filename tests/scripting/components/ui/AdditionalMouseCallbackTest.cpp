@@ -5,6 +5,7 @@
 #include "WrapperTestHelpers.h"
 
 #include "scripting/components/ui/AdditionalMouseCallback.h"
+#include "ui/presetbrowser/PresetBrowser.h"
 
 #include <memory>
 
@@ -239,6 +240,36 @@ TEST_F (AdditionalMouseCallbackTest, TheWrapperServesEveryEntryAndADelayedEventD
     ASSERT_TRUE (runMessageLoopUntil ("the delayed click", [this] { return got().isNotEmpty(); }));
     dispatchPendingMessages();
     EXPECT_EQ (got(), "A");
+}
+
+TEST_F (AdditionalMouseCallbackTest, AWidgetThatDescribesTheClickedPartAddsItsKeysToTheEventObject)
+{
+    // The preset browser names the part of it that was clicked: its favourites button (with
+    // its state) or its save button; a click elsewhere in it adds nothing.
+    buildButtons ("var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { got.push(e.target == \"favoriteButton\" ? e.target + (e.buttonState ? ':on' : ':off') : e.target); });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    PresetBrowser browser (&mc);
+    auto* a = component ("A");
+    ASSERT_NE (a, nullptr);
+    ASSERT_FALSE (a->getMouseListenerEntries().empty());
+    Callback callback (a, &browser, a->getMouseListenerEntries().back());
+
+    const juce::Point<float> p (5.0f, 5.0f);
+    callback.mouseDown (additionalMouseEventAt (browser.getFavoriteButton(), p, p));
+    EXPECT_EQ (got(), "favoriteButton:off");
+
+    clearGot();
+    callback.mouseDown (additionalMouseEventAt (browser.getSaveButton(), p, p));
+    EXPECT_EQ (got(), "saveButton");
+
+    // Another widget adds nothing to a fresh object.
+    clearGot();
+    Callback plain (a, &widget, a->getMouseListenerEntries().back());
+    plain.mouseDown (additionalMouseEventAt (widget, p, p));
+    EXPECT_EQ (got(), "undefined");
 }
 
 } // namespace kobu::test

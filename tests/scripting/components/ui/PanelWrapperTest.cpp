@@ -449,6 +449,41 @@ TEST_F (PanelWrapperTest, APanelWithARoutineAndTwoChildPanelsLooksAsBefore)
     EXPECT_MATCHES_REFERENCE_IMAGES (*w, "panel-with-children");
 }
 
+TEST_F (PanelWrapperTest, ALayerThatDrawsOnTheParentBlursWhatLiesBelowThePanel)
+{
+    build ("const var Back = Content.addPanel(\"Back\", 0, 0);\nBack.set(\"width\", 200);\nBack.set(\"height\", 60);\n"
+           "Back.setPaintRoutine(function(g) { g.fillAll(0xFF000000); g.setColour(0xFFFFFFFF); g.fillRect([0, 0, 100, 60]); });\n"
+           "const var Glass = Content.addPanel(\"Glass\", 50, 10);\nGlass.set(\"width\", 100);\nGlass.set(\"height\", 40);\n"
+           "Glass.setPaintRoutine(function(g) { g.beginLayer(true); g.gaussianBlur(12); g.endLayer(); });\n");
+
+    ASSERT_TRUE (runMessageLoopUntil ("the routines to paint", [&]
+    {
+        return panel ("Back")->getNumPaintRoutineCalls() > 0 && panel ("Glass")->getNumPaintRoutineCalls() > 0;
+    }));
+    dispatchPendingMessages();
+
+    const auto image = paintIntoImage (*shown);
+
+    // Outside the glass the edge between white and black stays sharp; behind it the blur
+    // makes it grey on both sides.
+    EXPECT_GT (image.getPixelAt (98, 5).getBrightness(), 0.95f);
+    EXPECT_LT (image.getPixelAt (102, 5).getBrightness(), 0.05f);
+
+    for (const int x : { 96, 104 })
+    {
+        const auto b = image.getPixelAt (x, 30).getBrightness();
+        EXPECT_GT (b, 0.2f) << x;
+        EXPECT_LT (b, 0.8f) << x;
+    }
+
+    // Far from the edge behind the glass the blurred picture keeps its colours.
+    EXPECT_GT (image.getPixelAt (60, 30).getBrightness(), 0.9f);
+    EXPECT_LT (image.getPixelAt (140, 30).getBrightness(), 0.1f);
+
+    shown->setSize (200, 60);
+    EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "panel-layer-on-parent");
+}
+
 TEST_F (PanelWrapperTest, AStandardCursorNameAndADrawnCursorBecomeMouseCursors)
 {
     ScriptPanel::MouseCursorInfo info;

@@ -88,6 +88,16 @@ TEST_F (WrapperTest, ATableShowsTheRowsAndSendsCellEditsToTheScript)
     EXPECT_DOUBLE_EQ (gain->getValue(), 0.3);
     EXPECT_FALSE (on->getToggleState());
 
+    // Cells start with the framework's widget colours.
+    for (auto* cell : { static_cast<juce::Component*> (gain), static_cast<juce::Component*> (on) })
+    {
+        EXPECT_EQ (cell->findColour (0xff123532, false).getARGB(), 0x00000000u);
+        EXPECT_EQ (cell->findColour (0xff123533, false).getARGB(), 0x66333333u);
+        EXPECT_EQ (cell->findColour (0xff123534, false).getARGB(), 0xfb111111u);
+        EXPECT_EQ (cell->findColour (0xff123535, false).getARGB(), 0x4cffffffu);
+        EXPECT_EQ (cell->findColour (0xff123536, false).getARGB(), 0xffffffffu);
+    }
+
     // Edits go into the model's rows and to the table callback; a click and a background click too.
     gain->setValue (0.75, juce::sendNotificationSync);
     on->setToggleState (true, juce::dontSendNotification);

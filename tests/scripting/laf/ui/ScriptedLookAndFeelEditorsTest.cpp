@@ -16,7 +16,10 @@
 #include "scripting/graphics/PathObject.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "ui/widgets/KoSlider.h"
+#include "ui/widgets/MessageBoxWindow.h"
 #include "ui/widgets/MessageWithIcon.h"
+#include "ui/widgets/ModalBaseWindow.h"
+#include "ui/widgets/QuasiModalDialogHandler.h"
 
 namespace kobu::test
 {
@@ -448,6 +451,75 @@ TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFr
     const auto unchanged = plainLaf.createIcon (1);
     ASSERT_EQ (unchanged.getBounds(), frameworkWarning.getBounds());
     EXPECT_EQ (unchanged.getPixelAt (37, 41), frameworkWarning.getPixelAt (37, 41));
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, AMessageBoxOfTheEngineUsesTheMessageDrawingOfTheGlobalLookAndFeel)
+{
+    struct BoxWindow : public juce::Component,
+                       public ModalBaseWindow
+    {
+        BoxWindow()                                        { setSize (900, 600); }
+        ~BoxWindow() override                              { closeModalComponent(); }
+        juce::Component* getModalParent() override         { return this; }
+    };
+
+    struct Case
+    {
+        const char* onInit;
+        bool scriptDraws;
+    };
+
+    const Case cases[] = {
+        // A local look-and-feel is no global one: the framework draws the box.
+        { "const var l = Content.createLocalLookAndFeel();\n"
+          "l.registerFunction(\"drawAlertWindowIcon\", function(g, obj) { g.fillAll(0xff00ff00); });\n",
+          false },
+        { "const var globalLaf = Engine.createGlobalScriptLookAndFeel();\n"
+          "globalLaf.registerFunction(\"drawAlertWindowIcon\", function(g, obj) { g.fillAll(0xff00ff00); });\n"
+          "globalLaf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) { obj.fontSize = 19; obj.textColour = 0xff112233; return obj; });\n",
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (c.onInit);
+
+        BoxWindow window;
+        QuasiModalDialogHandler handler (window);
+        PresetHandler::addDialogHandler (&handler);
+
+        ASSERT_TRUE (run ("Engine.showMessageBox('Saved', 'The preset was saved.', 1);").wasOk());
+        ASSERT_TRUE (waitUntil ("the box to be shown", [&]
+        {
+            dispatchPendingMessages();
+            return handler.getCurrentBox() != nullptr;
+        }));
+
+        auto* box = dynamic_cast<MessageBoxWindow*> (handler.getCurrentBox());
+        ASSERT_NE (box, nullptr);
+        const auto& message = box->getMessageComponent();
+        ASSERT_TRUE (message.getIcon().isValid()) << c.onInit;
+
+        const auto iconPixel = message.getIcon().getPixelAt (37, 41).getARGB();
+        const auto frameworkPixel = MessageWithIcon::getDefaultIcon (1).getPixelAt (37, 41).getARGB();
+
+        if (c.scriptDraws)
+        {
+            EXPECT_EQ (iconPixel, 0xff00ff00u);
+            EXPECT_FLOAT_EQ (message.getStyle().fontSize, 19.0f);
+            EXPECT_EQ (message.getStyle().textColour.getARGB(), 0xff112233u);
+        }
+        else
+        {
+            EXPECT_EQ (iconPixel, frameworkPixel);
+            EXPECT_FLOAT_EQ (message.getStyle().fontSize, 14.0f);
+        }
+
+        box->answer (true);
+        PresetHandler::removeDialogHandler (&handler);
+        dispatchPendingMessages();
+        shown.reset();
+    }
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, AWaveformWithItsRangeAndRulerDrawnByScriptMatchesItsReference)
