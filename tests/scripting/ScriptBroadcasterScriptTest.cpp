@@ -370,7 +370,7 @@ TEST_F (ScriptBroadcasterScriptTest, TheSpecSourceSendsTheSpecsAtAttachAndAfterE
     EXPECT_TRUE (consoleContains ("it needs two parameters (sampleRate, blockSize)"));
 }
 
-TEST_F (ScriptBroadcasterScriptTest, RealtimeModeTakesOnlyInlineFunctions)
+TEST_F (ScriptBroadcasterScriptTest, RealtimeModeReportsAnOrdinaryFunctionAndStillAddsIt)
 {
     takeConsole();
     run ("reg total = 0;\nvar bc = Engine.createBroadcaster([\"v\"]);\nbc.setRealtimeMode(true);\n"
@@ -378,13 +378,14 @@ TEST_F (ScriptBroadcasterScriptTest, RealtimeModeTakesOnlyInlineFunctions)
          "var ordinary = bc.addListener(0, \"ordinary\", function(v) { total = 100; });\n"
          "var inlined = bc.addListener(0, \"inline\", onValue);");
 
-    EXPECT_FALSE ((bool) get ("ordinary"));
+    EXPECT_TRUE ((bool) get ("ordinary"));
     EXPECT_TRUE ((bool) get ("inlined"));
     EXPECT_TRUE (consoleContains ("You need to use inline functions in order to ensure realtime safe execution"));
-    EXPECT_EQ (broadcaster ("bc").getNumTargets(), 1);
+    EXPECT_EQ (broadcaster ("bc").getNumTargets(), 2);
 
+    // Off the audio thread both are called, in their order.
     run ("bc.sendMessage([4], true);");
-    EXPECT_EQ ((int) get ("total"), 4);
+    EXPECT_EQ ((int) get ("total"), 104);
 }
 
 TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAndRefusesInterpretedTargets)
