@@ -400,6 +400,12 @@ private:
     void createComponentsFromNode (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited);
     void appendComponent (ScriptComponent* c);
 
+    /** "createScreenshot" (area, folder, name): with screenshot listeners and a File object as
+        the folder (made when it is missing), every listener begins, then is waited for, then
+        writes the area (a component's global bounds, or a rectangle) as the PNG picture
+        "name" (its extension made "png") of that folder. A name that leaves the folder is a
+        script error and writes nothing.
+    */
     void createScreenshot (const juce::var& area, const juce::var& directory, const juce::var& fileName);
     void addVisualGuide (const juce::var& data, const juce::var& colour);
     void showModalTextInput (const juce::var& properties, const juce::var& callback);
