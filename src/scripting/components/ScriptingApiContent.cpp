@@ -84,12 +84,27 @@ Content::Content (ProcessorWithScriptingContent* owner)
 
 Content::~Content()
 {
+    removeUpdateWatcher();
     rebuildBroadcaster->cancelPendingUpdate();
     clearComponentScriptReferences();
     removeAllComponents();
     propertyTree = juce::ValueTree();
     masterReference.clear();
     rebuildBroadcaster.reset();
+}
+
+//==============================================================================
+void Content::attachUpdateWatcher()
+{
+    const juce::ScopedLock sl (*propertyLock);
+    updateWatcher.reset();
+    updateWatcher = std::make_unique<ValueTreeUpdateWatcher> (propertyTree, this);
+}
+
+void Content::removeUpdateWatcher()
+{
+    const juce::ScopedLock sl (*propertyLock);
+    updateWatcher.reset();
 }
 
 //==============================================================================

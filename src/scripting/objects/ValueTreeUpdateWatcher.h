@@ -38,6 +38,9 @@ public:
     void setDelayed (bool shouldBeDelayed);
     bool isDelayed() const noexcept                         { return delayed; }
 
+    /** The tree it watches. */
+    const juce::ValueTree& getWatchedTree() const noexcept  { return watchedTree; }
+
     /** Holds the watcher's notifications back for its lifetime (nothing when the watcher has
         gone meanwhile).
     */

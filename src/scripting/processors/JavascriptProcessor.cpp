@@ -451,7 +451,9 @@ void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopDa
 
     // The components are made from the stored description before the script compiles, so
     // that the script's add calls find them.
+    content->removeUpdateWatcher();
     content->setPropertyTree (desktopData);
+    content->attachUpdateWatcher();
 
     if (rebuildNow)
         rebuildInterfaceFromDescription();

@@ -264,6 +264,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     {
         content->clearComponentScriptReferences();
         content->setAllowedToAddComponents (true);
+        content->removeUpdateWatcher();
         content->clearVisualGuidesAndKeyPressCallbacks();
     }
 
@@ -313,6 +314,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         {
             content->setAllowedToAddComponents (false);
             content->setInitialised (true);
+            content->attachUpdateWatcher();
         }
     };
 
