@@ -150,7 +150,13 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
     scriptEngine->addBreakpointListener (this);
 
     if (auto* root = scriptEngine->getRootObject())
+    {
         root->setCallStackEnabled (callStackEnabled);
+
+        // A script that the scripting thread runs when the instance stops it ends there.
+        if (auto* pool = scriptController != nullptr ? scriptController->getJavascriptThreadPoolIfExists() : nullptr)
+            root->setStopRequest (pool->getStopRequest());
+    }
 
     return *scriptEngine;
 }
