@@ -93,6 +93,30 @@ TEST (SnippetDocumentTest, ATextSetOnAnotherThreadIsReadAtOnceAndReachesTheDocum
 }
 
 //==============================================================================
+TEST_F (ScriptProcessorTest, TheInterfaceSendsNoChangeMessagesWhileItsScriptCompiles)
+{
+    // onInit notes the state of the controller's dispatch root while it runs.
+    auto states = std::make_shared<juce::Array<int>>();
+    mc.getGlobalVariableObject()->setMethod ("noteDispatchState", [this, states] (const juce::var::NativeFunctionArgs&)
+    {
+        states->add ((int) mc.getRootDispatcher().getState());
+        return juce::var();
+    });
+
+    ASSERT_EQ (mc.getRootDispatcher().getState(), dispatch::running);
+
+    for (auto* onInit : { "Globals.noteDispatchState();", "Globals.noteDispatchState();\nundefinedFunction();" })
+    {
+        states->clear();
+        setCallback (Callback::onInit, onInit);
+        compile();
+
+        ASSERT_EQ (states->size(), 1) << onInit;
+        EXPECT_EQ (states->getFirst(), (int) dispatch::suspended) << onInit;
+        EXPECT_EQ (mc.getRootDispatcher().getState(), dispatch::running) << onInit << ": the state from before comes back";
+    }
+}
+
 TEST_F (ScriptProcessorTest, OnlyALiteralDirectlyInAnInlineFunctionIsKeptFromItsParametersAndLocals)
 {
     // A literal directly in the body reaches the inline function's parameters and locals only
