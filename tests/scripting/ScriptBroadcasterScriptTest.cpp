@@ -237,6 +237,23 @@ TEST_F (ScriptBroadcasterScriptTest, ADelayedListenerCallsOnceWithTheNewestValue
     EXPECT_EQ (text ("calls.join(',')"), "me3,now3");
 }
 
+TEST_F (ScriptBroadcasterScriptTest, ABurstOfDelayedSendsSendsItsLastValuesOnceUnlessSendsAreForcedSynchronous)
+{
+    run ("var got = [];\nvar bc = Engine.createBroadcaster([\"v\"]);\n"
+         "bc.addListener(0, \"keep\", function(v) { got.push(v); });\n"
+         "bc.sendMessageWithDelay([1], 200); bc.sendMessageWithDelay([2], 200); bc.sendMessageWithDelay([3], 200);");
+
+    EXPECT_EQ (text ("got.join(',')"), "") << "nothing before the delay";
+    ASSERT_TRUE (runMessageLoopUntil ("the delayed send", [this] { return (int) get ("got.length") > 0; }));
+    waitForScriptThread();
+    runMessageLoopFor (250);
+    EXPECT_EQ (text ("got.join(',')"), "3");
+
+    run ("got = []; bc.setForceSynchronousExecution(true);\n"
+         "bc.sendMessageWithDelay([4], 200); bc.sendMessageWithDelay([5], 200);");
+    EXPECT_EQ (text ("got.join(',')"), "4,5") << "each call sends at once";
+}
+
 TEST_F (ScriptBroadcasterScriptTest, ANewDelayedCallReplacesThePendingOneAndABadArgumentListCancelsIt)
 {
     run ("var calls = [];\nvar bc = Engine.createBroadcaster([\"v\"]);\n"
