@@ -405,17 +405,21 @@ TEST_F (ScriptBroadcasterScriptTest, RealtimeModeReportsAnOrdinaryFunctionAndSti
     EXPECT_EQ ((int) get ("total"), 104);
 }
 
-TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAndRefusesInterpretedTargets)
+TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAlsoWithAnInterpretedTarget)
 {
-    // An interpreted target added before would run on the audio thread: the attach is refused.
-    run ("var plain = Engine.createBroadcaster([\"isOffline\"]);\n"
-         "plain.addListener(0, \"ordinary\", function(v) {});");
+    // An interpreted target added before is reported (it is passed by on the audio thread) and
+    // the attach goes on: the target hears the state at attach.
+    takeConsole();
+    run ("var plainCalls = 0;\nvar plain = Engine.createBroadcaster([\"isOffline\"]);\n"
+         "plain.addListener(0, \"ordinary\", function(v) { plainCalls++; });");
 
     juce::String error;
     eval ("plain.attachToNonRealtimeChange(\"offline\")", &error);
-    EXPECT_TRUE (error.contains ("You need to use inline functions")) << error;
-    EXPECT_FALSE (broadcaster ("plain").isRealtimeMode());
-    EXPECT_EQ (broadcaster ("plain").getNumSources(), 0);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    EXPECT_TRUE (consoleContains ("You need to use inline functions in order to ensure realtime safe execution"));
+    EXPECT_TRUE (broadcaster ("plain").isRealtimeMode());
+    EXPECT_EQ (broadcaster ("plain").getNumSources(), 1);
+    EXPECT_EQ ((int) get ("plainCalls"), 1);
 
     run ("reg numCalls = 0;\nreg lastState = -1;\ninline function onSwitch(v) { numCalls = numCalls + 1; lastState = v; }\n"
          "var bc = Engine.createBroadcaster([\"isOffline\"]);\n"
