@@ -307,6 +307,8 @@ TEST_F (ScriptContentComponentTest, AScriptsScreenshotIsAPictureOfTheAreaInTheFo
     {
         { "Content.createScreenshot([0, 0, 120, 60], shots, \"first.jpg\");", "first.png", 120, 60 },
         { "Content.createScreenshot(k, shots, \"knob\");", "knob.png", 128, 48 },
+        { "Content.createScreenshot([0.4, 0.4, 100.6, 50.2], shots, \"rounded\");", "rounded.png", 101, 50 },   // each value rounded
+        { "Content.createScreenshot([550, 350, 100, 100], shots, \"clipped\");", "clipped.png", 50, 50 },     // inside the 600 x 400 interface
     };
 
     for (const auto& c : cases)
@@ -331,7 +333,7 @@ TEST_F (ScriptContentComponentTest, AScriptsScreenshotIsAPictureOfTheAreaInTheFo
     }
 
     dispatchPendingMessages();
-    EXPECT_EQ (home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 3) << "the folder and its two pictures";
+    EXPECT_EQ (home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 5) << "the folder and its four pictures";
 }
 
 TEST_F (ScriptContentComponentTest, AScreenshotWithoutAnInterfaceShownMakesNoFolder)
