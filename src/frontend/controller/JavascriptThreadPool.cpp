@@ -510,8 +510,8 @@ void JavascriptThreadPool::run()
     // the system gives the same id is not taken for it.
     auto* mc = getMainController();
     const auto self = juce::Thread::getCurrentThreadId();
+    // The request to stop outlives the thread: the controller starts it once.
     stopRequest->setWorker (self);
-    stopRequest->clear();
 
     if (mc != nullptr)
         mc->getEngineLocks().setScriptingThread (self);

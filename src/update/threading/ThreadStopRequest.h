@@ -20,8 +20,8 @@ public:
     /** The thread that the request is for; set when it starts. */
     void setWorker (juce::Thread::ThreadID id) noexcept     { worker.store (id); }
 
+    /** Made once, before the owner waits for the thread; it stays. */
     void request() noexcept                                 { requested.store (true); }
-    void clear() noexcept                                   { requested.store (false); }
 
     /** True on the worker once it has been asked to stop. */
     bool isRequestedOfCurrentThread() const noexcept
