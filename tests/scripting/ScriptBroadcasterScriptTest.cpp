@@ -237,6 +237,23 @@ TEST_F (ScriptBroadcasterScriptTest, ADelayedListenerCallsOnceWithTheNewestValue
     EXPECT_EQ (text ("calls.join(',')"), "me3,now3");
 }
 
+TEST_F (ScriptBroadcasterScriptTest, ABurstOfDelayedSendsSendsItsLastValuesOnceUnlessSendsAreForcedSynchronous)
+{
+    run ("var got = [];\nvar bc = Engine.createBroadcaster([\"v\"]);\n"
+         "bc.addListener(0, \"keep\", function(v) { got.push(v); });\n"
+         "bc.sendMessageWithDelay([1], 200); bc.sendMessageWithDelay([2], 200); bc.sendMessageWithDelay([3], 200);");
+
+    EXPECT_EQ (text ("got.join(',')"), "") << "nothing before the delay";
+    ASSERT_TRUE (runMessageLoopUntil ("the delayed send", [this] { return (int) get ("got.length") > 0; }));
+    waitForScriptThread();
+    runMessageLoopFor (250);
+    EXPECT_EQ (text ("got.join(',')"), "3");
+
+    run ("got = []; bc.setForceSynchronousExecution(true);\n"
+         "bc.sendMessageWithDelay([4], 200); bc.sendMessageWithDelay([5], 200);");
+    EXPECT_EQ (text ("got.join(',')"), "4,5") << "each call sends at once";
+}
+
 TEST_F (ScriptBroadcasterScriptTest, ANewDelayedCallReplacesThePendingOneAndABadArgumentListCancelsIt)
 {
     run ("var calls = [];\nvar bc = Engine.createBroadcaster([\"v\"]);\n"
@@ -370,7 +387,7 @@ TEST_F (ScriptBroadcasterScriptTest, TheSpecSourceSendsTheSpecsAtAttachAndAfterE
     EXPECT_TRUE (consoleContains ("it needs two parameters (sampleRate, blockSize)"));
 }
 
-TEST_F (ScriptBroadcasterScriptTest, RealtimeModeTakesOnlyInlineFunctions)
+TEST_F (ScriptBroadcasterScriptTest, RealtimeModeReportsAnOrdinaryFunctionAndStillAddsIt)
 {
     takeConsole();
     run ("reg total = 0;\nvar bc = Engine.createBroadcaster([\"v\"]);\nbc.setRealtimeMode(true);\n"
@@ -378,26 +395,31 @@ TEST_F (ScriptBroadcasterScriptTest, RealtimeModeTakesOnlyInlineFunctions)
          "var ordinary = bc.addListener(0, \"ordinary\", function(v) { total = 100; });\n"
          "var inlined = bc.addListener(0, \"inline\", onValue);");
 
-    EXPECT_FALSE ((bool) get ("ordinary"));
+    EXPECT_TRUE ((bool) get ("ordinary"));
     EXPECT_TRUE ((bool) get ("inlined"));
     EXPECT_TRUE (consoleContains ("You need to use inline functions in order to ensure realtime safe execution"));
-    EXPECT_EQ (broadcaster ("bc").getNumTargets(), 1);
+    EXPECT_EQ (broadcaster ("bc").getNumTargets(), 2);
 
+    // Off the audio thread both are called, in their order.
     run ("bc.sendMessage([4], true);");
-    EXPECT_EQ ((int) get ("total"), 4);
+    EXPECT_EQ ((int) get ("total"), 104);
 }
 
-TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAndRefusesInterpretedTargets)
+TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAlsoWithAnInterpretedTarget)
 {
-    // An interpreted target added before would run on the audio thread: the attach is refused.
-    run ("var plain = Engine.createBroadcaster([\"isOffline\"]);\n"
-         "plain.addListener(0, \"ordinary\", function(v) {});");
+    // An interpreted target added before is reported (it is passed by on the audio thread) and
+    // the attach goes on: the target hears the state at attach.
+    takeConsole();
+    run ("var plainCalls = 0;\nvar plain = Engine.createBroadcaster([\"isOffline\"]);\n"
+         "plain.addListener(0, \"ordinary\", function(v) { plainCalls++; });");
 
     juce::String error;
     eval ("plain.attachToNonRealtimeChange(\"offline\")", &error);
-    EXPECT_TRUE (error.contains ("You need to use inline functions")) << error;
-    EXPECT_FALSE (broadcaster ("plain").isRealtimeMode());
-    EXPECT_EQ (broadcaster ("plain").getNumSources(), 0);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    EXPECT_TRUE (consoleContains ("You need to use inline functions in order to ensure realtime safe execution"));
+    EXPECT_TRUE (broadcaster ("plain").isRealtimeMode());
+    EXPECT_EQ (broadcaster ("plain").getNumSources(), 1);
+    EXPECT_EQ ((int) get ("plainCalls"), 1);
 
     run ("reg numCalls = 0;\nreg lastState = -1;\ninline function onSwitch(v) { numCalls = numCalls + 1; lastState = v; }\n"
          "var bc = Engine.createBroadcaster([\"isOffline\"]);\n"

@@ -8,6 +8,9 @@
 #include "scripting/api/ConstScriptingObject.h"
 #include "scripting/engine/Callback.h"
 #include "scripting/engine/KobuSpecialData.h"
+#include "frontend/controller/JavascriptThreadPool.h"
+
+#include <thread>
 
 
 namespace kobu::test
@@ -167,6 +170,51 @@ TEST_F (ContentTest, TheEndOfTheEngineCancelsTheComponentsPendingControlFunction
     content().getUpdateDispatcher()->timerCallback();
     waitForScriptThread();
     EXPECT_EQ ((int) globals->getProperty ("runs"), before);
+}
+
+TEST_F (ContentTest, StoppingTheInstanceEndsTheScriptOnTheScriptingThreadAndDiscardsWhatWaits)
+{
+    runInit ("reg steps = 0;\nreg late = 0;\n");
+    auto& pool = mc.getJavascriptThreadPool();
+    auto* engine = script->getScriptEngine();
+
+    // Its own time limit would end the loop only after a minute: the stop must end it.
+    engine->setMaximumExecutionTime (juce::RelativeTime::seconds (60.0));
+
+    juce::WaitableEvent started;
+    juce::String outcome;
+
+    std::thread producer ([&]
+    {
+        pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+        {
+            const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+            started.signal();
+            outcome = engine->execute ("while (true) { steps = steps + 1; }").getErrorMessage();
+            return juce::Result::ok();
+        });
+    });
+
+    producer.join();
+    ASSERT_TRUE (started.wait (30000)) << "the scripting thread never ran the script";
+
+    // Queued behind the running script: the stop discards it.
+    std::thread another ([&]
+    {
+        pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+        {
+            const ScriptEngineGuard::ScopedScriptRun running (script->getEngineGuard());
+            return engine->execute ("late = 1;");
+        });
+    });
+
+    another.join();
+
+    mc.shutdown();
+
+    EXPECT_FALSE (pool.isThreadRunning());
+    EXPECT_TRUE (outcome.contains ("Aborted")) << "the stop waited for the script's own time limit: " << outcome;
+    EXPECT_EQ ((int) engine->getRootObject()->evaluateText ("late"), 0) << "a queued callback ran after the stop";
 }
 
 } // namespace kobu::test

@@ -245,7 +245,7 @@ TEST (WeakCallbackHolder, AHolderOfNoFunctionOrWithoutItsProcessorQueuesNothing)
     p.reset();
     EXPECT_EQ (countTasksRunBy (mc, [&] { orphan.callWithOneArgument (1); }), 0) << "the processor has gone";
 
-    mc.getJavascriptThreadPool().shutdown();
+    mc.getJavascriptThreadPool().cancelAndStop();
 }
 
 TEST (WeakCallbackHolder, AQueuedCallKeepsTheArgumentsOfTheMomentItWasMade)
@@ -285,7 +285,7 @@ TEST (WeakCallbackHolder, AQueuedCallKeepsTheArgumentsOfTheMomentItWasMade)
     ASSERT_TRUE (waitUntil ("both calls to run", [&] { return recorder.get().size() == 2; }));
     EXPECT_EQ (recorder.get(), (std::vector<juce::String> { "1,a", "1,undefined" })) << "one argument where two are expected still runs";
 
-    mc.getJavascriptThreadPool().shutdown();
+    mc.getJavascriptThreadPool().cancelAndStop();
 }
 
 TEST (WeakCallbackHolder, ACopyHasNoNameButSharesTheMarkersThatTheDebugRebuildSets)

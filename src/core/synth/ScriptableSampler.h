@@ -156,6 +156,12 @@ public:
     /** Enables or disables one group (-1 all) for the current choice or one event's. */
     virtual void setMultiGroupIndex (int eventId, int groupValue, bool enabled) = 0;
 
+    /** Enables the groups whose entry of the list (one value per group, from group 0) is set
+        (not -1) and disables the others, for the current choice or one event's; the enabled
+        count becomes numSetValues. Audio thread: nothing allocates.
+    */
+    virtual void setMultiGroupFromList (int eventId, const int32_t* values, int numValues, int numSetValues) = 0;
+
     /** Sets the gain of a group (-1 the active one); decibels below -99 are silence. */
     virtual void setGroupVolume (int group, int gainDecibels) = 0;
 

@@ -165,7 +165,7 @@ JavascriptThreadPool::JavascriptThreadPool (MainController* mc)
 
 JavascriptThreadPool::~JavascriptThreadPool()
 {
-    shutdown();
+    cancelAndStop();
 
     if (auto* mc = getMainController())
         mc->getEngineLocks().setScriptLock (nullptr);
@@ -447,9 +447,10 @@ juce::Result JavascriptThreadPool::runCallbacks (MultithreadedQueue<QueuedTask>&
 
     queue.callForEachElement ([&] (QueuedTask& q)
     {
+        // Once the worker is asked to exit it runs nothing more: what is left is discarded
+        // by the stop.
         if (isWorkerAskedToExit())
         {
-            taskMetAtExit.emplace (std::move (q));
             result = juce::Result::fail ("Aborted");
             return MultithreadedQueueHelpers::ReturnStatus::abortProcessing;
         }
@@ -478,19 +479,27 @@ juce::Result JavascriptThreadPool::runPendingTasks (PassKind kind, ProcessorList
     if (kind == PassKind::Compilation || kind == PassKind::CompilationOnly)
         return result;
 
-    // A failed high-priority stage leaves its rest queued; the low-priority tasks go. A pass
-    // that the worker's exit request ends leaves everything queued for the shutdown to run.
+    const auto fullPass = kind == PassKind::LowPriorityCallback;
+
+    // A failed last compilation or high-priority task leaves the rest of the high-priority
+    // tasks queued; the low-priority tasks go, and in a full pass the pending panel repaints
+    // go too (the failure ends the pass before its panel stage would paint them).
     result = runCallbacks (highPriorityTasks, result);
 
     if (result.failed())
     {
         if (! isWorkerAskedToExit())
+        {
             lowPriorityTasks.callForEachElement ({});
+
+            if (fullPass)
+                runPendingPanelRepaints (true);
+        }
 
         return result;
     }
 
-    if (kind == PassKind::HighPriorityCallback)
+    if (! fullPass)
         return result;
 
     result = runCallbacks (lowPriorityTasks, result);
@@ -512,12 +521,16 @@ void JavascriptThreadPool::run()
     // the system gives the same id is not taken for it.
     auto* mc = getMainController();
     const auto self = juce::Thread::getCurrentThreadId();
+    // The request to stop outlives the thread: the controller starts it once.
+    stopRequest->setWorker (self);
 
     if (mc != nullptr)
         mc->getEngineLocks().setScriptingThread (self);
 
-    const juce::ScopeGuard forgetThread { [mc, self]
+    const juce::ScopeGuard forgetThread { [this, mc, self]
     {
+        stopRequest->setWorker (nullptr);
+
         if (mc != nullptr && mc->getEngineLocks().getScriptingThread() == self)
             mc->getEngineLocks().setScriptingThread (nullptr);
     } };
@@ -544,63 +557,38 @@ void JavascriptThreadPool::stopWorker()
 {
     // The request comes first and the wait holds no lock: a task that the worker is about to
     // run takes the script lock, and a caller holding that lock while it waited would keep the
-    // worker from ever seeing the request, until the thread was killed. Tasks that the worker
-    // meets after the request fail as aborted, so it ends its pass and returns; nothing is
-    // killed. A script that runs long ends at its own time limit.
+    // worker from ever seeing the request. A script that the worker runs meanwhile ends at its
+    // next step with "Aborted" (the stop request that its engine checks), the tasks that the
+    // worker meets afterwards fail as aborted, and it returns.
     if (! isThreadRunning())
         return;
 
+    stopRequest->request();
     signalThreadShouldExit();
     wakeUpSignal.post();
+
+    if (endSignal.waitForEnd (*this, stopTimeoutMs))
+        return;
+
+    // Only a native call that does not return (a script's step does) keeps it longer. The
+    // thread is never killed: it would leave the locks it holds taken for good.
+    if (auto* mc = getMainController())
+        mc->getConsoleHandler().addConsoleMessage ("The Javascript Thread did not stop within " + juce::String (stopTimeoutMs)
+                                                       + " ms: waiting for the call it runs to return",
+                                                   MainController::CodeHandler::Error, nullptr);
+
     endSignal.waitForEnd (*this, -1);
-}
-
-void JavascriptThreadPool::shutdown()
-{
-    stopWorker();
-
-    auto* mc = getMainController();
-    const std::lock_guard<std::recursive_mutex> cl (consumerLock);
-    takeOverAudioThreadTasks();
-
-    // A compilation never runs after the thread stopped: its module is going away. Its ticket
-    // goes back with it.
-    compileTasks.callForEachElement ({});
-
-    // The callbacks still queued run here, with the voices kept killed.
-    SuspendHelpers::ScopedTicket ticket (mc);
-
-    for (auto* queue : { &highPriorityTasks, &lowPriorityTasks })
-    {
-        const bool highQueue = queue == &highPriorityTasks;
-
-        if (taskMetAtExit.has_value() && (taskMetAtExit->task.type == TaskType::HighPriorityCallbackExecution) == highQueue)
-        {
-            auto met = std::move (*taskMetAtExit);
-            taskMetAtExit.reset();
-
-            if (met.task.function)
-                met.task.callWithResult (*this, false);
-        }
-
-        queue->callForEachElement ([this] (QueuedTask& q)
-        {
-            if (q.task.function)
-                q.task.callWithResult (*this, false);
-
-            return MultithreadedQueueHelpers::ReturnStatus::ok;
-        });
-    }
 }
 
 void JavascriptThreadPool::cancelAndStop()
 {
     stopWorker();
 
+    // Nothing that was queued runs any more: compilations (their tickets go back with them),
+    // the low- and the high-priority tasks and the panels waiting for a repaint are discarded.
     const std::lock_guard<std::recursive_mutex> cl (consumerLock);
     audioThreadTasks.clear();
     droppedAudioTasks.store (0);
-    taskMetAtExit.reset();
     compileTasks.callForEachElement ({});
     lowPriorityTasks.callForEachElement ({});
     highPriorityTasks.callForEachElement ({});

@@ -9,6 +9,7 @@
 #include "update/ReadWriteSpinLock.h"
 #include "update/threading/RecursivePriorityMutex.h"
 #include "update/threading/ThreadEndSignal.h"
+#include "update/threading/ThreadStopRequest.h"
 #include "update/LockfreeQueue.h"
 
 #include <atomic>
@@ -37,6 +38,7 @@ class Processor;
     - A failing task stops its stage: after a failed high-priority task the rest stay queued
       for the next pass and the low-priority ones are discarded; after a failed low-priority
       task the rest are discarded. A failing last compilation runs no callback in that pass.
+      A full pass that fails discards the panels waiting for a repaint as well.
 
     addTask() decides by the calling thread whether a task runs at once or is queued:
 
@@ -156,17 +158,24 @@ public:
     /** The panels waiting for a repaint. */
     int getNumPendingPanelRepaints() const noexcept { return (int) pendingPanelRepaints.size(); }
 
-    /** Asks the thread to stop and waits until it has returned (holding no lock: the task it
-        runs ends first, the ones it meets afterwards abort and stay queued), discards the
-        queued compilations (their tickets are given back) and then runs the callback tasks
-        still queued while a kill-state ticket is held. A second call finds nothing to do.
-    */
-    void shutdown();
-
-    /** Stops the thread as shutdown() does and discards every queued task without running
-        it; the compilations give their tickets back.
+    /** Stops the thread and discards every queued task without running it: the compilations
+        (their tickets are given back), the low- and the high-priority tasks and the panels
+        waiting for a repaint. The thread is asked to stop before anything waits for it, and
+        the wait holds no lock: a script that it runs ends at its next step ("Aborted"), the
+        tasks it meets afterwards abort, and the wait ends within stopTimeoutMs. A thread held
+        longer by a native call is waited for (and reported on the console), never killed.
+        The main controller calls this early in its shutdown, and the destructor again; a
+        second call finds nothing to do.
     */
     void cancelAndStop();
+
+    /** How long stopping waits for the thread in the normal case. */
+    static constexpr int stopTimeoutMs = 1000;
+
+    /** The request to stop that the engines of the controller's scripts check while they run
+        on this thread.
+    */
+    std::shared_ptr<const ThreadStopRequest> getStopRequest() const noexcept { return stopRequest; }
 
     /** Wakes the thread for a pass: any thread, the audio thread included (it never waits). */
     void wakeUp() noexcept KOBU_NONBLOCKING          { wakeUpSignal.post(); }
@@ -342,9 +351,7 @@ private:
     // One thread at a time empties the queues: the worker, or a breakpoint sleeper.
     std::recursive_mutex consumerLock;
 
-    // The callback the worker had taken from its queue when it noticed the request to exit:
-    // the shutdown runs it first, before the rest of that queue.
-    std::optional<QueuedTask> taskMetAtExit;
+    const std::shared_ptr<ThreadStopRequest> stopRequest = std::make_shared<ThreadStopRequest>();
 
     WakeUpSignal wakeUpSignal;
 

@@ -97,7 +97,7 @@ void MainController::shutdown()
 
     // The threads stop before any service they use is deleted.
     if (javascriptThreadPool != nullptr)
-        javascriptThreadPool->shutdown();
+        javascriptThreadPool->cancelAndStop();
 
     if (sampleManager != nullptr)
         sampleManager->stopLoadingThread (5000);

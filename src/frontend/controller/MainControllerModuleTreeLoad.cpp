@@ -4,7 +4,9 @@
 #include "core/presets/UserPresetHandler.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/ProcessorIds.h"
+#include "scripting/components/ScriptingApiContent.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 
 /*  The load of a stored module tree and the recompilation of every script: main controller
     operations that belong with the user presets.
@@ -44,6 +46,12 @@ void MainController::compileAllScripts (Processor* root)
         {
             if (auto* jp = dynamic_cast<JavascriptProcessor*> (p.get()))
             {
+                // The interface's watcher holds its notifications back meanwhile and gives
+                // one at the end for what arrived.
+                auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (jp);
+                auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
+                const ValueTreeUpdateWatcher::ScopedDelay delay (content != nullptr ? content->getUpdateWatcher() : nullptr);
+
                 jp->rebuildInterfaceFromDescription();
                 jp->compileScript();
             }

@@ -604,6 +604,7 @@ public:
     int getActiveGroupForEventId (int eventId) const override;
     void setActiveGroupForEvent (int eventId, int group) override;
     void setMultiGroupIndex (int eventId, int groupValue, bool enabled) override;
+    void setMultiGroupFromList (int eventId, const int32_t* values, int numValues, int numSetValues) override;
     void setGroupVolume (int group, int gainDecibels) override;
     int getRoundRobinMapEntry (int noteNumber, int velocity) const override;
     void refreshRoundRobinMap() override                        { refreshRRMap(); }
@@ -715,6 +716,10 @@ private:
     bool groupGainsActive = false;
 
     GroupSelection currentSelection;
+
+    /** For an event (not -1): pushes a fresh entry for it and makes it the current choice. */
+    void startGroupChoiceForEvent (int eventId);
+
     uint8_t noteVelocities[128] {};
 
     int numChannels = 1;

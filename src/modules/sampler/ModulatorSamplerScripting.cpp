@@ -399,17 +399,45 @@ void ModulatorSampler::setActiveGroupForEvent (int eventId, int group)
     numGroupSnapshots = juce::jmin (n, maxGroupSnapshots - 2) + 1;
 }
 
+void ModulatorSampler::startGroupChoiceForEvent (int eventId)
+{
+    if (eventId == -1)
+        return;
+
+    setActiveGroupForEvent (eventId, 1);
+    const auto& taken = groupSnapshots[numGroupSnapshots - 1];
+    currentSelection.groupMask = taken.groupMask;
+    currentSelection.allGroups = taken.allGroups;
+    currentSelection.groupCount = taken.groupCount;
+    currentSelection.currentGroup = taken.currentGroup;
+}
+
+void ModulatorSampler::setMultiGroupFromList (int eventId, const int32_t* values, int numValues, int numSetValues)
+{
+    startGroupChoiceForEvent (eventId);
+
+    for (int i = 0; i < juce::jmin (64, numValues); ++i)
+    {
+        const auto bit = (std::uint64_t) 1 << i;
+
+        if (values[i] == -1)
+        {
+            currentSelection.groupMask &= ~bit;
+            currentSelection.allGroups = currentSelection.groupMask == 0;
+        }
+        else
+        {
+            currentSelection.groupMask |= bit;
+            currentSelection.allGroups = false;
+        }
+    }
+
+    currentSelection.groupCount = (uint8_t) juce::jlimit (0, 255, numSetValues);
+}
+
 void ModulatorSampler::setMultiGroupIndex (int eventId, int groupValue, bool enabled)
 {
-    if (eventId != -1)
-    {
-        setActiveGroupForEvent (eventId, 1);
-        const auto& taken = groupSnapshots[numGroupSnapshots - 1];
-        currentSelection.groupMask = taken.groupMask;
-        currentSelection.allGroups = taken.allGroups;
-        currentSelection.groupCount = taken.groupCount;
-        currentSelection.currentGroup = taken.currentGroup;
-    }
+    startGroupChoiceForEvent (eventId);
 
     if (groupValue == -1)
     {

@@ -118,6 +118,11 @@ public:
         /** Delivers one message at once. */
         virtual juce::Result callSync (const juce::Array<juce::var>& arguments) = 0;
 
+        /** False for a target that must not be called on the audio thread: a realtime send
+            there passes it by.
+        */
+        virtual bool mayRunOnAudioThread() const                    { return true; }
+
         /** The elements of obj when it holds an array, else obj alone. */
         juce::Array<juce::var> createChildArray() const override;
 

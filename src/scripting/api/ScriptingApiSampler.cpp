@@ -7,6 +7,7 @@
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/objects/MidiList.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -269,6 +270,11 @@ void Sampler::setMultiGroupIndexForEventId (int eventId, const juce::var& groups
     {
         for (const auto& v : *a)
             applyOne ((int) v);
+    }
+    else if (auto* list = dynamic_cast<ScriptingObjects::MidiList*> (groups.getObject()))
+    {
+        // A list's set values name the groups (the flag is not looked at).
+        s->setMultiGroupFromList (eventId, list->getRawValues(), ScriptingObjects::MidiList::numValues, list->getNumSetValues());
     }
     else if (! groups.isObject())
     {

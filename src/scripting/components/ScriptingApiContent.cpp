@@ -17,6 +17,7 @@
 #include "scripting/graphics/RectangleDynamicObject.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
+#include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
@@ -83,12 +84,27 @@ Content::Content (ProcessorWithScriptingContent* owner)
 
 Content::~Content()
 {
+    removeUpdateWatcher();
     rebuildBroadcaster->cancelPendingUpdate();
     clearComponentScriptReferences();
     removeAllComponents();
     propertyTree = juce::ValueTree();
     masterReference.clear();
     rebuildBroadcaster.reset();
+}
+
+//==============================================================================
+void Content::attachUpdateWatcher()
+{
+    const juce::ScopedLock sl (*propertyLock);
+    updateWatcher.reset();
+    updateWatcher = std::make_unique<ValueTreeUpdateWatcher> (propertyTree, this);
+}
+
+void Content::removeUpdateWatcher()
+{
+    const juce::ScopedLock sl (*propertyLock);
+    updateWatcher.reset();
 }
 
 //==============================================================================
@@ -583,9 +599,53 @@ void Content::createScreenshot (const juce::var& area, const juce::var& director
     if (screenshotListeners.isEmpty())
         return;
 
-    // Directories are given as file objects of the script API; until scripts can make them,
-    // nothing is written.
-    juce::ignoreUnused (area, directory, fileName);
+    auto* folderObject = ScriptingObjects::ScriptFile::fromVar (directory);
+
+    if (folderObject == nullptr)
+        return;
+
+    const auto folder = folderObject->getFile();
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return;
+
+    // The picture is a file of that folder: a name that leads elsewhere ("../x", "a/b", an
+    // absolute path, an empty name, which would name the folder itself) writes nothing.
+    const auto target = folder.getChildFile (fileName.toString()).withFileExtension ("png");
+
+    if (target.getParentDirectory() != folder || fileName.toString().containsAnyOf ("/\\"))
+        throw juce::String ("The screenshot's file name must name a file in its folder: " + fileName.toString());
+
+    juce::Rectangle<float> bounds;
+
+    if (auto* sc = dynamic_cast<ScriptComponent*> (area.getObject()))
+    {
+        bounds = { (float) sc->getGlobalPositionX(), (float) sc->getGlobalPositionY(),
+                   (float) (double) sc->getPropertyValueByIndex (ScriptComponent::width),
+                   (float) (double) sc->getPropertyValueByIndex (ScriptComponent::height) };
+    }
+    else
+    {
+        juce::Result ignored = juce::Result::ok();
+        bounds = RectangleDynamicObject::readRectangle (area, &ignored);
+    }
+
+    const juce::Array<juce::WeakReference<ScreenshotListener>> listeners (screenshotListeners);
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->beginScreenshot();
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->waitUntilScreenshotReady();
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->writeScreenshot (target, bounds);
 }
 
 void Content::addVisualGuide (const juce::var& data, const juce::var& colour)

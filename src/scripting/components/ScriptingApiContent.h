@@ -12,6 +12,7 @@
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/components/ScreenshotListener.h"
 #include "scripting/components/ScriptKeyPress.h"
+#include "scripting/objects/ValueTreeUpdateWatcher.h"
 
 #include <atomic>
 #include <memory>
@@ -63,7 +64,8 @@ namespace ScriptingApi
 */
 class Content : public ScriptingObject,
                 public juce::DynamicObject,
-                public RestorableObject
+                public RestorableObject,
+                public ValueTreeUpdateWatcher::Listener
 {
 public:
     class ScriptComponent;
@@ -263,6 +265,19 @@ public:
     juce::ValueTree getPropertyTree() const                         { return propertyTree; }
     void setPropertyTree (const juce::ValueTree& newTree)           { propertyTree = newTree; }
 
+    /** The watcher of the property tree: the script processor removes it before onInit and
+        attaches a new one, with the content as its listener, after onInit (and when a stored
+        description replaces the tree). Loading a preset and the factory of the built-in
+        script modules hold its notifications back while they rebuild and compile. Made and
+        removed under the property lock, as the tree's changes are.
+    */
+    void attachUpdateWatcher();
+    void removeUpdateWatcher();
+    ValueTreeUpdateWatcher* getUpdateWatcher() const noexcept      { return updateWatcher.get(); }
+
+    /** The watcher's notification: the content has nothing to follow. */
+    void onTreeStructureChanged() override {}
+
     /** Guards the property trees of the components and the content's description. The
         components share it, so that one that a script keeps beyond its content still has it.
     */
@@ -400,6 +415,12 @@ private:
     void createComponentsFromNode (const juce::ValueTree& node, juce::Array<juce::ValueTree>& visited);
     void appendComponent (ScriptComponent* c);
 
+    /** "createScreenshot" (area, folder, name): with screenshot listeners and a File object as
+        the folder (made when it is missing), every listener begins, then is waited for, then
+        writes the area (a component's global bounds, or a rectangle) as the PNG picture
+        "name" (its extension made "png") of that folder. A name that leaves the folder is a
+        script error and writes nothing.
+    */
     void createScreenshot (const juce::var& area, const juce::var& directory, const juce::var& fileName);
     void addVisualGuide (const juce::var& data, const juce::var& colour);
     void showModalTextInput (const juce::var& properties, const juce::var& callback);
@@ -426,6 +447,7 @@ private:
     mutable juce::CriticalSection popupLock;
     bool highResolutionPanels = false;
     juce::ValueTree propertyTree;
+    std::unique_ptr<ValueTreeUpdateWatcher> updateWatcher;
     std::atomic<bool> allowedToAdd { true };
     std::atomic<int> width { 600 }, height { 50 };
 

@@ -36,10 +36,10 @@ RootObject::Expression::Ptr Parser::readArrowFunction (Expression::Ptr parameter
         f->parameters.add (n->name);
     }
 
-    // Inside a function body the inline function around it is the enclosing one: its
-    // parameters and locals are not reachable from there.
-    const juce::ScopedValueSetter<InlineFunction::Object*> enclosing (enclosingInlineFunction,
-                                                                      currentInlineFunction != nullptr ? currentInlineFunction : enclosingInlineFunction);
+    // Inside a function body directly in an inline function, that inline function is the
+    // enclosing one: its parameters and locals are reachable only through the capture list.
+    // One function deeper no inline function encloses the body.
+    const juce::ScopedValueSetter<InlineFunction::Object*> enclosing (enclosingInlineFunction, currentInlineFunction);
     const juce::ScopedValueSetter<InlineFunction::Object*> noInline (currentInlineFunction, nullptr);
 
     auto* previousFunction = std::exchange (currentFunction, f.get());
@@ -143,10 +143,10 @@ void Parser::readFunctionSignatureAndBody (FunctionObject& f, bool skipName)
 
     expect (T::closeParen);
 
-    // Inside a function body the inline function around it is the enclosing one: its
-    // parameters and locals are not reachable from there.
-    const juce::ScopedValueSetter<InlineFunction::Object*> enclosing (enclosingInlineFunction,
-                                                                      currentInlineFunction != nullptr ? currentInlineFunction : enclosingInlineFunction);
+    // Inside a function body directly in an inline function, that inline function is the
+    // enclosing one: its parameters and locals are reachable only through the capture list.
+    // One function deeper no inline function encloses the body.
+    const juce::ScopedValueSetter<InlineFunction::Object*> enclosing (enclosingInlineFunction, currentInlineFunction);
     const juce::ScopedValueSetter<InlineFunction::Object*> noInline (currentInlineFunction, nullptr);
 
     auto* previousFunction = std::exchange (currentFunction, &f);

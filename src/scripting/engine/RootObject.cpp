@@ -209,6 +209,9 @@ void RootObject::checkTimeOut (const ScriptLocation& location) const
     if (getTimeLimitClock() > timeLimitMs)
         location.raiseError (getTimeOutMessage());
 
+    if (stopRequest != nullptr && stopRequest->isRequestedOfCurrentThread())
+        location.raiseError ("Aborted");
+
     checkStepBudget (location);
 }
 

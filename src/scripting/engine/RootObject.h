@@ -2,6 +2,7 @@
 
 #include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "update/threading/ThreadStopRequest.h"
 
 #include <atomic>
 #include <memory>
@@ -183,9 +184,16 @@ public:
     void startTimeLimit() noexcept;
 
     /** Raises the time-out error at the location when the time limit has passed or the step
-        budget is spent.
+        budget is spent, and "Aborted" on a worker thread that has been asked to stop (see
+        setStopRequest()).
     */
     void checkTimeOut (const ScriptLocation& location) const;
+
+    /** The stop request of the thread that runs the engine's queued work: a script running
+        there when its owner stops the thread ends at its next check of the time limit, so
+        that the owner waits no longer than the current step.
+    */
+    void setStopRequest (std::shared_ptr<const ThreadStopRequest> request) noexcept { stopRequest = std::move (request); }
 
     /** The step-budget half of checkTimeOut, without reading the clock: for a check made
         right after startTimeLimit, whose time limit cannot have passed yet.
@@ -374,6 +382,7 @@ private:
     juce::int64 timeLimitMs = 0;
     juce::int64 stepBudget = 0;
     mutable std::atomic<juce::int64> stepsLeft { 0 };
+    std::shared_ptr<const ThreadStopRequest> stopRequest;
     bool callStackEnabled = false;
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
 

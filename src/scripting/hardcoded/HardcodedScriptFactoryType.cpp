@@ -68,15 +68,21 @@ Processor* HardcodedScriptFactoryType::createProcessor (int typeIndex, const juc
 
     const auto type = entry.type.toString();
 
-    // The legato processor builds no components: its onInit() only sets its note state.
-    p->onInit();
+    {
+        // The interface's watcher holds its notifications back while the module sets up.
+        auto* content = p->getScriptingContent();
+        const ValueTreeUpdateWatcher::ScopedDelay delay (content != nullptr ? content->getUpdateWatcher() : nullptr);
 
-    // The arpeggiator registers its own 16 parameter ids.
-    if (type != "Arpeggiator")
-        p->registerComponentsAsParameters();
+        // The legato processor builds no components: its onInit() only sets its note state.
+        p->onInit();
 
-    if (type == "ChannelFilter" || type == "ReleaseTrigger" || type == "Arpeggiator")
-        addAsMpeListener (mc, *p);
+        // The arpeggiator registers its own 16 parameter ids.
+        if (type != "Arpeggiator")
+            p->registerComponentsAsParameters();
+
+        if (type == "ChannelFilter" || type == "ReleaseTrigger" || type == "Arpeggiator")
+            addAsMpeListener (mc, *p);
+    }
 
     p->setOwnerSynth (owner);
     return p.release();

@@ -49,6 +49,9 @@ public:
     int getNumSetValues() const noexcept                            { return numSet; }
     void setValue (int index, int value) noexcept;
 
+    /** The numValues values, -1 where none is set. */
+    const int32_t* getRawValues() const noexcept                    { return values; }
+
     /** Decodes the text into the values; false (and nothing changed) for a text that is no
         Base64.
     */

@@ -20,13 +20,10 @@ ValueTreeUpdateWatcher::~ValueTreeUpdateWatcher()
 
 void ValueTreeUpdateWatcher::setDelayed (bool shouldBeDelayed)
 {
-    delayed = shouldBeDelayed;
+    delayed.store (shouldBeDelayed);
 
-    if (! delayed && pending && ! notifying)
-    {
-        pending = false;
+    if (! shouldBeDelayed && ! notifying && pending.exchange (false))
         callListener();
-    }
 }
 
 void ValueTreeUpdateWatcher::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
@@ -45,9 +42,9 @@ void ValueTreeUpdateWatcher::valueTreeChildOrderChanged (juce::ValueTree&, int, 
 
 void ValueTreeUpdateWatcher::structureChanged()
 {
-    if (delayed)
+    if (delayed.load())
     {
-        pending = true;
+        pending.store (true);
         return;
     }
 

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 namespace kobu
 {
 
@@ -13,7 +15,8 @@ namespace kobu
     listener once if anything arrived meanwhile, however many changes came. A change that the
     listener itself makes while it is being called is dropped, not queued.
 
-    The watcher has no lock: it runs on the thread that changes the tree.
+    The watcher has no lock: it runs on the thread that changes the tree; a hold may come from
+    another thread.
 */
 class ValueTreeUpdateWatcher : private juce::ValueTree::Listener
 {
@@ -36,7 +39,10 @@ public:
 
     /** Holds notifications back while true; setting it false gives the held-back one. */
     void setDelayed (bool shouldBeDelayed);
-    bool isDelayed() const noexcept                         { return delayed; }
+    bool isDelayed() const noexcept                         { return delayed.load(); }
+
+    /** The tree it watches. */
+    const juce::ValueTree& getWatchedTree() const noexcept  { return watchedTree; }
 
     /** Holds the watcher's notifications back for its lifetime (nothing when the watcher has
         gone meanwhile).
@@ -60,8 +66,10 @@ private:
     void structureChanged();
     void callListener();
 
-    bool delayed = false;
-    bool pending = false;
+    // A hold may be set on another thread than the one that changes the tree (the tree's
+    // changes come under its owner's lock): the two flags it touches are atomic.
+    std::atomic<bool> delayed { false };
+    std::atomic<bool> pending { false };
     bool notifying = false;
     juce::ValueTree watchedTree;
     juce::WeakReference<Listener> listener;

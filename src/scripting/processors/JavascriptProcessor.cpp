@@ -150,7 +150,13 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
     scriptEngine->addBreakpointListener (this);
 
     if (auto* root = scriptEngine->getRootObject())
+    {
         root->setCallStackEnabled (callStackEnabled);
+
+        // A script that the scripting thread runs when the instance stops it ends there.
+        if (auto* pool = scriptController != nullptr ? scriptController->getJavascriptThreadPoolIfExists() : nullptr)
+            root->setStopRequest (pool->getStopRequest());
+    }
 
     return *scriptEngine;
 }
@@ -451,7 +457,9 @@ void JavascriptProcessor::restoreInterfaceData (const juce::ValueTree& desktopDa
 
     // The components are made from the stored description before the script compiles, so
     // that the script's add calls find them.
+    content->removeUpdateWatcher();
     content->setPropertyTree (desktopData);
+    content->attachUpdateWatcher();
 
     if (rebuildNow)
         rebuildInterfaceFromDescription();

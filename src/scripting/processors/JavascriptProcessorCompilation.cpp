@@ -224,6 +224,13 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this);
     auto* content = withContent != nullptr ? withContent->getScriptingContent() : nullptr;
 
+    // No change message goes out while the interface is rebuilt: the queues keep what comes
+    // and deliver it when the compile ends, after the script lock is released.
+    std::optional<dispatch::RootObject::ScopedGlobalSuspender> suspender;
+
+    if (scriptController != nullptr)
+        suspender.emplace (scriptController->getRootDispatcher(), "compile script");
+
     // Script code on other threads (the pool's panel paint jobs, timers) runs under the
     // script lock: the engine is replaced under it too, also when the compile runs at once on
     // the calling thread (no audio is running). A thread that already holds a lock after it in
@@ -264,6 +271,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     {
         content->clearComponentScriptReferences();
         content->setAllowedToAddComponents (true);
+        content->removeUpdateWatcher();
         content->clearVisualGuidesAndKeyPressCallbacks();
     }
 
@@ -313,6 +321,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         {
             content->setAllowedToAddComponents (false);
             content->setInitialised (true);
+            content->attachUpdateWatcher();
         }
     };
 

@@ -104,7 +104,7 @@ TEST (JavascriptThreadPoolStress, PushesFromAudioAndOtherThreadsWhileThePoolRuns
 
     // Callbacks still queued (the low-priority lane may hold some) run when the pool shuts
     // down, and write into this test's counters: the pool shuts down while they exist.
-    pool.shutdown();
+    pool.cancelAndStop();
 }
 
 } // namespace kobu::test

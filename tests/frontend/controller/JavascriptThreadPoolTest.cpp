@@ -208,28 +208,21 @@ TEST (JavascriptThreadPool, APassListsEachCompiledProcessorOnceAndSkipsDeletedOn
     }
 }
 
-TEST (JavascriptThreadPool, ShutdownRunsQueuedCallbacksButNoCompilationAndCancelRunsNothing)
+TEST (JavascriptThreadPool, StoppingDiscardsEveryQueuedTaskWithoutRunningIt)
 {
-    for (const auto cancel : { false, true })
-    {
-        Pool pool (nullptr);
-        RunLog log;
+    Pool pool (nullptr);
+    RunLog log;
 
-        pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, makeTask (log, "h", Outcome::ok));
-        pool.addTask (TaskType::Compilation, nullptr, makeTask (log, "c", Outcome::ok));
-        pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "l", Outcome::ok));
+    pool.addTask (TaskType::HighPriorityCallbackExecution, nullptr, makeTask (log, "h", Outcome::ok));
+    pool.addTask (TaskType::Compilation, nullptr, makeTask (log, "c", Outcome::ok));
+    pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "l", Outcome::ok));
 
-        if (cancel)
-            pool.cancelAndStop();
-        else
-            pool.shutdown();
+    pool.cancelAndStop();
+    EXPECT_EQ (log.joined(), "");
 
-        EXPECT_EQ (log.joined(), cancel ? "" : "h l") << "cancel " << cancel;
-
-        Pool::ProcessorList compiled;
-        pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
-        EXPECT_EQ (log.joined(), cancel ? "" : "h l") << "nothing is left queued, cancel " << cancel;
-    }
+    Pool::ProcessorList compiled;
+    pool.runPendingTasks (PassKind::LowPriorityCallback, compiled);
+    EXPECT_EQ (log.joined(), "") << "nothing is left queued";
 }
 
 TEST (JavascriptThreadPool, AQueuedCompilationHoldsAKillStateTicketThatShuttingDownGivesBack)
@@ -247,9 +240,9 @@ TEST (JavascriptThreadPool, AQueuedCompilationHoldsAKillStateTicketThatShuttingD
     addFromOtherThread (pool, TaskType::HighPriorityCallbackExecution, makeTask (log, "h", Outcome::ok));
     EXPECT_EQ (mc.getKillStateHandler().getNumPendingTasks(), ticketsBefore + 1) << "the voices stay stopped for the compile";
 
-    pool.shutdown();
+    pool.cancelAndStop();
 
-    EXPECT_EQ (log.joined(), "h") << "the callbacks run, the compile never";
+    EXPECT_EQ (log.joined(), "") << "neither the callback nor the compile runs";
     EXPECT_EQ (mc.getKillStateHandler().getNumPendingTasks(), ticketsBefore);
 }
 
@@ -282,12 +275,12 @@ TEST (JavascriptThreadPool, StoppingAsksTheWorkerBeforeItWaitsSoThatATaskRunning
     ASSERT_TRUE (started.wait (30000)) << "the scripting thread never ran the task";
     addFromOtherThread (pool, TaskType::LowPriorityCallbackExecution, makeTask (log, "queued", Outcome::ok));
 
-    std::thread stopper ([&] { pool.shutdown(); });
+    std::thread stopper ([&] { pool.cancelAndStop(); });
     stopper.join();
 
     EXPECT_TRUE (sawTheRequest.load()) << "the running task never heard the request to stop";
     EXPECT_FALSE (pool.isThreadRunning());
-    EXPECT_EQ (log.joined(), "queued") << "the task queued behind it runs at the shutdown";
+    EXPECT_EQ (log.joined(), "") << "the task queued behind it is discarded";
 }
 
 TEST (JavascriptThreadPool, TheCallingThreadDecidesWhereATaskRuns)
@@ -491,9 +484,18 @@ TEST (JavascriptThreadPool, AFailedPassOrACancelDiscardsThePendingRepaints)
 {
     RunLog log;
 
-    struct Case { const char* what; bool cancel; };
+    // A failure anywhere in a full pass ends it before its panel stage: the panels waiting
+    // then are discarded, not painted by the next pass.
+    struct Case { const char* what; TaskType failing; bool cancel; };
 
-    for (const auto& c : { Case { "a failing low-priority task", false }, Case { "cancelAndStop", true } })
+    const Case cases[] = {
+        { "a failing low-priority task", TaskType::LowPriorityCallbackExecution, false },
+        { "a failing high-priority task", TaskType::HighPriorityCallbackExecution, false },
+        { "a failing last compilation", TaskType::Compilation, false },
+        { "cancelAndStop", TaskType::LowPriorityCallbackExecution, true },
+    };
+
+    for (const auto& c : cases)
     {
         Pool pool (nullptr);
         CountingRepaintPanel panel;
@@ -505,7 +507,7 @@ TEST (JavascriptThreadPool, AFailedPassOrACancelDiscardsThePendingRepaints)
         }
         else
         {
-            pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "l", Outcome::fail));
+            pool.addTask (c.failing, nullptr, makeTask (log, "fails", Outcome::fail));
             runFullPass (pool);
         }
 

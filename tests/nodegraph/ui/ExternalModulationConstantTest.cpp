@@ -82,7 +82,7 @@ protected:
     void TearDown() override
     {
         kobu::test::dispatchPendingMessages();
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         kobu::test::ModulationTest::TearDown();
     }
 };

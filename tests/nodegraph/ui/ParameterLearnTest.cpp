@@ -62,7 +62,7 @@ protected:
     {
         fx.reset();
         kobu::test::dispatchPendingMessages();
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
     }
 
     DspNetwork* makeNetwork (double skew)

@@ -140,6 +140,47 @@ TEST_F (SamplerScript, ASelectionWhosePatternSearchPassesTheBoundIsAScriptErrorT
     EXPECT_EQ ((int) get ("s.createSelection('a+b').length"), 1);
 }
 
+TEST_F (SamplerScript, AMidiListChoosesTheGroupsOfItsSetValues)
+{
+    sampler->setRRGroupAmount (4);
+
+    setCallback (Callback::onInit,
+                 "const var s = Synth.getSampler(\"Sampler\");\n"
+                 "s.enableRoundRobin(false);\n"
+                 "const var groups = Engine.createMidiList();\n"
+                 "groups.fill(-1);\n"
+                 "groups.setValue(1, 1);\n"
+                 "groups.setValue(3, 0);\n"
+                 "const var none = Engine.createMidiList();\n"
+                 "none.fill(-1);\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    // A list's set values (whatever they are) enable their groups and every other one is
+    // off; the flag is not looked at. Any other object changes nothing.
+    const struct { const char* call; std::uint64_t mask; bool noGroup; int count; } cases[] =
+    {
+        { "s.setMultiGroupIndex(groups, true)", 0b1010, false, 2 },
+        { "s.setMultiGroupIndex(none, true)", 0, true, 0 },
+        { "s.setMultiGroupIndex(groups, false)", 0b1010, false, 2 },
+        { "s.setMultiGroupIndex({ \"1\": 1 }, true)", 0b1010, false, 2 },
+        { "s.setMultiGroupIndex(2, true)", 0b1110, false, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        get (c.call);
+        const auto& selection = sampler->getGroupSelection();
+        EXPECT_EQ (selection.groupMask, c.mask) << c.call;
+        EXPECT_EQ (selection.allGroups, c.noGroup) << c.call;
+        EXPECT_EQ ((int) selection.groupCount, c.count) << c.call;
+    }
+
+    // For an event the list starts from a fresh entry: the earlier choice does not leak in.
+    get ("s.setMultiGroupIndexForEventId(7, groups, true)");
+    EXPECT_EQ (sampler->getGroupSelection().groupMask, (std::uint64_t) 0b1010);
+    EXPECT_EQ ((int) sampler->getGroupSelection().groupCount, 2);
+}
+
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
 {
     // A tree without samplers: the check runs, nothing is reloaded.

@@ -681,7 +681,8 @@ TEST (EngineUserPresetPaths, RelativePathsAndTheFilesTheyLoad)
     {
         { "Bank/Lead", "/tmp/presets/Bank/Lead.preset" },
         { "Bank/Lead.preset", "/tmp/presets/Bank/Lead.preset" },
-        { "Pad.old", "/tmp/presets/Pad.preset" },
+        { "Pad.old", "/tmp/presets/Pad.old.preset" },
+        { "Warm 1.5", "/tmp/presets/Warm 1.5.preset" },
         { "/elsewhere/Pad.preset", "/elsewhere/Pad.preset" },
     };
 
@@ -690,6 +691,42 @@ TEST (EngineUserPresetPaths, RelativePathsAndTheFilesTheyLoad)
 
     EXPECT_EQ (ScriptingApi::EngineUserPresets::resolvePresetPath ("~/Pad.preset", folder),
                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Pad.preset"));
+}
+
+TEST_F (UserPresetScriptTest, EveryListedNameLoadsAsItStandsAPointInANameIsNoExtension)
+{
+    compileInterface ("");
+
+    // "Warm 1" sits beside "Warm 1.5": a name whose point were taken for an extension would
+    // load the other preset.
+    const struct { const char* name; double knob; } cases[] =
+    {
+        { "Warm 1", 0.125 },
+        { "Warm 1.5", 0.25 },
+        { "Pad", 0.375 },
+        { "Pad.old", 0.5 },
+        { "Bank/Lead v2.1", 0.625 },
+    };
+
+    for (const auto& c : cases)
+        savePreset (c.name, c.knob);
+
+    const auto list = get ("Engine.getUserPresetList()");
+    ASSERT_TRUE (list.isArray());
+    EXPECT_EQ (list.size(), (int) std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        setKnob (0.9);
+        run ("Engine.loadUserPreset(\"" + juce::String (c.name) + "\");");
+
+        EXPECT_TRUE (list.getArray()->contains (juce::var (c.name))) << c.name;
+        EXPECT_EQ (presets().getCurrentlyLoadedFile().getFullPathName(),
+                   presetFolder.getChildFile (juce::String (c.name) + ".preset").getFullPathName()) << c.name;
+        EXPECT_DOUBLE_EQ (knob(), c.knob) << c.name;
+    }
+
+    EXPECT_FALSE (takeConsole().contains ("doesn't exist"));
 }
 
 TEST_F (UserPresetScriptTest, TheTagListTakesTheTextsOfAnArray)

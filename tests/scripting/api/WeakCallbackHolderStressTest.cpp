@@ -112,7 +112,7 @@ TEST (WeakCallbackHolderStress, QueuedCallsRunOnceOrAreDroppedAndNeverAfterTheir
     std::thread ([&] { const juce::var args[] = { numGenerations, 0 }; holders.back()->call (args, 2); }).join();
     ASSERT_TRUE (waitUntil ("the call of the living interpreter", [&] { return record->runs[numGenerations][0].load() == 1; }));
 
-    pool.shutdown();
+    pool.cancelAndStop();
 
     int ran = 0;
 

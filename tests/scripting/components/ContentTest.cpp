@@ -5,6 +5,7 @@
 #include "ComponentTestHelpers.h"
 
 #include "resources/handlers/FrontendHandler.h"
+#include "scripting/objects/ValueTreeUpdateWatcher.h"
 
 namespace kobu::test
 {
@@ -347,6 +348,77 @@ TEST_F (ContentTest, TheRebuildListenersAnswerTheDragQueries)
 }
 
 //==============================================================================
+namespace
+{
+    /** Notes, at every change of the tree, whether the content had a watcher then and whether
+        it held its notifications back.
+    */
+    struct WatcherProbe : public juce::ValueTree::Listener
+    {
+        WatcherProbe (ScriptingApi::Content& c, juce::ValueTree t) : content (c), tree (t)  { tree.addListener (this); }
+        ~WatcherProbe() override                                                            { tree.removeListener (this); }
+
+        void note()
+        {
+            if (auto* w = content.getUpdateWatcher())
+                ++(w->isDelayed() ? delayed : notDelayed);
+            else
+                ++without;
+        }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override    { note(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override                 { note(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override          { note(); }
+
+        ScriptingApi::Content& content;
+        juce::ValueTree tree;
+        int without = 0, delayed = 0, notDelayed = 0;
+    };
+} // namespace
+
+TEST_F (ContentTest, AWatcherFollowsThePropertyTreeFromTheEndOfEveryOnInit)
+{
+    {
+        // While onInit builds the interface, the tree has no watcher.
+        WatcherProbe probe (content(), content().getPropertyTree());
+        runInit ("const var k = Content.addKnob(\"Knob\", 0, 0);\nk.set(\"x\", 10);");
+        EXPECT_GT (probe.without, 0);
+        EXPECT_EQ (probe.delayed + probe.notDelayed, 0);
+    }
+
+    juce::WeakReference<ValueTreeUpdateWatcher> first (content().getUpdateWatcher());
+    ASSERT_NE (first.get(), nullptr);
+    EXPECT_EQ (first->getWatchedTree(), content().getPropertyTree());
+    EXPECT_FALSE (first->isDelayed());
+
+    // A compile that fails attaches a new one too.
+    setCallback (Callback::onInit, "const var k = Content.addKnob(\"Knob\", 0, 0);\nundefinedFunction();");
+    EXPECT_FALSE (compile().r.wasOk());
+    EXPECT_EQ (first.get(), nullptr) << "the old watcher is gone";
+    ASSERT_NE (content().getUpdateWatcher(), nullptr);
+    EXPECT_EQ (content().getUpdateWatcher()->getWatchedTree(), content().getPropertyTree());
+
+    // A stored description that replaces the tree gets a watcher of its own.
+    juce::ValueTree description ("ContentProperties");
+    script->restoreInterfaceData (description, false);
+    ASSERT_NE (content().getUpdateWatcher(), nullptr);
+    EXPECT_EQ (content().getUpdateWatcher()->getWatchedTree(), description);
+}
+
+TEST_F (ContentTest, LoadingAPresetHoldsTheWatcherBackWhileTheInterfaceIsRebuiltFromItsDescription)
+{
+    runInit ("const var k = Content.addKnob(\"Knob\", 0, 0);\nconst var b = Content.addButton(\"Button\", 0, 60);");
+    ASSERT_NE (content().getUpdateWatcher(), nullptr);
+
+    WatcherProbe probe (content(), content().getPropertyTree());
+    mc.compileAllScripts (root.get());   // without audio: at once
+    ASSERT_NE (content().getUpdateWatcher(), nullptr);
+
+    EXPECT_GT (probe.delayed, 0) << "the rebuild changed the tree while the watcher held back";
+    EXPECT_EQ (probe.notDelayed, 0);
+    EXPECT_FALSE (content().getUpdateWatcher()->isDelayed());
+}
+
 TEST_F (ContentTest, StoringTheValuesKeepsOneChildPerProcessorInAPresetFile)
 {
     const auto folder = mc.getSampleManager().getProjectHandler()->getSubDirectory (FileHandlerBase::UserPresets);

@@ -154,7 +154,7 @@ TEST (CCToNote, InASamplerTheTriggersChooseTheActiveGroup)
     EXPECT_TRUE (sampler->isRoundRobinEnabled());
 
     block ({ juce::MidiMessage::noteOff (1, 60) });
-    mc.getJavascriptThreadPool().shutdown();
+    mc.getJavascriptThreadPool().cancelAndStop();
     mc.setMainSynthChain (nullptr);
     root.reset();
 }

@@ -101,7 +101,7 @@ struct HardcodedInstance
 
     ~HardcodedInstance()
     {
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         mc.setMainSynthChain (nullptr);
         root.reset();
     }

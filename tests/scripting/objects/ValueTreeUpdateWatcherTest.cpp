@@ -86,21 +86,41 @@ TEST_F (WatcherTest, AHeldBackBatchCallsOnceAndTheListenersOwnChangesAreDropped)
     listener.whileCalled = nullptr;
 }
 
-TEST (ValueTreeUpdateWatcher, AWatcherWithoutOrPastItsListenerDoesNothing)
+TEST (ValueTreeUpdateWatcher, AWatcherWithoutOrPastItsListenerCallsNobodyAndKeepsNothingBack)
 {
     juce::ValueTree tree ("Root");
-    auto listener = std::make_unique<CountingWatcherListener>();
-    ValueTreeUpdateWatcher watcher (tree, listener.get());
+    auto gone = std::make_unique<CountingWatcherListener>();
+    CountingWatcherListener live;
+
+    ValueTreeUpdateWatcher orphaned (tree, gone.get());
     ValueTreeUpdateWatcher silent (tree, nullptr);
+    ValueTreeUpdateWatcher watching (tree, &live);
 
-    listener.reset();
+    // A listener deleted while a batch is held back is not called when the hold ends; the
+    // watcher is free again afterwards (its change was not kept for later).
+    orphaned.setDelayed (true);
     tree.appendChild (juce::ValueTree ("Child"), nullptr);
-    SUCCEED();
+    EXPECT_EQ (gone->calls, 0);
+    gone.reset();
+    orphaned.setDelayed (false);
+    EXPECT_FALSE (orphaned.isDelayed());
+    EXPECT_EQ (live.calls, 1) << "the change reached the watchers of the tree";
 
-    // A hold on a watcher that has gone does nothing.
-    std::unique_ptr<ValueTreeUpdateWatcher> shortLived (new ValueTreeUpdateWatcher (tree, nullptr));
-    ValueTreeUpdateWatcher::ScopedDelay delay (shortLived.get());
-    shortLived.reset();
+    tree.appendChild (juce::ValueTree ("Child"), nullptr);
+    EXPECT_EQ (live.calls, 2);
+
+    // A hold on a watcher that goes while it is held ends without touching it; a watcher
+    // that replaces it is not held.
+    auto shortLived = std::make_unique<ValueTreeUpdateWatcher> (tree, &live);
+    {
+        const ValueTreeUpdateWatcher::ScopedDelay delay (shortLived.get());
+        EXPECT_TRUE (shortLived->isDelayed());
+        shortLived = std::make_unique<ValueTreeUpdateWatcher> (tree, &live);
+    }
+
+    EXPECT_FALSE (shortLived->isDelayed());
+    tree.removeChild (0, nullptr);
+    EXPECT_EQ (live.calls, 4) << "both live watchers of the tree told their listener";
 }
 
 } // namespace kobu::test

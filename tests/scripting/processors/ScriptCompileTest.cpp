@@ -93,6 +93,54 @@ TEST (SnippetDocumentTest, ATextSetOnAnotherThreadIsReadAtOnceAndReachesTheDocum
 }
 
 //==============================================================================
+TEST_F (ScriptProcessorTest, TheInterfaceSendsNoChangeMessagesWhileItsScriptCompiles)
+{
+    // onInit notes the state of the controller's dispatch root while it runs.
+    auto states = std::make_shared<juce::Array<int>>();
+    mc.getGlobalVariableObject()->setMethod ("noteDispatchState", [this, states] (const juce::var::NativeFunctionArgs&)
+    {
+        states->add ((int) mc.getRootDispatcher().getState());
+        return juce::var();
+    });
+
+    ASSERT_EQ (mc.getRootDispatcher().getState(), dispatch::running);
+
+    for (auto* onInit : { "Globals.noteDispatchState();", "Globals.noteDispatchState();\nundefinedFunction();" })
+    {
+        states->clear();
+        setCallback (Callback::onInit, onInit);
+        compile();
+
+        ASSERT_EQ (states->size(), 1) << onInit;
+        EXPECT_EQ (states->getFirst(), (int) dispatch::suspended) << onInit;
+        EXPECT_EQ (mc.getRootDispatcher().getState(), dispatch::running) << onInit << ": the state from before comes back";
+    }
+}
+
+TEST_F (ScriptProcessorTest, OnlyALiteralDirectlyInAnInlineFunctionIsKeptFromItsParametersAndLocals)
+{
+    // A literal directly in the body reaches the inline function's parameters and locals only
+    // through its capture list; one literal deeper no inline function encloses the code.
+    const struct { const char* code; const char* error; } cases[] =
+    {
+        { "inline function f(a) { return function() { return a; }; }",
+          "Can't reference inline function parameters in nested function body" },
+        { "inline function f() { local l = 1; return function() { return l; }; }",
+          "Can't reference local variables in nested function body" },
+        { "inline function f(a) { return function[a]() { return a; }; }", "" },
+        { "inline function f(a) { return function() { return function() { return a; }; }; }", "" },
+        { "inline function f() { local l = 1; return function() { return function() { return l; }; }; }", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        setCallback (Callback::onInit, c.code);
+        const auto r = compile();
+        EXPECT_EQ (r.r.getErrorMessage().contains (c.error), true) << c.code << ": " << r.r.getErrorMessage();
+        EXPECT_EQ (r.r.wasOk(), juce::String (c.error).isEmpty()) << c.code << ": " << r.r.getErrorMessage();
+    }
+}
+
 TEST_F (ScriptProcessorTest, InactiveDocumentsCompileWithoutRunningAnyText)
 {
     const auto r = compile();

@@ -49,7 +49,7 @@ namespace
 
         ~Instance()
         {
-            mc.getJavascriptThreadPool().shutdown();
+            mc.getJavascriptThreadPool().cancelAndStop();
             mc.setMainSynthChain (nullptr);
             root.reset();
         }

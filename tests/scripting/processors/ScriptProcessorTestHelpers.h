@@ -81,6 +81,8 @@ struct ControllerWithSettings : public MainController,
                                 public GlobalSettingManager,
                                 public OverlayMessageBroadcaster
 {
+    /** The controller's own shutdown, as the plug-in's teardown runs it. */
+    using MainController::shutdown;
 };
 
 /** The root chain "Root" with a sine generator and, in its MIDI chain, the script processor
@@ -106,7 +108,7 @@ protected:
     void TearDown() override
     {
         dispatchPendingMessages();
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         mc.setMainSynthChain (nullptr);
         root.reset();
     }

@@ -66,7 +66,7 @@ namespace
 
         ~ChordInstance()
         {
-            mc.getJavascriptThreadPool().shutdown();
+            mc.getJavascriptThreadPool().cancelAndStop();
             mc.setMainSynthChain (nullptr);
             root.reset();
         }

@@ -22,13 +22,14 @@ ScriptBroadcaster::NonRealtimeSource::~NonRealtimeSource()
 
 void ScriptBroadcaster::NonRealtimeSource::attach (ScriptBroadcaster& owner, const juce::var& metadataValue)
 {
-    // Realtime mode would run the targets added before on the audio thread.
+    // Realtime mode: a target added before that is no inline function is reported (as
+    // addListener reports it in that mode); the audio thread passes it by.
     for (int i = 0; i < owner.getNumTargets(); ++i)
     {
-        if (auto* t = dynamic_cast<ScriptTarget*> (owner.getTarget (i)))
+        if (auto* t = dynamic_cast<ScriptTarget*> (owner.getTarget (i)); t != nullptr && ! t->mayRunOnAudioThread())
         {
-            if (auto* c = t->callback.getCallable(); c != nullptr && ! c->isRealtimeSafe())
-                throw juce::String ("You need to use inline functions in order to ensure realtime safe execution");
+            owner.reportScriptFailure ("You need to use inline functions in order to ensure realtime safe execution");
+            break;
         }
     }
 

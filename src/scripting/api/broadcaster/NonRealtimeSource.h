@@ -7,8 +7,8 @@ namespace kobu::ScriptingObjects
 
 /** A source that sends [true] when the engine switches to offline rendering and [false] when it
     switches back, synchronously on the thread that applies the switch. Attaching it puts the
-    broadcaster into realtime mode, so it is refused while the broadcaster has targets that may
-    not run on the audio thread.
+    broadcaster into realtime mode; a target added before that is no inline function is
+    reported (the audio thread passes such a target by).
 */
 struct ScriptBroadcaster::NonRealtimeSource : public ListenerBase
 {

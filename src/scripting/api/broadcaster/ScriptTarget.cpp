@@ -18,18 +18,22 @@ ScriptBroadcaster::ScriptTarget::ScriptTarget (ScriptBroadcaster& owner, const j
 bool ScriptBroadcaster::ScriptTarget::add (ScriptBroadcaster& owner, const juce::var& object,
                                            const juce::var& metadataValue, const juce::var& function)
 {
-    // An interpreted function on the audio thread would allocate and lock there.
+    // An interpreted function on the audio thread would allocate and lock there: the script is
+    // told, and the target is added all the same (the audio thread passes it by).
     if (owner.isRealtimeMode())
     {
         if (auto* c = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()); c != nullptr && ! c->isRealtimeSafe())
-        {
             owner.reportScriptFailure ("You need to use inline functions in order to ensure realtime safe execution");
-            return false;
-        }
     }
 
     owner.addTargetWithState (new ScriptTarget (owner, object, metadataValue, function));
     return true;
+}
+
+bool ScriptBroadcaster::ScriptTarget::mayRunOnAudioThread() const
+{
+    auto* c = callback.getCallable();
+    return c == nullptr || c->isRealtimeSafe();
 }
 
 juce::Array<juce::var> ScriptBroadcaster::ScriptTarget::createChildArray() const

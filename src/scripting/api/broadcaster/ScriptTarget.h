@@ -8,14 +8,16 @@ namespace kobu::ScriptingObjects
 /** The common target of a broadcaster: a script function called with the values of every
     message and the target's object as `this`.
 
-    In realtime mode a broadcaster only takes functions that may run on the audio thread
-    (inline functions); any other function is reported and refused.
+    In realtime mode a broadcaster wants functions that may run on the audio thread (inline
+    functions): any other function is reported ("You need to use inline functions ...") and
+    added all the same. A realtime send on the audio thread passes such a target by (running
+    it there would allocate and lock); every other thread calls it.
 */
 struct ScriptBroadcaster::ScriptTarget : public TargetBase
 {
     ScriptTarget (ScriptBroadcaster& owner, const juce::var& object, const juce::var& metadata, const juce::var& function);
 
-    /** Builds a target, hands it the current state and inserts it; false when it was refused. */
+    /** Builds a target, hands it the current state and inserts it; true. */
     static bool add (ScriptBroadcaster& owner, const juce::var& object, const juce::var& metadata, const juce::var& function);
 
     juce::Identifier getItemTypeId() const override         { return "Script Callback"; }
@@ -25,6 +27,9 @@ struct ScriptBroadcaster::ScriptTarget : public TargetBase
 
     /** Calls the function at once; the enabled flag is not consulted. */
     juce::Result callSync (const juce::Array<juce::var>& arguments) override;
+
+    /** False for a function that is not an inline function. */
+    bool mayRunOnAudioThread() const override;
 
     WeakCallbackHolder callback;
 };

@@ -48,10 +48,12 @@ juce::File EngineUserPresets::resolvePresetPath (const juce::String& path, const
     if (path.startsWithChar ('/') || path.startsWithChar ('~'))
         return juce::File (path);
 
+    // A point in a preset's name is part of the name ("Warm 1.5"): the extension is appended,
+    // never put in place of what follows the point, so every listed name loads as it stands.
     auto f = presetFolder.getChildFile (path);
 
     if (! f.hasFileExtension (".preset"))
-        f = f.withFileExtension (".preset");
+        f = f.getSiblingFile (f.getFileName() + ".preset");
 
     return f;
 }

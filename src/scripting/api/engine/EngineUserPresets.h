@@ -19,7 +19,9 @@ namespace kobu::ScriptingApi
       relative to it, without the extension and with forward slashes;
       "getCurrentUserPresetName" () is the current preset's file name without its extension;
     - "loadUserPreset" (path or File): a path that starts with "/" or "~" is absolute, any
-      other is relative to the user preset folder and gets ".preset" when it has no extension;
+      other is relative to the user preset folder and gets ".preset" appended when it does not
+      end in it (a point in a name such as "Warm 1.5" is part of the name, so every name that
+      "getUserPresetList" gives loads as it stands);
       a missing file reports "User preset " + path + " doesn't exist" and loads nothing;
     - "saveUserPreset" (File or name): a File object is written at once, a name 300 ms later
       beside the current preset (MainController::UserPresetHandler::savePreset());

@@ -736,8 +736,9 @@ bool ScriptContentComponent::writeScreenshotNow (const juce::File& target, juce:
         }
     }
 
+    // Each value of the area rounded to whole pixels, inside the interface.
     repaint();
-    const auto image = createComponentSnapshot (area.getSmallestIntegerContainer(), true, scale);
+    const auto image = createComponentSnapshot (area.toNearestInt().getIntersection (getLocalBounds()), true, scale);
 
     target.deleteFile();
     bool written = false;

@@ -11,6 +11,7 @@
 #include "scripting/components/ui/SliderWrapper.h"
 
 #include "support/ComponentImage.h"
+#include "support/TemporaryFolder.h"
 
 #include <thread>
 
@@ -324,6 +325,55 @@ TEST_F (ScriptContentComponentTest, TheScreenshotsPreparationGivesUpWhileTheMess
     EXPECT_TRUE (runMessageLoopUntil ("the preparation to end", [&outcome] { return outcome.load() != -1; }));
     t2.join();
     EXPECT_EQ (outcome.load(), 1);
+}
+
+TEST_F (ScriptContentComponentTest, AScriptsScreenshotIsAPictureOfTheAreaInTheFolderItNames)
+{
+    TemporaryFolder home;
+    const auto shots = home.getChildFile ("Shots");
+    build ("const var k = Content.addKnob(\"Knob\", 10, 20);\n"
+           "const var shots = FileSystem.fromAbsolutePath(\"" + shots.getFullPathName() + "\");\n");
+
+    // The folder is made; the name's extension becomes "png"; a component gives its bounds.
+    const struct { const char* call; const char* file; int width, height; } cases[] =
+    {
+        { "Content.createScreenshot([0, 0, 120, 60], shots, \"first.jpg\");", "first.png", 120, 60 },
+        { "Content.createScreenshot(k, shots, \"knob\");", "knob.png", 128, 48 },
+        { "Content.createScreenshot([0.4, 0.4, 100.6, 50.2], shots, \"rounded\");", "rounded.png", 101, 50 },   // each value rounded
+        { "Content.createScreenshot([550, 350, 100, 100], shots, \"clipped\");", "clipped.png", 50, 50 },     // inside the 600 x 400 interface
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto r = run (c.call);
+        ASSERT_TRUE (r.wasOk()) << c.call << ": " << r.getErrorMessage();
+
+        const auto file = shots.getChildFile (c.file);
+        ASSERT_TRUE (runMessageLoopUntil (c.file, [&file] { return file.existsAsFile(); })) << c.call;
+
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (image.isValid()) << c.call;
+        EXPECT_EQ (image.getWidth(), c.width) << c.call;
+        EXPECT_EQ (image.getHeight(), c.height) << c.call;
+    }
+
+    // A name that leads out of the folder is an error and writes nothing there or beside it.
+    for (auto* name : { "../outside", "sub/inner", "/tmp/absolute", "" })
+    {
+        const auto r = run ("Content.createScreenshot([0, 0, 10, 10], shots, \"" + juce::String (name) + "\");");
+        EXPECT_TRUE (r.getErrorMessage().contains ("The screenshot's file name must name a file in its folder")) << name << ": " << r.getErrorMessage();
+    }
+
+    dispatchPendingMessages();
+    EXPECT_EQ (home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 5) << "the folder and its four pictures";
+}
+
+TEST_F (ScriptContentComponentTest, AScreenshotWithoutAnInterfaceShownMakesNoFolder)
+{
+    TemporaryFolder home;
+    const auto shots = home.getChildFile ("Shots");
+    runInit ("Content.createScreenshot([0, 0, 10, 10], FileSystem.fromAbsolutePath(\"" + shots.getFullPathName() + "\"), \"a\");");
+    EXPECT_FALSE (shots.exists());
 }
 
 TEST_F (ScriptContentComponentTest, TheRebuildingVeilShowsWhileARebuildIsPending)

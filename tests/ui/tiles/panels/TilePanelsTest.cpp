@@ -42,7 +42,7 @@ namespace
         ~Controller() override
         {
             dispatchPendingMessages();
-            getJavascriptThreadPool().shutdown();
+            getJavascriptThreadPool().cancelAndStop();
             setMainSynthChain (nullptr);
             root.reset();
         }
