@@ -257,6 +257,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
             sampleRate = 0.0;
             currentRange = {};
             loopRange = {};
+            updateRangeChannels();
         }
 
         sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
@@ -281,6 +282,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
         sampleRate = result.sampleRate;
         currentRange = { 0, buffer.getNumSamples() };
         loopRange = result.loopRange.getIntersectionWith (currentRange);
+        updateRangeChannels();
         std::swap (previousProvider, currentXYZProvider);
         xyzItems.swapWith (previousItems);
     }
@@ -305,11 +307,24 @@ void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer&
         sampleRate = newSampleRate;
         currentRange = { 0, buffer.getNumSamples() };
         loopRange = newLoopRange.getIntersectionWith (currentRange);
+        updateRangeChannels();
         std::swap (previousProvider, currentXYZProvider);
         xyzItems.swapWith (previousItems);
     }
 
     sendEvent (ComplexDataUIUpdaterBase::EventType::ContentReplaced, {}, juce::sendNotificationAsync, true);
+}
+
+void MultiChannelAudioBuffer::updateRangeChannels()
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto start = juce::jlimit (0, buffer.getNumSamples(), currentRange.getStart());
+    auto* const* channels = buffer.getArrayOfReadPointers();
+
+    rangeChannels.resize ((size_t) numChannels);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        rangeChannels[(size_t) ch] = const_cast<float*> (channels[ch]) + start;
 }
 
 juce::String MultiChannelAudioBuffer::toBase64String() const
@@ -323,6 +338,7 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
         currentRange = newRange.getIntersectionWith ({ 0, buffer.getNumSamples() });
+        updateRangeChannels();
     }
 
     sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
