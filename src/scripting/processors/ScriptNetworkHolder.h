@@ -63,6 +63,13 @@ public:
     void updateModulationProperties (const vantra::modulation::ParameterProperties& properties,
                                      const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override;
 
+    /** The extra chain of the slot starts from the parameter's new value. */
+    void setModulationStartValue (int slot, const juce::NormalisableRange<double>& range, double value) override
+    {
+        if (extraModulationTargets != nullptr)
+            extraModulationTargets->setStartValue (slot, range, value);
+    }
+
 protected:
     /** The module's dispatch source takes the module's attribute count, in which the active
         network's root parameters stand for the interface's controls (or follow the module's
