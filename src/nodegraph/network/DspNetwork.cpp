@@ -16,7 +16,6 @@
 #include "nodegraph/jdsp/Factory.h"
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/network/DynamicParameterModulationProperties.h"
-#include "nodegraph/ranges/RangeHelpers.h"
 #include "nodegraph/routing/Factory.h"
 
 #include <algorithm>
@@ -443,8 +442,10 @@ void DspNetwork::NetworkParameterHandler::setParameter (int index, float value)
     const auto& properties = modulation->getProperties();
     const int slot = properties.getSlot (index);
 
-    if (slot != -1 && properties.getParameter (slot) == index)
-        holder->setModulationStartValue (slot, RangeHelpers::getDoubleRange (p->getTreeWithValue()).range, (double) value);
+    // The range the dynamic parameter keeps (read without building anything: this may run on
+    // the audio thread, as a MIDI-learned controller moves the knob).
+    if (auto* dynamic = p->getDynamicParameter(); dynamic != nullptr && slot != -1 && properties.getParameter (slot) == index)
+        holder->setModulationStartValue (slot, dynamic->getRange().range, (double) value);
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const
