@@ -95,30 +95,44 @@ ExternalData::ExternalData (kobu::ComplexDataUIBase* object)
 
             if (a->getCurrentXYZProvider() != nullptr)
             {
+                // A set: its entries, at the rate and width of its first sample (an empty set
+                // has no channels, at the default rate).
                 const auto& items = a->getXYZItems();
                 isXYZ = true;
                 numSamples = items.size();
-                numChannels = 2;
                 data = const_cast<kobu::MultiChannelAudioBuffer::XYZItemList*> (&items);
-                sampleRate = a->getSampleRate();
+                sampleRate = 44100.0;
+                numChannels = 0;
+
+                if (! items.isEmpty())
+                {
+                    if (auto* first = items.getReference (0).data.get())
+                    {
+                        sampleRate = first->sampleRate;
+                        numChannels = first->buffer.getNumChannels();
+                    }
+                }
+
                 break;
             }
 
-            const auto& buffer = a->getBuffer();
-            numSamples = buffer.getNumSamples();
-            numChannels = buffer.getNumChannels();
-            data = numChannels > 0 ? const_cast<float**> (buffer.getArrayOfReadPointers()) : nullptr;
+            // A file: its channels from the start of the range that its owner plays.
+            numChannels = a->getBuffer().getNumChannels();
+            numSamples = a->getCurrentRange().getLength();
+            data = numChannels > 0 ? const_cast<float**> (a->getRangeChannelPointers()) : nullptr;
             sampleRate = a->getSampleRate();
             break;
         }
         case DataType::FilterCoefficients:
-            sampleRate = static_cast<kobu::FilterDataObject*> (object)->getSampleRate();
+            // Coefficients only: no values, and no rate of audio data.
             break;
         case DataType::DisplayBuffer:
         {
             auto* r = static_cast<kobu::SimpleRingBuffer*> (object);
-            numSamples = r->getRingBufferSize();
-            numChannels = r->getNumChannels();
+            const auto& ring = r->getReadBuffer();
+            numSamples = ring.getNumSamples();
+            numChannels = ring.getNumChannels();
+            data = numChannels > 0 ? const_cast<float**> (ring.getArrayOfReadPointers()) : nullptr;
             sampleRate = r->getSamplerate();
             break;
         }
@@ -151,12 +165,17 @@ bool ExternalData::isCurrent() const noexcept
             if (isXYZ)
                 return a->getCurrentXYZProvider() != nullptr && data == &a->getXYZItems() && numSamples == a->getXYZItems().size();
 
-            const auto& b = a->getBuffer();
-            return a->getCurrentXYZProvider() == nullptr && numSamples == b.getNumSamples() && numChannels == b.getNumChannels()
-                && (numChannels == 0 || data == b.getArrayOfReadPointers());
+            return a->getCurrentXYZProvider() == nullptr && numSamples == a->getCurrentRange().getLength()
+                && numChannels == a->getBuffer().getNumChannels()
+                && (numChannels == 0 || data == a->getRangeChannelPointers());
+        }
+        case DataType::DisplayBuffer:
+        {
+            const auto& ring = static_cast<const kobu::SimpleRingBuffer*> (obj)->getReadBuffer();
+            return numSamples == ring.getNumSamples() && numChannels == ring.getNumChannels()
+                && (numChannels == 0 || data == ring.getArrayOfReadPointers());
         }
         case DataType::FilterCoefficients:
-        case DataType::DisplayBuffer:
         case DataType::numDataTypes:
         default:
             return true;

@@ -40,8 +40,9 @@ struct ExternalData
     ExternalData() = default;
 
     /** The block of an object (empty for null): a table's look-up values, a slider pack's
-        values, an audio file's channels (a float* const* array), a display buffer's and a
-        filter's sizes only.
+        values, an audio file's channels from the start of its current range for the range's
+        length (a float* const* array), a display buffer's ring channels (the same form), a
+        filter's kind only.
     */
     explicit ExternalData (kobu::ComplexDataUIBase* object);
 
@@ -113,7 +114,8 @@ struct ExternalData
     double sampleRate = 0.0;
 
     /** Set for an audio file in its multi-sample mode: data then points at the set (an
-        XYZItemList), numSamples is its entry count and numChannels 2.
+        XYZItemList), numSamples is its entry count, numChannels and sampleRate are those of
+        its first sample (0 channels at 44100 Hz for an empty set).
     */
     bool isXYZ = false;
 };

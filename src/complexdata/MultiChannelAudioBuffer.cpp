@@ -312,6 +312,8 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& newReference)
             buffer.setSize (0, 0);
             currentRange = {};
         }
+
+        updateRangeChannels();
     }
 
     sendContentReplaced();
@@ -359,11 +361,24 @@ void MultiChannelAudioBuffer::setFromAudioBuffer (const juce::AudioSampleBuffer&
             loopRange = { s, juce::jmax (juce::jmin (buffer.getNumSamples(), newLoopRange.getEnd()), s) };
         }
 
+        updateRangeChannels();
         std::swap (previousProvider, currentXYZProvider);
         xyzItems.swapWith (previousItems);
     }
 
     sendContentReplaced();
+}
+
+void MultiChannelAudioBuffer::updateRangeChannels()
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto start = juce::jlimit (0, buffer.getNumSamples(), currentRange.getStart());
+    auto* const* channels = buffer.getArrayOfReadPointers();
+
+    rangeChannels.resize ((size_t) numChannels);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        rangeChannels[(size_t) ch] = const_cast<float*> (channels[ch]) + start;
 }
 
 juce::String MultiChannelAudioBuffer::toBase64String() const
@@ -382,6 +397,7 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
         currentRange = clamped;
+        updateRangeChannels();
     }
 
     sendContentReplaced();

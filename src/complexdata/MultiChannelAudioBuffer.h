@@ -284,6 +284,15 @@ public:
     */
     void setRange (juce::Range<int> newRange);
 
+    /** The channels from the start of the current range on (one pointer per channel of the
+        buffer, null without channels): what nodes play. Read them under the data lock; they
+        are rebuilt whenever the data or the range changes.
+    */
+    float* const* getRangeChannelPointers() const noexcept
+    {
+        return rangeChannels.empty() ? nullptr : rangeChannels.data();
+    }
+
     juce::Range<int> getLoopRange() const noexcept      { return loopRange; }
     void setLoopRange (juce::Range<int> newRange);
 
@@ -322,6 +331,11 @@ private:
     */
     static juce::Range<int> clampRange (juce::Range<int> r, int numSamples) noexcept;
 
+    /** Points the range channels at the current range of the buffer; call it under the write
+        side of the data lock.
+    */
+    void updateRangeChannels();
+
     DataProvider::Ptr provider;
     MultiSampleRegistry::Ptr registry;
     XYZProviderBase::Ptr currentXYZProvider;
@@ -331,6 +345,7 @@ private:
     juce::AudioSampleBuffer buffer;
     double sampleRate = 0.0;
     juce::Range<int> currentRange, loopRange;
+    std::vector<float*> rangeChannels;
     bool useUndoManager = false;
 
     JUCE_DECLARE_NON_COPYABLE (MultiChannelAudioBuffer)

@@ -686,6 +686,9 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
         // it with neutral attributes (no gain, no voices) and the instance would stay silent.
         if (preset.isValid())
             hostCallHelpers::runGuarded (*this, "Restoring the modules", [this, &preset] { rootChain->restoreFromValueTree (preset); });
+
+        // A reader of global modulation restored before its container joins it now.
+        ModuleTreeWalk::connectPendingGlobalModulators (rootChain.get());
     }
 
     {

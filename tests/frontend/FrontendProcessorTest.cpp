@@ -8,6 +8,10 @@
 #include "core/presets/UserPresetHandler.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "plugin/FrontendProcessor.h"
+#include "modules/generators/GlobalModulatorContainer.h"
+#include "modules/generators/SineSynth.h"
+#include "modules/modulators/GlobalModulators.h"
+#include "modules/modulators/LfoModulator.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
 #include "scripting/components/ScriptPanel.h"
@@ -531,6 +535,37 @@ TEST (FrontendProcessor, NotesOfTheFirstBlockSound)
         EXPECT_EQ (before, 0.0f);
         EXPECT_GT (after, 0.0f);
     }
+}
+
+TEST (FrontendProcessor, AGlobalModulatorIsConnectedByTheStartUpRestoreBeforeAnyPreparation)
+{
+    // A tree whose reader of global modulation comes before its container: while the reader is
+    // restored the container does not exist yet.
+    juce::ValueTree stored;
+
+    {
+        auto source = makeProcessor();
+        auto* root = dynamic_cast<ModulatorSynthChain*> (source->getMainSynthChain());
+        ASSERT_NE (root, nullptr);
+        auto* reader = new SineSynth (source.get(), "Reader", 8);
+        root->getHandler()->add (reader, nullptr);
+        auto* global = new GlobalTimeVariantModulator (source.get(), "GlobalLFO", Modulation::Gain);
+        reader->getGainChain()->getHandler()->add (global, nullptr);
+
+        auto* container = new GlobalModulatorContainer (source.get(), "Globals", 8);
+        root->getHandler()->add (container, nullptr);
+        container->getModulatorChain()->getHandler()->add (new LfoModulator (source.get(), "LFO", Modulation::Raw), nullptr);
+
+        ASSERT_TRUE (global->connectToGlobalModulator ("Globals:LFO"));
+        stored = juce::ValueTree::fromXml (root->storeAsValueTree().toXmlString());
+    }
+
+    auto processor = makeProcessor (stored);
+    auto* global = dynamic_cast<GlobalModulator*> (ProcessorHelpers::getFirstProcessorWithId (processor->getMainSynthChain(), "GlobalLFO"));
+    ASSERT_NE (global, nullptr);
+    EXPECT_EQ (processor->getSampleRate(), 0.0) << "the host has not prepared the instance";
+    EXPECT_TRUE (global->isConnected());
+    EXPECT_TRUE (global->getPendingConnection().isEmpty());
 }
 
 TEST (FrontendProcessor, EmbeddedScriptsAreFoundByTheirFileNames)

@@ -331,6 +331,31 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::bindChains (ModulatorCha
     }
 }
 
+double ModulatorChain::ExtraModulatorRuntimeTargetSource::normaliseStartValue (const juce::NormalisableRange<double>& r,
+                                                                               double value) noexcept
+{
+    if (! (r.end > r.start))
+        return value;
+
+    if (r.skew != 1.0)
+        return std::pow ((value - r.start) / (r.end - r.start), r.skew);
+
+    if (r.interval > 0.0)
+        return (value - std::fmod (value, r.interval) - r.start) / (r.end - r.start);
+
+    return (value - r.start) / (r.end - r.start);
+}
+
+void ModulatorChain::ExtraModulatorRuntimeTargetSource::setStartValue (int slot, const juce::NormalisableRange<double>& range,
+                                                                      double value)
+{
+    auto* record = isConnected (slot) ? records[slot] : nullptr;
+    auto* chain = record != nullptr ? record->getChain() : nullptr;
+
+    if (chain != nullptr)
+        chain->setInitialValue ((float) normaliseStartValue (range, value));
+}
+
 void ModulatorChain::ExtraModulatorRuntimeTargetSource::updateModulationProperties (const ParameterProperties& properties,
                                                                                     const std::function<ParameterInitData (int)>& getInitData)
 {
@@ -364,19 +389,7 @@ void ModulatorChain::ExtraModulatorRuntimeTargetSource::updateModulationProperti
 
         const auto init = getInitData (p);
         const auto& r = init.range;
-        double normalised = init.value;
-
-        if (! init.isNormalised && r.end > r.start)
-        {
-            if (r.skew != 1.0)
-                normalised = std::pow ((init.value - r.start) / (r.end - r.start), r.skew);
-            else if (r.interval > 0.0)
-                normalised = (init.value - std::fmod (init.value, r.interval) - r.start) / (r.end - r.start);
-            else
-                normalised = (init.value - r.start) / (r.end - r.start);
-        }
-
-        chain->setInitialValue ((float) normalised);
+        chain->setInitialValue ((float) (init.isNormalised ? init.value : normaliseStartValue (r, init.value)));
 
         const bool isNormalised = init.isNormalised;
         const auto textConverter = init.textConverter;

@@ -139,6 +139,17 @@ public:
     void updateModulationProperties (const ParameterProperties& properties,
                                      const std::function<ParameterInitData (int parameterIndex)>& getInitData);
 
+    /** A root parameter in a slot has a new value (in its range): the chain of the slot starts
+        from it from now on, normalised as updateModulationProperties() does. Nothing for a
+        slot without a connected chain. Any thread.
+    */
+    void setStartValue (int slot, const juce::NormalisableRange<double>& range, double value);
+
+    /** A value of the range as the 0 ... 1 value that a chain starts from (the skew applied as
+        an exponent, a value of a stepped range rounded down to its step).
+    */
+    static double normaliseStartValue (const juce::NormalisableRange<double>& range, double value) noexcept;
+
     /** Connects the network to every bound chain; false when there are none. */
     bool connect (SignalSourceList& target, double sampleRate, int blockSize);
 

@@ -750,8 +750,8 @@ juce::ValueTree UserPresetHandler::CustomStateManager::exportAsValueTree() const
         {
             const auto data = l->createCustomData (name);
 
-            // An array counts as an object to juce::var: only a real object is taken.
-            if (data.getDynamicObject() != nullptr)
+            // A list is an object too: it is stored as one child per element.
+            if (data.isObject() || data.isArray())
                 return scriptObjectToValueTree (data, userPresetIds::CustomJSON);
         }
     }

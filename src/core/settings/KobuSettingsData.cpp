@@ -1,5 +1,6 @@
 #include "core/settings/KobuSettingsData.h"
 
+#include "core/presets/ModuleStateHelpers.h"
 #include "core/settings/GlobalSettingManager.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
@@ -76,7 +77,14 @@ namespace settingsDataHelpers
             return { "DocRepository", "RefreshOnStartup" };
 
         if (fileId == "BrelWorkbenchSettings")
-            return { "PlayOnRecompile", "AddFade" };
+        {
+            juce::StringArray ids;
+
+            for (const auto& id : KobuSettings::getBrelWorkbenchSettingIds())
+                ids.add (id.toString());
+
+            return ids;
+        }
 
         return {};
     }

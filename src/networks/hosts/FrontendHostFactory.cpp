@@ -8,7 +8,7 @@ namespace kobu
 {
 
 FrontendHostFactory::FrontendHostFactory (vantra::DspNetwork* n)
-    : FrontendHostFactory (n, project::createStaticNetworkFactory())
+    : FrontendHostFactory (n, project::createNetworkFactory())
 {
 }
 

@@ -20,7 +20,10 @@ namespace kobu
 class FrontendHostFactory : public vantra::NodeFactory
 {
 public:
-    /** The family over the product's library (createStaticNetworkFactory). */
+    /** The family over the library that every host of compiled networks takes (the
+        installed creator's, project::createNetworkFactory(): the product's own unless another
+        was installed).
+    */
     explicit FrontendHostFactory (vantra::DspNetwork* network);
 
     /** The family over another library; one that is not a static-library factory (or null)

@@ -422,8 +422,30 @@ void DspNetwork::NetworkParameterHandler::setParameter (int index, float value)
 {
     auto* r = network.getRootNode();
 
-    if (auto* p = r != nullptr ? r->getParameter (index) : nullptr)
-        p->setValueAsync ((double) value);
+    auto* p = r != nullptr ? r->getParameter (index) : nullptr;
+
+    if (p == nullptr)
+        return;
+
+    p->setValueAsync ((double) value);
+
+    // A parameter that the module's modulation drives plays what its slot's target gives,
+    // which starts from the parameter's value: the new value must reach the target too.
+    auto* holder = network.getHolder();
+
+    auto* modulation = network.modulationProperties.get();
+
+    if (holder == nullptr || modulation == nullptr || ! holder->offersModulationTargets())
+        return;
+
+    const kobu::ReadWriteSpinLock::ScopedReadLock sl (holder->getNetworkLock());
+    const auto& properties = modulation->getProperties();
+    const int slot = properties.getSlot (index);
+
+    // The range the dynamic parameter keeps (read without building anything: this may run on
+    // the audio thread, as a MIDI-learned controller moves the knob).
+    if (auto* dynamic = p->getDynamicParameter(); dynamic != nullptr && slot != -1 && properties.getParameter (slot) == index)
+        holder->setModulationStartValue (slot, dynamic->getRange().range, (double) value);
 }
 
 float DspNetwork::NetworkParameterHandler::getParameter (int index) const

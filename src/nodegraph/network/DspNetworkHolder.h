@@ -109,6 +109,14 @@ public:
         juce::ignoreUnused (properties, getInitData);
     }
 
+    /** A root parameter that a modulation slot of the module drives has a new value (in the
+        parameter's range): the module's target of the slot starts from it. Nothing by default.
+    */
+    virtual void setModulationStartValue (int slot, const juce::NormalisableRange<double>& range, double value)
+    {
+        juce::ignoreUnused (slot, range, value);
+    }
+
     /** The module's modulation chains, indexed by chain number (a control of the network drives
         one through its constant value), or none for a module without chains (the default).
     */

@@ -12,6 +12,7 @@
 #include "core/modules/Chain.h"
 #include "core/modules/FactoryType.h"
 #include "core/modules/ProcessorHelpers.h"
+#include "core/presets/ModuleStateHelpers.h"
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "frontend/controller/KillStateHandler.h"
@@ -270,20 +271,9 @@ int ScriptBuilder::create (const juce::String& type, const juce::String& id, int
     auto* p = created.release();
     target->getHandler()->add (p, nullptr);
 
-    // The modules inside the new one get ids of their own in the tree; the new one the id
-    // that the script asked for.
-    ProcessorHelpers::ProcessorList inside;
-    ProcessorHelpers::collectAllProcessors (inside, p);
-
-    for (auto& ref : inside)
-    {
-        if (auto* q = ref.get(); q != nullptr && q != p)
-        {
-            juce::String base;
-            q->setId (ProcessorHelpers::createUniqueProcessorId (q, base));
-        }
-    }
-
+    // The modules that the new one holds get ids of their own in the tree (its chains keep
+    // theirs: a stored tree finds them by them); the new one the id that the script asked for.
+    makeModuleIdsUnique (p);
     p->setId (id);
 
     modules.add (p);

@@ -1,10 +1,70 @@
 #include "scripting/processors/ScriptNetworkHolder.h"
 
+#include "core/modules/RuntimeTargetConnector.h"
+#include "core/synth/ModulatorSynth.h"
 #include "frontend/controller/MainController.h"
 #include "networks/hosts/FrontendHostFactory.h"
+#include "nodegraph/core/OpaqueNode.h"
+#include "update/threading/ScopedEngineLock.h"
+
+#include <optional>
 
 namespace kobu
 {
+
+void ScriptNetworkHolder::connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || mc->isBeingDeleted() || ! node.hasRuntimeTargets())
+        return;
+
+    RuntimeTargetConnector::connectToRuntimeTargets (mc, node, shouldAdd);
+
+    // The pitch chain of the first sound generator from the module up (the module's own for
+    // a script synthesiser).
+    auto* p = module != nullptr ? const_cast<Processor*> (module) : dynamic_cast<Processor*> (this);
+
+    while (p != nullptr && dynamic_cast<ModulatorSynth*> (p) == nullptr)
+        p = p->getCachedParent();
+
+    if (auto* synth = dynamic_cast<ModulatorSynth*> (p))
+        if (auto* pitchChain = synth->getPitchChain())
+            pitchChain->connectToRuntimeTargets (node, shouldAdd);
+
+    if (extraModulationTargets != nullptr)
+        node.connectToRuntimeTarget (shouldAdd, extraModulationTargets->createConnection());
+}
+
+void ScriptNetworkHolder::connectRuntimeTargets (Processor& audioModule)
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || mc->isBeingDeleted() || getActiveNetwork() == nullptr)
+        return;
+
+    std::optional<ScopedEngineLock> audioLock;
+
+    if (audioModule.isAttachedToTree())
+        audioLock.emplace (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+    sendRuntimeTargetChange (true);
+}
+
+void ScriptNetworkHolder::disconnectRuntimeTargets (Processor& audioModule)
+{
+    auto* mc = getMainController();
+
+    if (getActiveNetwork() == nullptr)
+        return;
+
+    std::optional<ScopedEngineLock> audioLock;
+
+    if (mc != nullptr && audioModule.isAttachedToTree())
+        audioLock.emplace (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+
+    sendRuntimeTargetChange (false);
+}
 
 void ScriptNetworkHolder::addExtraFactories (vantra::DspNetwork& network)
 {

@@ -3,6 +3,7 @@
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modulation/ModulationQuery.h"
 #include "core/modules/Processor.h"
+#include "core/modules/RuntimeTargetHolder.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHolder.h"
 
@@ -11,8 +12,9 @@ namespace kobu
 
 /** The network holder of a script module.
 
-    A node of the module's networks that follows runtime sources joins (or leaves) the tree's
-    global modulator container. The networks have the product's compiled networks as the node
+    A compiled node of the module's networks that follows runtime sources joins (or leaves)
+    the sources of the instance and of the tree, as the hosts of compiled networks do, and the
+    tree's clear and load disconnect and reconnect the module's networks (RuntimeTargetHolder). The networks have the product's compiled networks as the node
     family "project" (FrontendHostFactory), and a node that a script asks for in vain is
     reported in the console. A module that renders audio names itself and its modulation
     chains: its networks then see its largest block size as the host's block size and reach
@@ -23,7 +25,8 @@ namespace kobu
     A module that is also a data holder says which look-up it means: `using
     ScriptNetworkHolder::getOrCreate;`.
 */
-class ScriptNetworkHolder : public vantra::DspNetwork::Holder
+class ScriptNetworkHolder : public vantra::DspNetwork::Holder,
+                            public RuntimeTargetHolder
 {
 public:
     ScriptNetworkHolder() = default;
@@ -39,10 +42,21 @@ public:
           extraModulationTargets (extraTargets)
     {}
 
-    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override
-    {
-        GlobalModulationLinks::connectNodeToGlobalModulation (getMainController(), node, shouldAdd);
-    }
+    /** Connects a compiled node of the module's networks to the sources of the instance and
+        of the tree, in this order (or disconnects it): each global cable, the first source of
+        global modulation and each neural network (RuntimeTargetConnector), the pitch chain of
+        the module or of the sound generator that holds it, and the module's extra modulation
+        chains. Nothing while the main controller is being destroyed.
+    */
+    void connectToRuntimeTargets (vantra::OpaqueNode& node, bool shouldAdd) override;
+
+    /** The nodes of the active network join the sources (a cable made since reaches them),
+        under the AudioLock while the module plays in the tree.
+    */
+    void connectRuntimeTargets (Processor& audioModule) override;
+
+    /** The nodes of the active network leave every source they follow. */
+    void disconnectRuntimeTargets (Processor& audioModule) override;
 
     /** The product's compiled networks, as the node family "project". */
     void addExtraFactories (vantra::DspNetwork& network) override;
@@ -62,6 +76,13 @@ public:
     */
     void updateModulationProperties (const vantra::modulation::ParameterProperties& properties,
                                      const std::function<vantra::modulation::ParameterInitData (int)>& getInitData) override;
+
+    /** The extra chain of the slot starts from the parameter's new value. */
+    void setModulationStartValue (int slot, const juce::NormalisableRange<double>& range, double value) override
+    {
+        if (extraModulationTargets != nullptr)
+            extraModulationTargets->setStartValue (slot, range, value);
+    }
 
 protected:
     /** The module's dispatch source takes the module's attribute count, in which the active

@@ -67,12 +67,12 @@ protected:
 TEST_F (CustomPresetState, TheFirstListenerAnsweringAnObjectIsStored)
 {
     DataListener number (juce::var (3));
-    DataListener array (juce::var (juce::Array<juce::var> { 1, 2 }));
+    DataListener text (juce::var ("Level"));
     DataListener object (makeObject ("Level", 0.25));
     DataListener later (makeObject ("Level", 0.75));
 
     add (number);
-    add (array);
+    add (text);
     add (object);
     add (later);
 
@@ -88,6 +88,30 @@ TEST_F (CustomPresetState, TheFirstListenerAnsweringAnObjectIsStored)
     EXPECT_EQ (object.askedNames, juce::StringArray ("Unused"));
 
     presets().setCurrentlyLoadedFile ({});
+}
+
+TEST_F (CustomPresetState, AListIsAnObjectAndComesBackAsTheList)
+{
+    DataListener number (juce::var (3));
+    DataListener array (juce::var (juce::Array<juce::var> { 1, 2 }));
+    DataListener object (makeObject ("Level", 0.25));
+
+    add (number);
+    add (array);
+    add (object);
+
+    const auto tree = manager->exportAsValueTree();
+    EXPECT_EQ (tree.getType().toString(), "CustomJSON");
+    ASSERT_EQ (tree.getNumChildren(), 2) << tree.toXmlString();
+    EXPECT_EQ (object.askedNames.size(), 0);
+
+    manager->restoreFromValueTree (tree);
+
+    for (auto* l : { &number, &array, &object })
+    {
+        ASSERT_EQ (l->restored.size(), 1);
+        EXPECT_EQ (juce::JSON::toString (l->restored.getFirst(), true), "[1, 2]");
+    }
 }
 
 TEST_F (CustomPresetState, WithoutAnAnswerThePresetHoldsAnEmptyState)

@@ -178,6 +178,15 @@ void expectTheOscillatorsSlotShowsItsWave()
     EXPECT_EQ (ring->getNumChannels(), 1);
     EXPECT_EQ (ring->getRingBufferSize(), kobu::OscillatorDisplayProvider::displayLength);
 
+    // The node's shown describes the ring as it is now: its channels and its shape.
+    auto* object = static_cast<WithDisplay<core::oscillator<NV>>*> (dynamic_cast<WrapperNode*> (node)->getObjectPtr());
+    const auto& shown = object->getWrappedObject().getExternalData();
+    EXPECT_EQ (shown.obj, ring);
+    EXPECT_EQ (shown.data, static_cast<const void*> (ring->getReadBuffer().getArrayOfReadPointers()));
+    EXPECT_EQ (shown.numSamples, ring->getRingBufferSize());
+    EXPECT_EQ (shown.numChannels, 1);
+    EXPECT_TRUE (shown.isCurrent());
+
     // Changing what the display draws tells the ring's displays to read again (a display
     // position of 0); the frequency and the gate do not.
     const struct { const char* parameter; double value; bool refreshes; } changes[] = {

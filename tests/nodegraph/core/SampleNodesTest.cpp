@@ -162,6 +162,30 @@ TEST (EventSampleLookup, TheLoopRangeIsTakenRelativeToTheLoadedRange)
     }
 }
 
+TEST (EventSampleLookup, AMultiSampleSetHasTheShapeOfItsFirstSample)
+{
+    // An empty set has no channels, at the default rate.
+    MultiSampleSet empty;
+    const auto none = empty.data();
+    EXPECT_TRUE (none.isXYZ);
+    EXPECT_EQ (none.numSamples, 0);
+    EXPECT_EQ (none.numChannels, 0);
+    EXPECT_EQ (none.sampleRate, 44100.0);
+    EXPECT_FALSE (none.hasUsableData());
+
+    MultiSampleSet set;
+    set.add ({ 0, 128 }, { 0, 64 }, 60.0, 1, 10);
+    set.add ({ 0, 128 }, { 64, 128 }, 72.0, 1, 10);
+    set.items.getReference (0).data->buffer.setSize (1, 10);
+    set.items.getReference (0).data->sampleRate = 48000.0;
+
+    const auto two = set.data();
+    EXPECT_EQ (two.numSamples, 2);
+    EXPECT_EQ (two.numChannels, 1);
+    EXPECT_EQ (two.sampleRate, 48000.0);
+    EXPECT_TRUE (two.hasUsableData());
+}
+
 TEST (EventSampleLookup, AMultiSampleSetMatchesVelocityKeyAndGroup)
 {
     MultiSampleSet set;
@@ -224,6 +248,29 @@ TEST (FilePlayer, StaticModeAddsTheFileAndLoopsIt)
 
     for (int i = 0; i < 250; ++i)
         EXPECT_FLOAT_EQ (b[0][(size_t) i], 0.5f + (float) (i % 100 + 1) / 100.0f) << i;
+}
+
+TEST (FilePlayer, ItPlaysTheRangeOfTheFile)
+{
+    Player p (100, 1, 44100.0);
+    p.file.buffer->setRange ({ 20, 60 });
+
+    const auto block = p.file.data();
+    ASSERT_EQ (block.numSamples, 40);
+    EXPECT_EQ (static_cast<float* const*> (block.data)[0], p.file.buffer->getBuffer().getReadPointer (0) + 20);
+
+    p.player.setExternalData (block, 0);
+    NodeTestBuffer b (1, 100, 0.0f);
+    b.processWith (p.player);
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FLOAT_EQ (b[0][(size_t) i], (float) (20 + i % 40 + 1) / 100.0f) << i;
+
+    // The range moved on: the block no longer describes the storage until its holder hands
+    // over the next one.
+    p.file.buffer->setRange ({ 0, 50 });
+    EXPECT_FALSE (block.isCurrent());
+    EXPECT_TRUE (p.file.data().isCurrent());
 }
 
 TEST (FilePlayer, AFileAtAnotherRateAdvancesByTheRatioOfTheRates)

@@ -317,6 +317,40 @@ TEST_F (UserPresetScriptTest, CustomDataModelStoresWhatTheFirstHandlerGivesAndHa
     presets().setCustomDataModel (nullptr);
 }
 
+TEST_F (UserPresetScriptTest, CustomDataModelKeepsAnArrayOrAnObjectThroughAPreset)
+{
+    // What the save function returns is what the load function gets back, lists included.
+    const char* answers[] =
+    {
+        "[1, 2, 3]",
+        "[{ \"Level\": 1 }, { \"Level\": 2 }]",
+        "[\"only\"]",
+        "[[1, 2], [3]]",
+        "{ \"Level\": 3, \"Names\": [\"x\", \"y\"] }",
+    };
+
+    for (const auto* answer : answers)
+    {
+        SCOPED_TRACE (answer);
+        compileInterface ("var state = " + juce::String (answer) + ";\n"
+                          "var got = 0;\n"
+                          "const var uph = Engine.createUserPresetHandler();\n"
+                          "uph.setUseCustomUserPresetModel(function(o) { got = o; }, function(n) { return state; }, false);\n");
+
+        const auto f = presetFolder.getChildFile ("List.preset");
+        ASSERT_TRUE (UserPresetHelpers::saveUserPreset (root.get(), f, false).wasOk());
+
+        const auto stored = UserPresetHelpers::readPresetFile (f).getChildWithName ("CustomJSON");
+        ASSERT_TRUE (stored.isValid());
+        EXPECT_GT (stored.getNumChildren() + stored.getNumProperties(), 0) << stored.toXmlString();
+
+        ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+        EXPECT_EQ (juce::JSON::toString (get ("got"), true), juce::JSON::toString (get ("state"), true));
+
+        presets().setCustomDataModel (nullptr);
+    }
+}
+
 TEST_F (UserPresetScriptTest, PersistentCustomDataSurvivesACompileAndTravelsWithTheStoredState)
 {
     const auto interfaceWith = [] (bool persistent)

@@ -105,6 +105,54 @@ TEST_F (ScriptBuilderTest, CreateAppendsToTheChainAndFindsAnExistingIdWithoutACh
     EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Late"), nullptr);
 }
 
+TEST_F (ScriptBuilderTest, ANewModuleKeepsTheIdsOfItsChainsAndNumbersWhatTheyHold)
+{
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var synthIndex = b.create('SineSynth', 'New Sine', 0, b.ChainIndexes.Direct);\n"
+                   "const var gainIndex = b.create('SimpleGain', 'New Gain', 0, b.ChainIndexes.FX);\n");
+
+    // The chains of a module are found by their ids when a stored tree comes back: they keep
+    // the ids that every module of the type has.
+    SineSynth reference (&mc, "Reference", 8);
+    GainEffect referenceGain (&mc, "Reference Gain");
+
+    const struct { int index; Processor* fresh; } cases[] = {
+        { (int) eval ("synthIndex"), &reference },
+        { (int) eval ("gainIndex"), &referenceGain },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* made = builder().getModule (c.index);
+        ASSERT_NE (made, nullptr);
+        ASSERT_EQ (made->getNumChildProcessors(), c.fresh->getNumChildProcessors());
+
+        for (int i = 0; i < made->getNumChildProcessors(); ++i)
+        {
+            auto* chain = made->getChildProcessor (i);
+            ASSERT_NE (chain, nullptr);
+            EXPECT_EQ (chain->getId(), c.fresh->getChildProcessor (i)->getId()) << made->getId() << " chain " << i;
+        }
+    }
+
+    // What the chains hold is numbered after the modules of its name before it: the new
+    // generator's envelope follows the sine generator's envelope of the tree.
+    auto* synth = dynamic_cast<ModulatorSynth*> (builder().getModule ((int) eval ("synthIndex")));
+    ASSERT_NE (synth, nullptr);
+    auto* envelope = synth->getGainChain()->getHandler()->getProcessor (0);
+    ASSERT_NE (envelope, nullptr);
+    EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), envelope->getId()), envelope) << envelope->getId();
+
+    // The stored tree restores what the new generator's chains hold into a module of the type.
+    envelope->setAttribute (2, 123.0f, dispatch::dontDispatch);
+    auto stored = synth->storeAsValueTree();
+    SineSynth restored (&mc, "New Sine", 8);
+    restored.restoreFromValueTree (stored);
+    auto* restoredEnvelope = restored.getGainChain()->getHandler()->getProcessor (0);
+    ASSERT_NE (restoredEnvelope, nullptr);
+    EXPECT_FLOAT_EQ (restoredEnvelope->getAttribute (2), 123.0f);
+}
+
 TEST_F (ScriptBuilderTest, GetExistingGivesTheFirstIndexOrAnEmptyEntry)
 {
     compileOnInit ("const var b = Synth.createBuilder();\n"

@@ -5,7 +5,11 @@
 
 #include "ScriptAudioModuleTestHelpers.h"
 
+#include "../../networks/hosts/RuntimeTargetNetworks.h"
+
+#include "core/presets/ModuleTreeWalk.h"
 #include "networks/compiled/Factory.h"
+#include "resources/handlers/FrontendHandler.h"
 
 namespace kobu::test
 {
@@ -194,6 +198,57 @@ TEST_F (ScriptEngineNetworks, AScriptsNetworkHoldsTheProductsCompiledNetworksAsN
     // The compiled networks process the effect's audio.
     const auto b = render();
     EXPECT_FALSE (channelIs (b, 0, 0.25f));
+}
+
+//==============================================================================
+namespace
+{
+    /** While it lives, the compiled networks are the test networks of RuntimeTargetNetworks.h. */
+    struct ScopedRuntimeTargetNetworks
+    {
+        ScopedRuntimeTargetNetworks()   { FrontendHandler::setNetworkFactoryCreator ([] { return std::make_unique<runtimenets::Factory>(); }); }
+        ~ScopedRuntimeTargetNetworks()  { FrontendHandler::setNetworkFactoryCreator (FrontendHandler::getProductNetworkFactoryCreator()); }
+    };
+} // namespace
+
+TEST_F (ScriptEngineNetworks, ACompiledNetworkInTheScriptsNetworkFollowsTheSourcesOfTheTree)
+{
+    const ScopedRuntimeTargetNetworks networks;
+
+    // The cable "Depth" is made before the node; "Later" only after it.
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var depth = Engine.getGlobalRoutingManager().getCable("Depth");
+const var n = Engine.createDspNetwork("n");
+const var cable = n.createAndAdd("project.Cable", "cable", "n");
+const var pitch = n.createAndAdd("project.Pitch", "pitch", "n");
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    ASSERT_TRUE (get (*fx, "typeof cable == \"object\"")) << "the test networks are the project family";
+
+    // The pitch pickup joins the pitch chain of the generator that holds the effect.
+    EXPECT_EQ (root->getPitchChain()->getRuntimeTargetSource().getNumConnections(), 1);
+
+    // The cable's node plays what the cable carries (the pitch node's level comes first, the
+    // cable's last: the chain's last level fills the channels).
+    auto* n = fx->getActiveNetwork();
+    ASSERT_NE (n, nullptr);
+    n->getRootNode()->getValueTree().getChildWithName ("Nodes").getChildWithProperty ("ID", "pitch").setProperty ("Bypassed", true, nullptr);
+
+    get (*fx, "depth.setValue(0.5)");
+    EXPECT_TRUE (channelIs (render(), 0, 0.5f));
+
+    // Unloading the tree's networks leaves the sources; joining again reaches them again.
+    ModuleTreeWalk::releaseModulesBeforeClear (ModuleTreeWalk::collect (root.get()));
+    EXPECT_EQ (root->getPitchChain()->getRuntimeTargetSource().getNumConnections(), 0);
+    get (*fx, "depth.setValue(0.25)");
+    EXPECT_TRUE (channelIs (render(), 0, 0.5f)) << "a node that left the cable hears nothing more";
+
+    ModuleTreeWalk::reconnectRuntimeTargets (root.get());
+    EXPECT_EQ (root->getPitchChain()->getRuntimeTargetSource().getNumConnections(), 1);
+    get (*fx, "depth.setValue(0.75)");
+    EXPECT_TRUE (channelIs (render(), 0, 0.75f));
 }
 
 } // namespace kobu::test

@@ -178,15 +178,28 @@ protected:
         return network;
     }
 
-    /** The peak of a note's first block, with the network in the mode. */
-    float playNote (const juce::String& mode)
+    /** The peak of a note's first block, with the network in the mode; a value of P other
+        than -1 is set through the module's attribute (as a knob sets it) once it plays.
+    */
+    float playNote (const juce::String& mode, float valueOfP = -1.0f)
     {
         JavascriptSynthesiser synth (&mc, "Script Synth", 8);
         synth.addDefaultEnvelope();
         synth.setAttribute (ModulatorSynth::Gain, 1.0f, dispatch::dontDispatch);
-        EXPECT_NE (synth.addNetwork (makeNetwork (mode)), nullptr);
+        auto* network = synth.addNetwork (makeNetwork (mode));
+        EXPECT_NE (network, nullptr);
         prepare (synth);
         setDefaultEnvelope (synth, 0.0f, 0.0f);
+
+        if (valueOfP >= 0.0f && network != nullptr)
+        {
+            network->setForwardControlsToParameters (true);
+            render (synth);
+            const int index = synth.getParameterIndex ("P");
+            EXPECT_GE (index, 0);
+            synth.setAttribute (index, valueOfP, dispatch::dontDispatch);
+            EXPECT_FLOAT_EQ (synth.getAttribute (index), valueOfP);
+        }
 
         render (synth);
         const auto out = render (synth, { noteOn (60, 0, 1) });
@@ -204,6 +217,19 @@ TEST_F (ScriptSynthesiserModulation, ARootParameterTheEmptyExtraChainDrivesKeeps
     {
         SCOPED_TRACE (mode);
         EXPECT_NEAR (playNote (mode) / unmodulated, 1.0f, 1.0e-3f);
+    }
+}
+
+TEST_F (ScriptSynthesiserModulation, AValueTheKnobSetsIsWhereTheChainOfTheParameterStarts)
+{
+    const auto unmodulated = playNote ("Disabled", 1.0f);
+    ASSERT_GT (unmodulated, 0.01f);
+    ASSERT_GT (unmodulated / playNote ("Disabled"), 1.5f) << "P at 1.0 plays louder than at 0.25";
+
+    for (const auto* mode : { "Gain", "Combined", "Offset" })
+    {
+        SCOPED_TRACE (mode);
+        EXPECT_NEAR (playNote (mode, 1.0f) / unmodulated, 1.0f, 1.0e-3f);
     }
 }
 
