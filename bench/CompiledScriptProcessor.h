@@ -46,7 +46,7 @@ struct CompiledScriptProcessor
 
     ~CompiledScriptProcessor()
     {
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         mc.setMainSynthChain (nullptr);
     }
 

@@ -141,7 +141,7 @@ namespace panelPaintBench
 
         ~PanelInterface()
         {
-            mc.getJavascriptThreadPool().shutdown();
+            mc.getJavascriptThreadPool().cancelAndStop();
             mc.setMainSynthChain (nullptr);
         }
 

@@ -94,7 +94,7 @@ struct OurTree
 
     ~OurTree()
     {
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         mc.setMainSynthChain (nullptr);
     }
 

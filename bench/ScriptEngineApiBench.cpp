@@ -105,7 +105,7 @@ void BM_EngineApiCallsBesideJuceNativeFunction (benchmark::State& state)
     state.counters["juce_ms"] = benchmark::Counter (theirs * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
 
-    mc.getJavascriptThreadPool().shutdown();
+    mc.getJavascriptThreadPool().cancelAndStop();
     mc.setMainSynthChain (nullptr);
 }
 

@@ -64,7 +64,7 @@ namespace scriptInterfaceBench
 
         ~Interface()
         {
-            mc.getJavascriptThreadPool().shutdown();
+            mc.getJavascriptThreadPool().cancelAndStop();
             mc.setMainSynthChain (nullptr);
         }
 

@@ -64,7 +64,7 @@ struct Tree
 
     ~Tree()
     {
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         mc.setMainSynthChain (nullptr);
     }
 

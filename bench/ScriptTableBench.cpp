@@ -94,7 +94,7 @@ struct ScriptComparatorTable
 
     ~ScriptComparatorTable()
     {
-        mc.getJavascriptThreadPool().shutdown();
+        mc.getJavascriptThreadPool().cancelAndStop();
         mc.setMainSynthChain (nullptr);
     }
 

@@ -112,7 +112,7 @@ void BM_ScriptThreadWakeUpAfterAnAudioThreadSend (benchmark::State& state)
     state.counters["p99Ms"] = percentile (latenciesMs, 0.99);
     state.counters["maxMs"] = percentile (latenciesMs, 1.0);
 
-    mc.getJavascriptThreadPool().shutdown();
+    mc.getJavascriptThreadPool().cancelAndStop();
 }
 
 BENCHMARK (BM_ScriptThreadWakeUpAfterAnAudioThreadSend)->Iterations (2000)->Unit (benchmark::kMillisecond)->UseRealTime();
