@@ -241,12 +241,7 @@ std::unique_ptr<NodeComponent> ContainerComponent::createChildComponent (NodeBas
             auto box = std::make_unique<DefaultParameterNodeComponent> (node, updater);
 
             if (auto* editor = creator (node, updater))
-            {
-                if (auto* e = dynamic_cast<VantraExtraComponentBase*> (editor))
-                    e->initialise (node);
-
                 box->setExtraComponent (editor);
-            }
 
             return box;
         }
