@@ -229,9 +229,10 @@ std::unique_ptr<NodeComponent> ContainerComponent::createChildComponent (NodeBas
         return box;
     }
 
-    // A node that is no wrapper but has parameters (the global send and receive nodes) shows
-    // its knobs in the parameter box too, under the editor listed for its path.
-    if (node != nullptr && node->getNumParameters() > 0)
+    // A node that is no wrapper but has an editor listed for its path (the neural node, the
+    // global send and receive nodes) shows it in the parameter box too, under the header and
+    // above its knobs, if it has any.
+    if (node != nullptr && dynamic_cast<NodeContainer*> (node) == nullptr)
     {
         juce::SharedResourcePointer<ExtraComponentCreatorMap> editors;
 
@@ -240,12 +241,7 @@ std::unique_ptr<NodeComponent> ContainerComponent::createChildComponent (NodeBas
             auto box = std::make_unique<DefaultParameterNodeComponent> (node, updater);
 
             if (auto* editor = creator (node, updater))
-            {
-                if (auto* e = dynamic_cast<VantraExtraComponentBase*> (editor))
-                    e->initialise (node);
-
                 box->setExtraComponent (editor);
-            }
 
             return box;
         }

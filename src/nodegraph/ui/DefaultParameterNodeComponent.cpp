@@ -1,4 +1,5 @@
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/VantraExtraComponentBase.h"
 
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/ParameterSlider.h"
@@ -80,6 +81,11 @@ void DefaultParameterNodeComponent::setExtraComponent (juce::Component* newExtra
         // it for good.
         extraHeight = extraBoxComponent->getHeight();
         addAndMakeVisible (*extraBoxComponent);
+
+        // Editors that bind to their node's tree get it here, as in a node's own component.
+        if (auto* editor = dynamic_cast<VantraExtraComponentBase*> (extraBoxComponent.get()))
+            if (auto* n = getNode())
+                editor->initialise (n);
     }
 
     resized();

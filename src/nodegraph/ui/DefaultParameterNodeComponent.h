@@ -44,7 +44,9 @@ public:
     DefaultParameterNodeComponent (NodeBase* node, kobu::PooledUIUpdater* updater = nullptr);
     ~DefaultParameterNodeComponent() override;
 
-    /** Shows a component under the header (null removes the current one). */
+    /** Shows a component under the header (null removes the current one); a node editor
+        (VantraExtraComponentBase) is handed the node, as a node's own component does.
+    */
     void setExtraComponent (juce::Component* newExtraComponent);
 
     /** Makes the knobs again (page tabs or plain grid, see the class comment). */

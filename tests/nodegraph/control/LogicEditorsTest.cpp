@@ -14,6 +14,9 @@
 #include "nodegraph/control/ui/minmax_editor.h"
 #include "nodegraph/control/ui/pma_editor.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+#include "nodegraph/ui/ComboBoxWithModeProperty.h"
+#include "nodegraph/ui/ContainerComponent.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/extra_drag_wrapper.h"
 #include "support/ComponentImage.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vantra::control_tests
@@ -255,6 +259,57 @@ TEST_F (LogicEditors, ThePmaDialShowsTheRangeLabelsAndItsValues)
     control::pma_editor alone (nullptr, nullptr);
     EXPECT_EQ (alone.getDialValues().output, 0.0f);
     EXPECT_TRUE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (alone)));
+}
+
+TEST_F (LogicEditors, InAContainerTheEditorsThatNeedTheirNodeAreBoundToIt)
+{
+    // The graph shows a node inside its container in the parameter box: the editor there must
+    // be handed its node as in a node's own component, or its boxes stay empty and unbound.
+    const struct { const char* id; int numModeBoxes; } cases[] = {
+        { "xfader", 2 }, { "branch_cable", 1 }, { "converter", 1 }, { "minmax", 0 }, { "pma", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* node = add (c.id);
+        ASSERT_NE (node, nullptr);
+
+        auto component = ContainerComponent::createChildComponent (node, &updater);
+        auto* box = dynamic_cast<DefaultParameterNodeComponent*> (component.get());
+        ASSERT_NE (box, nullptr);
+        auto* editor = box->getExtraComponentOfBox();
+        ASSERT_NE (editor, nullptr);
+
+        juce::Array<ComboBoxWithModeProperty*> modeBoxes;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* m = dynamic_cast<ComboBoxWithModeProperty*> (child))
+                    modeBoxes.add (m);
+
+                collect (*child);
+            }
+        };
+        collect (*editor);
+
+        EXPECT_EQ (modeBoxes.size(), c.numModeBoxes);
+
+        for (auto* m : modeBoxes)
+        {
+            EXPECT_TRUE (m->isInitialised()) << "the box follows the node's property";
+            EXPECT_GT (m->getNumItems(), 0);
+        }
+
+        if (auto* minmax = dynamic_cast<control::minmax_editor*> (editor))
+        {
+            minmax->getPresetBox().setSelectedItemIndex (5, juce::sendNotificationSync);
+            EXPECT_DOUBLE_EQ ((double) parameterTree (node, 2)["Value"], 20000.0) << "a preset reaches the node";
+        }
+
+        component = nullptr;
+    }
 }
 
 TEST_F (LogicEditors, TheOscFreqPresetWritesTheRangeAndValuesInOneUndoStep)

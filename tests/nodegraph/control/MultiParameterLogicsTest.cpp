@@ -603,14 +603,22 @@ TEST (MultiParameterLogicEditors, TheCablesWithoutDisplayShowTheDragHandle)
     kobu::PooledUIUpdater updater;
     LogicNodeNetwork net;
 
-    for (const auto* id : { "bang", "change", "delay_cable" })
+    // Every cable node whose output is all it shows: the logic cables, the forwarding, random
+    // and voice nodes and the locked container's modulation sources.
+    for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang", "normaliser", "unscaler",
+                            "locked_mod", "locked_mod_unscaled", "clone_forward" })
     {
         SCOPED_TRACE (id);
         auto* node = net.create (id);
+        ASSERT_NE (node, nullptr);
         NodeComponent component (node, &updater);
         auto* handle = dynamic_cast<ModulationSourceBaseComponent*> (component.getExtraComponent());
-        ASSERT_NE (handle, nullptr);
-        EXPECT_EQ (handle->getSourceNode(), node);
+        EXPECT_NE (handle, nullptr);
+
+        if (handle != nullptr)
+        {
+            EXPECT_EQ (handle->getSourceNode(), node);
+        }
     }
 }
 

@@ -6,6 +6,9 @@
 #include "nodegraph/math/Factory.h"
 #include "nodegraph/math/NeuralNode.h"
 #include "nodegraph/math/ui/NeuralComp.h"
+#include "nodegraph/ui/ContainerComponent.h"
+#include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "support/ComponentImage.h"
 #include "update/PooledUIUpdater.h"
@@ -107,6 +110,30 @@ TEST_F (NeuralEditor, WithoutNetworksTheModelBoxIsEmptyAndALowEditorShrinksTheSe
     }
 
     EXPECT_FALSE (kobu::test::isPaintedIn (kobu::test::paintIntoImage (editor), { 0, 0, 128, 4 })) << "no background";
+}
+
+TEST_F (NeuralEditor, InAContainerTheNodeShowsItsHeaderAboveTheEditor)
+{
+    // The graph shows the node in the box with its header (name, power and delete buttons),
+    // its editor below it.
+    DspNetwork network (modeltest::parseNetwork (neuralNetworkXml), &holder);
+    auto* node = network.getNodeWithId ("neural");
+    ASSERT_NE (node, nullptr);
+
+    auto component = ContainerComponent::createChildComponent (node, &updater);
+    auto* box = dynamic_cast<DefaultParameterNodeComponent*> (component.get());
+    ASSERT_NE (box, nullptr) << "the node's box with its header";
+    EXPECT_EQ (box->getNumSliders(), 0);
+
+    auto* editor = dynamic_cast<math::NeuralComp*> (box->getExtraComponentOfBox());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getObject(), node);
+
+    component->setBounds (NodeBoxLayout::getGraphBounds (*node, {}, &updater));
+    EXPECT_TRUE (box->getHeader().isVisible());
+    EXPECT_EQ (box->getHeader().getBounds().getHeight(), 24);
+    EXPECT_GE (editor->getY(), 24) << "below the header";
+    EXPECT_EQ (editor->getModelSelector().getHeight(), 24);
 }
 
 } // namespace vantra::node_tests

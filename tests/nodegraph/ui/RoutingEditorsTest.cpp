@@ -16,6 +16,7 @@
 #include "nodegraph/routing/ui/local_cable_editor.h"
 #include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/NodeComponent.h"
 #include "nodegraph/ui/TextQuestion.h"
@@ -302,6 +303,19 @@ TEST (GlobalRoutingNodeEditors, InAContainerSendAndReceiveShowTheirEditorAboveTh
         component = nullptr;
         n.a.remove (node);
     }
+}
+
+TEST (RoutingEditorGraph, TheEventDataReaderShowsTheDragHandleOfItsOutput)
+{
+    // The reader is a modulation source: its box offers the handle its output is dragged from.
+    EditorNetworks n;
+    auto* reader = n.a.add ("routing.event_data_reader", "reader");
+    ASSERT_NE (reader, nullptr);
+
+    auto component = n.show (reader);
+    auto* handle = dynamic_cast<ModulationSourceBaseComponent*> (component->getExtraComponent());
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (handle->getSourceNode(), reader);
 }
 
 TEST (LocalCableReplacement, AModulationConnectionBecomesASenderAndAReceiverInOneUndoStep)

@@ -111,7 +111,9 @@ void Factory::installEditors()
         for (const auto* id : { "transport", "ppq" })
             creators[juce::String ("control.") + id] = TransportDisplay::createExtraComponent;
 
-        for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang" })
+        // The cables whose output is all they show: their drag handle alone.
+        for (const auto* id : { "bang", "change", "delay_cable", "random", "voice_bang", "normaliser", "unscaler",
+                                "locked_mod", "locked_mod_unscaled", "clone_forward" })
             creators[juce::String ("control.") + id] = ModulationSourceBaseComponent::createExtraComponent;
 
         addDataAndLogicEditors (creators);

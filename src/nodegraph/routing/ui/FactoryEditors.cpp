@@ -8,6 +8,7 @@
 #include "nodegraph/routing/ui/GlobalRoutingNodeEditor.h"
 #include "nodegraph/routing/ui/cable_editor.h"
 #include "nodegraph/routing/ui/local_cable_editor.h"
+#include "nodegraph/ui/ModulationSourceBaseComponent.h"
 
 #include <mutex>
 
@@ -29,6 +30,9 @@ void Factory::installEditors()
         creators["routing.global_cable"] = GlobalCableNode::Editor::createExtraComponent;
         creators["routing.local_cable"] = local_cable_base::editor::createExtraComponent;
         creators["routing.local_cable_unscaled"] = local_cable_base::editor::createExtraComponent;
+
+        // The event data reader is a modulation source: its box shows the handle of its output.
+        creators["routing.event_data_reader"] = ModulationSourceBaseComponent::createExtraComponent;
 
         ExtraComponentCreatorMap::addCreators (creators);
     });
