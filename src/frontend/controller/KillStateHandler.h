@@ -124,6 +124,24 @@ public:
     */
     bool waitForKilledVoices (int* timeoutMilliseconds = nullptr);
 
+    /** Marks, while it lives, that the calling thread waits for the audio thread's next blocks
+        (a network handed over for a block to take and fade in): an offline block that waits
+        for the work which that thread does renders at once meanwhile.
+    */
+    class ScopedWaitForAudio
+    {
+    public:
+        explicit ScopedWaitForAudio (KillStateHandler& h) noexcept : handler (h) { handler.threadsWaitingForAudio.fetch_add (1); }
+        ~ScopedWaitForAudio()                                       { handler.threadsWaitingForAudio.fetch_sub (1); }
+
+    private:
+        KillStateHandler& handler;
+        JUCE_DECLARE_NON_COPYABLE (ScopedWaitForAudio)
+    };
+
+    /** The threads that wait for the audio thread's blocks now (ScopedWaitForAudio). */
+    int getNumThreadsWaitingForAudio() const noexcept       { return threadsWaitingForAudio.load(); }
+
     /** Runs the module function on a thread of the target class with the voices killed.
 
         Returns true when the function has been dealt with on the calling thread, false when it
@@ -189,6 +207,7 @@ private:
 
     uint16_t taskIds[maxNumTasks + 1] = {};
     std::atomic<int> numTasks { 0 };
+    std::atomic<int> threadsWaitingForAudio { 0 };
     uint16_t lastTaskId = 0;
     mutable ReadWriteSpinLock taskLock;
 

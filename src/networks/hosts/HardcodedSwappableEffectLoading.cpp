@@ -233,6 +233,10 @@ void HardcodedSwappableEffect::handOverToTheAudioThread()
 
     exchangeState.store (handedOver, std::memory_order_release);
 
+    // Marked once the network is handed over: an offline block that waited for this thread's
+    // work renders now, and takes the network at its start.
+    const KillStateHandler::ScopedWaitForAudio waiting (p->getMainController()->getKillStateHandler());
+
     auto blocksSeen = numBlocksStarted.load (std::memory_order_relaxed);
     auto lastProgress = juce::Time::getMillisecondCounterHiRes();
 
