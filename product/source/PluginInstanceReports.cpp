@@ -2,6 +2,8 @@
 
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/controller/MainController.h"
+#include "plugin/PluginParameters.h"
 
 #include <cstring>
 
@@ -17,6 +19,7 @@ namespace
     {
         juce::WeakReference<kobu::GlobalSettingManager> alive;
         kobu::OverlayMessageBroadcaster* overlay = nullptr;
+        juce::AudioProcessor* processor = nullptr;
     };
 
     struct Registry
@@ -51,7 +54,7 @@ void PluginInstanceReports::add (juce::AudioProcessor& instance)
 
     // The instances that are gone leave the list as new ones join it.
     registry.instances.removeIf ([] (const RegisteredInstance& r) { return r.alive.get() == nullptr; });
-    registry.instances.add ({ settings, overlay });
+    registry.instances.add ({ settings, overlay, &instance });
 }
 
 PluginInstanceReports::Samples PluginInstanceReports::findMissingSamples (juce::String& text)
@@ -85,6 +88,31 @@ PluginInstanceReports::Samples PluginInstanceReports::findMissingSamples (juce::
     return Samples::noInstance;
 }
 
+PluginInstanceReports::HostWork PluginInstanceReports::findHostWork()
+{
+    auto& registry = getRegistry();
+    const juce::ScopedLock sl (registry.lock);
+
+    for (int i = registry.instances.size(); --i >= 0;)
+    {
+        const auto& r = registry.instances.getReference (i);
+
+        if (r.alive.get() == nullptr)
+            continue;
+
+        if (auto* mc = dynamic_cast<kobu::MainController*> (r.processor); mc != nullptr && mc->getNumHostValuesAwaitingScript() > 0)
+            return HostWork::pending;
+
+        for (auto* p : r.processor->getParameters())
+            if (auto* kp = dynamic_cast<kobu::KobuPluginParameterBase*> (p); kp != nullptr && kp->hasChangeOnItsWay())
+                return HostWork::pending;
+
+        return HostWork::done;
+    }
+
+    return HostWork::noInstance;
+}
+
 } // namespace quillmere
 
 int kobu_plugin_missing_samples (char* text, int textSize)
@@ -108,4 +136,12 @@ int kobu_plugin_missing_samples (char* text, int textSize)
     }
 
     return samples == Samples::noInstance ? -1 : (samples == Samples::missing ? 1 : 0);
+}
+
+int kobu_plugin_host_work_pending()
+{
+    using HostWork = quillmere::PluginInstanceReports::HostWork;
+
+    const auto work = quillmere::PluginInstanceReports::findHostWork();
+    return work == HostWork::noInstance ? -1 : (work == HostWork::pending ? 1 : 0);
 }
