@@ -124,22 +124,17 @@ public:
     */
     bool waitForKilledVoices (int* timeoutMilliseconds = nullptr);
 
-    /** Marks, while it lives, that the calling thread waits for the audio thread's next blocks
-        (a network handed over for a block to take and fade in): an offline block that waits
-        for the work which that thread does renders at once meanwhile.
+    /** Counts a thread that waits for the audio thread's next blocks (a network handed over for
+        a block to take and fade in), from beginWaitForAudio() until endWaitForAudio(): an
+        offline block that waits for the work which that thread does renders at once meanwhile.
+        The wait ends when the audio thread has done what the other thread waits for (it may end
+        it itself, so that the next block waits for that thread again), or when the other thread
+        stops waiting. Lock-free: any thread, the audio thread included.
     */
-    class ScopedWaitForAudio
-    {
-    public:
-        explicit ScopedWaitForAudio (KillStateHandler& h) noexcept : handler (h) { handler.threadsWaitingForAudio.fetch_add (1); }
-        ~ScopedWaitForAudio()                                       { handler.threadsWaitingForAudio.fetch_sub (1); }
+    void beginWaitForAudio() noexcept                       { threadsWaitingForAudio.fetch_add (1); }
+    void endWaitForAudio() noexcept                         { threadsWaitingForAudio.fetch_sub (1); }
 
-    private:
-        KillStateHandler& handler;
-        JUCE_DECLARE_NON_COPYABLE (ScopedWaitForAudio)
-    };
-
-    /** The threads that wait for the audio thread's blocks now (ScopedWaitForAudio). */
+    /** The threads that wait for the audio thread's blocks now. */
     int getNumThreadsWaitingForAudio() const noexcept       { return threadsWaitingForAudio.load(); }
 
     /** Runs the module function on a thread of the target class with the voices killed.
