@@ -407,6 +407,74 @@ juce::Component* DspNetworkGraph::findComponentAt (juce::Point<int> position) co
     return find (const_cast<DspNetworkGraph&> (*this), position);
 }
 
+//==============================================================================
+namespace
+{
+    juce::DragAndDropTarget::SourceDetails withPositionIn (juce::Component& target, juce::Component& graph,
+                                                            const juce::DragAndDropTarget::SourceDetails& details)
+    {
+        return { details.description, details.sourceComponent.get(), target.getLocalPoint (&graph, details.localPosition) };
+    }
+} // namespace
+
+bool DspNetworkGraph::isInterestedInDragSource (const SourceDetails& details)
+{
+    auto* o = details.description.getDynamicObject();
+    return o != nullptr && o->hasProperty ("ID");
+}
+
+ParameterSlider* DspNetworkGraph::findKnobAt (juce::Point<int> positionInGraph) const
+{
+    for (auto* c = findComponentAt (positionInGraph); c != nullptr && c != this; c = c->getParentComponent())
+        if (auto* knob = dynamic_cast<ParameterSlider*> (c))
+            return knob;
+
+    return nullptr;
+}
+
+ParameterSlider* DspNetworkGraph::updateKnobUnderDrag (const SourceDetails& details)
+{
+    auto* knob = findKnobAt (details.localPosition);
+
+    if (auto* old = knobUnderDrag.getComponent(); old != nullptr && old != knob)
+        old->itemDragExit (withPositionIn (*old, *this, details));
+
+    if (knob != nullptr && knob != knobUnderDrag.getComponent())
+        knob->itemDragEnter (withPositionIn (*knob, *this, details));
+
+    knobUnderDrag = knob;
+    return knob;
+}
+
+void DspNetworkGraph::itemDragEnter (const SourceDetails& details)
+{
+    updateKnobUnderDrag (details);
+}
+
+void DspNetworkGraph::itemDragMove (const SourceDetails& details)
+{
+    updateKnobUnderDrag (details);
+}
+
+void DspNetworkGraph::itemDragExit (const SourceDetails& details)
+{
+    if (auto* old = knobUnderDrag.getComponent())
+        old->itemDragExit (withPositionIn (*old, *this, details));
+
+    knobUnderDrag = nullptr;
+}
+
+void DspNetworkGraph::itemDropped (const SourceDetails& details)
+{
+    juce::Component::SafePointer<ParameterSlider> knob (updateKnobUnderDrag (details));
+    knobUnderDrag = nullptr;
+
+    // The drop may rebuild the boxes (a container that shows its parameters): the knob is
+    // asked while it still exists.
+    if (knob != nullptr)
+        knob->itemDropped (withPositionIn (*knob, *this, details));
+}
+
 bool DspNetworkGraph::isShownInGraph (const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())

@@ -17,6 +17,7 @@ namespace vantra
 {
 
 class DspNetwork;
+class ParameterSlider;
 
 /** The graph view of a network: the box of its root node, or of a container chosen as the
     current root, with a bar of breadcrumb buttons above a sub-container that lead back to
@@ -36,9 +37,14 @@ class DspNetwork;
     "circleOffsetY" (from its bottom edge); without them the cable starts at the middle of its
     bottom edge.
 
+    A connection dragged from a modulation source, a container parameter or a multi-output
+    handle (an object with an "ID") is taken by the view, which hands its enter, exit and drop
+    to the knob under the mouse: the knobs themselves decline the drag.
+
     Message thread only.
 */
 class DspNetworkGraph : public juce::Component,
+                        public juce::DragAndDropTarget,
                         private juce::AsyncUpdater
 {
 public:
@@ -191,6 +197,21 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
     //==============================================================================
+    /** True for a connection drag: an object that names its source node with "ID". */
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+
+    /** The knob under the mouse gets the drag's enter (and the knob left its exit). */
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+
+    /** The knob under the mouse connects its parameter to the dragged source. */
+    void itemDropped (const SourceDetails& details) override;
+
+    /** The parameter knob at a point of the view (the deepest box's), or null. */
+    ParameterSlider* findKnobAt (juce::Point<int> positionInGraph) const;
+
+    //==============================================================================
     /** Runs the keyboard command of the key (see Commands); keys the boxes leave come here. */
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -225,6 +246,10 @@ private:
     bool copyDrag = false;
 
     kobu::TextClipboard* clipboard = nullptr;
+
+    /** Moves the drag's hover to the knob at its position (exit on the old, enter on the new). */
+    ParameterSlider* updateKnobUnderDrag (const SourceDetails& details);
+    juce::Component::SafePointer<ParameterSlider> knobUnderDrag;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
     JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)

@@ -7,6 +7,7 @@
 #include "GraphGestureTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/core/Factory.h"
 #include "nodegraph/ui/DragHelpers.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
@@ -106,6 +107,36 @@ namespace
     juce::DragAndDropTarget::SourceDetails dropFrom (juce::Component& source, const juce::var& description)
     {
         return juce::DragAndDropTarget::SourceDetails (description, &source, {});
+    }
+
+    /** The first component of T below the parent (depth first) that the predicate accepts. */
+    template <class T>
+    T* findInside (juce::Component& parent, const std::function<bool (T&)>& accept)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* t = dynamic_cast<T*> (child); t != nullptr && accept (*t))
+                return t;
+
+            if (auto* found = findInside<T> (*child, accept))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** What JUCE's drag-and-drop container does to find the target under the mouse: the
+        deepest component at the point inside the container that started the drag, then its
+        parents, the first that is interested in the drag.
+    */
+    juce::Component* findDropTarget (juce::Component& dragContainer, juce::Point<int> pointInContainer,
+                                     const juce::DragAndDropTarget::SourceDetails& details)
+    {
+        for (auto* hit = dragContainer.getComponentAt (pointInContainer); hit != nullptr; hit = hit->getParentComponent())
+            if (auto* t = dynamic_cast<juce::DragAndDropTarget*> (hit); t != nullptr && t->isInterestedInDragSource (details))
+                return hit;
+
+        return nullptr;
     }
 } // namespace
 
@@ -303,6 +334,59 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     const auto description = bar.getDragDescription();
     EXPECT_EQ (description["ID"].toString(), "lfo1");
     EXPECT_TRUE ((bool) description["Automated"]);
+}
+
+TEST (ParameterSliderGestures, DraggingASourceOntoAKnobInTheGraphConnectsIt)
+{
+    // The peak's box shows its slot editor with the output's drag handle.
+    core::Factory::installEditors();
+
+    GestureNetwork net;
+    DspNetworkGraph graph (net.network, &net.updater);
+    graph.resizeNodes();
+    graph.setSize (juce::jmax (graph.getWidth(), 10), juce::jmax (graph.getHeight(), 10));
+
+    auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
+    {
+        return b.getSourceNode() == &net.node ("lfo1");
+    });
+
+    auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
+    {
+        return s.getNode() == &net.node ("target") && DspNetworkGraph::isShownInGraph (s);
+    });
+
+    ASSERT_NE (bar, nullptr) << "lfo1's box shows its drag bar";
+    ASSERT_NE (knob, nullptr) << "the multiplier's box shows its knob";
+
+    auto* dragContainer = dynamic_cast<juce::Component*> (juce::DragAndDropContainer::findParentDragContainerFor (bar));
+    ASSERT_NE (dragContainer, nullptr);
+
+    const auto overKnob = dragContainer->getLocalPoint (knob, knob->getLocalBounds().getCentre());
+    const juce::DragAndDropTarget::SourceDetails drag (bar->getDragDescription(), bar, overKnob);
+
+    auto* target = findDropTarget (*dragContainer, overKnob, drag);
+    ASSERT_NE (target, nullptr) << "something in the graph takes the drag over the knob";
+
+    auto* dropTarget = dynamic_cast<juce::DragAndDropTarget*> (target);
+    const juce::DragAndDropTarget::SourceDetails inTarget (drag.description, bar, target->getLocalPoint (dragContainer, overKnob));
+    dropTarget->itemDragEnter (inTarget);
+    dropTarget->itemDragMove (inTarget);
+    EXPECT_EQ (knob->getDragOverState(), 1) << "the knob under the mouse shows the drop outline";
+
+    dropTarget->itemDropped (inTarget);
+    EXPECT_EQ (knob->getDragOverState(), -1);
+
+    const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+    ASSERT_EQ (targets.getNumChildren(), 1);
+    EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), "target");
+    EXPECT_TRUE ((bool) net.parameterTree ("target").getProperty ("Automated", false));
+
+    // A drag that is no connection (the matrix's modulation drag) is not taken by the graph.
+    auto* d = new juce::DynamicObject();
+    d->setProperty ("Type", "ModulationDrag");
+    d->setProperty ("SourceIndex", 0);
+    EXPECT_EQ (findDropTarget (*dragContainer, overKnob, { juce::var (d), bar, overKnob }), nullptr);
 }
 
 } // namespace vantra
