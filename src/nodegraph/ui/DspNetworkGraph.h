@@ -39,11 +39,13 @@ class ParameterSlider;
 
     A connection dragged from a modulation source, a container parameter or a multi-output
     handle (an object with an "ID") is taken by the view, which hands its enter, exit and drop
-    to the knob under the mouse: the knobs themselves decline the drag.
+    to the knob under the mouse: the knobs themselves decline the drag. While it shows a
+    container other than the network's root, the view is also where such drags run.
 
     Message thread only.
 */
 class DspNetworkGraph : public juce::Component,
+                        public juce::DragAndDropContainer,
                         public juce::DragAndDropTarget,
                         private juce::AsyncUpdater
 {

@@ -83,6 +83,22 @@ namespace
   </Node>
 </Network>)";
 
+    // lfo1 inside a chain beside a multiplier "outer"; "inner" sits with lfo1 in the chain.
+    const char* nestedSourceNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="chain1" FactoryPath="container.chain">
+        <Nodes>
+          <Node ID="lfo1" FactoryPath="core.peak"/>
+          <Node ID="inner" FactoryPath="math.mul"/>
+        </Nodes>
+      </Node>
+      <Node ID="outer" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
     struct GestureNetwork
     {
         explicit GestureNetwork (const char* xml = gestureNetwork) : network (parseNetwork (xml), nullptr) {}
@@ -359,7 +375,7 @@ TEST (ParameterSliderGestures, DraggingASourceOntoAKnobInTheGraphConnectsIt)
     ASSERT_NE (bar, nullptr) << "lfo1's box shows its drag bar";
     ASSERT_NE (knob, nullptr) << "the multiplier's box shows its knob";
 
-    auto* dragContainer = dynamic_cast<juce::Component*> (juce::DragAndDropContainer::findParentDragContainerFor (bar));
+    auto* dragContainer = dynamic_cast<juce::Component*> (bar->getDragContainer());
     ASSERT_NE (dragContainer, nullptr);
 
     const auto overKnob = dragContainer->getLocalPoint (knob, knob->getLocalBounds().getCentre());
@@ -387,6 +403,63 @@ TEST (ParameterSliderGestures, DraggingASourceOntoAKnobInTheGraphConnectsIt)
     d->setProperty ("Type", "ModulationDrag");
     d->setProperty ("SourceIndex", 0);
     EXPECT_EQ (findDropTarget (*dragContainer, overKnob, { juce::var (d), bar, overKnob }), nullptr);
+}
+
+TEST (ModulationSourceBar, ItsDragReachesTheKnobsOfTheWholeGraphShown)
+{
+    core::Factory::installEditors();
+
+    const struct
+    {
+        const char* name;
+        const char* shownRoot;
+        const char* target;
+    } cases[] = {
+        { "a knob outside the source's container", nullptr, "outer" },
+        { "a knob beside the source", nullptr, "inner" },
+        { "with the container shown as the root", "chain1", "inner" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GestureNetwork net (nestedSourceNetwork);
+        DspNetworkGraph graph (net.network, &net.updater);
+        graph.setVisible (true);
+
+        if (c.shownRoot != nullptr)
+            graph.setCurrentRoot (&net.node (c.shownRoot));
+
+        graph.resizeNodes();
+
+        auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
+        {
+            return b.getSourceNode() == &net.node ("lfo1");
+        });
+
+        auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
+        {
+            return s.getNode() == &net.node (c.target) && DspNetworkGraph::isShownInGraph (s);
+        });
+
+        ASSERT_NE (bar, nullptr);
+        ASSERT_NE (knob, nullptr);
+
+        auto* dragContainer = dynamic_cast<juce::Component*> (bar->getDragContainer());
+        ASSERT_NE (dragContainer, nullptr);
+        EXPECT_EQ (dragContainer == &graph, c.shownRoot != nullptr) << "the graph runs the drag while it shows a container";
+
+        const auto overKnob = dragContainer->getLocalPoint (knob, knob->getLocalBounds().getCentre());
+        const juce::DragAndDropTarget::SourceDetails drag (bar->getDragDescription(), bar, overKnob);
+        auto* target = findDropTarget (*dragContainer, overKnob, drag);
+        ASSERT_NE (target, nullptr) << "the drag finds a target over the knob";
+
+        dynamic_cast<juce::DragAndDropTarget*> (target)->itemDropped ({ drag.description, bar, target->getLocalPoint (dragContainer, overKnob) });
+
+        const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+        ASSERT_EQ (targets.getNumChildren(), 1);
+        EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), c.target);
+    }
 }
 
 } // namespace vantra
