@@ -99,6 +99,22 @@ namespace
   </Node>
 </Network>)";
 
+    // lfo1 beside a soft-bypass container and a plain chain.
+    const char* bypassNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="lfo1" FactoryPath="core.peak"/>
+      <Node ID="soft" FactoryPath="container.soft_bypass">
+        <Nodes><Node ID="m1" FactoryPath="math.mul"/></Nodes>
+      </Node>
+      <Node ID="plain" FactoryPath="container.chain">
+        <Nodes><Node ID="m2" FactoryPath="math.mul"/></Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
     struct GestureNetwork
     {
         explicit GestureNetwork (const char* xml = gestureNetwork) : network (parseNetwork (xml), nullptr) {}
@@ -459,6 +475,74 @@ TEST (ModulationSourceBar, ItsDragReachesTheKnobsOfTheWholeGraphShown)
         const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
         ASSERT_EQ (targets.getNumChildren(), 1);
         EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), c.target);
+    }
+}
+
+TEST (NodeComponentHeader, AModulationSourceDroppedOnTheSoftBypassPowerButtonDrivesTheBypass)
+{
+    core::Factory::installEditors();
+
+    const struct
+    {
+        const char* name;
+        const char* container;
+        bool onPowerButton;
+        bool connects;
+    } cases[] = {
+        { "on a soft-bypass container's power button", "soft", true, true },
+        { "on the rest of its header", "soft", false, false },
+        { "on a plain chain's power button", "plain", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GestureNetwork net (bypassNetwork);
+        DspNetworkGraph graph (net.network, &net.updater);
+        graph.setVisible (true);
+        graph.resizeNodes();
+
+        auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
+        {
+            return b.getSourceNode() == &net.node ("lfo1");
+        });
+
+        auto* box = findInside<NodeComponent> (graph, [&] (NodeComponent& b) { return b.getNode() == &net.node (c.container); });
+        ASSERT_NE (bar, nullptr);
+        ASSERT_NE (box, nullptr);
+
+        auto& header = box->getHeader();
+        auto& power = header.getPowerButton();
+        auto* dragContainer = dynamic_cast<juce::Component*> (bar->getDragContainer());
+        ASSERT_NE (dragContainer, nullptr);
+
+        const auto pointInHeader = c.onPowerButton ? power.getBounds().getCentre()
+                                                   : juce::Point<int> (header.getWidth() / 2, header.getHeight() / 2);
+        const auto point = dragContainer->getLocalPoint (&header, pointInHeader);
+        const juce::DragAndDropTarget::SourceDetails drag (bar->getDragDescription(), bar, point);
+        auto* target = findDropTarget (*dragContainer, point, drag);
+
+        if (c.container == juce::String ("plain"))
+        {
+            EXPECT_NE (target, &header) << "only a soft-bypass container takes the drop on its header";
+            continue;
+        }
+
+        ASSERT_EQ (target, &header);
+        const juce::DragAndDropTarget::SourceDetails inHeader (drag.description, bar, pointInHeader);
+        header.itemDragEnter (inHeader);
+        EXPECT_EQ (header.isBypassHovered(), c.onPowerButton);
+        header.itemDropped (inHeader);
+        EXPECT_FALSE (header.isBypassHovered());
+
+        const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+        EXPECT_EQ (targets.getNumChildren(), c.connects ? 1 : 0);
+
+        if (c.connects && targets.getNumChildren() == 1)
+        {
+            EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), "soft");
+            EXPECT_EQ (targets.getChild (0)["ParameterId"].toString(), "Bypassed");
+        }
     }
 }
 
