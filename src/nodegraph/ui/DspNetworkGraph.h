@@ -59,16 +59,31 @@ public:
         juce::Component* target = nullptr;
     };
 
-    /** A button of the breadcrumb bar, one per container on the way to the current root. */
+    /** A button of the breadcrumb bar, one per container on the way to the current root: the
+        node's icon (by the id of its factory path) and name in a frame of the node's colour
+        (the script module's for the network's root, 0xff999999 without one), and a "next"
+        arrow on all but the current root. It is as wide as the name plus 84 and 32 high.
+    */
     class BreadcrumbButton : public juce::TextButton
     {
     public:
-        explicit BreadcrumbButton (NodeBase& node);
+        BreadcrumbButton (NodeBase& node, bool isCurrentRoot);
 
         NodeBase* getNode() const noexcept                  { return node.get(); }
 
+        /** The frame colour (see the class comment). */
+        juce::Colour getBaseColour() const;
+
+        void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
+        void resized() override;
+
+        const juce::Path& getNodeIcon() const noexcept      { return nodeIcon; }
+        bool isShownRoot() const noexcept                   { return isCurrentRoot; }
+
     private:
         juce::WeakReference<NodeBase> node;
+        bool isCurrentRoot;
+        juce::Path nodeIcon, nextIcon;
     };
 
     /** The editing actions that fold the graph onto its selection and zoom it to fit
