@@ -11,6 +11,7 @@
 #include "ui/presetbrowser/PresetBrowserColumn.h"
 #include "ui/presetbrowser/PresetBrowserSearchBar.h"
 #include "ui/presetbrowser/TagList.h"
+#include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 #include "ui/widgets/QuasiModalComponent.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ class PresetBrowser : public juce::Component,
                       public ControlledObject,
                       public QuasiModalComponent,
                       public juce::Button::Listener,
+                      public ComponentWithAdditionalMouseProperties,
                       public PresetBrowserColumn::ColumnListModel::Listener,
                       public juce::Label::Listener,
                       public MainController::UserPresetHandler::Listener,
@@ -115,6 +117,12 @@ public:
         favourites button or the save button).
     */
     void addMouseEventProperties (const juce::MouseEvent& e, juce::var& object);
+
+    /** The keys of addMouseEventProperties() for a script's mouse handler. */
+    void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& eventObject) override
+    {
+        addMouseEventProperties (e, eventObject);
+    }
 
     //==============================================================================
     /** Asks whether to export the presets of the category (an existing folder) or of the
