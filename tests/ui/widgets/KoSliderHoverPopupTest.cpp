@@ -39,11 +39,12 @@ protected:
         WidgetTest::TearDown();
     }
 
-    void addConnection (int source, float intensity, int mode, const juce::String& target = "Sine")
+    /** A connection to the slider's target (its module's matrix target id of the attribute). */
+    void addConnection (int source, float intensity, int mode, const juce::String& target = {})
     {
         juce::ValueTree c (MatrixIds::Connection);
         c.setProperty (MatrixIds::SourceIndex, source, nullptr);
-        c.setProperty (MatrixIds::TargetId, target, nullptr);
+        c.setProperty (MatrixIds::TargetId, target.isEmpty() ? slider->getMatrixTargetId() : target, nullptr);
         c.setProperty (MatrixIds::Intensity, intensity, nullptr);
         c.setProperty (MatrixIds::Mode, mode, nullptr);
         c.setProperty (MatrixIds::Inverted, false, nullptr);
