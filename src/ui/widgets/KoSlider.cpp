@@ -521,6 +521,20 @@ KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixDat
     if (laf == nullptr)
         laf = defaultPopupLookAndFeel.get();
 
+    // At most one stays open: the popups of the other sliders under the same window close.
+    std::function<void (juce::Component&)> closeOthers = [&closeOthers] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* other = dynamic_cast<HoverPopup*> (child))
+                other->clear();
+            else
+                closeOthers (*child);
+        }
+    };
+
+    closeOthers (*getTopLevelComponent());
+
     auto popup = std::make_unique<HoverPopup> (*this, matrixData, targetId, sourceIndexes, sourceNames,
                                                laf->getPositionData (*this, sourceNames));
     auto* p = popup.get();

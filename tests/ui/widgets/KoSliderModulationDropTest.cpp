@@ -158,6 +158,30 @@ TEST_F (KoSliderModulationDropTest, ASelectedSourceClosesThePopup)
     EXPECT_EQ (slider->getHoverPopup(), nullptr);
 }
 
+TEST_F (KoSliderModulationDropTest, OpeningAPopupClosesThatOfAnotherSlider)
+{
+    auto* pitch = ProcessorHelpers::getFirstProcessorWithId (root.get(), "Pitch");
+    ASSERT_NE (pitch, nullptr);
+
+    KoSlider other ("Pitch");
+    other.setup (pitch, MatrixModulator::Value, "Value");
+    parent.addAndMakeVisible (other);
+    other.setBounds (200, 10, 128, 48);
+
+    connect (cutoff->getTargetId(), 0);
+    connect ("Pitch", 1);
+    deliver();
+
+    slider->showModHoverPopup (true);
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+
+    other.showModHoverPopup (true);
+    ASSERT_NE (other.getHoverPopup(), nullptr);
+    deliver();
+    EXPECT_EQ (slider->getHoverPopup(), nullptr) << "one popup at a time";
+    EXPECT_NE (other.getHoverPopup(), nullptr);
+}
+
 TEST_F (KoSliderModulationDropTest, ASliderWithoutModulationIsNoDropTargetAndShowsNoPopup)
 {
     // The sine's gain has no modulation picture: nothing to show, nothing to drop.
