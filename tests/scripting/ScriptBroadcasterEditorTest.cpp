@@ -6,6 +6,7 @@
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -132,6 +133,9 @@ TEST (ScriptBroadcasterEditor, TheEditorWithATimerPanelAndAScriptedKnobAndTheOpe
     TemporaryFolder home;
     const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
+
+    // A user whose sample folder is set: the editor asks for no sample installation.
+    FrontendHandler::setSampleFolder (home.getFolder().getChildFile ("Samples"));
 
     {
         auto fp = makeProcessorWithInterface();

@@ -9,6 +9,8 @@
 #include "complexdata/ui/ModPlotter.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -289,8 +291,14 @@ void FrontendProcessorEditor::followInterfaceSize()
 
 void FrontendProcessorEditor::checkSamples()
 {
-    // The product has no sampler of its own; only a full-instrument product needs samples.
-    if (! FullInstrumentExpansion::isFullExpansionType())
+    // Samples are needed by a tree that holds a sampler, and by a full-instrument product.
+    const auto hasSampler = [this]
+    {
+        return ! ModuleTreeWalk::collect (frontendProcessor.getMainSynthChain(),
+                                          &ProcessorHelpers::collectAllOfType<ModulatorSampler>).isEmpty();
+    };
+
+    if (! hasSampler() && ! FullInstrumentExpansion::isFullExpansionType())
         return;
 
     if (! FrontendHandler::getAppDataDirectory().getChildFile ("LinkOSX").existsAsFile())
