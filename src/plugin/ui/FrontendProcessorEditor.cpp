@@ -17,6 +17,7 @@
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/api/GlobalRoutingManagerReference.h"
+#include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
@@ -104,6 +105,9 @@ void FrontendProcessorEditor::buildInterface()
 
     // The progress window with its "Cancel" button that it shows for a background task.
     ScriptingObjects::ScriptBackgroundTask::installViewerCreator();
+
+    // The map of sources and targets that it shows for a broadcaster.
+    ScriptingObjects::ScriptBroadcaster::installViewerCreator();
 
     // The list of cables and signal slots that it shows for the routing manager.
     ScriptingObjects::GlobalRoutingManagerReference::installViewerCreator();
