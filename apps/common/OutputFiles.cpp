@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kobu::tool
@@ -167,6 +168,12 @@ juce::Result OutputFiles::commit()
             forget (e);
             continue;
         }
+
+        // A file that is replaced keeps who may read and write it (a private one stays private).
+        struct stat existing {};
+
+        if (::stat (e.target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+            ::chmod (e.temporary.getFullPathName().toRawUTF8(), existing.st_mode & 07777);
 
         if (::rename (e.temporary.getFullPathName().toRawUTF8(), e.target.getFullPathName().toRawUTF8()) != 0)
         {

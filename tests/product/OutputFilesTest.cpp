@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace quillmere::test
 {
@@ -157,6 +158,28 @@ TEST (OutputFiles, AWriteThatTheDiskCutsShortFailsAndKeepsTheFile)
     EXPECT_TRUE (written.getErrorMessage().startsWith ("can't write '" + target.getFullPathName() + "'")) << written.getErrorMessage();
     EXPECT_EQ (target.loadFileAsString(), "what was there");
     EXPECT_EQ (folder.listContents(), juce::StringArray ({ "out.xml" }));
+}
+
+TEST (OutputFiles, AFileThatIsReplacedKeepsItsPermissions)
+{
+    kobu::test::TemporaryFolder folder;
+
+    for (const auto mode : { 0600, 0640, 0755 })
+    {
+        SCOPED_TRACE (mode);
+        const auto target = folder.getChildFile ("out.xml");
+        ASSERT_TRUE (target.replaceWithText ("before"));
+        ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+
+        OutputFiles outputs;
+        ASSERT_TRUE (writeText (outputs, target, "after").wasOk());
+        ASSERT_TRUE (outputs.commit().wasOk());
+
+        struct stat written {};
+        ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &written), 0);
+        EXPECT_EQ (written.st_mode & 07777, (mode_t) mode);
+        EXPECT_EQ (target.loadFileAsString(), "after");
+    }
 }
 
 TEST (OutputFiles, AFatalSignalRemovesTheFilesARunHadBegun)
