@@ -350,24 +350,6 @@ int NetworkCommands::check (const juce::StringArray& args, juce::OutputStream& o
 
 namespace
 {
-    /** Whether a network file holds the binary form (its first byte that is not blank is no
-        "<", as NetworkFile reads it).
-    */
-    bool isBinaryNetworkFile (const juce::File& file)
-    {
-        juce::FileInputStream in (file);
-
-        while (in.openedOk() && ! in.isExhausted())
-        {
-            const auto c = in.readByte();
-
-            if (! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) c))
-                return c != '<';
-        }
-
-        return false;
-    }
-
     /** Fails, naming the file, when no file can be written at its place. */
     juce::Result checkWritable (const juce::File& file)
     {
@@ -409,21 +391,11 @@ int NetworkCommands::edit (const juce::StringArray& args, juce::OutputStream& ou
 
     if (fileName.isNotEmpty())
     {
-        const auto file = cwd.getChildFile (fileName);
         auto r = juce::Result::ok();
-        network = holder.loadNetworkFile (file, &r);
+        network = NetworkEditSession::openFile (holder, cwd.getChildFile (fileName), options.target, r);
 
-        if (r.failed() || network == nullptr)
-            return fail (err, r.failed() ? r.getErrorMessage() : "can't load '" + file.getFullPathName() + "'");
-
-        if (network->getRootNode() == nullptr)
-        {
-            const auto& problems = network->getCreationErrors();
-            return fail (err, "the network " + network->getId() + " in '" + file.getFullPathName() + "' has no root container"
-                                  + (problems.isEmpty() ? juce::String() : ": " + problems.getLast().message));
-        }
-
-        options.target = { file, isBinaryNetworkFile (file) };
+        if (network == nullptr)
+            return fail (err, r.getErrorMessage());
     }
     else
     {

@@ -1,5 +1,6 @@
 #include "NetworkEditSession.h"
 #include "NetworkEditorWindow.h"
+#include "NetworkFileHolder.h"
 
 #include "../common/XWindowCapture.h"
 
@@ -16,6 +17,24 @@ namespace quillmere::network
 
 namespace
 {
+    /** Whether a network file holds the binary form (its first byte that is not blank is no
+        "<", as NetworkFile reads it).
+    */
+    bool isBinaryNetworkFile (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+
+        while (in.openedOk() && ! in.isExhausted())
+        {
+            const auto c = in.readByte();
+
+            if (! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) c))
+                return c != '<';
+        }
+
+        return false;
+    }
+
     /** Whether two captures show the same picture: no channel of a pixel differs by more
         than pictureTolerance. The knobs repaint with every tick of the boxes (which animate
         their cables), and their antialiased edges may come out a step apart.
@@ -122,10 +141,34 @@ juce::Result NetworkEditSession::prepare (vantra::DspNetwork& network)
     return juce::Result::ok();
 }
 
-juce::Result NetworkEditSession::run (vantra::DspNetwork& network, const Options& options, Report& report)
+vantra::DspNetwork* NetworkEditSession::openFile (NetworkFileHolder& holder, const juce::File& file,
+                                                  NetworkEditor::SaveTarget& target, juce::Result& result)
 {
-    report = {};
+    result = juce::Result::ok();
+    auto* network = holder.loadNetworkFile (file, &result);
 
+    if (result.failed() || network == nullptr)
+    {
+        if (result.wasOk())
+            result = juce::Result::fail ("can't load '" + file.getFullPathName() + "'");
+
+        return nullptr;
+    }
+
+    if (network->getRootNode() == nullptr)
+    {
+        const auto& problems = network->getCreationErrors();
+        result = juce::Result::fail ("the network " + network->getId() + " in '" + file.getFullPathName() + "' has no root container"
+                                     + (problems.isEmpty() ? juce::String() : ": " + problems.getLast().message));
+        return nullptr;
+    }
+
+    target = { file, isBinaryNetworkFile (file) };
+    return network;
+}
+
+juce::Result NetworkEditSession::begin (vantra::DspNetwork& network)
+{
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return juce::Result::fail (noDisplayMessage);
 
@@ -135,6 +178,20 @@ juce::Result NetworkEditSession::run (vantra::DspNetwork& network, const Options
     // The editors of the nodes, as the plug-in's editor installs them.
     kobu::FrontendHostFactory::installEditorCreators();
     network.setUndoEnabled (true);
+    return juce::Result::ok();
+}
+
+void NetworkEditSession::end (vantra::DspNetwork& network)
+{
+    network.setUndoEnabled (false);
+}
+
+juce::Result NetworkEditSession::run (vantra::DspNetwork& network, const Options& options, Report& report)
+{
+    report = {};
+
+    if (auto r = begin (network); r.failed())
+        return r;
 
     auto result = juce::Result::ok();
 
@@ -188,7 +245,7 @@ juce::Result NetworkEditSession::run (vantra::DspNetwork& network, const Options
         }
     }
 
-    network.setUndoEnabled (false);
+    end (network);
     return result;
 }
 

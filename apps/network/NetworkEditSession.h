@@ -9,6 +9,8 @@ namespace vantra { class DspNetwork; }
 namespace quillmere::network
 {
 
+struct NetworkFileHolder;
+
 /** Opens a network in the editor's window (NetworkEditorWindow) and runs the message loop
     until the window closes, as quillmere-network edit does.
 
@@ -37,6 +39,23 @@ public:
         bool screenshotSettled = false;
         juce::Image screenshot;
     };
+
+    /** Loads a network file (XML or binary) into the holder for editing: the network, and in
+        target the file and its form, which a save keeps. Null, with a one-line error that
+        names the file, for a missing, unreadable or damaged file and for a network without a
+        root container; the file is not touched.
+    */
+    static vantra::DspNetwork* openFile (NetworkFileHolder& holder, const juce::File& file,
+                                         NetworkEditor::SaveTarget& target, juce::Result& result);
+
+    /** Gets the network ready for the window, as run() does before it opens it: fails without
+        a display or when the network can't be prepared; installs the nodes' editors and
+        turns undo on.
+    */
+    static juce::Result begin (vantra::DspNetwork& network);
+
+    /** Turns undo off again (after the window has gone). */
+    static void end (vantra::DspNetwork& network);
 
     /** The error of a machine without a display. */
     static constexpr const char* noDisplayMessage = "edit needs a display, and none could be opened (run it under xvfb-run without one)";

@@ -56,6 +56,11 @@ NetworkEditor::NetworkEditor (vantra::DspNetwork& n, SaveTarget t)
     });
     addAndMakeVisible (*toolbar);
 
+    // What showing the graph wrote (a knob gives its parameter a "DefaultValue" when the file
+    // has none) is no edit of the user's: the history starts empty, and so does undo.
+    if (auto* um = network.getUndoManager())
+        um->clearUndoHistory();
+
     storedText = getStoredText();
     networkTree.addListener (this);
 
