@@ -229,9 +229,9 @@ protected:
 
         const auto before = getEditor().getNumSaves();
         save->triggerClick();
-        return kobu::test::runMessageLoopUntil ("the click on Save to be handled", [this, save, before]
+        return kobu::test::runMessageLoopUntil ("the click on Save to save", [this, before]
         {
-            return getEditor().getNumSaves() > before || ! save->isDown();
+            return getEditor().getNumSaves() > before;
         });
     }
 
