@@ -261,6 +261,8 @@ TEST (DspNetworkGraphCommands, BypassFoldUndoAndRedoWorkOnTheSelectionAndTheTool
     };
     const auto bypassed = [&f] (const char* id) { return (bool) f.network.getNodeWithId (id)->getValueTree()["Bypassed"]; };
 
+    // The history as an editor starts it: what showing the knobs wrote is no edit.
+    f.network.getUndoManager()->clearUndoHistory();
     EXPECT_FALSE (isEnabled ("undo")) << "nothing to undo yet";
     EXPECT_FALSE (isEnabled ("bypass")) << "nothing selected";
     EXPECT_FALSE (DspNetworkGraph::Commands::perform (*f.graph, Command::toggleBypass));
