@@ -229,9 +229,14 @@ void HardcodedSwappableEffect::handOverToTheAudioThread()
 
     // The audio thread takes the network at the start of a block of the host's; a host whose
     // blocks stop starting (the host stopped, the module is no longer rendered) leaves the
-    // exchange to this thread after two blocks' time and a margin.
+    // exchange to this thread after two blocks' time and a margin. An offline block waits for
+    // this thread's work and comes for the network as soon as it sees it handed over, however
+    // long a busy machine keeps it: an exchange made here instead would skip the fade that the
+    // same render through another format (or another time) has. So an offline render is waited
+    // for as long as its blocks wait for this work.
     const double blockMilliseconds = 1000.0 * (double) p->getLargestBlockSize() / p->getSampleRate();
-    const double patience = 2.0 * blockMilliseconds + 50.0;
+    const double patience = p->getMainController()->isNonRealtime() ? (double) offlinePatienceMs
+                                                                    : 2.0 * blockMilliseconds + 50.0;
 
     // This thread waits for the audio thread from now on: an offline block that waited for its
     // work renders, and takes the network at its start. The wait ends in the block in which the

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -912,6 +913,38 @@ TEST_F (HardcodedMasterFXTest, AStateRestoredWhileAnotherThreadLoadsANetworkIsTh
     ASSERT_TRUE (waitUntil ("the load to end", [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() == 0; }));
     EXPECT_EQ (fx->getCurrentEffectId(), "Gain") << "once the load has ended";
     EXPECT_EQ (fx->getAttribute (0), 0.75f);
+}
+
+// An offline render (a host's bounce): the block comes for the network when it sees it handed
+// over, however long a busy machine keeps it, and fades to it as a real-time block does. The
+// load waits for it beyond a real-time host's patience, rather than exchanging without a fade.
+TEST_F (HardcodedMasterFXTest, OfflineALoadWaitsForTheSlotsNextBlockAndItFades)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
+
+    mc.setNonRealtime (true);
+    const juce::ScopeGuard realtimeAgain { [this] { mc.setNonRealtime (false); } };
+    ASSERT_TRUE (mc.isNonRealtime());
+
+    RunningAudio audio (mc);
+    ASSERT_TRUE (fx->handsExchangesToAudioThread());
+
+    std::atomic<bool> loaded { false };
+    std::thread loader ([&] { fx->setEffect ("OneTable", false); loaded.store (true); });
+    const juce::ScopeGuard joinLoader { [&loader] { loader.join(); } };
+
+    ASSERT_TRUE (waitUntil ("the load to wait for the audio thread",
+                            [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() > 0; }));
+
+    // Far longer than two blocks and 50 ms, far shorter than the offline bound.
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    EXPECT_FALSE (loaded.load()) << "the load still waits for the offline block";
+
+    ExchangeRecorder host (*fx);
+    ASSERT_TRUE (waitUntil ("the fade to be recorded", [&] { return host.hasRecordedTheFade(); }));
+    ASSERT_TRUE (waitUntil ("the load to end", [&] { return loaded.load(); }));
+    EXPECT_EQ (fx->getCurrentEffectId(), "OneTable");
 }
 
 // Work that silences the voices (a preset load), a bypassed slot, a host that has not started
