@@ -126,8 +126,16 @@ JavascriptProcessor::~JavascriptProcessor()
     scriptEngine.reset();
 }
 
+void JavascriptProcessor::withdrawFromScriptThread()
+{
+    abortRequested.store (true);
+    withdrawFromTasks();
+}
+
 void JavascriptProcessor::releaseEngineAndContent()
 {
+    withdrawFromScriptThread();
+
     // A popup may still read the engine while it closes.
     closeAllPopups();
     clearAnchoredLocations();
@@ -152,6 +160,7 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
     if (auto* root = scriptEngine->getRootObject())
     {
         root->setCallStackEnabled (callStackEnabled);
+        root->setAbortRequest (&abortRequested);
 
         // A script that the scripting thread runs when the instance stops it ends there.
         if (auto* pool = scriptController != nullptr ? scriptController->getJavascriptThreadPoolIfExists() : nullptr)
@@ -505,6 +514,35 @@ juce::var JavascriptProcessor::runCallbackWithCode (int index, const juce::var* 
 
     const ScopedBlockingByDesign blocking ("script audio module callback");
     return engine->runRootCallback (index, arguments, numArguments, &lastResult);
+}
+
+juce::var JavascriptProcessor::runPreparingCallback (int index, const juce::var* arguments, int numArguments)
+{
+    std::optional<LockHelpers::ScopedLock> scriptLock;
+
+    if (scriptController != nullptr)
+    {
+        auto& locks = scriptController->getEngineLocks();
+
+        // An audio thread never waits; a compile prepares its module holding the lock already.
+        if (locks.classifyCurrentThread() != TargetThread::AudioThread && ! locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
+        {
+            try
+            {
+                scriptLock.emplace (locks, LockHelpers::Type::ScriptLock);
+            }
+            catch (const LockHelpers::BadLockException&)
+            {
+            }
+        }
+    }
+
+    std::optional<ScriptEngineGuard::ScopedScriptRun> running;
+
+    if (auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this))
+        running.emplace (withContent->getEngineGuard());
+
+    return runCallbackWithCode (index, arguments, numArguments);
 }
 
 void JavascriptProcessor::reportNetworkErrors (vantra::DspNetwork* network)
