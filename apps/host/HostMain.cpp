@@ -9,6 +9,7 @@
 
 #include "CrashReport.h"
 #include "EditorSession.h"
+#include "HostWorkWait.h"
 #include "MissingSamplesReport.h"
 #include "OfflineSession.h"
 #include "ParameterTextMatch.h"
@@ -541,6 +542,18 @@ namespace
 
                 if (exchangeLv2Values && a.has ("--set"))
                     renderSilentBlock (*plugin, rate, maxBlock);
+
+                // The plug-in finishes what the settings started (a choice of effect gives the
+                // slot's knobs its start values, which it reports a moment later, as a DAW shows
+                // them) before the host reads its parameters or saves its state.
+                if (a.has ("--set") && (a.has ("--info") || a.has ("--state-out")) && ! a.has ("--editor"))
+                {
+                    const auto handOver = exchangeLv2Values ? std::function<void()> ([&] { renderSilentBlock (*plugin, rate, maxBlock); })
+                                                            : std::function<void()>();
+
+                    if (auto r = HostWorkWait::wait (bundle, handOver); r.failed())
+                        return fail (r.getErrorMessage());
+                }
 
                 auto* summary = new juce::DynamicObject();
                 juce::var summaryVar (summary);

@@ -2,7 +2,9 @@
 
 #include "core/settings/GlobalSettingManager.h"
 #include "frontend/OverlayMessageBroadcaster.h"
+#include "frontend/controller/MainController.h"
 #include "plugin/FrontendProcessor.h"
+#include "plugin/PluginParameters.h"
 
 #include <cstring>
 
@@ -108,6 +110,31 @@ int PluginInstanceReports::findStateRestores (juce::String& problem)
     return -1;
 }
 
+PluginInstanceReports::HostWork PluginInstanceReports::findHostWork()
+{
+    auto& registry = getRegistry();
+    const juce::ScopedLock sl (registry.lock);
+
+    for (int i = registry.instances.size(); --i >= 0;)
+    {
+        const auto& r = registry.instances.getReference (i);
+
+        if (r.alive.get() == nullptr || r.processor == nullptr)
+            continue;
+
+        if (r.processor->getNumHostValuesAwaitingScript() > 0)
+            return HostWork::pending;
+
+        for (auto* p : r.processor->getParameters())
+            if (auto* kp = dynamic_cast<kobu::KobuPluginParameterBase*> (p); kp != nullptr && kp->hasChangeOnItsWay())
+                return HostWork::pending;
+
+        return HostWork::done;
+    }
+
+    return HostWork::noInstance;
+}
+
 } // namespace quillmere
 
 namespace
@@ -145,4 +172,12 @@ int kobu_plugin_state_restores (char* text, int textSize)
     const auto numRestores = quillmere::PluginInstanceReports::findStateRestores (problem);
     copyReportText (problem, text, textSize);
     return numRestores;
+}
+
+int kobu_plugin_host_work_pending()
+{
+    using HostWork = quillmere::PluginInstanceReports::HostWork;
+
+    const auto work = quillmere::PluginInstanceReports::findHostWork();
+    return work == HostWork::noInstance ? -1 : (work == HostWork::pending ? 1 : 0);
 }

@@ -33,9 +33,15 @@ void ComplexDataUIUpdaterBase::setPooledUpdater (PooledUIUpdater* updater)
 
     setHandler (updater);
 
-    // Events collected before the updater came are delivered at its next tick.
-    if (pendingEvent.load() != (int) EventType::Idle)
+    // Events and requests collected before the updater came are delivered at its next tick.
+    if (pendingEvent.load() != (int) EventType::Idle || callRequested.load())
         sendPooledChangeMessage();
+}
+
+void ComplexDataUIUpdaterBase::requestPooledCall() noexcept
+{
+    callRequested.store (true);
+    sendPooledChangeMessage();
 }
 
 void ComplexDataUIUpdaterBase::removeEntry (int index)
@@ -211,6 +217,9 @@ void ComplexDataUIUpdaterBase::deliverNow (EventType type, const juce::var& valu
 
 void ComplexDataUIUpdaterBase::handlePooledMessage (PooledUIUpdater::Broadcaster*)
 {
+    if (callRequested.exchange (false))
+        handlePooledRequest();
+
     // Without a listener the event stays pending for the first one.
     if (getNumEventListeners() == 0)
         return;

@@ -119,6 +119,18 @@ protected:
 
     bool hasPooledUpdater() const noexcept              { return getHandler() != nullptr; }
 
+    /** Asks for a call of handlePooledRequest() on the message thread, at the next tick of the
+        pooled updater: how a thread that must not wait (the audio thread) hands work over to
+        the message thread. No lock, no allocation; requests before the tick make one call. A
+        request made before an updater is attached waits for it.
+    */
+    void requestPooledCall() noexcept KOBU_NONBLOCKING;
+
+    /** The work that requestPooledCall() asked for. Message thread, at the tick, before the
+        pending event is delivered (also when nobody listens).
+    */
+    virtual void handlePooledRequest() {}
+
 private:
     enum class ValueKind : int { Void = 0, Int, Double, Bool };
 
@@ -138,6 +150,7 @@ private:
     std::atomic<int> pendingValueKind { (int) ValueKind::Void };
     std::atomic<double> pendingNumber { 0.0 };
     std::atomic<bool> updaterAttached { false };
+    std::atomic<bool> callRequested { false };
     std::atomic<const char*> label { "" };
 
     JUCE_DECLARE_NON_COPYABLE (ComplexDataUIUpdaterBase)

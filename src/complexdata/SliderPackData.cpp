@@ -270,6 +270,8 @@ void SliderPackData::setAllValues (juce::Array<float>& newValues, juce::Notifica
 
 void SliderPackData::setNumSliders (int newNumSliders)
 {
+    // A count asked for earlier from the audio thread is replaced by this one.
+    requestedNumSliders.store (0);
     newNumSliders = juce::jmin (newNumSliders, maxNumSliders);
 
     if (newNumSliders <= 0 || newNumSliders == getNumSliders())
@@ -298,6 +300,21 @@ void SliderPackData::setNumSliders (int newNumSliders)
         resized.add (i < current.size() ? current[i] : defaultValue);
 
     swapValues (resized, true);
+}
+
+void SliderPackData::requestNumSliders (int newNumSliders) noexcept
+{
+    if (newNumSliders <= 0)
+        return;
+
+    requestedNumSliders.store (juce::jmin (newNumSliders, maxNumSliders));
+    requestPooledCall();
+}
+
+void SliderPackData::handlePooledRequest()
+{
+    if (const int requested = requestedNumSliders.exchange (0); requested > 0)
+        setNumSliders (requested);
 }
 
 void SliderPackData::setUsePreallocatedLength (int numMaxSliders)

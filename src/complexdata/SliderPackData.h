@@ -13,7 +13,9 @@ namespace kobu
     writes take the read side of the data lock, so the audio thread keeps reading meanwhile;
     a change of the number of sliders builds the new storage first and swaps it in under the
     write side. In the preallocated mode the pack owns storage for a fixed maximum and a change
-    of the count only changes the count, never allocating.
+    of the count only changes the count, never allocating. A change of the count is told to
+    the editors and holders synchronously, so it belongs to the message thread: the audio
+    thread asks for one with requestNumSliders().
 
     The storage is counted (ValueStorage): whoever holds it (a script buffer over the values)
     keeps it alive. A resize that allocates leaves such a holder with the old storage, valid
@@ -141,6 +143,17 @@ public:
     */
     void setNumSliders (int numSliders);
 
+    /** Asks for a new number of sliders from a thread that must not wait (the audio thread):
+        setNumSliders() allocates and tells the pack's editors and holders at once, which only
+        the message thread may do. The count is kept, and the message thread applies it at the
+        next tick of the pooled updater. The last request wins, and a setNumSliders() before the
+        tick replaces it. No lock, no allocation. A count below 1 asks for nothing.
+    */
+    void requestNumSliders (int numSliders) noexcept KOBU_NONBLOCKING;
+
+    /** The count that waits for the message thread, or 0. */
+    int getRequestedNumSliders() const noexcept         { return requestedNumSliders.load(); }
+
     /** Enters (a length above 0), changes or leaves (0) the preallocated mode. */
     void setUsePreallocatedLength (int numMaxSliders);
 
@@ -166,6 +179,9 @@ public:
 private:
     struct SliderPackAction;
 
+    /** Applies a requested count (message thread, at the pooled tick). */
+    void handlePooledRequest() override;
+
     /** Puts new values in place (owned mode: a new block; preallocated: copied into the block)
         and announces the replacement when asked.
     */
@@ -185,6 +201,7 @@ private:
     int numPreallocated = 0;
 
     std::atomic<int> displayedIndex { -1 };
+    std::atomic<int> requestedNumSliders { 0 };
     juce::Range<double> range { 0.0, 1.0 };
     double step = 0.01;
     float defaultValue = 1.0f;

@@ -137,6 +137,15 @@ uint64_t KobuPluginParameterBase::takeHostSet (float normalisedValue) noexcept
     return number;
 }
 
+bool KobuPluginParameterBase::hasChangeOnItsWay() const
+{
+    if (hasPendingHostValue() || isUpdatePending() || confirmationDue.load() || callsToHost.load() > 0)
+        return true;
+
+    // The source's value as the host would hear it: what it last passed toward the host.
+    return ! isSameValue (getNormalisedValue(), lastValue.load());
+}
+
 bool KobuPluginParameterBase::isConfirmationTaken() const noexcept
 {
     auto* mc = getMainController();

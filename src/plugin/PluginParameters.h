@@ -116,6 +116,15 @@ public:
     /** True while a confirmation of the host's value waits to be sent. */
     bool isConfirmationDue() const noexcept                 { return confirmationDue.load(); }
 
+    /** True while something that the parameter passes between the host and the plug-in has not
+        arrived: a value that the host set waits to be applied, the source holds a value that has
+        not been passed toward the host yet (its change not yet heard, or its report waiting for
+        the message thread), or a call to the host is under way. A host that reads its copy of
+        the parameters once this is false for all of them reads what the plug-in holds (for a
+        host that takes reports with its blocks, once a block has taken them). Any thread.
+    */
+    bool hasChangeOnItsWay() const;
+
 protected:
     /** Sets the value without telling anyone (the starting value of a new parameter). */
     void setLastNormalisedValue (float newValue) noexcept   { lastValue.store (newValue); }

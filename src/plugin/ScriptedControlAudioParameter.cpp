@@ -281,7 +281,7 @@ void ScriptedControlAudioParameter::setValue (float newNormalisedValue)
 
     if (thread == TargetThread::MessageThread || thread == TargetThread::ScriptingThread || (! isAudioThread && ! audioRuns))
     {
-        pendingHostValue.store (false);
+        markHostValuePending (false);
         applyHostValue (x, number);
         confirmHostValueIfDue();
         return;
@@ -295,8 +295,19 @@ void ScriptedControlAudioParameter::setValue (float newNormalisedValue)
             && std::abs (normalise (p->getAttribute (componentIndex)) - normalise (x)) < 1.0e-6f)
         return;
 
-    if (! pendingHostValue.exchange (true))
+    if (! markHostValuePending (true))
         scheduleApply();
+}
+
+bool ScriptedControlAudioParameter::markHostValuePending (bool isPending) noexcept
+{
+    const auto wasPending = pendingHostValue.exchange (isPending);
+
+    if (wasPending != isPending)
+        if (auto* mc = getMainController())
+            mc->countHostValueAwaitingScript (isPending);
+
+    return wasPending;
 }
 
 void ScriptedControlAudioParameter::scheduleApply()
@@ -329,10 +340,10 @@ void ScriptedControlAudioParameter::applyPendingHostValue()
     // have set it before) must not tell the host an older value, which it would send back.
     const auto x = hostValue.load();
     applyHostValue (x, hostSetNumber.load());
-    pendingHostValue.store (false);
+    markHostValuePending (false);
 
     // A value that the host set while this one was applied waits for the next task.
-    if (hostValue.load() != x && ! pendingHostValue.exchange (true))
+    if (hostValue.load() != x && ! markHostValuePending (true))
         scheduleApply();
 
     confirmHostValueIfDue();
@@ -401,7 +412,7 @@ void ScriptedControlAudioParameter::restoreLatestHostValue()
     if (thread == TargetThread::AudioThread || thread == TargetThread::AudioExportThread)
         return;
 
-    if (! pendingHostValue.exchange (true))
+    if (! markHostValuePending (true))
         scheduleApply();
 }
 
@@ -555,6 +566,9 @@ void ScriptedControlAudioParameter::disconnect()
 {
     if (! connected.exchange (false))
         return;
+
+    // Nothing applies a waiting value any more.
+    markHostValuePending (false);
 
     if (auto* c = followedComponent.get())
         c->removeChangeListener (&componentFollower);

@@ -139,7 +139,7 @@ public:
     bool hasPendingHostValue() const noexcept override      { return pendingHostValue.load(); }
 
     /** The waiting value is not applied, and getValue() reads the component's again. */
-    void discardPendingHostValue() override                 { pendingHostValue.store (false); }
+    void discardPendingHostValue() override                 { markHostValuePending (false); }
 
     /** Gives the component the value that the host set last, if it is still waiting. */
     void applyPendingHostValue();
@@ -163,6 +163,12 @@ private:
 
     /** Asks the script thread to apply the waiting value (audio threads: no lock, no heap). */
     void scheduleApply();
+
+    /** Sets whether a value of the host's waits for the script thread, counted by the main
+        controller while it does (AutomationSwitches::getNumHostValuesAwaitingScript()).
+        Returns whether one waited before. Lock-free: any thread.
+    */
+    bool markHostValuePending (bool isPending) noexcept;
 
     float normalise (float value) const;
     void attributeChanged();

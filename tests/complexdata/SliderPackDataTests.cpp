@@ -1,9 +1,10 @@
 // Slider-pack data: values, counts, sanitised writes, undo, the preallocated mode, the text
-// form and the events its operations send.
+// form, the events its operations send and the counts asked for from the audio thread.
 
 #include "ComplexDataTestHelpers.h"
 
 #include "complexdata/SliderPackData.h"
+#include "update/PooledUIUpdater.h"
 
 #include <functional>
 
@@ -103,6 +104,55 @@ TEST (SliderPackData, UndoRestoresSingleAndWholeEdits)
 
     data.setValue (4, 0.7f, juce::dontSendNotification, false);
     EXPECT_FALSE (undo.canUndo());
+}
+
+TEST (SliderPackData, ACountAskedForIsAppliedAtThePooledTick)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (SliderPackData&)> ask;
+        bool updaterFirst, listens;
+        int countBeforeTick, countAfterTick, countChanges;
+    };
+
+    const Case cases[] = {
+        { "the last request wins", [] (SliderPackData& d) { d.requestNumSliders (8); d.requestNumSliders (4); }, true, true, 16, 4, 1 },
+        { "a count set after the request replaces it", [] (SliderPackData& d) { d.requestNumSliders (8); d.setNumSliders (3); }, true, true, 3, 3, 1 },
+        { "a count below 1 asks for nothing", [] (SliderPackData& d) { d.requestNumSliders (0); d.requestNumSliders (-2); }, true, true, 16, 16, 0 },
+        { "a request made before the updater waits for it", [] (SliderPackData& d) { d.requestNumSliders (5); }, false, true, 16, 5, 1 },
+        { "a pack that nobody listens to", [] (SliderPackData& d) { d.requestNumSliders (6); }, true, false, 16, 6, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        PooledUIUpdater updater;
+        SliderPackData data;
+        RecordingPackListener listener;
+
+        if (c.listens)
+            listener.setSliderPack (&data);
+
+        if (c.updaterFirst)
+            data.setGlobalUIUpdater (&updater);
+
+        c.ask (data);
+        EXPECT_EQ (data.getNumSliders(), c.countBeforeTick) << c.what;
+
+        if (! c.updaterFirst)
+            data.setGlobalUIUpdater (&updater);
+
+        updater.timerCallback();
+        EXPECT_EQ (data.getNumSliders(), c.countAfterTick) << c.what;
+        EXPECT_EQ (listener.countChanges, c.countChanges) << c.what;
+
+        // Applied once: the next tick has nothing to apply.
+        data.setNumSliders (2);
+        updater.timerCallback();
+        EXPECT_EQ (data.getNumSliders(), 2) << c.what;
+
+        listener.setSliderPack (nullptr);
+    }
 }
 
 TEST (SliderPackData, PreallocatedModeLimitsTheCountAndLeavesWithTheValues)

@@ -511,6 +511,55 @@ TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSamePara
     EXPECT_EQ (names, getExpectedNames());
 }
 
+TEST_P (InterfaceParametersInHost, InfoAfterAChoiceOfEffectShowsTheKnobsAsTheWindowShowsThem)
+{
+    using namespace quillmere::test;
+
+    // A choice of a slot's effect gives the slot's knobs the effect's start values, which the
+    // plug-in reports to the host a moment after the host's call (the VST3 from its own message
+    // thread), as a DAW shows them when they come. --info lists what a state saved after the
+    // same choice brings back: the window's values, with the window's texts. The VST3's --info
+    // read the host's copy at once and showed the old effect's positions with the new effect's
+    // texts ("1/8T | Not used by Gate | Not used by Gate | 0.01 ms | Off" for the Gate).
+    const auto isLv2 = formatName (GetParam()) == "LV2";
+
+    const auto knobsOf = [] (const HostOutput& host, int slot)
+    {
+        juce::StringArray knobs;
+
+        if (host.summaries.size() == 1)
+            if (auto* list = host.summaries[0]["parameters"].getArray())
+                for (const auto& p : *list)
+                    if (p["name"].toString().startsWith ("Slot " + juce::String (slot) + " Param "))
+                        knobs.add (juce::String ((double) p["value"], 4) + " \"" + p["text"].toString() + "\"");
+
+        return knobs.joinIntoString (" | ");
+    };
+
+    for (int e = 0; e < effectNames.size(); ++e)
+    {
+        // The Wobble goes into the second slot: the first one holds it already.
+        const auto slot = e == 0 ? 2 : 1;
+        const auto setting = "Slot " + juce::String (slot) + " Effect=" + (isLv2 ? juce::String (e / 8.0) : effectNames[e]);
+        SCOPED_TRACE (setting);
+
+        const auto state = folder.getChildFile ("chosen-" + juce::String (e) + ".state");
+        const auto saved = runHost ({ "--plugin", GetParam(), "--set", setting, "--tail", "0", "--state-out", state.getFullPathName() });
+        ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+        const auto restored = runHost ({ "--plugin", GetParam(), "--state-in", state.getFullPathName(), "--info" });
+        const auto chosen = runHost ({ "--plugin", GetParam(), "--set", setting, "--info" });
+        ASSERT_EQ (chosen.exitCode, 0) << chosen.output;
+
+        EXPECT_EQ (knobsOf (chosen, slot), knobsOf (restored, slot));
+
+        if (effectNames[e] == "Gate" && ! isLv2)
+        {
+            EXPECT_EQ (knobsOf (chosen, slot), "0.6111 \"1/16\" | 0.3142 \"Not used by Gate\" | 1.0000 \"Not used by Gate\" | 0.1320 \"2.27 ms\" | 1.0000 \"On\"");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, InterfaceParametersInHost,
                           ::testing::Values (QUILLMERE_VST3_BUNDLE, QUILLMERE_LV2_BUNDLE),
                           [] (const auto& info) { return quillmere::test::formatName (info.param).toStdString(); });

@@ -56,6 +56,14 @@ ComplexDataUIBase* ProcessorWithExternalData::createInitialisedDataObject (DataT
     return object;
 }
 
+void ProcessorWithExternalData::resizeSliderPack (SliderPackData& pack, int numSliders)
+{
+    if (dataMainController != nullptr && dataMainController->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+        pack.requestNumSliders (numSliders);
+    else
+        pack.setNumSliders (numSliders);
+}
+
 void ProcessorWithExternalData::linkTo (DataType t, brel::ExternalDataHolder& other, int otherIndex, int localIndex)
 {
     const int linkId = juce::Random().nextInt();

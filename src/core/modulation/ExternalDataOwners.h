@@ -52,6 +52,12 @@ public:
     */
     ComplexDataUIBase* createInitialisedDataObject (DataType t);
 
+    /** Gives one of the owner's slider packs a new number of sliders: at once, or, on one of
+        the engine's audio threads (an attribute that a MIDI controller or a macro drives), as
+        a request that the message thread carries out (SliderPackData::requestNumSliders()).
+    */
+    void resizeSliderPack (SliderPackData& pack, int numSliders);
+
     const juce::Array<LinkRecord>& getLinks() const noexcept { return links; }
 
     MainController* getDataOwnerController() const noexcept { return dataMainController; }

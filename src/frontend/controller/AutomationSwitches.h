@@ -56,6 +56,14 @@ public:
     uint64_t getStateReplacedAt() const noexcept                    { return stateReplacedAt.load(); }
     void markStateReplaced() noexcept                               { stateReplacedAt.store (HostSetOrder::takeNext()); }
 
+    /** The values that a host set and that wait for the script thread (a host sets them in its
+        audio callback, see ScriptedControlAudioParameter), each counted from the moment it is
+        taken until the control callback that it runs there has returned. An offline block
+        waits for them, so that it plays what they start (MainController::processAudioBlock).
+    */
+    int getNumHostValuesAwaitingScript() const noexcept             { return hostValuesAwaitingScript.load(); }
+    void countHostValueAwaitingScript (bool isAwaiting) noexcept    { hostValuesAwaitingScript.fetch_add (isAwaiting ? 1 : -1); }
+
     /** The macro slot that waits for a widget to connect to it (learn mode), -1 for none. */
     int getMacroLearnIndex() const noexcept                         { return macroLearnIndex.load(); }
     void setMacroLearnIndex (int newIndex) noexcept                 { macroLearnIndex.store (newIndex); }
@@ -64,6 +72,7 @@ private:
     std::atomic<uint64_t> renderedBlocks { 0 };
     std::atomic<uint64_t> stateReplacedAt { 0 };
     std::atomic<int> macroLearnIndex { -1 };
+    std::atomic<int> hostValuesAwaitingScript { 0 };
     std::atomic<bool> hostNotificationsEnabled { true };
     std::atomic<bool> controlCallbackActive { false };
     std::atomic<bool> frontendMacrosEnabled { false };

@@ -124,6 +124,19 @@ public:
     */
     bool waitForKilledVoices (int* timeoutMilliseconds = nullptr);
 
+    /** Counts a thread that waits for the audio thread's next blocks (a network handed over for
+        a block to take and fade in), from beginWaitForAudio() until endWaitForAudio(): an
+        offline block that waits for the work which that thread does renders at once meanwhile.
+        The wait ends when the audio thread has done what the other thread waits for (it may end
+        it itself, so that the next block waits for that thread again), or when the other thread
+        stops waiting. Lock-free: any thread, the audio thread included.
+    */
+    void beginWaitForAudio() noexcept                       { threadsWaitingForAudio.fetch_add (1); }
+    void endWaitForAudio() noexcept                         { threadsWaitingForAudio.fetch_sub (1); }
+
+    /** The threads that wait for the audio thread's blocks now. */
+    int getNumThreadsWaitingForAudio() const noexcept       { return threadsWaitingForAudio.load(); }
+
     /** Runs the module function on a thread of the target class with the voices killed.
 
         Returns true when the function has been dealt with on the calling thread, false when it
@@ -189,6 +202,7 @@ private:
 
     uint16_t taskIds[maxNumTasks + 1] = {};
     std::atomic<int> numTasks { 0 };
+    std::atomic<int> threadsWaitingForAudio { 0 };
     uint16_t lastTaskId = 0;
     mutable ReadWriteSpinLock taskLock;
 

@@ -6,6 +6,7 @@
 #include "core/modules/Processor.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
 #include "core/synth/ModulatorSynth.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -70,13 +71,34 @@ namespace audioCallbackHelpers
         return mc.getKillStateHandler().getNumPendingTasks() > 0 || mc.getSampleManager().getNumPendingFunctions() > 0;
     }
 
-    /** Offline only (a host's bounce, which waits for every block anyway): lets the kill-state
-        step kill the voices for the pending work (loading a sample map on the sample-loading
-        thread, for example) and waits, bounded, until the work is done, so that the block
-        renders with it instead of in silence. Voices that still fade out are rendered first
-        (the next block comes back here). A block that waited in vain renders all the same and
-        says so in the console. In real time a block never waits: it stays silent while work
-        is pending.
+    /** True while values that the host set wait for the script thread, or the control
+        callbacks that they run there have not returned (a choice of network loads it there),
+        while that thread runs and no thread waits for the audio thread's next block (the new
+        network, handed over for that block to take).
+    */
+    static bool awaitsHostValues (MainController& mc) noexcept
+    {
+        if (mc.getNumHostValuesAwaitingScript() <= 0 || mc.getKillStateHandler().getNumThreadsWaitingForAudio() > 0)
+            return false;
+
+        auto* pool = mc.getJavascriptThreadPoolIfExists();
+        return pool != nullptr && pool->isActive() && ! pool->isSleeping() && pool->isThreadRunning();
+    }
+
+    /** Offline only (a host's bounce, which waits for every block anyway), two kinds of work:
+        - Work that must not overlap rendering (loading a sample map on the sample-loading
+          thread, for example): the block lets the kill-state step kill the voices for it and
+          waits until it is done, so that it renders with it instead of in silence. Voices that
+          still fade out are rendered first (the next block comes back here).
+        - The host's values that came with this block or before and wait for the script thread:
+          the block waits until that thread has applied them and run what they start, or until
+          it waits for this block (a network that a value chose, handed over to be taken at
+          the block's start). So the block in which the host's change is heard is the one the
+          host gave it to, whatever the threads' speed: an offline render of the same automation
+          is the same every time, through every format.
+        Both bounded: a block that waited in vain renders all the same and says so in the
+        console. In real time a block never waits: it stays silent while work is pending, and
+        the host's values reach it when the script thread has applied them.
     */
     static void waitForPendingWorkOffline (MainController& mc) noexcept
     {
@@ -84,28 +106,37 @@ namespace audioCallbackHelpers
         const ScopedBlockingByDesign blocking ("offline block waits for loading work");
         const auto start = juce::Time::getMillisecondCounter();
 
-        while (hasPendingWork (mc))
+        for (;;)
         {
+            const auto loading = hasPendingWork (mc);
+
+            if (! loading && ! awaitsHostValues (mc))
+                return;
+
             // The block's kill-state step, which the work waits for (and which keeps the audio
             // counted as running); the audio lock only for the step: the work may need it.
             // While the work holds the lock the block waits on: rendered now, it would be
             // silent and lose its notes.
-            if (const LockHelpers::ScopedTryLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock); audioLock.isLocked())
+            if (loading)
             {
-                killState.initAudioThreadId();
+                if (const LockHelpers::ScopedTryLock audioLock (mc.getEngineLocks(), LockHelpers::Type::AudioLock); audioLock.isLocked())
+                {
+                    killState.initAudioThreadId();
 
-                const auto mayRender = killState.handleKillState();
-                const auto state = killState.getState();
+                    const auto mayRender = killState.handleKillState();
+                    const auto state = killState.getState();
 
-                if ((mayRender && state == KillStateHandler::KillingVoices)
-                     || state == KillStateHandler::ShuttingDown || state == KillStateHandler::ShutDown)
-                    return;
+                    if ((mayRender && state == KillStateHandler::KillingVoices)
+                         || state == KillStateHandler::ShuttingDown || state == KillStateHandler::ShutDown)
+                        return;
+                }
             }
 
             if (juce::Time::getMillisecondCounter() - start >= offlineWorkTimeoutMs)
             {
                 mc.getConsoleHandler().addConsoleMessage ("Late buffer: an offline block waited " + juce::String (offlineWorkTimeoutMs / 1000)
-                                                            + " s for loading work and renders without it",
+                                                            + " s for " + (loading ? "loading work" : "the host's values")
+                                                            + " and renders without it",
                                                           CodeHandler::Error, mc.getMainSynthChain());
                 return;
             }
@@ -325,10 +356,11 @@ void MainController::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::
     sampleManager->applyNonRealtimeMode();
 
     // An offline render (a host's bounce) is complete: pending loading work is waited for
-    // instead of being rendered as silence. The engine's own offline renderer is not waited
+    // instead of being rendered as silence, and the host's values that wait for the script
+    // thread for what they start. The engine's own offline renderer is not waited
     // for: it holds its task while it renders, and the host's blocks stay silent meanwhile.
     if (sampleManager->isNonRealtimeRequested() && engineLocks.getExportThread() == nullptr
-         && audioCallbackHelpers::hasPendingWork (*this))
+         && (audioCallbackHelpers::hasPendingWork (*this) || audioCallbackHelpers::awaitsHostValues (*this)))
         audioCallbackHelpers::waitForPendingWorkOffline (*this);
 
     DebugLogger::ScopedPerformanceWarning performanceScope (getMainSynthChain(), DebugLogger::Location::MainRenderCallback);

@@ -470,6 +470,17 @@ void DocUpdater::createLocalHtmlFiles()
 
     header.replaceWithText (headerText.replace ("{BASE_URL}", base), false, false, "\n");
 
+    // The pages' search box and table of contents read the database from these two scripts.
+    {
+        auto& db = holder.getDatabase();
+        const auto scripts = target.getChildFile ("template/scripts");
+        scripts.createDirectory();
+        scripts.getChildFile ("search.json").replaceWithText (juce::JSON::toString (db.getHtmlSearchDatabaseDump(), false, 15),
+                                                              false, false, "\n");
+        scripts.getChildFile ("toc.json").replaceWithText ("var rootDb = " + juce::JSON::toString (db.rootItem.toJSONObject()) + ";\n",
+                                                           false, false, "\n");
+    }
+
     DatabaseCrawler exporter (holder);
     exporter.logger = this;
     exporter.loadDataFiles (holder.getCacheFolder());

@@ -48,9 +48,10 @@ void BaseHarmonicFilter::setHarmonicAttribute (int index, float value)
             const int position = juce::jlimit (0, 4, juce::roundToInt (std::isfinite (value) ? value : 1.0f) - 1);
             const int n = getNumBandsForPosition (position);
 
+            // A controller or a macro sets it on the audio thread: the message thread resizes.
             for (auto* p : packs)
                 if (p != nullptr)
-                    p->setNumSliders (n);
+                    resizeSliderPack (*p, n);
 
             filterBandIndex.store (position);
             numBands.store (n);

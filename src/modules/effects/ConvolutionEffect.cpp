@@ -3,7 +3,6 @@
 #include "complexdata/MultiChannelAudioBuffer.h"
 #include "core/effects/EffectHelpers.h"
 #include "nodegraph/dsp/ParameterLimits.h"
-#include "update/PooledUIUpdater.h"
 
 #include <cmath>
 
@@ -29,19 +28,9 @@ namespace convolutionEffectHelpers
     }
 }
 
-/** Runs the posted rebuilds on the message thread. */
-struct ConvolutionEffect::Reloader : public LockfreeAsyncUpdater
-{
-    explicit Reloader (ConvolutionEffect& o) : owner (o) {}
-    void handleAsyncUpdate() override               { owner.rebuildImpulseNow(); }
-
-    ConvolutionEffect& owner;
-};
-
 ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id)
     : BuiltInEffect<MasterEffectProcessor> (mc, id),
-      AudioSampleProcessor (mc),
-      reloader (std::make_unique<Reloader> (*this))
+      AudioSampleProcessor (mc)
 {
     if (auto* impulse = getAudioFile (0))
         impulse->addEventListener (this);
@@ -64,20 +53,10 @@ ConvolutionEffect::ConvolutionEffect (MainController* mc, const juce::String& id
 
 ConvolutionEffect::~ConvolutionEffect()
 {
-    reloader.reset();
-
     if (auto* impulse = getAudioFile (0))
         impulse->removeEventListener (this);
 
     cancelPendingUpdate();
-}
-
-void ConvolutionEffect::requestImpulseUpdate()
-{
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        reloader->triggerAsyncUpdate();
-    else
-        rebuildImpulseNow();
 }
 
 const MultiChannelAudioBuffer* ConvolutionEffect::getImpulseSource() const
@@ -196,10 +175,7 @@ void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType 
     using Type = ComplexDataUIUpdaterBase::EventType;
 
     if ((type == Type::ContentReplaced || type == Type::ContentChange) && isPrepared())
-    {
-        reloader->cancelPendingUpdate();
         rebuildImpulseNow();
-    }
 }
 
 void ConvolutionEffect::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

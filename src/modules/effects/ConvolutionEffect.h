@@ -116,18 +116,8 @@ public:
     MultiChannelAudioBuffer* getImpulseSource() override    { return getAudioFile (0); }
     const MultiChannelAudioBuffer* getImpulseSource() const override;
 
-protected:
-    /** Posts the rebuild through a lock-free updater (a flag that a message-thread timer
-        polls), so that an attribute set on the audio thread neither locks nor allocates;
-        without a message manager the rebuild runs at once.
-    */
-    void requestImpulseUpdate() override;
-
 private:
-    struct Reloader;
-
     std::atomic<int> latency { 0 };
-    std::unique_ptr<Reloader> reloader;
 
     JUCE_DECLARE_NON_COPYABLE (ConvolutionEffect)
 };

@@ -121,7 +121,6 @@ private:
 
     std::unique_ptr<Engine> engine;
     brel::Types::PolyHandler polyHandler { true };
-    AttributeDragHandler* dragHandler = nullptr;
     mutable ReadWriteSpinLock engineLock;
     std::atomic<float> values[numEngineParameters];
 

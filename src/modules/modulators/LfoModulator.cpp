@@ -214,7 +214,12 @@ float LfoModulator::getAttribute (int index) const
         case Legato:            return legato.load() ? 1.0f : 0.0f;
         case TempoSync:         return tempoSync.load() ? 1.0f : 0.0f;
         case SmoothingTime:     return smoother.getSmoothingTime();
-        case NumSteps:          return (float) getNumSteps();
+        case NumSteps:
+        {
+            // A count that waits for the message thread is the one the knob shows already.
+            const int requested = stepData != nullptr ? stepData->getRequestedNumSliders() : 0;
+            return (float) (requested > 0 ? requested : getNumSteps());
+        }
         case LoopEnabled:       return loopEnabled.load() ? 1.0f : 0.0f;
         case PhaseOffset:       return (float) phaseOffset.load();
         case SyncToMasterClock: return syncToMasterClock.load() ? 1.0f : 0.0f;
@@ -275,8 +280,9 @@ void LfoModulator::setInternalAttribute (int index, float newValue)
             break;
 
         case NumSteps:
+            // A controller or a macro sets it on the audio thread: the message thread resizes.
             if (stepData != nullptr)
-                stepData->setNumSliders (juce::jmax (1, (int) newValue));
+                resizeSliderPack (*stepData, juce::jmax (1, (int) newValue));
             break;
 
         case LoopEnabled:       loopEnabled.store (newValue > 0.5f); break;

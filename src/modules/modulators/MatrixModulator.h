@@ -66,7 +66,8 @@ public:
     ~MatrixModulator() override;
 
     juce::Identifier getType() const override               { return "MatrixModulator"; }
-    juce::String getDescription() const override            { return "Matrix Modulator"; }
+    juce::String getName() const override                   { return "Matrix Modulator"; }
+    juce::String getDescription() const override            { return "A modulator that combines multiple global modulators with intensity modulation"; }
 
     float getDefaultValue (int index) const override;
 

@@ -465,6 +465,13 @@ private:
     std::atomic<uint32_t> numBlocksStarted { 0 };
     NetworkCrossfade crossfade;
 
+    // While the loading thread waits for the audio thread to take the network it handed over
+    // and to end the fade (counted by the kill-state handler, see handOverToTheAudioThread()).
+    std::atomic<bool> waitsForAudio { false };
+
+    /** Ends the loading thread's wait for the audio thread once (either thread). */
+    void endWaitForAudio() noexcept KOBU_NONBLOCKING;
+
     juce::Array<int> renderedChannels;
     bool channelsMatch = false;
     bool reservedIdFound = false;

@@ -231,6 +231,14 @@ void HardcodedSwappableEffect::handOverToTheAudioThread()
     const double blockMilliseconds = 1000.0 * (double) p->getLargestBlockSize() / p->getSampleRate();
     const double patience = 2.0 * blockMilliseconds + 50.0;
 
+    // This thread waits for the audio thread from now on: an offline block that waited for its
+    // work renders, and takes the network at its start. The wait ends in the block in which the
+    // fade ends (processWithCrossfade()), or when this thread stops waiting: the block after it
+    // waits for this thread's work again, which goes on under the network lock.
+    p->getMainController()->getKillStateHandler().beginWaitForAudio();
+    waitsForAudio.store (true);
+    const juce::ScopeGuard endWait { [this] { endWaitForAudio(); } };
+
     exchangeState.store (handedOver, std::memory_order_release);
 
     auto blocksSeen = numBlocksStarted.load (std::memory_order_relaxed);
@@ -256,6 +264,13 @@ void HardcodedSwappableEffect::handOverToTheAudioThread()
             return;
         }
     }
+}
+
+void HardcodedSwappableEffect::endWaitForAudio() noexcept
+{
+    if (waitsForAudio.exchange (false))
+        if (auto* p = asProcessor())
+            p->getMainController()->getKillStateHandler().endWaitForAudio();
 }
 
 bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)

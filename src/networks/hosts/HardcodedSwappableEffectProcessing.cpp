@@ -190,6 +190,11 @@ void HardcodedSwappableEffect::processWithCrossfade (ModulatorChain::ExtraModula
     {
         processWithExtraModulation (source, d, startSample);
     });
+
+    // The thread that handed the network over waits for this: it goes on at once.
+    if (waitsForAudio.load (std::memory_order_relaxed) && crossfade.hasFinished()
+         && exchangeState.load (std::memory_order_acquire) == exchanged)
+        endWaitForAudio();
 }
 
 void HardcodedSwappableEffect::prepareCrossfade (double sampleRate, int blockSize)

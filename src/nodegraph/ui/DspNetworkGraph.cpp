@@ -1,5 +1,9 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/PropertyHelpers.h"
+#include "nodegraph/ui/NodeComponentFactory.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "core/modules/Processor.h"
+#include "identifiers/StaticTypefaces.h"
 
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/control/dynamic_list.h"
@@ -19,11 +23,83 @@
 namespace vantra
 {
 
-DspNetworkGraph::BreadcrumbButton::BreadcrumbButton (NodeBase& n)
+DspNetworkGraph::BreadcrumbButton::BreadcrumbButton (NodeBase& n, bool currentRoot)
     : juce::TextButton (n.getId()),
-      node (&n)
+      node (&n),
+      isCurrentRoot (currentRoot)
 {
-    setSize ((int) NodeBoxLayout::getTitleWidth (n) + 20, 24);
+    NodeComponentFactory factory;
+    nodeIcon = factory.createPath (n.getPath().id);
+    nextIcon = factory.createPath ("next");
+
+    setTooltip ("Show " + n.getName() + " as root node");
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    const auto font = kobu::StaticTypefaces::getDefaultFont (14.0f);
+    setSize ((int) std::ceil (font.getStringWidthFloat (n.getName())) + 84, 32);
+}
+
+juce::Colour DspNetworkGraph::BreadcrumbButton::getBaseColour() const
+{
+    auto* n = node.get();
+
+    if (n == nullptr)
+        return juce::Colour (0xff999999);
+
+    juce::Colour c (PropertyHelpers::getColourFromVar (n->getValueTree()["NodeColour"]));
+
+    if (auto* net = n->getRootNetwork(); net != nullptr && net->getRootNode() == n)
+        if (auto* host = dynamic_cast<kobu::Processor*> (net->getHolder()))
+            c = host->getColour();
+
+    return c.getARGB() == 0 ? juce::Colour (0xff999999) : c;
+}
+
+void DspNetworkGraph::BreadcrumbButton::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = juce::jmin (w, h);
+
+    getProperties().set ("circleOffsetY", 5);
+    getProperties().set ("circleOffsetX", 10 - w / 2);
+
+    kobu::PathFactory::scalePath (nodeIcon, juce::Rectangle<int> (8, 8, juce::jmax (0, s - 16), juce::jmax (0, h - 16)).toFloat());
+
+    const auto s2 = juce::jmin (w - s, h);
+    kobu::PathFactory::scalePath (nextIcon, juce::Rectangle<int> (w - s2 + 10, 10, juce::jmax (0, s2 - 20), juce::jmax (0, h - 20)).toFloat());
+}
+
+void DspNetworkGraph::BreadcrumbButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = juce::jmin (w, h);
+    const auto c = getBaseColour();
+
+    g.setColour (c.withAlpha ((juce::uint8) (isMouseOver ? 0x33 : 0x1a)));
+    g.fillRect (juce::Rectangle<int> (5, 5, juce::jmax (0, w - s - 10), juce::jmax (0, h - 10)));
+
+    g.setColour (c);
+    g.drawRoundedRectangle (juce::Rectangle<int> (2, 2, juce::jmax (0, w - s - 4), juce::jmax (0, h - 4)).toFloat(), 3.0f, 2.0f);
+
+    auto alpha = isMouseOver ? 0.6f : 0.5f;
+
+    if (isButtonDown)
+        alpha += 0.3f;
+
+    g.setColour (juce::Colours::white.withAlpha (juce::jmin (1.0f, alpha)));
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+
+    if (auto* n = node.get())
+        g.drawText (n->getName(), juce::Rectangle<int> (s, 0, juce::jmax (0, w - s), h), juce::Justification::centredLeft, true);
+
+    g.setColour (c);
+    g.fillPath (nodeIcon);
+
+    if (! isCurrentRoot)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
+        g.fillPath (nextIcon);
+    }
 }
 
 //==============================================================================
@@ -186,7 +262,7 @@ void DspNetworkGraph::rebuild()
 
         for (auto* n : path)
         {
-            auto* b = breadcrumbs.add (new BreadcrumbButton (*n));
+            auto* b = breadcrumbs.add (new BreadcrumbButton (*n, n == root));
             b->onClick = [this, weak = juce::WeakReference<NodeBase> (n)]
             {
                 juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DspNetworkGraph> (this), weak]
@@ -405,6 +481,74 @@ juce::Component* DspNetworkGraph::findComponentAt (juce::Point<int> position) co
     };
 
     return find (const_cast<DspNetworkGraph&> (*this), position);
+}
+
+//==============================================================================
+namespace
+{
+    juce::DragAndDropTarget::SourceDetails withPositionIn (juce::Component& target, juce::Component& graph,
+                                                            const juce::DragAndDropTarget::SourceDetails& details)
+    {
+        return { details.description, details.sourceComponent.get(), target.getLocalPoint (&graph, details.localPosition) };
+    }
+} // namespace
+
+bool DspNetworkGraph::isInterestedInDragSource (const SourceDetails& details)
+{
+    auto* o = details.description.getDynamicObject();
+    return o != nullptr && o->hasProperty ("ID");
+}
+
+ParameterSlider* DspNetworkGraph::findKnobAt (juce::Point<int> positionInGraph) const
+{
+    for (auto* c = findComponentAt (positionInGraph); c != nullptr && c != this; c = c->getParentComponent())
+        if (auto* knob = dynamic_cast<ParameterSlider*> (c))
+            return knob;
+
+    return nullptr;
+}
+
+ParameterSlider* DspNetworkGraph::updateKnobUnderDrag (const SourceDetails& details)
+{
+    auto* knob = findKnobAt (details.localPosition);
+
+    if (auto* old = knobUnderDrag.getComponent(); old != nullptr && old != knob)
+        old->itemDragExit (withPositionIn (*old, *this, details));
+
+    if (knob != nullptr && knob != knobUnderDrag.getComponent())
+        knob->itemDragEnter (withPositionIn (*knob, *this, details));
+
+    knobUnderDrag = knob;
+    return knob;
+}
+
+void DspNetworkGraph::itemDragEnter (const SourceDetails& details)
+{
+    updateKnobUnderDrag (details);
+}
+
+void DspNetworkGraph::itemDragMove (const SourceDetails& details)
+{
+    updateKnobUnderDrag (details);
+}
+
+void DspNetworkGraph::itemDragExit (const SourceDetails& details)
+{
+    if (auto* old = knobUnderDrag.getComponent())
+        old->itemDragExit (withPositionIn (*old, *this, details));
+
+    knobUnderDrag = nullptr;
+}
+
+void DspNetworkGraph::itemDropped (const SourceDetails& details)
+{
+    juce::Component::SafePointer<ParameterSlider> knob (updateKnobUnderDrag (details));
+    knobUnderDrag = nullptr;
+
+    // The drop may rebuild the boxes (a container that shows its parameters): the knob is
+    // asked while it still exists.
+    if (knob != nullptr)
+        knob->itemDropped (withPositionIn (*knob, *this, details));
 }
 
 bool DspNetworkGraph::isShownInGraph (const juce::Component& c)

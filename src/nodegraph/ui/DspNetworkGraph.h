@@ -17,6 +17,7 @@ namespace vantra
 {
 
 class DspNetwork;
+class ParameterSlider;
 
 /** The graph view of a network: the box of its root node, or of a container chosen as the
     current root, with a bar of breadcrumb buttons above a sub-container that lead back to
@@ -36,9 +37,16 @@ class DspNetwork;
     "circleOffsetY" (from its bottom edge); without them the cable starts at the middle of its
     bottom edge.
 
+    A connection dragged from a modulation source, a container parameter or a multi-output
+    handle (an object with an "ID") is taken by the view, which hands its enter, exit and drop
+    to the knob under the mouse: the knobs themselves decline the drag. While it shows a
+    container other than the network's root, the view is also where such drags run.
+
     Message thread only.
 */
 class DspNetworkGraph : public juce::Component,
+                        public juce::DragAndDropContainer,
+                        public juce::DragAndDropTarget,
                         private juce::AsyncUpdater
 {
 public:
@@ -51,16 +59,31 @@ public:
         juce::Component* target = nullptr;
     };
 
-    /** A button of the breadcrumb bar, one per container on the way to the current root. */
+    /** A button of the breadcrumb bar, one per container on the way to the current root: the
+        node's icon (by the id of its factory path) and name in a frame of the node's colour
+        (the script module's for the network's root, 0xff999999 without one), and a "next"
+        arrow on all but the current root. It is as wide as the name plus 84 and 32 high.
+    */
     class BreadcrumbButton : public juce::TextButton
     {
     public:
-        explicit BreadcrumbButton (NodeBase& node);
+        BreadcrumbButton (NodeBase& node, bool isCurrentRoot);
 
         NodeBase* getNode() const noexcept                  { return node.get(); }
 
+        /** The frame colour (see the class comment). */
+        juce::Colour getBaseColour() const;
+
+        void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
+        void resized() override;
+
+        const juce::Path& getNodeIcon() const noexcept      { return nodeIcon; }
+        bool isShownRoot() const noexcept                   { return isCurrentRoot; }
+
     private:
         juce::WeakReference<NodeBase> node;
+        bool isCurrentRoot;
+        juce::Path nodeIcon, nextIcon;
     };
 
     /** The editing actions that fold the graph onto its selection and zoom it to fit
@@ -191,6 +214,21 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
     //==============================================================================
+    /** True for a connection drag: an object that names its source node with "ID". */
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+
+    /** The knob under the mouse gets the drag's enter (and the knob left its exit). */
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+
+    /** The knob under the mouse connects its parameter to the dragged source. */
+    void itemDropped (const SourceDetails& details) override;
+
+    /** The parameter knob at a point of the view (the deepest box's), or null. */
+    ParameterSlider* findKnobAt (juce::Point<int> positionInGraph) const;
+
+    //==============================================================================
     /** Runs the keyboard command of the key (see Commands); keys the boxes leave come here. */
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -225,6 +263,10 @@ private:
     bool copyDrag = false;
 
     kobu::TextClipboard* clipboard = nullptr;
+
+    /** Moves the drag's hover to the knob at its position (exit on the old, enter on the new). */
+    ParameterSlider* updateKnobUnderDrag (const SourceDetails& details);
+    juce::Component::SafePointer<ParameterSlider> knobUnderDrag;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
     JUCE_DECLARE_NON_COPYABLE (DspNetworkGraph)

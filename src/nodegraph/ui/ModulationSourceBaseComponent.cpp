@@ -6,8 +6,11 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/MacroPropertyEditor.h"
 #include "nodegraph/ui/NodeComponent.h"
+#include "nodegraph/ui/NodeComponentFactory.h"
 #include "nodegraph/ui/ParameterSlider.h"
 #include "ui/widgets/ZoomableViewport.h"
+
+#include <cmath>
 
 namespace vantra
 {
@@ -105,7 +108,7 @@ void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
     if (! e.mods.isLeftButtonDown() || getSourceNode() == nullptr)
         return;
 
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    auto* container = getDragContainer();
 
     if (container != nullptr && ! container->isDragAndDropActive())
     {
@@ -119,6 +122,21 @@ void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)
 
     kobu::ZoomableViewport::checkDragScroll (e, false);
     setGraphDragState (true);
+}
+
+juce::DragAndDropContainer* ModulationSourceBaseComponent::getDragContainer() const
+{
+    auto* graph = findParentComponentOfClass<DspNetworkGraph>();
+
+    if (graph == nullptr)
+        return nullptr;
+
+    // The whole graph shown takes the drop anywhere: a source inside a container reaches the
+    // knobs outside it.
+    if (auto* shown = graph->getDisplayedRoot(); shown != nullptr && shown != graph->getNetwork().getRootNode())
+        return graph;
+
+    return dynamic_cast<juce::DragAndDropContainer*> (graph->getRootComponent());
 }
 
 juce::ScaledImage ModulationSourceBaseComponent::createDragImage()
@@ -179,58 +197,39 @@ juce::Path ModulationSourceBaseComponent::createUnscaledIcon (juce::Rectangle<fl
 
 juce::Path ModulationSourceBaseComponent::createDragIcon (juce::Rectangle<float> area)
 {
-    juce::Path p;
-    const float s = juce::jmin (area.getWidth(), area.getHeight());
-
-    if (s <= 0.0f)
-        return p;
-
-    const auto box = area.withSizeKeepingCentre (s, s);
-
-    // A ring with an arrow leaving it to the upper right: "drag from here".
-    p.addEllipse (box.reduced (s * 0.25f).translated (-s * 0.1f, s * 0.1f));
-
-    const float x0 = box.getCentreX() + s * 0.05f, y0 = box.getCentreY() - s * 0.05f;
-    const float x1 = box.getRight() - s * 0.1f,     y1 = box.getY() + s * 0.1f;
-
-    juce::Path arrow;
-    arrow.addArrow ({ x0, y0, x1, y1 }, s * 0.08f, s * 0.3f, s * 0.25f);
-    p.addPath (arrow);
-    p.setUsingNonZeroWinding (false);
-
+    // The node header's "goto" icon.
+    auto p = NodeComponentFactory().createPath ("goto");
+    kobu::PathFactory::scalePath (p, area);
     return p;
 }
 
 void ModulationSourceBaseComponent::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat().reduced (2.0f);
-    const bool active = isMouseOverOrDragging (true);
+    auto colour = juce::Colour (0xff717171);
 
-    g.setColour (juce::Colours::grey.withAlpha (active ? 0.3f : 0.15f));
-    g.fillRoundedRectangle (area, 3.0f);
+    if (isMouseOverOrDragging (true))
+        colour = colour.withMultipliedBrightness (1.4f);
 
-    g.setColour (findColour (iconColourId).withMultipliedAlpha (0.3f));
-    g.drawRoundedRectangle (area, 3.0f, 1.0f);
+    if (isMouseButtonDown (true))
+        colour = colour.withMultipliedBrightness (1.4f);
 
-    auto iconArea = area.reduced (3.0f);
-    const auto iconSize = juce::jmin (iconArea.getWidth(), iconArea.getHeight());
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> pill (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
 
-    g.setColour (findColour (iconColourId).withMultipliedAlpha (active ? 1.0f : 0.8f));
-    g.fillPath (createDragIcon (iconArea.removeFromLeft (iconSize)));
+    g.setColour (colour);
+    g.drawRoundedRectangle (pill, (h - 2.0f) * 0.5f, 1.0f);
 
-    const bool unscaled = showsUnscaledIcon();
+    const auto font = kobu::StaticTypefaces::getDefaultFont (14.0f);
+    g.setFont (font);
+    g.fillPath (createDragIcon (dragIconArea));
 
-    if (unscaled)
+    if (showsUnscaledIcon())
         g.fillPath (createUnscaledIcon (unscaledIconArea));
 
-    if (unscaled)
-        iconArea.removeFromRight (unscaledIconArea.getWidth());
+    const auto text = getText();
 
-    if (iconArea.getWidth() > 20.0f)
-    {
-        g.setFont (kobu::StaticTypefaces::getDefaultFont (juce::jmin (14.0f, iconArea.getHeight())));
-        g.drawText (getText(), iconArea.reduced (4.0f, 0.0f), juce::Justification::centredLeft, true);
-    }
+    if (std::ceil (font.getStringWidthFloat (text)) < 0.8f * (w - 2.0f))
+        g.drawText (text, pill, juce::Justification::centred, true);
 }
 
 } // namespace vantra

@@ -9,11 +9,12 @@ namespace vantra
 
 class NodeBase;
 
-/** The drag handle of a node's modulation output: a grey strip with the drag-source icon and
-    the text "Drag to modulation target", brighter while hovered or pressed. Dragging it
+/** The drag handle of a node's modulation output: a grey pill outline with the drag-source
+    icon (the node header's "goto" icon) and, where it fits, the text "Drag to modulation
+    target", all in 0xff717171, brighter while hovered and again while pressed. Dragging it
     starts a drag-and-drop of a modulation connection from its source node (the description
-    getDragDescription() gives) in the enclosing drag-and-drop container; the graph's drop
-    targets connect it.
+    getDragDescription() gives) in the graph's drag container (getDragContainer()); the graph
+    hands the drop to the knob under the mouse.
 
     The source node is the node of the nearest enclosing NodeComponent, remembered once found;
     for a container, its first child whose "FactoryPath" contains "locked_mod" and that is a
@@ -36,7 +37,9 @@ public:
     static constexpr int defaultWidth = 256;
     static constexpr int defaultHeight = 28;
 
-    /** Colour id of the handle's icon and text (the node colour, set by the hosting editor). */
+    /** The node colour, set by the hosting editor for displays built on the handle (the
+        handle itself is drawn in its own grey).
+    */
     enum ColourIds { iconColourId = 1 };
 
     explicit ModulationSourceBaseComponent (kobu::PooledUIUpdater* updater);
@@ -83,6 +86,11 @@ public:
         28 pixels times the main display's scale; the target under the mouse shows the drop.
     */
     static juce::ScaledImage createDragImage();
+
+    /** Where a drag of the handle runs: the graph view when it shows a container other than
+        the network's root, else the box of the network's root node; null outside a graph.
+    */
+    juce::DragAndDropContainer* getDragContainer() const;
 
     /** True when there is a source and it sends values that are not normalised. */
     bool showsUnscaledIcon() const;

@@ -5,6 +5,10 @@
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/container/SoftBypassNode.h"
+#include "nodegraph/network/DspNetworkHolder.h"
+#include "nodegraph/routing/ui/cable_editor.h"
+#include "core/modules/Processor.h"
 #include "nodegraph/interpreted/ExtraComponentCreatorMap.h"
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
@@ -162,6 +166,11 @@ juce::String NodeComponent::getErrorMessage() const
 
 juce::Colour NodeComponent::getOutlineColour() const
 {
+    // The network's root node takes the colour of the script module that hosts the network.
+    if (auto* net = network.get(); net != nullptr && node != nullptr && net->getRootNode() == node.get())
+        if (auto* host = dynamic_cast<kobu::Processor*> (net->getHolder()))
+            return host->getColour();
+
     if (getErrorMessage().isNotEmpty())
         return juce::Colour (0xffff0000);
 
@@ -402,6 +411,12 @@ void NodeComponent::Header::paint (juce::Graphics& g)
         g.fillPath (clone);
     }
 
+    if (bypassHover)
+    {
+        g.setColour (juce::Colour (0xff90ffb1));
+        g.drawRect (powerButton.getBounds().expanded (3), 1);
+    }
+
     const auto leftWidth = h * ((powerButton.isVisible() ? 1 : 0) + (parameterButton.isVisible() ? 1 : 0))
                          + (fixButton.isVisible() ? juce::jmin (w, 70) : 0);
     const auto m = juce::jmax (rightWidth, leftWidth);
@@ -588,6 +603,42 @@ void NodeComponent::Header::errorChanged (NodeBase* errorNode, const Error& e)
         resized();
         repaint();
     }
+}
+
+bool NodeComponent::Header::isInterestedInDragSource (const SourceDetails& details)
+{
+    if (dynamic_cast<cable::dynamic::editor*> (details.sourceComponent.get()) != nullptr)
+        return false;
+
+    return dynamic_cast<SoftBypassNode*> (parent.node.get()) != nullptr;
+}
+
+void NodeComponent::Header::itemDragEnter (const SourceDetails& details)
+{
+    itemDragMove (details);
+}
+
+void NodeComponent::Header::itemDragMove (const SourceDetails& details)
+{
+    const auto p = details.localPosition;
+    bypassHover = p.x >= 0 && p.y >= 0 && p.x < powerButton.getWidth() && p.y < powerButton.getHeight();
+    repaint();
+}
+
+void NodeComponent::Header::itemDragExit (const SourceDetails&)
+{
+    bypassHover = false;
+    repaint();
+}
+
+void NodeComponent::Header::itemDropped (const SourceDetails& details)
+{
+    if (bypassHover)
+        if (auto* n = parent.node.get())
+            n->connectToBypass (details.description);
+
+    bypassHover = false;
+    repaint();
 }
 
 void NodeComponent::Header::autoFix()

@@ -49,10 +49,13 @@ class NodeComponent : public juce::Component,
                       public ParameterSourceObject
 {
 public:
-    /** The header strip of a box: title, buttons, selection, drag, rename. */
+    /** The header strip of a box: title, buttons, selection, drag, rename. A modulation
+        source dropped on the power button of a soft-bypass container drives its bypass.
+    */
     class Header : public juce::Component,
                    public juce::Button::Listener,
-                   public juce::SettableTooltipClient
+                   public juce::SettableTooltipClient,
+                   public juce::DragAndDropTarget
     {
     public:
         explicit Header (NodeComponent& parent);
@@ -89,6 +92,20 @@ public:
         /** Shows the fix button for the node's error codes 1, 18 and 19. */
         void errorChanged (NodeBase* n, const Error& e);
 
+        /** True for a soft-bypass container (and not for a cable editor's drag): its power
+            button takes a modulation source as the bypass switch.
+        */
+        bool isInterestedInDragSource (const SourceDetails& details) override;
+        void itemDragEnter (const SourceDetails& details) override;
+        void itemDragMove (const SourceDetails& details) override;
+        void itemDragExit (const SourceDetails& details) override;
+
+        /** Connects the source dropped on the power button to the node's bypass. */
+        void itemDropped (const SourceDetails& details) override;
+
+        /** A drag is over the power button. */
+        bool isBypassHovered() const noexcept               { return bypassHover; }
+
     private:
         void updatePowerButtonVisibility();
         void commitRename();
@@ -103,6 +120,7 @@ public:
         juce::TextButton fixButton { "Auto Fix" };
         bool isDragging = false;
         juce::ComponentDragger dragger;
+        bool bypassHover = false;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Header)
         JUCE_DECLARE_NON_COPYABLE (Header)

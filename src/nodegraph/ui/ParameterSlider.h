@@ -177,6 +177,9 @@ public:
     */
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
+    /** 1 while a drag is over the slider (it draws the drop outline), else -1. */
+    int getDragOverState() const noexcept { return dragOverState; }
+
     /** What the last drop's connection gave (void when it made none). */
     const juce::var& getConnectionResult() const noexcept { return connectionResult; }
 

@@ -423,6 +423,43 @@ void dynamic_list_editor::DragComponent::resized()
 
     getProperties().set ("circleOffsetX", (double) (x + 10) - (double) w / 2.0);
     getProperties().set ("circleOffsetY", (double) (y + 10 - h - 3));
+
+    iconArea = juce::Rectangle<int> (x, y, 20, 20).toFloat();
+
+    if (w < h)
+    {
+        textArea = juce::Rectangle<int> (x, y + 26, 20, 20).toFloat();
+    }
+    else
+    {
+        const auto k = juce::jmin (m - 40, 10);
+        textArea = juce::Rectangle<int> (x + 20 + k, y, m - 40 - k, 20).toFloat();
+    }
+}
+
+void dynamic_list_editor::DragComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> pill (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+
+    g.setColour (juce::Colour (0x1a000000));
+    g.fillRoundedRectangle (pill, juce::jmin (pill.getWidth(), pill.getHeight()) * 0.5f);
+
+    auto alpha = isMouseOver() ? 0.6f : 0.5f;
+
+    if (isMouseButtonDown())
+        alpha += 0.2f;
+
+    auto* l = list.get();
+    const auto numOutputs = l != nullptr ? l->getNumOutputs() : 0;
+    g.setColour (getOutputColour (index, numOutputs).withAlpha (alpha));
+
+    auto icon = createDragIcon (iconArea);
+    g.fillPath (icon);
+
+    g.setFont (kobu::StaticTypefaces::getDefaultFont (14.0f));
+    g.drawText (getText(), textArea, getWidth() >= getHeight() ? juce::Justification::centredLeft
+                                                               : juce::Justification::centredTop, true);
 }
 
 void dynamic_list_editor::DragComponent::mouseDown (const juce::MouseEvent& e)
@@ -459,7 +496,7 @@ juce::var dynamic_list_editor::DragComponent::getDragDescription() const
 
     auto* d = new juce::DynamicObject();
     d->setProperty ("ID", source->getId());
-    d->setProperty ("ParameterId", juce::String (index));
+    d->setProperty ("ParameterId", index);
     d->setProperty ("SwitchTarget", true);
     return juce::var (d);
 }

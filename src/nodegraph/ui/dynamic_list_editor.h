@@ -41,7 +41,7 @@ public:
     static juce::Colour getOutputColour (int outputIndex, int numOutputs);
 
     /** The drag handle of output `index` of a list: dragging it onto a parameter connects
-        that output (the drag carries { "ID": node id, "ParameterId": index as text,
+        that output (the drag carries { "ID": node id, "ParameterId": the index,
         "SwitchTarget": true }). It shows what its text function gives for the index.
     */
     class DragComponent : public ModulationSourceBaseComponent
@@ -62,10 +62,20 @@ public:
         /** The list, or null once it is gone. */
         dynamic_list* getList() const noexcept              { return list.get(); }
 
-        /** Publishes where a cable starts on the handle ("circleOffsetX" from its centre,
-            "circleOffsetY" from its bottom edge: the middle of its drag icon).
+        /** Places the 20 x 20 drag icon (centred in a width of at least 40) and the text (under
+            the icon when the handle is taller than wide, else right of it), and publishes
+            where a cable starts on the handle ("circleOffsetX" from its centre, "circleOffsetY"
+            from its bottom edge: the middle of its drag icon).
         */
         void resized() override;
+
+        /** A dark pill with the drag icon and the text in the output's colour (alpha 0.5, 0.6
+            under the mouse, 0.2 more while pressed).
+        */
+        void paint (juce::Graphics& g) override;
+
+        juce::Rectangle<float> getIconArea() const noexcept     { return iconArea; }
+        juce::Rectangle<float> getTextArea() const noexcept     { return textArea; }
 
         /** A right click shows the connections of the handle's output. */
         void mouseDown (const juce::MouseEvent& e) override;
@@ -74,6 +84,7 @@ public:
         juce::WeakReference<dynamic_list> list;
         const int index;
         TextFunction textFunction;
+        juce::Rectangle<float> iconArea, textArea;
 
         JUCE_DECLARE_NON_COPYABLE (DragComponent)
     };

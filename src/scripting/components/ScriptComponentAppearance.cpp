@@ -9,6 +9,7 @@
 #include "scripting/components/ScriptComponentHelpers.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/engine/ColourValueFromVar.h"
+#include "scripting/graphics/PathObject.h"
 
 namespace kobu::ScriptingApi
 {
@@ -41,8 +42,16 @@ void ScriptComponent::setStyleSheetProperty (const juce::String& variableId, con
 {
     juce::var stored = v;
 
-    if (type == "color")
+    if (type == "path")
+    {
+        // The style sheets read a path variable as the Base64 text of the path's stream.
+        if (auto* path = dynamic_cast<ScriptingObjects::PathObject*> (v.getObject()))
+            stored = path->toBase64();
+    }
+    else if (type == "color")
+    {
         stored = "#" + juce::Colour (getColourValueFromVar (v)).toDisplayString (true);
+    }
 
     if (variableId.isEmpty())
         return;

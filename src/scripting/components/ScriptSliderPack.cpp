@@ -96,6 +96,12 @@ ScriptSliderPack::ScriptSliderPack (ProcessorWithScriptingContent* processor, co
         return p != nullptr ? p->getSliderPackData()->getNumSliders() : 0;
     });
 
+    registerMethod0 ("getDataAsBuffer", [] (ApiClass* o) -> juce::var
+    {
+        auto* p = dynamic_cast<ScriptSliderPack*> (o);
+        return p != nullptr ? p->getValue() : juce::var();
+    });
+
     registerMethod1 ("setWidthArray", [] (ApiClass* o, const juce::var& widths) -> juce::var
     {
         if (auto* p = dynamic_cast<ScriptSliderPack*> (o)) p->setWidthArray (widths);
@@ -253,18 +259,65 @@ void ScriptSliderPack::setScriptObjectPropertyWithChangeMessage (const juce::Ide
     ComplexDataScriptComponent::setScriptObjectPropertyWithChangeMessage (id, newValue, notify);
 }
 
+juce::var ScriptSliderPack::getValue() const
+{
+    auto shared = getSliderPackData()->getSharedValues();
+
+    if (shared.storage == nullptr)
+        return {};
+
+    return juce::var (new juce::VariantBuffer (shared.storage->get(), shared.numSliders, shared.storage.get()));
+}
+
+void ScriptSliderPack::setValue (juce::var newValue)
+{
+    juce::Array<float> values;
+
+    if (auto* buffer = dynamic_cast<juce::VariantBuffer*> (newValue.getObject()))
+    {
+        if (auto* samples = buffer->getReadPointer())
+            values.addArray (samples, buffer->size());
+    }
+    else if (auto* a = newValue.getArray())
+    {
+        for (auto& v : *a)
+            values.add ((float) (double) v);
+    }
+
+    const auto replacesValues = newValue.isArray() || dynamic_cast<juce::VariantBuffer*> (newValue.getObject()) != nullptr;
+
+    // The component keeps the index; the values go to the data.
+    ScriptComponent::setValue (replacesValues ? juce::var (-1) : newValue);
+
+    if (! replacesValues || values.isEmpty())
+        return;
+
+    auto* data = getSliderPackData();
+    data->setNumSliders (values.size());
+    data->setAllValues (values, juce::dontSendNotification, false);
+    data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, -1, juce::sendNotificationAsync);
+}
+
+void ScriptSliderPack::changed()
+{
+    if (auto* processor = getScriptProcessor())
+        processor->controlCallback (this, getIndexValue());
+}
+
 juce::ValueTree ScriptSliderPack::exportAsValueTree() const
 {
     juce::ValueTree v ("Control");
     v.setProperty ("type", getObjectName().toString(), nullptr);
     v.setProperty ("id", getName().toString(), nullptr);
-    v.setProperty ("value", getSliderPackData()->toBase64(), nullptr);
+    v.setProperty ("value", getIndexValue(), nullptr);
+    v.setProperty ("data", getSliderPackData()->toBase64(), nullptr);
     return v;
 }
 
 void ScriptSliderPack::restoreFromValueTree (const juce::ValueTree& v)
 {
-    const auto text = v.getProperty ("value").toString();
+    const auto stored = v.hasProperty ("data") ? v.getProperty ("data") : v.getProperty ("value");
+    const auto text = stored.isString() ? stored.toString() : juce::String();
 
     if (text.isEmpty() || ! getSliderPackData()->fromBase64String (text))
         resetValueToDefault();

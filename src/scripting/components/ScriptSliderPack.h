@@ -69,8 +69,32 @@ public:
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
                                                    juce::NotificationType notify = juce::sendNotification) override;
 
-    /** A "Control" tree whose "value" is the data's Base64 text. */
+    /** The values of the data shown, as a buffer that shares the data's storage (empty
+        without data). The component's own value, which the control callback hears, is the
+        index of the slider changed last (-1 for all of them): see getIndexValue().
+    */
+    juce::var getValue() const override;
+
+    /** The index of the slider changed last, -1 after a change of all of them. */
+    juce::var getIndexValue() const                         { return ScriptComponent::getValue(); }
+
+    /** Stores the value as the component's own; an array, or a buffer, also replaces the
+        values of the data shown (the number of sliders becomes its length), without a
+        callback.
+    */
+    void setValue (juce::var newValue) override;
+
+    /** Runs the control callback with the index of the slider changed last. */
+    void changed() override;
+
+    /** A "Control" tree with the component's value and, under "data", the data's Base64
+        text.
+    */
     juce::ValueTree exportAsValueTree() const override;
+
+    /** Restores the values from "data"; a state that has none but a text as "value" (the
+        form states took before) is read from that.
+    */
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** Every slider at the data's default value. */

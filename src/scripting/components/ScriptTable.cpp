@@ -155,13 +155,16 @@ juce::ValueTree ScriptTable::exportAsValueTree() const
     juce::ValueTree v ("Control");
     v.setProperty ("type", getObjectName().toString(), nullptr);
     v.setProperty ("id", getName().toString(), nullptr);
-    v.setProperty ("value", getTable()->exportData(), nullptr);
+    v.setProperty ("value", ScriptComponent::getValue(), nullptr);
+    v.setProperty ("data", getTable()->exportData(), nullptr);
     return v;
 }
 
 void ScriptTable::restoreFromValueTree (const juce::ValueTree& v)
 {
-    const auto text = v.getProperty ("value").toString();
+    // States written before "data" existed hold the points as "value".
+    const auto stored = v.hasProperty ("data") ? v.getProperty ("data") : v.getProperty ("value");
+    const auto text = stored.isString() ? stored.toString() : juce::String();
 
     if (text.isEmpty() || ! getTable()->restoreData (text))
         resetValueToDefault();

@@ -43,6 +43,12 @@ ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, co
       sortCallback (p, nullptr, juce::var(), 2)
 {
     valueCallbackTypes.addArray ({ EventType::Click, EventType::DoubleClick, EventType::ReturnKey, EventType::SpaceKey });
+
+    if (metadata.hasProperty ("SliderRangeIdSet"))
+    {
+        const juce::StringArray idSets { "vantra", "ScriptComponent", "MidiAutomation", "MidiAutomationFull" };
+        sliderRangeIdSet = juce::jmax (0, idSets.indexOf (metadata["SliderRangeIdSet"].toString()));
+    }
 }
 
 ScriptTableListModel::~ScriptTableListModel()

@@ -179,6 +179,13 @@ public:
     bool isMultiColumn() const;
     juce::var getTableMetadata() const                      { return tableMetadata; }
 
+    /** The names of the range properties of slider cells, by the metadata's "SliderRangeIdSet"
+        when the model was made: 0 "vantra" (also for an unknown name or none), 1
+        "ScriptComponent", 2 "MidiAutomation", 3 "MidiAutomationFull" (RangeHelpers' sets).
+        With set 0 a cell's value carries its range, with any other the row object does.
+    */
+    int getSliderRangeIdSet() const noexcept                { return sliderRangeIdSet; }
+
     //==============================================================================
     /** The widget's callbacks (1-based column ids, displayed rows). */
     void cellClicked (int row, int columnId);
@@ -238,6 +245,7 @@ private:
 
     ProcessorWithScriptingContent* const processor;
     const juce::var tableMetadata;
+    int sliderRangeIdSet = 0;
     juce::var columnMetadata;
     juce::Array<int> cellTypes;
     juce::Array<int> periodicRepaintColumns;

@@ -1,5 +1,7 @@
 #include "scripting/objects/ScriptSliderPackData.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/VariantBuffer.h"
 
 #include <atomic>
@@ -29,7 +31,9 @@ ScriptSliderPackData::ScriptSliderPackData (ProcessorWithScriptingContent* proce
 
     registerMethod1 ("setNumSliders", [] (ApiClass* o, const juce::var& n) -> juce::var
     {
-        if (auto* d = packOf (o)) d->setNumSliders ((int) n);
+        if (auto* r = asSliderPackReference (o))
+            r->setNumSliders ((int) n);
+
         return juce::var::undefined();
     });
 
@@ -153,6 +157,23 @@ juce::Array<float> ScriptSliderPackData::valuesFromVar (const juce::var& v, int 
     }
 
     return values;
+}
+
+void ScriptSliderPackData::setNumSliders (int numSliders)
+{
+    auto* d = getSliderPack();
+
+    if (d == nullptr)
+        return;
+
+    // A callback on the audio thread (onNoteOn) asks the message thread, which tells the
+    // pack's editors and holders.
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+
+    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+        d->requestNumSliders (numSliders);
+    else
+        d->setNumSliders (numSliders);
 }
 
 void ScriptSliderPackData::setAllValues (const juce::var& v, bool useUndo)

@@ -31,6 +31,11 @@ public:
     */
     static juce::Array<float> valuesFromVar (const juce::var& values, int numSliders);
 
+    /** Sets the number of sliders; on an audio thread of the engine the message thread does
+        it, at its next pooled tick (SliderPackData::requestNumSliders()).
+    */
+    void setNumSliders (int numSliders);
+
     /** Every value from a number, an array or a buffer (undoable when asked). */
     void setAllValues (const juce::var& values, bool useUndo);
 

@@ -125,8 +125,10 @@ public:
     void setFileDropLevel (int newLevel) noexcept               { fileDropLevel = newLevel; }
     void setFileDropPatterns (const juce::StringArray& p)       { fileDropPatterns = p; }
     void setPopupMenuItems (const juce::StringArray& items)     { popupMenuItems = items; }
+    const juce::StringArray& getPopupMenuItems() const noexcept { return popupMenuItems; }
     void setActivePopupItem (int zeroBasedIndex) noexcept       { selectedPopupIndex = zeroBasedIndex; }
     void setUseRightClickForPopup (bool shouldUse) noexcept     { popupOnRightClick = shouldUse; }
+    bool isPopupOnRightClick() const noexcept                   { return popupOnRightClick; }
     void alignPopup (bool shouldAlign) noexcept                 { popupMenuAlign = shouldAlign; }
     void setDraggingEnabled (bool shouldBeEnabled) noexcept     { allowDragging = shouldBeEnabled; }
     void setDragBounds (juce::Rectangle<int> area)              { constrainer.setDraggingArea (area); }

@@ -487,6 +487,15 @@ TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
     EXPECT_FALSE (outside.getChildFile ("absolute.png").exists());
     EXPECT_FALSE (target.getParentDirectory().getParentDirectory().getChildFile ("escaped2.png").exists());
 
+    // The search box and the table of contents of the pages read the database from two scripts.
+    const auto search = juce::JSON::parse (target.getChildFile ("template/scripts/search.json").loadFileAsString());
+    EXPECT_TRUE (search.isArray()) << "the search index";
+    const auto toc = target.getChildFile ("template/scripts/toc.json").loadFileAsString();
+    EXPECT_TRUE (toc.startsWith ("var rootDb = ")) << toc;
+    EXPECT_TRUE (toc.endsWith (";\n"));
+    EXPECT_TRUE (juce::JSON::parse (toc.fromFirstOccurrenceOf ("var rootDb = ", false, false).upToLastOccurrenceOf (";", false, false))
+                     .hasProperty ("Children")) << "the root item's JSON form";
+
     // An empty base URL becomes the target folder's file address.
     EXPECT_TRUE (target.getChildFile ("template/header.html").loadFileAsString()
                      .contains ("file:///" + target.getFullPathName() + "/"));

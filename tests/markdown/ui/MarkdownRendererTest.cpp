@@ -4,7 +4,9 @@
 #include "markdown/ui/MarkdownElements.h"
 #include "markdown/ui/MarkdownRenderer.h"
 #include "markdown/ui/SimpleMarkdownDisplay.h"
+#include "markdown/ui/MarkdownActionButton.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,45 @@ TEST (MarkdownRenderer, ActionButtonClickAfterANewParseTouchesNothing)
     juce::MessageManager::callAsync ([&ran] { ran = true; });
     ASSERT_TRUE (runMessageLoopUntil ("the posted marker", [&ran] { return ran; }));
     EXPECT_EQ (r.getMarkdownCode(), codeBefore);
+}
+
+TEST (MarkdownRenderer, ActionButtonsAreDrawnAndSizedInTheTextsStyle)
+{
+    MarkdownRenderer r ({});
+    auto style = r.getStyleData();
+    style.linkBgColour = juce::Colour (0xff224466);
+    style.textColour = juce::Colour (0xffeeddcc);
+    r.setStyleData (style);
+    r.setText ("$[Go to the next page](/somewhere)\n");
+
+    auto* element = dynamic_cast<MarkdownParser::ActionButton*> (r.getElement (0));
+    ASSERT_NE (element, nullptr);
+
+    const auto expectedHeight = (int) style.font.withHeight (style.fontSize).getHeight() + 20;
+    EXPECT_EQ ((int) element->getHeightForWidth (500.0f), expectedHeight);
+
+    for (const auto& [maxWidth, width] : { std::pair { 150, 150 }, std::pair { 500, 200 } })
+    {
+        auto* b = dynamic_cast<juce::TextButton*> (element->createComponent (maxWidth));
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->getWidth(), width) << maxWidth;
+        EXPECT_EQ (b->getHeight(), expectedHeight);
+    }
+
+    auto* b = dynamic_cast<juce::TextButton*> (element->createComponent (500));
+    kobu::test::RecordingGraphics g (b->getWidth(), b->getHeight());
+    b->paintEntireComponent (g.get(), false);
+
+    bool background = false, caption = false;
+
+    for (const auto& f : g.getFills())
+    {
+        background = background || f.getFirstColour() == style.linkBgColour;
+        caption = caption || (f.kind == kobu::test::RecordedFill::Kind::glyph && f.getFirstColour() == style.textColour);
+    }
+
+    EXPECT_TRUE (background) << "the button is filled with the style's link background";
+    EXPECT_TRUE (caption) << "its caption is in the style's text colour";
 }
 
 TEST (MarkdownRenderer, SamplePageLooksAsBefore)

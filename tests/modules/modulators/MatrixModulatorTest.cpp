@@ -84,6 +84,8 @@ TEST_F (MatrixModulatorTargetTest, TheBaseValueIsMappedFromTheInputRangeIntoTheO
     set (*matrix, MatrixModulator::SmoothingTime, 0.0f);
 
     ASSERT_EQ (matrix->getContainer(), nullptr);
+    EXPECT_EQ (matrix->getName(), "Matrix Modulator");
+    EXPECT_EQ (matrix->getDescription(), "A modulator that combines multiple global modulators with intensity modulation");
 
     for (const auto& c : cases)
     {

@@ -75,7 +75,7 @@ TEST (MultipageBackgroundTask, NextWaitsForAnOnSubmitTask)
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the dialog to move on", [&] { return f.state->currentPageIndex == 1; }));
     EXPECT_TRUE (f.dialog->nextButton.isEnabled());
     EXPECT_TRUE (f.dialog->prevButton.isEnabled());
-    EXPECT_TRUE (f.log.contains ("Background task: dummyWait()"));
+    EXPECT_TRUE (f.log.contains ("Background task: Dummy Wait"));
 
     // Back on the page, the rebuilt task takes up its finished job and does not hold the page.
     f.dialog->navigate (false);
@@ -154,7 +154,7 @@ TEST (MultipageBackgroundTask, ConditionsAndTriggers)
     kobu::test::runMessageLoopFor (50);
 
     EXPECT_FALSE (off->active);
-    EXPECT_TRUE (f.log.contains ("Skip deactivated action: dummyWait()"));
+    EXPECT_TRUE (f.log.contains ("Skip deactivated action: Dummy Wait"));
     EXPECT_EQ (f.state->getNumPendingJobs(), 0) << "an OnCall task waits to be called";
 
     later->perform();

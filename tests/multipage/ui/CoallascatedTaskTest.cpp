@@ -93,6 +93,7 @@ TEST (MultipageCoallascatedTask, TheFirstFailingChildTaskEndsTheJob)
     EXPECT_TRUE (f.log.contains ("Perform child action a"));
     EXPECT_TRUE (f.log.contains ("Perform child action b"));
     EXPECT_FALSE (f.log.contains ("Perform child action c")) << "the third never runs";
+    EXPECT_TRUE (f.log.contains ("Background task: CoallascatedTask")) << "the task names itself in the log";
 
     const auto errorLine = "ERROR: " + factory::DummyWait::getLostConnectionText();
     EXPECT_EQ (std::count (f.log.begin(), f.log.end(), errorLine), 1) << "logged once";

@@ -1,12 +1,14 @@
 // The audio path of the convolution node over every block size and rate, with the tails in
 // the processing call and on the background thread: after prepare, processing through an
 // impulse crossfade (whose end hands the old convolvers over), gate fades, predelay changes
-// and resets touches no heap and puts out no NaN.
+// and resets touches no heap and puts out no NaN. Damping and high cut set while it renders (as
+// another node modulates them) only ask for the rebuild, which the message thread makes.
 
 #include "ConvolutionTestHelpers.h"
 
 #include "update/RealtimeContext.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,47 @@ TEST (ConvolutionNodeRealtime, EveryBlockSizeAndRateProcessesWithoutTheHeap)
                 EXPECT_FALSE (f.node.isCrossfading());
             }
         }
+    }
+}
+
+TEST (ConvolutionNodeRealtime, DampingAndHighCutSetWhileItRendersAreRebuiltOnTheMessageThread)
+{
+    struct Case { const char* what; double damping, hiCut; };
+    const Case cases[] = { { "damping", -40.0, 20000.0 }, { "high cut", 0.0, 500.0 }, { "both", -40.0, 500.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        ConvolutionFixture f;
+        f.node.prepare ({ 44100.0, 256, 2 });
+        f.load (makeImpulse (3000, 2, false, 1), 44100.0);
+        const auto undamped = f.node.getLastImpulse().getMagnitude (0, 2000, 1000);
+
+        std::vector<float> left (256, 0.5f), right (256, 0.5f);
+        float* channels[] = { left.data(), right.data() };
+
+        kobu::test::ScopedAllocationCounter allocations;
+
+        {
+            kobu::ScopedRealtimeContext realtime;
+
+            f.processInPlace (channels, 2, 256, 256);
+            f.node.setDampingParameter (c.damping);
+            f.node.setHiCutParameter (c.hiCut);
+            f.processInPlace (channels, 2, 256, 256);
+        }
+
+        if (kobu::test::ScopedAllocationCounter::canCount())
+        {
+            EXPECT_EQ (allocations.getCount(), 0);
+        }
+
+        EXPECT_EQ (f.node.getLastImpulse().getMagnitude (0, 2000, 1000), undamped) << "nothing is rebuilt on the audio thread";
+        EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the rebuild on the message thread", [&]
+        {
+            return f.node.getLastImpulse().getMagnitude (0, 2000, 1000) < 0.5f * undamped;
+        }));
     }
 }
 

@@ -213,11 +213,11 @@ TEST (ConvolutionNode, DampingAndHighCutShapeTheImpulse)
 
     EXPECT_EQ (damped.getSample (1, 500), damped.getSample (0, 500)) << "a mono file feeds both channels";
 
-    // Rebuilt on the message thread.
+    // Rebuilt on the message thread, at the lock-free updater's next poll.
     f.node.setDampingParameter (0.0);
     EXPECT_EQ (f.node.getDampingGain(), 1.0f);
-    kobu::test::dispatchPendingMessages();
-    EXPECT_EQ (f.node.getLastImpulse().getSample (0, 999), 0.5f) << "0 dB restores the undamped impulse";
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("0 dB to restore the undamped impulse",
+                                                  [&] { return f.node.getLastImpulse().getSample (0, 999) == 0.5f; }));
 
     // The high cut, on an impulse at half the sample rate.
     juce::AudioSampleBuffer nyquist (1, 1000);
@@ -229,12 +229,12 @@ TEST (ConvolutionNode, DampingAndHighCutShapeTheImpulse)
     EXPECT_EQ (f.node.getLastImpulse().getSample (0, 999), -0.5f) << "20000 Hz leaves it unfiltered";
 
     f.node.setHiCutParameter (500.0);
-    kobu::test::dispatchPendingMessages();
-    EXPECT_LT (std::abs (f.node.getLastImpulse().getSample (0, 999)), 0.05f) << "any lower cut filters";
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("any lower cut to filter",
+                                                  [&] { return std::abs (f.node.getLastImpulse().getSample (0, 999)) < 0.05f; }));
 
     f.node.setHiCutParameter (20000.0);
-    kobu::test::dispatchPendingMessages();
-    EXPECT_EQ (f.node.getLastImpulse().getSample (0, 999), -0.5f);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("20000 Hz to leave it unfiltered again",
+                                                  [&] { return f.node.getLastImpulse().getSample (0, 999) == -0.5f; }));
 }
 
 TEST (ConvolutionNode, MultithreadAttachesEachConvolverOnce)

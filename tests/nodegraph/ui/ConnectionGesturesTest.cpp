@@ -7,6 +7,7 @@
 #include "GraphGestureTestHelpers.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/core/Factory.h"
 #include "nodegraph/ui/DragHelpers.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DefaultParameterNodeComponent.h"
@@ -82,6 +83,38 @@ namespace
   </Node>
 </Network>)";
 
+    // lfo1 inside a chain beside a multiplier "outer"; "inner" sits with lfo1 in the chain.
+    const char* nestedSourceNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="chain1" FactoryPath="container.chain">
+        <Nodes>
+          <Node ID="lfo1" FactoryPath="core.peak"/>
+          <Node ID="inner" FactoryPath="math.mul"/>
+        </Nodes>
+      </Node>
+      <Node ID="outer" FactoryPath="math.mul"/>
+    </Nodes>
+  </Node>
+</Network>)";
+
+    // lfo1 beside a soft-bypass container and a plain chain.
+    const char* bypassNetwork = R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="lfo1" FactoryPath="core.peak"/>
+      <Node ID="soft" FactoryPath="container.soft_bypass">
+        <Nodes><Node ID="m1" FactoryPath="math.mul"/></Nodes>
+      </Node>
+      <Node ID="plain" FactoryPath="container.chain">
+        <Nodes><Node ID="m2" FactoryPath="math.mul"/></Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)";
+
     struct GestureNetwork
     {
         explicit GestureNetwork (const char* xml = gestureNetwork) : network (parseNetwork (xml), nullptr) {}
@@ -106,6 +139,36 @@ namespace
     juce::DragAndDropTarget::SourceDetails dropFrom (juce::Component& source, const juce::var& description)
     {
         return juce::DragAndDropTarget::SourceDetails (description, &source, {});
+    }
+
+    /** The first component of T below the parent (depth first) that the predicate accepts. */
+    template <class T>
+    T* findInside (juce::Component& parent, const std::function<bool (T&)>& accept)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* t = dynamic_cast<T*> (child); t != nullptr && accept (*t))
+                return t;
+
+            if (auto* found = findInside<T> (*child, accept))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** What JUCE's drag-and-drop container does to find the target under the mouse: the
+        deepest component at the point inside the container that started the drag, then its
+        parents, the first that is interested in the drag.
+    */
+    juce::Component* findDropTarget (juce::Component& dragContainer, juce::Point<int> pointInContainer,
+                                     const juce::DragAndDropTarget::SourceDetails& details)
+    {
+        for (auto* hit = dragContainer.getComponentAt (pointInContainer); hit != nullptr; hit = hit->getParentComponent())
+            if (auto* t = dynamic_cast<juce::DragAndDropTarget*> (hit); t != nullptr && t->isInterestedInDragSource (details))
+                return hit;
+
+        return nullptr;
     }
 } // namespace
 
@@ -303,6 +366,184 @@ TEST (ModulationSourceBar, WithoutASourceItDoesNothingAndADragSwitchesTheGraphsD
     const auto description = bar.getDragDescription();
     EXPECT_EQ (description["ID"].toString(), "lfo1");
     EXPECT_TRUE ((bool) description["Automated"]);
+}
+
+TEST (ParameterSliderGestures, DraggingASourceOntoAKnobInTheGraphConnectsIt)
+{
+    // The peak's box shows its slot editor with the output's drag handle.
+    core::Factory::installEditors();
+
+    GestureNetwork net;
+    DspNetworkGraph graph (net.network, &net.updater);
+    graph.resizeNodes();
+    graph.setSize (juce::jmax (graph.getWidth(), 10), juce::jmax (graph.getHeight(), 10));
+
+    auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
+    {
+        return b.getSourceNode() == &net.node ("lfo1");
+    });
+
+    auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
+    {
+        return s.getNode() == &net.node ("target") && DspNetworkGraph::isShownInGraph (s);
+    });
+
+    ASSERT_NE (bar, nullptr) << "lfo1's box shows its drag bar";
+    ASSERT_NE (knob, nullptr) << "the multiplier's box shows its knob";
+
+    auto* dragContainer = dynamic_cast<juce::Component*> (bar->getDragContainer());
+    ASSERT_NE (dragContainer, nullptr);
+
+    const auto overKnob = dragContainer->getLocalPoint (knob, knob->getLocalBounds().getCentre());
+    const juce::DragAndDropTarget::SourceDetails drag (bar->getDragDescription(), bar, overKnob);
+
+    auto* target = findDropTarget (*dragContainer, overKnob, drag);
+    ASSERT_NE (target, nullptr) << "something in the graph takes the drag over the knob";
+
+    auto* dropTarget = dynamic_cast<juce::DragAndDropTarget*> (target);
+    const juce::DragAndDropTarget::SourceDetails inTarget (drag.description, bar, target->getLocalPoint (dragContainer, overKnob));
+    dropTarget->itemDragEnter (inTarget);
+    dropTarget->itemDragMove (inTarget);
+    EXPECT_EQ (knob->getDragOverState(), 1) << "the knob under the mouse shows the drop outline";
+
+    dropTarget->itemDropped (inTarget);
+    EXPECT_EQ (knob->getDragOverState(), -1);
+
+    const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+    ASSERT_EQ (targets.getNumChildren(), 1);
+    EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), "target");
+    EXPECT_TRUE ((bool) net.parameterTree ("target").getProperty ("Automated", false));
+
+    // A drag that is no connection (the matrix's modulation drag) is not taken by the graph.
+    auto* d = new juce::DynamicObject();
+    d->setProperty ("Type", "ModulationDrag");
+    d->setProperty ("SourceIndex", 0);
+    EXPECT_EQ (findDropTarget (*dragContainer, overKnob, { juce::var (d), bar, overKnob }), nullptr);
+}
+
+TEST (ModulationSourceBar, ItsDragReachesTheKnobsOfTheWholeGraphShown)
+{
+    core::Factory::installEditors();
+
+    const struct
+    {
+        const char* name;
+        const char* shownRoot;
+        const char* target;
+    } cases[] = {
+        { "a knob outside the source's container", nullptr, "outer" },
+        { "a knob beside the source", nullptr, "inner" },
+        { "with the container shown as the root", "chain1", "inner" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GestureNetwork net (nestedSourceNetwork);
+        DspNetworkGraph graph (net.network, &net.updater);
+        graph.setVisible (true);
+
+        if (c.shownRoot != nullptr)
+            graph.setCurrentRoot (&net.node (c.shownRoot));
+
+        graph.resizeNodes();
+
+        auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
+        {
+            return b.getSourceNode() == &net.node ("lfo1");
+        });
+
+        auto* knob = findInside<ParameterSlider> (graph, [&] (ParameterSlider& s)
+        {
+            return s.getNode() == &net.node (c.target) && DspNetworkGraph::isShownInGraph (s);
+        });
+
+        ASSERT_NE (bar, nullptr);
+        ASSERT_NE (knob, nullptr);
+
+        auto* dragContainer = dynamic_cast<juce::Component*> (bar->getDragContainer());
+        ASSERT_NE (dragContainer, nullptr);
+        EXPECT_EQ (dragContainer == &graph, c.shownRoot != nullptr) << "the graph runs the drag while it shows a container";
+
+        const auto overKnob = dragContainer->getLocalPoint (knob, knob->getLocalBounds().getCentre());
+        const juce::DragAndDropTarget::SourceDetails drag (bar->getDragDescription(), bar, overKnob);
+        auto* target = findDropTarget (*dragContainer, overKnob, drag);
+        ASSERT_NE (target, nullptr) << "the drag finds a target over the knob";
+
+        dynamic_cast<juce::DragAndDropTarget*> (target)->itemDropped ({ drag.description, bar, target->getLocalPoint (dragContainer, overKnob) });
+
+        const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+        ASSERT_EQ (targets.getNumChildren(), 1);
+        EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), c.target);
+    }
+}
+
+TEST (NodeComponentHeader, AModulationSourceDroppedOnTheSoftBypassPowerButtonDrivesTheBypass)
+{
+    core::Factory::installEditors();
+
+    const struct
+    {
+        const char* name;
+        const char* container;
+        bool onPowerButton;
+        bool connects;
+    } cases[] = {
+        { "on a soft-bypass container's power button", "soft", true, true },
+        { "on the rest of its header", "soft", false, false },
+        { "on a plain chain's power button", "plain", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GestureNetwork net (bypassNetwork);
+        DspNetworkGraph graph (net.network, &net.updater);
+        graph.setVisible (true);
+        graph.resizeNodes();
+
+        auto* bar = findInside<ModulationSourceBaseComponent> (graph, [&] (ModulationSourceBaseComponent& b)
+        {
+            return b.getSourceNode() == &net.node ("lfo1");
+        });
+
+        auto* box = findInside<NodeComponent> (graph, [&] (NodeComponent& b) { return b.getNode() == &net.node (c.container); });
+        ASSERT_NE (bar, nullptr);
+        ASSERT_NE (box, nullptr);
+
+        auto& header = box->getHeader();
+        auto& power = header.getPowerButton();
+        auto* dragContainer = dynamic_cast<juce::Component*> (bar->getDragContainer());
+        ASSERT_NE (dragContainer, nullptr);
+
+        const auto pointInHeader = c.onPowerButton ? power.getBounds().getCentre()
+                                                   : juce::Point<int> (header.getWidth() / 2, header.getHeight() / 2);
+        const auto point = dragContainer->getLocalPoint (&header, pointInHeader);
+        const juce::DragAndDropTarget::SourceDetails drag (bar->getDragDescription(), bar, point);
+        auto* target = findDropTarget (*dragContainer, point, drag);
+
+        if (c.container == juce::String ("plain"))
+        {
+            EXPECT_NE (target, &header) << "only a soft-bypass container takes the drop on its header";
+            continue;
+        }
+
+        ASSERT_EQ (target, &header);
+        const juce::DragAndDropTarget::SourceDetails inHeader (drag.description, bar, pointInHeader);
+        header.itemDragEnter (inHeader);
+        EXPECT_EQ (header.isBypassHovered(), c.onPowerButton);
+        header.itemDropped (inHeader);
+        EXPECT_FALSE (header.isBypassHovered());
+
+        const auto targets = net.node ("lfo1").getValueTree().getChildWithName ("ModulationTargets");
+        EXPECT_EQ (targets.getNumChildren(), c.connects ? 1 : 0);
+
+        if (c.connects && targets.getNumChildren() == 1)
+        {
+            EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), "soft");
+            EXPECT_EQ (targets.getChild (0)["ParameterId"].toString(), "Bypassed");
+        }
+    }
 }
 
 } // namespace vantra

@@ -5,7 +5,10 @@
 #include "NodeBoxTestNodes.h"
 
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "identifiers/StaticTypefaces.h"
+#include "nodegraph/ui/NodeComponentFactory.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +114,44 @@ TEST (GraphRootNavigation, AGraphDeletedBeforeItsRebuildIsLeftAlone)
     f.viewport.setContent (nullptr);
     kobu::test::runMessageLoopFor (DspNetworkGraph::rebuildDelayMilliseconds + 100);   // the posted rebuild finds no graph
     SUCCEED();
+}
+
+TEST (GraphRootNavigation, BreadcrumbsShowEachContainersIconAndNameInItsColour)
+{
+    NavigationFixture f;
+    f.container->getValueTree().setProperty ("NodeColour", (juce::int64) 0xff3366cc, nullptr);
+    f.graph->setCurrentRootNode (f.container, false, false);
+    ASSERT_EQ (f.graph->getNumBreadcrumbButtons(), 2);
+
+    const auto font = kobu::StaticTypefaces::getDefaultFont (14.0f);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* b = f.graph->getBreadcrumbButton (i);
+        auto* n = b->getNode();
+        ASSERT_NE (n, nullptr);
+        EXPECT_EQ (b->getWidth(), (int) std::ceil (font.getStringWidthFloat (n->getName())) + 84) << i;
+        EXPECT_EQ (b->getHeight(), 32);
+        EXPECT_EQ (b->getTooltip(), "Show " + n->getName() + " as root node");
+        EXPECT_EQ (b->isShownRoot(), n == f.container);
+        EXPECT_FALSE (b->getNodeIcon().isEmpty()) << "the icon of its container kind";
+    }
+
+    // The shown container in its own colour; the root, hosted by no module, in the grey.
+    auto* shown = f.graph->getBreadcrumbButton (1);
+    EXPECT_EQ (shown->getBaseColour(), juce::Colour (0xff3366cc));
+    EXPECT_EQ (f.graph->getBreadcrumbButton (0)->getBaseColour(), juce::Colour (0xff999999));
+
+    kobu::test::RecordingGraphics g (shown->getWidth(), shown->getHeight());
+    shown->paintButton (g.get(), false, false);
+
+    bool iconInColour = false;
+
+    for (const auto& fill : g.getFills())
+        iconInColour = iconInColour || (fill.kind == kobu::test::RecordedFill::Kind::path
+                                        && fill.getFirstColour() == juce::Colour (0xff3366cc));
+
+    EXPECT_TRUE (iconInColour) << "the frame and the icon are drawn in the container's colour";
 }
 
 } // namespace vantra

@@ -6,6 +6,7 @@
 
 #include "nodegraph/ui/dynamic_list_editor.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 #include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,36 @@ TEST (MultiOutputStrip, HandlesPublishTheirCableAnchorAndColour)
 
     EXPECT_EQ (Editor::getOutputColour (0, 0), juce::Colours::transparentBlack);
     EXPECT_NEAR (Editor::getOutputColour (1, 4).getSaturation(), 0.3f, 0.01f);
+}
+
+TEST (MultiOutputStrip, HandlesDrawTheirIconAndNumberInTheColourOfTheirOutput)
+{
+    MultiOutputNode xf (Targets { {}, {} });
+    Editor::DragComponent handle (&xf.list(), 1);
+
+    struct Case { int w, h; juce::Rectangle<float> icon, text; };
+
+    for (const auto& c : { Case { 100, 40, { 10, 10, 20, 20 }, { 40, 10, 50, 20 } },
+                           Case { 30, 60, { 5, 20, 20, 20 }, { 5, 46, 20, 20 } } })
+    {
+        handle.setSize (c.w, c.h);
+        EXPECT_EQ (handle.getIconArea(), c.icon) << c.w << " x " << c.h;
+        EXPECT_EQ (handle.getTextArea(), c.text) << c.w << " x " << c.h;
+    }
+
+    handle.setSize (100, 40);
+    kobu::test::RecordingGraphics g (100, 40);
+    handle.paint (g.get());
+
+    const auto outputColour = Editor::getOutputColour (1, 2).withAlpha (0.5f);
+    int inOutputColour = 0;
+
+    for (const auto& f : g.getFills())
+        if (f.getFirstColour() == outputColour)
+            ++inOutputColour;
+
+    EXPECT_GE (inOutputColour, 2) << "the icon and the number are drawn in the second output's colour";
+    EXPECT_EQ (g.getFills().front().getFirstColour(), juce::Colour (0x1a000000)) << "on a dark pill";
 }
 
 TEST (MultiOutputStrip, EditListsTheOutputsThatHaveConnections)

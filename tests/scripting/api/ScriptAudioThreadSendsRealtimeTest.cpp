@@ -1,13 +1,15 @@
 // What a script hands on from the audio thread, under the real-time checks: an asynchronous
 // broadcaster send (merged into one queued delivery, which wakes the script thread), a
 // script's own "sendMessage" from an inline function, and a global cable's synchronous
-// callback, called where the cable's value is set. Once the thread has run each path, it
+// callback, called where the cable's value is set, and a slider pack's new count set from an
+// inline function, which the message thread applies. Once the thread has run each path, it
 // makes no heap call (and, in the build with RealtimeSanitizer, neither allocates, locks nor
 // waits); the deliveries then reach the script.
 
 #include "ScriptApiTestHelpers.h"
 
 #include "update/RealtimeContext.h"
+#include "modules/modulators/LfoModulator.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "scripting/api/GlobalCableReference.h"
 #include "scripting/api/ScriptBroadcaster.h"
@@ -165,6 +167,42 @@ TEST_F (ScriptAudioThreadSendsRealtime, AGlobalCablesSynchronousCallbackRunsWher
     // Called at once, on the audio thread, for each value.
     EXPECT_EQ ((int) eval ("calls") - callsBefore, 2);
     EXPECT_NEAR ((double) eval ("sum") - sumBefore, 1.0, 1.0e-9);
+}
+
+TEST_F (ScriptAudioThreadSendsRealtime, ASliderCountSetFromAnInlineFunctionIsAppliedOnTheMessageThread)
+{
+    auto* lfo = new LfoModulator (&mc, "LFO", Modulation::Gain);
+    sine->getGainChain()->getHandler()->add (lfo, nullptr);
+    auto* pack = lfo->getSliderPack (0);
+    ASSERT_NE (pack, nullptr);
+    const int before = pack->getNumSliders();
+
+    compileScript ("const var steps = Engine.getComplexDataReference(\"SliderPack\", \"LFO\", 0);\n"
+                   "inline function setSteps(n) { steps.setNumSliders(n); }\n");
+
+    WeakCallbackHolder setSteps (script, nullptr, eval ("setSteps"), 1);
+    ASSERT_TRUE (setSteps.isValid());
+    const juce::var counts[] = { 8, 4 };
+    int call = 0;
+    auto result = juce::Result::ok();
+
+    const auto numHeapCalls = runWarmedUp ([&]
+    {
+        if (result.wasOk())
+            result = setSteps.callSync (&counts[call++ % 2], 1, nullptr);
+    });
+
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    if (ScopedAllocationCounter::canCount())
+    {
+        EXPECT_EQ (numHeapCalls, 0);
+    }
+
+    // The editors and holders of the pack are told on the message thread: the count there is
+    // the one asked for last.
+    EXPECT_EQ (pack->getNumSliders(), before);
+    EXPECT_TRUE (runMessageLoopUntil ("the last count to be applied", [pack] { return pack->getNumSliders() == 4; }));
 }
 
 } // namespace kobu::test

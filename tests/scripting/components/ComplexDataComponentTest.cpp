@@ -99,7 +99,7 @@ TEST_F (ComplexDataComponentTest, SliderPackMethodsEditTheDataShown)
 
     ASSERT_TRUE (run ("P.setSliderAtIndex(3, 0.5);").wasOk());
     EXPECT_EQ (data->getValue (3), 0.5f);
-    EXPECT_EQ ((int) p->getValue(), 3);
+    EXPECT_EQ ((int) p->getIndexValue(), 3);
     EXPECT_EQ ((double) get ("P.getSliderValueAt(3)"), 0.5);
     EXPECT_EQ ((double) get ("P.getSliderValueAt(100)"), 1.0);     // outside: the default
 
@@ -139,9 +139,9 @@ TEST_F (ComplexDataComponentTest, WholePackChangesReachTheControlCallbackOnceAsT
     struct Case { const char* code; const char* expectedCalls; };
 
     const Case cases[] = {
-        { "P.setAllValues(0.5);",                                             "[-1.0]" },
-        { "P.setSliderAtIndex(2, 0.5);",                                      "[2.0]" },
-        { "P.setAllValueChangeCausesCallback(false); P.setAllValues(0.25);",  "[5.0]" },
+        { "P.setAllValues(0.5);",                                             "[-1]" },
+        { "P.setSliderAtIndex(2, 0.5);",                                      "[2]" },
+        { "P.setAllValueChangeCausesCallback(false); P.setAllValues(0.25);",  "[5]" },
     };
 
     for (const auto& c : cases)
@@ -336,6 +336,56 @@ TEST_F (ComplexDataComponentTest, SliderPackValuesAreSavedAsText)
     broken.setProperty ("value", "-1.abc", nullptr);
     p->restoreFromValueTree (broken);
     EXPECT_EQ (p->getSliderValue (1), 1.0f);
+}
+
+TEST_F (ComplexDataComponentTest, APacksValueIsItsValuesAndStatesKeepTheDataUnderData)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+             "const var T = Content.addTable(\"T\", 0, 0);\n");
+    auto* p = pack ("P");
+    auto* t = table ("T");
+    ASSERT_TRUE (p != nullptr && t != nullptr);
+    auto* data = p->getSliderPackData();
+
+    // The value a script reads is the data's values, shared: writing into it writes the data.
+    ASSERT_TRUE (run ("P.setSliderAtIndex(2, 0.25);\n"
+                      "const var b = P.getValue();\n"
+                      "b[3] = 0.75;").wasOk());
+    EXPECT_EQ ((int) get ("b.length"), 16);
+    EXPECT_EQ ((double) get ("b[2]"), 0.25);
+    EXPECT_EQ (data->getValue (3), 0.75f);
+    EXPECT_EQ ((double) get ("P.getDataAsBuffer()[3]"), 0.75);
+    EXPECT_EQ ((int) p->getIndexValue(), 2) << "the component's own value is the slider changed last";
+
+    // An array given as the value replaces the values; "sliderAmount" keeps what it says.
+    ASSERT_TRUE (run ("P.setValue([0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.125]);").wasOk());
+    EXPECT_EQ (data->getNumSliders(), 8);
+    EXPECT_EQ (data->getValue (7), 0.125f);
+    EXPECT_EQ ((int) p->getPropertyValue ("sliderAmount"), 16);
+
+    // The saved state holds the values under "data"; a state of the older form ("value"
+    // holding the text) is read too.
+    const auto saved = p->exportAsValueTree();
+    EXPECT_EQ (saved["data"].toString(), data->toBase64());
+
+    ASSERT_TRUE (run ("P.setAllValues(1.0);").wasOk());
+    p->restoreFromValueTree (saved);
+    EXPECT_EQ (data->getValue (7), 0.125f);
+
+    juce::ValueTree older ("Control");
+    older.setProperty ("value", saved["data"], nullptr);
+    ASSERT_TRUE (run ("P.setAllValues(1.0);").wasOk());
+    p->restoreFromValueTree (older);
+    EXPECT_EQ (data->getValue (7), 0.125f);
+
+    ASSERT_TRUE (run ("T.addTablePoint(0.5, 0.25);").wasOk());
+    const auto tableState = t->exportAsValueTree();
+    EXPECT_EQ (tableState["data"].toString(), t->getTable()->exportData());
+    EXPECT_EQ (tableState["value"], juce::var (0.0)) << "a table's value is its component value";
+
+    ASSERT_TRUE (run ("T.reset();").wasOk());
+    t->restoreFromValueTree (tableState);
+    EXPECT_EQ (t->getTable()->getGraphPoints().size(), 3);
 }
 
 //==============================================================================

@@ -5,6 +5,8 @@
 
 #include "ComponentTestHelpers.h"
 
+#include "scripting/graphics/PathObject.h"
+
 namespace kobu::test
 {
 
@@ -530,6 +532,15 @@ TEST_F (ContentTest, StyleSheetsTakeClassesVariablesAndPseudoStates)
         ASSERT_TRUE (s->getStyleSheetProperties().hasType ("ComponentStyleSheetProperties")) << c.call;
         EXPECT_EQ (s->getStyleSheetProperties()[c.property], c.expected) << c.call;
     }
+
+    // A path object becomes the Base64 text of its stream, the form the style sheets read.
+    ASSERT_TRUE (run ("const var shape = Content.createPath();\n"
+                      "shape.startNewSubPath(0, 0);\n"
+                      "shape.lineTo(10, 5);\n"
+                      "Knob.setStyleSheetProperty(\"outline\", shape, \"path\");").wasOk());
+    auto* shape = dynamic_cast<ScriptingObjects::PathObject*> (get ("shape").getObject());
+    ASSERT_NE (shape, nullptr);
+    EXPECT_EQ (s->getStyleSheetProperties()["outline"], juce::var (shape->toBase64()));
 
     // A look-and-feel with a style sheet gives the component its type class; one without
     // leaves the class alone. The components inside get the object too.

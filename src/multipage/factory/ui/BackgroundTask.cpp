@@ -35,7 +35,7 @@ juce::Result BackgroundTask::WaitJob::run()
 {
     if (! conditionHolds.load())
     {
-        state.log (MessageType::ActionEvent, "skip deactivated background task: " + description);
+        state.log (MessageType::ActionEvent, "skip deactivated background task: " + description + conditionText);
         return juce::Result::ok();
     }
 
@@ -204,6 +204,7 @@ void BackgroundTask::postInit()
         {
             auto& waitJob = getJob();
             waitJob.description = getDescription();
+            waitJob.conditionText = " (" + id.toString() + " == false)";
             waitJob.conditionHolds = triggerType == TriggerType::OnCall || id.isNull() || (bool) getValueFromGlobalState (true);
             state.addJob (job, false);
         }

@@ -57,6 +57,9 @@ public:
         std::atomic<bool> conditionHolds { true };
         juce::String description;
 
+        /** " (ID == false)": what a skip names as the reason. */
+        juce::String conditionText;
+
     private:
         /** Calls the function on the message thread for the task element of every dialog that
             shows this job's description.

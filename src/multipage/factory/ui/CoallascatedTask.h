@@ -28,7 +28,7 @@ public:
     CoallascatedTask (Dialog& rootDialog, int width, const juce::var& infoObject);
     ~CoallascatedTask() override;
 
-    juce::String getDescription() const override        { return "coallascatedTask()"; }
+    juce::String getDescription() const override        { return "CoallascatedTask"; }
     void postInit() override;
 
     juce::OwnedArray<Action> childActions;

@@ -16,7 +16,7 @@ public:
 
     DummyWait (Dialog& rootDialog, int width, const juce::var& infoObject);
 
-    juce::String getDescription() const override        { return "dummyWait()"; }
+    juce::String getDescription() const override        { return "Dummy Wait"; }
 
     static juce::Result performTaskStatic (WaitJob& job);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/controller/NonRealtimeProcessor.h"
+#include "update/PooledUIUpdater.h"
 #include "update/ReadWriteSpinLock.h"
 #include "nodegraph/dsp/DelayLine.h"
 #include "nodegraph/dsp/convolution/MultithreadedConvolver.h"
@@ -36,7 +37,7 @@ class MultiChannelAudioBuffer;
     under the lock. With setUseBackgroundThread() the convolvers' tails are computed on the
     background thread as well.
 */
-class ConvolutionEffectBase : public juce::AsyncUpdater,
+class ConvolutionEffectBase : public LockfreeAsyncUpdater,
                               public NonRealtimeProcessor
 {
 public:
@@ -159,8 +160,10 @@ public:
     MultithreadedConvolver::BackgroundThread& getBackgroundThread() noexcept    { return *backgroundThread; }
 
 protected:
-    /** Rebuilds now when no message manager exists, else on the message thread (an owner
-        whose attributes may change on the audio thread asks through a lock-free updater).
+    /** Rebuilds now when no message manager exists, else on the message thread. The request
+        is the lock-free updater's flag, so an owner may ask from the audio thread (a node's
+        damping or high cut that another node modulates, a module's attribute that a MIDI
+        controller drives): it neither locks nor allocates.
     */
     virtual void requestImpulseUpdate();
 

@@ -60,6 +60,12 @@ public:
     */
     bool isMenuAlignedTo (juce::Component* clicked) const;
 
+    /** What a script hears as the component of an event on the clicked component: for a
+        dynamic container the handle of the nearest element from the clicked component up,
+        else (and when no element lies between) the component itself.
+    */
+    juce::var getSubComponentReference (ScriptComponent& component, juce::Component* clicked) const;
+
     /** Calls the callable with [component, event object], or [component, menuIndex] at the
         level "Context Menu". Nothing happens when the callable, the component or the widget
         is gone.

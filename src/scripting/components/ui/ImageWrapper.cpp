@@ -1,5 +1,7 @@
 #include "scripting/components/ui/ImageWrapper.h"
 
+#include "ui/css/StyleSheetLookAndFeel.h"
+
 namespace kobu::ScriptCreatedComponentWrappers
 {
 
@@ -14,6 +16,30 @@ ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index)
     widget = std::move (image);
     applyAllProperties();
     updatePicture();
+
+    // A styled image draws its states: it takes the clicks of its children and repaints on
+    // the mouse.
+    if (auto* w = getImageComponent(); w != nullptr && dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&w->getLookAndFeel()) != nullptr)
+    {
+        w->setInterceptsMouseClicks (true, true);
+        w->setRepaintsOnMouseActivity (true);
+    }
+}
+
+void ImageWrapper::updateMouseHandling()
+{
+    auto* image = dynamic_cast<ScriptImage*> (getScriptComponent());
+    auto* w = getImageComponent();
+
+    if (image == nullptr || w == nullptr)
+        return;
+
+    const auto level = MouseCallbackComponent::getCallbackLevelNames()
+                           .indexOf (image->getPropertyValueByIndex (ScriptImage::allowCallbacks).toString());
+
+    w->setCallbackLevel (juce::jmax (0, level));
+    w->setPopupMenuItems (image->getPopupMenuItemList());
+    w->setUseRightClickForPopup ((bool) image->getPropertyValueByIndex (ScriptImage::popupOnRightClick));
 }
 
 void ImageWrapper::updatePicture()
@@ -35,6 +61,7 @@ void ImageWrapper::updateWidget()
     if (auto* w = getImageComponent())
         w->setInterceptsMouseClicks (true, false);
 
+    updateMouseHandling();
     updatePicture();
 }
 
@@ -44,6 +71,8 @@ void ImageWrapper::updateWidgetProperty (int propertyIndex, const juce::var& new
 
     if (propertyIndex >= ScriptImage::alpha && propertyIndex <= ScriptImage::blendMode)
         updatePicture();
+    else if (propertyIndex >= ScriptImage::allowCallbacks && propertyIndex <= ScriptImage::popupOnRightClick)
+        updateMouseHandling();
 }
 
 } // namespace kobu::ScriptCreatedComponentWrappers

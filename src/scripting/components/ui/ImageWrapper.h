@@ -28,6 +28,7 @@ public:
 
 private:
     void updatePicture();
+    void updateMouseHandling();
 };
 
 } // namespace kobu::ScriptCreatedComponentWrappers

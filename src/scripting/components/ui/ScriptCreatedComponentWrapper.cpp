@@ -20,6 +20,8 @@
 #include "scripting/components/ui/ComboBoxWrapper.h"
 #include "scripting/components/ui/LabelWrapper.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelCombinedLaf.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "scripting/components/ui/AudioWaveformWrapper.h"
 #include "scripting/components/ui/SliderPackWrapper.h"
 #include "scripting/components/ui/TableWrapper.h"
@@ -512,7 +514,13 @@ void ScriptCreatedComponentWrapper::updatePseudoStateAndRepaint()
     if (widget == nullptr)
         return;
 
-    if (auto* sc = scriptComponent.get(); sc != nullptr && sc->getStyleSheetPseudoState() != 0)
+    // A style sheet draws the state the script set, a cleared one included.
+    auto* laf = &widget->getLookAndFeel();
+    auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf);
+    const auto drawsWithStyleSheet = dynamic_cast<simple_css::StyleSheetLookAndFeel*> (laf) != nullptr
+                                  || (scripted != nullptr && scripted->getStyleSheetLookAndFeel() != nullptr);
+
+    if (auto* sc = scriptComponent.get(); sc != nullptr && drawsWithStyleSheet)
         widget->getProperties().set ("manualPseudoState", sc->getStyleSheetPseudoState());
 
     widget->repaint();

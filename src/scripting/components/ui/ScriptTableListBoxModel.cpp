@@ -1,6 +1,8 @@
 #include "scripting/components/ui/ScriptTableListBoxModel.h"
 
 #include "complexdata/ui/DefaultCellColours.h"
+#include "nodegraph/ranges/RangeHelpers.h"
+#include "ui/widgets/SliderWithShiftTextBox.h"
 
 #include <cmath>
 
@@ -186,8 +188,12 @@ public:
     bool lastDown = false;
 };
 
-/** A slider cell: its range from the cell value or the column; the wheel scrolls the table. */
-class ScriptTableListBoxModel::CellSlider : public juce::Slider
+/** A slider cell: its range from the cell value, the row or the column, by the names of the
+    model's range id set; the wheel scrolls the table, and a click with modifiers is first
+    offered to the framework's modifier actions (typed entry, reset).
+*/
+class ScriptTableListBoxModel::CellSlider : public juce::Slider,
+                                            public SliderWithShiftTextBox
 {
 public:
     CellSlider (ScriptTableListBoxModel& o, int column) : owner (o), columnId (column)
@@ -199,29 +205,40 @@ public:
         onValueChange = [this] { owner.sendCellEdit (tableListRowOf (*this), columnId, getValue(), EventType::Slider); };
     }
 
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (! performModifierAction (e, false, true))
+            juce::Slider::mouseDown (e);
+    }
+
     /** Range, suffix, default and style from the object; false when it is none. */
     bool setUp (const juce::var& source)
     {
         if (! source.isObject())
             return false;
 
-        const auto start = (double) source.getProperty ("min", 0.0);
-        const auto end = juce::jmax (start, (double) source.getProperty ("max", 1.0));
-        const auto interval = juce::jmax (0.0, (double) source.getProperty ("stepSize", 0.0));
+        const auto set = (vantra::RangeHelpers::IdSet) owner.model->getSliderRangeIdSet();
+        const auto r = vantra::RangeHelpers::getDoubleRangeFromObject (source, set).range;
+        const auto start = r.start;
+        const auto end = juce::jmax (r.end, r.start);
 
-        if (end > start)
+        if (std::isfinite (start) && std::isfinite (end) && end > start)
         {
-            setRange (start, end, interval);
-            const auto middle = (double) source.getProperty ("middlePosition", (start + end) * 0.5);
+            juce::NormalisableRange<double> range (start, end, juce::jmax (0.0, r.interval));
 
-            if (middle > start && middle < end)
-                setSkewFactorFromMidPoint (middle);
+            if (std::isfinite (r.skew) && r.skew > 0.0)
+                range.skew = r.skew;
+
+            setNormalisableRange (range);
         }
 
         setTextValueSuffix (source.getProperty ("suffix", "").toString());
 
         if (source.hasProperty ("defaultValue"))
             setDoubleClickReturnValue (true, (double) source.getProperty ("defaultValue", 0.0));
+
+        setChangeNotificationOnlyOnRelease (! (bool) owner.model->getTableMetadata().getProperty ("CallbackOnSliderDrag", true));
+        setTextInputEnabled ((bool) source.getProperty ("showTextBox", true));
 
         const auto style = source.getProperty ("style", "").toString();
 
@@ -460,7 +477,9 @@ juce::Component* ScriptTableListBoxModel::refreshComponentForCell (int rowNumber
     }
 
     const auto columnData = model->getColumnMetadata()[c];
-    const auto rangeSource = value.isObject() ? value : model->getRowObject (rowNumber);
+
+    // The first id set names the range in the cell's value, every other one in the row.
+    const auto rangeSource = model->getSliderRangeIdSet() == 0 ? value : model->getRowObject (rowNumber);
 
     if (type == (int) CellType::Button)
     {

@@ -80,6 +80,8 @@ void SliderPackWrapper::updateWidgetProperty (int index, const juce::var& newVal
 
     if (index == ScriptSliderPack::processorId || id == sp->getIndexPropertyId())
         reconnect();
+    else if (index == ScriptSliderPack::tooltip)
+        editor->setTooltip (newValue.toString());
     else if (index == ScriptSliderPack::min || index == ScriptSliderPack::max || id == juce::Identifier ("stepSize"))
         applyRange();
     else if (index == ScriptSliderPack::itemColour || index == ScriptSliderPack::itemColour2

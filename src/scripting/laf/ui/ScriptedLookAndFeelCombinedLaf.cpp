@@ -386,7 +386,19 @@ void ScriptedLookAndFeel::CombinedLaf::drawFilterDragHandle (juce::Graphics& g, 
                                                              const FilterDragOverlay::HandleState& state,
                                                              juce::Rectangle<float> area)
 {
-    cssLaf.drawFilterDragHandle (g, overlay, index, state, area);
+    if (routesToScript ("drawFilterDragHandle"))
+        Laf::drawFilterDragHandle (g, overlay, index, state, area);
+    else
+        cssLaf.drawFilterDragHandle (g, overlay, index, state, area);
+}
+
+void ScriptedLookAndFeel::CombinedLaf::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                                                          juce::Rectangle<int> area, juce::Colour textColour)
+{
+    if (routesToScript ("drawThumbnailText"))
+        Laf::drawThumbnailText (g, th, text, area, textColour);
+    else
+        cssLaf.drawThumbnailText (g, th, text, area, textColour);
 }
 
 //==============================================================================

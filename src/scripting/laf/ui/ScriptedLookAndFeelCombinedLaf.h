@@ -27,7 +27,6 @@ namespace kobu::ScriptingObjects
     Message thread only.
 */
 class ScriptedLookAndFeel::CombinedLaf : public ScriptedLookAndFeel::LocalLaf,
-                                         public FilterDragOverlay::LookAndFeelMethods,
                                          public AudioDisplayComponent::SampleArea::AreaEdge::LookAndFeelMethods
 {
 public:
@@ -140,6 +139,8 @@ public:
     void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                              int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
     void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
+    void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                            juce::Rectangle<int> area, juce::Colour textColour) override;
 
     void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;
     void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;

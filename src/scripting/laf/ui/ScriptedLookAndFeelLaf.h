@@ -13,6 +13,7 @@
 #include "scripting/components/ui/ScriptTableListBoxModel.h"
 #include "scripting/laf/ui/ScriptedLookAndFeelLafBase.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/panels/FilterDragOverlay.h"
 #include "ui/panels/MatrixPeakMeter.h"
 #include "ui/panels/WaterfallComponent.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
@@ -52,6 +53,7 @@ class ScriptedLookAndFeel::Laf : public GlobalKobuLookAndFeel,
                                  public TableEditor::LookAndFeelMethods,
                                  public SliderPack::LookAndFeelMethods,
                                  public FilterGraph::LookAndFeelMethods,
+                                 public FilterDragOverlay::LookAndFeelMethods,
                                  public KobuAudioThumbnail::LookAndFeelMethods,
                                  public KoSlider::HoverPopupLookandFeel,
                                  public MessageWithIcon::LookAndFeelMethods,
@@ -195,6 +197,13 @@ public:
     void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
     void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
 
+    /** The handles of the filter drag overlay: "drawFilterDragHandle" with the whole overlay
+        as "area", the handle's bounds as "handle" and the band's state, else the overlay's own
+        drawing.
+    */
+    void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,
+                               const FilterDragOverlay::HandleState& state, juce::Rectangle<float> area) override;
+
     //==============================================================================
     /** The waveform display: "drawThumbnailBackground" and "drawThumbnailPath" per channel,
         "drawThumbnailRange" ("rangeColour" as its 32-bit ARGB value) and
@@ -205,6 +214,12 @@ public:
     void drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th, juce::Rectangle<float> area,
                              int rangeIndex, juce::Colour rangeColour, bool rangeEnabled) override;
     void drawThumbnailRuler (juce::Graphics& g, KobuAudioThumbnail& th, int xPosition) override;
+
+    /** "drawThumbnailText" with the text and its area (no colour keys), else the display's
+        own text.
+    */
+    void drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                            juce::Rectangle<int> area, juce::Colour textColour) override;
 
     /** "getThumbnailRenderOptions" gets the current options as an object and returns an
         object whose known keys replace them (missing keys keep theirs, anything but an object

@@ -352,6 +352,35 @@ void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGra
     FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, p);
 }
 
+void ScriptedLookAndFeel::Laf::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,
+                                                     const FilterDragOverlay::HandleState& state, juce::Rectangle<float> area)
+{
+    static const juce::Identifier name ("drawFilterDragHandle");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, overlay);
+        obj->setProperty (scriptedLafName ("area"), scriptedLafAreaOf (overlay));
+        obj->setProperty (scriptedLafName ("index"), index);
+        obj->setProperty (scriptedLafName ("handle"), rectangleToScriptValue (area));
+        obj->setProperty (scriptedLafName ("selected"), state.selected);
+        obj->setProperty (scriptedLafName ("enabled"), state.enabled);
+        obj->setProperty (scriptedLafName ("drag"), state.drag);
+        obj->setProperty (scriptedLafName ("hover"), state.hover);
+        obj->setProperty (scriptedLafName ("frequency"), (double) state.frequency);
+        obj->setProperty (scriptedLafName ("Q"), (double) state.Q);
+        obj->setProperty (scriptedLafName ("gain"), (double) state.gain);
+        obj->setProperty (scriptedLafName ("type"), state.type);
+        scriptedLafFilterColours (*obj, overlay);
+
+        if (callWithGraphics (g, name, obj, &overlay))
+            return;
+    }
+
+    FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (g, overlay, index, state, area);
+}
+
 namespace
 {
     /** The id and the thumbnail's three colours follow the function's own keys. */
@@ -442,6 +471,25 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, KobuAudioT
     }
 
     KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, KobuAudioThumbnail& th, const juce::String& text,
+                                                  juce::Rectangle<int> area, juce::Colour textColour)
+{
+    static const juce::Identifier name ("drawThumbnailText");
+
+    if (functionDefined (name))
+    {
+        juce::DynamicObject::Ptr obj (new juce::DynamicObject());
+        writeId (*obj, th);
+        obj->setProperty (scriptedLafName ("area"), rectangleToScriptValue (area.toFloat()));
+        obj->setProperty (scriptedLafName ("text"), text);
+
+        if (callWithGraphics (g, name, obj, &th))
+            return;
+    }
+
+    KobuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area, textColour);
 }
 
 KobuAudioThumbnail::RenderOptions ScriptedLookAndFeel::Laf::getThumbnailRenderOptions (KobuAudioThumbnail&,

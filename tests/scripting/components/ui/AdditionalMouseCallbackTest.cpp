@@ -6,6 +6,7 @@
 
 #include "scripting/components/ui/AdditionalMouseCallback.h"
 #include "ui/presetbrowser/PresetBrowser.h"
+#include "ui/widgets/ComponentWithAdditionalMouseProperties.h"
 
 #include <memory>
 
@@ -153,6 +154,44 @@ TEST_F (AdditionalMouseCallbackTest, AnEventObjectDescribesTheGestureAndIsFilled
     EXPECT_EQ (got(), "B,B");
     EXPECT_TRUE ((bool) get ("events[0] == events[1]")) << "one object per kind of action, filled again";
     EXPECT_DOUBLE_EQ ((double) get ("events[0].dragX"), 140.0);
+}
+
+TEST_F (AdditionalMouseCallbackTest, AWidgetThatDescribesItsTargetAddsItsKeysToTheEventObject)
+{
+    /** A child of the widget that names the row under the mouse, as a list of presets does. */
+    struct DescribedRow : public juce::Component,
+                          public ComponentWithAdditionalMouseProperties
+    {
+        void attachAdditionalMouseProperties (const juce::MouseEvent& e, juce::var& eventObject) override
+        {
+            if (auto* o = eventObject.getDynamicObject())
+            {
+                o->setProperty ("target", "listItem");
+                o->setProperty ("rowIndex", (int) e.position.y / 10);
+            }
+        }
+    };
+
+    buildButtons ("var events = [];\n"
+                  "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                  "bc.setForceSynchronousExecution(true);\n"
+                  "bc.addListener(0, \"rec\", function(c, e) { events.push(e.target + ':' + e.rowIndex + ':' + e.clicked); });\n"
+                  "bc.attachToComponentMouseEvents(\"A\", \"Clicks Only\", \"\");");
+
+    DescribedRow row;
+    juce::Component label;
+    row.setBounds (0, 0, 100, 40);
+    widget.addAndMakeVisible (row);
+    row.addAndMakeVisible (label);
+
+    auto callback = callbackForNewestEntry ("A");
+    ASSERT_NE (callback, nullptr);
+
+    callback->mouseDown (additionalMouseEventAt (label, { 5.0f, 25.0f }, { 5.0f, 25.0f }));
+    callback->mouseDown (additionalMouseEventAt (widget, { 5.0f, 5.0f }, { 5.0f, 5.0f }));
+
+    EXPECT_EQ (get ("events.join(',')").toString(), "listItem:2:1,listItem:2:1")
+        << "a child of the describing widget is described by it; keys it added stay until they are written again";
 }
 
 TEST_F (AdditionalMouseCallbackTest, TheContextMenuShowsTheBroadcastersItemsAndSendsTheChosenIndex)

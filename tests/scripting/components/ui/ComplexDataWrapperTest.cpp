@@ -42,11 +42,13 @@ protected:
 TEST_F (ComplexDataWrapperTest, ADragOnThePackEditsTheModulesData)
 {
     build ("const var P = Content.addSliderPack(\"P\", 10, 20);\n"
-           "P.set(\"processorId\", \"Array\");\nP.set(\"width\", 160);\n");
+           "P.set(\"processorId\", \"Array\");\nP.set(\"width\", 160);\n"
+           "P.set(\"tooltip\", \"Steps of the sequence\");\n");
 
     auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
     ASSERT_NE (editor, nullptr) << "the registry makes a slider-pack wrapper";
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (10, 20, 160, 100));
+    EXPECT_EQ (editor->getTooltip(), "Steps of the sequence");
 
     auto* data = array->getSliderPack (0);
     ASSERT_EQ (editor->getComplexData(), data);

@@ -450,11 +450,14 @@ TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndT
     ASSERT_NE (knob, nullptr);
     EXPECT_NEAR ((double) knob->getValue(), s->getValue(), 1e-6) << "the drag set the component's value";
 
+    // The end of the gesture starts the popup's fade; it is looked at before the message loop
+    // runs, which on a busy machine may let the fade's 200 ms pass.
+    EXPECT_TRUE (w->getValuePopupHandler().isTimerRunning());
+    EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
+
     EXPECT_TRUE (runMessageLoopUntil ("the control callback to run", [&recorder] { return ! recorder.getNames().isEmpty(); }));
     EXPECT_EQ (recorder.getNames().joinIntoString (","), "Javascript Thread");
 
-    EXPECT_TRUE (w->getValuePopupHandler().isTimerRunning());
-    EXPECT_EQ (w->getValuePopupHandler().getTimerInterval(), 200);
     EXPECT_TRUE (runMessageLoopUntil ("the popup to go after the gesture", [w] { return w->getValuePopup() == nullptr; }));
 }
 

@@ -130,6 +130,64 @@ TEST_F (WrapperTest, ATableShowsTheRowsAndSendsCellEditsToTheScript)
     EXPECT_FALSE (ScriptTableListBoxModel::getLookAndFeelData (header).sortForwards);
 }
 
+TEST_F (WrapperTest, ASliderCellReadsItsRangeByTheTablesRangeIdSet)
+{
+    build ("const var A = Content.addViewport(\"A\", 0, 0);\nA.set(\"width\", 300);\nA.set(\"height\", 100);\n"
+           "A.setTableMode({\"CallbackOnSliderDrag\": false});\n"
+           "A.setTableColumns([{\"ID\": \"Gain\", \"Type\": \"Slider\", \"Width\": 200, \"MinValue\": 0, \"MaxValue\": 10, \"StepSize\": 1}]);\n"
+           "A.setTableRowData([{\"Gain\": 4}, {\"Gain\": {\"MinValue\": -2, \"MaxValue\": 2, \"StepSize\": 0.5, \"Value\": 1}}]);\n"
+           "const var B = Content.addViewport(\"B\", 0, 100);\nB.set(\"width\", 300);\nB.set(\"height\", 100);\n"
+           "B.setTableMode({\"SliderRangeIdSet\": \"ScriptComponent\"});\n"
+           "B.setTableColumns([{\"ID\": \"Gain\", \"Type\": \"Slider\", \"Width\": 200}]);\n"
+           "B.setTableRowData([{\"Gain\": 30, \"min\": 20, \"max\": 20000, \"stepSize\": 1, \"middlePosition\": 1000}]);\n");
+
+    struct Case { const char* viewport; int row; double start, end, interval, value; const char* what; };
+    const Case cases[] = {
+        { "A", 0, 0.0, 10.0, 1.0, 4.0, "the default set: the column's MinValue, MaxValue and StepSize" },
+        { "A", 1, -2.0, 2.0, 0.5, 1.0, "the default set: a cell value that is an object carries its own range" },
+        { "B", 0, 20.0, 20000.0, 1.0, 30.0, "\"ScriptComponent\": the row's min, max and stepSize" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* w = wrapperOf<ViewportWrapper> (c.viewport);
+        ASSERT_NE (w, nullptr) << c.what;
+        ASSERT_NE (w->getTable(), nullptr) << c.what;
+        auto* slider = dynamic_cast<juce::Slider*> (w->getTable()->getCellComponent (1, c.row));
+        ASSERT_NE (slider, nullptr) << c.what;
+
+        EXPECT_DOUBLE_EQ (slider->getMinimum(), c.start) << c.what;
+        EXPECT_DOUBLE_EQ (slider->getMaximum(), c.end) << c.what;
+        EXPECT_DOUBLE_EQ (slider->getInterval(), c.interval) << c.what;
+        EXPECT_DOUBLE_EQ (slider->getValue(), c.value) << c.what;
+    }
+
+    auto* b = dynamic_cast<juce::Slider*> (wrapperOf<ViewportWrapper> ("B")->getTable()->getCellComponent (1, 0));
+    ASSERT_NE (b, nullptr);
+    EXPECT_NEAR (b->proportionOfLengthToValue (0.5), 1000.0, 1.0) << "the middle position skews the range";
+
+    // "CallbackOnSliderDrag" false: the cell's slider reports nothing while it is dragged.
+    auto* a = dynamic_cast<juce::Slider*> (wrapperOf<ViewportWrapper> ("A")->getTable()->getCellComponent (1, 0));
+    ASSERT_NE (a, nullptr);
+
+    struct Counter : public juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider*) override { ++changes; }
+        int changes = 0;
+    } counter;
+
+    a->addListener (&counter);
+    a->setBounds (0, 0, 200, 20);
+    const auto x = [a] (double v) { return (float) a->getPositionOfValue (v); };
+    a->mouseDown (mouseEventOn (*a, { x (4.0), 10.0f }));
+    a->mouseDrag (mouseEventOn (*a, { x (6.0), 10.0f }));
+    a->mouseDrag (mouseEventOn (*a, { x (8.0), 10.0f }));
+    EXPECT_DOUBLE_EQ (a->getValue(), 8.0);
+    EXPECT_EQ (counter.changes, 0) << "no report while dragging";
+    a->removeListener (&counter);
+    a->mouseUp (mouseEventOn (*a, { x (8.0), 10.0f }));
+}
+
 TEST (ScriptTableListBoxModel, TheHeaderColumnPlacesItsTextAndSortTriangle)
 {
     EXPECT_EQ (ScriptTableListBoxModel::getHeaderTextArea (100, 24), juce::Rectangle<int> (3, 3, 93, 18));

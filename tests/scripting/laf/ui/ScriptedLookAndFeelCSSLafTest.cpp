@@ -19,6 +19,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelCombinedLaf.h"
 #include "support/MessageLoop.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
@@ -150,6 +151,23 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, TheFactoryKeepsAClassAndColoursThatAreSet
     EXPECT_EQ (classes[0].name, "big");
     EXPECT_EQ (classes[1].name, "scriptbutton");
     EXPECT_EQ (b.getProperties()["id"].toString(), "B");
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, AScriptsPseudoStateReachesTheStyledWidgetAndAClearedOneLeavesIt)
+{
+    buildWith ("const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(css);\n");
+
+    auto& b = widget<ButtonWrapper> ("B", &ButtonWrapper::getButton);
+    auto manualState = [&b] { return (int) b.getProperties()["manualPseudoState"]; };
+
+    eval ("b.setStyleSheetPseudoState(\":hover\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the hover state on the widget", [&] { return manualState() == 8; }));
+    EXPECT_EQ (simple_css::Renderer::getPseudoClassState (&b) & 8, 8);
+
+    // Clearing the state must reach the widget too, or it keeps drawing the old state.
+    eval ("b.setStyleSheetPseudoState(\"\")");
+    EXPECT_TRUE (runMessageLoopUntil ("the cleared state on the widget", [&] { return manualState() == 0; }));
+    EXPECT_EQ (simple_css::Renderer::getPseudoClassState (&b) & 8, 0);
 }
 
 TEST_F (ScriptedLookAndFeelCSSLafTest, PaintFunctionsDrawTheirWidgetsAndTheSheetDrawsTheRest)

@@ -10,6 +10,10 @@
 #include "complexdata/ui/FilterGraph.h"
 #include "core/midi/ui/MidiFileDragAndDropper.h"
 #include "complexdata/ui/KobuAudioThumbnail.h"
+#include "complexdata/ui/MultiChannelAudioBufferDisplay.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "modules/effects/CurveEq.h"
+#include "ui/panels/FilterDragOverlay.h"
 #include "complexdata/ui/SliderPack.h"
 #include "complexdata/ui/TableEditor.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -276,6 +280,59 @@ TEST_F (ScriptedLookAndFeelEditorsTest, TheFilterGraphsGridAndPathReachTheScript
     auto* grid = seen ("grid");
     ASSERT_NE (grid, nullptr);
     EXPECT_NE (dynamic_cast<ScriptingObjects::PathObject*> (grid->getProperty ("grid").getObject()), nullptr);
+}
+
+TEST_F (ScriptedLookAndFeelEditorsTest, FilterHandlesAndWaveformTextsAreDrawnByTheirPaintFunctions)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawFilterDragHandle\", function(g, obj) { seen.handle = obj; g.setColour(0xff00ff00); g.fillRect(obj.handle); });\n"
+           "laf.registerFunction(\"drawThumbnailText\", function(g, obj) { seen.text = obj; g.fillAll(0xffff0000); });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    auto* eq = new CurveEq (&mc, "EQ");
+    root->getEffectChain()->getHandler()->add (eq, nullptr);
+    eq->addBand (0, 1000.0, juce::Decibels::decibelsToGain (6.0));
+
+    {
+        FilterDragOverlay overlay (*eq, eq->getFilterStatistics());
+        overlay.setBounds (0, 0, 300, 200);
+        overlay.setLookAndFeel (&laf);
+        const auto image = paintIntoImage (overlay);
+        overlay.setLookAndFeel (nullptr);
+
+        auto* handle = seen ("handle");
+        ASSERT_NE (handle, nullptr) << "the overlay's handle is drawn by the script";
+        EXPECT_EQ ((int) handle->getProperty ("index"), 0);
+        EXPECT_NEAR ((double) handle->getProperty ("frequency"), 1000.0, 1.0);
+        EXPECT_NEAR ((double) handle->getProperty ("gain"), 6.0, 0.01);
+        EXPECT_TRUE ((bool) handle->getProperty ("enabled"));
+        EXPECT_EQ (handle->getProperty ("area")[2], juce::var (300.0)) << "the whole overlay";
+
+        const auto* bounds = handle->getProperty ("handle").getArray();
+        ASSERT_TRUE (bounds != nullptr && bounds->size() == 4);
+        const juce::Point<int> centre ((int) ((double) (*bounds)[0] + (double) (*bounds)[2] * 0.5),
+                                       (int) ((double) (*bounds)[1] + (double) (*bounds)[3] * 0.5));
+        EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getARGB(), 0xff00ff00u);
+    }
+
+    root->getEffectChain()->getHandler()->remove (eq);
+
+    // An empty waveform shows its hint through the text function.
+    MultiChannelAudioBufferDisplay display;
+    display.setSize (500, 80);
+    display.setLookAndFeel (&laf);
+    const auto waveform = paintIntoImage (display);
+    display.setLookAndFeel (nullptr);
+
+    auto* text = seen ("text");
+    ASSERT_NE (text, nullptr) << "the hint text is drawn by the script";
+    EXPECT_TRUE (text->getProperty ("text").toString().isNotEmpty());
+    EXPECT_FALSE (text->hasProperty ("textColour")) << "the text function gets no colour keys";
+    EXPECT_EQ (waveform.getPixelAt (250, 40).getARGB(), 0xffff0000u);
 }
 
 TEST_F (ScriptedLookAndFeelEditorsTest, TheModulatorDragDataIsReadSafely)

@@ -212,6 +212,46 @@ TEST_F (DynamicWidgetTest, AContextMenuIsAttachedWhereTheClickedElementSaysSo)
         EXPECT_EQ (callback.isMenuAlignedTo (c.clicked), c.attached) << c.what;
 }
 
+TEST_F (DynamicWidgetTest, AMouseHandlerHearsTheHandleOfTheClickedElement)
+{
+    show (R"([{"type": "Panel", "id": "Box", "width": 100, "height": 50,
+               "childComponents": [{"type": "Button", "id": "Inner"}]},
+              {"type": "Button", "id": "Plain", "y": 60}])");
+    ASSERT_TRUE (run ("var got = [];\n"
+                      "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+                      "bc.setForceSynchronousExecution(true);\n"
+                      "bc.addListener(0, \"rec\", function(c, e) { got.push(c == dc ? \"dc\" : c.get(\"id\")); });\n"
+                      "bc.attachToComponentMouseEvents(\"dc\", \"Clicks Only\", \"\");").wasOk());
+
+    auto* box = waitForWidget<dyncomp::Base> ("Box");
+    auto* inner = waitForWidget<dyncomp::Button> ("Inner");
+    auto* plain = waitForWidget<dyncomp::Button> ("Plain");
+    ASSERT_TRUE (box != nullptr && inner != nullptr && plain != nullptr);
+
+    auto* w = wrapperOf<DynamicComponentWrapper> ("dc");
+    ASSERT_NE (w, nullptr);
+    ASSERT_FALSE (container->getMouseListenerEntries().empty());
+    ScriptCreatedComponentWrapper::AdditionalMouseCallback callback (container, w->getComponent(),
+                                                                      container->getMouseListenerEntries().back());
+
+    struct Case { juce::Component* clicked; const char* expected; const char* what; };
+    const Case cases[] = {
+        { &inner->getInnerComponent(), "Inner", "the inner widget of an element inside a panel" },
+        { box, "Box", "a panel element itself" },
+        { &plain->getInnerComponent(), "Plain", "a top-level element" },
+        { w->getComponent(), "dc", "the container outside its elements" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run ("got = [];").wasOk());
+        callback.mouseDown (mouseEventOn (*c.clicked, { 2.0f, 2.0f }));
+        EXPECT_EQ (get ("got.join(',')").toString(), juce::String (c.expected)) << c.what;
+    }
+
+    EXPECT_TRUE ((bool) get ("top.getComponent(\"Inner\").isValid()")) << "the handle is the script's own";
+}
+
 TEST_F (DynamicWidgetTest, TextBoxesTakeTheHeightOfTheirText)
 {
     show (R"([{"type": "TextBox", "id": "Short", "width": 200, "height": 10, "text": "One line"},
