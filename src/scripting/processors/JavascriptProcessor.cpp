@@ -15,6 +15,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScriptComponentSelection.h"
+#include "update/PresetHandler.h"
 #include "update/threading/LockHelpers.h"
 #include "update/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -381,9 +382,16 @@ juce::Result JavascriptProcessor::parseSnippetsFromString (const juce::String& t
 
         if (index == std::string_view::npos)
         {
-            const auto message = "Invalid script: The script you are trying to load is not a valid KOBU script file.\n"
-                                 "The callback " + head + " is not defined.";
+            const auto text = "The script you are trying to load is not a valid KOBU script file.\n"
+                              "The callback " + head + " is not defined.";
+            const auto message = "Invalid script: " + text;
             reportError (message);
+
+            // Someone who loads a script by hand is told at once; a split on a worker (a tree
+            // being restored) leaves the console line only.
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                PresetHandler::showMessageWindow ("Invalid script", text, PresetHandler::Error);
+
             return juce::Result::fail (message);
         }
 
