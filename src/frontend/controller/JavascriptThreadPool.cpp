@@ -5,8 +5,10 @@
 #include "update/threading/ScopedEngineLock.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 namespace kobu
 {
@@ -85,44 +87,196 @@ bool JavascriptThreadPool::WakeUpSignal::wait (int timeoutMs) noexcept
 }
 
 //==============================================================================
+/** What a module's tasks ask instead of the module (see TaskTarget). The threads that run a
+    task of the module now, each with the depth of its nested runs: a task may run another of
+    the same module at once on its thread.
+*/
+struct JavascriptThreadPool::TaskTarget::Guard
+{
+    Guard()
+    {
+        running.reserve (4);
+    }
+
+    /** False once the module has withdrawn; otherwise the calling thread runs a task of it
+        until exit().
+    */
+    bool enter()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+
+        if (withdrawn.load())
+            return false;
+
+        const auto self = juce::Thread::getCurrentThreadId();
+
+        for (auto& r : running)
+        {
+            if (r.thread == self)
+            {
+                ++r.depth;
+                return true;
+            }
+        }
+
+        running.push_back ({ self, 1 });
+        return true;
+    }
+
+    void exit()
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            const auto self = juce::Thread::getCurrentThreadId();
+
+            for (auto it = running.begin(); it != running.end(); ++it)
+            {
+                if (it->thread == self)
+                {
+                    if (--it->depth == 0)
+                        running.erase (it);
+
+                    break;
+                }
+            }
+        }
+
+        released.notify_all();
+    }
+
+    /** Lets no task in from now on and waits until none runs on another thread (one that runs
+        on the calling thread is the caller's own, further up its stack).
+    */
+    void withdraw()
+    {
+        std::unique_lock<std::mutex> sl (lock);
+        withdrawn.store (true);
+        const auto self = juce::Thread::getCurrentThreadId();
+
+        released.wait (sl, [this, self]
+        {
+            for (auto& r : running)
+                if (r.thread != self)
+                    return false;
+
+            return true;
+        });
+    }
+
+    struct RunningThread
+    {
+        juce::Thread::ThreadID thread;
+        int depth;
+    };
+
+    std::mutex lock;
+    std::condition_variable released;
+    std::vector<RunningThread> running;
+    std::atomic<bool> withdrawn { false };
+};
+
+JavascriptThreadPool::TaskTarget::TaskTarget()
+    : guard (std::make_shared<Guard>())
+{
+}
+
+JavascriptThreadPool::TaskTarget::~TaskTarget()
+{
+    // A derived module withdraws first in its own destructor; this catches one that did not,
+    // before its last part goes.
+    withdrawFromTasks();
+}
+
+bool JavascriptThreadPool::TaskTarget::isWithdrawnFromTasks() const noexcept
+{
+    return guard->withdrawn.load();
+}
+
+void JavascriptThreadPool::TaskTarget::withdrawFromTasks()
+{
+    guard->withdraw();
+}
+
+namespace
+{
+    /** Inside a module's guard for the lifetime of the object, if the guard let it in. */
+    struct ScopedGuardEntry
+    {
+        explicit ScopedGuardEntry (JavascriptThreadPool::TaskTarget::Guard* g)
+            : guard (g), entered (g == nullptr || g->enter())
+        {
+        }
+
+        ~ScopedGuardEntry()
+        {
+            if (guard != nullptr && entered)
+                guard->exit();
+        }
+
+        JavascriptThreadPool::TaskTarget::Guard* guard;
+        const bool entered;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedGuardEntry)
+    };
+}
+
+//==============================================================================
 JavascriptThreadPool::Task::Task (TaskType t, Processor* p, TaskFunction&& f)
     : type (t), processor (p), madeWithProcessor (p != nullptr), function (std::move (f))
 {
+    // The guard is copied, never made: an audio thread may make the task.
+    if (auto* target = dynamic_cast<TaskTarget*> (p))
+        guard = target->guard;
 }
 
-bool JavascriptThreadPool::Task::hasLostItsProcessor() const noexcept
+juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& pool, Run& run)
 {
-    auto* p = processor.get();
-    return madeWithProcessor && (p == nullptr || p->isPendingDeletion());
-}
+    auto* mc = pool.getMainController();
 
-juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& pool, bool checkThreadExit)
-{
-    auto* p = processor.get();
+    // The ScriptLock comes first and the module's guard after it: a thread that deletes the
+    // module while it holds the ScriptLock then never waits for this task (see TaskTarget).
+    std::optional<LockHelpers::ScopedLock> sl;
+    bool lockRefused = false;
 
-    if (hasLostItsProcessor())
+    if (mc != nullptr && function)
+    {
+        try
+        {
+            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            lockRefused = true;
+        }
+    }
+
+    const ScopedGuardEntry entry (guard.get());
+    auto* p = entry.entered ? processor.get() : nullptr;
+
+    if (madeWithProcessor && (p == nullptr || p->isPendingDeletion()))
+    {
+        run.lostItsProcessor = true;
         return juce::Result::fail ("Processor deleted");
+    }
 
-    if (! pool.runFlag.load() || (checkThreadExit && pool.threadShouldExit()))
+    if (! pool.runFlag.load() || pool.threadShouldExit())
         return juce::Result::fail ("Aborted");
 
     if (! function)
     {
-        const auto r = juce::Result::fail ("invalid function");
+        const auto r = juce::Result::fail (run.queued ? "Invalid function call" : "invalid function");
         pool.reportFailure (r, p);
         return r;
     }
 
     auto result = juce::Result::ok();
-    auto* mc = pool.getMainController();
 
-    try
+    if (lockRefused)
     {
-        std::optional<LockHelpers::ScopedLock> sl;
-
-        if (mc != nullptr)
-            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-
+        result = juce::Result::fail ("The script lock can't be taken on this thread now");
+    }
+    else
+    {
         const ScopedTaskKind kind (pool.currentTaskType, (int) type);
 
         try
@@ -140,10 +294,9 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
 
         pool.numTasksRun[(int) type].fetch_add (1);
     }
-    catch (const LockHelpers::BadLockException&)
-    {
-        result = juce::Result::fail ("The script lock can't be taken on this thread now");
-    }
+
+    if (run.compiledProcessors != nullptr && p != nullptr && ! run.compiledProcessors->contains (p))
+        run.compiledProcessors->add (p);
 
     if (result.failed())
         pool.reportFailure (result, p);
@@ -249,7 +402,7 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
         {
             if (! mc->getKillStateHandler().isAudioRunning())
             {
-                t.callWithResult (*this, true);
+                runAtOnce (t);
                 return;
             }
 
@@ -262,7 +415,7 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
             if (lowPriority)
                 pushToQueue (std::move (t), true);
             else
-                t.callWithResult (*this, true);
+                runAtOnce (t);
 
             return;
         }
@@ -270,7 +423,7 @@ void JavascriptThreadPool::addTaskInternal (Task&& t)
         case TargetThread::ScriptingThread:
         {
             if (! lowPriority || (int) t.type == currentTaskType.load())
-                t.callWithResult (*this, true);
+                runAtOnce (t);
             else
                 pushToQueue (std::move (t), true);
 
@@ -389,16 +542,24 @@ void JavascriptThreadPool::runPendingPanelRepaints (bool discard)
     }
 }
 
-juce::Result JavascriptThreadPool::runQueuedTask (Task& t)
+juce::Result JavascriptThreadPool::runQueuedTask (Task& t, ProcessorList* compiledProcessors, bool* lostItsProcessor)
 {
-    if (! t.function)
-    {
-        const auto r = juce::Result::fail ("Invalid function call");
-        reportFailure (r, t.processor.get());
-        return r;
-    }
+    Task::Run run;
+    run.queued = true;
+    run.compiledProcessors = compiledProcessors;
 
-    return t.callWithResult (*this, true);
+    const auto result = t.callWithResult (*this, run);
+
+    if (lostItsProcessor != nullptr)
+        *lostItsProcessor = run.lostItsProcessor;
+
+    return result;
+}
+
+void JavascriptThreadPool::runAtOnce (Task& t)
+{
+    Task::Run run;
+    t.callWithResult (*this, run);
 }
 
 juce::Result JavascriptThreadPool::runCompilations (ProcessorList& compiledProcessors)
@@ -427,11 +588,7 @@ juce::Result JavascriptThreadPool::runCompilations (ProcessorList& compiledProce
             }
         }
 
-        result = runQueuedTask (q.task);
-
-        if (auto* p = q.task.processor.get())
-            if (! compiledProcessors.contains (p))
-                compiledProcessors.add (p);
+        result = runQueuedTask (q.task, &compiledProcessors);
 
         q.ticket.release();
         return MultithreadedQueueHelpers::ReturnStatus::ok;
@@ -457,10 +614,13 @@ juce::Result JavascriptThreadPool::runCallbacks (MultithreadedQueue<QueuedTask>&
 
         // The work of a module that has gone has nothing left to do; it is no failure of the
         // tasks behind it, which belong to other modules.
-        if (q.task.hasLostItsProcessor())
+        bool lost = false;
+        const auto r = runQueuedTask (q.task, nullptr, &lost);
+
+        if (lost)
             return MultithreadedQueueHelpers::ReturnStatus::ok;
 
-        result = runQueuedTask (q.task);
+        result = r;
         return result.wasOk() ? MultithreadedQueueHelpers::ReturnStatus::ok
                               : MultithreadedQueueHelpers::ReturnStatus::abortProcessing;
     });

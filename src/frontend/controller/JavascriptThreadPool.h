@@ -15,6 +15,7 @@
 #include <atomic>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include <semaphore.h>
@@ -57,6 +58,11 @@ class Processor;
     modules' work (a compile that a module's chain started, say), still run. A task without a
     function fails with "invalid function" (at once) or "Invalid function call" (in a pass).
     Failures go to the console.
+
+    A module that may be deleted on another thread while its tasks wait (a script module: the
+    message thread deletes what a script or a tree load removed) is a TaskTarget: its tasks ask
+    the module's guard, never the module, whether it is still there, and the module withdraws
+    from its tasks first thing in its destructor (see TaskTarget).
 
     Script panels that want a repaint on a thread that may not paint them (an audio thread, an
     unknown thread) wait in the pending-repaint queue (addPendingPanelRepaint()): a queue of
@@ -135,6 +141,43 @@ public:
         std::atomic<bool> repaintQueued { false };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (RepaintablePanel)
+    };
+
+    /** A module whose tasks are safe against its deletion on another thread.
+
+        Each task of the module holds the module's guard, a small object that outlives the
+        module, and runs only while the guard lets it in: the task takes the ScriptLock, then
+        enters the guard, then looks at the module (its weak reference, whether it waits for
+        deletion) and runs. The module calls withdrawFromTasks() first in its destructor: from
+        then on the guard lets none of its tasks in (they are passed over as "Processor
+        deleted"), and the call waits for a task of the module that runs on another thread to
+        end. A thread that withdraws while it holds the ScriptLock never waits, since a task
+        that runs holds it; a script module also asks its running script to end at its next
+        step before it withdraws, so that the wait lasts no longer than that step.
+    */
+    class TaskTarget
+    {
+    public:
+        TaskTarget();
+        virtual ~TaskTarget();
+
+        /** True once the module has withdrawn (its deletion has begun). */
+        bool isWithdrawnFromTasks() const noexcept;
+
+        /** What the tasks hold (the pool's own). */
+        struct Guard;
+
+    protected:
+        /** No task of the module runs after this returns. Any thread but an audio thread;
+            a second call changes nothing.
+        */
+        void withdrawFromTasks();
+
+    private:
+        friend class JavascriptThreadPool;
+        const std::shared_ptr<Guard> guard;
+
+        JUCE_DECLARE_NON_COPYABLE (TaskTarget)
     };
 
     explicit JavascriptThreadPool (MainController* mc);
@@ -256,14 +299,22 @@ private:
         Task() = default;
         Task (TaskType t, Processor* p, TaskFunction&& f);
 
-        /** Runs the function under the ScriptLock: see the class for the failures. */
-        juce::Result callWithResult (JavascriptThreadPool& pool, bool checkThreadExit);
+        /** How a run goes: at once on the calling thread, or from a queue in a pass. */
+        struct Run
+        {
+            bool queued = false;
+            ProcessorList* compiledProcessors = nullptr;    ///< gets the module once it ran
+            bool lostItsProcessor = false;                  ///< set when the module had gone
+        };
 
-        /** True when the task was made for a module that has gone (or waits for deletion). */
-        bool hasLostItsProcessor() const noexcept;
+        /** Runs the function under the ScriptLock: see the class for the failures. The module
+            is looked at only inside its guard.
+        */
+        juce::Result callWithResult (JavascriptThreadPool& pool, Run& run);
 
         TaskType type = TaskType::Compilation;
         juce::WeakReference<Processor> processor;
+        std::shared_ptr<TaskTarget::Guard> guard;
         bool madeWithProcessor = false;
         TaskFunction function;
     };
@@ -328,7 +379,10 @@ private:
     void runPendingPanelRepaints (bool discard);
 
     /** Runs a task that was queued: "Invalid function call" without a function. */
-    juce::Result runQueuedTask (Task& t);
+    juce::Result runQueuedTask (Task& t, ProcessorList* compiledProcessors = nullptr, bool* lostItsProcessor = nullptr);
+
+    /** Runs a task on the calling thread, which addTask() chose for it. */
+    void runAtOnce (Task& t);
 
     /** True on the worker once it has been asked to exit: its pass then stops and keeps what it
         has not run.

@@ -138,8 +138,7 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
     bufferValue = juce::var (buffer.get());
 
     const juce::var args[] = { sampleRate, samplesPerBlock };
-    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
-    runCallbackWithCode (prepareToPlayCallback, args, 2);
+    runPreparingCallback (prepareToPlayCallback, args, 2);
 }
 
 //==============================================================================

@@ -212,6 +212,9 @@ void RootObject::checkTimeOut (const ScriptLocation& location) const
     if (stopRequest != nullptr && stopRequest->isRequestedOfCurrentThread())
         location.raiseError ("Aborted");
 
+    if (abortRequest != nullptr && abortRequest->load (std::memory_order_relaxed))
+        location.raiseError ("Aborted");
+
     checkStepBudget (location);
 }
 

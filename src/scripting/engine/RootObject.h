@@ -195,6 +195,12 @@ public:
     */
     void setStopRequest (std::shared_ptr<const ThreadStopRequest> request) noexcept { stopRequest = std::move (request); }
 
+    /** A flag of the engine's owner that ends a running script at its next check of the time
+        limit with "Aborted", on any thread: set when the owner's deletion begins. It must
+        outlive the root.
+    */
+    void setAbortRequest (const std::atomic<bool>* request) noexcept       { abortRequest = request; }
+
     /** The step-budget half of checkTimeOut, without reading the clock: for a check made
         right after startTimeLimit, whose time limit cannot have passed yet.
     */
@@ -383,6 +389,7 @@ private:
     juce::int64 stepBudget = 0;
     mutable std::atomic<juce::int64> stepsLeft { 0 };
     std::shared_ptr<const ThreadStopRequest> stopRequest;
+    const std::atomic<bool>* abortRequest = nullptr;
     bool callStackEnabled = false;
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
 

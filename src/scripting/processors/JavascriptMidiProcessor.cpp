@@ -150,6 +150,7 @@ void JavascriptMidiProcessor::onSuspendStateChange (bool shouldBeSuspended)
 
 JavascriptMidiProcessor::~JavascriptMidiProcessor()
 {
+    withdrawFromScriptThread();
     stopTimer();
     clearDispatchableReferences();
     releaseEngineAndContent();

@@ -15,6 +15,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ScriptComponentSelection.h"
+#include "update/PresetHandler.h"
 #include "update/threading/LockHelpers.h"
 #include "update/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -126,8 +127,16 @@ JavascriptProcessor::~JavascriptProcessor()
     scriptEngine.reset();
 }
 
+void JavascriptProcessor::withdrawFromScriptThread()
+{
+    abortRequested.store (true);
+    withdrawFromTasks();
+}
+
 void JavascriptProcessor::releaseEngineAndContent()
 {
+    withdrawFromScriptThread();
+
     // A popup may still read the engine while it closes.
     closeAllPopups();
     clearAnchoredLocations();
@@ -152,6 +161,7 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
     if (auto* root = scriptEngine->getRootObject())
     {
         root->setCallStackEnabled (callStackEnabled);
+        root->setAbortRequest (&abortRequested);
 
         // A script that the scripting thread runs when the instance stops it ends there.
         if (auto* pool = scriptController != nullptr ? scriptController->getJavascriptThreadPoolIfExists() : nullptr)
@@ -372,9 +382,16 @@ juce::Result JavascriptProcessor::parseSnippetsFromString (const juce::String& t
 
         if (index == std::string_view::npos)
         {
-            const auto message = "Invalid script: The script you are trying to load is not a valid KOBU script file.\n"
-                                 "The callback " + head + " is not defined.";
+            const auto text = "The script you are trying to load is not a valid KOBU script file.\n"
+                              "The callback " + head + " is not defined.";
+            const auto message = "Invalid script: " + text;
             reportError (message);
+
+            // Someone who loads a script by hand is told at once; a split on a worker (a tree
+            // being restored) leaves the console line only.
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                PresetHandler::showMessageWindow ("Invalid script", text, PresetHandler::Error);
+
             return juce::Result::fail (message);
         }
 
@@ -505,6 +522,35 @@ juce::var JavascriptProcessor::runCallbackWithCode (int index, const juce::var* 
 
     const ScopedBlockingByDesign blocking ("script audio module callback");
     return engine->runRootCallback (index, arguments, numArguments, &lastResult);
+}
+
+juce::var JavascriptProcessor::runPreparingCallback (int index, const juce::var* arguments, int numArguments)
+{
+    std::optional<LockHelpers::ScopedLock> scriptLock;
+
+    if (scriptController != nullptr)
+    {
+        auto& locks = scriptController->getEngineLocks();
+
+        // An audio thread never waits; a compile prepares its module holding the lock already.
+        if (locks.classifyCurrentThread() != TargetThread::AudioThread && ! locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
+        {
+            try
+            {
+                scriptLock.emplace (locks, LockHelpers::Type::ScriptLock);
+            }
+            catch (const LockHelpers::BadLockException&)
+            {
+            }
+        }
+    }
+
+    std::optional<ScriptEngineGuard::ScopedScriptRun> running;
+
+    if (auto* withContent = dynamic_cast<ProcessorWithScriptingContent*> (this))
+        running.emplace (withContent->getEngineGuard());
+
+    return runCallbackWithCode (index, arguments, numArguments);
 }
 
 void JavascriptProcessor::reportNetworkErrors (vantra::DspNetwork* network)

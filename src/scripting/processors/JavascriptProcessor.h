@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "update/LambdaBroadcaster.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "scripting/api/ApiProviderBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -48,7 +49,8 @@ class Processor;
 */
 class JavascriptProcessor : public KobuJavascriptEngine::Breakpoint::Listener,
                             public ApiProviderBase::Holder,
-                            public WeakCallbackHolder::CallableObjectManager
+                            public WeakCallbackHolder::CallableObjectManager,
+                            public JavascriptThreadPool::TaskTarget
 {
 public:
     /** The code of one script callback (see SnippetDocument.h). */
@@ -348,9 +350,16 @@ protected:
     void addCallback (const juce::Identifier& callbackId, const juce::String& parameterNames = {});
 
     /** Drops the engine and the content's script references (first step of a module's
-        destructor).
+        destructor). It withdraws the module from the script thread first.
     */
     void releaseEngineAndContent();
+
+    /** The start of a module's destruction, which may run on another thread than its script:
+        a script of the module that runs now ends at its next step ("Aborted"), then the module
+        withdraws from its tasks (JavascriptThreadPool::TaskTarget): those that wait are
+        dropped, one that runs on another thread is waited for, and none runs afterwards.
+    */
+    void withdrawFromScriptThread();
 
     MainController* getScriptController() const noexcept            { return scriptController; }
 
@@ -360,6 +369,13 @@ protected:
         module's audio callbacks there is what such a module is for.
     */
     juce::var runCallbackWithCode (int index, const juce::var* arguments, int numArguments);
+
+    /** Runs a callback that prepares the module (its "prepareToPlay") with the engine guard's
+        script side. On a thread that is no audio thread it also holds the ScriptLock: a
+        compile on the script thread replaces the engine under that lock, and the loading
+        thread prepares modules (an added one, a loaded tree) while their compiles run there.
+    */
+    juce::var runPreparingCallback (int index, const juce::var* arguments, int numArguments);
 
     /** When the network holds errors (a network the audio path then skips), they become the
         last result, one text per error. Off the audio thread (after preparing the network).
@@ -409,6 +425,7 @@ private:
     std::unique_ptr<KobuJavascriptEngine> scriptEngine;
     std::atomic<int> numCompilations { 0 };
     std::atomic<bool> compiledOK { false };
+    std::atomic<bool> abortRequested { false };    // read by the engine's time check
     bool restoredContentPending = false;
     juce::ValueTree pendingCustomData;     // handed to the script after its next good compile
     juce::Result lastResult = juce::Result::ok();

@@ -91,7 +91,7 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
     if (auto* pool = mc->getJavascriptThreadPoolIfExists())
         pool->setSleepAllowed (false);
 
-    mc->getKillStateHandler().deferToThread (module, [onCompiled, mc] (Processor* p)
+    const SafeFunctionCall::Function job = [onCompiled, mc] (Processor* p)
     {
         auto* jp = dynamic_cast<JavascriptProcessor*> (p);
 
@@ -110,7 +110,29 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
         });
 
         return SafeFunctionCall::succeeded;
-    }, TargetThread::ScriptingThread);
+    };
+
+    // While audio runs, a compile asked for on a thread that may not run it goes to the script
+    // thread as a compilation: it holds a kill-state ticket from now on (the voices stop), and
+    // the callbacks of the old script queued before it runs are dropped. Everything else (no
+    // audio, the scripting thread itself, the instance going) is the kill-state handler's.
+    auto& killState = mc->getKillStateHandler();
+    auto* pool = mc->getJavascriptThreadPoolIfExists();
+    const auto thread = killState.getCurrentThread();
+
+    if (pool != nullptr && killState.isAudioRunning() && ! mc->isBeingDeleted()
+        && thread != TargetThread::ScriptingThread && thread != TargetThread::SampleLoadingThread)
+    {
+        pool->addTask (JavascriptThreadPool::TaskType::Compilation, module, [job] (Processor* p)
+        {
+            return job (p) == SafeFunctionCall::aborted ? juce::Result::fail ("The deferred function failed")
+                                                       : juce::Result::ok();
+        });
+
+        return;
+    }
+
+    killState.deferToThread (module, job, TargetThread::ScriptingThread);
 }
 
 juce::Array<JavascriptProcessor::WatchedFile> JavascriptProcessor::collectIncludes() const

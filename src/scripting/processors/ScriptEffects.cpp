@@ -172,8 +172,7 @@ void JavascriptMasterEffect::prepareToPlay (double sampleRate, int samplesPerBlo
         return;
 
     const juce::var args[] = { sampleRate, samplesPerBlock };
-    const ScriptEngineGuard::ScopedScriptRun running (engineGuard);
-    runCallbackWithCode ((int) prepareToPlayCallback, args, 2);
+    runPreparingCallback ((int) prepareToPlayCallback, args, 2);
 }
 
 void JavascriptMasterEffect::afterCompile()

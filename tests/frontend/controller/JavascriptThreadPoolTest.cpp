@@ -5,6 +5,7 @@
 #include "ControllerTestHelpers.h"
 
 #include "frontend/controller/JavascriptThreadPool.h"
+#include "scripting/processors/ScriptEffects.h"
 #include "support/HostAudioThread.h"
 #include "support/MessageLoop.h"
 #include "support/RunningAudio.h"
@@ -206,6 +207,48 @@ TEST (JavascriptThreadPool, APassListsEachCompiledProcessorOnceAndSkipsDeletedOn
         EXPECT_TRUE (next.wasOk()) << next.getErrorMessage();
         EXPECT_EQ (log.joined(), "kept later");
     }
+}
+
+TEST (JavascriptThreadPool, AScriptModuleDeletedOnAnotherThreadWaitsForItsRunningTaskAndItsQueuedOnesNeverRun)
+{
+    MainController mc;
+    Pool pool (nullptr);
+    RunLog log;
+
+    auto fx = std::make_unique<JavascriptMasterEffect> (&mc, "FX");
+    JavascriptThreadPool::TaskTarget* target = fx.get();
+    std::atomic<bool> deleted { false }, deletedWhileRunning { true };
+    juce::WaitableEvent started, release;
+
+    // A task of the module that holds the pass until the test lets it go, then looks whether
+    // the module was deleted meanwhile; behind it another of the module and one of nobody.
+    pool.addTask (TaskType::HighPriorityCallbackExecution, fx.get(), [&] (Processor* p)
+    {
+        started.signal();
+        release.wait (30000);
+        deletedWhileRunning = deleted.load();
+        log.add (p->getId().toStdString());
+        return juce::Result::ok();
+    });
+
+    pool.addTask (TaskType::LowPriorityCallbackExecution, fx.get(), makeTask (log, "queued", Outcome::ok));
+    pool.addTask (TaskType::LowPriorityCallbackExecution, nullptr, makeTask (log, "other", Outcome::ok));
+
+    auto result = juce::Result::fail ("no pass");
+    std::thread pass ([&] { Pool::ProcessorList compiled; result = pool.runPendingTasks (PassKind::LowPriorityCallback, compiled); });
+    ASSERT_TRUE (started.wait (30000)) << "the pass never ran the module's task";
+
+    // The deletion starts by withdrawing the module from its tasks and then waits.
+    std::thread deleter ([&] { fx.reset(); deleted = true; });
+    ASSERT_TRUE (waitUntil ("the module to withdraw from its tasks", [target] { return target->isWithdrawnFromTasks(); }));
+    release.signal();
+
+    deleter.join();
+    pass.join();
+
+    EXPECT_FALSE (deletedWhileRunning.load()) << "the module was deleted while its task ran";
+    EXPECT_EQ (log.joined(), "FX other") << "its queued task is passed over, the others run";
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
 }
 
 TEST (JavascriptThreadPool, StoppingDiscardsEveryQueuedTaskWithoutRunningIt)

@@ -1,8 +1,6 @@
 // Script effects that scripts add while audio runs: the loading thread puts each into the chain
-// and the script thread compiles it, while other added effects leave the chain again. Runs
-// again under ThreadSanitizer. (An effect leaves once its compile has run: a task that waits
-// for a module's script thread reads the module's weak reference, which is no safe read while
-// the module is deleted on the message thread.)
+// and the script thread compiles it, while other added effects leave the chain again, some
+// before their compile ran. Runs again under ThreadSanitizer.
 
 #include "ModuleHandleTestHelpers.h"
 
@@ -26,7 +24,8 @@ TEST_F (ScriptEffectJoinStress, EveryKeptEffectCompilesOnceWhileOthersLeave)
         RunningAudio audio (mc);
         ApiHelpers::ModuleHandler handler (root.get(), script);
 
-        // Every third one goes again as soon as it has compiled, while the next ones join.
+        // Every third one goes again, while the next ones join: every sixth as soon as it has
+        // compiled, the others at once, while their compile waits.
         for (int i = 0; i < numEffects; ++i)
         {
             auto* added = dynamic_cast<JavascriptProcessor*> (handler.addModule (chain, "ScriptFX", "Added " + juce::String (i), -1));
@@ -34,7 +33,11 @@ TEST_F (ScriptEffectJoinStress, EveryKeptEffectCompilesOnceWhileOthersLeave)
 
             if (i % 3 == 2)
             {
-                ASSERT_TRUE (runMessageLoopUntil ("the effect to compile", [added] { return added->isCompiledOK(); }));
+                if (i % 6 == 5)
+                {
+                    ASSERT_TRUE (runMessageLoopUntil ("the effect to compile", [added] { return added->isCompiledOK(); }));
+                }
+
                 handler.removeModule (dynamic_cast<Processor*> (added));
             }
         }

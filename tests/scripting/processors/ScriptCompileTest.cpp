@@ -4,6 +4,7 @@
 #include "ScriptProcessorTestHelpers.h"
 
 #include "core/presets/UserPresetHandler.h"
+#include "support/RunningAudio.h"
 
 #include <functional>
 
@@ -411,6 +412,57 @@ TEST_F (ScriptProcessorTest, TheFrontInterfaceIsTheFirstMarkedProcessorOfTheWalk
     EXPECT_EQ (second->getScriptingContent()->getContentWidth(), 900);
     EXPECT_EQ (second->getScriptingContent()->getContentHeight(), 600);
     EXPECT_EQ (JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc), second);
+}
+
+TEST_F (ScriptProcessorTest, WhileAudioRunsACompileWaitsAsACompilationWithTheVoicesStoppedAndDropsTheCallbacksBeforeIt)
+{
+    setCallback (Callback::onInit, "var compiled = 1;");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    auto& pool = mc.getJavascriptThreadPool();
+    RunningAudio audio (mc);
+
+    // The scripting thread is busy with a callback while the compile is asked for; a callback
+    // of the old script waits behind it.
+    juce::WaitableEvent busy, release;
+    std::atomic<bool> oldCallbackRan { false };
+
+    std::thread ([&]
+    {
+        pool.addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, script, [&] (Processor*)
+        {
+            busy.signal();
+            release.wait (30000);
+            return juce::Result::ok();
+        });
+    }).join();
+
+    ASSERT_TRUE (busy.wait (30000)) << "the scripting thread never ran the callback";
+    const auto ticketsBefore = mc.getKillStateHandler().getNumPendingTasks();
+
+    setCallback (Callback::onInit, "var compiled = 2;");
+    std::optional<SnippetResult> outcome;
+    script->compileScript ([&outcome] (const SnippetResult& r) { outcome = r; });
+
+    std::thread ([&]
+    {
+        pool.addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, [&] (Processor*)
+        {
+            oldCallbackRan = true;
+            return juce::Result::ok();
+        });
+    }).join();
+
+    EXPECT_EQ (mc.getKillStateHandler().getNumPendingTasks(), ticketsBefore + 1) << "the voices stay stopped while the compile waits";
+    release.signal();
+
+    ASSERT_TRUE (runMessageLoopUntil ("the compile to end", [&outcome] { return outcome.has_value(); }));
+    EXPECT_TRUE (outcome->r.wasOk()) << outcome->r.getErrorMessage();
+    EXPECT_EQ ((int) get ("compiled"), 2);
+
+    waitForScriptThread();
+    EXPECT_FALSE (oldCallbackRan.load()) << "a callback queued before the compile ran belongs to the old script";
+    EXPECT_TRUE (runMessageLoopUntil ("the compile's ticket to go back", [&] { return mc.getKillStateHandler().getNumPendingTasks() == ticketsBefore; }));
 }
 
 } // namespace kobu::test

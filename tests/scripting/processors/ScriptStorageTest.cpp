@@ -3,6 +3,8 @@
 
 #include "ScriptProcessorTestHelpers.h"
 
+#include "update/PresetHandler.h"
+
 namespace kobu::test
 {
 
@@ -18,6 +20,25 @@ namespace
              + "function onTimer()\n{\n\t\n}\n"
              + "function onControl(number, value)\n{\n\t\n}\n";
     }
+
+    /** Keeps the texts of the message boxes shown while it lives. */
+    struct CapturingDialogs : public PresetHandler::DialogHandler
+    {
+        CapturingDialogs()           { PresetHandler::addDialogHandler (this); }
+        ~CapturingDialogs() override { PresetHandler::removeDialogHandler (this); }
+
+        void showMessage (const juce::String& title, const juce::String& text, int iconType) override
+        {
+            messages.add (title + ": " + text);
+            icons.add (iconType);
+        }
+
+        void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
+        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override              { onChosen ({}); }
+
+        juce::StringArray messages;
+        juce::Array<int> icons;
+    };
 
     juce::String compress (const juce::String& text)
     {
@@ -95,12 +116,18 @@ TEST_F (ScriptProcessorTest, AScriptWithoutACallbackHeadIsRefusedAndChangesNoDoc
 
     for (const auto& c : cases)
     {
+        CapturingDialogs dialogs;
         const auto r = script->parseSnippetsFromString (c.text);
+        const auto text = "The script you are trying to load is not a valid KOBU script file.\n"
+                          "The callback " + juce::String (c.missing) + " is not defined.";
         ASSERT_TRUE (r.failed());
-        EXPECT_TRUE (r.getErrorMessage().contains ("The script you are trying to load is not a valid KOBU script file.\n"
-                                                   "The callback " + juce::String (c.missing) + " is not defined."))
-            << r.getErrorMessage();
+        EXPECT_TRUE (r.getErrorMessage().contains (text)) << r.getErrorMessage();
         EXPECT_EQ (script->mergeCallbacksToScript(), before);
+
+        // On the message thread the split shows the box too.
+        dispatchPendingMessages();
+        EXPECT_EQ (dialogs.messages.joinIntoString ("|"), "Invalid script: " + text);
+        EXPECT_EQ (dialogs.icons.getFirst(), (int) PresetHandler::Error);
     }
 
     EXPECT_TRUE (takeConsole().contains ("Invalid script"));
@@ -108,12 +135,17 @@ TEST_F (ScriptProcessorTest, AScriptWithoutACallbackHeadIsRefusedAndChangesNoDoc
 
 TEST_F (ScriptProcessorTest, TheMissingHeadIsReportedFromAnyThread)
 {
+    CapturingDialogs dialogs;
     juce::Result r = juce::Result::ok();
     std::thread t ([&] { r = script->parseSnippetsFromString ("var onlyInit = 1;"); });
     t.join();
 
     EXPECT_TRUE (r.failed());
     EXPECT_TRUE (takeConsole().contains ("The callback function onControl( is not defined."));
+
+    // No box pops up for a split that ran on another thread.
+    dispatchPendingMessages();
+    EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("\n");
 }
 
 TEST_F (ScriptProcessorTest, AnExternalScriptRoundTripsWithOneCompile)
