@@ -779,7 +779,7 @@ void Synth::addToFront (bool shouldBeFront) noexcept
         // The interface's widgets take their updates from the content's dispatcher, which
         // runs for a front interface only: it starts whatever the argument.
         if (auto* content = sp->getScriptingContent())
-            if (auto* dispatcher = content->getUpdateDispatcher())
+            if (auto* dispatcher = content->getUpdateDispatcher(); dispatcher != nullptr && ! dispatcher->isDispatching())
                 dispatcher->startDispatching (30);
     }
 }
