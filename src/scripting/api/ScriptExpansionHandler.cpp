@@ -47,12 +47,17 @@ namespace
 
 //==============================================================================
 ScriptExpansionHandler::ScriptExpansionHandler (ProcessorWithScriptingContent* processor)
-    : PlaceholderApiObject (processor, 0),
+    : PlaceholderApiObject (processor, 2),
       ControlledObject (ProcessorWithScriptingContent::getMainControllerOf (processor)),
       errorFunction (processor, nullptr, {}, 2),
       expansionCallback (processor, nullptr, {}, 1),
       installCallback (processor, nullptr, {}, 1)
 {
+    // The expansion types that setAllowedExpansionTypes() takes and the references report
+    // (1 is the intermediate, packed kind).
+    addConstant ("FileBased", (int) Expansion::FileBased);
+    addConstant ("Intermediate", 1);
+
     // The methods are the same for every object of the class: registered once per process.
     static ClassMethods classMethods;
 

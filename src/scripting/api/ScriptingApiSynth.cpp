@@ -6,9 +6,11 @@
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthChain.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/util/UpdateDispatcher.h"
 #include "scripting/api/ScriptingApiMessage.h"
 #include "scripting/api/ScriptingApiSampler.h"
 #include "scripting/api/engine/ScriptRegex.h"
+#include "scripting/components/ScriptingApiContent.h"
 #include "core/synth/ScriptableSampler.h"
 #include "core/effects/EffectProcessor.h"
 #include "core/effects/EffectProcessorChain.h"
@@ -765,9 +767,21 @@ void Synth::deferCallbacks (bool shouldBeDeferred) noexcept
 
 void Synth::addToFront (bool shouldBeFront) noexcept
 {
-    if (getMidiProcessor() != nullptr)
-        if (auto* front = dynamic_cast<FrontInterface*> (getScriptProcessor()))
-            front->setFrontInterface (shouldBeFront);
+    auto* sp = getScriptProcessor();
+
+    if (getMidiProcessor() == nullptr || sp == nullptr)
+        return;
+
+    if (auto* front = dynamic_cast<FrontInterface*> (sp))
+    {
+        front->setFrontInterface (shouldBeFront);
+
+        // The interface's widgets take their updates from the content's dispatcher, which
+        // runs for a front interface only: it starts whatever the argument.
+        if (auto* content = sp->getScriptingContent())
+            if (auto* dispatcher = content->getUpdateDispatcher(); dispatcher != nullptr && ! dispatcher->isDispatching())
+                dispatcher->startDispatching (30);
+    }
 }
 
 void Synth::setClockSpeed (int speed) noexcept

@@ -29,6 +29,7 @@ namespace
             case TH::Kind::signature:   return "onTimeSignatureChange";
             case TH::Kind::beat:        return "onBeatChange";
             case TH::Kind::grid:        return "onGridChange";
+            case TH::Kind::bypass:      return "onBypass";
             case TH::Kind::numKinds:    break;
         }
 
@@ -105,6 +106,7 @@ void TH::Callback::makeArguments (juce::var* args) const noexcept
         case Kind::signature:   args[0] = (int) a; args[1] = (int) b; break;
         case Kind::beat:        args[0] = (int) a; args[1] = b != 0.0; break;
         case Kind::grid:        args[0] = (int) a; args[1] = (int) b; args[2] = c != 0.0; break;
+        case Kind::bypass:      args[0] = a != 0.0; break;
         case Kind::numKinds:    break;
     }
 }
@@ -161,6 +163,7 @@ ScriptTransportHandler::ScriptTransportHandler (ProcessorWithScriptingContent* p
     registerMethod2 ("setOnGridChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::grid, s, f); return transportHandlerDone(); });
     registerMethod2 ("setOnSignatureChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::signature, s, f); return transportHandlerDone(); });
     registerMethod2 ("setOnTransportChange", [] (ApiClass* o, V s, V f) { transportHandlerOf (o).setOnChange (Kind::transport, s, f); return transportHandlerDone(); });
+    registerMethod1 ("setOnBypass", [] (ApiClass* o, V f) { transportHandlerOf (o).setOnBypass (f); return transportHandlerDone(); });
     registerMethod1 ("setSyncMode", [] (ApiClass* o, V m) { transportHandlerOf (o).setSyncMode ((int) m); return transportHandlerDone(); });
     registerMethod1 ("startInternalClock", [] (ApiClass* o, V t) { transportHandlerOf (o).startInternalClock ((int) t); return transportHandlerDone(); });
     registerMethod1 ("stopInternalClock", [] (ApiClass* o, V t) { transportHandlerOf (o).stopInternalClock ((int) t); return transportHandlerDone(); });
@@ -180,6 +183,7 @@ ScriptTransportHandler::~ScriptTransportHandler()
 {
     if (auto* mc = getController())
     {
+        mc->getPluginBypassHandler().getStateBroadcaster().removeListener<ConstScriptingObject> (*this);
         mc->removeTempoListener (this);
         mc->removeBeatListener (this);
     }
@@ -304,6 +308,49 @@ void ScriptTransportHandler::setOnChange (Kind kind, const juce::var& syncMode, 
 
     // The first call runs here, on the registering thread, in either mode.
     c->callNow();
+}
+
+void ScriptTransportHandler::setOnBypass (const juce::var& f)
+{
+    auto created = std::make_unique<Callback> (*this, Kind::bypass, f, false);
+    auto* c = created.get();
+    std::unique_ptr<Callback> previous;
+
+    {
+        const juce::ScopedLock sl (bypassLock);
+        previous = std::exchange (bypassCallback, std::move (created));
+    }
+
+    auto* mc = getController();
+
+    if (mc == nullptr)
+        return;
+
+    // One listener per handler, whatever the number of registrations.
+    auto& states = mc->getPluginBypassHandler().getStateBroadcaster();
+    states.removeListener<ConstScriptingObject> (*this);
+
+    states.addListener<ConstScriptingObject> (*this, [] (ConstScriptingObject& o, bool isBypassed)
+    {
+        static_cast<ScriptTransportHandler&> (o).bypassStateChanged (isBypassed);
+    }, false);
+
+    // The first call runs here, on the registering thread, with the current state.
+    c->store (std::get<0> (states.getLastValue()) ? 1.0 : 0.0, 0.0, 0.0);
+    c->callNow();
+}
+
+void ScriptTransportHandler::bypassStateChanged (bool isBypassed)
+{
+    // A change arrives on the message thread: the function is queued on the script thread
+    // (high priority) rather than run here, where no script code runs.
+    const juce::ScopedLock sl (bypassLock);
+
+    if (bypassCallback != nullptr)
+    {
+        bypassCallback->store (isBypassed ? 1.0 : 0.0, 0.0, 0.0);
+        bypassCallback->callDeferred();
+    }
 }
 
 void ScriptTransportHandler::fire (Kind kind, double a, double b, double c) noexcept

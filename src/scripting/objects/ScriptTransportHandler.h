@@ -28,7 +28,10 @@ namespace kobu::ScriptingObjects
     values stored last).
 
     The handler is a tempo listener of the main controller from construction to destruction,
-    and a beat listener once a beat or grid callback is registered.
+    and a beat listener once a beat or grid callback is registered. A bypass callback follows
+    the main controller's plug-in bypass handler (the host stopped or resumed calling the
+    audio callback): it is called at once with the current state, and each change that the
+    handler announces on the message thread queues it on the script thread.
 */
 class ScriptTransportHandler : public ConstScriptingObject,
                                public TempoListener,
@@ -41,7 +44,7 @@ public:
     juce::Identifier getObjectName() const override;
 
     /** The kinds of change a callback can follow. */
-    enum class Kind { tempo, transport, signature, beat, grid, numKinds };
+    enum class Kind { tempo, transport, signature, beat, grid, bypass, numKinds };
 
     //==============================================================================
     /** One registered callback: the values of its next call and the script function. */
@@ -82,6 +85,9 @@ public:
     //==============================================================================
     void setOnChange (Kind kind, const juce::var& syncMode, const juce::var& f);
 
+    /** Calls the function with the plug-in's bypass state, at once and at every change. */
+    void setOnBypass (const juce::var& f);
+
     void setSyncMode (int mode);
     void startInternalClock (int timestamp);
     void stopInternalClock (int timestamp);
@@ -116,6 +122,9 @@ private:
     void requestClockState (bool start, int timestamp);
     void fire (Kind kind, double a, double b = 0.0, double c = 0.0) noexcept;
 
+    /** The bypass broadcaster's delivery (message thread): queues the bypass function. */
+    void bypassStateChanged (bool isBypassed);
+
     std::unique_ptr<Callback>& slot (Kind kind, bool synchronous) noexcept;
 
     std::atomic<double> bpm { 120.0 };
@@ -132,6 +141,8 @@ private:
 
     std::unique_ptr<Callback> syncCallbacks[(int) Kind::numKinds];
     std::unique_ptr<Callback> asyncCallbacks[(int) Kind::numKinds];
+    std::unique_ptr<Callback> bypassCallback;
+    juce::CriticalSection bypassLock;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptTransportHandler)
 };

@@ -113,6 +113,23 @@ TEST_F (ExpansionScriptTest, ReferencesDescribeTheLoadedExpansions)
     EXPECT_TRUE (eval ("eh.getCurrentExpansion()").isVoid());
 }
 
+TEST_F (ExpansionScriptTest, TheTypeConstantsNameTheTypesThatMayLoad)
+{
+    enableExpansions();
+    run ("const var eh = Engine.createExpansionHandler();");
+
+    EXPECT_EQ (eval ("eh.FileBased"), juce::var (0));
+    EXPECT_EQ (eval ("eh.Intermediate"), juce::var (1));
+
+    // Only intermediate expansions may load: the two file-based ones leave the list, and
+    // come back when their type is allowed again.
+    run ("eh.setAllowedExpansionTypes([eh.Intermediate]);");
+    EXPECT_EQ (json ("eh.getExpansionList()"), "[]");
+
+    run ("eh.setAllowedExpansionTypes([eh.FileBased, eh.Intermediate]);");
+    EXPECT_EQ ((int) eval ("eh.getExpansionList().length"), 2);
+}
+
 TEST_F (ExpansionScriptTest, EachDuplicateSamplesSwitchReachesItsOwnPool)
 {
     enableExpansions();

@@ -3,7 +3,9 @@
 
 #include "ScriptEventTestHelpers.h"
 
+#include "frontend/util/UpdateDispatcher.h"
 #include "scripting/api/ScriptingApiSynth.h"
+#include "scripting/components/ScriptingApiContent.h"
 
 namespace kobu::test
 {
@@ -163,6 +165,29 @@ TEST_F (SynthTimersTest, TheOwnersClockSpeedRetriggerModeAndTheFrontMark)
     EXPECT_TRUE (script->isFront());
     eval ("Synth.addToFront(false)");
     EXPECT_FALSE (script->isFront());
+}
+
+TEST_F (SynthTimersTest, MarkingTheFrontStartsTheInterfacesUpdatesWhateverTheArgument)
+{
+    // The widgets of an interface take their updates from the content's dispatcher, which runs
+    // only for a front interface.
+    struct Updated : public UpdateDispatcher::Listener
+    {
+        using UpdateDispatcher::Listener::Listener;
+        void handleDispatchedUpdate() override  { ++calls; }
+        int calls = 0;
+    };
+
+    auto* dispatcher = script->getScriptingContent()->getUpdateDispatcher();
+    ASSERT_NE (dispatcher, nullptr);
+    ASSERT_FALSE (dispatcher->isDispatching());
+
+    eval ("Synth.addToFront(false)");
+    EXPECT_TRUE (dispatcher->isDispatching());
+
+    Updated widget (dispatcher);
+    widget.requestAsyncUpdate();
+    EXPECT_TRUE (runMessageLoopUntil ("the dispatcher to deliver the update", [&] { return widget.calls > 0; }));
 }
 
 } // namespace kobu::test

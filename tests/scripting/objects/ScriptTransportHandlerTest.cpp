@@ -198,4 +198,38 @@ TEST_F (ScriptTransportHandlerTest, ClockSettingsReachTheMasterClock)
     EXPECT_EQ ((int) eval ("th.getGridPosition(0)"), 0);
 }
 
+TEST_F (ScriptTransportHandlerTest, TheBypassCallbackHearsTheHostsStateAtOnceAndAtEveryChange)
+{
+    mc.prepareToPlay (44100.0, 512);
+
+    // The ticks are made here, with chosen times, not by the updater's own timer.
+    auto& bypass = mc.getPluginBypassHandler();
+    bypass.stop();
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 512);
+
+    run ("th.setOnBypass(function(b) { calls.push(\"first \" + b); });");
+    EXPECT_EQ (takeCalls(), lines ({ "first 0" })) << "called at once with the current state";
+
+    // A second registration replaces the function and keeps one listener for the handler.
+    run ("th.setOnBypass(function(b) { calls.push(\"bypassed \" + b); });");
+    EXPECT_EQ (takeCalls(), lines ({ "bypassed 0" }));
+
+    mc.processAudioBlock (block, midi);
+    bypass.update (bypass.getLastBlockTime() + 400);
+    dispatchPendingMessages();
+    EXPECT_EQ (takeCalls(), lines ({ "bypassed 1" })) << "the host stopped calling";
+
+    mc.processAudioBlock (block, midi);
+    bypass.update (bypass.getLastBlockTime() + 1);
+    dispatchPendingMessages();
+    EXPECT_EQ (takeCalls(), lines ({ "bypassed 0" })) << "the host called again";
+
+    // A handler that goes takes its listener with it.
+    const auto listeners = bypass.getStateBroadcaster().getNumListeners();
+    run ("var other = Engine.createTransportHandler(); other.setOnBypass(function(b) {}); other = undefined;");
+    EXPECT_EQ (bypass.getStateBroadcaster().getNumListeners(), listeners);
+}
+
 } // namespace kobu::test
