@@ -186,19 +186,16 @@ juce::var ScriptingSamplerSound::loadIntoBufferArray() const
 {
     juce::Array<juce::var> buffers;
     auto* s = getTarget();
-    auto* formats = s != nullptr ? s->getSampleFormats() : nullptr;
 
-    if (sound == nullptr || formats == nullptr)
+    if (sound == nullptr || s == nullptr)
         return buffers;
 
-    for (auto* mic : s->getMicrophoneSounds (sound.get()))
-    {
-        // A monolith's channels are read by the streaming code only; a file of its own is read
-        // here whole, from sample 0.
-        if (mic->getFileReader().isMonolith())
-            continue;
+    // Each microphone whole, from sample 0: its own file, or its part of a monolith.
+    const int numMics = s->getMicrophoneSounds (sound.get()).size();
 
-        std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (mic->getFileReader().getSampleFile()));
+    for (int micIndex = 0; micIndex < numMics; ++micIndex)
+    {
+        auto reader = s->createMicrophoneReader (sound.get(), micIndex);
 
         if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
             continue;
