@@ -1,6 +1,9 @@
 #include "scripting/objects/ScriptingSamplerSound.h"
 
 #include "core/modules/Processor.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "streaming/loader/StreamingSamplerSound.h"
 
@@ -178,7 +181,15 @@ juce::var ScriptingSamplerSound::duplicateSample()
     if (sound == nullptr)
         return {};
 
+    const auto started = juce::Time::getMillisecondCounter();
     auto copy = s->duplicateSound (sound.get());
+
+    // The wait for the voices to go is not the script's time.
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
+        if (auto* engine = jp->getScriptEngine())
+            if (auto* root = engine->getRootObject())
+                root->setTimeLimit (root->getTimeLimit() + (juce::int64) (juce::Time::getMillisecondCounter() - started));
+
     return juce::var (new ScriptingSamplerSound (getScriptProcessor(), sampler.get(), copy));
 }
 

@@ -5,6 +5,7 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/engine/RootObject.h"
+#include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
 
 namespace kobu::test
@@ -226,6 +227,51 @@ TEST_F (SamplerScript, AnSfzImportMovesTheScriptsTimeLimitOnByItsOwnDuration)
         EXPECT_LE (movedBy, after - before + 10);
         break;
     }
+}
+
+TEST_F (SamplerScript, ADuplicateThatWaitsForTheLoadingThreadMovesTheScriptsTimeLimitOnByTheWait)
+{
+    sampler->getSampleMap()->loadFromTree (makeMap ("One"));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar copy;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    auto* rootObject = script->getScriptEngine()->getRootObject();
+    const auto span = rootObject->getMaximumExecutionTime().inMilliseconds();
+    const auto clock = [] { return KobuJavascriptEngine::RootObject::getTimeLimitClock(); };
+
+    // While audio runs the copy is made on the sample-loading thread, which is busy with an
+    // earlier job for a while first: the script waits for it.
+    RunningAudio audio (mc);
+    const auto busyUntil = clock() + 300;
+    std::atomic<bool> busy { false };
+
+    sampler->callWithVoicesKilled ([&busy, busyUntil] (Processor*)
+    {
+        busy = true;
+
+        while (KobuJavascriptEngine::RootObject::getTimeLimitClock() < busyUntil)
+            juce::Thread::sleep (1);
+
+        return SafeFunctionCall::succeeded;
+    }, false);
+
+    ASSERT_TRUE (waitUntil ("the loading thread to be busy", [&busy] { return busy.load(); }));
+
+    const auto before = clock();
+    get ("copy = s.createSelectionFromIndexes(0)[0].duplicateSample()");
+    const auto after = clock();
+    const auto movedBy = rootObject->getTimeLimit() - span - before;
+
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 2);
+    EXPECT_TRUE (get ("copy.refersToSameSample(s.createSelectionFromIndexes(1)[0])"));
+
+    ASSERT_GE (after - before, 100) << "the copy did not wait for the loading thread";
+
+    // The wait is not the script's time: the limit moves on by it.
+    EXPECT_GE (movedBy, (after - before) / 2) << "the call took " << (after - before) << " ms, the limit moved by " << movedBy << " ms";
+    EXPECT_LE (movedBy, after - before + 10);
 }
 
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
