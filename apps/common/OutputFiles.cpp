@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kobu::tool
@@ -117,16 +118,42 @@ juce::Result OutputFiles::write (const juce::File& target, const void* data, siz
     if (auto r = begin (target, temporary, whenUnchanged); r.failed())
         return r;
 
-    juce::FileOutputStream stream (temporary);
-    auto written = stream.openedOk() && stream.write (data, numBytes);
-
-    if (written)
+    // Written with write() itself: JUCE's FileOutputStream takes a short write (a full disk,
+    // a file size limit) for a whole one when it flushes, and the cut-off file would go in place.
+    const auto fail = [&target] (int error)
     {
-        stream.flush();
-        written = stream.getStatus().wasOk();
+        return juce::Result::fail ("can't write '" + target.getFullPathName() + "': " + describeError (error));
+    };
+
+    const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+
+    if (fd < 0)
+        return fail (errno);
+
+    const auto* bytes = static_cast<const char*> (data);
+    size_t numWritten = 0;
+
+    while (numWritten < numBytes)
+    {
+        const auto n = ::write (fd, bytes + numWritten, numBytes - numWritten);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+        {
+            const auto error = n < 0 ? errno : ENOSPC;
+            ::close (fd);
+            return fail (error);
+        }
+
+        numWritten += (size_t) n;
     }
 
-    return written ? juce::Result::ok() : juce::Result::fail ("can't write '" + target.getFullPathName() + "'");
+    if (::close (fd) != 0)
+        return fail (errno);
+
+    return juce::Result::ok();
 }
 
 juce::Result OutputFiles::commit()
@@ -141,6 +168,12 @@ juce::Result OutputFiles::commit()
             forget (e);
             continue;
         }
+
+        // A file that is replaced keeps who may read and write it (a private one stays private).
+        struct stat existing {};
+
+        if (::stat (e.target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+            ::chmod (e.temporary.getFullPathName().toRawUTF8(), existing.st_mode & 07777);
 
         if (::rename (e.temporary.getFullPathName().toRawUTF8(), e.target.getFullPathName().toRawUTF8()) != 0)
         {

@@ -29,8 +29,9 @@ namespace
 
 void internWindowManagerAtoms()
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        return;
+    // The display JUCE opens: DISPLAY, or ":0.0" when it is unset or empty.
+    const auto* variable = std::getenv ("DISPLAY");
+    const auto* displayName = variable != nullptr && *variable != 0 ? variable : ":0.0";
 
     auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
 
@@ -51,7 +52,7 @@ void internWindowManagerAtoms()
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
 
-    if (auto* display = openDisplay (nullptr))
+    if (auto* display = openDisplay (displayName))
     {
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",

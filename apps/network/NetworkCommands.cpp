@@ -1,5 +1,7 @@
 #include "NetworkCommands.h"
 
+#include "NetworkEditSession.h"
+#include "NetworkFileHolder.h"
 #include "NetworkFileRender.h"
 #include "NetworkRender.h"
 
@@ -10,7 +12,12 @@
 #include "../common/ToolMessages.h"
 #include "../common/WavOutput.h"
 
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetwork.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quillmere::network
 {
@@ -31,6 +38,13 @@ namespace
 
     const std::vector<kobu::tool::CommandLineOption> checkOptions {
         { "--file", "<network.xml>", "the network file to check (XML or binary)" },
+    };
+
+    const std::vector<kobu::tool::CommandLineOption> editOptions {
+        { "--file", "<network.xml>", "the network file to edit (XML or binary), which Save writes" },
+        { "--network", "<id>", "a new network that holds one of the product's networks as a node" },
+        { "--output", "<network.xml>", "the file that Save writes instead (needed with --network)" },
+        { "--screenshot", "<out.png>", "writes the window as a PNG file once it shows the graph, and closes" },
     };
 
     int fail (juce::OutputStream& err, const juce::String& message)
@@ -288,6 +302,8 @@ juce::String NetworkCommands::getHelp()
     return "usage: quillmere-network render --network <id> --input <in.wav> [options]\n"
            "       quillmere-network render --file <network.xml> --input <in.wav> [options]\n"
            "       quillmere-network check --file <network.xml>\n"
+           "       quillmere-network edit --file <network.xml> [--output <copy.xml>]\n"
+           "       quillmere-network edit --network <id> --output <network.xml>\n"
            "\n"
            "render plays an audio file through one of the product's effect networks (Wobble, Width, Tone,\n"
            "Saturation, Reverb, Gate, Filter, Delay, Chorus), loaded by its id as an effect slot loads it,\n"
@@ -297,12 +313,20 @@ juce::String NetworkCommands::getHelp()
            "rates or block sizes renders once for each (out.wav becomes out-44100-64.wav ...).\n"
            "check loads, prepares and runs a network file and prints its errors, each with its node;\n"
            "it exits with 1 when there is any.\n"
+           "edit opens a network file in a window with the graph editor (it needs a display): insert\n"
+           "nodes from the node browser, move, copy, delete and connect them; Save (Ctrl+S) writes the\n"
+           "file, or the --output file. --network opens a new network that holds one of the product's\n"
+           "compiled networks as a node, to build around it and save as a file of its own. Closing with\n"
+           "unsaved changes asks first. It prints one line of JSON (network, file, saves).\n"
            "\n"
            "render options:\n"
          + kobu::tool::CommandLine (renderOptions).describeOptions()
          + "\n"
            "check options:\n"
-         + kobu::tool::CommandLine (checkOptions).describeOptions();
+         + kobu::tool::CommandLine (checkOptions).describeOptions()
+         + "\n"
+           "edit options:\n"
+         + kobu::tool::CommandLine (editOptions).describeOptions();
 }
 
 int NetworkCommands::check (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
@@ -324,9 +348,118 @@ int NetworkCommands::check (const juce::StringArray& args, juce::OutputStream& o
     return report.errors.isEmpty() ? 0 : 1;
 }
 
+namespace
+{
+    /** Fails, naming the file, when no file can be written at its place. */
+    juce::Result checkWritable (const juce::File& file)
+    {
+        kobu::tool::OutputFiles trial;
+        juce::File temporary;
+        return trial.begin (file, temporary);
+    }
+
+} // namespace
+
+int NetworkCommands::edit (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    kobu::tool::CommandLine line (editOptions);
+
+    if (auto r = line.parse (args, 0); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto fileName = line.get ("--file"), networkId = line.get ("--network");
+
+    if (fileName.isNotEmpty() && networkId.isNotEmpty())
+        return fail (err, "give either --network or --file");
+
+    if (fileName.isEmpty() && networkId.isEmpty())
+        return fail (err, "edit needs --file (a network file) or --network (valid: " + NetworkRender::getNetworkIds().joinIntoString (", ") + ")");
+
+    if (networkId.isNotEmpty() && ! line.has ("--output"))
+        return fail (err, "edit --network needs --output (the file that Save writes: the product's networks are compiled into it)");
+
+    for (const auto* option : { "--output", "--screenshot" })
+        if (line.has (option) && line.get (option).isEmpty())
+            return fail (err, juce::String (option) + " takes the file to write");
+
+    // The network, in a holder of its own.
+    vantra::NodePropertyRegistry::ScopedReference registry;
+    NetworkFileHolder holder;
+    vantra::DspNetwork* network = nullptr;
+    NetworkEditSession::Options options;
+
+    if (fileName.isNotEmpty())
+    {
+        auto r = juce::Result::ok();
+        network = NetworkEditSession::openFile (holder, cwd.getChildFile (fileName), options.target, r);
+
+        if (network == nullptr)
+            return fail (err, r.getErrorMessage());
+    }
+    else
+    {
+        auto r = juce::Result::ok();
+        network = holder.addCopyOfProductNetwork (networkId, r);
+
+        if (network == nullptr)
+            return fail (err, r.getErrorMessage());
+    }
+
+    if (line.has ("--output"))
+        options.target = { cwd.getChildFile (line.get ("--output")), false };
+
+    const auto screenshotFile = line.has ("--screenshot") ? cwd.getChildFile (line.get ("--screenshot")) : juce::File();
+    options.takeScreenshot = screenshotFile != juce::File();
+
+    // A file that could not be saved is found before the window opens.
+    if (auto r = checkWritable (options.target.file); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    if (options.takeScreenshot)
+        if (auto r = checkWritable (screenshotFile); r.failed())
+            return fail (err, r.getErrorMessage());
+
+    const juce::ScopedJuceInitialiser_GUI gui;
+    NetworkEditSession::Report report;
+
+    if (auto r = NetworkEditSession::run (*network, options, report); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    kobu::tool::OutputFiles outputs;
+
+    if (options.takeScreenshot)
+    {
+        juce::MemoryOutputStream png;
+
+        if (! juce::PNGImageFormat().writeImageToStream (report.screenshot, png))
+            return fail (err, "can't make the PNG image of the screenshot");
+
+        if (auto r = outputs.write (screenshotFile, png.getData(), png.getDataSize()); r.failed())
+            return fail (err, r.getErrorMessage());
+    }
+
+    if (auto r = outputs.commit(); r.failed())
+        return fail (err, r.getErrorMessage());
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("network", network->getId());
+    o->setProperty ("file", options.target.file.getFullPathName());
+    o->setProperty ("saves", report.numSaves);
+
+    if (options.takeScreenshot)
+    {
+        o->setProperty ("screenshot", screenshotFile.getFullPathName());
+        o->setProperty ("screenshotSettled", report.screenshotSettled);
+    }
+
+    out << juce::JSON::toString (juce::var (o), true) << "\n";
+    return 0;
+}
+
 int NetworkCommands::run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
-    const juce::StringArray commands { "render", "check" };
+    const juce::StringArray commands { "render", "check", "edit" };
 
     // The help is asked for before a command or after it.
     for (const auto& a : args)
@@ -343,7 +476,13 @@ int NetworkCommands::run (const juce::StringArray& args, juce::OutputStream& out
 
     juce::StringArray rest (args);
     rest.remove (0);
-    return args[0] == "check" ? check (rest, out, err) : render (rest, out, err);
+    if (args[0] == "check")
+        return check (rest, out, err);
+
+    if (args[0] == "edit")
+        return edit (rest, out, err);
+
+    return render (rest, out, err);
 }
 
 } // namespace quillmere::network

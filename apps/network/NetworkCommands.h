@@ -34,6 +34,20 @@ struct NetworkCommands
     */
     static int check (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
 
+    /** edit --file NETWORK.xml [--output copy.xml] | --network <id> --output NETWORK.xml
+        [--screenshot out.png]
+
+        Opens the network in a window with the graph editor (NetworkEditSession) until the
+        user closes it; Save writes the network to the --output file, else back to its own
+        file (in its own form, XML or binary). --network makes a new network whose root holds
+        the product's network of that id as a node. Prints one line of JSON (network, file,
+        saves) once the window is closed. With --screenshot the window is written as a PNG file
+        once it shows the graph, and closes. Fails with a one-line error, before any window
+        opens, for a file that is not a network, an unknown id, a file that could not be
+        written, and a machine without a display.
+    */
+    static int edit (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
+
     /** The synopsis and options of every command, as --help prints them. */
     static juce::String getHelp();
 

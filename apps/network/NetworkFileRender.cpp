@@ -1,4 +1,5 @@
 #include "NetworkFileRender.h"
+#include "NetworkFileHolder.h"
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
@@ -12,15 +13,11 @@ namespace quillmere::network
 
 namespace
 {
-    struct FileHolder : public vantra::DspNetwork::Holder
-    {
-    };
-
     /** A network file loaded into a holder of its own. */
     struct LoadedFile
     {
         vantra::NodePropertyRegistry::ScopedReference registry;
-        FileHolder holder;
+        NetworkFileHolder holder;
         vantra::DspNetwork* network = nullptr;
     };
 
@@ -174,7 +171,7 @@ juce::Result NetworkFileRender::check (const juce::File& file, CheckReport& repo
 NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& networkTree)
 {
     vantra::NodePropertyRegistry::ScopedReference registry;
-    FileHolder holder;
+    NetworkFileHolder holder;
     CheckReport report;
 
     auto* network = holder.addNetwork (networkTree);

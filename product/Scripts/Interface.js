@@ -249,7 +249,7 @@ processingSpecs.attachToProcessingSpecs("the engine's rate");
 
 // The output gain in decibels.
 const var Gain = Content.getComponent("Gain");
-const var outputGain = Synth.getEffect("Output Gain");
+const var outputGain = Synth.getEffect("Master Gain");
 
 // Every slot's network and parameter values go into user presets (and the host's state): its
 // modulation chains and routing stay as the module tree has them.

@@ -18,6 +18,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "resources/pools/PoolCollection.h"
 #include "update/ValueTreeStreamValidator.h"
+#include "scripting/api/engine/GlobalServer.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include <kobu_product_settings.h>
@@ -675,6 +676,12 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
 {
     // Everything below runs with the soft bypass off; it is on again however this ends.
     const ScopedSoftBypassDisabler softBypassOff (this);
+
+    // The calls that the scripts queue while they compile wait until the instance stands:
+    // the script server serves from the end of this restore, however it ends.
+    const auto server = GlobalServer::getOrCreate (*this);
+    server->setReady (false);
+    const juce::ScopeGuard serveAfterwards { [&server] { server->setReady (true); } };
 
     {
         // The scripts are compiled once the whole tree exists.

@@ -148,7 +148,7 @@ TEST_F (AudioPathRealtime, AnyBlockLengthTouchesNoHeap)
 
 TEST_F (AudioPathRealtime, MappedControllersTouchNoHeap)
 {
-    auto* gain = ProcessorHelpers::getFirstProcessorWithId (fp->getRootChain(), "Output Gain");
+    auto* gain = ProcessorHelpers::getFirstProcessorWithId (fp->getRootChain(), "Master Gain");
     ASSERT_NE (gain, nullptr);
 
     auto& automation = fp->getMidiControllerAutomationHandler();

@@ -387,7 +387,7 @@ TEST (NetworkFileProgram, BadInputGivesOneLineNamingTheChoicesAndWritesNothing)
           "give either --network or --file" },
         { "unknown option", { "check", "--network", "Reverb" }, "unknown option '--network' (valid: --file, --help)" },
         { "no file", { "check" }, "check needs --file" },
-        { "unknown command", { "verify", "--file", "x" }, "(valid: render, check)" },
+        { "unknown command", { "verify", "--file", "x" }, "(valid: render, check, edit)" },
     };
 
     for (const auto& c : cases)

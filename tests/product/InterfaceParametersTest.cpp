@@ -206,7 +206,7 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     // The gain knob drives the output gain in decibels.
     auto& gain = parameter ("Gain");
     gain.setValue (gain.getValueForText ("-6"));
-    EXPECT_TRUE (runMessageLoopUntil ("the output gain to follow", [this] { return std::abs (attribute ("Output Gain", 0) + 6.0f) < 0.01f; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the output gain to follow", [this] { return std::abs (attribute ("Master Gain", 0) + 6.0f) < 0.01f; }));
 }
 
 TEST_F (InterfaceParameters, EveryTextCarriesItsUnitWithTheWindowsPrecisionAndATypedTextSetsIt)

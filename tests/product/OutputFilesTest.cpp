@@ -10,6 +10,9 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace quillmere::test
 {
 
@@ -122,6 +125,61 @@ TEST (OutputFiles, AFileThatCannotBeWrittenThereIsRefusedNamingIt)
     EXPECT_TRUE (writeText (outputs, folder.getChildFile ("out.wav"), "two").getErrorMessage().contains ("is written twice"));
     outputs.discard();
     EXPECT_EQ (folder.listContents(), juce::StringArray ({ "a folder" }));
+}
+
+TEST (OutputFiles, AWriteThatTheDiskCutsShortFailsAndKeepsTheFile)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto target = folder.getChildFile ("out.xml");
+    ASSERT_TRUE (target.replaceWithText ("what was there"));
+
+    // A full disk, as a limit on the size of this process's files: the write stops at 16 bytes.
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    auto small = previous;
+    small.rlim_cur = 16;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    juce::Result written = juce::Result::ok(), committed = juce::Result::ok();
+
+    {
+        OutputFiles outputs;
+        written = writeText (outputs, target, juce::String::repeatedString ("more than sixteen bytes ", 100));
+
+        if (written.wasOk())
+            committed = outputs.commit();
+    }
+
+    setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE (written.failed()) << "a file cut off after 16 bytes was taken for the whole";
+    EXPECT_TRUE (written.getErrorMessage().startsWith ("can't write '" + target.getFullPathName() + "'")) << written.getErrorMessage();
+    EXPECT_EQ (target.loadFileAsString(), "what was there");
+    EXPECT_EQ (folder.listContents(), juce::StringArray ({ "out.xml" }));
+}
+
+TEST (OutputFiles, AFileThatIsReplacedKeepsItsPermissions)
+{
+    kobu::test::TemporaryFolder folder;
+
+    for (const auto mode : { 0600, 0640, 0755 })
+    {
+        SCOPED_TRACE (mode);
+        const auto target = folder.getChildFile ("out.xml");
+        ASSERT_TRUE (target.replaceWithText ("before"));
+        ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+
+        OutputFiles outputs;
+        ASSERT_TRUE (writeText (outputs, target, "after").wasOk());
+        ASSERT_TRUE (outputs.commit().wasOk());
+
+        struct stat written {};
+        ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &written), 0);
+        EXPECT_EQ (written.st_mode & 07777, (mode_t) mode);
+        EXPECT_EQ (target.loadFileAsString(), "after");
+    }
 }
 
 TEST (OutputFiles, AFatalSignalRemovesTheFilesARunHadBegun)

@@ -41,7 +41,7 @@ namespace
         { "quillmere-host", QUILLMERE_HOST, { "--plugin", QUILLMERE_VST3_BUNDLE, "--ouptut", "typo.wav", "--sett", "Gain=-6" },
           "--ouptut", "(valid: --plugin, --output, --midi,", nullptr, nullptr },
         { "quillmere-network", QUILLMERE_NETWORK_TOOL, { "render", "--network", "Reverb", "--inptu", "in.wav", "--output", "typo.wav" },
-          "--inptu", "(valid: --network, --file, --input, --output,", "mix", "(valid: render, check)" },
+          "--inptu", "(valid: --network, --file, --input, --output,", "mix", "(valid: render, check, edit)" },
         { "quillmere-codec", QUILLMERE_CODEC_TOOL, { "encode", "in.wav", "typo.mavo", "--mdoe", "2" },
           "--mdoe", "(valid: --mode, --rate, --help)", "convert", "(valid: encode, decode, info, verify)" },
         { "quillmere-script", QUILLMERE_SCRIPT_TOOL, { "check.js", "--prnit", "total" },

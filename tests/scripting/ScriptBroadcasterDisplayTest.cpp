@@ -5,6 +5,8 @@
 
 #include "components/ComponentTestHelpers.h"
 
+#include "scripting/api/DebugInformation.h"
+#include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ComponentRefreshItem.h"
 #include "scripting/api/broadcaster/ui/BroadcasterItemMap.h"
@@ -131,6 +133,31 @@ TEST_F (ScriptBroadcasterDisplayTest, TheMapGrowsByARowPerTargetAtTheNextTick)
     EXPECT_EQ (display.rows[0]->getText(), "Dangling");
     display.timerCallback();
     EXPECT_TRUE (display.rows.isEmpty());
+}
+
+TEST_F (ScriptBroadcasterDisplayTest, TheWatchTablePopupOfABroadcasterIsItsMap)
+{
+    makeThreeTargets();
+    ScriptBroadcaster::installViewerCreator();
+
+    juce::Component requester;
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    // Through the row of the watch table, as the debugger asks for it.
+    const auto held = get ("bc");
+    DebugInformationBase::Ptr entry (new LambdaValueInformation ([held] { return held; }, "bc", {}, 1, {}));
+    std::unique_ptr<juce::Component> popup (entry->createPopupComponent (click, &requester));
+
+    auto* map = dynamic_cast<ScriptBroadcaster::Display*> (popup.get());
+    ASSERT_NE (map, nullptr) << "the broadcaster's popup is its map";
+    EXPECT_EQ (map->rows.size(), 3);
+    EXPECT_EQ (map->getHeight(), 144);
+
+    // Without a creator (an engine without interface) the broadcaster offers no popup of its own.
+    ScriptBroadcaster::setViewerCreator (nullptr);
+    EXPECT_EQ (broadcaster ("bc").createPopupComponent (click, &requester), nullptr);
+    ScriptBroadcaster::installViewerCreator();
 }
 
 TEST_F (ScriptBroadcasterDisplayTest, ARowsSwitchTurnsItsTargetOffAndOn)

@@ -6,6 +6,7 @@
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/ui/FrontendProcessorEditor.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/ui/ScriptBroadcasterDisplay.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -133,6 +134,9 @@ TEST (ScriptBroadcasterEditor, TheEditorWithATimerPanelAndAScriptedKnobAndTheOpe
     const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
     setenv ("HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
 
+    // A user whose sample folder is set: the editor asks for no sample installation.
+    FrontendHandler::setSampleFolder (home.getFolder().getChildFile ("Samples"));
+
     {
         auto fp = makeProcessorWithInterface();
         fp->setGlobalScaleFactor (1.0, juce::dontSendNotification);
@@ -160,6 +164,8 @@ TEST (ScriptBroadcasterEditor, TheEditorWithATimerPanelAndAScriptedKnobAndTheOpe
         evaluate ("Knob.setValue(0.75)");
         EXPECT_EQ (evaluate ("got.join(',')").toString(), juce::String ("0.0,0.75"));
 
+        // The editor installs the map as the broadcaster's popup in the watch table.
+        ScriptingObjects::ScriptBroadcaster::setViewerCreator (nullptr);
         auto editor = std::make_unique<FrontendProcessorEditor> (*fp);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -201,6 +207,13 @@ TEST (ScriptBroadcasterEditor, TheEditorWithATimerPanelAndAScriptedKnobAndTheOpe
         auto* b = dynamic_cast<ScriptingObjects::ScriptBroadcaster*> (evaluate ("bc").getObject());
         ASSERT_NE (b, nullptr);
         ASSERT_EQ (b->getNumTargets(), 3);
+
+        {
+            const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                          editor.get(), editor.get(), juce::Time(), {}, juce::Time(), 1, false);
+            std::unique_ptr<juce::Component> popup (b->createPopupComponent (click, editor.get()));
+            EXPECT_NE (dynamic_cast<ScriptingObjects::ScriptBroadcaster::Display*> (popup.get()), nullptr);
+        }
 
         {
             MapWindow window;

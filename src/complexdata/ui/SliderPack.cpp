@@ -13,6 +13,13 @@ SliderPack::SliderPack()
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x33ffffff));
     setColour (juce::Slider::thumbColourId, juce::Colour (0x99ffffff));
     setRepaintsOnMouseActivity (true);
+
+    // Never shown: it stands for each bar while the look-and-feel draws it.
+    barSlider.setSliderStyle (juce::Slider::LinearBarVertical);
+    barSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    barSlider.setInterceptsMouseClicks (false, false);
+    addChildComponent (barSlider);
+
     setSize (defaultWidth, defaultHeight);
 }
 
@@ -114,12 +121,43 @@ juce::Rectangle<float> SliderPack::getBarArea (juce::Rectangle<float> area, int 
     return { area.getX() + width * (float) sliderIndex, area.getBottom() - height, width, height };
 }
 
+void SliderPack::setSliderWidths (const juce::Array<juce::var>& newWidths)
+{
+    if (newWidths == sliderWidths)
+        return;
+
+    sliderWidths = newWidths;
+    repaint();
+}
+
+bool SliderPack::hasCustomWidths() const
+{
+    return ! shownValues.empty() && sliderWidths.size() == (int) shownValues.size() + 1;
+}
+
 juce::Rectangle<int> SliderPack::getSliderBounds (int sliderIndex) const
 {
     const int n = (int) shownValues.size();
 
     if (! juce::isPositiveAndBelow (sliderIndex, n))
         return {};
+
+    if (hasCustomWidths())
+    {
+        // Side by side from the left, each at least 5 pixels wide.
+        int x = 0;
+
+        for (int i = 0;; ++i)
+        {
+            const auto share = (double) sliderWidths[i + 1] - (double) sliderWidths[i];
+            const int w = juce::jmax (5, juce::roundToInt (share * (double) getWidth()));
+
+            if (i == sliderIndex)
+                return { x, 0, w, getHeight() };
+
+            x += w;
+        }
+    }
 
     const double w = (double) getWidth() / (double) n;
     const double start = (double) sliderIndex * w;
@@ -165,6 +203,16 @@ int SliderPack::getSliderIndexAt (float x) const
         return -1;
 
     const float p = juce::jlimit (0.0f, 0.999f, x / (float) getWidth());
+
+    if (hasCustomWidths())
+    {
+        for (int k = 0; k < sliderWidths.size() - 1; ++k)
+            if (p <= (float) (double) sliderWidths[k + 1])
+                return k;
+
+        return 0;
+    }
+
     return (int) (p * (float) n);
 }
 
@@ -493,16 +541,126 @@ void SliderPack::LookAndFeelMethods::drawSliderPackBackground (juce::Graphics& g
     g.drawRect (pack.getLocalBounds(), 1);
 }
 
-void SliderPack::LookAndFeelMethods::drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int, juce::Rectangle<float>, juce::Rectangle<float> bar)
+void SliderPack::LookAndFeelMethods::drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<float> column, juce::Rectangle<float>)
 {
-    if (bar.isEmpty())
+    // Each bar is a vertical bar slider of the pack, drawn by the look-and-feel's linear
+    // slider (a script's "drawLinearSlider" draws the bars of a pack that it styles).
+    auto* laf = dynamic_cast<juce::LookAndFeel*> (this);
+
+    if (laf == nullptr)
+        laf = &pack.getLookAndFeel();
+
+    const auto area = column.toNearestInt();
+
+    if (area.isEmpty())
         return;
 
-    const auto t = pack.findColour (juce::Slider::thumbColourId);
-    const float alpha = pack.isEnabled() ? 1.0f : 0.4f;
-    g.setGradientFill (juce::ColourGradient (t.withMultipliedAlpha (alpha), 0.0f, 0.0f,
-                                             t.withMultipliedAlpha (alpha * 0.8f), 0.0f, (float) pack.getHeight(), false));
-    g.fillRect (bar);
+    auto& s = pack.getBarSlider (index);
+    const auto pos = (float) s.getPositionOfValue (s.getValue());
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (area.getPosition());
+    g.reduceClipRegion (0, 0, area.getWidth(), area.getHeight());
+    laf->drawLinearSlider (g, 0, 0, area.getWidth(), area.getHeight(), pos, 0.0f, (float) area.getHeight(),
+                           juce::Slider::LinearBarVertical, s);
+}
+
+juce::Slider& SliderPack::getBarSlider (int sliderIndex)
+{
+    auto* pack = getDataAs<SliderPackData>();
+    const auto range = pack != nullptr ? pack->getRange() : juce::Range<double> (0.0, 1.0);
+    const auto step = pack != nullptr ? pack->getStepSize() : 0.0;
+
+    if (range.getLength() > 0.0)
+        barSlider.setRange (range.getStart(), range.getEnd(), step > 0.0 ? step : 0.0);
+
+    for (auto id : { juce::Slider::backgroundColourId, juce::Slider::thumbColourId, juce::Slider::trackColourId })
+        barSlider.setColour (id, findColour (id));
+
+    barSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    barSlider.setEnabled (isEnabled());
+    barSlider.setName (getName());
+    barSlider.setBounds (getSliderBounds (sliderIndex));
+    barSlider.setValue ((double) getShownValue (sliderIndex), juce::dontSendNotification);
+    return barSlider;
+}
+
+//==============================================================================
+juce::Font SliderPack::SliderLookAndFeel::getLabelFont (juce::Label&)
+{
+    return StaticTypefaces::getRegularFont (13.0f);
+}
+
+void SliderPack::SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                                                      juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    const auto v = slider.getValue();
+    const auto min = slider.getMinimum(), max = slider.getMaximum();
+    const auto length = max - min;
+    const bool bipolar = min < 0.0 && max > 0.0;
+    const bool enabled = slider.isEnabled();
+    const auto w = (float) width, h = (float) height;
+    const float proportion = length > 0.0 ? (float) ((v - min) / length) : 0.0f;
+
+    if (style == juce::Slider::LinearBarVertical)
+    {
+        const auto bg = slider.findColour (juce::Slider::backgroundColourId);
+
+        if (! bg.isTransparent())
+        {
+            g.setColour (bg);
+            g.fillAll();
+        }
+
+        float top, b;
+
+        if (bipolar)
+        {
+            const float q = length > 0.0 ? (float) ((-v - min) / length) : 0.0f;
+            top = juce::jmin (q, 0.5f) * h;
+            b = std::abs (0.5f - q) * h;
+        }
+        else
+        {
+            b = h * std::pow (juce::jmax (0.0f, proportion), (float) slider.getSkewFactor());
+            top = h - b;
+        }
+
+        const auto t = slider.findColour (juce::Slider::thumbColourId);
+        g.setGradientFill (juce::ColourGradient (t.withMultipliedAlpha (enabled ? 1.0f : 0.4f), 0.0f, 0.0f,
+                                                 t.withMultipliedAlpha (enabled ? 1.0f : 0.3f).withMultipliedBrightness (0.9f),
+                                                 0.0f, h, false));
+        const juce::Rectangle<float> bar (0.0f, top, w + 1.0f, b + 1.0f);
+        g.fillRect (bar);
+
+        if (width > 4)
+        {
+            g.setColour (slider.findColour (juce::Slider::trackColourId));
+            g.drawRect (bar, 1.0f);
+        }
+
+        return;
+    }
+
+    g.fillAll (juce::Colour (0xfb333333));
+
+    float x, barWidth;
+
+    if (bipolar)
+    {
+        const float m = proportion;
+        x = juce::jmin (m, 0.5f) * (w - 2.0f) + 2.0f;
+        barWidth = std::abs (0.5f - m) * (w - 2.0f);
+    }
+    else
+    {
+        x = 2.0f;
+        barWidth = (w - 2.0f) * std::pow (juce::jmax (0.0f, proportion), (float) slider.getSkewFactor());
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (enabled ? 0xcc888888 : 0x66888888), 0.0f, 2.0f,
+                                             juce::Colour (enabled ? 0xcc666666 : 0x66666666), 0.0f, h, false));
+    g.fillRect (juce::Rectangle<float> (x, 2.0f, barWidth, h - 2.0f));
 }
 
 void SliderPack::LookAndFeelMethods::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack&, int, juce::Rectangle<int> area, float intensity)

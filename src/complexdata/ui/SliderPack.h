@@ -49,10 +49,22 @@ public:
         virtual void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text);
     };
 
-    struct DefaultLookAndFeel : public juce::LookAndFeel_V3,
-                                public LookAndFeelMethods
+    /** The pack's own look: the bars are drawn by drawLinearSlider() as vertical bar sliders
+        (from the bottom, or from the middle of a bipolar range), with an outline in the
+        slider's track colour when they are wider than 4 pixels.
+    */
+    struct SliderLookAndFeel : public juce::LookAndFeel_V3,
+                               public LookAndFeelMethods
     {
+        juce::Font getLabelFont (juce::Label&) override;
+        void drawLinearSliderBackground (juce::Graphics&, int, int, int, int, float, float, float,
+                                         juce::Slider::SliderStyle, juce::Slider&) override {}
+        void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                               juce::Slider& slider) override;
     };
+
+    using DefaultLookAndFeel = SliderLookAndFeel;
 
     /** Shows nothing until it is given data. */
     SliderPack();
@@ -64,13 +76,25 @@ public:
     /** Appended to the value text. */
     void setSuffix (const juce::String& s)                   { suffix = s; }
 
+    /** The boundaries of the sliders as fractions of the width (one more than there are
+        sliders; any other count gives every slider the same width).
+    */
+    void setSliderWidths (const juce::Array<juce::var>& newWidths);
+
+    /** A slider of the pack, set to the range, step, colours, value and column of one bar:
+        the default bar drawing hands it to the look-and-feel's drawLinearSlider().
+    */
+    juce::Slider& getBarSlider (int sliderIndex);
+
     //==============================================================================
     /** The value's proportion of the range as a bar from the bottom of the area; an empty
         rectangle without data or outside the pack.
     */
     juce::Rectangle<float> getBarArea (juce::Rectangle<float> area, int sliderIndex) const;
 
-    /** The column of one slider in the pack (one pixel narrower than its share). */
+    /** The column of one slider in the pack: one pixel narrower than its share, or with slider
+        widths round (share x width) pixels, at least 5.
+    */
     juce::Rectangle<int> getSliderBounds (int sliderIndex) const;
 
     /** The bar as drawn in its column: from the bottom, or from the middle of a bipolar range. */
@@ -144,9 +168,13 @@ private:
     juce::String suffix;
     juce::Rectangle<int> valueTextArea;
 
+    bool hasCustomWidths() const;
+
     std::vector<float> shownValues;
     std::vector<float> flashAlphas;
-    DefaultLookAndFeel ownLookAndFeel;
+    juce::Array<juce::var> sliderWidths;
+    juce::Slider barSlider;
+    SliderLookAndFeel ownLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (SliderPack)
 };

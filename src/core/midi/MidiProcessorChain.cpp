@@ -401,6 +401,13 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
         }
     }
 
+    // A script processor compiles as soon as it is in the chain, whoever added it. The
+    // children of a chain that is being restored wait for their stored scripts: their own
+    // restore compiles them, or the builder of the tree compiles every script once it stands.
+    if (! chain.isAddingRestoredChildren())
+        if (auto* mc = chain.getMainController())
+            mc->startScriptCompilation (m);
+
     sendChangeMessage (Listener::ProcessorAdded, m);
 }
 

@@ -1,4 +1,5 @@
 #include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/DebugLogger.h"
 
 #include "core/effects/EffectProcessorChain.h"
 #include "core/midi/MidiProcessorChain.h"
@@ -181,6 +182,8 @@ void ModulatorSynthChain::renderWithModulators (juce::AudioBuffer<float>& output
 
     if (numSamples <= 0 || numSamples > internalBuffer.getNumSamples())
         return;
+
+    const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::SynthChainRendering);
 
     applyChannelFilter (inputEvents);
     clearInternalBuffer();

@@ -3,12 +3,29 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "update/events/ControlRateExpansion.h"
 #include "core/midi/MidiProcessorChain.h"
+#include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/MainController.h"
 
 #include <cmath>
 
 namespace kobu
 {
+
+namespace synthDebugHelpers
+{
+    /** While the debug logger records: the values out of range in the channels' span. */
+    static void checkRange (ModulatorSynth& synth, DebugLogger::Location location, float* const* channels,
+                            int numChannels, int startSample, int numSamples) noexcept
+    {
+        auto& logger = synth.getMainController()->getDebugLogger();
+
+        if (! logger.isLogging() || numSamples <= 0)
+            return;
+
+        for (int c = 0; c < numChannels; ++c)
+            logger.checkSampleRange (&synth, (int) location, c == 0, channels[c] + startSample, numSamples, {});
+    }
+} // namespace synthDebugHelpers
 
 namespace synthRenderingHelpers
 {
@@ -122,6 +139,8 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     if (numSamples <= 0 || numSamples > internalBuffer.getNumSamples())
         return;
 
+    const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::SynthRendering);
+
     clearInternalBuffer();
     preprocessEventBuffer (inputEvents, numSamples);
 
@@ -215,6 +234,7 @@ void ModulatorSynth::renderWithModulators (juce::AudioBuffer<float>& outputAudio
     if (deferringVoices)
     {
         // Every voice to the block's end, in the order of the active voices.
+        const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::SynthVoiceRendering);
         removePendingVoices();
         bool first = true;
 
@@ -409,6 +429,10 @@ void ModulatorSynth::finishRenderBlock (juce::AudioBuffer<float>& outputAudio, i
 {
     auto view = getInternalView (numSamples);
 
+    if (! view.hasBeenCleared())
+        synthDebugHelpers::checkRange (*this, DebugLogger::Location::SynthRendering, view.getArrayOfWritePointers(),
+                                       view.getNumChannels(), 0, numSamples);
+
     effectChain->renderMasterEffects (view);
 
     if (! view.hasBeenCleared())
@@ -518,6 +542,8 @@ void ModulatorSynth::preprocessEventBuffer (const KobuEventBuffer& inputEvents, 
 
 void ModulatorSynth::addTimerEvents (int timerIndex, int numSamples)
 {
+    const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::TimerCallback);
+
     double interval = timerIntervals[timerIndex].load();
 
     if (interval <= 0.0)
@@ -630,6 +656,8 @@ void ModulatorSynth::removePendingVoices() noexcept
 
 void ModulatorSynth::renderActiveVoices (int startSample, int numSamples)
 {
+    const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::SynthVoiceRendering);
+
     removePendingVoices();
 
     bool first = true;
@@ -794,6 +822,10 @@ void ModulatorSynth::postVoiceRendering (int startSample, int numSamples)
 
             for (int c = 0; c < internalBuffer.getNumChannels(); ++c)
                 juce::FloatVectorOperations::multiply (internalBuffer.getWritePointer (c, startSample), values + startSample, numSamples);
+
+            synthDebugHelpers::checkRange (*this, DebugLogger::Location::SynthPostVoiceRenderingGainMod, &values, 1, startSample, numSamples);
+            synthDebugHelpers::checkRange (*this, DebugLogger::Location::SynthPostVoiceRendering,
+                                           internalBuffer.getArrayOfWritePointers(), internalBuffer.getNumChannels(), startSample, numSamples);
         }
     }
 

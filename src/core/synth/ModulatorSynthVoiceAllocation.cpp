@@ -1,6 +1,7 @@
 #include "core/synth/ModulatorSynth.h"
 
 #include "core/effects/EffectProcessorChain.h"
+#include "frontend/controller/DebugLogger.h"
 #include "frontend/controller/MainController.h"
 
 #include <cmath>
@@ -125,6 +126,8 @@ juce::SynthesiserVoice* ModulatorSynth::findVoiceToSteal (juce::SynthesiserSound
 
 void ModulatorSynth::noteOn (const KobuEvent& e)
 {
+    const DebugLogger::ScopedPerformanceWarning timing (this, DebugLogger::Location::NoteOnCallback);
+
     const int numSounds = collectSoundsToBeStarted (e);
 
     if (numSounds == 0)

@@ -1,5 +1,7 @@
 #include "markdown/ui/DocUpdater.h"
 
+#include "markdown/ui/MarkdownDataBase.h"
+
 #include "markdown/MarkdownDataFile.h"
 #include "update/PresetHandler.h"
 
@@ -470,17 +472,6 @@ void DocUpdater::createLocalHtmlFiles()
 
     header.replaceWithText (headerText.replace ("{BASE_URL}", base), false, false, "\n");
 
-    // The pages' search box and table of contents read the database from these two scripts.
-    {
-        auto& db = holder.getDatabase();
-        const auto scripts = target.getChildFile ("template/scripts");
-        scripts.createDirectory();
-        scripts.getChildFile ("search.json").replaceWithText (juce::JSON::toString (db.getHtmlSearchDatabaseDump(), false, 15),
-                                                              false, false, "\n");
-        scripts.getChildFile ("toc.json").replaceWithText ("var rootDb = " + juce::JSON::toString (db.rootItem.toJSONObject()) + ";\n",
-                                                           false, false, "\n");
-    }
-
     DatabaseCrawler exporter (holder);
     exporter.logger = this;
     exporter.loadDataFiles (holder.getCacheFolder());
@@ -495,6 +486,8 @@ void DocUpdater::createLocalHtmlFiles()
     if (! writeHtmlImages (exporter, target))
         return;
 
+    writeHtmlIndexes (exporter.contentTree, target);
+
     exporter.htmlDirectory = target;
     exporter.baseURL = base;
     exporter.numTotal = exporter.contentTree.getNumChildren();
@@ -508,6 +501,21 @@ void DocUpdater::createLocalHtmlFiles()
 
         exporter.createHtmlFile (child, true);
     }
+}
+
+void DocUpdater::writeHtmlIndexes (const juce::ValueTree& contentTree, const juce::File& target)
+{
+    // The pages' scripts read the table of contents and the search index from these files.
+    MarkdownDataBase db;
+    db.rootItem.loadFromValueTree (contentTree);
+
+    target.getChildFile ("template/scripts").createDirectory();
+
+    const auto toc = juce::JSON::toString (db.rootItem.toJSONObject(), false, 15);
+    target.getChildFile ("template/scripts/toc.json").replaceWithText ("var rootDb = " + toc + ";\n", false, false, "\n");
+
+    const auto search = juce::JSON::toString (db.getHtmlSearchDatabaseDump(), false, 15);
+    target.getChildFile ("template/scripts/search.json").replaceWithText (search, false, false, "\n");
 }
 
 //==============================================================================

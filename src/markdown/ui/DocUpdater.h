@@ -108,6 +108,11 @@ private:
     bool downloadCacheFile (const juce::String& fileName);
     void rebuildLocalCache();
     void createLocalHtmlFiles();
+    /** Writes the table of contents ("template/scripts/toc.json", as the script line
+        "var rootDb = ...;") and the search index ("template/scripts/search.json") of the
+        content tree into the export's target folder.
+    */
+    static void writeHtmlIndexes (const juce::ValueTree& contentTree, const juce::File& target);
     bool writeHtmlImages (DatabaseCrawler& source, const juce::File& target);
     void setStatus (const juce::String& text);
 

@@ -435,6 +435,12 @@ private:
     std::unique_ptr<vantra::OpaqueNode> node;
     mutable ReadWriteSpinLock networkLock;
 
+    // Held by a load and a restore for their whole length (never on the audio thread): a
+    // state restored while another thread loads a network waits for that load, so it neither
+    // takes the outgoing network for the one loaded nor is replaced by the load's network when
+    // the load ends. Re-entered by the restore's own load.
+    juce::CriticalSection loadingLock;
+
     juce::String currentNetworkId { getNoNetworkId() };
     int numParameters = 0;
     juce::Array<float> lastValues;

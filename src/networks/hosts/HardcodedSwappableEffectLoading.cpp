@@ -37,6 +37,8 @@ bool HardcodedSwappableEffect::setEffectWithStartValues (const juce::String& id,
 
 bool HardcodedSwappableEffect::loadNetwork (const juce::String& id, const StartValues& startValues)
 {
+    const juce::ScopedLock loading (loadingLock);
+
     if (id == currentNetworkId)
         return true;
 

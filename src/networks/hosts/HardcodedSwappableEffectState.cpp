@@ -141,6 +141,9 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
 {
     using namespace hardcodedEffectHelpers;
 
+    // A load on another thread ends first: the state is the later word.
+    const juce::ScopedLock loading (loadingLock);
+
     // A state (a preset, a host's project) that names a network the factory does not have
     // leaves the slot without one; the rest of the state loads all the same. The name goes to
     // the console, so that the user learns what was missing.

@@ -329,8 +329,10 @@ juce::Rectangle<float> ContainerComponent::getInsertMarkerArea (int) const
 
 int ContainerComponent::getNumCableChannels() const
 {
+    // The channels the container processes: a sidechain container's children see twice the
+    // channels of its signal.
     if (auto* n = getNode())
-        return juce::jlimit (1, 16, n->getCurrentSpecs().numChannels);
+        return juce::jlimit (1, 16, n->getNumChannelsToProcess());
 
     return 1;
 }

@@ -157,7 +157,9 @@ public:
     /** The time in seconds of the last paint, for the moving markers. */
     float getFlowTime() const noexcept                      { return flowTime; }
 
-    /** The number of channels the cables show: the container's channel count, at least 1. */
+    /** The number of channels the cables show: the channels the container processes (twice
+        the signal's for a sidechain container), at least 1.
+    */
     int getNumCableChannels() const;
 
     /** The comment area next to (or below) a child box: (comment width + 30, height + 20)

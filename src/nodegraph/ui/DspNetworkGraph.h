@@ -91,8 +91,8 @@ public:
     */
     struct Actions;
 
-    /** The keyboard commands: fold, zoom to fit, deselect, duplicate, copy, cut, paste and
-        delete of the selection (DspNetworkGraphCommands.h).
+    /** The keyboard and toolbar commands: fold, zoom, deselect, duplicate, copy, cut,
+        paste, delete, bypass, undo and redo, and the node browser (DspNetworkGraphCommands.h).
     */
     struct Commands;
 
@@ -100,6 +100,9 @@ public:
     ~DspNetworkGraph() override;
 
     DspNetwork& getNetwork() const noexcept                 { return network; }
+
+    /** The pooled updater that the boxes tick on (may be null). */
+    kobu::PooledUIUpdater* getUpdater() const noexcept      { return updater; }
 
     /** Shows a container instead of the network's root (null: the network's root again). */
     void setCurrentRoot (NodeBase* newRoot);

@@ -3,10 +3,14 @@
 #include "nodegraph/EditorShortcutIds.h"
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/container/NodeContainer.h"
+#include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DspNetworkGraphActions.h"
+#include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/NodeClipboard.h"
 #include "nodegraph/ui/NodeInsertion.h"
 #include "ui/widgets/TopLevelWindowWithKeyMappings.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "update/PresetHandler.h"
 
 namespace vantra
@@ -17,7 +21,10 @@ namespace
     using Command = DspNetworkGraph::Commands::Command;
 
     constexpr Command allCommands[] = { Command::fold, Command::zoomFit, Command::deselectAll, Command::duplicate,
-                                        Command::copy, Command::cut, Command::paste, Command::deleteSelection };
+                                        Command::copy, Command::cut, Command::paste, Command::deleteSelection,
+                                        Command::undo, Command::redo, Command::zoomIn, Command::zoomOut,
+                                        Command::zoomToSelection, Command::foldSelection, Command::toggleBypass,
+                                        Command::newNode };
 
     /** Holds one text: the duplicate goes through it, so the desktop's clipboard keeps what it had. */
     struct PrivateClipboard : public kobu::TextClipboard
@@ -64,11 +71,19 @@ juce::Identifier DspNetworkGraph::Commands::getShortcutId (Command c)
         case Command::zoomFit:          return EditorShortcutIds::vn_zoom_fit;
         case Command::deselectAll:      return EditorShortcutIds::vn_deselect_all;
         case Command::duplicate:        return EditorShortcutIds::vn_duplicate;
+        case Command::zoomIn:           return EditorShortcutIds::vn_zoom_in;
+        case Command::zoomOut:          return EditorShortcutIds::vn_zoom_out;
+        case Command::toggleBypass:     return EditorShortcutIds::vn_toggle_bypass;
+        case Command::newNode:          return EditorShortcutIds::vn_new_node;
         case Command::none:
         case Command::copy:
         case Command::cut:
         case Command::paste:
-        case Command::deleteSelection:  break;
+        case Command::deleteSelection:
+        case Command::undo:
+        case Command::redo:
+        case Command::zoomToSelection:
+        case Command::foldSelection:    break;
     }
 
     return {};
@@ -86,6 +101,15 @@ juce::Array<juce::KeyPress> DspNetworkGraph::Commands::getDefaultKeyPresses (Com
         case Command::cut:              return { withCommand ('x') };
         case Command::paste:            return { withCommand ('v') };
         case Command::deleteSelection:  return { juce::KeyPress (juce::KeyPress::deleteKey), juce::KeyPress (juce::KeyPress::backspaceKey) };
+        case Command::undo:             return { withCommand ('z') };
+        case Command::redo:             return { juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0),
+                                                 withCommand ('y') };
+        case Command::zoomIn:           return { withCommand ('='), withCommand ('+') };
+        case Command::zoomOut:          return { withCommand ('-') };
+        case Command::toggleBypass:     return { juce::KeyPress ('b') };
+        case Command::newNode:          return { juce::KeyPress ('n') };
+        case Command::zoomToSelection:
+        case Command::foldSelection:
         case Command::none:             break;
     }
 
@@ -156,6 +180,33 @@ bool DspNetworkGraph::Commands::perform (DspNetworkGraph& graph, Command c)
 
             return r.wasOk();
         }
+
+        case Command::undo:
+            return network.undo();
+
+        case Command::redo:
+        {
+            auto* um = network.getUndoManager();
+            return um != nullptr && um->redo();
+        }
+
+        case Command::zoomIn:           return zoomBy (graph, zoomStep);
+        case Command::zoomOut:          return zoomBy (graph, 1.0f / zoomStep);
+
+        case Command::zoomToSelection:
+        {
+            auto* viewport = graph.findParentComponentOfClass<kobu::ZoomableViewport>();
+
+            if (viewport == nullptr || getSelectedNodes (graph).isEmpty())
+                return false;
+
+            viewport->zoomToRectangle (DspNetworkGraph::Actions::getSelectionZoomArea (graph));
+            return true;
+        }
+
+        case Command::foldSelection:    return toggleSelectionProperty (graph, "Folded", "fold") > 0;
+        case Command::toggleBypass:     return toggleSelectionProperty (graph, "Bypassed", "bypass") > 0;
+        case Command::newNode:          return openNodeBrowser (graph) != nullptr;
 
         case Command::none:
             break;
@@ -286,6 +337,96 @@ int DspNetworkGraph::Commands::deleteSelection (DspNetworkGraph& graph)
     }
 
     return numDeleted;
+}
+
+int DspNetworkGraph::Commands::toggleSelectionProperty (DspNetworkGraph& graph, const juce::Identifier& property,
+                                                      const juce::String& transactionName)
+{
+    auto& network = graph.getNetwork();
+    const auto nodes = getSelectedNodes (graph);
+    auto allOn = true;
+
+    for (auto* n : nodes)
+        allOn = allOn && (bool) n->getValueTree()[property];
+
+    beginTransaction (network, transactionName);
+
+    for (auto* n : nodes)
+        n->getValueTree().setProperty (property, ! allOn, n->getUndoManager());
+
+    return nodes.size();
+}
+
+bool DspNetworkGraph::Commands::zoomBy (DspNetworkGraph& graph, float factor)
+{
+    auto* viewport = graph.findParentComponentOfClass<kobu::ZoomableViewport>();
+
+    if (viewport == nullptr || ! (factor > 0.0f))
+        return false;
+
+    // What the viewport shows, in the graph's own units, scaled about its centre.
+    const auto shown = graph.getLocalArea (viewport, viewport->getLocalBounds()).toFloat();
+    const auto area = shown.withSizeKeepingCentre (shown.getWidth() / factor, shown.getHeight() / factor);
+    viewport->zoomToRectangle (area.toNearestInt());
+    return true;
+}
+
+juce::Component* DspNetworkGraph::Commands::openNodeBrowser (DspNetworkGraph& graph)
+{
+    auto& network = graph.getNetwork();
+    auto* viewport = graph.findParentComponentOfClass<kobu::ZoomableViewport>();
+
+    if (viewport == nullptr)
+        return nullptr;
+
+    // The place: into a selected container at its end, after another selected node, or at
+    // the end of the shown root.
+    NodeBase* target = graph.getDisplayedRoot();
+    int index = -1;
+
+    if (const auto nodes = getSelectedNodes (graph); ! nodes.isEmpty())
+    {
+        auto* first = nodes.getFirst();
+
+        if (dynamic_cast<NodeContainer*> (first) != nullptr && ! (bool) first->getValueTree()["Locked"])
+        {
+            target = first;
+        }
+        else
+        {
+            const auto place = getPlace (network, *first);
+
+            if (place.container != nullptr)
+            {
+                target = place.container;
+                index = place.index + 1;
+            }
+        }
+    }
+
+    juce::Array<ContainerComponent*> containers;
+    ContainerComponent::collectShowingContainers (&graph, containers);
+    ContainerComponent* box = nullptr;
+
+    for (auto* c : containers)
+        if (c->getNode() == target)
+            box = c;
+
+    if (box == nullptr)
+        return nullptr;
+
+    if (index < 0)
+        index = target->getValueTree().getChildWithName ("Nodes").getNumChildren();
+
+    auto area = box->getInsertMarkerArea (index).toNearestInt();
+
+    if (area.isEmpty())
+        area = box->getLocalBounds();
+
+    auto* popup = new KeyboardPopup (target, index, graph.getUpdater(), graph.getClipboard());
+    viewport->showModalComponent (popup, viewport->getLocalArea (box, area));
+    popup->getSearchField().grabKeyboardFocus();
+    return popup;
 }
 
 } // namespace vantra

@@ -9,12 +9,15 @@
 #include "complexdata/ui/ModPlotter.h"
 #include "modules/effects/ui/AudioAnalyserComponent.h"
 #include "modules/modulators/ui/ModulatorPanels.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "core/presets/ModuleTreeWalk.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "resources/expansions/FullInstrumentExpansion.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugInformation.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/api/GlobalRoutingManagerReference.h"
+#include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/objects/fixobj/Stack.h"
@@ -102,6 +105,9 @@ void FrontendProcessorEditor::buildInterface()
 
     // The progress window with its "Cancel" button that it shows for a background task.
     ScriptingObjects::ScriptBackgroundTask::installViewerCreator();
+
+    // The map of sources and targets that it shows for a broadcaster.
+    ScriptingObjects::ScriptBroadcaster::installViewerCreator();
 
     // The list of cables and signal slots that it shows for the routing manager.
     ScriptingObjects::GlobalRoutingManagerReference::installViewerCreator();
@@ -289,8 +295,14 @@ void FrontendProcessorEditor::followInterfaceSize()
 
 void FrontendProcessorEditor::checkSamples()
 {
-    // The product has no sampler of its own; only a full-instrument product needs samples.
-    if (! FullInstrumentExpansion::isFullExpansionType())
+    // Samples are needed by a tree that holds a sampler, and by a full-instrument product.
+    const auto hasSampler = [this]
+    {
+        return ! ModuleTreeWalk::collect (frontendProcessor.getMainSynthChain(),
+                                          &ProcessorHelpers::collectAllOfType<ModulatorSampler>).isEmpty();
+    };
+
+    if (! hasSampler() && ! FullInstrumentExpansion::isFullExpansionType())
         return;
 
     if (! FrontendHandler::getAppDataDirectory().getChildFile ("LinkOSX").existsAsFile())

@@ -23,6 +23,28 @@
 namespace kobu::ScriptingObjects
 {
 
+namespace
+{
+    std::atomic<ScriptBroadcaster::ViewerCreator>& broadcasterViewerCreator() noexcept
+    {
+        static std::atomic<ScriptBroadcaster::ViewerCreator> creator { nullptr };
+        return creator;
+    }
+} // namespace
+
+void ScriptBroadcaster::setViewerCreator (ViewerCreator newCreator) noexcept
+{
+    broadcasterViewerCreator().store (newCreator);
+}
+
+juce::Component* ScriptBroadcaster::createPopupComponent (const juce::MouseEvent&, juce::Component*)
+{
+    if (auto creator = broadcasterViewerCreator().load())
+        return creator (*this);
+
+    return nullptr;
+}
+
 namespace broadcasterIds
 {
     const juce::Identifier id ("id");

@@ -228,6 +228,17 @@ public:
     /** The map of the broadcaster in the debugger (an interface component, ui/). */
     class Display;
 
+    using ViewerCreator = juce::Component* (*) (ScriptBroadcaster&);
+
+    /** Installs the creator of the map (ui/ScriptBroadcasterDisplay.cpp); the editor does. */
+    static void installViewerCreator();
+    static void setViewerCreator (ViewerCreator newCreator) noexcept;
+
+    /** The popup of the broadcaster's row in the script watch table: a new map of it, or none
+        while no interface has installed the creator.
+    */
+    juce::Component* createPopupComponent (const juce::MouseEvent& event, juce::Component* component) override;
+
     /** Set from the map; nothing in the engine reads it. */
     std::atomic<bool> breakpointEnabled { false };
 

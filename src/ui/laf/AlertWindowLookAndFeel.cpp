@@ -21,9 +21,14 @@ AlertWindowLookAndFeel::AlertWindowLookAndFeel()
 
 std::unique_ptr<juce::LookAndFeel> AlertWindowLookAndFeel::createForDialog()
 {
+    return createForDialog (MainController::getCurrentMainController());
+}
+
+std::unique_ptr<juce::LookAndFeel> AlertWindowLookAndFeel::createForDialog (MainController* mc)
+{
     // The interface script's global look-and-feel draws what it defines of the dialog (the
     // message's icon and style, buttons, the box) and leaves the rest to the framework.
-    if (auto* mc = MainController::getCurrentMainController())
+    if (mc != nullptr)
         if (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
             return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
 

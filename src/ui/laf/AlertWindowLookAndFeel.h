@@ -5,6 +5,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The dark look of dialogs: alert windows, text buttons, progress bars, and the popup menus
     and combo boxes inside them.
 
@@ -46,6 +48,9 @@ public:
         deletes it after its window. Message thread.
     */
     static std::unique_ptr<juce::LookAndFeel> createForDialog();
+
+    /** The same for a dialog of that main controller (null: this class). */
+    static std::unique_ptr<juce::LookAndFeel> createForDialog (MainController* mc);
 
     /** Background of alert boxes and progress bars; default text colour of text buttons. */
     juce::Colour darkColour { 0xff252525 };

@@ -69,6 +69,10 @@ PresetBrowser::PresetBrowser (MainController* mc)
         rootFile = juce::File();
     }
 
+    // A full-instrument product keeps its presets, and so its tags, in the current expansion.
+    if (auto* e = FullInstrumentExpansion::findActiveFullExpansion (mc))
+        rootFile = getUserPresetFolder (e);
+
     if (mc != nullptr)
     {
         auto& cache = mc->getUserPresetHandler().getTagCache();
@@ -150,9 +154,9 @@ PresetBrowser::PresetBrowser (MainController* mc)
     setSize (810, 500);
     defaultRoot = rootFile;
 
-    // Only a full-instrument expansion holds the presets from the start; the others come in
-    // through the expansion column or the handler's notifications.
-    if (auto* e = FullInstrumentExpansion::findActiveFullExpansion (mc))
+    // The browser opens on the presets of the current expansion, so that loading one of them
+    // keeps that expansion current.
+    if (auto* e = expansionHandler != nullptr ? expansionHandler->getCurrentExpansion() : nullptr)
     {
         rootFile = getUserPresetFolder (e);
         currentExpansion = e;

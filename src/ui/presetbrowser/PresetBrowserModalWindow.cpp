@@ -11,7 +11,8 @@ namespace kobu
 PresetBrowser::ModalWindow::ModalWindow (PresetBrowser* b)
     : PresetBrowserChildComponentBase (b)
 {
-    buttonLookAndFeel = std::make_unique<AlertWindowLookAndFeel>();
+    // The buttons draw as the buttons of the product's dialogs (a script's, when it has one).
+    buttonLookAndFeel = AlertWindowLookAndFeel::createForDialog (b != nullptr ? b->getMainController() : nullptr);
 
     okButton = std::make_unique<juce::TextButton> ("OK");
     cancelButton = std::make_unique<juce::TextButton> ("Cancel");

@@ -1,5 +1,8 @@
 #include "ui/presetbrowser/PresetBrowserPanel.h"
 
+#include "frontend/controller/MainController.h"
+#include "scripting/api/engine/ScriptedLookAndFeel.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <mutex>
@@ -47,8 +50,17 @@ PresetBrowserPanel::PresetBrowserPanel (FloatingTile* parentTile)
     setDefaultColour (ColourHolder::textColour, juce::Colour (0xffffffff));
     setDefaultColour (ColourHolder::itemColour1, juce::Colour (0xff90ffb1));
 
-    presetBrowser = std::make_unique<PresetBrowser> (getMainController());
+    auto* mc = getMainController();
+    presetBrowser = std::make_unique<PresetBrowser> (mc);
     addAndMakeVisible (*presetBrowser);
+
+    // Under an interface script's global look-and-feel the browser draws with it: its paint
+    // functions draw what they define, and the options' colours and font land in it.
+    if (mc != nullptr && dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (mc->getScriptLookAndFeelObject()) != nullptr)
+    {
+        scriptLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
+        presetBrowser->setLookAndFeel (scriptLookAndFeel.get());
+    }
 }
 
 PresetBrowserPanel::~PresetBrowserPanel()

@@ -89,6 +89,9 @@ void KoComboBox::comboBoxChanged (juce::ComboBox*)
 
 void KoComboBox::mouseDown (const juce::MouseEvent& e)
 {
+    // The host sees the press as a gesture of the parameter that mirrors the attribute.
+    beginHostGesture();
+
     if (! e.mods.isLeftButtonDown())
     {
         showAutomationPopup();
@@ -102,6 +105,7 @@ void KoComboBox::mouseDown (const juce::MouseEvent& e)
 
 void KoComboBox::mouseUp (const juce::MouseEvent& e)
 {
+    endHostGesture();
     abortTouch();
     SubmenuComboBox::mouseUp (e);
 }

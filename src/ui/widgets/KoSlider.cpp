@@ -397,31 +397,77 @@ void KoSlider::onTextValueChange (double newValue)
 }
 
 //==============================================================================
-bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
+bool KoSlider::showsModulation() const
 {
-    if (dragDescription.getProperty ("Type", {}).toString() != "ModulationDrag")
-        return false;
+    return modUpdater != nullptr && modUpdater->getUpdateFunction() != nullptr;
+}
+
+KoSlider::DropState KoSlider::getDropState (const juce::var& dragDescription) const
+{
+    if (! showsModulation() || dragDescription.getProperty ("Type", {}).toString() != "ModulationDrag")
+        return noDrop;
 
     auto* p = getProcessor();
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
     auto* container = mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
 
     if (container == nullptr)
-        return false;
+        return noDrop;
 
     const auto sourceIndex = (int) dragDescription.getProperty ("SourceIndex", -1);
-    const auto targetId = p->getId();
+    const auto targetId = getMatrixTargetId();
 
     for (const auto& c : container->getRuntimeSource().getMatrixData())
         if (c[MatrixIds::TargetId].toString() == targetId && (int) c[MatrixIds::SourceIndex] == sourceIndex)
-            return false;
+            return connectedAlready;
 
-    return true;
+    return canDrop;
+}
+
+GlobalModulatorContainer* KoSlider::getGlobalModulatorContainer() const
+{
+    auto* p = getProcessor();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    return mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+}
+
+bool KoSlider::isModulationDropTarget (const juce::var& dragDescription)
+{
+    const auto state = getDropState (dragDescription);
+
+    if (state == noDrop)
+        return false;
+
+    if (auto* container = getGlobalModulatorContainer())
+        container->getMatrixDragBroadcaster()->sendMessage (juce::sendNotificationAsync,
+                                                            (int) dragDescription.getProperty ("SourceIndex", -1),
+                                                            getMatrixTargetId(),
+                                                            state == canDrop ? GlobalModulatorContainer::DragAction::Hover
+                                                                             : GlobalModulatorContainer::DragAction::DisabledHover);
+    return state == canDrop;
+}
+
+void KoSlider::itemDragEnter (const SourceDetails& details)
+{
+    if (getDropState (details.description) != canDrop)
+        return;
+
+    getProperties().set ("modulationDragState", 2);
+    repaint();
+}
+
+void KoSlider::itemDragExit (const SourceDetails& details)
+{
+    if (getDropState (details.description) != canDrop)
+        return;
+
+    getProperties().set ("modulationDragState", 1);
+    repaint();
 }
 
 void KoSlider::itemDropped (const SourceDetails& details)
 {
-    if (! isModulationDropTarget (details.description))
+    if (! showsModulation())
         return;
 
     auto* p = getProcessor();
@@ -429,14 +475,21 @@ void KoSlider::itemDropped (const SourceDetails& details)
     if (p == nullptr || getParameter() < 0)
         return;
 
-    p->addMatrixConnection (getParameter(), (int) details.description.getProperty ("SourceIndex", -1));
+    const auto sourceIndex = (int) details.description.getProperty ("SourceIndex", -1);
+
+    if (auto* container = getGlobalModulatorContainer())
+        container->getMatrixDragBroadcaster()->sendMessage (juce::sendNotificationAsync, sourceIndex, getMatrixTargetId(),
+                                                            GlobalModulatorContainer::DragAction::Drop);
+
+    p->addMatrixConnection (getParameter(), sourceIndex);
+    showModHoverPopup (true);
 }
 
 //==============================================================================
 juce::String KoSlider::getMatrixTargetId() const
 {
     auto* p = getProcessor();
-    return p != nullptr ? p->getId() : juce::String();
+    return p != nullptr && getParameter() >= 0 ? p->getMatrixTargetId (getParameter()) : juce::String();
 }
 
 KoSlider::HoverPopup* KoSlider::getHoverPopup() const noexcept
@@ -468,6 +521,20 @@ KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixDat
     if (laf == nullptr)
         laf = defaultPopupLookAndFeel.get();
 
+    // At most one stays open: the popups of the other sliders under the same window close.
+    std::function<void (juce::Component&)> closeOthers = [&closeOthers] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* other = dynamic_cast<HoverPopup*> (child))
+                other->clear();
+            else
+                closeOthers (*child);
+        }
+    };
+
+    closeOthers (*getTopLevelComponent());
+
     auto popup = std::make_unique<HoverPopup> (*this, matrixData, targetId, sourceIndexes, sourceNames,
                                                laf->getPositionData (*this, sourceNames));
     auto* p = popup.get();
@@ -483,12 +550,10 @@ void KoSlider::showModHoverPopup (bool shouldShow)
         return;
     }
 
-    if (getHoverPopup() != nullptr)
+    if (getHoverPopup() != nullptr || ! showsModulation())
         return;
 
-    auto* p = getProcessor();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    auto* container = mc != nullptr ? findFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+    auto* container = getGlobalModulatorContainer();
 
     if (container == nullptr)
         return;
@@ -510,10 +575,16 @@ void KoSlider::showModHoverPopup (bool shouldShow)
                            ? chain->getChildProcessor (index) : nullptr;
 
         indexes.add (index);
-        names.add (source != nullptr ? source->getId() : "Source " + juce::String (index + 1));
+        names.add (source != nullptr ? source->getId() : juce::String());
     }
 
-    openHoverPopup (matrixData, targetId, indexes, names);
+    if (auto* popup = openHoverPopup (matrixData, targetId, indexes, names))
+    {
+        // A drag of a source starting, or a script selecting one, closes it.
+        auto* selection = container->getMatrixSelectionBroadcaster();
+        selection->pruneInvalidListeners();
+        selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.clear(); }, false);
+    }
 }
 
 void KoSlider::mouseEnter (const juce::MouseEvent& e)

@@ -12,6 +12,8 @@
 namespace kobu
 {
 
+class GlobalModulatorContainer;
+
 /**
     The framework's slider for module attributes: a juce::Slider bound to one attribute of
     one module through MacroControlledObject.
@@ -143,18 +145,28 @@ public:
     /** Fades the open popup out and deletes it. */
     void closeCurrentPopup();
 
-    /** The id that names the slider's target in the matrix data (the module's id). */
+    /** The id that names the slider's target in the matrix data: the module's matrix target
+        id of the bound attribute (Processor::getMatrixTargetId).
+    */
     juce::String getMatrixTargetId() const;
 
     HoverPopupLookandFeel& getDefaultPopupLookAndFeel() noexcept    { return *defaultPopupLookAndFeel; }
 
     //==============================================================================
     /** True for a drag of a modulation source that is not yet connected to this slider's
-        target; tells the container's drag state either way.
+        target, on a slider that shows modulation (its updater has a query function); tells
+        the container's drag broadcaster either way (Hover, or DisabledHover for a source that
+        is connected already).
     */
     bool isModulationDropTarget (const juce::var& dragDescription);
 
     bool isInterestedInDragSource (const SourceDetails& details) override { return isModulationDropTarget (details.description); }
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+
+    /** Tells the container's drag broadcaster of the drop, connects the source through the
+        module's matrix-connection hook and shows the hover popup.
+    */
     void itemDropped (const SourceDetails& details) override;
 
     //==============================================================================
@@ -174,6 +186,13 @@ public:
     void onTextValueChange (double newValue) override;
 
 private:
+    enum DropState { noDrop, canDrop, connectedAlready };
+
+    /** Whether the updater has a query function: only then is modulation shown and dropped. */
+    bool showsModulation() const;
+    DropState getDropState (const juce::var& dragDescription) const;
+    GlobalModulatorContainer* getGlobalModulatorContainer() const;
+
     ValueTextSource::Ptr valueTextSource;
     std::unique_ptr<juce::Component> currentPopup;
     std::unique_ptr<ModUpdater> modUpdater;

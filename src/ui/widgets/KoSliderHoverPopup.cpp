@@ -1,5 +1,7 @@
 #include "ui/widgets/KoSliderHoverPopup.h"
 
+#include "ui/css/CSSRootComponent.h"
+
 #include "identifiers/SharedIdentifiers.h"
 #include "core/modulation/ui/IntensityTextConverter.h"
 #include "frontend/controller/MainController.h"
@@ -225,6 +227,13 @@ void KoSlider::HoverPopup::showEditor()
 
     valueEditor->setText (intensityConverters[(size_t) hoverIndex] (currentValues[(size_t) hoverIndex]), true);
     valueEditor->setBounds (textBounds);
+
+    // In a style-sheet interface the sheet for text inputs styles the editor (its padding is
+    // taken from its bounds).
+    if (auto* s = parentSlider.getComponent())
+        if (auto* root = simple_css::CSSRootComponent::find (s))
+            if (auto sheet = root->css.getForComponent (valueEditor.get()))
+                sheet->applyToComponent (root, valueEditor.get(), 0);
     valueEditor->setSelectAllWhenFocused (true);
 
     valueEditor->onReturnKey = [this] { commitEditor(); };

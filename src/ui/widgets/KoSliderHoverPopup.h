@@ -102,6 +102,7 @@ public:
     void setHoverIndex (int newIndex)                   { hoverIndex = newIndex; repaint(); }
     int getHoverIndex() const noexcept                  { return hoverIndex; }
     int getNumRows() const noexcept                     { return sourceIndexes.size(); }
+    juce::String getSourceName (int row) const          { return sourceNames[row]; }
     float getCurrentValue (int row) const               { return juce::isPositiveAndBelow (row, (int) currentValues.size()) ? currentValues[(size_t) row] : 0.0f; }
     juce::Rectangle<int> getRowBounds (int row) const   { return rowBounds[row]; }
     juce::Rectangle<int> getTextBounds() const noexcept { return textBounds; }

@@ -82,13 +82,25 @@ void MessageWithIcon::LookAndFeelMethods::paintMessage (MessageWithIcon& m, juce
     const auto x = juce::jmin (m.getWidth(), image.isValid() ? image.getWidth() : 0);
     const juce::Rectangle<float> column ((float) x, 0.0f, (float) (m.getWidth() - x), (float) m.getHeight());
 
-    m.createTextLayout (column.getWidth()).draw (g, column);
+    m.getRenderer().draw (g, {}, column);
+}
+
+MarkdownLayout::StyleData MessageWithIcon::toMarkdownStyle (const MessageStyle& s)
+{
+    MarkdownLayout::StyleData d;
+    d.font = s.regularFont;
+    d.boldFont = s.boldFont;
+    d.useSpecialBoldFont = true;
+    d.fontSize = s.fontSize;
+    d.textColour = s.textColour;
+    return d;
 }
 
 //==============================================================================
 MessageWithIcon::MessageWithIcon (int type, juce::LookAndFeel* laf, const juce::String& text)
     : iconType (type),
-      message (text.replace ("\r\n", "\n"))
+      message (text.replace ("\r\n", "\n")),
+      renderer (message)
 {
     icon = defaultMethods.createIcon (type);
     style = defaultMethods.getMessageStyle();
@@ -109,24 +121,13 @@ MessageWithIcon::MessageWithIcon (int type, juce::LookAndFeel* laf, const juce::
 
     const auto font = style.regularFont.withHeight (style.fontSize);
     const auto textWidth = juce::jmin ((float) maxTextWidth, font.getStringWidthFloat (message) + 30.0f);
-    const auto textHeight = createTextLayout (textWidth).getHeight();
+    renderer.setStyleData (toMarkdownStyle (style));
+    const auto textHeight = renderer.getHeightForWidth (textWidth);
 
     const auto iw = icon.isValid() ? icon.getWidth() : 0;
     const auto ih = icon.isValid() ? icon.getHeight() : 0;
 
     setSize ((int) std::ceil (textWidth) + iw, juce::jmax (ih, (int) std::ceil (textHeight)));
-}
-
-juce::TextLayout MessageWithIcon::createTextLayout (float width) const
-{
-    juce::AttributedString text;
-    text.setWordWrap (juce::AttributedString::byWord);
-    text.setJustification (juce::Justification::topLeft);
-    text.append (message, style.regularFont.withHeight (style.fontSize), style.textColour);
-
-    juce::TextLayout layout;
-    layout.createLayout (text, juce::jmax (1.0f, width));
-    return layout;
 }
 
 void MessageWithIcon::paint (juce::Graphics& g)

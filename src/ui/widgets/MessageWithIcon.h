@@ -1,5 +1,7 @@
 #pragma once
 
+#include "markdown/ui/MarkdownRenderer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kobu
@@ -8,8 +10,8 @@ namespace kobu
 /** The content of a message box: the icon of its kind at the top left and the message beside
     it, wrapped to at most 600 pixels.
 
-    The message is markdown; until the markdown renderer is part of the toolkit it is shown
-    as plain text (paragraphs and line breaks kept).
+    The message is markdown, drawn by a MarkdownRenderer in the message style (the style's
+    regular and bold fonts, its size and text colour; the renderer's defaults for the rest).
 */
 class MessageWithIcon : public juce::Component
 {
@@ -62,8 +64,11 @@ public:
     const juce::Image& getIcon() const noexcept                 { return icon; }
     const MessageStyle& getStyle() const noexcept               { return style; }
 
-    /** The text laid out for a width. */
-    juce::TextLayout createTextLayout (float width) const;
+    /** The renderer of the message, styled by the message style. */
+    MarkdownRenderer& getRenderer() noexcept                    { return renderer; }
+
+    /** The markdown style of a message style. */
+    static MarkdownLayout::StyleData toMarkdownStyle (const MessageStyle& style);
 
     /** One of the four built-in icons (shared; a null image for other kinds): a light green
         glyph (i, !, ?, X) in a ring, with a dark outline.
@@ -76,6 +81,7 @@ private:
     juce::String message;
     MessageStyle style;
     juce::Image icon;
+    MarkdownRenderer renderer;
 
     JUCE_DECLARE_NON_COPYABLE (MessageWithIcon)
 };

@@ -1,6 +1,7 @@
 #include "ui/widgets/TilePopupToggle.h"
 
 #include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContent.h"
 #include "ui/tiles/FloatingTilePopup.h"
 
 namespace kobu
@@ -33,6 +34,12 @@ bool TilePopupToggle::toggle (juce::Component& widget, MainController* mc)
 
     // A widget bound to no module builds the tile for the controller of the editor it is in.
     auto content = std::make_unique<FloatingTile> (mc != nullptr ? mc : root->getMainController(), nullptr, popupData);
+    content->setOpaque (false);
+
+    // The popup shows the name in its title strip.
+    if (auto* panel = content->getCurrentContent())
+        content->setName (panel->getDisplayTitle());
+
     content->setSize (popupArea.getWidth(), popupArea.getHeight());
     openPopup = root->showComponentInPopup (std::move (content), &widget, popupArea.getPosition());
     return openPopup != nullptr;

@@ -1,5 +1,7 @@
 #include "ui/widgets/ZoomableViewport.h"
 
+#include "ui/css/StackBlur.h"
+
 #include "identifiers/StaticTypefaces.h"
 
 #include <cmath>
@@ -372,6 +374,23 @@ void ZoomableViewport::showModalComponent (juce::Component* c, juce::Rectangle<i
 
     addAndMakeVisible (*currentModalWindow);
     currentModalWindow->updatePosition();
+
+    // The panel is drawn over a blurred picture of what lies behind it: the viewport's area
+    // under it, taken with the panel hidden, at half size.
+    auto& holder = *currentModalWindow;
+    const auto behind = holder.getBoundsInParent().getIntersection (getLocalBounds());
+
+    if (! behind.isEmpty())
+    {
+        holder.setVisible (false);
+        const auto snapshot = createComponentSnapshot (behind, true, 1.0f);
+        holder.setVisible (true);
+
+        auto half = snapshot.rescaled (juce::jmax (1, snapshot.getWidth() / 2), juce::jmax (1, snapshot.getHeight() / 2));
+        half = half.convertedToFormat (juce::Image::ARGB);
+        simple_css::StackBlur::apply (half, 20);
+        holder.backgroundImage = half;
+    }
 }
 
 void ZoomableViewport::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp)

@@ -182,4 +182,89 @@ TEST (SliderPackLook, BipolarBarsGrowFromTheMiddle)
     EXPECT_MATCHES_REFERENCE_IMAGES (backdrop, "slider-pack-bipolar");
 }
 
+TEST (SliderPackLook, EachBarIsAVerticalBarSliderOfThePackDrawnByTheLookAndFeelsLinearSlider)
+{
+    // What a script look-and-feel that defines only the linear slider sees of a pack.
+    struct LinearOnly : public juce::LookAndFeel_V3,
+                        public SliderPack::LookAndFeelMethods
+    {
+        void drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                               juce::Slider::SliderStyle style, juce::Slider& s) override
+        {
+            calls.push_back ({ s.getValue(), style, width, height, s.findParentComponentOfClass<SliderPack>() });
+            g.fillAll (juce::Colours::red);
+        }
+
+        struct Call { double value; juce::Slider::SliderStyle style; int width, height; SliderPack* pack; };
+        std::vector<Call> calls;
+    };
+
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (4);
+    data->setRange (0.0, 1.0, 0.01);
+
+    for (int i = 0; i < 4; ++i)
+        data->setValue (i, 0.25f * (float) i, juce::dontSendNotification);
+
+    LinearOnly laf;
+    SliderPack pack;
+    pack.setLookAndFeel (&laf);
+    pack.setSize (80, 40);
+    pack.setComplexDataUIBase (data.get());
+
+    juce::Image image (juce::Image::ARGB, 80, 40, true);
+    {
+        juce::Graphics g (image);
+        pack.paintEntireComponent (g, true);
+    }
+
+    ASSERT_EQ (laf.calls.size(), 4u);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_DOUBLE_EQ (laf.calls[(size_t) i].value, 0.25 * i);
+        EXPECT_EQ (laf.calls[(size_t) i].style, juce::Slider::LinearBarVertical);
+        EXPECT_EQ (laf.calls[(size_t) i].width, 19);
+        EXPECT_EQ (laf.calls[(size_t) i].height, 40);
+        EXPECT_EQ (laf.calls[(size_t) i].pack, &pack) << "the slider is one of the pack's";
+    }
+
+    EXPECT_EQ (image.getPixelAt (5, 20), juce::Colours::red) << "drawn in the bar's column";
+    EXPECT_NE (image.getPixelAt (19, 20), juce::Colours::red) << "the gap between two columns stays";
+    pack.setLookAndFeel (nullptr);
+}
+
+TEST (SliderPackWidths, SizeTheColumnsAndChooseTheSliderUnderTheMouse)
+{
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (3);
+    data->setRange (0.0, 1.0, 0.01);
+
+    SliderPack pack;
+    pack.setSize (200, 100);
+    pack.setComplexDataUIBase (data.get());
+    pack.setSliderWidths ({ 0.0, 0.5, 0.75, 1.0 });
+
+    EXPECT_EQ (pack.getSliderBounds (0), juce::Rectangle<int> (0, 0, 100, 100));
+    EXPECT_EQ (pack.getSliderBounds (1), juce::Rectangle<int> (100, 0, 50, 100));
+    EXPECT_EQ (pack.getSliderBounds (2), juce::Rectangle<int> (150, 0, 50, 100));
+    EXPECT_EQ (pack.getSliderIndexAt (0.6f * 200.0f), 1);
+    EXPECT_EQ (pack.getSliderIndexAt (190.0f), 2);
+
+    // A share too small for 5 pixels gets 5; a list of another length means equal widths.
+    pack.setSliderWidths ({ 0.0, 0.01, 0.5, 1.0 });
+    EXPECT_EQ (pack.getSliderBounds (0).getWidth(), 5);
+    EXPECT_EQ (pack.getSliderBounds (1).getX(), 5);
+
+    pack.setSliderWidths ({ 0.0, 1.0 });
+    EXPECT_EQ (pack.getSliderBounds (1), juce::Rectangle<int> (66, 0, 66, 100));
+    EXPECT_EQ (pack.getSliderIndexAt (0.6f * 200.0f), 1);
+
+    test::EditorMouse mouse (pack);
+    pack.setSliderWidths ({ 0.0, 0.5, 0.75, 1.0 });
+    mouse.click ({ 120.0f, 50.0f });
+    EXPECT_FLOAT_EQ (data->getValue (1), 0.5f) << "the press at 60 % of the width edits slider 1";
+    EXPECT_FLOAT_EQ (data->getValue (0), 1.0f);
+}
+
 } // namespace kobu

@@ -58,7 +58,13 @@ protected:
     {
         interface = new JavascriptMidiProcessor (&mc, "Interface");
         interface->setOwnerSynth (root.get());
+
+        // Added as a tree is built: its controls are made below, and its script compiles when
+        // a test asks for it (a chain compiles a script processor that it takes in).
+        const auto wasCompiling = mc.isScriptCompilationEnabled();
+        mc.setScriptCompilationEnabled (false);
         root->getMidiProcessorChain()->getHandler()->add (interface, nullptr);
+        mc.setScriptCompilationEnabled (wasCompiling);
         interface->setFrontInterface (true);
 
         auto* content = interface->getScriptingContent();

@@ -14,6 +14,10 @@
 #include "complexdata/ui/ModPlotter.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
 #include "core/presets/UserPresetHandler.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/OverlayMessageBroadcaster.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "ui/tiles/FloatingTileContainer.h"
 #include "ui/widgets/MessageBoxWindow.h"
 
@@ -190,6 +194,44 @@ TEST_F (FrontendEditor, KeepsTheProcessorsCountOfOpenEditors)
     EXPECT_EQ (fp->getNumOpenEditors(), 0);
     EXPECT_TRUE (fp->areTimersSuspended());
     EXPECT_TRUE (runMessageLoopUntil ("the interface updater to be suspended", [this] { return fp->getGlobalUIUpdater()->isSuspended(); }));
+}
+
+TEST_F (FrontendEditor, WithASamplerInTheTreeItChecksTheSamplesWhenItOpens)
+{
+    // The sample folder's redirect file and the samples-found mark as the editor finds them,
+    // and the overlay state it leaves (both raised: the later one, the missing samples).
+    struct Case { const char* name; bool withSampler, linkFile, samplesFound; int expectedState; };
+
+    constexpr int unchanged = -1;
+    const Case cases[] = {
+        { "no redirect file",               true,  false, true,  OverlayMessageBroadcaster::SamplesNotInstalled },
+        { "samples not found",              true,  true,  false, OverlayMessageBroadcaster::SamplesNotFound },
+        { "neither",                        true,  false, false, OverlayMessageBroadcaster::SamplesNotFound },
+        { "both in place",                  true,  true,  true,  unchanged },
+        { "no sampler, nothing is checked", false, false, false, unchanged },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessor();
+
+        if (c.withSampler)
+            processor->getRootChain()->getHandler()->add (new ModulatorSampler (processor.get(), "Sampler", 8), nullptr);
+
+        const auto link = FrontendHandler::getAppDataDirectory().getChildFile ("LinkOSX");
+
+        if (c.linkFile)
+            ASSERT_TRUE (link.replaceWithText (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()));
+        else
+            ASSERT_TRUE (link.deleteFile());
+
+        processor->getSampleManager().getProjectHandler()->setSamplesFound (c.samplesFound);
+        const auto before = processor->getCurrentOverlayState();
+
+        auto editor = openEditor (*processor);
+        EXPECT_EQ (processor->getCurrentOverlayState(), c.expectedState == unchanged ? before : c.expectedState);
+    }
 }
 
 TEST_F (FrontendEditor, PanelsOfPlainRingsShowTheModulationPlotterOnceAnEditorOpened)

@@ -5,6 +5,7 @@
 
 #include "update/PresetHandler.h"
 #include "markdown/ui/DocUpdater.h"
+#include "markdown/ui/MarkdownDataBase.h"
 #include "markdown/ui/ProjectDocDatabaseHolder.h"
 #include "markdown/MarkdownDataFile.h"
 #include "resources/handlers/FrontendHandler.h"
@@ -438,7 +439,11 @@ TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
     // Cache files whose image names try to leave the target folder.
     const auto png = redPng (8, 4);
     DatabaseCrawler source (holder);
-    source.contentTree = juce::ValueTree ("Item");
+    MarkdownDataBase::Item root, guide;
+    guide.tocString = "Guide";
+    guide.url = MarkdownLink ({}, "/guide/page");
+    root.addChild (guide);
+    source.contentTree = root.createValueTree();
     source.imageTree = juce::ValueTree ("Images");
 
     TemporaryFolder outside;
@@ -487,18 +492,19 @@ TEST_F (DocUpdaterTest, HtmlExportWritesImagesOnlyInsideTheTargetFolder)
     EXPECT_FALSE (outside.getChildFile ("absolute.png").exists());
     EXPECT_FALSE (target.getParentDirectory().getParentDirectory().getChildFile ("escaped2.png").exists());
 
-    // The search box and the table of contents of the pages read the database from two scripts.
-    const auto search = juce::JSON::parse (target.getChildFile ("template/scripts/search.json").loadFileAsString());
-    EXPECT_TRUE (search.isArray()) << "the search index";
-    const auto toc = target.getChildFile ("template/scripts/toc.json").loadFileAsString();
-    EXPECT_TRUE (toc.startsWith ("var rootDb = ")) << toc;
-    EXPECT_TRUE (toc.endsWith (";\n"));
-    EXPECT_TRUE (juce::JSON::parse (toc.fromFirstOccurrenceOf ("var rootDb = ", false, false).upToLastOccurrenceOf (";", false, false))
-                     .hasProperty ("Children")) << "the root item's JSON form";
-
     // An empty base URL becomes the target folder's file address.
     EXPECT_TRUE (target.getChildFile ("template/header.html").loadFileAsString()
                      .contains ("file:///" + target.getFullPathName() + "/"));
+
+    // The pages' scripts find the table of contents and the search index of the database.
+    const auto toc = target.getChildFile ("template/scripts/toc.json").loadFileAsString();
+    ASSERT_TRUE (toc.startsWith ("var rootDb = ")) << toc;
+    EXPECT_TRUE (toc.endsWith (";\n"));
+    const auto tocObject = juce::JSON::parse (toc.fromFirstOccurrenceOf ("var rootDb = ", false, false).upToLastOccurrenceOf (";", false, false));
+    EXPECT_EQ (tocObject["Children"][0]["Title"].toString(), "Guide");
+
+    const auto search = juce::JSON::parse (target.getChildFile ("template/scripts/search.json"));
+    EXPECT_TRUE (search.isArray());
 }
 
 TEST (ProjectDocDatabaseHolder, ReadsOnlyTheCacheFilesOfItsDocumentationFolder)

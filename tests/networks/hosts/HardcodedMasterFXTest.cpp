@@ -888,6 +888,32 @@ TEST_F (HardcodedMasterFXTest, AnExchangeThatTheAudioThreadDoesNotTakeIsMadeByTh
     EXPECT_TRUE (sameSamples (input, output)) << "the new network plays, without a fade";
 }
 
+// A host restores its project while the slot loads the network that the host chose a moment
+// before (the script thread waits for the audio thread to take it): the restored state is the
+// later word, whichever network the load was for.
+TEST_F (HardcodedMasterFXTest, AStateRestoredWhileAnotherThreadLoadsANetworkIsTheLastWord)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    fx->setAttribute (0, 0.75f, dispatch::dontDispatch);
+    const auto saved = fx->storeAsValueTree();
+
+    RunningAudio audio (mc);
+    ASSERT_TRUE (fx->handsExchangesToAudioThread());
+
+    std::thread loader ([this] { fx->setEffect ("OneTable", false); });
+    const juce::ScopeGuard joinLoader { [&loader] { loader.join(); } };
+
+    ASSERT_TRUE (waitUntil ("the load to wait for the audio thread",
+                            [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() > 0; }));
+
+    fx->restoreFromValueTree (saved);
+    EXPECT_EQ (fx->getCurrentEffectId(), "Gain") << "as the restore returns";
+
+    ASSERT_TRUE (waitUntil ("the load to end", [this] { return mc.getKillStateHandler().getNumThreadsWaitingForAudio() == 0; }));
+    EXPECT_EQ (fx->getCurrentEffectId(), "Gain") << "once the load has ended";
+    EXPECT_EQ (fx->getAttribute (0), 0.75f);
+}
+
 // Work that silences the voices (a preset load), a bypassed slot, a host that has not started
 // to play: the slot's blocks do not run, and the loading thread exchanges at once.
 TEST_F (HardcodedMasterFXTest, ExchangesGoToTheAudioThreadOnlyWhileTheSlotsBlocksRun)

@@ -725,3 +725,40 @@ TEST (GraphCables, AModulationSourceDrawsACableToEveryShownTarget)
 }
 
 } // namespace vantra
+
+namespace vantra
+{
+
+TEST (ContainerCables, ASidechainContainerShowsTheChannelsItsChildrenProcess)
+{
+    // In a stereo network the sidechain's children see four channels, the other containers'
+    // children the network's two.
+    GraphFixture f (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="side" FactoryPath="container.sidechain">
+        <Nodes>
+          <Node ID="a" FactoryPath="math.add"/>
+        </Nodes>
+      </Node>
+      <Node ID="plain" FactoryPath="container.chain">
+        <Nodes>
+          <Node ID="b" FactoryPath="math.add"/>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)");
+
+    f.network.setNumChannels (2);
+    f.network.prepareToPlay (44100.0, 512);
+
+    ASSERT_NE (f.containerOf ("side"), nullptr);
+    ASSERT_NE (f.containerOf ("plain"), nullptr);
+    EXPECT_EQ (f.containerOf ("side")->getNumCableChannels(), 4);
+    EXPECT_EQ (f.containerOf ("plain")->getNumCableChannels(), 2);
+    EXPECT_EQ (f.root().getNumCableChannels(), 2);
+}
+
+} // namespace vantra

@@ -11,6 +11,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/DspNetworkGraphActions.h"
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
+#include "nodegraph/ui/DspNetworkToolbar.h"
 #include "nodegraph/ui/MacroParameterSlider.h"
 #include "nodegraph/ui/NodeClipboard.h"
 #include "nodegraph/ui/NodeComponent.h"
@@ -163,6 +164,14 @@ TEST (DspNetworkGraphCommands, KeysRunTheirCommandsAndAWindowsOwnMappingComesFir
         { "Delete deletes", juce::KeyPress (juce::KeyPress::deleteKey), Command::deleteSelection },
         { "Backspace deletes", juce::KeyPress (juce::KeyPress::backspaceKey), Command::deleteSelection },
         { "Shift+Delete is none", juce::KeyPress (juce::KeyPress::deleteKey, shift, 0), Command::none },
+        { "Cmd+Z undoes", juce::KeyPress ('z', cmd, 0), Command::undo },
+        { "Cmd+Shift+Z redoes", juce::KeyPress ('z', cmd | shift, 0), Command::redo },
+        { "Cmd+Y redoes", juce::KeyPress ('y', cmd, 0), Command::redo },
+        { "Cmd+= zooms in", juce::KeyPress ('=', cmd, 0), Command::zoomIn },
+        { "Cmd+- zooms out", juce::KeyPress ('-', cmd, 0), Command::zoomOut },
+        { "B bypasses", juce::KeyPress ('b'), Command::toggleBypass },
+        { "N adds a node", juce::KeyPress ('n'), Command::newNode },
+        { "a plain Z is none", juce::KeyPress ('z'), Command::none },
     };
 
     for (const auto& c : cases)
@@ -238,6 +247,53 @@ TEST (DspNetworkGraphCommands, ClipboardDuplicateAndDeleteEditTheSelectionAndUnd
         EXPECT_EQ (f.children ("n"), juce::StringArray ({ "outer", "g2", "g3" }));
         EXPECT_EQ (f.children ("outer"), juce::StringArray ({ "inner", "g1" }));
     }
+}
+
+TEST (DspNetworkGraphCommands, BypassFoldUndoAndRedoWorkOnTheSelectionAndTheToolbarFollows)
+{
+    CommandsFixture f;
+    DspNetworkToolbar toolbar (*f.graph);
+    const auto isEnabled = [&toolbar] (const char* id)
+    {
+        toolbar.updateButtons();
+        auto* b = toolbar.getButton (id);
+        return b != nullptr && b->isEnabled();
+    };
+    const auto bypassed = [&f] (const char* id) { return (bool) f.network.getNodeWithId (id)->getValueTree()["Bypassed"]; };
+
+    // The history as an editor starts it: what showing the knobs wrote is no edit.
+    f.network.getUndoManager()->clearUndoHistory();
+    EXPECT_FALSE (isEnabled ("undo")) << "nothing to undo yet";
+    EXPECT_FALSE (isEnabled ("bypass")) << "nothing selected";
+    EXPECT_FALSE (DspNetworkGraph::Commands::perform (*f.graph, Command::toggleBypass));
+
+    // One bypassed of two: both go off, then both on again; each one step of undo.
+    f.network.getNodeWithId ("g3")->getValueTree().setProperty ("Bypassed", true, nullptr);
+    f.select ({ "g2", "g3" });
+    EXPECT_TRUE (isEnabled ("bypass"));
+    ASSERT_TRUE (f.press (juce::KeyPress ('b')));
+    EXPECT_TRUE (bypassed ("g2") && bypassed ("g3"));
+    ASSERT_TRUE (DspNetworkGraph::Commands::perform (*f.graph, Command::toggleBypass));
+    EXPECT_FALSE (bypassed ("g2") || bypassed ("g3"));
+
+    ASSERT_TRUE (DspNetworkGraph::Commands::perform (*f.graph, Command::foldSelection));
+    EXPECT_TRUE (f.isFolded ("g2") && f.isFolded ("g3"));
+    EXPECT_FALSE (f.isFolded ("outer"));
+
+    EXPECT_TRUE (isEnabled ("undo"));
+    EXPECT_FALSE (isEnabled ("redo"));
+    ASSERT_TRUE (f.press (juce::KeyPress ('z', cmd, 0)));
+    EXPECT_FALSE (f.isFolded ("g2") || f.isFolded ("g3"));
+    ASSERT_TRUE (DspNetworkGraph::Commands::perform (*f.graph, Command::undo));
+    EXPECT_TRUE (bypassed ("g2") && bypassed ("g3"));
+    EXPECT_TRUE (isEnabled ("redo"));
+    ASSERT_TRUE (f.press (juce::KeyPress ('z', cmd | shift, 0)));
+    EXPECT_FALSE (bypassed ("g2") || bypassed ("g3"));
+
+    // Without undo recording there is no step to walk.
+    f.network.setUndoEnabled (false);
+    EXPECT_FALSE (DspNetworkGraph::Commands::perform (*f.graph, Command::undo));
+    EXPECT_FALSE (DspNetworkGraph::Commands::perform (*f.graph, Command::redo));
 }
 
 TEST (DspNetworkGraphCommands, PasteGoesAfterTheSelectionOrIntoTheShownRootAndADamagedOneSaysSo)

@@ -117,7 +117,13 @@ protected:
     {
         auto* p = new JavascriptMidiProcessor (&mc, id);
         p->setOwnerSynth (root.get());
+
+        // Added as a tree is built: the script compiles when the test asks for it (a chain
+        // compiles a script processor that it takes in).
+        const auto wasCompiling = mc.isScriptCompilationEnabled();
+        mc.setScriptCompilationEnabled (false);
         root->getMidiProcessorChain()->getHandler()->add (p, nullptr);
+        mc.setScriptCompilationEnabled (wasCompiling);
         return p;
     }
 

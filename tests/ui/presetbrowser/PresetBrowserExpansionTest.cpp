@@ -95,7 +95,7 @@ TEST_F (PresetBrowserExpansionTest, TheExpansionColumnSwitchesTheRootAndASecondC
     EXPECT_EQ (namesIn (*b.getColumn (0)), std::vector<std::string> ({ "Own" }));
 }
 
-TEST_F (PresetBrowserExpansionTest, OnlyAFullInstrumentExpansionIsTheRootFromTheStartAndClearingItLeavesNoRoot)
+TEST_F (PresetBrowserExpansionTest, TheCurrentExpansionIsTheRootFromTheStartAndClearingItLeavesNoRootInAFullProduct)
 {
     writePreset ("Own/Cat/Mine.preset");
     addExpansion ("Alpha");
@@ -103,7 +103,7 @@ TEST_F (PresetBrowserExpansionTest, OnlyAFullInstrumentExpansionIsTheRootFromThe
     struct Case
     {
         const char* expansionType;
-        bool startsInExpansion;
+        bool tagsReadFromTheExpansion;
         bool clearedRootIsEmpty;
     };
 
@@ -114,11 +114,22 @@ TEST_F (PresetBrowserExpansionTest, OnlyAFullInstrumentExpansionIsTheRootFromThe
         scan();
         auto* alpha = handler().getExpansion (0);
         ASSERT_NE (alpha, nullptr);
+        writeExpansionPreset (*alpha, "Drums/Kicks/Big.preset");
         const auto alphaPresets = alpha->getSubDirectory (FileHandlerBase::UserPresets);
         handler().setCurrentExpansion (alpha, juce::dontSendNotification);
 
+        // A browser opened while an expansion is current shows that expansion's presets; only
+        // a full-instrument product reads its tags there too.
         auto& b = makeBrowser();
-        EXPECT_EQ (b.getRootFile(), tc.startsInExpansion ? alphaPresets : presetRoot);
+        EXPECT_EQ (b.getRootFile(), alphaPresets);
+        EXPECT_EQ (namesIn (*b.getColumn (0)), std::vector<std::string> ({ "Drums" }));
+        EXPECT_EQ (mc.getUserPresetHandler().getTagCache().getRootFolder(), tc.tagsReadFromTheExpansion ? alphaPresets : presetRoot);
+
+        // Loading one of them keeps the expansion current.
+        clickEntry (0, "Drums");
+        clickEntry (1, "Kicks");
+        clickEntry (2, "Big");
+        EXPECT_EQ (handler().getCurrentExpansion(), alpha);
 
         b.expansionPackLoaded (alpha);
         EXPECT_EQ (b.getRootFile(), alphaPresets);

@@ -86,7 +86,7 @@ TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout
     click (juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (root.getCurrentPopup(), nullptr);
 
-    b.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\"}"), { 10, 20, 300, 200 });
+    b.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\", \"Title\": \"Macros\"}"), { 10, 20, 300, 200 });
     click (juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (root.getCurrentPopup(), nullptr) << "a right click opens none";
 
@@ -95,6 +95,8 @@ TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (b.getOpenPopup(), popup);
     ASSERT_NE (dynamic_cast<FloatingTile*> (popup->getContent()), nullptr) << "the popup shows a tile of the layout";
+    EXPECT_EQ (popup->getContent()->getName(), "Macros") << "named by its panel's title, which the popup shows";
+    EXPECT_FALSE (popup->getContent()->isOpaque());
     EXPECT_EQ (popup->getContent()->getWidth(), 300);
     EXPECT_EQ (popup->getContent()->getHeight(), 200);
     EXPECT_EQ (popup->getAttachedComponent(), &b);

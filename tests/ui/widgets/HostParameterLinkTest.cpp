@@ -5,6 +5,7 @@
 
 #include "plugin/PluginParameters.h"
 #include "support/SilentAudioProcessor.h"
+#include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -352,6 +353,25 @@ TEST_F (HostParameterLinkTest, ADragIsOneHostGestureAndAWheelMoveIsNone)
     s.mouseDrag (mouseEventAt (s, { 120.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier, press));
     slider = nullptr;
     EXPECT_EQ (recorder.events, (std::vector<std::string> { "begin " + index, "end " + index }));
+}
+
+TEST_F (HostParameterLinkTest, APressOnAComboBoxIsAHostGesture)
+{
+    auto* knob2 = addParameter ("Knob2Param", 2, 1);
+    const auto index = std::to_string (knob2->getParameterIndex());
+
+    {
+        KoComboBox box ("Knob2");
+        box.addItemList ({ "One", "Two", "Three" }, 1);
+        box.setup (interface, 1, "Knob2");
+        box.setBounds (0, 0, 120, 24);
+        ASSERT_EQ (box.getConnectedParameter(), knob2);
+
+        box.mouseDown (mouseEventAt (box, { 5.0f, 5.0f }));
+        EXPECT_EQ (recorder.events, (std::vector<std::string> { "begin " + index }));
+        box.mouseUp (mouseEventAt (box, { 5.0f, 5.0f }, {}));
+        EXPECT_EQ (recorder.events, (std::vector<std::string> { "begin " + index, "end " + index }));
+    }
 }
 
 TEST_F (HostParameterLinkTest, AHostLinkedSliderResetsLaterInsideAGestureOfItsOwn)

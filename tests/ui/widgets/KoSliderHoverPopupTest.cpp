@@ -3,6 +3,7 @@
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
 
 namespace kobu::test
@@ -39,11 +40,12 @@ protected:
         WidgetTest::TearDown();
     }
 
-    void addConnection (int source, float intensity, int mode, const juce::String& target = "Sine")
+    /** A connection to the slider's target (its module's matrix target id of the attribute). */
+    void addConnection (int source, float intensity, int mode, const juce::String& target = {})
     {
         juce::ValueTree c (MatrixIds::Connection);
         c.setProperty (MatrixIds::SourceIndex, source, nullptr);
-        c.setProperty (MatrixIds::TargetId, target, nullptr);
+        c.setProperty (MatrixIds::TargetId, target.isEmpty() ? slider->getMatrixTargetId() : target, nullptr);
         c.setProperty (MatrixIds::Intensity, intensity, nullptr);
         c.setProperty (MatrixIds::Mode, mode, nullptr);
         c.setProperty (MatrixIds::Inverted, false, nullptr);
@@ -147,6 +149,32 @@ TEST_F (KoSliderHoverPopupTest, RemovingTheOnlyConnectionClosesThePopup)
     popup->handleMenuResult (KoSlider::HoverPopup::RemoveConnection);
     EXPECT_EQ (popup->getNumRows(), 2);
     EXPECT_EQ (slider->getHoverPopup(), popup);
+}
+
+TEST_F (KoSliderHoverPopupTest, InAStyleSheetInterfaceTheValueEditorTakesTheSheetOfTextInputs)
+{
+    struct Root : public juce::Component,
+                  public simple_css::CSSRootComponent
+    {
+    };
+
+    Root root;
+    root.setSize (400, 300);
+    ASSERT_TRUE (root.setStyleSheets (juce::String ("input { color: #FF0000; padding: 3px; }")).wasOk());
+    root.addAndMakeVisible (parent);
+    parent.setBounds (root.getLocalBounds());
+
+    auto* popup = open();
+    ASSERT_NE (popup, nullptr);
+    popup->setHoverIndex (0);
+    popup->showEditor();
+
+    auto* editor = popup->getValueEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), juce::Colour (0xffff0000));
+    EXPECT_EQ (editor->getBorder(), juce::BorderSize<int> (3));
+
+    root.removeChildComponent (&parent);
 }
 
 TEST_F (KoSliderHoverPopupTest, ThreeRingsImage)

@@ -120,6 +120,38 @@ TEST (MessageBox, TheMessageWrapsAt600PixelsBesideTheIcon)
         }
 }
 
+TEST (MessageBox, TheMessageIsWrittenInMarkdown)
+{
+    // A headline is set in a larger font than the text, so it takes more height than the same
+    // words as a paragraph; a list is one row per item.
+    MessageWithIcon plain (-1, nullptr, "Samples missing");
+    MessageWithIcon headline (-1, nullptr, "# Samples missing");
+    EXPECT_GT (headline.getHeight(), plain.getHeight() + 14);
+
+    MessageWithIcon list (-1, nullptr, "- one\n- two\n- three");
+    EXPECT_GE (list.getHeight(), 3 * 14);
+
+    // What the box paints is the rendered text: no "#" is drawn before the headline.
+    juce::Image rendered (juce::Image::ARGB, headline.getWidth(), headline.getHeight(), true);
+    {
+        juce::Graphics g (rendered);
+        headline.paintEntireComponent (g, true);
+    }
+
+    MarkdownRenderer expected ("# Samples missing");
+    expected.setStyleData (MessageWithIcon::toMarkdownStyle (headline.getStyle()));
+    const auto h = expected.getHeightForWidth ((float) headline.getWidth());
+    EXPECT_FLOAT_EQ (std::ceil (h), (float) headline.getHeight());
+
+    juce::Image drawn (juce::Image::ARGB, headline.getWidth(), headline.getHeight(), true);
+    {
+        juce::Graphics g (drawn);
+        expected.draw (g, {}, { 0.0f, 0.0f, (float) headline.getWidth(), (float) headline.getHeight() });
+    }
+
+    EXPECT_TRUE (imagesMatch (rendered, drawn));
+}
+
 TEST (MessageBox, ALookAndFeelMayDrawTheMessage)
 {
     struct Styled : public juce::LookAndFeel_V4,

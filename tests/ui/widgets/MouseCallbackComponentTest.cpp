@@ -147,7 +147,7 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
     panel.addMouseCallbackListener (&listener);
     root.addAndMakeVisible (panel);
     panel.setBounds (20, 20, 100, 50);
-    panel.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\"}"), { 10, 30, 300, 200 });
+    panel.setPopupData (juce::JSON::parse ("{\"Type\": \"Spacer\", \"Title\": \"Macros\"}"), { 10, 30, 300, 200 });
 
     const auto press = [&panel]
     {
@@ -169,6 +169,8 @@ TEST_F (MouseCallbackPopupTest, APressOpensThePopupOfItsLayoutAndTheNextClosesIt
     auto* tile = dynamic_cast<FloatingTile*> (popup->getContent());
     ASSERT_NE (tile, nullptr);
     EXPECT_EQ (tile->getMainController(), &mc) << "an unbound panel uses the editor's controller";
+    EXPECT_EQ (tile->getName(), "Macros") << "named by its panel's title, which the popup shows";
+    EXPECT_FALSE (tile->isOpaque());
     EXPECT_EQ (tile->getWidth(), 300);
     EXPECT_EQ (tile->getHeight(), 200);
     EXPECT_EQ (popup->getAttachedComponent(), &panel);

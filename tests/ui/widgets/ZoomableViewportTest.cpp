@@ -225,4 +225,34 @@ TEST (ZoomableViewport, APopupPanelGrowsWithTheZoomButNeverShrinksOrLeavesTheVie
     viewport.showModalComponent (nullptr, {});
 }
 
+TEST (ZoomableViewport, APopupPanelIsDrawnOverABlurredPictureOfWhatLiesBehindIt)
+{
+    struct Red : public juce::Component
+    {
+        void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::red); }
+    };
+
+    ZoomableViewport viewport;
+    viewport.setSize (800, 600);
+    auto content = std::make_unique<Red>();
+    viewport.setContent (std::move (content));
+    viewport.getContentComponent()->setBounds (viewport.getLocalBounds());   // red behind the whole view
+
+    viewport.showModalComponent (sizedComponent (300, 200, "Edit").release(), { 10, 10, 100, 50 });
+    auto* holder = viewport.getCurrentModalWindow();
+    ASSERT_NE (holder, nullptr);
+
+    const auto& picture = holder->backgroundImage;
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getWidth(), holder->getWidth() / 2);
+    EXPECT_EQ (picture.getHeight(), holder->getHeight() / 2);
+
+    // The picture is of the content behind the panel, not of the panel.
+    const auto centre = picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() / 2);
+    EXPECT_GT (centre.getRed(), 200) << centre.toDisplayString (true);
+    EXPECT_LT (centre.getGreen(), 50) << centre.toDisplayString (true);
+
+    viewport.showModalComponent (nullptr, {});
+}
+
 } // namespace kobu

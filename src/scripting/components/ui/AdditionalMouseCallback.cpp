@@ -3,6 +3,7 @@
 #include "frontend/controller/MainController.h"
 #include "update/threading/LockHelpers.h"
 #include "scripting/components/dynamic/ComponentPropertyDefaults.h"
+#include "scripting/components/ScriptDynamicContainer.h"
 #include "scripting/components/dynamic/ui/Base.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -137,7 +138,6 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
         return;
 
     juce::var args[2];
-    args[0] = juce::var (component);
 
     if (entry.level == MouseCallbackComponent::PopupMenuOnly)
     {
@@ -161,6 +161,10 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
         const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
         auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
 
+        // The script's handles live on the script side: the one of the clicked element is
+        // looked up under the script lock.
+        args[0] = getSubComponentReference (*component, e.eventComponent);
+
         // The outcome of the call is the callable's business (a broadcaster reports its own).
         callable->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
     }
@@ -169,6 +173,22 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
         // The script lock is refused here only when this thread already holds a later lock:
         // the event is dropped rather than risking a dead lock.
     }
+}
+
+juce::var AdditionalMouseCallback::getSubComponentReference (ScriptComponent& component, juce::Component* clicked) const
+{
+    // A dynamic container names the element that the event concerns: the nearest one from the
+    // clicked component up, the inner widget of an element leading to the element.
+    if (auto* container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (&component))
+    {
+        for (auto* c = clicked; c != nullptr && c != widgetReference.getComponent(); c = c->getParentComponent())
+            if (auto* element = dynamic_cast<dyncomp::Base*> (c))
+                if (auto data = container->getData(); data != nullptr
+                    && (element->getNode() == data->dataTree || element->getNode().isAChildOf (data->dataTree)))
+                    return container->getOrCreateChildReference (element->getNode());
+    }
+
+    return juce::var (&component);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include "core/modulation/MatrixIds.h"
 #include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
 
@@ -22,8 +23,12 @@ protected:
         root->getHandler()->add (sine, nullptr);
 
         parent.setSize (400, 300);
-        slider = std::make_unique<KoSlider> ("Gain");
-        slider->setup (sine, ModulatorSynth::Gain, "Gain");
+        // The slider of a matrix target: it shows modulation and names the target "Cutoff".
+        auto* cutoff = new MatrixModulator (&mc, "Cutoff", 8, Modulation::Gain);
+        sine->getGainChain()->getHandler()->add (cutoff, nullptr);
+
+        slider = std::make_unique<KoSlider> ("Cutoff");
+        slider->setup (cutoff, MatrixModulator::Value, "Value");
         slider->setBounds (10, 10, 128, 48);
         parent.addAndMakeVisible (*slider);
     }
@@ -61,17 +66,17 @@ protected:
         describe (slider->createAutomationMenu(), lines);
 
         // Only what follows the modulation header is this popup's.
-        const int header = lines.indexOf ("# Modulation for Sine");
+        const int header = lines.indexOf ("# Modulation for Cutoff");
         lines.removeRange (0, header);
         return lines.joinIntoString ("\n");
     }
 
-    int connectionsOfSine (GlobalModulatorContainer& c) const
+    int connectionsOfCutoff (GlobalModulatorContainer& c) const
     {
         int n = 0;
 
         for (const auto& connection : c.getRuntimeSource().getMatrixData())
-            n += connection[MatrixIds::TargetId].toString() == "Sine" ? 1 : 0;
+            n += connection[MatrixIds::TargetId].toString() == "Cutoff" ? 1 : 0;
 
         return n;
     }
@@ -83,23 +88,23 @@ protected:
 
 TEST_F (GlobalContainerMatrixModulationPopupTest, ATreeWithoutAContainerGivesTheSliderNoItems)
 {
-    EXPECT_FALSE (GlobalContainerMatrixModulationPopup::attachTo (*slider, "Sine"));
+    EXPECT_FALSE (GlobalContainerMatrixModulationPopup::attachTo (*slider, "Cutoff"));
     EXPECT_EQ (GlobalContainerMatrixModulationPopup::create (nullptr, "Sine"), nullptr);
 
     juce::StringArray lines;
     describe (slider->createAutomationMenu(), lines);
-    EXPECT_FALSE (lines.contains ("# Modulation for Sine"));
+    EXPECT_FALSE (lines.contains ("# Modulation for Cutoff"));
 }
 
 TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemovesSourcesAndRefreshesItsRings)
 {
     auto* container = addContainer();
-    MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Sine", 1);
+    MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Cutoff", 1);
     container->setCustomPopupItems ({ "Reset", "Randomise" });
 
-    ASSERT_TRUE (GlobalContainerMatrixModulationPopup::attachTo (*slider, "Sine"));
+    ASSERT_TRUE (GlobalContainerMatrixModulationPopup::attachTo (*slider, "Cutoff"));
 
-    const juce::StringArray expected { "# Modulation for Sine",
+    const juce::StringArray expected { "# Modulation for Cutoff",
                                        "Assign", "  10000 LFO", "  10002 Vel",
                                        "11000 Remove Env",
                                        "---", "12000 Reset", "12001 Randomise" };
@@ -119,7 +124,7 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemove
     for (const auto& c : cases)
     {
         slider->handleAutomationMenuResult (c.chosenId);
-        EXPECT_EQ (connectionsOfSine (*container), c.connections) << c.name;
+        EXPECT_EQ (connectionsOfCutoff (*container), c.connections) << c.name;
 
         auto* popup = slider->getHoverPopup();
         ASSERT_NE (popup, nullptr) << c.name;
@@ -127,7 +132,7 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemove
     }
 
     // The menu built now offers the envelope again and removes the LFO.
-    const juce::StringArray after { "# Modulation for Sine",
+    const juce::StringArray after { "# Modulation for Cutoff",
                                     "Assign", "  10001 Env", "  10002 Vel",
                                     "11000 Remove LFO",
                                     "---", "12000 Reset", "12001 Randomise" };

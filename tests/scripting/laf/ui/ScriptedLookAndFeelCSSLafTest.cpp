@@ -20,6 +20,7 @@
 #include "support/MessageLoop.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
+#include "ui/laf/GlobalKobuLookAndFeel.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
@@ -978,9 +979,10 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsWithoutASheetKeepTheirOwnDrawing)
            "const var t = Content.addTable(\"T\", 0, 0);  t.setLocalLookAndFeel(laf);\n"
            "const var p = Content.addSliderPack(\"P\", 0, 120);  p.setLocalLookAndFeel(laf);\n");
 
-    // The framework's defaults draw where the sheet has nothing: the same pixels as a plain
-    // look-and-feel with the editors' methods.
-    struct Plain : public juce::LookAndFeel_V3,
+    // The framework's defaults draw where the sheet has nothing: the same pixels as the
+    // framework's look-and-feel with the editors' methods (a pack's bars are its sliders, drawn
+    // by the look-and-feel's linear slider).
+    struct Plain : public GlobalKobuLookAndFeel,
                    public TableEditor::LookAndFeelMethods,
                    public SliderPack::LookAndFeelMethods
     {

@@ -8,6 +8,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLocalLaf.h"
 #include "ui/laf/PresetBrowserLookAndFeelMethods.h"
 #include "ui/presetbrowser/PresetBrowser.h"
+#include "ui/presetbrowser/PresetBrowserModalWindow.h"
 #include "ui/presetbrowser/PresetBrowserPanel.h"
 #include "ui/tiles/FloatingTile.h"
 
@@ -230,6 +231,40 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, TheButtonsOfAPresetBrowserPanelKee
 
     EXPECT_TRUE (same (scripted, browsers)) << "the browser's caption in its highlight colour";
     EXPECT_FALSE (same (dialog, browsers)) << "a button outside a preset browser keeps the dialog caption";
+}
+
+TEST_F (ScriptedLookAndFeelPresetBrowserTest, APanelMadeUnderAGlobalObjectDrawsTheBrowserAndItsDialogButtonsByScript)
+{
+    build ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+           "laf.registerFunction(\"drawPresetBrowserBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n"
+           "laf.registerFunction(\"drawDialogButton\", function(g, obj) { g.fillAll(0xff00ff00); });\n");
+
+    PresetBrowserPanel::installCreator();
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "PresetBrowser"})"));
+    tile.setSize (810, 500);
+    auto* panel = dynamic_cast<PresetBrowserPanel*> (tile.getCurrentContent());
+    ASSERT_NE (panel, nullptr);
+    auto& browser = panel->getPresetBrowser();
+
+    auto centreOf = [] (juce::Component& c)
+    {
+        const auto image = draw (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); });
+        return image.getPixelAt (c.getWidth() / 2, c.getHeight() / 2).getARGB();
+    };
+
+    // The browser draws with the script's look-and-feel, which takes the panel's colours; the
+    // browser's own default stays as it was.
+    EXPECT_NE (dynamic_cast<ScriptedLookAndFeel::Laf*> (&browser.getLookAndFeel()), nullptr);
+    EXPECT_EQ (browser.getPresetBrowserLookAndFeel().highlightColour, juce::Colour (0xff90ffb1));
+    EXPECT_NE (browser.getDefaultLookAndFeel().highlightColour, juce::Colour (0xff90ffb1));
+
+    const auto image = draw (browser.getWidth(), browser.getHeight(), [&] (juce::Graphics& g) { browser.paint (g); });
+    EXPECT_EQ (image.getPixelAt (2, browser.getHeight() - 2).getARGB(), 0xff0000ffu) << "the script drew the background";
+
+    // The buttons of the browser's questions draw as the script's dialog buttons.
+    auto& ok = browser.getModalWindow().getOkButton();
+    ok.setSize (100, 30);
+    EXPECT_EQ (centreOf (ok), 0xff00ff00u) << "the script drew the OK button";
 }
 
 } // namespace kobu::test

@@ -18,6 +18,12 @@ namespace
 }
 
 //==============================================================================
+void ScriptBroadcaster::installViewerCreator()
+{
+    setViewerCreator ([] (ScriptBroadcaster& b) -> juce::Component* { return new Display (&b); });
+}
+
+//==============================================================================
 ScriptBroadcaster::Display::Row::Row (TargetBase* t, Display& display)
     : workspaceButton ("workspace", nullptr, display),
       enableButton ("enable", nullptr, display),

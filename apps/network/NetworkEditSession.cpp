@@ -1,0 +1,252 @@
+#include "NetworkEditSession.h"
+#include "NetworkEditorWindow.h"
+#include "NetworkFileHolder.h"
+
+#include "../common/XWindowCapture.h"
+
+#include "networks/hosts/FrontendHostFactory.h"
+#include "nodegraph/core/ProcessData.h"
+#include "nodegraph/network/DspNetwork.h"
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace quillmere::network
+{
+
+namespace
+{
+    /** Whether a network file holds the binary form (its first byte that is not blank is no
+        "<", as NetworkFile reads it).
+    */
+    bool isBinaryNetworkFile (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+
+        while (in.openedOk() && ! in.isExhausted())
+        {
+            const auto c = in.readByte();
+
+            if (! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) c))
+                return c != '<';
+        }
+
+        return false;
+    }
+
+    /** Whether two captures show the same picture: no channel of a pixel differs by more
+        than pictureTolerance. The knobs repaint with every tick of the boxes (which animate
+        their cables), and their antialiased edges may come out a step apart.
+    */
+    constexpr int pictureTolerance = 8;
+
+    bool isSamePicture (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < pa.height; ++y)
+            for (int x = 0; x < pa.width; ++x)
+            {
+                const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
+
+                if (std::abs (p.getRed() - q.getRed()) > pictureTolerance || std::abs (p.getGreen() - q.getGreen()) > pictureTolerance
+                    || std::abs (p.getBlue() - q.getBlue()) > pictureTolerance)
+                    return false;
+            }
+
+        return true;
+    }
+
+    /** Takes the screenshot: once the graph shows, captures the window's content until the
+        picture settles, then calls onTaken.
+    */
+    class ScreenshotTimer : private juce::Timer
+    {
+    public:
+        explicit ScreenshotTimer (NetworkEditorWindow& w) : window (w)
+        {
+            started = juce::Time::getMillisecondCounterHiRes();
+            startTimer (NetworkEditSession::tickMilliseconds);
+        }
+
+        std::function<void()> onTaken;
+        juce::Image screenshot;
+        bool settled = false;
+
+    private:
+        juce::Image capture()
+        {
+            auto* peer = window.getPeer();
+            auto& editor = window.getEditor();
+
+            if (peer == nullptr || ! editor.isShowing())
+                return {};
+
+            const auto image = kobu::tool::captureXWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+            const auto scale = (float) peer->getPlatformScaleFactor();
+            const auto area = (window.getLocalArea (&editor, editor.getLocalBounds()).toFloat() * scale).getSmallestIntegerContainer();
+
+            if (! image.isValid() || area.isEmpty() || ! image.getBounds().contains (area))
+                return {};
+
+            return image.getClippedImage (area).createCopy();
+        }
+
+        void timerCallback() override
+        {
+            auto shot = capture();
+            sameCaptures = shot.isValid() && isSamePicture (shot, screenshot) ? sameCaptures + 1 : 1;
+
+            if (shot.isValid())
+                screenshot = shot;
+
+            settled = screenshot.isValid() && sameCaptures >= NetworkEditSession::settledCaptures;
+            const auto timedOut = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0 > NetworkEditSession::settleTimeoutSeconds;
+
+            if (settled || timedOut)
+            {
+                stopTimer();
+
+                if (onTaken != nullptr)
+                    std::exchange (onTaken, nullptr)();
+            }
+        }
+
+        NetworkEditorWindow& window;
+        double started = 0.0;
+        int sameCaptures = 0;
+    };
+} // namespace
+
+juce::Result NetworkEditSession::prepare (vantra::DspNetwork& network)
+{
+    const auto numChannels = juce::jlimit (1, vantra::ProcessData::maxChannels,
+                                           (int) network.getValueTree().getProperty ("CompileChannelAmount", 2));
+
+    try
+    {
+        network.setNumChannels (numChannels);
+        network.prepareToPlay (48000.0, 512);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return juce::Result::fail ("the network " + network.getId() + " can't be prepared (not enough memory for its buffers)");
+    }
+
+    return juce::Result::ok();
+}
+
+vantra::DspNetwork* NetworkEditSession::openFile (NetworkFileHolder& holder, const juce::File& file,
+                                                  NetworkEditor::SaveTarget& target, juce::Result& result)
+{
+    result = juce::Result::ok();
+    auto* network = holder.loadNetworkFile (file, &result);
+
+    if (result.failed() || network == nullptr)
+    {
+        if (result.wasOk())
+            result = juce::Result::fail ("can't load '" + file.getFullPathName() + "'");
+
+        return nullptr;
+    }
+
+    if (network->getRootNode() == nullptr)
+    {
+        const auto& problems = network->getCreationErrors();
+        result = juce::Result::fail ("the network " + network->getId() + " in '" + file.getFullPathName() + "' has no root container"
+                                     + (problems.isEmpty() ? juce::String() : ": " + problems.getLast().message));
+        return nullptr;
+    }
+
+    target = { file, isBinaryNetworkFile (file) };
+    return network;
+}
+
+juce::Result NetworkEditSession::begin (vantra::DspNetwork& network)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return juce::Result::fail (noDisplayMessage);
+
+    if (auto r = prepare (network); r.failed())
+        return r;
+
+    // The editors of the nodes, as the plug-in's editor installs them.
+    kobu::FrontendHostFactory::installEditorCreators();
+    network.setUndoEnabled (true);
+    return juce::Result::ok();
+}
+
+void NetworkEditSession::end (vantra::DspNetwork& network)
+{
+    network.setUndoEnabled (false);
+}
+
+juce::Result NetworkEditSession::run (vantra::DspNetwork& network, const Options& options, Report& report)
+{
+    report = {};
+
+    if (auto r = begin (network); r.failed())
+        return r;
+
+    auto result = juce::Result::ok();
+
+    {
+        NetworkEditorWindow window (network, options.target);
+        std::unique_ptr<ScreenshotTimer> screenshot;
+        bool finished = false;
+
+        const auto finish = [&finished]
+        {
+            if (std::exchange (finished, true))
+                return;
+
+            juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        };
+
+        window.onClosed = [&]
+        {
+            report.closedByUser = true;
+            window.setVisible (false);
+            finish();
+        };
+
+        window.setVisible (true);
+        window.getEditor().getGraph().grabKeyboardFocus();
+
+        if (options.takeScreenshot)
+        {
+            screenshot = std::make_unique<ScreenshotTimer> (window);
+            screenshot->onTaken = [&]
+            {
+                window.setVisible (false);
+                finish();
+            };
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoop();
+
+        report.numSaves = window.getEditor().getNumSaves();
+
+        if (screenshot != nullptr)
+        {
+            report.screenshotSettled = screenshot->settled;
+
+            if (report.closedByUser)
+                result = juce::Result::fail ("the window was closed before the screenshot was taken");
+            else if (! screenshot->screenshot.isValid())
+                result = juce::Result::fail ("can't read the editor's window for the screenshot");
+            else
+                report.screenshot = screenshot->screenshot;
+        }
+    }
+
+    end (network);
+    return result;
+}
+
+} // namespace quillmere::network

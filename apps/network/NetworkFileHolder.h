@@ -1,0 +1,26 @@
+#pragma once
+
+#include "nodegraph/network/DspNetworkHolder.h"
+
+namespace quillmere::network
+{
+
+/** The holder of the network files that the tool loads, renders, checks and edits.
+
+    Its networks have the node families of a script module's networks: the built-in ones and
+    "project", the product's compiled networks as nodes ("project.Reverb"), so that a file
+    that holds one loads here as it does in the plug-in.
+*/
+struct NetworkFileHolder : public vantra::DspNetwork::Holder
+{
+    void addExtraFactories (vantra::DspNetwork& network) override;
+
+    /** Makes a new network of that id whose root chain holds the product's network of the id
+        as its one node ("project.<id>"), as a script module's network holds it, and makes it
+        the active one. Null, with the error in result (naming the valid ids), for an id that
+        is none of the product's networks.
+    */
+    vantra::DspNetwork* addCopyOfProductNetwork (const juce::String& id, juce::Result& result);
+};
+
+} // namespace quillmere::network
