@@ -22,16 +22,27 @@ public:
         if (! (path.startsWithChar ('/') || path.startsWithChar ('~')) || ! folder.isDirectory())
             return;
 
-        const auto file = folder.getChildFile (getLibraryFileName());
-        const auto filePath = file.getFullPathName();
-
-        // Only a regular file (or a link to one) is opened.
-        struct stat info {};
-
-        if (filePath.isEmpty() || ::stat (filePath.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        // Only a regular file (or a link to one) is opened: the product's documented name
+        // first, then the name this system gives shared libraries.
+        const auto isRegularFile = [] (const juce::String& path)
         {
-            result = juce::Result::fail ("Missing dynamic library " + filePath);
-            return;
+            struct stat info {};
+            return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+        };
+
+        auto filePath = folder.getChildFile (getLibraryFileName()).getFullPathName();
+
+        if (! isRegularFile (filePath))
+        {
+            const auto systemPath = folder.getChildFile (getSystemLibraryFileName()).getFullPathName();
+
+            if (! isRegularFile (systemPath))
+            {
+                result = juce::Result::fail ("Missing dynamic library " + filePath);
+                return;
+            }
+
+            filePath = systemPath;
         }
 
         // The full path keeps the system from searching for the name anywhere else.
@@ -84,6 +95,15 @@ private:
 
 //==============================================================================
 const char* ONNXLoader::getLibraryFileName() noexcept
+{
+   #if JUCE_WINDOWS
+    return "onnx_kobu_library.dll";
+   #else
+    return "onnx_kobu_library.dylib";
+   #endif
+}
+
+const char* ONNXLoader::getSystemLibraryFileName() noexcept
 {
    #if JUCE_WINDOWS
     return "onnx_kobu_library.dll";

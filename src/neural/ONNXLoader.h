@@ -6,9 +6,9 @@ namespace kobu
 {
 
 /** A script's handle on the external inference library: the dynamic library
-    "onnx_kobu_library.so" (".dylib" on macOS, ".dll" on Windows), which the product does not
-    contain and which is opened at run time from a folder the caller names (the application
-    data folder, FrontendHandler::getAppDataDirectory()).
+    "onnx_kobu_library.dylib" (".dll" on Windows; on Linux "onnx_kobu_library.so" is accepted
+    too), which the product does not contain and which is opened at run time from a folder the
+    caller names (the application data folder, FrontendHandler::getAppDataDirectory()).
 
     All loaders of the process share one opened library; it is looked for when a loader is
     made while none is open and closed when the last loader goes. The library is only opened
@@ -33,8 +33,13 @@ class ONNXLoader : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ONNXLoader>;
 
-    /** The file name the library must have. */
+    /** The file name the product documents for the library; a missing library is reported
+        under this name.
+    */
     static const char* getLibraryFileName() noexcept;
+
+    /** The name this system gives the same library, looked for when the first is missing. */
+    static const char* getSystemLibraryFileName() noexcept;
 
     /** Attaches to the shared library, opening it from the folder when none is open. */
     explicit ONNXLoader (const juce::File& folder);

@@ -7,8 +7,11 @@
 #include "plugin/PluginCreation.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSound.h"
+#include "streaming/loader/MonolithFileLocator.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "support/DemoSetInstall.h"
 #include "support/MessageLoop.h"
@@ -291,6 +294,50 @@ TEST_F (SamplerScriptDemoSet, MapSwapsAndSoundEditsWhileNotesPlayStayCleanAtEver
     }
 
     EXPECT_GT (sampler->getNumSamplerSounds(), 0);
+}
+
+TEST_F (SamplerScriptDemoSet, TheSoundsInTheMonolithGiveScriptsTheirAudio)
+{
+    // The demo set plays from a monolith: each sound reads its part of the channel file.
+    auto* sound = sampler->getSamplerSound (1);
+    ASSERT_NE (sound, nullptr);
+    ASSERT_NE (sound->getMonolith(), nullptr);
+
+    auto reader = MonolithFileLocator::createMonolithSubsectionReader ({}, *sound->getMonolith(), 1, 0, 0x7fffffff);
+    ASSERT_NE (reader, nullptr);
+    const auto length = (int) reader->lengthInSamples;
+    const int numChannels = reader->numChannels == 2 ? 2 : 1;
+    ASSERT_GT (length, 0);
+
+    juce::AudioBuffer<float> expected (numChannels, length);
+    reader->read (&expected, 0, length, 0, true, numChannels == 2);
+
+    callScript ("demoSampler.selectSounds(\".*\");");
+
+    for (const auto* call : { "demoSampler.createSelectionFromIndexes(1)[0].loadIntoBufferArray()",
+                              "demoSampler.loadSampleForAnalysis(1)" })
+    {
+        SCOPED_TRACE (call);
+        juce::Result r = juce::Result::ok();
+        const auto buffers = interface->getScriptEngine()->evaluate (call, &r);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        ASSERT_TRUE (buffers.isArray());
+        ASSERT_EQ (buffers.size(), numChannels) << "one buffer per channel of the sound's microphone";
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* b = juce::VariantBuffer::fromVar (buffers[ch]);
+            ASSERT_NE (b, nullptr);
+            ASSERT_EQ (b->size(), length);
+
+            float largest = 0.0f;
+
+            for (int i = 0; i < length; ++i)
+                largest = juce::jmax (largest, std::abs (b->getReadPointer()[i] - expected.getSample (ch, i)));
+
+            EXPECT_EQ (largest, 0.0f) << "channel " << ch;
+        }
+    }
 }
 
 } // namespace kobu::test

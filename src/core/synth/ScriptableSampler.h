@@ -109,6 +109,11 @@ public:
     /** The audio formats of the sample pool. */
     virtual juce::AudioFormatManager* getSampleFormats() = 0;
 
+    /** A reader of the whole audio of one of the sound's microphones (its part of a monolith,
+        or its own file); null when none opens.
+    */
+    virtual std::unique_ptr<juce::AudioFormatReader> createMicrophoneReader (const ModulatorSynthSound* sound, int micIndex) = 0;
+
     /** Runs the job with the voices killed: at once where the calling thread may, else on the
         sample-loading thread. True when it ran at once.
     */

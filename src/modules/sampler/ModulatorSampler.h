@@ -589,6 +589,7 @@ public:
     juce::Array<StreamingSamplerSound*> getMicrophoneSounds (const ModulatorSynthSound* sound) const override;
     ModulatorSynthSound::Ptr duplicateSound (const ModulatorSynthSound* sound) override;
     juce::AudioFormatManager* getSampleFormats() override;
+    std::unique_ptr<juce::AudioFormatReader> createMicrophoneReader (const ModulatorSynthSound* sound, int micIndex) override;
     bool runWithVoicesKilled (std::function<void()> job) override;
     void setSoundPropertyForSounds (const SoundList& sounds, const juce::Identifier& id, const juce::var& value) override;
     void setSoundPropertyForAllSounds (const juce::Identifier& id, const juce::var& value) override;

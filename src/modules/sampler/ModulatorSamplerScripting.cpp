@@ -201,6 +201,12 @@ juce::Array<StreamingSamplerSound*> ModulatorSampler::getMicrophoneSounds (const
     return mics;
 }
 
+std::unique_ptr<juce::AudioFormatReader> ModulatorSampler::createMicrophoneReader (const ModulatorSynthSound* sound, int micIndex)
+{
+    auto* s = samplerScripting::asSamplerSound (sound);
+    return s != nullptr ? s->createReaderForMicrophone (micIndex) : nullptr;
+}
+
 ModulatorSynthSound::Ptr ModulatorSampler::duplicateSound (const ModulatorSynthSound* sound)
 {
     auto* s = samplerScripting::asSamplerSound (sound);

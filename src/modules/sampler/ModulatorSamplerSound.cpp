@@ -620,6 +620,23 @@ void ModulatorSamplerSound::setCrossfadeGamma (float newGamma)
 }
 
 //==============================================================================
+std::unique_ptr<juce::AudioFormatReader> ModulatorSamplerSound::createReaderForMicrophone (int micIndex) const
+{
+    auto* mic = soundArray[micIndex].get();
+
+    if (mic == nullptr)
+        return {};
+
+    if (auto* info = mic->getFileReader().isMonolith() ? monolith.get() : nullptr)
+        return MonolithFileLocator::createMonolithSubsectionReader ({}, *info, samplerSoundHelpers::getSampleIndex (data),
+                                                                     isMultiMic ? micIndex : 0, std::numeric_limits<int>::max());
+
+    if (auto* p = pool.get())
+        return std::unique_ptr<juce::AudioFormatReader> (p->getFormatManager().createReaderFor (micFiles[micIndex]));
+
+    return {};
+}
+
 void ModulatorSamplerSound::computeNormalizationGain()
 {
     float peak = 0.0f;
@@ -630,18 +647,8 @@ void ModulatorSamplerSound::computeNormalizationGain()
 
         if (mic == nullptr)
             continue;
-        std::unique_ptr<juce::AudioFormatReader> reader;
 
-        if (auto* info = mic->getFileReader().isMonolith() ? monolith.get() : nullptr)
-        {
-            const int sampleIndex = samplerSoundHelpers::getSampleIndex (data);
-            reader = MonolithFileLocator::createMonolithSubsectionReader ({}, *info, sampleIndex, isMultiMic ? i : 0,
-                                                                          std::numeric_limits<int>::max());
-        }
-        else if (auto* p = pool.get())
-        {
-            reader.reset (p->getFormatManager().createReaderFor (micFiles[i]));
-        }
+        auto reader = createReaderForMicrophone (i);
 
         if (reader == nullptr)
             continue;

@@ -150,6 +150,11 @@ public:
     */
     void computeNormalizationGain();
 
+    /** A reader of the whole audio of one microphone: its part of the monolith's channel file
+        for a sound inside a monolith, else a reader of its own file; null when none opens.
+    */
+    std::unique_ptr<juce::AudioFormatReader> createReaderForMicrophone (int micIndex) const;
+
     //==============================================================================
     // What voices read
 

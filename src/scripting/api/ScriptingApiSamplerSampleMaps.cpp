@@ -13,7 +13,10 @@
 #include "resources/pools/PoolCollection.h"
 #include "resources/pools/PoolReference.h"
 #include "resources/zstd/ZCompressor.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/JavascriptProcessor.h"
 
 namespace kobu::ScriptingApi
 {
@@ -190,7 +193,15 @@ juce::var Sampler::loadSfzFile (const juce::var& file)
         return unknown;
 
     juce::ValueTree tree;
+    const auto started = juce::Time::getMillisecondCounter();
     const auto r = s->importSfzFile (f, tree);
+
+    // The import's time is not the script's: a long file must not end the script by its
+    // time limit.
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
+        if (auto* engine = jp->getScriptEngine())
+            if (auto* root = engine->getRootObject())
+                root->setTimeLimit (root->getTimeLimit() + (juce::int64) (juce::Time::getMillisecondCounter() - started));
 
     if (r.failed())
         return r.getErrorMessage();

@@ -1,6 +1,9 @@
 #include "scripting/objects/ScriptingSamplerSound.h"
 
 #include "core/modules/Processor.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "streaming/loader/StreamingSamplerSound.h"
 
@@ -178,7 +181,15 @@ juce::var ScriptingSamplerSound::duplicateSample()
     if (sound == nullptr)
         return {};
 
+    const auto started = juce::Time::getMillisecondCounter();
     auto copy = s->duplicateSound (sound.get());
+
+    // The wait for the voices to go is not the script's time.
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
+        if (auto* engine = jp->getScriptEngine())
+            if (auto* root = engine->getRootObject())
+                root->setTimeLimit (root->getTimeLimit() + (juce::int64) (juce::Time::getMillisecondCounter() - started));
+
     return juce::var (new ScriptingSamplerSound (getScriptProcessor(), sampler.get(), copy));
 }
 
@@ -186,19 +197,16 @@ juce::var ScriptingSamplerSound::loadIntoBufferArray() const
 {
     juce::Array<juce::var> buffers;
     auto* s = getTarget();
-    auto* formats = s != nullptr ? s->getSampleFormats() : nullptr;
 
-    if (sound == nullptr || formats == nullptr)
+    if (sound == nullptr || s == nullptr)
         return buffers;
 
-    for (auto* mic : s->getMicrophoneSounds (sound.get()))
-    {
-        // A monolith's channels are read by the streaming code only; a file of its own is read
-        // here whole, from sample 0.
-        if (mic->getFileReader().isMonolith())
-            continue;
+    // Each microphone whole, from sample 0: its own file, or its part of a monolith.
+    const int numMics = s->getMicrophoneSounds (sound.get()).size();
 
-        std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (mic->getFileReader().getSampleFile()));
+    for (int micIndex = 0; micIndex < numMics; ++micIndex)
+    {
+        auto reader = s->createMicrophoneReader (sound.get(), micIndex);
 
         if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
             continue;

@@ -4,6 +4,8 @@
 #include "../processors/ScriptProcessorTestHelpers.h"
 
 #include "modules/sampler/ModulatorSampler.h"
+#include "scripting/engine/RootObject.h"
+#include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
 
 namespace kobu::test
@@ -179,6 +181,97 @@ TEST_F (SamplerScript, AMidiListChoosesTheGroupsOfItsSetValues)
     get ("s.setMultiGroupIndexForEventId(7, groups, true)");
     EXPECT_EQ (sampler->getGroupSelection().groupMask, (std::uint64_t) 0b1010);
     EXPECT_EQ ((int) sampler->getGroupSelection().groupCount, 2);
+}
+
+TEST_F (SamplerScript, AnSfzImportMovesTheScriptsTimeLimitOnByItsOwnDuration)
+{
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    auto* rootObject = script->getScriptEngine()->getRootObject();
+    const auto span = rootObject->getMaximumExecutionTime().inMilliseconds();
+    const auto clock = [] { return KobuJavascriptEngine::RootObject::getTimeLimitClock(); };
+
+    // A long file of one sound, so that the import, not the map's load, takes most of the
+    // call: the file doubles until the call lasts long enough to tell the two apart.
+    const auto sfz = folder.getChildFile ("big.sfz");
+    const juce::String group ("<group> lokey=60 hikey=62 pitch_keycenter=61 volume=-3 tune=5 lovel=1 hivel=127\n");
+
+    for (int numGroups = 2000;; numGroups *= 2)
+    {
+        juce::String text;
+        text.preallocateBytes ((size_t) (group.length() * (numGroups + 1)));
+
+        for (int i = 0; i < numGroups; ++i)
+            text << group;
+
+        text << "<region> sample=s.wav\n";
+
+        ASSERT_TRUE (sfz.replaceWithText (text));
+
+        const auto before = clock();
+        get ("s.loadSfzFile(\"" + sfz.getFullPathName() + "\")");
+        const auto after = clock();
+
+        if (after - before < 40 && numGroups < 1024000)
+            continue;
+
+        ASSERT_GE (after - before, 40) << "the import never took long enough to measure";
+
+        // The limit started with the call; the import's duration comes on top, so that a long
+        // import does not end the script by its time limit.
+        const auto movedBy = rootObject->getTimeLimit() - span - before;
+        EXPECT_GE (movedBy, (after - before) / 2) << "the limit was not moved by the import (call took "
+                                                  << (after - before) << " ms, limit moved by " << movedBy << " ms)";
+        // The import is timed with the millisecond counter, the limit's clock ticks coarsely.
+        EXPECT_LE (movedBy, after - before + 10);
+        break;
+    }
+}
+
+TEST_F (SamplerScript, ADuplicateThatWaitsForTheLoadingThreadMovesTheScriptsTimeLimitOnByTheWait)
+{
+    sampler->getSampleMap()->loadFromTree (makeMap ("One"));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar copy;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+
+    auto* rootObject = script->getScriptEngine()->getRootObject();
+    const auto span = rootObject->getMaximumExecutionTime().inMilliseconds();
+    const auto clock = [] { return KobuJavascriptEngine::RootObject::getTimeLimitClock(); };
+
+    // While audio runs the copy is made on the sample-loading thread, which is busy with an
+    // earlier job for a while first: the script waits for it.
+    RunningAudio audio (mc);
+    const auto busyUntil = clock() + 300;
+    std::atomic<bool> busy { false };
+
+    sampler->callWithVoicesKilled ([&busy, busyUntil] (Processor*)
+    {
+        busy = true;
+
+        while (KobuJavascriptEngine::RootObject::getTimeLimitClock() < busyUntil)
+            juce::Thread::sleep (1);
+
+        return SafeFunctionCall::succeeded;
+    }, false);
+
+    ASSERT_TRUE (waitUntil ("the loading thread to be busy", [&busy] { return busy.load(); }));
+
+    const auto before = clock();
+    get ("copy = s.createSelectionFromIndexes(0)[0].duplicateSample()");
+    const auto after = clock();
+    const auto movedBy = rootObject->getTimeLimit() - span - before;
+
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 2);
+    EXPECT_TRUE (get ("copy.refersToSameSample(s.createSelectionFromIndexes(1)[0])"));
+
+    ASSERT_GE (after - before, 100) << "the copy did not wait for the loading thread";
+
+    // The wait is not the script's time: the limit moves on by it.
+    EXPECT_GE (movedBy, (after - before) / 2) << "the call took " << (after - before) << " ms, the limit moved by " << movedBy << " ms";
+    EXPECT_LE (movedBy, after - before + 10);
 }
 
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)

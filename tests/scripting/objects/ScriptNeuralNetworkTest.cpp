@@ -253,6 +253,28 @@ TEST_F (ScriptNeuralNetworkTest, WithoutTheLibraryLoadingFailsAndIsNotRetried)
     EXPECT_FALSE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("abcd") + "', 3)"));
 }
 
+TEST_F (ScriptNeuralNetworkTest, TheLibraryIsFoundUnderItsOwnNameAndUnderTheSystemsSuffix)
+{
+    // The product's documented name, and the name this system gives a shared library.
+    for (const auto* name : { "onnx_kobu_library.dylib", "onnx_kobu_library.so" })
+    {
+        SCOPED_TRACE (name);
+        const auto target = ScriptNeuralNetwork::getLibraryFolder().getChildFile (name);
+        ASSERT_TRUE (juce::File (KOBU_ONNX_STUB_COMPLETE).copyFileTo (target));
+
+        {
+            juce::ReferenceCountedObjectPtr<ScriptNeuralNetwork> fresh (new ScriptNeuralNetwork (&p, "fresh"));
+            p.getScriptEngine()->getRootObject()->setProperty ("fresh", juce::var (fresh.get()));
+            EXPECT_TRUE ((bool) p.evaluate ("fresh.loadOnnxModel('" + modelData ("abcd") + "', 3)"))
+                << fresh->getOnnxLoader()->getResult().getErrorMessage();
+            p.getScriptEngine()->getRootObject()->removeProperty ("fresh");
+        }
+
+        EXPECT_FALSE (ONNXLoader::isLibraryOpen()) << "the last loader closes the library";
+        ASSERT_TRUE (target.deleteFile());
+    }
+}
+
 TEST_F (ScriptNeuralNetworkTest, TheSpectrogramGoesToTheLibraryAsPng)
 {
     EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[]");      // no loader yet
