@@ -6,6 +6,7 @@
 #include "NetworkEditSession.h"
 #include "NetworkEditorWindow.h"
 #include "NetworkFileHolder.h"
+#include "NetworkRender.h"
 
 #include "support/MessageLoop.h"
 #include "support/PrivateXServer.h"
@@ -140,8 +141,15 @@ protected:
             ASSERT_TRUE (file.replaceWithText (text));
         }
 
+        show ({ file });
+    }
+
+    /** Opens what quillmere-network edit is asked to open and shows the window. */
+    void show (const NetworkEditSession::Request& request)
+    {
+        window = nullptr;
         auto r = juce::Result::ok();
-        network = NetworkEditSession::openFile (holder, file, target, r);
+        network = NetworkEditSession::open (holder, request, target, r);
         ASSERT_NE (network, nullptr) << r.getErrorMessage();
         ASSERT_TRUE (NetworkEditSession::begin (*network).wasOk());
 
@@ -451,6 +459,68 @@ TEST_F (NetworkEditorWindowEdits, ASaveThatCannotBeWrittenSaysSoAndKeepsTheFile)
     EXPECT_EQ (folder.listContents(), juce::StringArray ({ "three.xml" })) << "no temporary file is left";
     EXPECT_TRUE (getEditor().hasUnsavedChanges()) << "the edit is still to be saved";
     EXPECT_EQ (getEditor().getNumSaves(), 0);
+}
+
+TEST_F (NetworkEditorWindowEdits, ANewNetworkAroundAProductNetworkIsSavedToTheOutputFile)
+{
+    // As edit --network <id> --output <file> opens it.
+    const auto id = NetworkRender::getNetworkIds()[0];
+    ASSERT_TRUE (id.isNotEmpty());
+    const auto output = folder.getChildFile ("around.xml");
+    show ({ {}, id, output });
+    EXPECT_EQ (target.file, output);
+    EXPECT_FALSE (target.binary);
+    ASSERT_EQ (rootChildIds().size(), 1);
+    const auto node = rootChildIds()[0];
+    EXPECT_EQ (network->getNodeWithId (node)->getValueTree()["FactoryPath"].toString(), "project." + id);
+
+    select (node);
+    ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::toggleBypass));
+    ASSERT_TRUE (clickSave());
+
+    const auto saved = readBack (output);
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ (saved["ID"].toString(), id);
+    EXPECT_EQ (childIds (saved.getChild (0)), ids ({ node }));
+    EXPECT_EQ (findNode (saved, node)["FactoryPath"].toString(), "project." + id);
+    EXPECT_TRUE ((bool) findNode (saved, node)["Bypassed"]);
+
+    // The saved file opens again, with the product's network as its node.
+    NetworkFileHolder another;
+    NetworkEditor::SaveTarget reopened;
+    auto r = juce::Result::ok();
+    auto* again = NetworkEditSession::openFile (another, output, reopened, r);
+    ASSERT_NE (again, nullptr) << r.getErrorMessage();
+    ASSERT_NE (again->getNodeWithId (node), nullptr);
+    EXPECT_TRUE (again->getNodeWithId (node)->isBypassed());
+}
+
+TEST_F (NetworkEditorWindowEdits, AnOutputFileIsWrittenAsXmlAndTheNetworkFileStaysAsItWas)
+{
+    for (const bool binary : { false, true })
+    {
+        SCOPED_TRACE (binary ? "a binary network file" : "an XML network file");
+        open (threeNodes, binary);
+        juce::MemoryBlock original;
+        ASSERT_TRUE (file.loadFileAsData (original));
+
+        // As edit --file <file> --output <copy> opens it.
+        const auto output = folder.getChildFile ("copy.xml");
+        output.deleteFile();
+        show ({ file, {}, output });
+        EXPECT_EQ (target.file, output);
+
+        select ("a");
+        ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::deleteSelection));
+        ASSERT_TRUE (clickSave());
+
+        EXPECT_TRUE (output.loadFileAsString().trimStart().startsWith ("<")) << "the copy is XML";
+        EXPECT_EQ (childIds (readBack (output).getChild (0)), ids ({ "b", "c" }));
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, original) << "the network file is not written";
+        EXPECT_EQ (folder.listContents(), juce::StringArray ({ "copy.xml", "three.xml" })) << "no temporary file is left";
+    }
 }
 
 } // namespace quillmere::network::editor_test
