@@ -3,6 +3,7 @@
 #include "../common/OutputFiles.h"
 
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/NetworkFile.h"
 #include "nodegraph/ui/DspNetworkGraphActions.h"
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/KeyboardPopup.h"
@@ -106,8 +107,22 @@ juce::Result NetworkEditor::save()
     else
         data << networkTree.toXmlString();
 
+    // What the loader would not read back is refused here, while the file still holds a
+    // network that loads.
+    auto r = juce::Result::ok();
+
+    {
+        juce::ValueTree readBack;
+
+        if (auto check = vantra::NetworkFile::readData (data.getData(), data.getDataSize(), readBack); check.failed())
+            r = juce::Result::fail ("can't save '" + target.file.getFullPathName() + "': the network would not load again ("
+                                    + check.getErrorMessage() + "); the file keeps what it held");
+    }
+
     kobu::tool::OutputFiles outputs;
-    auto r = outputs.write (target.file, data.getData(), data.getDataSize());
+
+    if (r.wasOk())
+        r = outputs.write (target.file, data.getData(), data.getDataSize());
 
     if (r.wasOk())
         r = outputs.commit();

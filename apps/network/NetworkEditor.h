@@ -32,7 +32,8 @@ namespace quillmere::network
     save() writes the network's tree to the target file, in the target's format (XML, or
     the binary value-tree form), through a temporary file that is moved into place once it is
     complete (kobu::tool::OutputFiles): a save that fails shows why and leaves the file as it
-    was. The network has unsaved changes while its tree differs from what it was when the
+    was. A network that the loader would refuse to read back (vantra::NetworkFile: more
+    nodes than it takes, nodes nested deeper, a file larger than it reads) is not saved. The network has unsaved changes while its tree differs from what it was when the
     editor showed it or saved last; the undo history starts empty when the editor is made (what
     showing the graph writes, such as a knob's missing "DefaultValue", is no edit to undo).
 

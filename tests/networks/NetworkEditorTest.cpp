@@ -523,6 +523,80 @@ TEST_F (NetworkEditorWindowEdits, AnOutputFileIsWrittenAsXmlAndTheNetworkFileSta
     }
 }
 
+TEST_F (NetworkEditorWindowEdits, ANetworkThatTheLoaderWouldRefuseIsNotSaved)
+{
+    // A network at the loader's limits, which one more edit takes past them.
+    juce::String manyNodes;
+
+    for (int i = 0; i < vantra::NetworkFile::maxNodes - 3; ++i)
+        manyNodes << "<Node ID=\"m" << i << "\" FactoryPath=\"math.mul\"/>";
+
+    const auto atTheNodeLimit = "<Network ID=\"three\"><Node ID=\"three\" FactoryPath=\"container.chain\"><Nodes>"
+                                "<Node ID=\"many\" FactoryPath=\"container.chain\" Folded=\"1\"><Nodes>" + manyNodes + "</Nodes></Node>"
+                                "<Node ID=\"a\" FactoryPath=\"math.add\"/></Nodes></Node></Network>";
+
+    juce::String deep = "<Node ID=\"deep\" FactoryPath=\"math.add\"/>";
+
+    for (int i = vantra::NetworkFile::maxNodeDepth - 1; i > 1; --i)
+        deep = "<Node ID=\"c" + juce::String (i) + "\" FactoryPath=\"container.chain\"><Nodes>" + deep + "</Nodes></Node>";
+
+    const auto atTheDepthLimit = "<Network ID=\"three\"><Node ID=\"three\" FactoryPath=\"container.chain\"><Nodes>" + deep
+                                 + "</Nodes></Node></Network>";
+
+    const struct
+    {
+        const char* name;
+        juce::String content;
+        std::function<void()> edit;
+        const char* text;
+    } cases[] = {
+        { "one node more", atTheNodeLimit, [this]
+          {
+              select ("a");
+              ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::duplicate));
+          }, "more than 4096 nodes" },
+        { "a container pasted into the deepest one", atTheDepthLimit, [this]
+          {
+              select ("c" + juce::String (vantra::NetworkFile::maxNodeDepth - 1));
+              ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::copy));
+              select ("deep");
+              ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::paste));
+          }, "nodes nest deeper than 32 levels" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open (c.content);
+        const auto original = file.loadFileAsString();
+
+        c.edit();
+
+        if (HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (getEditor().hasUnsavedChanges());
+
+        RecordedMessages messages;
+        const auto result = getEditor().save();
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.text)) << result.getErrorMessage();
+        ASSERT_EQ (messages.messages.size(), 1);
+        EXPECT_TRUE (messages.messages[0].startsWith (NetworkEditor::saveFailedTitle)) << messages.messages[0];
+        EXPECT_EQ (file.loadFileAsString(), original) << "the file keeps what it held";
+        EXPECT_EQ (folder.listContents(), juce::StringArray ({ "three.xml" })) << "no temporary file is left";
+        EXPECT_TRUE (getEditor().hasUnsavedChanges());
+        EXPECT_EQ (getEditor().getNumSaves(), 0);
+
+        // Taken back, the network saves again, and loads.
+        ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::undo));
+        ASSERT_TRUE (getEditor().save().wasOk());
+        EXPECT_TRUE (readBack (file).isValid());
+    }
+}
+
 } // namespace quillmere::network::editor_test
 
 //==============================================================================
