@@ -69,7 +69,9 @@ public:
     static vantra::DspNetwork* open (NetworkFileHolder& holder, const Request& request,
                                      NetworkEditor::SaveTarget& target, juce::Result& result);
 
-    /** Fails, naming the file, when no file can be written at its place. */
+    /** Fails, naming the file, when no file can be written at its place (through its
+        symbolic links, as a save writes it).
+    */
     static juce::Result checkWritable (const juce::File& file);
 
     /** Gets the network ready for the window, as run() does before it opens it: fails without

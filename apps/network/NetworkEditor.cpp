@@ -119,10 +119,15 @@ juce::Result NetworkEditor::save()
                                     + check.getErrorMessage() + "); the file keeps what it held");
     }
 
+    juce::File file;
+
+    if (r.wasOk())
+        r = resolveLinks (target.file, file);
+
     kobu::tool::OutputFiles outputs;
 
     if (r.wasOk())
-        r = outputs.write (target.file, data.getData(), data.getDataSize());
+        r = outputs.write (file, data.getData(), data.getDataSize());
 
     if (r.wasOk())
         r = outputs.commit();
@@ -137,6 +142,26 @@ juce::Result NetworkEditor::save()
     ++numSaves;
     handleAsyncUpdate();
     return r;
+}
+
+juce::Result NetworkEditor::resolveLinks (const juce::File& file, juce::File& resolved)
+{
+    resolved = file;
+
+    for (int i = 0; i < maxLinks; ++i)
+    {
+        if (! resolved.isSymbolicLink())
+            return juce::Result::ok();
+
+        resolved = resolved.getLinkedTarget();
+    }
+
+    if (! resolved.isSymbolicLink())
+        return juce::Result::ok();
+
+    resolved = file;
+    return juce::Result::fail ("can't write '" + file.getFullPathName() + "': its symbolic links go round or lead through more than "
+                               + juce::String (maxLinks) + " links");
 }
 
 void NetworkEditor::requestClose()

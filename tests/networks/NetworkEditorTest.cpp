@@ -29,6 +29,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace quillmere::network::editor_test
 {
@@ -597,6 +598,50 @@ TEST_F (NetworkEditorWindowEdits, ANetworkThatTheLoaderWouldRefuseIsNotSaved)
     }
 }
 
+TEST_F (NetworkEditorWindowEdits, ASaveThroughASymbolicLinkWritesTheFileItLeadsTo)
+{
+    const struct { const char* name; const char* link; const char* leadsTo; const char* file; } cases[] = {
+        { "a link beside its file", "link.xml", "real.xml", "real.xml" },
+        { "a link into another folder", "link.xml", "files/real.xml", "files/real.xml" },
+        { "a link to a link", "link.xml", "other.xml", "real.xml" },
+        { "an absolute link", "link.xml", "*files/real.xml", "files/real.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        window = nullptr;
+        const auto work = kobu::test::createUniqueFolder (folder.getFolder(), "links");
+        ASSERT_TRUE (work.isDirectory());
+        const auto real = work.getChildFile (c.file);
+        ASSERT_TRUE (real.getParentDirectory().createDirectory());
+        ASSERT_TRUE (real.replaceWithText (threeNodes));
+
+        const juce::String leadsTo = c.leadsTo[0] == '*' ? work.getChildFile (c.leadsTo + 1).getFullPathName() : juce::String (c.leadsTo);
+        const auto link = work.getChildFile (c.link);
+        ASSERT_EQ (::symlink (leadsTo.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        if (juce::String (c.leadsTo) == "other.xml")
+        {
+            ASSERT_EQ (::symlink ("real.xml", work.getChildFile ("other.xml").getFullPathName().toRawUTF8()), 0);
+        }
+
+        show ({ link });
+        select ("a");
+        ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::deleteSelection));
+        ASSERT_TRUE (clickSave());
+
+        EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
+        EXPECT_EQ (link.getNativeLinkedTarget(), leadsTo);
+        EXPECT_EQ (childIds (readBack (real).getChild (0)), ids ({ "b", "c" }));
+        EXPECT_EQ (childIds (readBack (link).getChild (0)), ids ({ "b", "c" }));
+        EXPECT_TRUE (real.existsAsFile() && ! real.isSymbolicLink());
+
+        for (const auto& f : folder.listContents())
+            EXPECT_FALSE (f.endsWith (".part")) << "a temporary file is left: " << f;
+    }
+}
+
 } // namespace quillmere::network::editor_test
 
 //==============================================================================
@@ -673,8 +718,12 @@ TEST (NetworkEditProgram, AFileThatCannotBeEditedIsOneLineExitOneAndStaysAsItWas
         EXPECT_EQ (folder.listContents(), before);
     }
 
+    ASSERT_EQ (::symlink ("round.xml", folder.getChildFile ("round.xml").getFullPathName().toRawUTF8()), 0);
+
     const struct { const char* name; juce::StringArray environment, args; const char* text; } lines[] = {
         { "missing file", {}, { "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },
+        { "a save through links that go round", {}, { "--file", good.getFullPathName(), "--output", folder.getChildFile ("round.xml").getFullPathName() },
+          "symbolic links go round" },
         { "no display", { "DISPLAY=:65000" }, { "--file", good.getFullPathName() }, "edit needs a display" },
         { "a save into a missing folder", {}, { "--file", good.getFullPathName(), "--output", folder.getChildFile ("no/copy.xml").getFullPathName() },
           "does not exist" },
