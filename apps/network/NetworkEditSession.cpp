@@ -147,6 +147,13 @@ vantra::DspNetwork* NetworkEditSession::openFile (NetworkFileHolder& holder, con
 {
     result = juce::Result::ok();
 
+    // The loader takes anything that is no file for a missing one.
+    if (file.isDirectory())
+    {
+        result = juce::Result::fail ("can't read the network file '" + file.getFullPathName() + "' (it is a folder)");
+        return nullptr;
+    }
+
     auto* network = holder.loadNetworkFile (file, &result);
 
     if (result.failed() || network == nullptr)

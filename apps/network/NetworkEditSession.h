@@ -42,8 +42,8 @@ public:
 
     /** Loads a network file (XML or binary) into the holder for editing: the network, and in
         target the file and its form, which a save keeps. Null, with a one-line error that
-        names the file, for a missing, unreadable or damaged file and for a network without a
-        root container; the file is not touched.
+        names the file, for a missing, unreadable or damaged file, a folder and a network
+        without a root container; the file is not touched.
     */
     static vantra::DspNetwork* openFile (NetworkFileHolder& holder, const juce::File& file,
                                          NetworkEditor::SaveTarget& target, juce::Result& result);

@@ -722,6 +722,7 @@ TEST (NetworkEditProgram, AFileThatCannotBeEditedIsOneLineExitOneAndStaysAsItWas
 
     const struct { const char* name; juce::StringArray environment, args; const char* text; } lines[] = {
         { "missing file", {}, { "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },
+        { "a folder", {}, { "--file", folder.getFolder().getFullPathName() }, "(it is a folder)" },
         { "a save through links that go round", {}, { "--file", good.getFullPathName(), "--output", folder.getChildFile ("round.xml").getFullPathName() },
           "symbolic links go round" },
         { "no display", { "DISPLAY=:65000" }, { "--file", good.getFullPathName() }, "edit needs a display" },
