@@ -386,35 +386,25 @@ int NetworkCommands::edit (const juce::StringArray& args, juce::OutputStream& ou
     // The network, in a holder of its own.
     vantra::NodePropertyRegistry::ScopedReference registry;
     NetworkFileHolder holder;
-    vantra::DspNetwork* network = nullptr;
     NetworkEditSession::Options options;
+    NetworkEditSession::Request request;
 
     if (fileName.isNotEmpty())
-    {
-        auto r = juce::Result::ok();
-        network = NetworkEditSession::openFile (holder, cwd.getChildFile (fileName), options.target, r);
+        request.file = cwd.getChildFile (fileName);
 
-        if (network == nullptr)
-            return fail (err, r.getErrorMessage());
-    }
-    else
-    {
-        auto r = juce::Result::ok();
-        network = holder.addCopyOfProductNetwork (networkId, r);
-
-        if (network == nullptr)
-            return fail (err, r.getErrorMessage());
-    }
+    request.networkId = networkId;
 
     if (line.has ("--output"))
-        options.target = { cwd.getChildFile (line.get ("--output")), false };
+        request.output = cwd.getChildFile (line.get ("--output"));
+
+    auto opened = juce::Result::ok();
+    auto* network = NetworkEditSession::open (holder, request, options.target, opened);
+
+    if (network == nullptr)
+        return fail (err, opened.getErrorMessage());
 
     const auto screenshotFile = line.has ("--screenshot") ? cwd.getChildFile (line.get ("--screenshot")) : juce::File();
     options.takeScreenshot = screenshotFile != juce::File();
-
-    // A file that could not be saved is found before the window opens.
-    if (auto r = checkWritable (options.target.file); r.failed())
-        return fail (err, r.getErrorMessage());
 
     if (options.takeScreenshot)
         if (auto r = checkWritable (screenshotFile); r.failed())

@@ -2,6 +2,7 @@
 #include "NetworkEditorWindow.h"
 #include "NetworkFileHolder.h"
 
+#include "../common/OutputFiles.h"
 #include "../common/XWindowCapture.h"
 
 #include "networks/hosts/FrontendHostFactory.h"
@@ -145,6 +146,14 @@ vantra::DspNetwork* NetworkEditSession::openFile (NetworkFileHolder& holder, con
                                                   NetworkEditor::SaveTarget& target, juce::Result& result)
 {
     result = juce::Result::ok();
+
+    // The loader takes anything that is no file for a missing one.
+    if (file.isDirectory())
+    {
+        result = juce::Result::fail ("can't read the network file '" + file.getFullPathName() + "' (it is a folder)");
+        return nullptr;
+    }
+
     auto* network = holder.loadNetworkFile (file, &result);
 
     if (result.failed() || network == nullptr)
@@ -165,6 +174,45 @@ vantra::DspNetwork* NetworkEditSession::openFile (NetworkFileHolder& holder, con
 
     target = { file, isBinaryNetworkFile (file) };
     return network;
+}
+
+vantra::DspNetwork* NetworkEditSession::open (NetworkFileHolder& holder, const Request& request,
+                                              NetworkEditor::SaveTarget& target, juce::Result& result)
+{
+    result = juce::Result::ok();
+    vantra::DspNetwork* network = nullptr;
+
+    if (request.file != juce::File())
+        network = openFile (holder, request.file, target, result);
+    else
+        network = holder.addCopyOfProductNetwork (request.networkId, result);
+
+    if (network == nullptr)
+        return nullptr;
+
+    if (request.output != juce::File())
+        target = { request.output, false };
+
+    // A file that could not be saved is found before the window opens.
+    if (auto r = checkWritable (target.file); r.failed())
+    {
+        result = r;
+        return nullptr;
+    }
+
+    return network;
+}
+
+juce::Result NetworkEditSession::checkWritable (const juce::File& file)
+{
+    juce::File resolved;
+
+    if (auto r = NetworkEditor::resolveLinks (file, resolved); r.failed())
+        return r;
+
+    kobu::tool::OutputFiles trial;
+    juce::File temporary;
+    return trial.begin (resolved, temporary);
 }
 
 juce::Result NetworkEditSession::begin (vantra::DspNetwork& network)

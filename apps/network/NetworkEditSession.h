@@ -42,11 +42,37 @@ public:
 
     /** Loads a network file (XML or binary) into the holder for editing: the network, and in
         target the file and its form, which a save keeps. Null, with a one-line error that
-        names the file, for a missing, unreadable or damaged file and for a network without a
-        root container; the file is not touched.
+        names the file, for a missing, unreadable or damaged file, a folder and a network
+        without a root container; the file is not touched.
     */
     static vantra::DspNetwork* openFile (NetworkFileHolder& holder, const juce::File& file,
                                          NetworkEditor::SaveTarget& target, juce::Result& result);
+
+    /** What quillmere-network edit opens: a network file, or a new network around one of the
+        product's compiled networks (NetworkFileHolder::addCopyOfProductNetwork()); and the
+        file that Save writes instead of the network file (as XML), which a product's network
+        needs.
+    */
+    struct Request
+    {
+        juce::File file;
+        juce::String networkId;
+        juce::File output;
+    };
+
+    /** Opens what the request names into the holder, as quillmere-network edit does, and
+        gives in target where a save writes: the output file when there is one, else the
+        network file. Null, with a one-line error, when the network can't be opened (see
+        openFile()) or when no file could be written where the save writes (checkWritable());
+        no file is written.
+    */
+    static vantra::DspNetwork* open (NetworkFileHolder& holder, const Request& request,
+                                     NetworkEditor::SaveTarget& target, juce::Result& result);
+
+    /** Fails, naming the file, when no file can be written at its place (through its
+        symbolic links, as a save writes it).
+    */
+    static juce::Result checkWritable (const juce::File& file);
 
     /** Gets the network ready for the window, as run() does before it opens it: fails without
         a display or when the network can't be prepared; installs the nodes' editors and

@@ -3,6 +3,7 @@
 #include "../common/OutputFiles.h"
 
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/NetworkFile.h"
 #include "nodegraph/ui/DspNetworkGraphActions.h"
 #include "nodegraph/ui/DspNetworkGraphCommands.h"
 #include "nodegraph/ui/KeyboardPopup.h"
@@ -106,8 +107,27 @@ juce::Result NetworkEditor::save()
     else
         data << networkTree.toXmlString();
 
+    // What the loader would not read back is refused here, while the file still holds a
+    // network that loads.
+    auto r = juce::Result::ok();
+
+    {
+        juce::ValueTree readBack;
+
+        if (auto check = vantra::NetworkFile::readData (data.getData(), data.getDataSize(), readBack); check.failed())
+            r = juce::Result::fail ("can't save '" + target.file.getFullPathName() + "': the network would not load again ("
+                                    + check.getErrorMessage() + "); the file keeps what it held");
+    }
+
+    juce::File file;
+
+    if (r.wasOk())
+        r = resolveLinks (target.file, file);
+
     kobu::tool::OutputFiles outputs;
-    auto r = outputs.write (target.file, data.getData(), data.getDataSize());
+
+    if (r.wasOk())
+        r = outputs.write (file, data.getData(), data.getDataSize());
 
     if (r.wasOk())
         r = outputs.commit();
@@ -122,6 +142,26 @@ juce::Result NetworkEditor::save()
     ++numSaves;
     handleAsyncUpdate();
     return r;
+}
+
+juce::Result NetworkEditor::resolveLinks (const juce::File& file, juce::File& resolved)
+{
+    resolved = file;
+
+    for (int i = 0; i < maxLinks; ++i)
+    {
+        if (! resolved.isSymbolicLink())
+            return juce::Result::ok();
+
+        resolved = resolved.getLinkedTarget();
+    }
+
+    if (! resolved.isSymbolicLink())
+        return juce::Result::ok();
+
+    resolved = file;
+    return juce::Result::fail ("can't write '" + file.getFullPathName() + "': its symbolic links go round or lead through more than "
+                               + juce::String (maxLinks) + " links");
 }
 
 void NetworkEditor::requestClose()

@@ -32,7 +32,9 @@ namespace quillmere::network
     save() writes the network's tree to the target file, in the target's format (XML, or
     the binary value-tree form), through a temporary file that is moved into place once it is
     complete (kobu::tool::OutputFiles): a save that fails shows why and leaves the file as it
-    was. The network has unsaved changes while its tree differs from what it was when the
+    was. A target that is a symbolic link stays one: the save writes the file that its links
+    lead to. A network that the loader would refuse to read back (vantra::NetworkFile: more
+    nodes than it takes, nodes nested deeper, a file larger than it reads) is not saved. The network has unsaved changes while its tree differs from what it was when the
     editor showed it or saved last; the undo history starts empty when the editor is made (what
     showing the graph writes, such as a knob's missing "DefaultValue", is no edit to undo).
 
@@ -62,6 +64,14 @@ public:
 
     /** Writes the network to the target (see the class comment). */
     juce::Result save();
+
+    /** The file that a save to that file writes: the file itself, or the end of its chain of
+        symbolic links (each relative to the folder of its link). Fails, naming the file, for
+        a chain that goes round or is longer than maxLinks.
+    */
+    static juce::Result resolveLinks (const juce::File& file, juce::File& resolved);
+
+    static constexpr int maxLinks = 40;
 
     /** True while the network's tree differs from what was loaded or saved last. */
     bool hasUnsavedChanges() const;

@@ -6,6 +6,7 @@
 #include "NetworkEditSession.h"
 #include "NetworkEditorWindow.h"
 #include "NetworkFileHolder.h"
+#include "NetworkRender.h"
 
 #include "support/MessageLoop.h"
 #include "support/PrivateXServer.h"
@@ -28,6 +29,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace quillmere::network::editor_test
 {
@@ -140,8 +142,15 @@ protected:
             ASSERT_TRUE (file.replaceWithText (text));
         }
 
+        show ({ file });
+    }
+
+    /** Opens what quillmere-network edit is asked to open and shows the window. */
+    void show (const NetworkEditSession::Request& request)
+    {
+        window = nullptr;
         auto r = juce::Result::ok();
-        network = NetworkEditSession::openFile (holder, file, target, r);
+        network = NetworkEditSession::open (holder, request, target, r);
         ASSERT_NE (network, nullptr) << r.getErrorMessage();
         ASSERT_TRUE (NetworkEditSession::begin (*network).wasOk());
 
@@ -453,6 +462,186 @@ TEST_F (NetworkEditorWindowEdits, ASaveThatCannotBeWrittenSaysSoAndKeepsTheFile)
     EXPECT_EQ (getEditor().getNumSaves(), 0);
 }
 
+TEST_F (NetworkEditorWindowEdits, ANewNetworkAroundAProductNetworkIsSavedToTheOutputFile)
+{
+    // As edit --network <id> --output <file> opens it.
+    const auto id = NetworkRender::getNetworkIds()[0];
+    ASSERT_TRUE (id.isNotEmpty());
+    const auto output = folder.getChildFile ("around.xml");
+    show ({ {}, id, output });
+    EXPECT_EQ (target.file, output);
+    EXPECT_FALSE (target.binary);
+    ASSERT_EQ (rootChildIds().size(), 1);
+    const auto node = rootChildIds()[0];
+    EXPECT_EQ (network->getNodeWithId (node)->getValueTree()["FactoryPath"].toString(), "project." + id);
+
+    select (node);
+    ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::toggleBypass));
+    ASSERT_TRUE (clickSave());
+
+    const auto saved = readBack (output);
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ (saved["ID"].toString(), id);
+    EXPECT_EQ (childIds (saved.getChild (0)), ids ({ node }));
+    EXPECT_EQ (findNode (saved, node)["FactoryPath"].toString(), "project." + id);
+    EXPECT_TRUE ((bool) findNode (saved, node)["Bypassed"]);
+
+    // The saved file opens again, with the product's network as its node.
+    NetworkFileHolder another;
+    NetworkEditor::SaveTarget reopened;
+    auto r = juce::Result::ok();
+    auto* again = NetworkEditSession::openFile (another, output, reopened, r);
+    ASSERT_NE (again, nullptr) << r.getErrorMessage();
+    ASSERT_NE (again->getNodeWithId (node), nullptr);
+    EXPECT_TRUE (again->getNodeWithId (node)->isBypassed());
+}
+
+TEST_F (NetworkEditorWindowEdits, AnOutputFileIsWrittenAsXmlAndTheNetworkFileStaysAsItWas)
+{
+    for (const bool binary : { false, true })
+    {
+        SCOPED_TRACE (binary ? "a binary network file" : "an XML network file");
+        open (threeNodes, binary);
+        juce::MemoryBlock original;
+        ASSERT_TRUE (file.loadFileAsData (original));
+
+        // As edit --file <file> --output <copy> opens it.
+        const auto output = folder.getChildFile ("copy.xml");
+        output.deleteFile();
+        show ({ file, {}, output });
+        EXPECT_EQ (target.file, output);
+
+        select ("a");
+        ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::deleteSelection));
+        ASSERT_TRUE (clickSave());
+
+        EXPECT_TRUE (output.loadFileAsString().trimStart().startsWith ("<")) << "the copy is XML";
+        EXPECT_EQ (childIds (readBack (output).getChild (0)), ids ({ "b", "c" }));
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, original) << "the network file is not written";
+        EXPECT_EQ (folder.listContents(), juce::StringArray ({ "copy.xml", "three.xml" })) << "no temporary file is left";
+    }
+}
+
+TEST_F (NetworkEditorWindowEdits, ANetworkThatTheLoaderWouldRefuseIsNotSaved)
+{
+    // A network at the loader's limits, which one more edit takes past them.
+    juce::String manyNodes;
+
+    for (int i = 0; i < vantra::NetworkFile::maxNodes - 3; ++i)
+        manyNodes << "<Node ID=\"m" << i << "\" FactoryPath=\"math.mul\"/>";
+
+    const auto atTheNodeLimit = "<Network ID=\"three\"><Node ID=\"three\" FactoryPath=\"container.chain\"><Nodes>"
+                                "<Node ID=\"many\" FactoryPath=\"container.chain\" Folded=\"1\"><Nodes>" + manyNodes + "</Nodes></Node>"
+                                "<Node ID=\"a\" FactoryPath=\"math.add\"/></Nodes></Node></Network>";
+
+    juce::String deep = "<Node ID=\"deep\" FactoryPath=\"math.add\"/>";
+
+    for (int i = vantra::NetworkFile::maxNodeDepth - 1; i > 1; --i)
+        deep = "<Node ID=\"c" + juce::String (i) + "\" FactoryPath=\"container.chain\"><Nodes>" + deep + "</Nodes></Node>";
+
+    const auto atTheDepthLimit = "<Network ID=\"three\"><Node ID=\"three\" FactoryPath=\"container.chain\"><Nodes>" + deep
+                                 + "</Nodes></Node></Network>";
+
+    const struct
+    {
+        const char* name;
+        juce::String content;
+        std::function<void()> edit;
+        const char* text;
+    } cases[] = {
+        { "one node more", atTheNodeLimit, [this]
+          {
+              select ("a");
+              ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::duplicate));
+          }, "more than 4096 nodes" },
+        { "a container pasted into the deepest one", atTheDepthLimit, [this]
+          {
+              select ("c" + juce::String (vantra::NetworkFile::maxNodeDepth - 1));
+              ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::copy));
+              select ("deep");
+              ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::paste));
+          }, "nodes nest deeper than 32 levels" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open (c.content);
+        const auto original = file.loadFileAsString();
+
+        c.edit();
+
+        if (HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (getEditor().hasUnsavedChanges());
+
+        RecordedMessages messages;
+        const auto result = getEditor().save();
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.text)) << result.getErrorMessage();
+        ASSERT_EQ (messages.messages.size(), 1);
+        EXPECT_TRUE (messages.messages[0].startsWith (NetworkEditor::saveFailedTitle)) << messages.messages[0];
+        EXPECT_EQ (file.loadFileAsString(), original) << "the file keeps what it held";
+        EXPECT_EQ (folder.listContents(), juce::StringArray ({ "three.xml" })) << "no temporary file is left";
+        EXPECT_TRUE (getEditor().hasUnsavedChanges());
+        EXPECT_EQ (getEditor().getNumSaves(), 0);
+
+        // Taken back, the network saves again, and loads.
+        ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::undo));
+        ASSERT_TRUE (getEditor().save().wasOk());
+        EXPECT_TRUE (readBack (file).isValid());
+    }
+}
+
+TEST_F (NetworkEditorWindowEdits, ASaveThroughASymbolicLinkWritesTheFileItLeadsTo)
+{
+    const struct { const char* name; const char* link; const char* leadsTo; const char* file; } cases[] = {
+        { "a link beside its file", "link.xml", "real.xml", "real.xml" },
+        { "a link into another folder", "link.xml", "files/real.xml", "files/real.xml" },
+        { "a link to a link", "link.xml", "other.xml", "real.xml" },
+        { "an absolute link", "link.xml", "*files/real.xml", "files/real.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        window = nullptr;
+        const auto work = kobu::test::createUniqueFolder (folder.getFolder(), "links");
+        ASSERT_TRUE (work.isDirectory());
+        const auto real = work.getChildFile (c.file);
+        ASSERT_TRUE (real.getParentDirectory().createDirectory());
+        ASSERT_TRUE (real.replaceWithText (threeNodes));
+
+        const juce::String leadsTo = c.leadsTo[0] == '*' ? work.getChildFile (c.leadsTo + 1).getFullPathName() : juce::String (c.leadsTo);
+        const auto link = work.getChildFile (c.link);
+        ASSERT_EQ (::symlink (leadsTo.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        if (juce::String (c.leadsTo) == "other.xml")
+        {
+            ASSERT_EQ (::symlink ("real.xml", work.getChildFile ("other.xml").getFullPathName().toRawUTF8()), 0);
+        }
+
+        show ({ link });
+        select ("a");
+        ASSERT_TRUE (vantra::DspNetworkGraph::Commands::perform (getGraph(), Command::deleteSelection));
+        ASSERT_TRUE (clickSave());
+
+        EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
+        EXPECT_EQ (link.getNativeLinkedTarget(), leadsTo);
+        EXPECT_EQ (childIds (readBack (real).getChild (0)), ids ({ "b", "c" }));
+        EXPECT_EQ (childIds (readBack (link).getChild (0)), ids ({ "b", "c" }));
+        EXPECT_TRUE (real.existsAsFile() && ! real.isSymbolicLink());
+
+        for (const auto& f : folder.listContents())
+            EXPECT_FALSE (f.endsWith (".part")) << "a temporary file is left: " << f;
+    }
+}
+
 } // namespace quillmere::network::editor_test
 
 //==============================================================================
@@ -529,8 +718,13 @@ TEST (NetworkEditProgram, AFileThatCannotBeEditedIsOneLineExitOneAndStaysAsItWas
         EXPECT_EQ (folder.listContents(), before);
     }
 
+    ASSERT_EQ (::symlink ("round.xml", folder.getChildFile ("round.xml").getFullPathName().toRawUTF8()), 0);
+
     const struct { const char* name; juce::StringArray environment, args; const char* text; } lines[] = {
         { "missing file", {}, { "--file", folder.getChildFile ("none.xml").getFullPathName() }, "(no such file)" },
+        { "a folder", {}, { "--file", folder.getFolder().getFullPathName() }, "(it is a folder)" },
+        { "a save through links that go round", {}, { "--file", good.getFullPathName(), "--output", folder.getChildFile ("round.xml").getFullPathName() },
+          "symbolic links go round" },
         { "no display", { "DISPLAY=:65000" }, { "--file", good.getFullPathName() }, "edit needs a display" },
         { "a save into a missing folder", {}, { "--file", good.getFullPathName(), "--output", folder.getChildFile ("no/copy.xml").getFullPathName() },
           "does not exist" },
