@@ -192,8 +192,9 @@ public:
 
     //==============================================================================
     /** Delivers asynchronous sends at the ticks of the pooled updater instead of through a
-        posted message. The timer starts at once; it replaces an earlier one. Call it right
-        after construction, before any send. Does nothing with a null updater.
+        posted message. The timer runs while the broadcaster has listeners (a broadcaster that
+        nobody listens to sends nothing); it replaces an earlier one. Call it right after
+        construction, before any send. Does nothing with a null updater.
     */
     void usePooledTimer (PooledUIUpdater* pooledUpdater)
     {
@@ -249,8 +250,10 @@ private:
             : SimpleTimer (pooledUpdater, false),
               parent (b)
         {
-            // Started only now that the object is complete, so that no tick reaches it early.
-            start();
+            // Started only now that the object is complete, so that no tick reaches it early,
+            // and only for listeners: addListener() starts it for the first one.
+            if (parent.getNumListeners() > 0)
+                start();
         }
 
         ~LockFreeUpdater() override

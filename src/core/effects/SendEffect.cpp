@@ -93,7 +93,11 @@ void SendEffect::setInternalAttribute (int index, float value)
             channelOffset.store ((int) value);
             break;
         case SendIndex:
-            connectToSendContainer ((int) value);
+            // A learned controller or a macro sets it on the audio thread.
+            if (getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+                requestConnection ((int) value);
+            else
+                connectToSendContainer ((int) value);
             break;
         case Smoothing:
             smoothing.store (value > 0.5f);
@@ -151,15 +155,14 @@ void SendEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
     // iterator lock would break the lock order: the reconnection happens on the message
     // thread instead.
     if (sendIndex.load() != 0 && getConnectedContainer() == nullptr)
-        triggerAsyncUpdate();
+        requestReconnection();
 }
 
 void SendEffect::handleAsyncUpdate()
 {
-    const int index = sendIndex.load();
-
-    if (index != 0 && getConnectedContainer() == nullptr)
-        connectToSendContainer (index);
+    // The flag first, then the index: an index stored meanwhile asks again.
+    if (connectionRequested.exchange (false))
+        connectToIndex (sendIndex.load());
 }
 
 void SendEffect::setSoftBypass (bool shouldBeSoftBypassed, bool useRamp)
@@ -172,7 +175,23 @@ void SendEffect::setSoftBypass (bool shouldBeSoftBypassed, bool useRamp)
 void SendEffect::connectToSendContainer (int index)
 {
     sendIndex.store (index);
+    connectToIndex (index);
+}
 
+void SendEffect::requestConnection (int index) noexcept
+{
+    sendIndex.store (index);
+    requestReconnection();
+}
+
+void SendEffect::requestReconnection() noexcept
+{
+    connectionRequested.store (true);
+    triggerAsyncUpdate();
+}
+
+void SendEffect::connectToIndex (int index)
+{
     ProcessorHelpers::ProcessorList containers;
 
     try
@@ -183,7 +202,7 @@ void SendEffect::connectToSendContainer (int index)
     catch (const LockHelpers::BadLockException&)
     {
         // This thread may not walk the tree now: connect from the message thread.
-        triggerAsyncUpdate();
+        requestReconnection();
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/effects/EffectProcessor.h"
+#include "update/PooledUIUpdater.h"
 
 #include <atomic>
 
@@ -17,14 +18,17 @@ class SendContainer;
     goes to two adjacent bus channels from "ChannelOffset" on (clamped to the bus). A soft
     bypass fades the copy out within one block, while the effect's own output stays as it is.
 
-    Threads: attributes are set on the message or script thread. The connection is a weak
-    reference swapped under the effect's spin lock, which the audio thread reads under the
-    same lock; the gain ramp belongs to the audio thread, which picks up a new target at its
-    next block. After a preparation, a stored index is connected again on the message thread
-    shortly afterwards (never inside the preparation, which may hold the audio lock).
+    Threads: the connection is a weak reference swapped under the effect's spin lock, which
+    the audio thread reads under the same lock; the gain ramp belongs to the audio thread,
+    which picks up a new target at its next block. "SendIndex" set on the message or script
+    thread connects at once. Set on one of the engine's audio threads (a learned controller, a
+    macro) it only stores the index and asks the message thread, whose next poll connects to
+    the index stored last: finding the container walks the tree under the iterator lock and
+    allocates. After a preparation, a stored index is connected again the same way (never
+    inside the preparation, which may hold the audio lock).
 */
 class SendEffect : public MasterEffectProcessor,
-                   private juce::AsyncUpdater
+                   private LockfreeAsyncUpdater
 {
 public:
     enum Parameters
@@ -70,9 +74,16 @@ public:
     //==============================================================================
     /** Stores the index and connects to the index-th send container of the tree (1-based),
         or disconnects when there is no such container. Takes the iterator lock while it walks
-        the tree: call it where that lock may be taken (message or script thread).
+        the tree: call it where that lock may be taken (message or script thread); a thread
+        that may not take it now leaves the connection to the message thread.
     */
     void connectToSendContainer (int index);
+
+    /** Stores the index and leaves the connection to the message thread, which makes it at
+        its next poll with the index stored last: what the audio thread does. No lock, no
+        allocation.
+    */
+    void requestConnection (int index) noexcept KOBU_NONBLOCKING;
 
     /** The connected container, or null. */
     SendContainer* getConnectedContainer() const;
@@ -83,6 +94,12 @@ public:
 private:
     void handleAsyncUpdate() override;
 
+    /** Connects to the index-th container, the index left as it is. */
+    void connectToIndex (int index);
+
+    /** Asks the message thread to connect to the stored index. */
+    void requestReconnection() noexcept;
+
     /** Moves the gain ramp one block on and returns the gains at its start and end. */
     void advanceGain (float& g0, float& g1) noexcept;
 
@@ -92,6 +109,7 @@ private:
     std::atomic<int> sendIndex { 0 };
     std::atomic<bool> smoothing { true };
     std::atomic<bool> bypassRequested { false };
+    std::atomic<bool> connectionRequested { false };
 
     // Owned by the audio thread (and by the preparation, which keeps it out).
     float currentGain = 0.0f;

@@ -74,7 +74,9 @@ public:
 
     /** Stores the intensity and tells the intensity listeners asynchronously. Until the first
         preparation the change acts at once; afterwards a time-variant modulator glides to it
-        over 50 ms.
+        over 50 ms. Any thread: a learned controller or a macro sets it on the audio thread,
+        so once the module has given the broadcaster its pooled updater
+        (deliverIntensityAtPooledTicks()) the send posts no message.
     */
     void setIntensity (float newIntensity);
     float getIntensity() const noexcept                 { return intensity.load (std::memory_order_relaxed); }
@@ -98,6 +100,12 @@ public:
 
     LambdaBroadcaster<int>& getModeBroadcaster() noexcept       { return modeBroadcaster; }
     LambdaBroadcaster<float>& getIntensityBroadcaster() noexcept { return intensityBroadcaster; }
+
+    /** Delivers the intensity changes at the ticks of the pooled updater instead of through a
+        posted message (whose post takes the message queue's lock): the modules call it in
+        their constructors, before any listener or send. Does nothing with a null updater.
+    */
+    void deliverIntensityAtPooledTicks (PooledUIUpdater* updater) { intensityBroadcaster.usePooledTimer (updater); }
 
     //==============================================================================
     /** Reads "ModulationMode" (when the parent module is a modulation in Combined mode) and

@@ -5,9 +5,16 @@
 #include "core/modulation/ModulationIds.h"
 #include "core/modulation/ModulatorChain.h"
 #include "frontend/controller/KillStateHandler.h"
+#include "frontend/controller/MainController.h"
 
 namespace kobu
 {
+
+//==============================================================================
+namespace modulatorHelpers
+{
+    PooledUIUpdater* getUpdater (MainController* mc) noexcept   { return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr; }
+} // namespace modulatorHelpers
 
 //==============================================================================
 Modulator::Modulator (MainController* mc, const juce::String& id, int numVoices)
@@ -48,6 +55,7 @@ VoiceStartModulator::VoiceStartModulator (MainController* mc, const juce::String
       VoiceModulation (numVoices),
       voiceValues ((size_t) juce::jmax (1, numVoices), 1.0f)
 {
+    deliverIntensityAtPooledTicks (modulatorHelpers::getUpdater (mc));
 }
 
 VoiceStartModulator::~VoiceStartModulator() = default;
@@ -118,6 +126,7 @@ TimeVariantModulator::TimeVariantModulator (MainController* mc, const juce::Stri
       Modulator (mc, id, 1),
       lastBlockStartValue (getNeutralValue (getMode()))
 {
+    deliverIntensityAtPooledTicks (modulatorHelpers::getUpdater (mc));
 }
 
 TimeVariantModulator::~TimeVariantModulator() = default;
@@ -159,6 +168,7 @@ EnvelopeModulator::EnvelopeModulator (MainController* mc, const juce::String& id
       Modulator (mc, id, numVoices),
       VoiceModulation (numVoices)
 {
+    deliverIntensityAtPooledTicks (modulatorHelpers::getUpdater (mc));
     addAttributeIds ({ ModulationIds::Monophonic, ModulationIds::Retrigger });
 }
 

@@ -126,6 +126,25 @@ TEST (LambdaBroadcaster, DeferredSendsCoalesceToTheLastValueOnTheMessageThread)
     }
 }
 
+TEST (LambdaBroadcaster, APooledBroadcasterIsTickedOnlyWhileItHasListeners)
+{
+    // Every modulator's intensity has one, and most have nobody listening: those cost the pool
+    // nothing.
+    DeferredSetup s (DeferredMode::pooledTimer, false);
+    EXPECT_EQ (s.pool.getNumSimpleTimers(), 0);
+
+    Recorder r;
+    s.broadcaster.addListener (r, [] (Recorder& o, int v) { o.add (v); }, false);
+    EXPECT_EQ (s.pool.getNumSimpleTimers(), 1);
+
+    s.broadcaster.sendMessage (juce::sendNotificationAsync, 7);
+    EXPECT_TRUE (kobu::test::runMessageLoopUntil ("the pooled delivery", [&] { return ! r.values.empty(); }));
+    EXPECT_EQ (r.values, (std::vector<int> { 7 }));
+
+    s.broadcaster.removeListener (r);
+    EXPECT_EQ (s.pool.getNumSimpleTimers(), 0);
+}
+
 TEST (LambdaBroadcaster, QueueDeliversEveryValueInOrder)
 {
     for (auto mode : { DeferredMode::asyncUpdater, DeferredMode::pooledTimer })
