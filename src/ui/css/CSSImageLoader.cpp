@@ -70,6 +70,11 @@ std::shared_ptr<CSSImageLoader::Load> CSSImageLoader::start (Reader reader, std:
             // The message manager outlives the loader, which waits for this thread.
             juce::MessageManager::callAsync ([load]
             {
+                // The threads of loads that ended before are joined here as well as at the
+                // next start, so that finished threads do not pile up.
+                if (auto* loader = getInstanceWithoutCreating())
+                    loader->joinFinishedThreads();
+
                 if (! load->abandoned && load->onLoaded != nullptr)
                 {
                     const auto callback = std::move (load->onLoaded);
