@@ -55,8 +55,10 @@ TEST (CssImageStress, ShutdownEndsTheLoadsThatDeletedComponentsLeftRunning)
 
     // What JUCE's shutdown does with the loader (before the message manager goes): once it
     // returns, no thread of a load runs any more, although the server never answered.
+    // (At most as many as before: a thread that an earlier test of the process left may end
+    // meanwhile.)
     CSSImageLoader::deleteInstance();
-    EXPECT_EQ (numThreadsOfProcess(), threadsBefore);
+    EXPECT_LE (numThreadsOfProcess(), threadsBefore);
 
     // A load after the shutdown has a loader again.
     server.releaseAnswers();
