@@ -12,8 +12,16 @@ CSSImage::CSSImage() = default;
 CSSImage::~CSSImage()
 {
     // The thread may still be reading: it finds the flag and drops its result.
+    abandonLoad();
+}
+
+void CSSImage::abandonLoad()
+{
     if (pending != nullptr)
-        pending->abandoned = true;
+    {
+        pending->abandon();
+        pending = nullptr;
+    }
 }
 
 juce::Image CSSImage::loadFromURL (const juce::URL& url, const std::atomic<bool>* shouldStop)
@@ -62,11 +70,7 @@ juce::Image CSSImage::loadFromURL (const juce::URL& url, const std::atomic<bool>
 
 void CSSImage::setImage (const juce::URL& url)
 {
-    if (pending != nullptr)
-    {
-        pending->abandoned = true;
-        pending = nullptr;
-    }
+    abandonLoad();
 
     currentURL = url;
 
@@ -80,53 +84,33 @@ void CSSImage::setImage (const juce::URL& url)
     image = {};
     repaint();
 
-    auto request = std::make_shared<LoadRequest>();
-    request->url = url;
-    pending = request;
+    // The reader holds the URL only; the callback, which knows the component, stays with the
+    // load and is called (or dropped) on the message thread.
+    pending = CSSImageLoader::getInstance()->start ([url] (const std::atomic<bool>& shouldStop) { return loadFromURL (url, &shouldStop); },
+                                                    [this, url] (const juce::Image& result)
+                                                    {
+                                                        pending = nullptr;
+                                                        handOver (url, result);
+                                                    });
 
-    juce::WeakReference<CSSImage> weakThis (this);
-
-    const auto launched = juce::Thread::launch (juce::Thread::Priority::normal, [request, weakThis]
-    {
-        request->result = loadFromURL (request->url, &request->abandoned);
-
-        if (request->abandoned)
-            return;
-
-        juce::MessageManager::callAsync ([request, weakThis]
-        {
-            if (auto* owner = weakThis.get(); owner != nullptr && ! request->abandoned)
-                owner->handOver (request);
-        });
-    });
-
-    if (! launched)
-        handOver (request);
+    if (pending == nullptr)
+        handOver (url, {});
 }
 
 void CSSImage::showImage (const juce::Image& newImage)
 {
-    if (pending != nullptr)
-    {
-        pending->abandoned = true;
-        pending = nullptr;
-    }
+    abandonLoad();
 
     currentURL = juce::URL();
     image = newImage;
     repaint();
 }
 
-void CSSImage::handOver (const std::shared_ptr<LoadRequest>& request)
+void CSSImage::handOver (const juce::URL& url, const juce::Image& result)
 {
-    cache->addImage (request->url, request->result);
-
-    if (pending == request)
-    {
-        image = request->result;
-        pending = nullptr;
-        repaint();
-    }
+    cache->addImage (url, result);
+    image = result;
+    repaint();
 }
 
 void CSSImage::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/css/CSSImageCache.h"
+#include "ui/css/CSSImageLoader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,11 +16,12 @@ namespace kobu::simple_css
     sheet).
 
     A URL that the shared CSSImageCache holds a valid picture for is shown at once. Otherwise
-    a background thread reads it, at most maxImageBytes and for at most readTimeoutMs, decodes
-    it as PNG, JPEG or GIF and hands it over on the message thread, where it is cached and
-    shown. A new URL or the component's deletion abandons a running load without waiting for
-    it: the thread finishes its read on its own and its result is dropped. Message thread
-    only, apart from the load itself.
+    a thread of the CSSImageLoader reads it, at most maxImageBytes and for at most
+    readTimeoutMs, decodes it as PNG, JPEG or GIF and hands it over on the message thread,
+    where it is cached and shown. A new URL or the component's deletion abandons a running
+    load without waiting for it: the thread finishes its read on its own and its result is
+    dropped (the loader waits for it only when JUCE shuts down). The thread holds nothing of
+    the component. Message thread only, apart from the load itself.
 */
 class CSSImage : public juce::Component
 {
@@ -58,22 +60,14 @@ public:
     static juce::Image loadFromURL (const juce::URL& url, const std::atomic<bool>* shouldStop = nullptr);
 
 private:
-    /** One load: shared by the component and the loading thread, which may outlive it. */
-    struct LoadRequest
-    {
-        juce::URL url;
-        juce::Image result;
-        std::atomic<bool> abandoned { false };
-    };
-
-    void handOver (const std::shared_ptr<LoadRequest>& request);
+    void abandonLoad();
+    void handOver (const juce::URL& url, const juce::Image& result);
 
     juce::SharedResourcePointer<CSSImageCache> cache;
-    std::shared_ptr<LoadRequest> pending;
+    std::shared_ptr<CSSImageLoader::Load> pending;
     juce::URL currentURL;
     juce::Image image;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (CSSImage)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CSSImage)
 };
 

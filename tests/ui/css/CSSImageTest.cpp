@@ -35,15 +35,17 @@ namespace imageTests
         return f;
     }
 
-    /** Serves one body to every request on a loopback port. */
-    struct LoopbackServer : public kobu::test::LoopbackHttpServer
+    /** A server that serves one body to every request on a loopback port. (Not a subclass: the
+        server's thread starts in its constructor and would call run() while a subclass's
+        constructor still set up the object, a data race that ThreadSanitizer reports.)
+    */
+    std::unique_ptr<kobu::test::LoopbackHttpServer> serverOf (const juce::MemoryBlock& body)
     {
-        explicit LoopbackServer (const juce::MemoryBlock& body)
-        {
-            EXPECT_TRUE (isListening());
-            serveEverywhere (body);
-        }
-    };
+        auto server = std::make_unique<kobu::test::LoopbackHttpServer>();
+        EXPECT_TRUE (server->isListening());
+        server->serveEverywhere (body);
+        return server;
+    }
 } // namespace imageTests
 
 TEST (CssImage, ObjectFitGeometry)
@@ -100,15 +102,15 @@ TEST (CssImage, LoadsFileURLsAndSharesTheCache)
 
 TEST (CssImage, LoadsFromALoopbackServer)
 {
-    imageTests::LoopbackServer server (imageTests::pngOf (juce::Colours::blue, 5, 7));
+    const auto server = imageTests::serverOf (imageTests::pngOf (juce::Colours::blue, 5, 7));
 
     CSSImage image;
-    image.setImage (server.getURL ("/blue.png"));
+    image.setImage (server->getURL ("/blue.png"));
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the picture to load", [&] { return ! image.isLoading(); }));
     ASSERT_TRUE (image.getImage().isValid());
     EXPECT_EQ (image.getImage().getWidth(), 5);
     EXPECT_EQ (image.getImage().getPixelAt (2, 2).getARGB(), 0xff0000ff);
-    EXPECT_EQ (server.getRequestCount(), 1);
+    EXPECT_EQ (server->getRequestCount(), 1);
 }
 
 TEST (CssImage, AFailedLoadIsReplacedByALaterOneAndKeepsOneEntry)
@@ -155,16 +157,16 @@ TEST (CssImage, RefusesPicturesAboveTheSizeLimitAndMissingFiles)
 
 TEST (CssImage, DeletingALoadingComponentDoesNotWait)
 {
-    imageTests::LoopbackServer server (imageTests::pngOf (juce::Colours::blue));
+    const auto server = imageTests::serverOf (imageTests::pngOf (juce::Colours::blue));
 
     {
         CSSImage image;
-        image.setImage (server.getURL ("/a.png"));
+        image.setImage (server->getURL ("/a.png"));
         // Deleted at once: the load finishes on its own and its result is dropped.
     }
 
     CSSImage other;
-    other.setImage (server.getURL ("/b.png"));
+    other.setImage (server->getURL ("/b.png"));
     ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the other picture", [&] { return ! other.isLoading(); }));
     EXPECT_TRUE (other.getImage().isValid());
 }
