@@ -83,7 +83,7 @@ namespace hostParameterLinkHelpers
         float getValueForText (const juce::String& t) const override            { return t.getFloatValue(); }
 
     private:
-        char padding[sizeof (LinkTestParameter) > sizeof (juce::AudioProcessorParameterWithID)
+        [[maybe_unused]] char padding[sizeof (LinkTestParameter) > sizeof (juce::AudioProcessorParameterWithID)
                          ? sizeof (LinkTestParameter) - sizeof (juce::AudioProcessorParameterWithID) : 1] {};
     };
 
