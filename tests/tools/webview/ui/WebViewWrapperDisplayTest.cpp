@@ -117,7 +117,14 @@ TEST (WebViewWrapperDisplayTest, APageServedFromMemoryShowsInTheWrapper)
         return shot.getWidth() == 320 && shot.getHeight() == 200
             && isNearColour (shot.getPixelAt (80, 60), juce::Colour (0xffe63946))
             && isNearColour (shot.getPixelAt (160, 150), juce::Colour (0xff30c060))
-            && isNearColour (shot.getPixelAt (160, 10), juce::Colour (0xff1d3557));
+            && isNearColour (shot.getPixelAt (160, 10), juce::Colour (0xff1d3557))
+            // The corners and the left edge too: on a busy machine the server shows the
+            // child's window a part at a time (a black strip at the left and the bottom).
+            && isNearColour (shot.getPixelAt (30, 60), juce::Colour (0xffe63946))
+            && isNearColour (shot.getPixelAt (30, 150), juce::Colour (0xff30c060))
+            && isNearColour (shot.getPixelAt (5, 5), juce::Colour (0xff1d3557))
+            && isNearColour (shot.getPixelAt (5, 195), juce::Colour (0xff1d3557))
+            && isNearColour (shot.getPixelAt (315, 195), juce::Colour (0xff1d3557));
     })) << "the window shows " << shot.getPixelAt (80, 60).toDisplayString (false)
         << " and " << shot.getPixelAt (160, 150).toDisplayString (false);
 
