@@ -20,4 +20,10 @@ juce::Image captureXWindow (void* display, unsigned long window);
 */
 juce::Image captureXWindow (unsigned long window);
 
+/** Whether two captures show the same picture: both valid, of one size, and no channel of a
+    pixel more than the tolerance apart (a window whose antialiased edges repaint with every
+    tick may come out a step apart).
+*/
+bool isSamePicture (const juce::Image& a, const juce::Image& b, int tolerance = 0);
+
 } // namespace kobu::tool

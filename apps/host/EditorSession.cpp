@@ -32,22 +32,6 @@ namespace
         return false;
     }
 
-    bool isSamePicture (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return false;
-
-        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < pa.height; ++y)
-            for (int x = 0; x < pa.width; ++x)
-                if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
-                    return false;
-
-        return true;
-    }
-
     constexpr int tickMilliseconds = 100;
     constexpr int settledCaptures = 5;
     constexpr double settleTimeoutSeconds = 30.0;
@@ -155,7 +139,7 @@ private:
             settleStart = juce::Time::getMillisecondCounterHiRes();
 
         auto capture = captureEditor();
-        sameCaptures = capture.isValid() && showsAnInterface (capture) && isSamePicture (capture, screenshot) ? sameCaptures + 1 : 1;
+        sameCaptures = capture.isValid() && showsAnInterface (capture) && kobu::tool::isSamePicture (capture, screenshot) ? sameCaptures + 1 : 1;
         screenshot = capture;
 
         if (sameCaptures >= settledCaptures)

@@ -36,32 +36,11 @@ namespace
         return false;
     }
 
-    /** Whether two captures show the same picture: no channel of a pixel differs by more
-        than pictureTolerance. The knobs repaint with every tick of the boxes (which animate
-        their cables), and their antialiased edges may come out a step apart.
+    /** How far apart a channel of two captures may be while they show the same picture: the
+        knobs repaint with every tick of the boxes (which animate their cables), and their
+        antialiased edges may come out a step apart.
     */
     constexpr int pictureTolerance = 8;
-
-    bool isSamePicture (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return false;
-
-        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < pa.height; ++y)
-            for (int x = 0; x < pa.width; ++x)
-            {
-                const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
-
-                if (std::abs (p.getRed() - q.getRed()) > pictureTolerance || std::abs (p.getGreen() - q.getGreen()) > pictureTolerance
-                    || std::abs (p.getBlue() - q.getBlue()) > pictureTolerance)
-                    return false;
-            }
-
-        return true;
-    }
 
     /** Takes the screenshot: once the graph shows, captures the window's content until the
         picture settles, then calls onTaken.
@@ -101,7 +80,7 @@ namespace
         void timerCallback() override
         {
             auto shot = capture();
-            sameCaptures = shot.isValid() && isSamePicture (shot, screenshot) ? sameCaptures + 1 : 1;
+            sameCaptures = shot.isValid() && kobu::tool::isSamePicture (shot, screenshot, pictureTolerance) ? sameCaptures + 1 : 1;
 
             if (shot.isValid())
                 screenshot = shot;

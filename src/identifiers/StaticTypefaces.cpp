@@ -117,4 +117,18 @@ juce::Typeface::Ptr StaticTypefaces::findByFamilyName (const juce::String& famil
     return {};
 }
 
+juce::Typeface::Ptr StaticTypefaces::findForFont (const juce::Font& font)
+{
+    const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
+    const auto name = font.getTypefaceName();
+
+    if (auto t = findByFamilyName (name, bold))
+        return t;
+
+    if (name == juce::Font::getDefaultMonospacedFontName())
+        return get (bold ? Face::codeBold : Face::code);
+
+    return bold ? getBold() : getRegular();
+}
+
 } // namespace kobu

@@ -57,6 +57,12 @@ struct StaticTypefaces
         whatever the weight); its regular weight is null.
     */
     static juce::Typeface::Ptr findByFamilyName (const juce::String& familyName, bool bold);
+
+    /** The face that a look-and-feel drawing only with the embedded faces gives a font: its
+        family's (findByFamilyName(), bold by the font's style or its style name), the code
+        face for the default monospaced name, else Lato in the font's weight.
+    */
+    static juce::Typeface::Ptr findForFont (const juce::Font& font);
 };
 
 } // namespace kobu

@@ -19,16 +19,7 @@ namespace referenceImageHelpers
     {
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
         {
-            const auto bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
-            const auto name = font.getTypefaceName();
-
-            if (auto t = StaticTypefaces::findByFamilyName (name, bold))
-                return t;
-
-            if (name == juce::Font::getDefaultMonospacedFontName())
-                return StaticTypefaces::get (bold ? StaticTypefaces::Face::codeBold : StaticTypefaces::Face::code);
-
-            return bold ? StaticTypefaces::getBold() : StaticTypefaces::getRegular();
+            return StaticTypefaces::findForFont (font);
         }
     };
 
