@@ -108,6 +108,12 @@ namespace audioCallbackHelpers
 
         for (;;)
         {
+            // The waiting block is the host's callback in progress: the audio counts as running
+            // all the while, however long the work takes. Otherwise, past the stall time-out, a
+            // network that the script thread loads for this block would be exchanged there, as
+            // for a host that stopped rendering, without the fade this block gives it.
+            killState.noteAudioCallback();
+
             const auto loading = hasPendingWork (mc);
 
             if (! loading && ! awaitsHostValues (mc))
