@@ -108,16 +108,19 @@ namespace audioCallbackHelpers
 
         for (;;)
         {
-            // The waiting block is the host's callback in progress: the audio counts as running
-            // all the while, however long the work takes. Otherwise, past the stall time-out, a
-            // network that the script thread loads for this block would be exchanged there, as
-            // for a host that stopped rendering, without the fade this block gives it.
-            killState.noteAudioCallback();
-
             const auto loading = hasPendingWork (mc);
 
             if (! loading && ! awaitsHostValues (mc))
                 return;
+
+            // A block that waits for the script thread is the host's callback in progress: the
+            // audio counts as running all the while, however long that thread takes. Otherwise,
+            // past the stall time-out, a network that the script thread loads for this block
+            // would be exchanged there, as for a host that stopped rendering, without the fade
+            // that this block gives it. (A block that waits for loading work counts as running
+            // through its kill-state step below.)
+            if (! loading)
+                killState.noteAudioCallback();
 
             // The block's kill-state step, which the work waits for (and which keeps the audio
             // counted as running); the audio lock only for the step: the work may need it.
