@@ -106,21 +106,25 @@ namespace audioCallbackHelpers
         const ScopedBlockingByDesign blocking ("offline block waits for loading work");
         const auto start = juce::Time::getMillisecondCounter();
 
+        // The waiting block is the host's callback in progress, however long it waits: a
+        // network that the script thread loads for it past the stall time-out (a busy machine)
+        // is still handed to this block, which fades to it, rather than exchanged there as for
+        // a host that stopped rendering.
+        struct ScopedOfflineBlockWait
+        {
+            explicit ScopedOfflineBlockWait (KillStateHandler& k) noexcept : ksh (k)  { ksh.beginOfflineBlockWait(); }
+            ~ScopedOfflineBlockWait()                                                  { ksh.endOfflineBlockWait(); }
+            KillStateHandler& ksh;
+        };
+
+        const ScopedOfflineBlockWait offlineWait (killState);
+
         for (;;)
         {
             const auto loading = hasPendingWork (mc);
 
             if (! loading && ! awaitsHostValues (mc))
                 return;
-
-            // A block that waits for the script thread is the host's callback in progress: the
-            // audio counts as running all the while, however long that thread takes. Otherwise,
-            // past the stall time-out, a network that the script thread loads for this block
-            // would be exchanged there, as for a host that stopped rendering, without the fade
-            // that this block gives it. (A block that waits for loading work counts as running
-            // through its kill-state step below.)
-            if (! loading)
-                killState.noteAudioCallback();
 
             // The block's kill-state step, which the work waits for (and which keeps the audio
             // counted as running); the audio lock only for the step: the work may need it.
