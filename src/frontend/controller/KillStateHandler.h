@@ -137,6 +137,16 @@ public:
     /** The threads that wait for the audio thread's blocks now. */
     int getNumThreadsWaitingForAudio() const noexcept       { return threadsWaitingForAudio.load(); }
 
+    /** Marks an offline block (a host's bounce) that waits for other threads' work before it
+        renders, from beginOfflineBlockWait() until endOfflineBlockWait(): the host's callback
+        is in progress however long the wait takes, past the stall time-out of
+        isAudioRunning() too. A thread that hands work to that block's start (a network to
+        take and fade in) may count on it meanwhile. Lock-free: any thread.
+    */
+    void beginOfflineBlockWait() noexcept                   { offlineBlocksWaiting.fetch_add (1); }
+    void endOfflineBlockWait() noexcept                     { offlineBlocksWaiting.fetch_sub (1); }
+    bool isOfflineBlockWaiting() const noexcept             { return offlineBlocksWaiting.load() > 0; }
+
     /** Runs the module function on a thread of the target class with the voices killed.
 
         Returns true when the function has been dealt with on the calling thread, false when it
@@ -203,6 +213,7 @@ private:
     uint16_t taskIds[maxNumTasks + 1] = {};
     std::atomic<int> numTasks { 0 };
     std::atomic<int> threadsWaitingForAudio { 0 };
+    std::atomic<int> offlineBlocksWaiting { 0 };
     uint16_t lastTaskId = 0;
     mutable ReadWriteSpinLock taskLock;
 

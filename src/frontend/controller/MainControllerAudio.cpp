@@ -106,6 +106,19 @@ namespace audioCallbackHelpers
         const ScopedBlockingByDesign blocking ("offline block waits for loading work");
         const auto start = juce::Time::getMillisecondCounter();
 
+        // The waiting block is the host's callback in progress, however long it waits: a
+        // network that the script thread loads for it past the stall time-out (a busy machine)
+        // is still handed to this block, which fades to it, rather than exchanged there as for
+        // a host that stopped rendering.
+        struct ScopedOfflineBlockWait
+        {
+            explicit ScopedOfflineBlockWait (KillStateHandler& k) noexcept : ksh (k)  { ksh.beginOfflineBlockWait(); }
+            ~ScopedOfflineBlockWait()                                                  { ksh.endOfflineBlockWait(); }
+            KillStateHandler& ksh;
+        };
+
+        const ScopedOfflineBlockWait offlineWait (killState);
+
         for (;;)
         {
             const auto loading = hasPendingWork (mc);

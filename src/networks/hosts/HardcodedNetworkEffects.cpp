@@ -105,9 +105,10 @@ bool HardcodedMasterFX::handsExchangesToAudioThread() const
         return false;
 
     // Work that silences the voices keeps the blocks from running (and from reaching the slot).
+    // An offline block that waits for this thread's work comes, however long it has waited.
     const auto& killState = mc->getKillStateHandler();
 
-    return killState.isAudioRunning() && killState.getState() == KillStateHandler::Running
+    return (killState.isAudioRunning() || killState.isOfflineBlockWaiting()) && killState.getState() == KillStateHandler::Running
            && killState.getNumPendingTasks() == 0 && getSoftBypassState() != Bypassed;
 }
 
