@@ -1,5 +1,5 @@
 // Quillmere's interface script: nine effect slots, each with a chooser of its network and five
-// knobs for the network's parameters, the output gain, the user presets with their previous and
+// knobs for the network's parameters, the output balance and gain, the user presets with their previous and
 // next buttons, the output level, the waveform of the sampler's sound and the list of its
 // sample maps. The controls are declared in the module's stored interface description (so
 // that the host knows its parameters before this script runs); the script finds them by name.
@@ -247,8 +247,10 @@ processingSpecs.addListener(0, "reports the slots' delay at this rate", function
 });
 processingSpecs.attachToProcessingSpecs("the engine's rate");
 
-// The output gain in decibels.
+// The output gain in decibels and the output balance, from 100 left to 100 right: the master
+// gain effect at the end of the master chain applies both.
 const var Gain = Content.getComponent("Gain");
+const var OutputBalance = Content.getComponent("OutputBalance");
 const var outputGain = Synth.getEffect("Master Gain");
 
 // Every slot's network and parameter values go into user presets (and the host's state): its
@@ -356,7 +358,8 @@ for (i = 0; i < NUM_SLOTS; i++)
     slotPanels[i].setPaintRoutine(paintSlotPanel);
 }
 
-// The level meter: the output's peak level, left and right, read every 30 ms.
+// The level meter: the output's peak level, left and right, as the master gain effect leaves
+// it after each block, read every 30 ms.
 const var Level = Content.getComponent("Level");
 Level.data.left = 0.0;
 Level.data.right = 0.0;
@@ -393,8 +396,8 @@ Level.setPaintRoutine(function(g)
 
 Level.setTimerCallback(function()
 {
-    var left = Engine.getMasterPeakLevel(0);
-    var right = Engine.getMasterPeakLevel(1);
+    var left = outputGain.getCurrentLevel(true);
+    var right = outputGain.getCurrentLevel(false);
 
     if (left != this.data.left || right != this.data.right)
     {
@@ -439,13 +442,13 @@ const var laf = Content.createLocalLookAndFeel();
 const var knobArc = Content.createPath();
 const var knobValueArc = Content.createPath();
 
-// An arc of the knob's ring, from its start to the proportion, in a unit square.
-inline function setArc(path, proportion)
+// An arc of the knob's ring, between two proportions of it, in a unit square.
+inline function setArc(path, from, to)
 {
     path.clear();
     path.startNewSubPath(0.0, 0.0);
     path.startNewSubPath(1.0, 1.0);
-    path.addArc([0.0, 0.0, 1.0, 1.0], -2.4, -2.4 + 4.8 * proportion);
+    path.addArc([0.0, 0.0, 1.0, 1.0], -2.4 + 4.8 * from, -2.4 + 4.8 * to);
 }
 
 laf.registerFunction("drawRotarySlider", function(g, obj)
@@ -459,13 +462,16 @@ laf.registerFunction("drawRotarySlider", function(g, obj)
     g.setColour(obj.hover ? COLOUR_FIELD_HOVER : COLOUR_FIELD);
     g.fillEllipse(knob);
 
-    setArc(knobArc, 1.0);
+    setArc(knobArc, 0.0, 1.0);
     g.setColour(COLOUR_TRACK);
     g.drawPath(knobArc, [7, 6, size - 6, size - 6], 3.0);
 
-    if (proportion > 0.0)
+    // A knob whose range lies evenly around 0 (the balance) shows its value from the middle.
+    var from = (obj.min < 0 && obj.min == -obj.max) ? 0.5 : 0.0;
+
+    if (proportion != from)
     {
-        setArc(knobValueArc, proportion);
+        setArc(knobValueArc, Math.min(from, proportion), Math.max(from, proportion));
         g.setColour(obj.enabled ? COLOUR_ACCENT : COLOUR_DIM_TEXT);
         g.drawPath(knobValueArc, [7, 6, size - 6, size - 6], 3.0);
     }
@@ -591,6 +597,7 @@ for (i = 0; i < NUM_SLOTS; i++)
 }
 
 Gain.setLocalLookAndFeel(laf);
+OutputBalance.setLocalLookAndFeel(laf);
 PresetPrevious.setLocalLookAndFeel(laf);
 PresetNext.setLocalLookAndFeel(laf);
 
@@ -615,6 +622,12 @@ function onControl(component, value)
     if (component == Gain)
     {
         outputGain.setAttribute(outputGain.Gain, value);
+        return;
+    }
+
+    if (component == OutputBalance)
+    {
+        outputGain.setAttribute(outputGain.Balance, value);
         return;
     }
 

@@ -152,11 +152,11 @@ namespace valueToTextModes
 
     double textToPan (const juce::String& t)
     {
-        if (t == "C")
+        if (t.trim().equalsIgnoreCase ("C"))
             return 0.0;
 
         const auto v = readNumber (t);
-        return t.containsChar ('L') ? -v : v;
+        return t.containsAnyOf ("Ll") ? -v : v;
     }
 
     juce::String percentageToText (double v)    { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }

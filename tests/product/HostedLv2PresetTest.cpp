@@ -67,7 +67,7 @@ TEST_F (HostedLv2Preset, EachPresetOfTheBundleRestoresTheValuesItNames)
     ASSERT_NE (newInstance, nullptr);
     ASSERT_TRUE (playTwoBlocks (*newAudio));
     const auto defaults = readValues (*newInstance);
-    ASSERT_EQ (defaults.size(), 55u);
+    ASSERT_EQ (defaults.size(), 56u);
     newAudio->stop();
 
     auto plugin = createPlaying (audio);

@@ -1,6 +1,6 @@
 // A host restores a saved state as a DAW restores a project, and as the validator checks it:
 // the host sets parameters, restores the state it saved before, and reads every parameter.
-// Each of the 55 parameters reads its saved value, the slots' network choices among them,
+// Each of the 56 parameters reads its saved value, the slots' network choices among them,
 // whatever the host had set before, and the state the plug-in saves then is the one it was
 // given. Through the VST3 the host reads the values from the edit controller when the state is
 // set; an LV2 host learns them from what the plug-in reports in the next block it renders.
@@ -57,7 +57,7 @@ protected:
         prepareToPlay (*plugin);
 
         parameters = getPluginParameters (*plugin);
-        ASSERT_EQ (parameters.size(), 55);
+        ASSERT_EQ (parameters.size(), 56);
 
         // The host plays for a while in every case: a host that stopped has played before.
         audio = std::make_unique<quillmere::host::LiveRenderThread> (*plugin, 48000.0, 512);

@@ -1,5 +1,5 @@
-// The product's interface as the host sees it: 55 parameters, each slot's network chooser and
-// its five knobs grouped "Slot 1" to "Slot 9", then the gain; a chosen network loads into its
+// The product's interface as the host sees it: 56 parameters, each slot's network chooser and
+// its five knobs grouped "Slot 1" to "Slot 9", then the gain and the balance; a chosen network loads into its
 // slot and its knobs follow its parameters. Then the built plug-ins through the command-line
 // host: "--info" lists the parameters, "--set" changes them before the render, and a saved
 // state brings networks, knobs and parameters back.
@@ -49,6 +49,7 @@ namespace
         }
 
         names.add ("Gain");
+        names.add ("Balance");
         return names;
     }
 } // namespace
@@ -114,7 +115,7 @@ protected:
     JavascriptMidiProcessor* interface = nullptr;
 };
 
-TEST_F (InterfaceParameters, TheHostSeesFiftyFiveParametersGroupedBySlot)
+TEST_F (InterfaceParameters, TheHostSeesFiftySixParametersGroupedBySlot)
 {
     juce::StringArray names;
 
@@ -209,6 +210,33 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     EXPECT_TRUE (runMessageLoopUntil ("the output gain to follow", [this] { return std::abs (attribute ("Master Gain", 0) + 6.0f) < 0.01f; }));
 }
 
+TEST_F (InterfaceParameters, TheBalanceKnobAndTheLevelMeterAreTheMasterGains)
+{
+    // The balance knob drives the balance of the master gain effect, from 100 left to 100 right.
+    auto& balance = parameter ("Balance");
+    balance.setValue (balance.getValueForText ("50L"));
+    EXPECT_TRUE (runMessageLoopUntil ("the output balance to follow", [this] { return std::abs (attribute ("Master Gain", 3) + 50.0f) < 0.01f; }))
+        << attribute ("Master Gain", 3);
+    EXPECT_EQ (balance.getText (balance.getValue(), 100), "50L");
+
+    // The meter reads the peaks that the master gain effect leaves after its block (the root
+    // chain's own gain comes after it; without audio the engine's output peak stays 0).
+    auto* masterGain = module ("Master Gain");
+    ASSERT_NE (masterGain, nullptr);
+    masterGain->setDisplayValue (1, 0.5f);
+    masterGain->setDisplayValue (3, 0.25f);
+
+    auto* level = component ("Level");
+    ASSERT_NE (level, nullptr);
+    auto* data = level->getConstantValue (0).getDynamicObject();
+    ASSERT_NE (data, nullptr);
+    EXPECT_TRUE (runMessageLoopUntil ("the meter to read the master gain's peaks", [data]
+    {
+        return std::abs ((float) (double) data->getProperty ("left") - 0.5f) < 1.0e-6f
+            && std::abs ((float) (double) data->getProperty ("right") - 0.25f) < 1.0e-6f;
+    })) << data->getProperty ("left").toString() << " " << data->getProperty ("right").toString();
+}
+
 TEST_F (InterfaceParameters, EveryTextCarriesItsUnitWithTheWindowsPrecisionAndATypedTextSetsIt)
 {
     // What the host shows after a text was typed for the parameter: a number with or without
@@ -231,6 +259,10 @@ TEST_F (InterfaceParameters, EveryTextCarriesItsUnitWithTheWindowsPrecisionAndAT
         { "Slot 7 Param 2", "1.72 kHz",   "1.72 kHz" },
         { "Slot 7 Param 1", "250 Hz",     "250 Hz" },     // the Filter's low cut
         { "Slot 7 Param 1", "9.996 kHz",  "10.0 kHz" },
+        { "Balance",        "50L",        "50L" },        // the output balance, as the knob shows it
+        { "Balance",        "25 r",       "25R" },
+        { "Balance",        "-30",        "30L" },
+        { "Balance",        "c",          "C" },
     };
 
     for (const auto& c : cases)
@@ -487,7 +519,7 @@ TEST_P (InterfaceParametersInHost, AStateSavedBeforeThePanelsRestoresTheSamePara
         const auto name = p["name"].toString();
         names.add (name);
 
-        const auto expectedGroup = name == "Gain" ? juce::String() : name.upToLastOccurrenceOf (name.contains ("Effect") ? " Effect" : " Param", false, false);
+        const auto expectedGroup = (name == "Gain" || name == "Balance") ? juce::String() : name.upToLastOccurrenceOf (name.contains ("Effect") ? " Effect" : " Param", false, false);
         EXPECT_EQ (p["group"].toString(), expectedGroup) << name;
 
         if (name == "Slot 3 Effect")

@@ -106,7 +106,7 @@ TEST_P (Lv2ParameterRequest, HostThatAsksGetsTheValuesThePluginHolds)
     const auto& c = GetParam();
 
     auto expected = readDescribedDefaults();
-    ASSERT_EQ (expected.size(), 55u) << "the bundle describes the 55 parameters with their defaults";
+    ASSERT_EQ (expected.size(), 56u) << "the bundle describes the 56 parameters with their defaults";
 
     const juce::File bundle (QUILLMERE_LV2_BUNDLE);
     Lv2DirectHost host (bundle, QUILLMERE_LV2_URI);

@@ -176,6 +176,18 @@ TEST_F (ProductEditor, OpensAtTheInterfaceSizeAndShowsTheNineSlotsAndTheGain)
 
         EXPECT_EQ (gain->getTextFromValue (-6.0), "-6.0 dB");
 
+        // The balance beside it reads from 100 left to 100 right, in the window as in the host.
+        auto* balance = dynamic_cast<KoSlider*> (content->getWidgetFor ("OutputBalance"));
+        auto* balanceParameter = findParameter (*fp, "Balance");
+        ASSERT_TRUE (balance != nullptr && balanceParameter != nullptr);
+        EXPECT_TRUE (balance->isVisible());
+
+        for (const auto value : { -100.0, -50.0, 0.0, 25.0, 100.0 })
+            EXPECT_EQ (balanceParameter->getText ((float) (value + 100.0) / 200.0f, 100), balance->getTextFromValue (value)) << value;
+
+        EXPECT_EQ (balance->getTextFromValue (-50.0), "50L");
+        EXPECT_EQ (balance->getTextFromValue (0.0), "C");
+
         // The waveform shows the sampler's sound (the map's first before any note); the list
         // holds the pool's sample map by its name, in rows of 28 pixels.
         auto* waveform = dynamic_cast<SamplerSoundWaveform*> (content->getWidgetFor ("Waveform"));
