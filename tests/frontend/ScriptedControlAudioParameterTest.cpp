@@ -218,4 +218,36 @@ TEST (CustomAutomationParameterTexts, ATypedTextLandsNormalised)
     presets.setCustomDataModel (nullptr);
 }
 
+TEST (ScriptedControlParameterKinds, ComboBoxesRadioButtonsAndPanelsReachTheHostAsTheirKindSays)
+{
+    const auto description = juce::String (R"(<UIData>
+  <ContentProperties DeviceType="Desktop">
+    <Component type="ScriptComboBox" id="Mode" x="0" y="0" items="Soft&#10;Medium&#10;Hard" isPluginParameter="1"/>
+    <Component type="ScriptButton" id="RadioA" x="0" y="50" radioGroup="3" isPluginParameter="1"/>
+    <Component type="ScriptButton" id="Plain" x="0" y="100" isPluginParameter="1"/>
+    <Component type="ScriptPanel" id="Pad" x="0" y="150" min="0" max="8" stepSize="2" isPluginParameter="1"/>
+  </ContentProperties>
+</UIData>)");
+
+    auto fp = makeProcessor (scriptedParameterTest::makeTree (scriptedParameterTest::getScript(), description));
+    ASSERT_NE (fp, nullptr);
+
+    auto& mode = scriptedParameterTest::findParameter (*fp, "Mode");
+    EXPECT_EQ (mode.getNumSteps(), 3);
+    EXPECT_EQ (mode.getText (0.99f, 100), "Hard");
+    EXPECT_EQ (mode.getText (0.0f, 100), "Soft");
+    EXPECT_FALSE (mode.isMetaParameter());
+
+    EXPECT_TRUE (scriptedParameterTest::findParameter (*fp, "RadioA").isMetaParameter()) << "a radio button changes others";
+    EXPECT_FALSE (scriptedParameterTest::findParameter (*fp, "Plain").isMetaParameter());
+    EXPECT_EQ (scriptedParameterTest::findParameter (*fp, "Plain").getNumSteps(), 2);
+
+    auto& pad = scriptedParameterTest::findParameter (*fp, "Pad");
+    EXPECT_EQ (pad.getNumSteps(), 4);
+    EXPECT_EQ (pad.getLabel(), "");
+
+    fp.reset();
+    dispatchPendingMessages();
+}
+
 } // namespace kobu::test

@@ -99,6 +99,73 @@ TEST_F (FlexAhdsrEnvelopeTest, PlaybackModesDecideWhatHappensAfterTheDecay)
     }
 }
 
+TEST_F (FlexAhdsrEnvelopeTest, TheSegmentsFollowTheirCurvesLevelsAndTheGate)
+{
+    // Attack, decay and release of 10 ms are 60 control samples each; the values are set
+    // before a prepare, so that no curve or level is still gliding.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, float>> attributes;
+        int releaseAfter;           // control samples after the start, or -1 for no note-off
+        int at;                     // index into the values after the start
+        float expected, tolerance;
+    };
+
+    const Case cases[] = {
+        { "a curve of 0.5 is a straight attack", { { FlexAhdsrEnvelope::AttackCurve, 0.5f } }, -1, 29, 0.5f, 0.01f },
+        { "a curve of 1 starts slowly", { { FlexAhdsrEnvelope::AttackCurve, 1.0f } }, -1, 29, 0.0f, 0.01f },
+        { "a curve of 0 starts fast", { { FlexAhdsrEnvelope::AttackCurve, 0.0f } }, -1, 29, 1.0f, 0.01f },
+        { "the attack peaks at the attack level", { { FlexAhdsrEnvelope::AttackLevel, 0.8f } }, -1, 59, 0.8f, 0.01f },
+        { "a sustain above the attack level is the peak", { { FlexAhdsrEnvelope::AttackLevel, 0.3f }, { FlexAhdsrEnvelope::Sustain, 0.7f } }, -1, 59, 0.7f, 0.01f },
+        { "and the decay stays there", { { FlexAhdsrEnvelope::AttackLevel, 0.3f }, { FlexAhdsrEnvelope::Sustain, 0.7f } }, -1, 100, 0.7f, 0.01f },
+        { "without an attack the note starts at the attack level", { { FlexAhdsrEnvelope::Attack, 0.0f }, { FlexAhdsrEnvelope::Hold, 10.0f } }, -1, 0, 1.0f, 0.001f },
+        { "the note waits in the sustain", {}, -1, 400, 0.5f, 0.001f },
+        { "a release during the attack starts from the value reached", { { FlexAhdsrEnvelope::ReleaseCurve, 0.5f } }, 30, 60, 0.25f, 0.02f },
+        { "a release of 0 ends at once", { { FlexAhdsrEnvelope::Release, 0.0f } }, 150, 151, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const std::pair<int, float> base[] = {
+            { FlexAhdsrEnvelope::PlaybackMode, 1.0f }, { FlexAhdsrEnvelope::Attack, 10.0f }, { FlexAhdsrEnvelope::Hold, 0.0f },
+            { FlexAhdsrEnvelope::Decay, 10.0f }, { FlexAhdsrEnvelope::Sustain, 0.5f }, { FlexAhdsrEnvelope::Release, 10.0f },
+            { FlexAhdsrEnvelope::AttackLevel, 1.0f }, { FlexAhdsrEnvelope::AttackCurve, 0.5f },
+            { FlexAhdsrEnvelope::DecayCurve, 0.5f }, { FlexAhdsrEnvelope::ReleaseCurve, 0.5f },
+        };
+
+        for (const auto& [index, value] : base)
+            set (*envelope, index, value);
+
+        for (const auto& [index, value] : c.attributes)
+            set (*envelope, index, value);
+
+        envelope->prepareToPlay (48000.0, 512);
+        start (0);
+
+        std::vector<float> values;
+
+        if (c.releaseAfter >= 0)
+        {
+            values = steps (*envelope, 0, c.releaseAfter);
+            envelope->stopVoice (0);
+            const auto after = steps (*envelope, 0, 300);
+            values.insert (values.end(), after.begin(), after.end());
+        }
+        else
+        {
+            values = steps (*envelope, 0, 600);
+        }
+
+        ASSERT_LT ((size_t) c.at, values.size());
+        EXPECT_NEAR (values[(size_t) c.at], c.expected, c.tolerance);
+
+        envelope->reset (0);
+    }
+}
+
 TEST_F (FlexAhdsrEnvelopeTest, RestoreAppliesEveryValueAndMissingOnesAsZero)
 {
     set (*envelope, FlexAhdsrEnvelope::PlaybackMode, 2.0f);

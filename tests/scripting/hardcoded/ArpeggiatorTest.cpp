@@ -490,6 +490,42 @@ TEST (Arpeggiator, ItsBypassButtonLetsTheKeysPassUntouched)
     }
 }
 
+TEST (Arpeggiator, TheStepCountSizesTheThreePacksAndNewStepsTakeTheirDefaults)
+{
+    HardcodedInstance instance ("Arpeggiator");
+    auto* arp = instance.as<Arpeggiator>();
+    ASSERT_NE (arp, nullptr);
+
+    auto pack = [arp] (const char* name)
+    {
+        auto* p = dynamic_cast<ScriptingApi::Content::ScriptSliderPack*> (arp->getScriptingContent()->getComponent (juce::Identifier (name)));
+        return p != nullptr ? p->getSliderPackData() : nullptr;
+    };
+
+    const struct { const char* name; float newValue; } packs[] = {
+        { "SemiToneSliderPack", 0.0f }, { "VelocitySliderPack", 127.0f }, { "LengthSliderPack", 75.0f },
+    };
+
+    const struct { float steps; int sliders; } cases[] = { { 16, 16 }, { 0, 1 }, { 1, 1 }, { 200, 128 }, { 7, 7 } };
+
+    for (const auto& c : cases)
+    {
+        arp->setAttribute (arp->getParameterIndex ("NumStepSlider"), c.steps, dispatch::dontDispatch);
+
+        for (const auto& p : packs)
+        {
+            auto* data = pack (p.name);
+            ASSERT_NE (data, nullptr) << p.name;
+            EXPECT_EQ (data->getNumSliders(), c.sliders) << p.name << " at " << c.steps;
+            EXPECT_FLOAT_EQ (data->getValue (c.sliders - 1), p.newValue) << p.name << " at " << c.steps;
+        }
+
+        auto* current = arp->getScriptingContent()->getComponent (juce::Identifier ("CurrentValue"));
+        ASSERT_NE (current, nullptr);
+        EXPECT_EQ ((int) current->getPropertyValue ("max"), c.sliders) << c.steps;
+    }
+}
+
 TEST (Arpeggiator, HoldKeepsReleasedKeysUntilItIsSwitchedOff)
 {
     // Two keys pressed and released one after the other while Hold is on both stay in the

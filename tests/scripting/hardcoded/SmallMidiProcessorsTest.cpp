@@ -5,6 +5,8 @@
 #include "HardcodedProcessorTestHelpers.h"
 
 #include "scripting/hardcoded/ChannelFilterScriptProcessor.h"
+#include "scripting/hardcoded/HardcodedScriptProcessor.h"
+#include "scripting/api/ScriptingApiSynth.h"
 
 namespace kobu::test
 {
@@ -100,6 +102,43 @@ TEST (SmallMidiProcessors, ChangeDropOrPassTheEventsAsTheirControlsSay)
 
         instance.render (44100.0, 64, c.in, 256);
         EXPECT_EQ (summary (instance), c.expected);
+    }
+}
+
+TEST (SmallMidiProcessors, OnlyRealKeysAreCountedAsPressed)
+{
+    HardcodedInstance instance ("ChannelSetter");
+    auto* p = instance.as<HardcodedScriptProcessor>();
+    ASSERT_NE (p, nullptr);
+    auto& synth = p->getSynthObject();
+
+    const auto event = [] (KobuEvent::Type type, int note, bool artificial)
+    {
+        KobuEvent e (type, 1, (uint8_t) note, 100);
+
+        if (artificial)
+            e.setArtificial();
+
+        return e;
+    };
+
+    struct Step { KobuEvent::Type type; int note; bool artificial; int pressed; bool down60; };
+
+    const Step steps[] = {
+        { KobuEvent::Type::NoteOff, 60, false, 0, false },     // a release without its press
+        { KobuEvent::Type::NoteOn, 60, false, 1, true },
+        { KobuEvent::Type::NoteOn, 64, true, 1, true },        // made by another processor
+        { KobuEvent::Type::NoteOff, 60, true, 1, true },
+        { KobuEvent::Type::NoteOn, 67, false, 2, true },
+        { KobuEvent::Type::NoteOff, 60, false, 1, false },
+        { KobuEvent::Type::AllNotesOff, 0, false, 0, false },
+    };
+
+    for (const auto& s : steps)
+    {
+        processOne (*p, event (s.type, s.note, s.artificial));
+        EXPECT_EQ (synth.getNumPressedKeys(), s.pressed) << (int) s.type << " " << s.note;
+        EXPECT_EQ (synth.isKeyDown (60), s.down60) << (int) s.type << " " << s.note;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "update/ReadWriteSpinLock.h"
 #include "scripting/api/engine/ScriptedLookAndFeel.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
+#include "support/TemporaryFolder.h"
 
 #include <atomic>
 #include <thread>
@@ -174,6 +175,37 @@ TEST_F (ScriptedLookAndFeelTest, UnknownImagesAreNotLoaded)
 
     ASSERT_TRUE (run ("laf.unloadAllImages();").wasOk());
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
+}
+
+TEST_F (ScriptedLookAndFeelTest, APaintFunctionDrawsALoadedImageByItsPrettyName)
+{
+    TemporaryFolder folder;
+    const auto red = folder.getChildFile ("red.png");
+    const auto blue = folder.getChildFile ("blue.png");
+
+    for (auto [file, colour] : { std::pair { red, juce::Colours::red }, std::pair { blue, juce::Colours::blue } })
+    {
+        juce::Image picture (juce::Image::ARGB, 10, 10, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    runInit ("const var laf = Content.createLocalLookAndFeel();\n"
+             "laf.loadImage(\"" + red.getFullPathName() + "\", \"knob\");\n"
+             "laf.registerFunction(\"drawThing\", function(g, obj) { g.drawImage(\"knob\", [0, 0, 10, 10], 1.0, 0); });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    EXPECT_TRUE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::red.getARGB());
+
+    // The same pretty name with another file replaces the picture.
+    ASSERT_TRUE (run ("laf.loadImage(\"" + blue.getFullPathName() + "\", \"knob\");").wasOk());
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
+
+    ASSERT_TRUE (run ("laf.unloadAllImages();").wasOk());
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getAlpha(), 0);
 }
 
 TEST_F (ScriptedLookAndFeelTest, ComponentsBelowAParentShareItsObjectUntilItIsCleared)
