@@ -358,8 +358,8 @@ for (i = 0; i < NUM_SLOTS; i++)
     slotPanels[i].setPaintRoutine(paintSlotPanel);
 }
 
-// The level meter: the output's peak level, left and right, as the master gain effect leaves
-// it after each block, read every 30 ms.
+// The level meter: the output's peak level, left and right, read every 30 ms (the root chain
+// passes the master gain effect's output on unchanged, so these are that effect's peaks).
 const var Level = Content.getComponent("Level");
 Level.data.left = 0.0;
 Level.data.right = 0.0;
@@ -396,8 +396,8 @@ Level.setPaintRoutine(function(g)
 
 Level.setTimerCallback(function()
 {
-    var left = outputGain.getCurrentLevel(true);
-    var right = outputGain.getCurrentLevel(false);
+    var left = Engine.getMasterPeakLevel(0);
+    var right = Engine.getMasterPeakLevel(1);
 
     if (left != this.data.left || right != this.data.right)
     {

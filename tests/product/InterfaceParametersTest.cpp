@@ -210,7 +210,7 @@ TEST_F (InterfaceParameters, AChosenNetworkLoadsAndItsKnobsFollowItsParameters)
     EXPECT_TRUE (runMessageLoopUntil ("the output gain to follow", [this] { return std::abs (attribute ("Master Gain", 0) + 6.0f) < 0.01f; }));
 }
 
-TEST_F (InterfaceParameters, TheBalanceKnobAndTheLevelMeterAreTheMasterGains)
+TEST_F (InterfaceParameters, TheBalanceKnobDrivesTheMasterGainAndTheMeterReadsTheOutputPeaks)
 {
     // The balance knob drives the balance of the master gain effect, from 100 left to 100 right.
     auto& balance = parameter ("Balance");
@@ -219,18 +219,16 @@ TEST_F (InterfaceParameters, TheBalanceKnobAndTheLevelMeterAreTheMasterGains)
         << attribute ("Master Gain", 3);
     EXPECT_EQ (balance.getText (balance.getValue(), 100), "50L");
 
-    // The meter reads the peaks that the master gain effect leaves after its block (the root
-    // chain's own gain comes after it; without audio the engine's output peak stays 0).
-    auto* masterGain = module ("Master Gain");
-    ASSERT_NE (masterGain, nullptr);
-    masterGain->setDisplayValue (1, 0.5f);
-    masterGain->setDisplayValue (3, 0.25f);
+    // The meter reads the output peaks that the root chain leaves after its block, left and
+    // right (without audio nothing else writes them).
+    fp->getRootChain()->setDisplayValue (1, 0.5f);
+    fp->getRootChain()->setDisplayValue (3, 0.25f);
 
     auto* level = component ("Level");
     ASSERT_NE (level, nullptr);
     auto* data = level->getConstantValue (0).getDynamicObject();
     ASSERT_NE (data, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ("the meter to read the master gain's peaks", [data]
+    EXPECT_TRUE (runMessageLoopUntil ("the meter to read the output peaks", [data]
     {
         return std::abs ((float) (double) data->getProperty ("left") - 0.5f) < 1.0e-6f
             && std::abs ((float) (double) data->getProperty ("right") - 0.25f) < 1.0e-6f;
