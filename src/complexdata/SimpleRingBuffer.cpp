@@ -112,9 +112,27 @@ void SimpleRingBuffer::setRingBufferSize (int numChannels, int numSamples)
     if (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples())
         return;
 
+    // New storage rather than a resize in place: views of the old samples keep them alive.
+    juce::ReferenceCountedObjectPtr<SampleStorage> next;
+    float* channels[16] = {};
+
+    if (numChannels > 0 && numSamples > 0)
+    {
+        next = new SampleStorage (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c] = next->samples.get() + (size_t) c * (size_t) numSamples;
+    }
+
     {
         ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-        buffer.setSize (numChannels, numSamples);
+
+        if (next != nullptr)
+            buffer.setDataToReferTo (channels, numChannels, numSamples);
+        else
+            buffer.setSize (numChannels, numSamples);
+
+        std::swap (storage, next);
         buffer.clear();
         cleared.store (true);
         writeIndex.store (0);

@@ -246,6 +246,12 @@ public:
 
     /** The ring itself; read it under the data lock. */
     const juce::AudioSampleBuffer& getReadBuffer() const noexcept { return buffer; }
+
+    /** The counted owner of the ring's samples (read it under the data lock): a view of the
+        samples that holds it stays valid after a resize gave the ring new storage, or after
+        the ring itself is gone. None while the ring is empty.
+    */
+    juce::ReferenceCountedObject* getSampleOwner() const noexcept { return storage.get(); }
     int getWriteIndex() const noexcept                      { return writeIndex.load(); }
     int getNumAvailable() const noexcept                    { return numAvailable.load(); }
 
@@ -283,8 +289,18 @@ public:
     static constexpr int singleWritesPerEvent = 1024;
 
 private:
+    /** The samples of every channel, one block that views may keep alive. */
+    struct SampleStorage : public juce::ReferenceCountedObject
+    {
+        SampleStorage (int numChannels, int numSamples)
+            : samples ((size_t) juce::jmax (1, numChannels * numSamples), true) {}
+
+        juce::HeapBlock<float> samples;
+    };
+
     PropertyObject::Ptr properties;
-    juce::AudioSampleBuffer buffer;
+    juce::ReferenceCountedObjectPtr<SampleStorage> storage;
+    juce::AudioSampleBuffer buffer;     // refers to the channels of storage
     std::atomic<int> writeIndex { 0 };
     std::atomic<int> numAvailable { 0 };
     /** Claims the ring's samples for one writer, reader or clear at a time (an exchange, never

@@ -135,13 +135,20 @@ juce::var ScriptRingBuffer::getReadBuffer() const
         return {};
 
     const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
-    const auto& source = ring->getReadBuffer();
-    auto* b = new juce::VariantBuffer (source.getNumSamples());
+    return viewOfFirstChannel (*ring);
+}
 
-    if (source.getNumChannels() > 0 && source.getNumSamples() > 0)
-        juce::FloatVectorOperations::copy (b->getWritePointer(), source.getReadPointer (0), source.getNumSamples());
+juce::var ScriptRingBuffer::viewOfFirstChannel (const SimpleRingBuffer& ring)
+{
+    // Not a copy: the buffer shows the ring's samples as they are written, and keeps their
+    // storage alive when the ring is resized or goes.
+    const auto& source = ring.getReadBuffer();
 
-    return juce::var (b);
+    if (source.getNumChannels() == 0 || source.getNumSamples() == 0 || ring.getSampleOwner() == nullptr)
+        return juce::var (new juce::VariantBuffer (0));
+
+    return juce::var (new juce::VariantBuffer (const_cast<float*> (source.getReadPointer (0)), source.getNumSamples(),
+                                               ring.getSampleOwner()));
 }
 
 juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
@@ -155,15 +162,11 @@ juce::var ScriptRingBuffer::getResizedBuffer (int numValues) const
     const auto& source = ring->getReadBuffer();
     const auto length = source.getNumSamples();
 
-    if (numValues == length || source.getNumChannels() == 0 || length == 0)
-    {
-        auto* same = new juce::VariantBuffer (numValues);
+    if (numValues == length && source.getNumChannels() > 0)
+        return viewOfFirstChannel (*ring);
 
-        if (numValues == length && length > 0 && source.getNumChannels() > 0)
-            juce::FloatVectorOperations::copy (same->getWritePointer(), source.getReadPointer (0), length);
-
-        return juce::var (same);
-    }
+    if (source.getNumChannels() == 0 || length == 0)
+        return juce::var (new juce::VariantBuffer (numValues));
 
     auto* result = new juce::VariantBuffer (numValues);
     const auto* data = source.getReadPointer (0);

@@ -24,11 +24,14 @@ public:
 
     SimpleRingBuffer* getRingBuffer() const noexcept    { return dynamic_cast<SimpleRingBuffer*> (getDataObject()); }
 
-    /** A buffer with the first channel's samples, or void without a ring. */
+    /** A buffer over the first channel's samples (not a copy: it changes as the ring is
+        written), or void without a ring.
+    */
     juce::var getReadBuffer() const;
 
     /** The first channel at another length: every sample at ratios below 2, else the middle of
-        the lowest and highest sample of each stretch (see the class). Always numValues long.
+        the lowest and highest sample of each stretch (see the class). Always numValues long;
+        at the ring's own length the buffer over the channel that getReadBuffer() gives.
     */
     juce::var getResizedBuffer (int numValues) const;
 
@@ -60,6 +63,11 @@ public:
 
 private:
     struct B64Action;
+
+    /** A buffer over the ring's first channel (empty for an empty ring); call it under the
+        ring's data lock.
+    */
+    static juce::var viewOfFirstChannel (const SimpleRingBuffer& ring);
 };
 
 } // namespace kobu::ScriptingObjects

@@ -261,6 +261,37 @@ TEST_F (ScriptDownloadTest, AnAbortEndsAPausedDownloadButLeavesACompletedOneAndI
     EXPECT_EQ (readFile (target), content);
 }
 
+TEST_F (ScriptDownloadTest, OneDownloadRunsAtATimeAndAMaximumOfNonePausesTheRunningOne)
+{
+    // The first download's transfer is held, so it keeps running while the second waits.
+    http.serve ("/other.bin", content);
+    http.holdAnswersFrom (2);
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the download to run", [this] { return (bool) eval ("d.isRunning()"); }));
+
+    run ("var e = Server.downloadFile(\"other.bin\", {}, FileSystem.fromAbsolutePath(\""
+         + folder.getChildFile ("other.bin").getFullPathName() + "\"), onDownload);");
+    ASSERT_TRUE (runMessageLoopUntil ("the server to see the second download", [this]
+    {
+        return eval ("Server.getPendingDownloads().length").operator int() == 2;
+    }));
+    EXPECT_EQ (eval ("e.getStatusText()").toString(), "Waiting");
+    EXPECT_FALSE ((bool) eval ("e.isRunning()"));
+
+    run ("Server.setNumAllowedDownloads(0);");
+    ASSERT_TRUE (runMessageLoopUntil ("the running download to pause", [this] { return eval ("d.getStatusText()").toString() == "Paused"; }));
+    EXPECT_EQ (eval ("e.getStatusText()").toString(), "Waiting");
+    http.releaseAnswers();
+
+    run ("Server.setNumAllowedDownloads(2); d.resume();");
+    ASSERT_TRUE (runMessageLoopUntil ("both downloads to complete", [this]
+    {
+        return eval ("d.getStatusText()").toString() == "Completed" && eval ("e.getStatusText()").toString() == "Completed";
+    }));
+    EXPECT_EQ (readFile (target), content);
+    EXPECT_EQ (readFile (folder.getChildFile ("other.bin")), content);
+}
+
 TEST_F (ScriptDownloadTest, TheSameAddressGivesTheSameDownloadAndAQueryBecomesItsParameters)
 {
     http.holdAnswers();

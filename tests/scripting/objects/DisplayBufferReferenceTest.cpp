@@ -145,6 +145,31 @@ TEST_F (DisplayBufferReferenceTest, TheRingIsReadWholeAndResized)
         EXPECT_EQ (json (c.expression), juce::String (c.expected)) << c.expression;
 }
 
+TEST_F (DisplayBufferReferenceTest, TheReadBufferShowsTheRingAsItIsWrittenAndOutlivesAResize)
+{
+    fill (1, 4);
+    run ("var view = rb.getReadBuffer(); var same = rb.getResizedBuffer(4, 0);");
+
+    auto& ring = *holder->rings[0];
+    juce::AudioSampleBuffer next (1, 4);
+
+    for (int i = 0; i < 4; ++i)
+        next.setSample (0, i, 0.5f + (float) i / 10.0f);
+
+    ring.write (next, 0, 4);
+
+    EXPECT_EQ (json ("view"), "[0.5, 0.6, 0.7, 0.8]") << "the buffer shows the ring, not a copy";
+    EXPECT_EQ (json ("same"), "[0.5, 0.6, 0.7, 0.8]");
+
+    // A resize gives the ring new storage; the buffers keep the samples they showed.
+    ring.setRingBufferSize (1, 8);
+    EXPECT_EQ (json ("view"), "[0.5, 0.6, 0.7, 0.8]");
+    EXPECT_EQ (json ("rb.getReadBuffer().length"), "8");
+
+    holder.reset();
+    EXPECT_EQ (json ("same"), "[0.5, 0.6, 0.7, 0.8]") << "the buffer outlives its ring";
+}
+
 TEST_F (DisplayBufferReferenceTest, CopiesGoOnlyIntoBuffersOfTheRingsLength)
 {
     fill (2, 4);

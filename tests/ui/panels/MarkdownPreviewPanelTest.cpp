@@ -91,6 +91,15 @@ TEST_F (MarkdownPreviewPanelTest, CustomContentIsShownAndNothingIsOpened)
     EXPECT_EQ (preview->getBounds(), tile->getContentBounds()) << "the preview covers the content area";
 }
 
+TEST_F (MarkdownPreviewPanelTest, WithoutAFixedTextTheStartPageIsOpened)
+{
+    auto tile = makeTile (R"({"Type": "MarkdownPanel", "StartURL": "/guide/intro"})");
+    auto* preview = panelIn (*tile).getPreview();
+    ASSERT_NE (preview, nullptr);
+
+    EXPECT_EQ (preview->renderer.getLastLink().toString (MarkdownLink::UrlWithAnchor), "/guide/intro");
+}
+
 TEST_F (MarkdownPreviewPanelTest, WritesEveryKeyAndALaterReadLeavesThePreviewAlone)
 {
     auto tile = makeTile (R"({"Type": "MarkdownPanel", "CustomContent": "x", "FixTocWidth": 120, "ShowToc": true})");
