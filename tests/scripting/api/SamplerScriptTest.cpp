@@ -307,4 +307,51 @@ TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
     EXPECT_EQ (fromTree->getSamplerSound (0), treeBefore.get()) << "a map without a reference stays";
 }
 
+
+TEST_F (SamplerScript, SelectionsAndListsTakeTheirArgumentsAsAScriptWritesThem)
+{
+    const auto file = folder.getChildFile ("Pads.xml");
+    ASSERT_TRUE (file.replaceWithText (makeMap ("Pads").toXmlString()));
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getNumSamplerSounds() == 1; }));
+
+    // The pattern searches the file name; "sub:" and "add:" change the selection, "&" asks
+    // every part to match.
+    const struct { const char* pattern; int selected; } selections[] =
+    {
+        { "ads.w", 1 }, { "sub:Pad", 0 }, { "add:Pads", 1 }, { "nothing", 0 }, { "Pads&nothing", 0 }, { "Pads&wav", 1 },
+    };
+
+    for (const auto& c : selections)
+    {
+        get ("s.selectSounds(\"" + juce::String (c.pattern) + "\")");
+        EXPECT_EQ ((int) get ("s.getNumSelectedSounds()"), c.selected) << c.pattern;
+    }
+
+    const struct { const char* expression; juce::var expected; } lists[] =
+    {
+        { "s.createSelectionFromIndexes(-1).length", 1 },
+        { "s.createSelectionFromIndexes(2.5).length", 0 },
+        { "s.createSelectionFromIndexes(5).length", 1 },
+        { "s.createSelectionFromIndexes([0, 0]).length", 2 },
+        { "s.createSelection(\"Pads\").length", 1 },
+        { "s.createListFromScriptSelection().length", 1 },
+        { "s.getSoundProperty(Sampler.Root, 0)", 60 },
+        { "typeof s.getSoundProperty(Sampler.Root, 1)", "void" },
+        { "typeof s.createListFromGUISelection()", "void" },
+    };
+
+    for (const auto& c : lists)
+        EXPECT_EQ (get (c.expression).toString(), c.expected.toString()) << c.expression;
+
+    // An empty purge list unpurges every sound.
+    get ("s.purgeSampleSelection(s.createSelectionFromIndexes(-1))");
+    ASSERT_TRUE (runMessageLoopUntil ("the purge", [this] { return sampler->getSamplerSound (0) != nullptr && sampler->getSamplerSound (0)->isPurged(); }));
+    get ("s.purgeSampleSelection([])");
+    ASSERT_TRUE (runMessageLoopUntil ("the unpurge", [this] { return ! sampler->getSamplerSound (0)->isPurged(); }));
+}
+
 } // namespace kobu::test

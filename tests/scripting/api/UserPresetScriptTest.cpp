@@ -868,4 +868,68 @@ TEST_F (UserPresetScriptTest, NamedSaveWritesBesideTheCurrentPresetLater)
     EXPECT_DOUBLE_EQ (knob(), 0.875);
 }
 
+
+TEST_F (UserPresetScriptTest, AutomationUpdatesGoInSlotOrderWithTheirDispatchTypeAndSafeValues)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var heard = [];\n"
+                      "uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+                      "uph.setCustomAutomation([ { \"ID\": \"First\" },\n"
+                      "                          { \"ID\": \"Second\", \"connections\": [ { \"processorId\": \"Sine\", \"parameterId\": \"Balance\" } ] } ]);\n");
+
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+
+    run ("uph.attachAutomationCallback(\"First\", function(index, value) { heard.push(index); }, SyncNotification);\n"
+         "uph.attachAutomationCallback(\"Second\", function(index, value) { heard.push(index); }, SyncNotification);");
+
+    struct Step { const char* code; const char* heard; const char* values; };
+
+    const Step steps[] = {
+        // The list is taken in the order of the slots, not of its elements.
+        { "uph.updateAutomationValues([ { \"id\": \"Second\", \"value\": 0.25 }, { \"id\": \"First\", \"value\": 0.5 } ], SyncNotification, false);",
+          "[0, 1]", "[0.5, 0.25]" },
+        // A value that is no finite number is stored as 0.
+        { "uph.updateAutomationValues([ { \"id\": \"First\", \"value\": Math.sqrt(-1) } ], SyncNotification, false);",
+          "[0]", "[0.0, 0.25]" },
+        // false stores the values without telling anybody.
+        { "uph.updateAutomationValues([ { \"id\": \"First\", \"value\": 0.75 } ], false, false);",
+          "[]", "[0.75, 0.25]" },
+    };
+
+    for (const auto& s : steps)
+    {
+        run ("heard = [];");
+        run (s.code);
+        EXPECT_EQ (juce::JSON::toString (get ("heard"), true), juce::String (s.heard)) << s.code;
+
+        juce::Array<juce::var> values;
+
+        for (int i = 0; i < 2; ++i)
+            values.add ((double) presets().getCustomAutomationData (i)->getLastValue());
+
+        EXPECT_EQ (juce::JSON::toString (juce::var (values), true), juce::String (s.values)) << s.code;
+    }
+
+    // A number refreshes every slot from its connection.
+    sine->setAttribute (ModulatorSynth::Balance, 0.5f, dispatch::dontDispatch);
+    run ("heard = []; uph.updateAutomationValues(0, SyncNotification, false);");
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (1)->getLastValue(), 0.5f);
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 0.75f) << "a slot without connections is left alone";
+
+    // Attached with false, a function hears its slot later, not within the change.
+    run ("heard = []; uph.attachAutomationCallback(\"First\", function(index, value) { heard.push(value); }, false);\n"
+         "uph.setAutomationValue(0, 0.125);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[]");
+    ASSERT_TRUE (runMessageLoopUntil ("the deferred automation call", [this]
+    {
+        waitForScriptThread();
+        return (int) get ("heard.length") > 0;
+    }));
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[0.125]");
+
+    run ("uph.clearAttachedCallbacks();");
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
+}
+
 } // namespace kobu::test
