@@ -285,6 +285,44 @@ TEST_F (UserPresetScriptTest, PreprocessingLetsThePreLoadFunctionRewriteThePrese
     EXPECT_DOUBLE_EQ ((double) onDisk.getChild (0).getProperty ("value"), 0.25);
 }
 
+TEST_F (UserPresetScriptTest, ThePreLoadFunctionSeesUnpackedDataOrUndefinedWhereThereIsNone)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var seen = {};\n"
+                      "uph.setEnableUserPresetPreprocessing(true, true);\n"
+                      "uph.setPreCallback(function(preset) {\n"
+                      "    for (c in preset.Content)\n"
+                      "        seen[c.id] = c.data;\n"
+                      "});\n");
+
+    struct Case { const char* type; const char* id; juce::String data; const char* seen; };
+
+    const Case cases[] = {
+        { "ScriptTable",      "Table",       base64OfFloats ({ 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.5f }), "[[0.0, 0.0, 0.5], [1.0, 1.0, 0.5]]" },
+        { "ScriptTable",      "EmptyTable",  "",   "undefined" },
+        { "ScriptTable",      "NoPoints",    "0.", "undefined" },       // a block without bytes holds no table
+        { "ScriptSliderPack", "EmptyPack",   "",   "undefined" },
+        { "ScriptSliderPack", "NoSliders",   "0.", "[]" },
+    };
+
+    const auto f = savePreset ("Unpacked", 0.25);
+    auto preset = UserPresetHelpers::readPresetFile (f);
+    auto content = presetContentOf (preset);
+    ASSERT_TRUE (content.isValid());
+
+    for (const auto& c : cases)
+        content.appendChild (juce::ValueTree ("Control", { { "type", c.type }, { "id", c.id }, { "value", 0 }, { "data", c.data } }), nullptr);
+
+    ASSERT_TRUE (f.replaceWithText (preset.toXmlString()));
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    for (const auto& c : cases)
+    {
+        const auto v = get (juce::String ("seen.") + c.id);
+        EXPECT_EQ (v.isUndefined() ? juce::String ("undefined") : juce::JSON::toString (v, true), juce::String (c.seen)) << c.id;
+    }
+}
+
 //==============================================================================
 TEST_F (UserPresetScriptTest, CustomDataModelStoresWhatTheFirstHandlerGivesAndHandsItToEveryHandler)
 {
