@@ -5,6 +5,7 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/engine/RootObject.h"
+#include "scripting/objects/ScriptingSamplerSound.h"
 #include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
 
@@ -352,6 +353,52 @@ TEST_F (SamplerScript, SelectionsAndListsTakeTheirArgumentsAsAScriptWritesThem)
     ASSERT_TRUE (runMessageLoopUntil ("the purge", [this] { return sampler->getSamplerSound (0) != nullptr && sampler->getSamplerSound (0)->isPurged(); }));
     get ("s.purgeSampleSelection([])");
     ASSERT_TRUE (runMessageLoopUntil ("the unpurge", [this] { return ! sampler->getSamplerSound (0)->isPurged(); }));
+}
+
+
+TEST_F (SamplerScript, ASampleShowsEachPropertyOfItsSoundInTheDebugView)
+{
+    const auto file = folder.getChildFile ("Watched.xml");
+    ASSERT_TRUE (file.replaceWithText (makeMap ("Watched").toXmlString()));
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar sample;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getNumSamplerSounds() == 1; }));
+
+    get ("sample = s.createSelectionFromIndexes(0)[0]");
+    auto* sample = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
+    ASSERT_NE (sample, nullptr);
+
+    if (sample == nullptr)
+        return;
+
+    const auto& ids = ScriptingObjects::ScriptingSamplerSound::getPropertyIds();
+    ASSERT_EQ (sample->getNumChildElements(), ids.size()) << "one entry per property";
+
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        auto entry = sample->getChildElement (i);
+        ASSERT_NE (entry, nullptr) << i;
+        EXPECT_EQ (entry->getNameText(), "%PARENT%." + ids[i].toString());
+    }
+
+    // The entries read the sound each time the table draws them.
+    auto root = sample->getChildElement (ids.indexOf ("Root"));
+    EXPECT_EQ (root->getValueText(), "60");
+    get ("sample[sample.Root] = 62");
+    EXPECT_EQ (root->getValueText(), "62");
+    EXPECT_TRUE (sample->getChildElement (ids.indexOf ("FileName"))->getValueCopy().toString().endsWith ("Watched.wav"));
+
+    // Custom properties add one entry after them, holding the object as it was then.
+    get ("sample.getCustomProperties().tag = 5");
+    ASSERT_EQ (sample->getNumChildElements(), ids.size() + 1);
+    auto custom = sample->getChildElement (ids.size());
+    ASSERT_NE (custom, nullptr);
+    EXPECT_EQ (custom->getNameText(), "%PARENT%.CustomProperties");
+    EXPECT_EQ ((int) custom->getValueCopy()["tag"], 5);
+    EXPECT_EQ (sample->getChildElement (ids.size() + 1), nullptr);
+    EXPECT_EQ (sample->getChildElement (-1), nullptr);
 }
 
 } // namespace kobu::test
