@@ -48,6 +48,10 @@ namespace
         if (! ComplexDataBase64::decode (text, mb))
             return stored;
 
+        // A table without bytes has no points to show; a pack without bytes is an empty list.
+        if (componentType == "ScriptTable" && mb.getSize() == 0)
+            return juce::var::undefined();
+
         const auto* floats = static_cast<const float*> (mb.getData());
         juce::Array<juce::var> result;
 

@@ -422,13 +422,25 @@ bool Content::sendDragAction (int action, ScriptComponent* source, juce::var& da
 
 void Content::addScreenshotListener (ScreenshotListener* l)
 {
+    const juce::ScopedLock sl (screenshotListenerLock);
+
+    // Shaders come and go with the compiles: the entries of those that went are dropped.
+    screenshotListeners.removeIf ([] (const juce::WeakReference<ScreenshotListener>& r) { return r.get() == nullptr; });
+
     if (l != nullptr)
         screenshotListeners.addIfNotAlreadyThere (l);
 }
 
 void Content::removeScreenshotListener (ScreenshotListener* l)
 {
+    const juce::ScopedLock sl (screenshotListenerLock);
     screenshotListeners.removeAllInstancesOf (l);
+}
+
+juce::Array<juce::WeakReference<ScreenshotListener>> Content::getScreenshotListeners() const
+{
+    const juce::ScopedLock sl (screenshotListenerLock);
+    return screenshotListeners;
 }
 
 //==============================================================================
@@ -596,7 +608,9 @@ void Content::clearVisualGuidesAndKeyPressCallbacks()
 //==============================================================================
 void Content::createScreenshot (const juce::var& area, const juce::var& directory, const juce::var& fileName)
 {
-    if (screenshotListeners.isEmpty())
+    const auto listeners = getScreenshotListeners();
+
+    if (listeners.isEmpty())
         return;
 
     auto* folderObject = ScriptingObjects::ScriptFile::fromVar (directory);
@@ -632,8 +646,6 @@ void Content::createScreenshot (const juce::var& area, const juce::var& director
         juce::Result ignored = juce::Result::ok();
         bounds = RectangleDynamicObject::readRectangle (area, &ignored);
     }
-
-    const juce::Array<juce::WeakReference<ScreenshotListener>> listeners (screenshotListeners);
 
     for (auto& l : listeners)
         if (auto* listener = l.get())
@@ -684,7 +696,7 @@ void Content::addVisualGuide (const juce::var& data, const juce::var& colour)
         visualGuides.clear();
     }
 
-    for (auto& l : juce::Array<juce::WeakReference<ScreenshotListener>> (screenshotListeners))
+    for (auto& l : getScreenshotListeners())
         if (auto* listener = l.get())
             listener->onVisualGuidesChanged();
 }

@@ -390,6 +390,10 @@ public:
     */
     bool sendDragAction (int action, ScriptComponent* source, juce::var& data);
 
+    /** The interface components that show the content and the shaders it made: each takes
+        part in a screenshot and hears about the visual guides. The content holds them weakly;
+        any thread may add or remove one.
+    */
     void addScreenshotListener (ScreenshotListener* l);
     void removeScreenshotListener (ScreenshotListener* l);
 
@@ -433,12 +437,16 @@ private:
     LambdaBroadcaster<int, int> interfaceSizeBroadcaster;
     juce::Array<VisualGuide> visualGuides;
     WeakCallbackHolder suspendTimerCallback;
+    /** A copy of the screenshot listeners: one may go while it is asked. */
+    juce::Array<juce::WeakReference<ScreenshotListener>> getScreenshotListeners() const;
+
     juce::Array<KeyPressCallback> keyPressCallbacks;
     bool rebuilding = false;
     juce::ValueTree nodeBeingMade;                  // the walk of the own tree makes its component
     std::atomic<juce::Thread::ThreadID> walkingThread { nullptr };   // the thread of that walk
     std::unordered_set<juce::String> idsStoredOnce; // ids of the own tree that one node has
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
+    mutable juce::CriticalSection screenshotListenerLock;
     std::unique_ptr<UpdateDispatcher> updateDispatcher;
     std::atomic<bool> initialised { false };
     juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;

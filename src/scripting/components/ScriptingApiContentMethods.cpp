@@ -290,6 +290,9 @@ void Content::registerMethods()
         auto* shader = new ScriptingObjects::ScriptShader (c.getScriptProcessor());
         juce::var result (shader);
 
+        // A screenshot of the interface waits for the shader's next fill.
+        c.addScreenshotListener (shader);
+
         if (const auto name = argument (a, 0).toString(); name.isNotEmpty())
             shader->setFragmentShader (name);
 

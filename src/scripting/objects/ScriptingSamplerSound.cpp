@@ -1,5 +1,7 @@
 #include "scripting/objects/ScriptingSamplerSound.h"
 
+#include "scripting/api/LambdaValueInformation.h"
+
 #include "core/modules/Processor.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
@@ -101,6 +103,37 @@ juce::var ScriptingSamplerSound::getAssignedValue (int index) const
     const auto v = s->getSoundProperty (sound.get(), id);
 
     return id == sampleFileNameId || v.isVoid() ? v : juce::var ((int) v);
+}
+
+//==============================================================================
+int ScriptingSamplerSound::getNumChildElements() const
+{
+    return getPropertyIds().size() + (customProperties.isObject() ? 1 : 0);
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptingSamplerSound::getChildElement (int index)
+{
+    const auto& ids = getPropertyIds();
+
+    if (juce::isPositiveAndBelow (index, ids.size()))
+    {
+        // The entry keeps the sound as the object does; the sampler only while it is there.
+        const auto id = ids[index];
+
+        return new LambdaValueInformation ([owner = sampler, s = sound, id]() -> juce::var
+        {
+            auto* target = dynamic_cast<ScriptableSampler*> (owner.get());
+            return target != nullptr && s != nullptr ? target->getSoundProperty (s.get(), id) : juce::var();
+        }, juce::Identifier ("%PARENT%." + id.toString()), {}, getTypeNumber(), {});
+    }
+
+    if (index == ids.size() && customProperties.isObject())
+    {
+        const auto kept = customProperties;
+        return new LambdaValueInformation ([kept]() { return kept; }, juce::Identifier ("%PARENT%.CustomProperties"), {}, getTypeNumber(), {});
+    }
+
+    return nullptr;
 }
 
 int ScriptingSamplerSound::getCachedIndex (const juce::var& indexExpression) const

@@ -46,6 +46,12 @@ public:
     int getCachedIndex (const juce::var& indexExpression) const override;
     bool namesElementsByText() const override                       { return true; }
 
+    /** The debug view: one entry per property, read from the sound whenever it is shown, and
+        one for the custom properties once there are some.
+    */
+    int getNumChildElements() const override;
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
     /** The 24 property ids, by index. */
     static const juce::Array<juce::Identifier>& getPropertyIds();
 

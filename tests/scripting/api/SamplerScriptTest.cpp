@@ -5,6 +5,7 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/engine/RootObject.h"
+#include "scripting/objects/ScriptingSamplerSound.h"
 #include "support/RunningAudio.h"
 #include "support/TemporaryFolder.h"
 
@@ -305,6 +306,99 @@ TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)
     EXPECT_NE (pooled->getSamplerSound (0), pooledBefore.get()) << "the pooled map is read again";
     EXPECT_EQ (pooled->getCurrentSampleMapId(), "Pooled");
     EXPECT_EQ (fromTree->getSamplerSound (0), treeBefore.get()) << "a map without a reference stays";
+}
+
+
+TEST_F (SamplerScript, SelectionsAndListsTakeTheirArgumentsAsAScriptWritesThem)
+{
+    const auto file = folder.getChildFile ("Pads.xml");
+    ASSERT_TRUE (file.replaceWithText (makeMap ("Pads").toXmlString()));
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getNumSamplerSounds() == 1; }));
+
+    // The pattern searches the file name; "sub:" and "add:" change the selection, "&" asks
+    // every part to match.
+    const struct { const char* pattern; int selected; } selections[] =
+    {
+        { "ads.w", 1 }, { "sub:Pad", 0 }, { "add:Pads", 1 }, { "nothing", 0 }, { "Pads&nothing", 0 }, { "Pads&wav", 1 },
+    };
+
+    for (const auto& c : selections)
+    {
+        get ("s.selectSounds(\"" + juce::String (c.pattern) + "\")");
+        EXPECT_EQ ((int) get ("s.getNumSelectedSounds()"), c.selected) << c.pattern;
+    }
+
+    const struct { const char* expression; juce::var expected; } lists[] =
+    {
+        { "s.createSelectionFromIndexes(-1).length", 1 },
+        { "s.createSelectionFromIndexes(2.5).length", 0 },
+        { "s.createSelectionFromIndexes(5).length", 1 },
+        { "s.createSelectionFromIndexes([0, 0]).length", 2 },
+        { "s.createSelection(\"Pads\").length", 1 },
+        { "s.createListFromScriptSelection().length", 1 },
+        { "s.getSoundProperty(Sampler.Root, 0)", 60 },
+        { "typeof s.getSoundProperty(Sampler.Root, 1)", "void" },
+        { "typeof s.createListFromGUISelection()", "void" },
+    };
+
+    for (const auto& c : lists)
+        EXPECT_EQ (get (c.expression).toString(), c.expected.toString()) << c.expression;
+
+    // An empty purge list unpurges every sound.
+    get ("s.purgeSampleSelection(s.createSelectionFromIndexes(-1))");
+    ASSERT_TRUE (runMessageLoopUntil ("the purge", [this] { return sampler->getSamplerSound (0) != nullptr && sampler->getSamplerSound (0)->isPurged(); }));
+    get ("s.purgeSampleSelection([])");
+    ASSERT_TRUE (runMessageLoopUntil ("the unpurge", [this] { return ! sampler->getSamplerSound (0)->isPurged(); }));
+}
+
+
+TEST_F (SamplerScript, ASampleShowsEachPropertyOfItsSoundInTheDebugView)
+{
+    const auto file = folder.getChildFile ("Watched.xml");
+    ASSERT_TRUE (file.replaceWithText (makeMap ("Watched").toXmlString()));
+
+    setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar sample;\n");
+    ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
+    get ("s.loadSampleMap(\"" + file.getFullPathName() + "\")");
+    ASSERT_TRUE (runMessageLoopUntil ("the map to load", [this] { return sampler->getNumSamplerSounds() == 1; }));
+
+    get ("sample = s.createSelectionFromIndexes(0)[0]");
+    auto* sample = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (get ("sample").getObject());
+    ASSERT_NE (sample, nullptr);
+
+    if (sample == nullptr)
+        return;
+
+    const auto& ids = ScriptingObjects::ScriptingSamplerSound::getPropertyIds();
+    ASSERT_EQ (sample->getNumChildElements(), ids.size()) << "one entry per property";
+
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        auto entry = sample->getChildElement (i);
+        ASSERT_NE (entry, nullptr) << i;
+        EXPECT_EQ (entry->getNameText(), "%PARENT%." + ids[i].toString());
+    }
+
+    // The entries read the sound each time the table draws them.
+    auto root = sample->getChildElement (ids.indexOf ("Root"));
+    EXPECT_EQ (root->getValueText(), "60");
+    get ("sample[sample.Root] = 62");
+    EXPECT_EQ (root->getValueText(), "62");
+    EXPECT_TRUE (sample->getChildElement (ids.indexOf ("FileName"))->getValueCopy().toString().endsWith ("Watched.wav"));
+
+    // Custom properties add one entry after them, holding the object as it was then.
+    get ("sample.getCustomProperties().tag = 5");
+    ASSERT_EQ (sample->getNumChildElements(), ids.size() + 1);
+    auto custom = sample->getChildElement (ids.size());
+    ASSERT_NE (custom, nullptr);
+    EXPECT_EQ (custom->getNameText(), "%PARENT%.CustomProperties");
+    EXPECT_EQ ((int) custom->getValueCopy()["tag"], 5);
+    EXPECT_EQ (sample->getChildElement (ids.size() + 1), nullptr);
+    EXPECT_EQ (sample->getChildElement (-1), nullptr);
 }
 
 } // namespace kobu::test

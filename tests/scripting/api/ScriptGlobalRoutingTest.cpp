@@ -216,4 +216,26 @@ TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)
         EXPECT_EQ (eval ("Engine.createAndRegister" + juce::String (id) + (juce::String (id) == "Table" ? "Data" : "") + "(0)").isObject(), true) << id;
 }
 
+
+TEST_F (ScriptGlobalRoutingTest, TheErrorFunctionHearsTheManagersErrorsAndARecompileDropsThePatterns)
+{
+    run ("var errors = [];\n"
+         "rm.connectToOSC({ \"Domain\": \"/q\", \"SourcePort\": " + juce::String (port) + ", \"TargetPort\": -1 },\n"
+         "                function(text) { errors.push(text); });");
+
+    auto* m = dynamic_cast<vantra::routing::GlobalRoutingManager*> (mc.getGlobalRoutingManager());
+    ASSERT_NE (m, nullptr);
+    EXPECT_TRUE (m->scriptCallbackPatterns.contains ("/q/fader")) << m->scriptCallbackPatterns.joinIntoString (",");
+
+    m->reportError ("broken");
+    ASSERT_TRUE (runMessageLoopUntil ("the error function", [this] { waitForScriptThread(); return (int) eval ("errors.length") > 0; }));
+    EXPECT_EQ (eval ("errors[0]").toString(), "broken");
+
+    // A new compile drops the old reference: its patterns leave the manager.
+    setCallback (Callback::onInit, "var none = 0;");
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_FALSE (m->scriptCallbackPatterns.contains ("/q/fader")) << m->scriptCallbackPatterns.joinIntoString (",");
+    EXPECT_FALSE (m->scriptCallbackPatterns.contains ("/q/knob"));
+}
+
 } // namespace kobu::test

@@ -285,6 +285,44 @@ TEST_F (UserPresetScriptTest, PreprocessingLetsThePreLoadFunctionRewriteThePrese
     EXPECT_DOUBLE_EQ ((double) onDisk.getChild (0).getProperty ("value"), 0.25);
 }
 
+TEST_F (UserPresetScriptTest, ThePreLoadFunctionSeesUnpackedDataOrUndefinedWhereThereIsNone)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var seen = {};\n"
+                      "uph.setEnableUserPresetPreprocessing(true, true);\n"
+                      "uph.setPreCallback(function(preset) {\n"
+                      "    for (c in preset.Content)\n"
+                      "        seen[c.id] = c.data;\n"
+                      "});\n");
+
+    struct Case { const char* type; const char* id; juce::String data; const char* seen; };
+
+    const Case cases[] = {
+        { "ScriptTable",      "Table",       base64OfFloats ({ 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.5f }), "[[0.0, 0.0, 0.5], [1.0, 1.0, 0.5]]" },
+        { "ScriptTable",      "EmptyTable",  "",   "undefined" },
+        { "ScriptTable",      "NoPoints",    "0.", "undefined" },       // a block without bytes holds no table
+        { "ScriptSliderPack", "EmptyPack",   "",   "undefined" },
+        { "ScriptSliderPack", "NoSliders",   "0.", "[]" },
+    };
+
+    const auto f = savePreset ("Unpacked", 0.25);
+    auto preset = UserPresetHelpers::readPresetFile (f);
+    auto content = presetContentOf (preset);
+    ASSERT_TRUE (content.isValid());
+
+    for (const auto& c : cases)
+        content.appendChild (juce::ValueTree ("Control", { { "type", c.type }, { "id", c.id }, { "value", 0 }, { "data", c.data } }), nullptr);
+
+    ASSERT_TRUE (f.replaceWithText (preset.toXmlString()));
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    for (const auto& c : cases)
+    {
+        const auto v = get (juce::String ("seen.") + c.id);
+        EXPECT_EQ (v.isUndefined() ? juce::String ("undefined") : juce::JSON::toString (v, true), juce::String (c.seen)) << c.id;
+    }
+}
+
 //==============================================================================
 TEST_F (UserPresetScriptTest, CustomDataModelStoresWhatTheFirstHandlerGivesAndHandsItToEveryHandler)
 {
@@ -866,6 +904,70 @@ TEST_F (UserPresetScriptTest, NamedSaveWritesBesideTheCurrentPresetLater)
     setKnob (0.0);
     run ("Engine.loadUserPreset(\"Bank/Bright\");");
     EXPECT_DOUBLE_EQ (knob(), 0.875);
+}
+
+
+TEST_F (UserPresetScriptTest, AutomationUpdatesGoInSlotOrderWithTheirDispatchTypeAndSafeValues)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var heard = [];\n"
+                      "uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+                      "uph.setCustomAutomation([ { \"ID\": \"First\" },\n"
+                      "                          { \"ID\": \"Second\", \"connections\": [ { \"processorId\": \"Sine\", \"parameterId\": \"Balance\" } ] } ]);\n");
+
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+
+    run ("uph.attachAutomationCallback(\"First\", function(index, value) { heard.push(index); }, SyncNotification);\n"
+         "uph.attachAutomationCallback(\"Second\", function(index, value) { heard.push(index); }, SyncNotification);");
+
+    struct Step { const char* code; const char* heard; const char* values; };
+
+    const Step steps[] = {
+        // The list is taken in the order of the slots, not of its elements.
+        { "uph.updateAutomationValues([ { \"id\": \"Second\", \"value\": 0.25 }, { \"id\": \"First\", \"value\": 0.5 } ], SyncNotification, false);",
+          "[0, 1]", "[0.5, 0.25]" },
+        // A value that is no finite number is stored as 0.
+        { "uph.updateAutomationValues([ { \"id\": \"First\", \"value\": Math.sqrt(-1) } ], SyncNotification, false);",
+          "[0]", "[0.0, 0.25]" },
+        // false stores the values without telling anybody.
+        { "uph.updateAutomationValues([ { \"id\": \"First\", \"value\": 0.75 } ], false, false);",
+          "[]", "[0.75, 0.25]" },
+    };
+
+    for (const auto& s : steps)
+    {
+        run ("heard = [];");
+        run (s.code);
+        EXPECT_EQ (juce::JSON::toString (get ("heard"), true), juce::String (s.heard)) << s.code;
+
+        juce::Array<juce::var> values;
+
+        for (int i = 0; i < 2; ++i)
+            values.add ((double) presets().getCustomAutomationData (i)->getLastValue());
+
+        EXPECT_EQ (juce::JSON::toString (juce::var (values), true), juce::String (s.values)) << s.code;
+    }
+
+    // A number refreshes every slot from its connection.
+    sine->setAttribute (ModulatorSynth::Balance, 0.5f, dispatch::dontDispatch);
+    run ("heard = []; uph.updateAutomationValues(0, SyncNotification, false);");
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (1)->getLastValue(), 0.5f);
+    EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 0.75f) << "a slot without connections is left alone";
+
+    // Attached with false, a function hears its slot later, not within the change.
+    run ("heard = []; uph.attachAutomationCallback(\"First\", function(index, value) { heard.push(value); }, false);\n"
+         "uph.setAutomationValue(0, 0.125);");
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[]");
+    ASSERT_TRUE (runMessageLoopUntil ("the deferred automation call", [this]
+    {
+        waitForScriptThread();
+        return (int) get ("heard.length") > 0;
+    }));
+    EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[0.125]");
+
+    run ("uph.clearAttachedCallbacks();");
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
 }
 
 } // namespace kobu::test

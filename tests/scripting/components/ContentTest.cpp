@@ -473,4 +473,32 @@ TEST_F (ContentTest, RestoringFromThePresetCollectionUsesTheProcessorsChild)
     }
 }
 
+
+TEST_F (ContentTest, ADelayedCallRunsOnceAfterTheDelayWithItsThisObject)
+{
+    runInit ("var fired = [];\n"
+             "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+             "Content.callAfterDelay(20, function() { fired.push(this.getId()); }, Knob);\n"
+             "Content.callAfterDelay(10, function() { fired.push(\"plain\"); });\n"
+             "Content.callAfterDelay(5, 42);");
+
+    EXPECT_EQ ((int) eval ("fired.length"), 0) << "nothing runs inside the script call";
+
+    ASSERT_TRUE (runMessageLoopUntil ("both delayed calls", [this]
+    {
+        waitForScriptThread();
+        return (int) eval ("fired.length") >= 2;
+    }));
+
+    dispatchPendingMessages();
+    waitForScriptThread();
+    juce::StringArray fired;
+
+    for (const auto& v : *eval ("fired").getArray())
+        fired.add (v.toString());
+
+    fired.sort (false);
+    EXPECT_EQ (fired.joinIntoString (" "), "Knob plain") << "each call once; the first with the knob as this";
+}
+
 } // namespace kobu::test

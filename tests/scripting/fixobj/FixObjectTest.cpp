@@ -940,4 +940,27 @@ TEST_F (FixObjectTest, MemberAccessAllocatesNothing)
     EXPECT_EQ ((int) evaluate ("o.d[1]"), 7);
 }
 
+
+TEST_F (FixObjectTest, ACompareArgumentThatNamesNoComparatorKeepsTheOneInForce)
+{
+    struct Case { const char* second; bool equalOnX; };
+
+    // After "x", a list with one known member or an unknown name changes nothing; a value
+    // that is neither a name nor a function brings the default back.
+    const Case cases[] = { { "\"x,zz\"", true }, { "\"zz\"", true }, { "\"x,y,z,x,y\"", true }, { "0", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.second);
+        run (juce::String ("var f = Engine.createFixObjectFactory({x: 0, y: 0.0, z: [0, 0]});"
+                           "var a = f.createArray(2);"
+                           "f.setCompareFunction(\"x\"); f.setCompareFunction(") + c.second + ");"
+             "var o = f.create(); o.x = 1; o.y = 0.5; a[0] = o;"
+             "var p = f.create(); p.x = 1; p.y = 0.25;"
+             "var onX = a.indexOf(p) == 0;");
+
+        EXPECT_EQ ((bool) get ("onX"), c.equalOnX);
+    }
+}
+
 } // namespace kobu::test

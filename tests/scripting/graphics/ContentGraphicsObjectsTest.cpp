@@ -4,6 +4,10 @@
 #include "scripting/graphics/MarkdownObject.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
+#include "support/TemporaryFolder.h"
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -68,6 +72,49 @@ TEST_F (ContentTest, ScriptsMakeSvgDrawingsAndMarkdownRenderers)
     EXPECT_EQ (svg->getObjectName().toString(), "SVG");
     EXPECT_EQ (md->getObjectName().toString(), "MarkdownRenderer");
     EXPECT_EQ (md->getAction()->getTextBounds(), juce::Rectangle<float>());
+}
+
+
+TEST_F (ContentTest, AScreenshotOfTheInterfaceWaitsForTheShadersItMade)
+{
+    TemporaryFolder home;
+    runInit ("const var s = Content.createShader(\"\");\n"
+             "s.setEnableCachedBuffer(true);\n"
+             "const var shots = FileSystem.fromAbsolutePath(\"" + home.getChildFile ("Shots").getFullPathName() + "\");\n");
+
+    auto* shader = dynamic_cast<ScriptingObjects::ScriptShader*> (get ("s").getObject());
+    ASSERT_NE (shader, nullptr);
+
+    if (shader == nullptr)
+        return;
+
+    // As a context that compiled the code leaves it: a screenshot then waits for its next fill.
+    shader->setCompileResult ({});
+
+    std::atomic<bool> done { false };
+    std::thread screenshot ([this, &done]
+    {
+        const auto r = run ("Content.createScreenshot([0, 0, 10, 10], shots, \"shot\");");
+        EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+        done.store (true);
+    });
+
+    // The fill that the shader waits for is played here: it answers once the shader asks.
+    bool asked = false;
+    const auto ended = runMessageLoopUntil ("the screenshot to end", [&]
+    {
+        if (shader->isScreenshotPending())
+        {
+            asked = true;
+            shader->screenshotCaptured();
+        }
+
+        return done.load();
+    });
+
+    screenshot.join();
+    EXPECT_TRUE (ended);
+    EXPECT_TRUE (asked) << "the shader made by the content was not asked to prepare its picture";
 }
 
 } // namespace kobu::test

@@ -19,9 +19,31 @@ SliderPackWrapper::SliderPackWrapper (ScriptContentComponent& content, int index
     widget = std::move (editor);
     applyAllProperties();
     updateWidget();
+
+    // The widths come at once (those set before the interface was shown) and then on the
+    // message thread after each setWidthArray().
+    if (auto* sp = getScriptSliderPack())
+        sp->getWidthArrayBroadcaster().addListener (*this, [] (SliderPackWrapper& w, const juce::var& widths)
+        {
+            w.applyWidths (widths);
+        });
 }
 
-SliderPackWrapper::~SliderPackWrapper() = default;
+SliderPackWrapper::~SliderPackWrapper()
+{
+    if (auto* sp = getScriptSliderPack())
+        sp->getWidthArrayBroadcaster().removeListener (*this);
+
+    masterReference.clear();
+}
+
+void SliderPackWrapper::applyWidths (const juce::var& widths)
+{
+    // The editor uses an array of one more entry than it has sliders and ignores any other.
+    if (auto* editor = getSliderPack())
+        if (auto* a = widths.getArray())
+            editor->setSliderWidths (*a);
+}
 
 void SliderPackWrapper::reconnect()
 {

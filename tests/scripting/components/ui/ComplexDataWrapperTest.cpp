@@ -109,6 +109,42 @@ TEST_F (ComplexDataWrapperTest, AShownPackWritesItsRangeOnlyIntoDataThatIsNoModu
     }
 }
 
+TEST_F (ComplexDataWrapperTest, TheShownPackTakesTheScriptsSliderWidths)
+{
+    build ("const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+           "P.set(\"sliderAmount\", 3);\nP.set(\"width\", 200);\n"
+           "P.setWidthArray([0, 0.5, 0.75, 1.0]);\n");
+
+    auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_NE (editor, nullptr);
+
+    // Whether the columns have these shares of their total width, within two pixels.
+    const auto hasShares = [editor] (std::initializer_list<float> shares)
+    {
+        float total = 0.0f;
+
+        for (int i = 0; i < 3; ++i)
+            total += editor->getSliderBounds (i).toFloat().getWidth();
+
+        int i = 0;
+
+        for (auto share : shares)
+            if (std::abs (editor->getSliderBounds (i++).toFloat().getWidth() - share * total) > 2.0f)
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (hasShares ({ 0.5f, 0.25f, 0.25f })) << "the widths set before the interface was shown";
+
+    // A later array reaches the shown pack; one of the wrong length leaves even widths.
+    ASSERT_TRUE (run ("P.setWidthArray([0, 0.25, 0.5, 1.0]);").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the new widths", [&] { return hasShares ({ 0.25f, 0.25f, 0.5f }); }));
+
+    ASSERT_TRUE (run ("P.setWidthArray([0, 1.0]);").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("even widths", [&] { return hasShares ({ 1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f }); }));
+}
+
 TEST_F (ComplexDataWrapperTest, TheTableEditorTakesTheScriptsSettingsAndSource)
 {
     // Settings given before the interface is shown reach the editor too.
