@@ -19,9 +19,32 @@ SliderPackWrapper::SliderPackWrapper (ScriptContentComponent& content, int index
     widget = std::move (editor);
     applyAllProperties();
     updateWidget();
+
+    if (auto* sp = getScriptSliderPack())
+    {
+        // The script's column widths: those given before the pack was shown, then each new list.
+        applyWidths (sp->getWidthArray());
+
+        sp->getWidthArrayBroadcaster().addListener (*this, [] (SliderPackWrapper& w, const juce::var& widths)
+        {
+            w.applyWidths (widths);
+        }, false);
+    }
 }
 
-SliderPackWrapper::~SliderPackWrapper() = default;
+void SliderPackWrapper::applyWidths (const juce::var& widths)
+{
+    auto* editor = getSliderPack();
+    auto* list = widths.getArray();
+
+    if (editor != nullptr && list != nullptr)
+        editor->setSliderWidths (*list);
+}
+
+SliderPackWrapper::~SliderPackWrapper()
+{
+    masterReference.clear();
+}
 
 void SliderPackWrapper::reconnect()
 {

@@ -16,7 +16,8 @@ namespace kobu::ScriptCreatedComponentWrappers
     component's source changes ("processorId", "SliderPackIndex", referToData()), the range
     when "min", "max" or "stepSize" change (not for a module's data, which keeps its range),
     the colours ("itemColour" the bars, "itemColour2" the outline, "bgColour" the
-    background) and the mouse-up and step-sequencer switches.
+    background), the mouse-up and step-sequencer switches, and the column widths of
+    setWidthArray().
 */
 class SliderPackWrapper : public ScriptCreatedComponentWrapper
 {
@@ -36,7 +37,9 @@ private:
     ScriptSliderPack* getScriptSliderPack() const noexcept  { return dynamic_cast<ScriptSliderPack*> (getScriptComponent()); }
     void reconnect();
     void applyRange();
+    void applyWidths (const juce::var& widths);
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SliderPackWrapper)
     JUCE_DECLARE_NON_COPYABLE (SliderPackWrapper)
 };
 
