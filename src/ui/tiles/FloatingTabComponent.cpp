@@ -3,6 +3,7 @@
 #include "identifiers/StaticTypefaces.h"
 #include "ui/tiles/EmptyComponent.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 #include "ui/widgets/NameEntryWindow.h"
 #include "update/PresetHandler.h"
 
@@ -403,10 +404,13 @@ void FloatingTabComponent::moveTabAndTile (int from, int to, bool animate)
     moveTile (from, to);
 }
 
-int FloatingTabComponent::getSortIndex (FloatingTileContent*)
+int FloatingTabComponent::getSortIndex (FloatingTileContent* panel)
 {
-    // Panels bound to a module sort by the module's index; this product has none yet, so no
-    // panel counts as smaller than another and the order stays.
+    // Panels bound to a module sort by the index they show; the others never count as the
+    // smallest, so they keep their order after them.
+    if (auto* bound = dynamic_cast<PanelWithProcessorConnection*> (panel))
+        return bound->getCurrentIndex();
+
     return -1;
 }
 

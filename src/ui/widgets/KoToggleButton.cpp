@@ -81,15 +81,16 @@ void KoToggleButton::mouseDown (const juce::MouseEvent& e)
     startTouch (e.getPosition());
     checkLearnMode();
     MomentaryToggleButton::mouseDown (e);
+
+    // The press opens the layout's popup, or closes the one it opened.
+    if (popup.hasPopupData())
+        togglePopup();
 }
 
 void KoToggleButton::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
     MomentaryToggleButton::mouseUp (e);
-
-    if (e.mods.isLeftButtonDown() && popup.hasPopupData())
-        togglePopup();
 }
 
 void KoToggleButton::setPopupData (const juce::var& layoutData, juce::Rectangle<int> area)

@@ -245,9 +245,10 @@ void MouseCallbackComponent::mouseDrag (const juce::MouseEvent& e)
     if (allowDragging)
         dragger.dragComponent (this, e, &constrainer);
 
-    // JUCE reports every move of a pressed mouse: the script hears a drag only once the mouse
-    // has moved 4 pixels from the press (or has been held down for a while).
-    if (callbackLevel >= Drag && e.mouseWasDraggedSinceMouseDown())
+    // Every move of a pressed mouse is a drag for the script, however short: a script that
+    // follows the pointer needs the first pixels too, and "isDragOnly" tells it whether the
+    // pointer has left the press point.
+    if (callbackLevel >= Drag)
         sendMouseEvent (e, Dragged, EnterState::Nothing);
 }
 

@@ -11,6 +11,11 @@
 #include "update/PresetHandler.h"
 
 #include "TileTestHelpers.h"
+#include "../panels/ProcessorPanelTestHelpers.h"
+#include "core/midi/MidiProcessorChain.h"
+#include "scripting/hardcoded/HardcodedScriptProcessor.h"
+#include "ui/panels/ComplexDataEditorPanel.h"
+#include "ui/panels/ProcessorPanels.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 
@@ -202,6 +207,63 @@ TEST (FloatingTabComponent, TheTabMenu)
 
     EXPECT_EQ (items.joinIntoString ("; "), "Rename Tab; Export Tab as JSON; Replace Tab with JSON in clipboard; Close all tabs; "
                                             "Close other tabs; Move to front (ticked); Sort tabs");
+}
+
+/** Tab containers whose tabs show panels bound to a module of the tree. */
+class FloatingTabComponentWithModules : public ProcessorPanelTest
+{
+protected:
+    struct TableHolder : public HardcodedScriptProcessor
+    {
+        using HardcodedScriptProcessor::HardcodedScriptProcessor;
+        juce::Identifier getType() const override       { return "TableHolder"; }
+        juce::String getDescription() const override    { return "holds tables"; }
+    };
+
+    void SetUp() override
+    {
+        ProcessorPanelTest::SetUp();
+        ProcessorPanels::installInterfaceCreators();
+        auto* holder = new TableHolder (&mc, "Tables", sine);
+        sine->getMidiProcessorChain()->getHandler()->add (holder, nullptr);
+        holder->getTable (2);
+    }
+
+    /** Each tab as the index of its module panel, or its title for other panels. */
+    static juce::String tabsAsText (FloatingTabComponent& tabs)
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < tabs.getNumComponents(); ++i)
+        {
+            auto* panel = tabs.getTile (i).getCurrentContent();
+
+            if (auto* bound = dynamic_cast<PanelWithProcessorConnection*> (panel))
+                texts.add (juce::String (bound->getCurrentIndex()));
+            else
+                texts.add (panel->getDisplayTitle());
+        }
+
+        return texts.joinIntoString (",");
+    }
+};
+
+TEST_F (FloatingTabComponentWithModules, SortingOrdersTheModulePanelsByTheirIndexAndPutsTheOthersAfterThem)
+{
+    const auto table = [] (int index) { return R"({"Type": "TableEditor", "ProcessorId": "Tables", "Index": )" + juce::String (index) + "}"; };
+
+    FloatingTile root (&mc, nullptr, json (R"({"Type": "Tabs", "Content": [{"Type": "Note", "Title": "N"}, )" + table (2) + ", "
+                                             R"({"Type": "Note", "Title": "M"}, )" + table (0) + ", " + table (1) + "]}"));
+    root.setSize (600, 400);
+    auto* tabs = tabsOf (root);
+    ASSERT_NE (tabs, nullptr);
+    ASSERT_EQ (tabsAsText (*tabs), juce::String ("N,2,M,0,1"));
+
+    tabs->performTabMenuAction (FloatingTabComponent::sortTabs, 0);
+    EXPECT_EQ (tabsAsText (*tabs), juce::String ("0,1,2,N,M"));
+
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+        EXPECT_EQ (tabs->getTabContentComponent (i), tabs->getComponent (i)) << "the tabs follow the tiles, " << i;
 }
 
 TEST (FloatingTabComponent, RenamingATabAsksForTheName)

@@ -104,6 +104,16 @@ TEST_F (BoundButtonsAndComboBoxTest, ALeftClickOpensAndClosesThePopupOfItsLayout
 
     click (juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (b.getOpenPopup(), nullptr) << "the next click closes it";
+
+    // The press opens and closes it; the release that follows changes nothing.
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    b.mouseDown (mouseEventAt (b, { 5.0f, 5.0f }, left));
+    EXPECT_NE (b.getOpenPopup(), nullptr) << "the press opens it";
+    b.mouseUp (mouseEventAt (b, { 5.0f, 5.0f }, left));
+    EXPECT_NE (b.getOpenPopup(), nullptr) << "the release keeps it open";
+    b.mouseDown (mouseEventAt (b, { 5.0f, 5.0f }, left));
+    EXPECT_EQ (b.getOpenPopup(), nullptr) << "the next press closes it";
+    b.mouseUp (mouseEventAt (b, { 5.0f, 5.0f }, left));
 }
 
 TEST (MomentaryToggleButton, OnWhilePressedAndTheRightButtonChangesNothing)

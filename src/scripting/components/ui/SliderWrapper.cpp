@@ -587,6 +587,7 @@ void SliderWrapper::updateFilmstrip()
 
     auto laf = std::make_unique<FilmstripLookAndFeel>();
     laf->setFilmstripImage (*image, numStrips, (bool) ss->getPropertyValueByIndex (ScriptSlider::isVertical));
+    laf->stripScale = (float) scale;
 
     s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     textBoxStyleChosen = true;

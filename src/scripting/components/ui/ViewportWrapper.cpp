@@ -3,6 +3,8 @@
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <cmath>
 
@@ -146,6 +148,21 @@ ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
 
     if (vp != nullptr)
         updateWidgetValue (vp->getValue());
+
+    applyListStyleSheet();
+}
+
+void ViewportWrapper::applyListStyleSheet()
+{
+    // A list drawn from a style sheet takes its row height and scroll bar from the rows' rule.
+    auto* list = mode == Mode::List ? getListBox() : nullptr;
+    auto* laf = list != nullptr ? dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&list->getLookAndFeel()) : nullptr;
+
+    if (laf == nullptr)
+        return;
+
+    if (auto sheet = laf->root.css.getForComponentAndSelector (list, simple_css::Selector (simple_css::ElementType::TableRow)))
+        sheet->applyToComponent (&laf->root, list, 0);
 }
 
 ViewportWrapper::~ViewportWrapper()
@@ -305,6 +322,7 @@ void ViewportWrapper::updateFont()
         {
             list->setRowHeight (juce::jmax (1, (int) font.getHeight() + 15));
             list->getViewport()->setSingleStepSizes (20, list->getRowHeight());
+            applyListStyleSheet();
             list->updateContent();
             list->repaint();
         }

@@ -89,6 +89,7 @@ private:
     void updateColours();
     void updateItems();
     void setScrollBarThickness (const juce::var& value);
+    void applyListStyleSheet();
 
     Mode mode = Mode::Viewport;
     std::unique_ptr<ScriptTableListBoxModel> tableModel;

@@ -71,6 +71,27 @@ TEST_F (ComplexDataWrapperTest, ADragOnThePackEditsTheModulesData)
     EXPECT_EQ (editor->getComplexData(), pack->getOwnData());
 }
 
+TEST_F (ComplexDataWrapperTest, TheScriptsWidthArraySizesTheColumnsOfThePack)
+{
+    // Widths given in onInit, before the pack is shown, and widths given later by a callback.
+    build ("const var P = Content.addSliderPack(\"P\", 0, 0);\n"
+           "P.set(\"width\", 200);\nP.set(\"sliderAmount\", 3);\n"
+           "P.setWidthArray([0, 0.5, 0.75, 1]);\n");
+
+    auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (editor->getWidth(), 200);
+
+    EXPECT_EQ (editor->getSliderBounds (0).getWidth(), 100);
+    EXPECT_EQ (editor->getSliderBounds (1), juce::Rectangle<int> (100, 0, 50, editor->getHeight()));
+    EXPECT_EQ (editor->getSliderIndexAt (0.6f * 200.0f), 1);
+
+    ASSERT_TRUE (run ("P.setWidthArray([0, 0.25, 0.5, 1]);").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the new widths", [&] { return editor->getSliderBounds (2).getX() == 100; }));
+    EXPECT_EQ (editor->getSliderBounds (2).getWidth(), 100);
+    EXPECT_EQ (editor->getSliderIndexAt (0.6f * 200.0f), 2);
+}
+
 TEST_F (ComplexDataWrapperTest, AShownPackWritesItsRangeOnlyIntoDataThatIsNoModules)
 {
     // The pack's range is set while it shows its own data; then it shows the array

@@ -11,6 +11,9 @@
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTileContent.h"
 #include "ui/tiles/panels/Note.h"
+#include "ui/panels/KeyboardBase.h"
+#include "ui/panels/MidiKeyboardPanel.h"
+#include "ui/panels/ProcessorPanels.h"
 
 namespace kobu::test
 {
@@ -57,6 +60,31 @@ TEST_F (FloatingTileWrapperTest, TheTileShowsThePanelOfTheDescriptionAndBuildsIt
         EXPECT_NE (t->getCurrentPanelComponent(), before) << c.data;
         EXPECT_EQ (panelType ("T"), c.shownType) << c.data;
     }
+}
+
+TEST_F (FloatingTileWrapperTest, AKeyboardTileOfAScriptTakesTheKeyboardSettingsOfItsDescription)
+{
+    ProcessorPanels::installInterfaceCreators();    // as the plug-in's editor does
+    build ("const var T = Content.addFloatingTile(\"T\", 0, 0);\nT.set(\"width\", 600);\nT.set(\"height\", 72);\n"
+           "T.setContentData({ \"Type\": \"Keyboard\", \"KeyWidth\": 20, \"LowKey\": 24, \"HiKey\": 96, \"BlackKeyRatio\": 0.5,"
+           " \"DisplayOctaveNumber\": true, \"ToggleMode\": true, \"MidiChannel\": 3, \"UseFlatStyle\": true });");
+
+    auto* t = tileWidget ("T");
+    ASSERT_NE (t, nullptr);
+    auto* panel = dynamic_cast<MidiKeyboardPanel*> (t->getCurrentContent());
+    ASSERT_NE (panel, nullptr) << panelType ("T");
+    auto* keyboard = dynamic_cast<KeyboardBase*> (panel->getKeyboard());
+    ASSERT_NE (keyboard, nullptr);
+
+    EXPECT_FALSE (keyboard->isMPEKeyboard());
+    EXPECT_FLOAT_EQ (keyboard->getKeyWidth(), 20.0f);
+    EXPECT_EQ (keyboard->getRangeStart(), 24);
+    EXPECT_EQ (keyboard->getRangeEnd(), 96);
+    EXPECT_FLOAT_EQ (keyboard->getBlackNoteLengthProportion(), 0.5f);
+    EXPECT_TRUE (keyboard->isShowingOctaveNumbers());
+    EXPECT_TRUE (keyboard->isToggleModeEnabled());
+    EXPECT_EQ (keyboard->getMidiChannel(), 3);
+    EXPECT_TRUE (keyboard->isUsingFlatStyle());
 }
 
 TEST_F (FloatingTileWrapperTest, ASampleMapBrowserInATileFindsTheInterfacesProcessor)

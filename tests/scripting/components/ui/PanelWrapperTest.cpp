@@ -1,7 +1,7 @@
 // The widget of a script panel: it replays what the paint routine recorded, and nothing else
 // (compared with a reference image at scale 1 and 2), on black when it is opaque, hands the script a copy of every mouse event object,
 // filters dropped files by the panel's wildcards, writes a dragged position back, opens
-// its popup layout on a click, sends a drag only from 4 pixels on, turns a long press into a
+// its popup layout on a click, sends every drag of a pressed mouse, turns a long press into a
 // right click only while "holdIsRightClick" is on, shows child panels inside itself, and shows
 // only the frames of a Lottie animation while the panel plays one.
 
@@ -218,7 +218,7 @@ struct RecordedMouseEvents : public MouseCallbackComponent::Listener
 };
 
 /** The interface on a window of its own, with mouse input sent through the window's peer as
-    the system sends it (JUCE holds back drags shorter than 4 pixels).
+    the system sends it.
 */
 struct PeerMouse
 {
@@ -244,7 +244,7 @@ struct PeerMouse
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-TEST_F (PanelWrapperTest, AtTheDragLevelAShortDragSendsNothingAndFourPixelsADragOnlyEvent)
+TEST_F (PanelWrapperTest, AtTheDragLevelEveryMoveOfAPressedMouseIsADragOnlyEvent)
 {
     build ("const var P = Content.addPanel(\"P\", 20, 20);\nP.set(\"allowCallbacks\", \"Clicks, Hover & Dragging\");");
 
@@ -255,7 +255,7 @@ TEST_F (PanelWrapperTest, AtTheDragLevelAShortDragSendsNothingAndFourPixelsADrag
     ASSERT_TRUE (runMessageLoopUntil ("the window", [&] { return mouse.isReady(); }));
 
     struct DragCase { int distance; int numDragged; };
-    const DragCase cases[] = { { 3, 0 }, { 4, 1 }, { 10, 1 } };
+    const DragCase cases[] = { { 1, 1 }, { 3, 1 }, { 4, 1 }, { 10, 1 } };
 
     for (const auto& c : cases)
     {

@@ -577,6 +577,52 @@ TEST_F (SliderWrapperTest, AFilmstripKnobDrawsItsFramesAndStillShowsItsValuePopu
     EXPECT_EQ (popup->getPosition(), juce::Point<int> (10 + 10 - popup->getWidth() / 2, 40 - 25));
 }
 
+TEST_F (SliderWrapperTest, AFilmstripKnobIsDrawnAtItsScaleFactorFromTheTopLeftCorner)
+{
+    // Two frames of 40 x 40 under each other; the knob is 40 x 40 as well.
+    juce::Image strip (juce::Image::ARGB, 40, 80, true);
+    strip.clear ({ 0, 0, 40, 40 }, juce::Colours::red);
+    strip.clear ({ 0, 40, 40, 40 }, juce::Colours::blue);
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("knob.png");
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (strip, out);
+    }
+
+    struct Case { const char* scale; juce::Point<int> pixel; bool covered; };
+    const Case cases[] = {
+        { "1.0",  { 30, 30 }, true  },
+        { "0.5",  { 10, 10 }, true  },
+        { "0.5",  { 30, 30 }, false },
+        { "0.5",  { 25, 5 },  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        build ("k.setPosition(0, 0, 40, 40);\n"
+               "k.set(\"numStrips\", 2);\n"
+               "k.set(\"scaleFactor\", " + juce::String (c.scale) + ");\n"
+               "k.set(\"filmstripImage\", \"" + file.getFullPathName().replace ("\\", "/") + "\");\n");
+
+        auto* s = slider();
+        ASSERT_NE (s, nullptr);
+        s->setValue (1.0, juce::dontSendNotification);
+        const auto image = paintIntoImage (*s);
+        const auto pixel = image.getPixelAt (c.pixel.x, c.pixel.y);
+
+        if (c.covered)
+            EXPECT_EQ (pixel, juce::Colours::blue) << "scale " << c.scale << " at " << c.pixel.toString();
+        else
+            EXPECT_EQ (pixel.getAlpha(), 0) << "scale " << c.scale << " at " << c.pixel.toString();
+
+        shown.reset();
+    }
+}
+
 TEST_F (SliderWrapperTest, AWidgetWithAStyleSheetLookHasItsPopupSizedAndDrawnByTheSheet)
 {
     // A look whose sheet sizes the popup 10 pixels per character (growing by one pixel per

@@ -61,6 +61,33 @@ TEST_F (WrapperTest, AListShowsTheItemLinesAndClicksReachTheControlCallback)
     EXPECT_EQ (list->getModel()->getNumRows(), 3);
 }
 
+TEST_F (WrapperTest, AListUnderAStyleSheetTakesItsRowHeightAndScrollBarFromTheSheet)
+{
+    // The rows' rule sizes the rows by its font and padding, the scroll bar's rule its width;
+    // without a sheet the list keeps the heights of its font.
+    struct Case { const char* sheet; int rowHeight; int scrollBar; };
+    const Case cases[] = {
+        { "tr { font-size: 16px; } scrollbar { width: 6px; }", 16, 6 },
+        { "tr { font-size: 16px; padding: 4px; }", 24, 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        build ("const var laf = Content.createLocalLookAndFeel();\n"
+               "laf.setInlineStyleSheet(\"" + juce::String (c.sheet) + "\");\n"
+               "const var V = Content.addViewport(\"V\", 5, 5);\nV.set(\"useList\", true);\n"
+               "V.set(\"items\", \"Grand\\nUpright\");\nV.setLocalLookAndFeel(laf);\n");
+
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        auto* list = w->getListBox();
+        ASSERT_NE (list, nullptr);
+
+        EXPECT_EQ (list->getRowHeight(), c.rowHeight) << c.sheet;
+        EXPECT_EQ (list->getViewport()->getScrollBarThickness(), c.scrollBar) << c.sheet;
+    }
+}
+
 TEST_F (WrapperTest, ATableShowsTheRowsAndSendsCellEditsToTheScript)
 {
     build (viewportTableScript);
