@@ -81,7 +81,7 @@ void PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (juce::Graphic
     g.fillAll();
 }
 
-void PresetBrowserLookAndFeelMethods::drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+void PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
                                                             juce::Rectangle<int> listArea, const juce::String& emptyText)
 {
     juce::ignoreUnused (column, columnIndex);
@@ -103,7 +103,7 @@ juce::Font PresetBrowserLookAndFeelMethods::getTagFont (juce::Component& tagButt
     return font.withHeight (14.0f);
 }
 
-void PresetBrowserLookAndFeelMethods::drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+void PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
                                                bool value, bool selected, const juce::String& name,
                                                juce::Rectangle<int> position)
 {
@@ -125,7 +125,7 @@ void PresetBrowserLookAndFeelMethods::drawTag (juce::Graphics& g, juce::Componen
         g.drawRoundedRectangle (r, 2.0f, 2.0f);
 }
 
-void PresetBrowserLookAndFeelMethods::drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+void PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
                                                            juce::Rectangle<int> labelArea, const juce::String& title,
                                                            const juce::String& command)
 {
@@ -152,7 +152,7 @@ void PresetBrowserLookAndFeelMethods::drawModalBackground (juce::Graphics& g, ju
     g.drawText (command, area, juce::Justification::centredTop, true);
 }
 
-void PresetBrowserLookAndFeelMethods::drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+void PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
                                                     const juce::String& itemName, juce::Rectangle<int> position,
                                                     bool rowIsSelected, bool deleteMode, bool hover)
 {
@@ -190,7 +190,7 @@ void PresetBrowserLookAndFeelMethods::drawListItem (juce::Graphics& g, juce::Com
     g.drawText (itemName, x, 0, position.getWidth() - 20, position.getHeight(), juce::Justification::centredLeft, true);
 }
 
-void PresetBrowserLookAndFeelMethods::drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
+void PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
 {
     juce::ignoreUnused (editor);
 

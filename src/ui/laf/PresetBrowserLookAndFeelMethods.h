@@ -34,28 +34,28 @@ public:
     /** A faint rounded frame around the list area and, when given, the hint of an empty
         column centred in the column.
     */
-    virtual void drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+    virtual void drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
                                        juce::Rectangle<int> listArea, const juce::String& emptyText);
 
     /** The font of the tag buttons (also used to measure them): the font at height 14. */
     virtual juce::Font getTagFont (juce::Component& tagButton);
 
-    virtual void drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+    virtual void drawPresetBrowserTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
                           bool value, bool selected, const juce::String& name, juce::Rectangle<int> position);
 
     /** The modal window: a veil, a panel around the area, the title above the input field and
         the message.
     */
-    virtual void drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+    virtual void drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
                                       juce::Rectangle<int> labelArea, const juce::String& title,
                                       const juce::String& command);
 
     /** One row of a column, with a delete cross at its right end in delete mode. */
-    virtual void drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+    virtual void drawPresetBrowserListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
                                const juce::String& itemName, juce::Rectangle<int> position,
                                bool rowIsSelected, bool deleteMode, bool hover);
 
-    virtual void drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area);
+    virtual void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area);
 
     /** The text of a text button of the browser in the highlight colour (dimmer while not
         highlighted or toggled), 1 pixel lower while pressed, with a faint fill while hovered.

@@ -109,7 +109,7 @@ void PresetBrowserColumn::ColumnListModel::drawRow (int rowNumber, juce::Graphic
     auto& laf = b->getPresetBrowserLookAndFeel();
 
     juce::Component* list = column != nullptr ? static_cast<juce::Component*> (&column->getListBox()) : b;
-    laf.drawListItem (g, *list, index, rowNumber, text, { 0, 1, width, height - 2 }, selected, deleteMode,
+    laf.drawPresetBrowserListItem (g, *list, index, rowNumber, text, { 0, 1, width, height - 2 }, selected, deleteMode,
                       isMouseOverRow (rowNumber));
 }
 
@@ -509,7 +509,7 @@ juce::String PresetBrowserColumn::getEmptyText() const
 void PresetBrowserColumn::paint (juce::Graphics& g)
 {
     if (auto* laf = getPresetBrowserLookAndFeel())
-        laf->drawColumnBackground (g, *listBox, index, buttonsInsideBorder ? getLocalBounds() : listArea, getEmptyText());
+        laf->drawPresetBrowserColumnBackground (g, *listBox, index, buttonsInsideBorder ? getLocalBounds() : listArea, getEmptyText());
 }
 
 void PresetBrowserColumn::resized()

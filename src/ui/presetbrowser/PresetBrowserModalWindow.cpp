@@ -167,7 +167,7 @@ void PresetBrowser::ModalWindow::paint (juce::Graphics& g)
     const auto area = juce::Rectangle<int> (field.getX() - 50, field.getY() - 50,
                                             juce::jmax (0, field.getWidth() + 100), juce::jmax (0, field.getHeight() + 100));
 
-    b->getPresetBrowserLookAndFeel().drawModalBackground (g, *this, area, inputLabel->isVisible() ? field : juce::Rectangle<int>(),
+    b->getPresetBrowserLookAndFeel().drawPresetBrowserDialog (g, *this, area, inputLabel->isVisible() ? field : juce::Rectangle<int>(),
                                                           getTitleText(), getMessageText());
 }
 

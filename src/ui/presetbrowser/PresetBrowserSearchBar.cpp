@@ -23,7 +23,7 @@ PresetBrowserSearchBar::PresetBrowserSearchBar (PresetBrowser* b)
 void PresetBrowserSearchBar::paint (juce::Graphics& g)
 {
     if (auto* laf = getPresetBrowserLookAndFeel())
-        laf->drawSearchBar (g, *inputLabel, getLocalBounds());
+        laf->drawPresetBrowserSearchBar (g, *inputLabel, getLocalBounds());
 }
 
 void PresetBrowserSearchBar::resized()

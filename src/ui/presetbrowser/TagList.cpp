@@ -22,7 +22,7 @@ void TagList::Tag::mouseDown (const juce::MouseEvent&)
 void TagList::Tag::paint (juce::Graphics& g)
 {
     if (auto* laf = owner.getTagLookAndFeel())
-        laf->drawTag (g, *this, isMouseOver(), owner.blinkState, selected, active, name, getLocalBounds());
+        laf->drawPresetBrowserTag (g, *this, isMouseOver(), owner.blinkState, selected, active, name, getLocalBounds());
 }
 
 //==============================================================================

@@ -46,14 +46,14 @@ void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserBackground (juce::Graphics& g
         PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
                                                        juce::Rectangle<int> listArea, const juce::String& emptyText)
 {
     if (! paintPlainComponentBox (g, column, emptyText))
-        PresetBrowserLookAndFeelMethods::drawColumnBackground (g, column, columnIndex, listArea, emptyText);
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
                                           bool value, bool selected, const juce::String& name, juce::Rectangle<int> position)
 {
     using namespace cssPresetBrowserHelpers;
@@ -62,7 +62,7 @@ void ScriptedLookAndFeel::CSSLaf::drawTag (juce::Graphics& g, juce::Component& t
 
     if (sheet == nullptr)
     {
-        PresetBrowserLookAndFeelMethods::drawTag (g, tagButton, hover, blinking, value, selected, name, position);
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (g, tagButton, hover, blinking, value, selected, name, position);
         return;
     }
 
@@ -89,7 +89,7 @@ juce::Font ScriptedLookAndFeel::CSSLaf::getTagFont (juce::Component& tagButton)
     return PresetBrowserLookAndFeelMethods::getTagFont (tagButton).withHeight (14.0f);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
                                                       juce::Rectangle<int> labelArea, const juce::String& title,
                                                       const juce::String& command)
 {
@@ -97,7 +97,7 @@ void ScriptedLookAndFeel::CSSLaf::drawModalBackground (juce::Graphics& g, juce::
 
     if (sheet == nullptr)
     {
-        PresetBrowserLookAndFeelMethods::drawModalBackground (g, dialog, area, labelArea, title, command);
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (g, dialog, area, labelArea, title, command);
         return;
     }
 
@@ -135,7 +135,7 @@ void ScriptedLookAndFeel::CSSLaf::drawModalBackground (juce::Graphics& g, juce::
     }
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
                                                const juce::String& itemName, juce::Rectangle<int> position,
                                                bool rowIsSelected, bool deleteMode, bool hover)
 {
@@ -145,7 +145,7 @@ void ScriptedLookAndFeel::CSSLaf::drawListItem (juce::Graphics& g, juce::Compone
 
     if (sheet == nullptr)
     {
-        PresetBrowserLookAndFeelMethods::drawListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected,
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected,
                                                        deleteMode, hover);
         return;
     }
@@ -163,11 +163,11 @@ void ScriptedLookAndFeel::CSSLaf::drawListItem (juce::Graphics& g, juce::Compone
     r.renderText (g, area, itemName, sheet);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
 {
     // A search bar with a sheet of its own is painted by its own CSS.
     if (root.css.getForComponent (&editor) == nullptr)
-        PresetBrowserLookAndFeelMethods::drawSearchBar (g, editor, area);
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, editor, area);
 }
 
 } // namespace kobu::ScriptingObjects

@@ -159,51 +159,51 @@ void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserBackground (juce::Graphi
         cssLaf.drawPresetBrowserBackground (g, browser);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
                                                             juce::Rectangle<int> listArea, const juce::String& emptyText)
 {
     if (routesToScript ("drawPresetBrowserColumnBackground"))
-        Laf::drawColumnBackground (g, column, columnIndex, listArea, emptyText);
+        Laf::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
     else
-        cssLaf.drawColumnBackground (g, column, columnIndex, listArea, emptyText);
+        cssLaf.drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
                                                bool value, bool selected, const juce::String& name,
                                                juce::Rectangle<int> position)
 {
     if (routesToScript ("drawPresetBrowserTag"))
-        Laf::drawTag (g, tagButton, hover, blinking, value, selected, name, position);
+        Laf::drawPresetBrowserTag (g, tagButton, hover, blinking, value, selected, name, position);
     else
-        cssLaf.drawTag (g, tagButton, hover, blinking, value, selected, name, position);
+        cssLaf.drawPresetBrowserTag (g, tagButton, hover, blinking, value, selected, name, position);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawModalBackground (juce::Graphics& g, juce::Component& dialog,
+void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog,
                                                            juce::Rectangle<int> area, juce::Rectangle<int> labelArea,
                                                            const juce::String& title, const juce::String& command)
 {
     if (routesToScript ("drawPresetBrowserDialog"))
-        Laf::drawModalBackground (g, dialog, area, labelArea, title, command);
+        Laf::drawPresetBrowserDialog (g, dialog, area, labelArea, title, command);
     else
-        cssLaf.drawModalBackground (g, dialog, area, labelArea, title, command);
+        cssLaf.drawPresetBrowserDialog (g, dialog, area, labelArea, title, command);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
                                                     const juce::String& itemName, juce::Rectangle<int> position,
                                                     bool rowIsSelected, bool deleteMode, bool hover)
 {
     if (routesToScript ("drawPresetBrowserListItem"))
-        Laf::drawListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
+        Laf::drawPresetBrowserListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
     else
-        cssLaf.drawListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
+        cssLaf.drawPresetBrowserListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
 }
 
-void ScriptedLookAndFeel::CombinedLaf::drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
+void ScriptedLookAndFeel::CombinedLaf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
 {
     if (routesToScript ("drawPresetBrowserSearchBar"))
-        Laf::drawSearchBar (g, editor, area);
+        Laf::drawPresetBrowserSearchBar (g, editor, area);
     else
-        cssLaf.drawSearchBar (g, editor, area);
+        cssLaf.drawPresetBrowserSearchBar (g, editor, area);
 }
 
 //==============================================================================

@@ -339,16 +339,16 @@ public:
     */
     juce::Path createPresetBrowserIcons (const juce::String& id) override;
     void drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser) override;
-    void drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+    void drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
                                juce::Rectangle<int> listArea, const juce::String& emptyText) override;
-    void drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+    void drawPresetBrowserTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
                   bool value, bool selected, const juce::String& name, juce::Rectangle<int> position) override;
-    void drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+    void drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
                               juce::Rectangle<int> labelArea, const juce::String& title, const juce::String& command) override;
-    void drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+    void drawPresetBrowserListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
                        const juce::String& itemName, juce::Rectangle<int> position,
                        bool rowIsSelected, bool deleteMode, bool hover) override;
-    void drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area) override;
+    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area) override;
 
     //==============================================================================
     /** The object's font ("setGlobalFont"), else the default font at height 14. */

@@ -70,7 +70,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserBackground (juce::Graphics& g, j
     PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
 }
 
-void ScriptedLookAndFeel::Laf::drawColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
                                                      juce::Rectangle<int> listArea, const juce::String& emptyText)
 {
     static const juce::Identifier name ("drawPresetBrowserColumnBackground");
@@ -86,10 +86,10 @@ void ScriptedLookAndFeel::Laf::drawColumnBackground (juce::Graphics& g, juce::Co
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawColumnBackground (g, column, columnIndex, listArea, emptyText);
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
 }
 
-void ScriptedLookAndFeel::Laf::drawTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
+void ScriptedLookAndFeel::Laf::drawPresetBrowserTag (juce::Graphics& g, juce::Component& tagButton, bool hover, bool blinking,
                                         bool value, bool selected, const juce::String& tagName, juce::Rectangle<int> position)
 {
     static const juce::Identifier name ("drawPresetBrowserTag");
@@ -108,10 +108,10 @@ void ScriptedLookAndFeel::Laf::drawTag (juce::Graphics& g, juce::Component& tagB
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawTag (g, tagButton, hover, blinking, value, selected, tagName, position);
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (g, tagButton, hover, blinking, value, selected, tagName, position);
 }
 
-void ScriptedLookAndFeel::Laf::drawModalBackground (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+void ScriptedLookAndFeel::Laf::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
                                                     juce::Rectangle<int> labelArea, const juce::String& title,
                                                     const juce::String& command)
 {
@@ -129,10 +129,10 @@ void ScriptedLookAndFeel::Laf::drawModalBackground (juce::Graphics& g, juce::Com
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawModalBackground (g, dialog, area, labelArea, title, command);
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (g, dialog, area, labelArea, title, command);
 }
 
-void ScriptedLookAndFeel::Laf::drawListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
+void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& list, int columnIndex, int rowIndex,
                                              const juce::String& itemName, juce::Rectangle<int> position,
                                              bool rowIsSelected, bool deleteMode, bool hover)
 {
@@ -152,10 +152,10 @@ void ScriptedLookAndFeel::Laf::drawListItem (juce::Graphics& g, juce::Component&
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, list, columnIndex, rowIndex, itemName, position, rowIsSelected, deleteMode, hover);
 }
 
-void ScriptedLookAndFeel::Laf::drawSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
+void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& editor, juce::Rectangle<int> area)
 {
     static const juce::Identifier name ("drawPresetBrowserSearchBar");
 
@@ -173,7 +173,7 @@ void ScriptedLookAndFeel::Laf::drawSearchBar (juce::Graphics& g, juce::Component
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawSearchBar (g, editor, area);
+    PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, editor, area);
 }
 
 } // namespace kobu::ScriptingObjects

@@ -1204,7 +1204,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ThePresetBrowsersPartsAreDrawnFromTheirSh
     paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserBackground (g, *browser); });
     EXPECT_EQ (at (50, 30), 0xff102030u);
 
-    paint ([&] (juce::Graphics& g) { laf->drawColumnBackground (g, *column, 0, column->getLocalBounds(), {}); });
+    paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserColumnBackground (g, *column, 0, column->getLocalBounds(), {}); });
     EXPECT_EQ (at (50, 30), 0xff203040u);
 
     // Rows: their own state, in the position they are given.
@@ -1214,24 +1214,24 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, ThePresetBrowsersPartsAreDrawnFromTheirSh
 
     for (const auto& r : rows)
     {
-        paint ([&] (juce::Graphics& g) { laf->drawListItem (g, *column, 0, 1, "Lead", { 0, 20, 100, 20 }, r.selected, false, r.hover); });
+        paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserListItem (g, *column, 0, 1, "Lead", { 0, 20, 100, 20 }, r.selected, false, r.hover); });
         EXPECT_EQ (at (50, 30), r.expected) << r.selected << r.hover;
         EXPECT_EQ (at (50, 5), 0u) << "only the row's position is painted";
     }
 
-    paint ([&] (juce::Graphics& g) { laf->drawTag (g, *tag, false, false, false, true, "Pad", tag->getLocalBounds()); });
+    paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserTag (g, *tag, false, false, false, true, "Pad", tag->getLocalBounds()); });
     EXPECT_EQ (at (2, 2), 0xffffff00u);
     EXPECT_FLOAT_EQ (laf->getTagFont (*tag).getHeight(), 20.0f);
 
     // The dialog's box is the area grown by the padding; the title takes its text's height.
-    paint ([&] (juce::Graphics& g) { laf->drawModalBackground (g, *dialog, { 20, 10, 60, 40 }, {}, "Save", "Overwrite?"); });
+    paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserDialog (g, *dialog, { 20, 10, 60, 40 }, {}, "Save", "Overwrite?"); });
     EXPECT_EQ (at (12, 30), 0xff404040u) << "inside the padding";
     EXPECT_EQ (at (5, 30), 0u);
     EXPECT_EQ (at (50, 12), 0xffff00ffu) << "the title";
     EXPECT_EQ (at (50, 45), 0xff00ffffu) << "the text below it";
 
     // A part without a sheet is drawn by the browser's own methods, not by the sheet.
-    paint ([&] (juce::Graphics& g) { laf->drawColumnBackground (g, *unstyled, 0, unstyled->getLocalBounds(), {}); });
+    paint ([&] (juce::Graphics& g) { laf->drawPresetBrowserColumnBackground (g, *unstyled, 0, unstyled->getLocalBounds(), {}); });
     EXPECT_NE (at (50, 30), 0xff203040u);
 }
 

@@ -74,7 +74,7 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, RowsAndColumnsAreDrawnByScriptWith
 
     const auto row = draw (300, 26, [&] (juce::Graphics& g)
     {
-        laf->drawListItem (g, list, 2, 4, "Big & Fat", { 0, 1, 300, 24 }, true, true, false);
+        laf->drawPresetBrowserListItem (g, list, 2, 4, "Big & Fat", { 0, 1, 300, 24 }, true, true, false);
     });
 
     EXPECT_EQ (row.getPixelAt (150, 12).getARGB(), 0xff00ff00u) << "the script drew the row";
@@ -94,7 +94,7 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, RowsAndColumnsAreDrawnByScriptWith
     EXPECT_EQ ((juce::int64) item["textColour"], (juce::int64) 0xe6ffffff);
 
     // The expansion column is -1; the column's hint text reaches the script.
-    draw (200, 200, [&] (juce::Graphics& g) { laf->drawColumnBackground (g, list, -1, { 2, 3, 100, 150 }, "No results"); });
+    draw (200, 200, [&] (juce::Graphics& g) { laf->drawPresetBrowserColumnBackground (g, list, -1, { 2, 3, 100, 150 }, "No results"); });
     const auto column = eval ("seen.column");
     EXPECT_EQ (keysOf (column), juce::StringArray ({ "area", "columnIndex", "text", "bgColour", "itemColour", "itemColour2", "textColour" }));
     EXPECT_EQ ((int) column["columnIndex"], -1);
@@ -106,8 +106,8 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, RowsAndColumnsAreDrawnByScriptWith
     juce::Component tag;
     tag.setSize (60, 20);
 
-    const auto scriptedTag = draw (60, 20, [&] (juce::Graphics& g) { laf->drawTag (g, tag, false, false, true, true, "Lead", { 0, 0, 60, 20 }); });
-    const auto plainTag = draw (60, 20, [&] (juce::Graphics& g) { plain.drawTag (g, tag, false, false, true, true, "Lead", { 0, 0, 60, 20 }); });
+    const auto scriptedTag = draw (60, 20, [&] (juce::Graphics& g) { laf->drawPresetBrowserTag (g, tag, false, false, true, true, "Lead", { 0, 0, 60, 20 }); });
+    const auto plainTag = draw (60, 20, [&] (juce::Graphics& g) { plain.drawPresetBrowserTag (g, tag, false, false, true, true, "Lead", { 0, 0, 60, 20 }); });
     EXPECT_EQ (scriptedTag.getPixelAt (3, 10), plainTag.getPixelAt (3, 10));
     EXPECT_GT (plainTag.getPixelAt (3, 10).getAlpha(), 0);
 }
@@ -159,7 +159,7 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, TheSearchBarGetsAFittedIconEveryPa
     juce::Component c;
 
     for (int i = 0; i < 2; ++i)
-        draw (300, 30, [&] (juce::Graphics& g) { laf->drawSearchBar (g, c, { 0, 0, 300, 30 }); });
+        draw (300, 30, [&] (juce::Graphics& g) { laf->drawPresetBrowserSearchBar (g, c, { 0, 0, 300, 30 }); });
 
     ASSERT_EQ ((int) eval ("icons.length"), 2);
     EXPECT_FALSE ((bool) eval ("icons[0] == icons[1]")) << "a new path object at every paint";
@@ -183,7 +183,7 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, TheSearchBarGetsAFittedIconEveryPa
 
     draw (400, 300, [&] (juce::Graphics& g)
     {
-        laf->drawModalBackground (g, c, { 50, 100, 300, 100 }, { 60, 150, 280, 30 }, "Add new preset", "Enter the name");
+        laf->drawPresetBrowserDialog (g, c, { 50, 100, 300, 100 }, { 60, 150, 280, 30 }, "Add new preset", "Enter the name");
     });
 
     const auto dialog = eval ("seen.dialog");
