@@ -1,10 +1,11 @@
 // Quillmere's interface script: nine effect slots, each with a chooser of its network and five
 // knobs for the network's parameters, the output balance and gain, the user presets with their previous and
-// next buttons, the output level, the waveform of the sampler's sound and the list of its
+// next buttons and their browser, the output level, the waveform of the sampler's sound and the list of its
 // sample maps. The controls are declared in the module's stored interface description (so
 // that the host knows its parameters before this script runs); the script finds them by name.
 // Panels paint the slots' areas, the header and the level meter; one local look-and-feel
-// draws the knobs, choosers, buttons, the choosers' menus and the waveform.
+// draws the knobs, choosers, buttons, the choosers' menus, the waveform and the preset browser's
+// background, columns and rows.
 
 Content.makeFrontInterface(900, 600);
 
@@ -296,8 +297,14 @@ inline function showCurrentSampleMap()
 
 showCurrentSampleMap();
 
-// Expansions are not part of this product; the handler lists none.
+// The product ships no expansions; one that a musician installed is listed here by its name,
+// and the preset browser offers its presets (see the expansion chooser below).
 const var expansionHandler = Engine.createExpansionHandler();
+const var expansionNames = [];
+const var expansionList = Engine.getExpansionList();
+
+for (i = 0; i < expansionList.length; i++)
+    expansionNames.push(expansionList[i].getProperties().Name);
 
 //==============================================================================
 // The look: one set of colours and fonts for every panel and control.
@@ -312,6 +319,8 @@ const var COLOUR_TRACK = 0xFF3A3A3A;
 const var COLOUR_TEXT = 0xFFE2E2E2;
 const var COLOUR_DIM_TEXT = 0xFF8E8E8E;
 const var COLOUR_HOT = 0xFFE0794A;
+const var COLOUR_BACKGROUND = 0xFF252525;
+const var COLOUR_SELECTED_ROW = 0xFF263235;
 const var FONT = "Lato";
 const var FONT_BOLD = "Lato Bold";
 
@@ -433,7 +442,54 @@ presetHandler.setPostCallback(function(presetFile)
     showPresetName();
 });
 
+presetHandler.setPostSaveCallback(function(presetFile)
+{
+    // A preset saved under a new name becomes the current one.
+    showPresetName();
+});
+
 showPresetName();
+
+// The preset browser lies over the slots, hidden until the musician clicks the preset name:
+// "PresetBrowse" is a button over the name label that draws only an outline while the mouse
+// is over it, so that the closed interface shows the name as before. A click on a row loads
+// that preset (the name and the arrows follow, as after any load); the browser stays open, so
+// that the musician can try one preset after another, until the name or the browser's close
+// button is clicked. Its "Save Preset" button saves the sound into the current preset, its
+// "Add" button saves it as a new preset under the name typed.
+const var PresetBrowse = Content.getComponent("PresetBrowse");
+const var PresetBrowser = Content.getComponent("PresetBrowser");
+const var PresetBrowserClose = Content.getComponent("PresetBrowserClose");
+
+// With an expansion installed, a chooser at the left of the browser's tool row switches
+// between the product's own presets and those of each expansion (the browser follows the
+// current expansion); the search field moves over to make room for it. Without one, nothing
+// about expansions shows.
+const var PresetExpansion = Content.getComponent("PresetExpansion");
+const var PRODUCT_PRESETS = "Quillmere";
+
+if (expansionNames.length > 0)
+{
+    PresetExpansion.set("items", PRODUCT_PRESETS + "\n" + expansionNames.join("\n"));
+    PresetBrowser.set("Data", "{\"SearchBarBounds\": [216, 6, 518, 30]}");
+}
+
+inline function showCurrentExpansion()
+{
+    local current = expansionHandler.getCurrentExpansion();
+    local index = current != undefined ? expansionNames.indexOf(current.getProperties().Name) : -1;
+    PresetExpansion.setValue(index + 2);
+}
+
+inline function showPresetBrowser(shouldShow)
+{
+    PresetBrowser.set("visible", shouldShow);
+    PresetBrowserClose.set("visible", shouldShow);
+    PresetExpansion.set("visible", shouldShow && expansionNames.length > 0);
+
+    if (shouldShow && expansionNames.length > 0)
+        showCurrentExpansion();
+}
 
 //==============================================================================
 // The look-and-feel of the controls.
@@ -536,17 +592,93 @@ laf.registerFunction("drawPopupMenuItem", function(g, obj)
     g.drawAlignedText(obj.text, [a[0] + 24, a[1], a[2] - 30, a[3]], "left");
 });
 
-// The preset buttons: an arrow to the left or to the right.
+// The preset buttons: an arrow to the left or to the right; the button over the preset name
+// only outlines the name while the mouse is over it; the browser's close button is a cross.
 laf.registerFunction("drawToggleButton", function(g, obj)
 {
     var a = obj.area;
+
+    if (obj.text == "Browse")
+    {
+        if (obj.over || obj.down)
+        {
+            g.setColour(COLOUR_ACCENT);
+            g.drawRect([a[0], a[1], a[2], a[3]], 1.0);
+        }
+
+        return;
+    }
 
     g.setColour(obj.down ? COLOUR_ACCENT_SOFT : (obj.over ? COLOUR_FIELD_HOVER : COLOUR_FIELD));
     g.fillRoundedRectangle(a, 4.0);
     g.setColour(obj.over ? COLOUR_ACCENT : COLOUR_PANEL_EDGE);
     g.drawRoundedRectangle([a[0] + 0.5, a[1] + 0.5, a[2] - 1, a[3] - 1], 4.0, 1.0);
     g.setColour(COLOUR_TEXT);
+
+    if (obj.text == "Close")
+    {
+        var cx = a[0] + a[2] / 2;
+        var cy = a[1] + a[3] / 2;
+        g.drawLine(cx - 5, cx + 5, cy - 5, cy + 5, 1.5);
+        g.drawLine(cx - 5, cx + 5, cy + 5, cy - 5, 1.5);
+        return;
+    }
+
     g.fillTriangle([a[0] + a[2] / 2 - 4, a[1] + a[3] / 2 - 5, 8, 10], obj.text == "Previous" ? -0.5 * Math.PI : 0.5 * Math.PI);
+});
+
+// The preset browser: a panel like the slots' over the interface's background, its column as
+// a dark field like the sample maps' list, and its rows in the text colour, the hovered one a
+// shade lighter and the loaded one marked with the accent bar of the slots' titles.
+laf.registerFunction("drawPresetBrowserBackground", function(g, obj)
+{
+    var a = obj.area;
+
+    g.setColour(COLOUR_BACKGROUND);
+    g.fillRect(a);
+    g.setColour(COLOUR_PANEL);
+    g.fillRoundedRectangle(a, 6.0);
+    g.setColour(COLOUR_PANEL_EDGE);
+    g.drawRoundedRectangle([a[0] + 0.5, a[1] + 0.5, a[2] - 1, a[3] - 1], 6.0, 1.0);
+});
+
+laf.registerFunction("drawPresetBrowserColumnBackground", function(g, obj)
+{
+    var a = obj.area;
+
+    g.setColour(COLOUR_FIELD);
+    g.fillRoundedRectangle(a, 4.0);
+    g.setColour(COLOUR_PANEL_EDGE);
+    g.drawRoundedRectangle([a[0] + 0.5, a[1] + 0.5, a[2] - 1, a[3] - 1], 4.0, 1.0);
+
+    // The hint of an empty list ("Add a Preset", "No results").
+    if (obj.text != "")
+    {
+        g.setColour(COLOUR_DIM_TEXT);
+        g.setFont(FONT, 14.0);
+        g.drawAlignedText(obj.text, a, "centred");
+    }
+});
+
+laf.registerFunction("drawPresetBrowserListItem", function(g, obj)
+{
+    var a = obj.area;
+
+    if (obj.selected || obj.hover)
+    {
+        g.setColour(obj.hover ? COLOUR_FIELD_HOVER : COLOUR_SELECTED_ROW);
+        g.fillRoundedRectangle([a[0] + 2, a[1], a[2] - 4, a[3]], 3.0);
+    }
+
+    if (obj.selected)
+    {
+        g.setColour(COLOUR_ACCENT);
+        g.fillRoundedRectangle([a[0] + 8, a[1] + a[3] / 2 - 6.5, 3, 13], 1.5);
+    }
+
+    g.setColour(obj.selected ? COLOUR_TEXT : COLOUR_DIM_TEXT);
+    g.setFont(obj.selected ? FONT_BOLD : FONT, 14.0);
+    g.drawAlignedText(obj.text, [a[0] + 18, a[1], a[2] - 24, a[3]], "left");
 });
 
 // The waveform: a dark field with the sound's outline in the accent colour, its played range
@@ -600,6 +732,10 @@ Gain.setLocalLookAndFeel(laf);
 OutputBalance.setLocalLookAndFeel(laf);
 PresetPrevious.setLocalLookAndFeel(laf);
 PresetNext.setLocalLookAndFeel(laf);
+PresetBrowse.setLocalLookAndFeel(laf);
+PresetBrowser.setLocalLookAndFeel(laf);
+PresetBrowserClose.setLocalLookAndFeel(laf);
+PresetExpansion.setLocalLookAndFeel(laf);
 
 function onNoteOn()
 {
@@ -636,6 +772,25 @@ function onControl(component, value)
         // The map that plays already is not loaded again (a load silences the voices).
         if (value >= 0 && value < sampleMaps.length && sampleMapNames[value] != getCurrentSampleMapName())
             sampler.loadSampleMap(sampleMaps[value]);
+
+        return;
+    }
+
+    // The name opens the browser and closes it again, as does the browser's close button
+    // (pressed: they send 0 again when released).
+    if (component == PresetBrowse || component == PresetBrowserClose)
+    {
+        if (value > 0.5)
+            showPresetBrowser(component == PresetBrowse && ! PresetBrowser.get("visible"));
+
+        return;
+    }
+
+    // The expansion chooser's first item is the product's own presets.
+    if (component == PresetExpansion)
+    {
+        if (value >= 1)
+            Engine.setCurrentExpansion(value >= 2 ? expansionNames[value - 2] : "");
 
         return;
     }

@@ -235,6 +235,17 @@ void PresetBrowser::paint (juce::Graphics& g)
 
 void PresetBrowser::lookAndFeelChanged()
 {
+    // A look-and-feel that arrives after the options (a script's, which a floating tile hands
+    // down to its panel) draws with the options' colours and font as well.
+    if (lookOptionsSet)
+    {
+        auto& l = getPresetBrowserLookAndFeel();
+        l.backgroundColour = lookOptions.backgroundColour;
+        l.highlightColour = lookOptions.highlightColour;
+        l.textColour = lookOptions.textColour;
+        l.font = lookOptions.font;
+    }
+
     if (favoriteButton != nullptr && presetColumn != nullptr)
         updateFavoriteButton();
 }
@@ -257,6 +268,9 @@ void PresetBrowser::setOptions (const Options& o)
     {
         expansionColumn.reset();
     }
+
+    lookOptions = o;
+    lookOptionsSet = true;
 
     auto& l = getPresetBrowserLookAndFeel();
     l.backgroundColour = o.backgroundColour;

@@ -189,6 +189,10 @@ private:
     int numColumns = 3;
     juce::Array<juce::var> columnWidthRatios, searchBarBounds, favoriteButtonBounds, saveButtonBounds, moreButtonBounds;
 
+    // The options' colours and font, for a look-and-feel that is set after them.
+    Options lookOptions;
+    bool lookOptionsSet = false;
+
     juce::File defaultRoot, rootFile, currentBankFile, currentCategoryFile;
     bool expansionJustChanged = false;
 

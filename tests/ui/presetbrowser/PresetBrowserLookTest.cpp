@@ -122,6 +122,32 @@ TEST_F (PresetBrowserLookTest, TheNotesLabelTakesTheHighlightColourAtAFaintAlpha
     EXPECT_EQ (b.getNoteLabel().findColour (juce::Label::backgroundColourId), juce::Colour (0x1a336699));
 }
 
+// A script's floating tile hands its look-and-feel down to the browser after the panel gave
+// the browser its options: the new look-and-feel draws in the options' colours and font, not
+// in its own defaults.
+TEST_F (PresetBrowserLookTest, ALookAndFeelSetAfterTheOptionsDrawsInTheirColoursAndFont)
+{
+    auto& b = makeBrowser();
+    auto o = panelOptions();
+    o.highlightColour = juce::Colour (0xff3fb6c3);
+    o.backgroundColour = juce::Colour (0xff2e2e2e);
+    o.textColour = juce::Colour (0xffe2e2e2);
+    o.font = StaticTypefaces::getDefaultFont (17.0f);
+    b.setOptions (o);
+
+    DefaultPresetBrowserLookAndFeel later;
+    ASSERT_NE (later.highlightColour, o.highlightColour);
+    b.setLookAndFeel (&later);
+    ASSERT_EQ (&b.getPresetBrowserLookAndFeel(), static_cast<PresetBrowserLookAndFeelMethods*> (&later));
+
+    EXPECT_EQ (later.highlightColour, o.highlightColour);
+    EXPECT_EQ (later.backgroundColour, o.backgroundColour);
+    EXPECT_EQ (later.textColour, o.textColour);
+    EXPECT_FLOAT_EQ (later.font.getHeight(), 17.0f);
+
+    b.setLookAndFeel (&b.getDefaultLookAndFeel());
+}
+
 TEST_F (PresetBrowserLookTest, ReturnInALabelEditorAlwaysTellsTheListenersOnce)
 {
     struct Counter : public juce::Label::Listener
