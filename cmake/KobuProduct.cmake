@@ -13,7 +13,7 @@ set(KOBU_FRAMEWORK_VERSION      "4.1.0")
 set(QUILLMERE_MANUFACTURER_CODE "Qlmr")
 set(QUILLMERE_PLUGIN_CODE       "Qlm1")
 set(QUILLMERE_LV2_URI           "https://quillmere.example/plugins/quillmere")
-set(QUILLMERE_EXPANSION_TYPE    "Disabled")
+set(QUILLMERE_EXPANSION_TYPE    "FilesOnly")
 set(QUILLMERE_DEFAULT_USER_PRESET "Choose A Preset")
 
 set(KOBU_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")

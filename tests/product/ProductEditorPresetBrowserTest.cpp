@@ -345,8 +345,7 @@ TEST_F (ProductEditorPresetBrowser, TheCloseButtonAndTheNameCloseItAgain)
     }
 }
 
-// A musician who installed an expansion into a build of the product that takes expansions of
-// files (the product's own build has them disabled, and the script then lists none): the
+// A musician who installed an expansion of files into the product's expansion folder: the
 // chooser at the left of the browser's tool row lists the product's own presets and the
 // expansion, and switches the browser between them.
 class ProductEditorPresetBrowserWithExpansion : public ProductEditorPresetBrowser
@@ -354,8 +353,6 @@ class ProductEditorPresetBrowserWithExpansion : public ProductEditorPresetBrowse
 protected:
     void prepareHome() override
     {
-        expansionType = std::make_unique<FullInstrumentExpansion::ScopedExpansionType> ("FilesOnly");
-
         const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions").getChildFile ("Alpha");
         ASSERT_TRUE (folder.getChildFile ("UserPresets").createDirectory().wasOk());
         ASSERT_TRUE (folder.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Alpha\"/>"));
@@ -365,7 +362,6 @@ protected:
         ASSERT_TRUE (source.copyFileTo (folder.getChildFile ("UserPresets").getChildFile ("Alpha Hall.preset")));
     }
 
-    std::unique_ptr<FullInstrumentExpansion::ScopedExpansionType> expansionType;
 };
 
 TEST_F (ProductEditorPresetBrowserWithExpansion, TheExpansionChooserSwitchesTheBrowserToTheExpansionsPresetsAndBack)
