@@ -301,10 +301,17 @@ showCurrentSampleMap();
 // and the preset browser offers its presets (see the expansion chooser below).
 const var expansionHandler = Engine.createExpansionHandler();
 const var expansionNames = [];
-const var expansionList = Engine.getExpansionList();
 
-for (i = 0; i < expansionList.length; i++)
-    expansionNames.push(expansionList[i].getProperties().Name);
+// The names of a list of expansions, in its order.
+inline function setExpansionNames(list)
+{
+    expansionNames.clear();
+
+    for (expansionIndex = 0; expansionIndex < list.length; expansionIndex++)
+        expansionNames.push(list[expansionIndex].getProperties().Name);
+}
+
+setExpansionNames(Engine.getExpansionList());
 
 //==============================================================================
 // The look: one set of colours and fonts for every panel and control.
@@ -468,11 +475,16 @@ const var PresetBrowserClose = Content.getComponent("PresetBrowserClose");
 const var PresetExpansion = Content.getComponent("PresetExpansion");
 const var PRODUCT_PRESETS = "Quillmere";
 
-if (expansionNames.length > 0)
+inline function showExpansionChoices()
 {
-    PresetExpansion.set("items", PRODUCT_PRESETS + "\n" + expansionNames.join("\n"));
-    PresetBrowser.set("Data", "{\"SearchBarBounds\": [216, 6, 518, 30]}");
+    if (expansionNames.length > 0)
+    {
+        PresetExpansion.set("items", PRODUCT_PRESETS + "\n" + expansionNames.join("\n"));
+        PresetBrowser.set("Data", "{\"SearchBarBounds\": [216, 6, 518, 30]}");
+    }
 }
+
+showExpansionChoices();
 
 inline function showCurrentExpansion()
 {
@@ -483,6 +495,17 @@ inline function showCurrentExpansion()
 
 inline function showPresetBrowser(shouldShow)
 {
+    // An expansion installed while the instrument runs shows when the browser opens next.
+    if (shouldShow)
+    {
+        local known = expansionNames.length;
+        expansionHandler.refreshExpansions();
+        setExpansionNames(expansionHandler.getExpansionList());
+
+        if (expansionNames.length != known)
+            showExpansionChoices();
+    }
+
     PresetBrowser.set("visible", shouldShow);
     PresetBrowserClose.set("visible", shouldShow);
     PresetExpansion.set("visible", shouldShow && expansionNames.length > 0);

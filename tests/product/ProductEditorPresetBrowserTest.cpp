@@ -351,7 +351,10 @@ TEST_F (ProductEditorPresetBrowser, TheCloseButtonAndTheNameCloseItAgain)
 class ProductEditorPresetBrowserWithExpansion : public ProductEditorPresetBrowser
 {
 protected:
-    void prepareHome() override
+    void prepareHome() override     { installExpansion(); }
+
+public:
+    static void installExpansion()
     {
         const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions").getChildFile ("Alpha");
         ASSERT_TRUE (folder.getChildFile ("UserPresets").createDirectory().wasOk());
@@ -398,6 +401,22 @@ TEST_F (ProductEditorPresetBrowserWithExpansion, TheExpansionChooserSwitchesTheB
         keepScreenshotIfAsked (editor->createComponentSnapshot (editor->getLocalBounds()),
                                "product-editor-preset-browser-expansion-" + juce::String (step.id) + ".png");
     }
+}
+
+TEST_F (ProductEditorPresetBrowser, AnExpansionInstalledWhileItRunsShowsWhenTheBrowserOpensNext)
+{
+    ASSERT_TRUE (openBrowser());
+    EXPECT_FALSE (widget ("PresetExpansion")->isVisible()) << "no expansion yet";
+    clickWidget ("PresetBrowse");
+    ASSERT_TRUE (runMessageLoopUntil ("the name to close it again", [&] { return ! tile->isShowing(); }));
+
+    ProductEditorPresetBrowserWithExpansion::installExpansion();
+    ASSERT_TRUE (openBrowser());
+
+    auto* chooser = dynamic_cast<juce::ComboBox*> (widget ("PresetExpansion"));
+    ASSERT_NE (chooser, nullptr);
+    EXPECT_TRUE (runMessageLoopUntil ("the chooser to offer the new expansion", [&] { return chooser->isShowing() && chooser->getNumItems() == 2; }));
+    EXPECT_EQ (chooser->getItemText (1), "Alpha");
 }
 
 } // namespace kobu::test
