@@ -262,41 +262,6 @@ for (i = 0; i < NUM_SLOTS; i++)
                                         "RemovedChildElements": ["ChildProcessors", "RoutingMatrix"] });
 }
 
-// The sampler plays the first sample map of the pool (a restored state may have chosen it
-// already).
-const var sampler = Synth.getChildSynth("Sampler").asSampler();
-const var sampleMaps = sampler.getSampleMapList();
-
-if (sampleMaps.length > 0 && sampler.getCurrentSampleMapId() == "")
-    sampler.loadSampleMap(sampleMaps[0]);
-
-// The waveform shows the sampler's sound (the stored interface binds it to the sampler): the
-// one the last note played, the map's first before any note.
-const var Waveform = Content.getComponent("Waveform");
-
-// The list of sample maps, by name without their folder: choosing one loads it.
-const var SampleMaps = Content.getComponent("SampleMaps");
-const var sampleMapNames = [];
-
-for (i = 0; i < sampleMaps.length; i++)
-    sampleMapNames.push(sampleMaps[i].replace("{PROJECT_FOLDER}", ""));
-
-SampleMaps.set("items", sampleMapNames.join("\n"));
-
-// The sampler names its map by the name alone.
-inline function getCurrentSampleMapName()
-{
-    return sampler.getCurrentSampleMapId().replace("{PROJECT_FOLDER}", "");
-}
-
-inline function showCurrentSampleMap()
-{
-    local index = sampleMapNames.indexOf(getCurrentSampleMapName());
-    SampleMaps.setValue(index >= 0 ? index : 0);
-}
-
-showCurrentSampleMap();
-
 // The product ships no expansions; one that a musician installed is listed here by its name,
 // and the preset browser offers its presets (see the expansion chooser below).
 const var expansionHandler = Engine.createExpansionHandler();
@@ -311,7 +276,74 @@ inline function setExpansionNames(list)
         expansionNames.push(list[expansionIndex].getProperties().Name);
 }
 
-setExpansionNames(Engine.getExpansionList());
+const var expansionList = Engine.getExpansionList();
+setExpansionNames(expansionList);
+
+// The sampler plays the first sample map of the pool (a restored state may have chosen it
+// already). The maps of installed expansions follow the product's own.
+const var sampler = Synth.getChildSynth("Sampler").asSampler();
+const var sampleMaps = sampler.getSampleMapList();
+
+for (i = 0; i < expansionList.length; i++)
+    sampleMaps.concat(expansionList[i].getSampleMapList());
+
+if (sampleMaps.length > 0 && sampler.getCurrentSampleMapId() == "")
+    sampler.loadSampleMap(sampleMaps[0]);
+
+// The waveform shows the sampler's sound (the stored interface binds it to the sampler): the
+// one the last note played, the map's first before any note.
+const var Waveform = Content.getComponent("Waveform");
+
+// The list of sample maps, by name without their folder ("Alpha: Strings" for the map
+// "Strings" of the expansion "Alpha"): choosing one loads it.
+const var SampleMaps = Content.getComponent("SampleMaps");
+const var sampleMapNames = [];
+
+inline function getSampleMapName(reference)
+{
+    if (reference.indexOf("{EXP::") == 0)
+        return reference.substring(6, reference.indexOf("}")) + ": " + reference.substring(reference.indexOf("}") + 1, reference.length);
+
+    return reference.replace("{PROJECT_FOLDER}", "");
+}
+
+for (i = 0; i < sampleMaps.length; i++)
+    sampleMapNames.push(getSampleMapName(sampleMaps[i]));
+
+SampleMaps.set("items", sampleMapNames.join("\n"));
+
+// The sampler names the map it plays by the map's id, its name without the folder or the
+// expansion: the row the script loaded last, else the first row of a map of that id.
+reg loadedSampleMap = -1;
+
+inline function getSampleMapId(reference)
+{
+    return reference.substring(reference.indexOf("}") + 1, reference.length);
+}
+
+inline function isLoadedSampleMap(index)
+{
+    return getSampleMapId(sampleMaps[index]) == sampler.getCurrentSampleMapId();
+}
+
+inline function showCurrentSampleMap()
+{
+    if (loadedSampleMap < 0 || ! isLoadedSampleMap(loadedSampleMap))
+    {
+        loadedSampleMap = -1;
+
+        for (mapIndex = 0; mapIndex < sampleMaps.length && loadedSampleMap < 0; mapIndex++)
+        {
+            if (isLoadedSampleMap(mapIndex))
+                loadedSampleMap = mapIndex;
+        }
+    }
+
+    SampleMaps.setValue(loadedSampleMap >= 0 ? loadedSampleMap : 0);
+}
+
+showCurrentSampleMap();
+
 
 //==============================================================================
 // The look: one set of colours and fonts for every panel and control.
@@ -793,8 +825,11 @@ function onControl(component, value)
     if (component == SampleMaps)
     {
         // The map that plays already is not loaded again (a load silences the voices).
-        if (value >= 0 && value < sampleMaps.length && sampleMapNames[value] != getCurrentSampleMapName())
+        if (value >= 0 && value < sampleMaps.length && (value != loadedSampleMap || ! isLoadedSampleMap(value)))
+        {
             sampler.loadSampleMap(sampleMaps[value]);
+            loadedSampleMap = value;
+        }
 
         return;
     }

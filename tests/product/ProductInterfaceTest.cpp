@@ -6,6 +6,7 @@
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/PluginCreation.h"
+#include "resources/handlers/FrontendHandler.h"
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -134,6 +135,36 @@ TEST_F (ProductInterface, TheSampleMapListNamesThePoolsMapsAndLoadsTheOneChosen)
 
     interface->applyControlValue (interface->getScriptingContent()->getComponentIndex ("SampleMaps"), 0.0f);
     EXPECT_TRUE (runMessageLoopUntil ("the chosen map to load", [&] { return current() == first; })) << current();
+    EXPECT_EQ (takeConsole(), "");
+}
+
+TEST_F (ProductInterface, TheSampleMapListOffersTheMapsOfAnInstalledExpansionAfterTheProductsOwn)
+{
+    // An expansion of files with one sample map, installed before the instrument starts.
+    fp.reset();
+    const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions").getChildFile ("Alpha");
+    ASSERT_TRUE (folder.getChildFile ("SampleMaps").createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Alpha\"/>"));
+    ASSERT_TRUE (folder.getChildFile ("SampleMaps/Pad.xml").replaceWithText ("<samplemap ID=\"Pad\" SaveMode=\"0\"/>"));
+
+    fp = createProduct();
+    ASSERT_NE (fp, nullptr);
+    interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+    ASSERT_NE (interface, nullptr);
+    ASSERT_TRUE (interface->isCompiledOK()) << takeConsole();
+
+    const auto current = [this] { return evaluate ("sampler.getCurrentSampleMapId()").toString(); };
+    ASSERT_TRUE (runMessageLoopUntil ("the product's first map to load", [&] { return current().isNotEmpty(); }));
+    const auto first = current();
+    EXPECT_NE (first, "Pad") << "the product's own map plays first";
+
+    auto* list = component ("SampleMaps");
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getPropertyValue ("items").toString(), first + "\nAlpha: Pad");
+
+    interface->applyControlValue (interface->getScriptingContent()->getComponentIndex ("SampleMaps"), 1.0f);
+    EXPECT_TRUE (runMessageLoopUntil ("the expansion's map to load", [&] { return current() == "Pad"; })) << current();
+    EXPECT_EQ ((int) list->getValue(), 1);
     EXPECT_EQ (takeConsole(), "");
 }
 
