@@ -46,14 +46,15 @@ juce::Path PresetBrowserLookAndFeelMethods::createPresetBrowserIcons (const juce
 
     if (id == "searchIcon")
     {
-        // A ring with a handle leaving it at one corner.
+        // A ring with a handle leaving it at its top left corner, turned by half a turn: the
+        // magnifier's handle points down to the right.
         p.addEllipse (0.0f, 0.0f, 10.0f, 10.0f);
         p.addEllipse (2.0f, 2.0f, 6.0f, 6.0f);
         p.setUsingNonZeroWinding (false);
         juce::Path handle;
         handle.addRoundedRectangle (-1.2f, 0.0f, 2.4f, 7.0f, 1.0f);
-        handle.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi * 0.25f)
-                                   .translated (8.3f, 8.3f));
+        handle.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi * 0.75f)
+                                   .translated (1.7f, 1.7f));
         p.addPath (handle);
         p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     }

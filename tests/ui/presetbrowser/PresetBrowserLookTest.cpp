@@ -81,6 +81,23 @@ TEST_F (PresetBrowserLookTest, TheReplaceQuestion)
     EXPECT_MATCHES_REFERENCE_IMAGES (b, "preset-browser-replace-question");
 }
 
+TEST_F (PresetBrowserLookTest, TheSearchIconIsAMagnifierWhoseHandlePointsDownToTheRight)
+{
+    const auto icon = PresetBrowserLookAndFeelMethods().createPresetBrowserIcons ("searchIcon");
+    const auto bounds = icon.getBounds();
+    ASSERT_FALSE (bounds.isEmpty());
+
+    // The handle fills the corner below and right of the ring; the corner above and left of it
+    // is empty, and the ring's middle is a hole.
+    const auto inset = 0.8f;
+    EXPECT_TRUE (icon.contains (bounds.getRight() - inset, bounds.getBottom() - inset));
+    EXPECT_FALSE (icon.contains (bounds.getX() + inset, bounds.getY() + inset));
+
+    const auto ring = juce::Rectangle<float> (-10.0f, -10.0f, 10.0f, 10.0f);
+    EXPECT_FALSE (icon.contains (ring.getCentre()));
+    EXPECT_TRUE (icon.contains (ring.getCentreX(), ring.getY() + 1.0f));
+}
+
 TEST_F (PresetBrowserLookTest, TextButtonsShowABackgroundOnlyWhileToggledOn)
 {
     DefaultPresetBrowserLookAndFeel laf;
