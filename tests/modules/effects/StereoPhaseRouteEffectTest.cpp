@@ -2,6 +2,7 @@
 // effect's sends.
 
 #include "EffectModuleTestHelpers.h"
+#include "../../core/synth/SynthTestHelpers.h"
 
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
@@ -310,6 +311,41 @@ TEST_F (RouteEffectTest, ATargetBeyondTheBuffersChannelsIsSkipped)
         EXPECT_EQ (b.getSample (ch, 0), (float) (ch + 1));
 
     EXPECT_EQ (route->getDescription(), "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal paths.");
+}
+
+//==============================================================================
+class RouteEffectInAGeneratorTest : public SynthTest {};
+
+TEST_F (RouteEffectInAGeneratorTest, SendsRunInTheGeneratorsEffectChainEvenWhenFlaggedBypassed)
+{
+    auto synth = makeDcSynth (4, 2);
+    auto* chain = synth->getEffectChain();
+    auto* factory = chain->getFactoryType();
+    auto* route = dynamic_cast<RouteEffect*> (factory->createProcessor (factory->getProcessorTypeIndex ("RouteFX"), "Route"));
+    ASSERT_NE (route, nullptr);
+    chain->getHandler()->add (route, nullptr);
+    prepare (*synth, sampleRate, blockSize);
+
+    auto v = route->getMatrix().exportAsValueTree();
+    v.setProperty ("Send0", 1, nullptr);
+    route->getMatrix().restoreFromValueTree (v);
+
+    struct Case { bool bypassed; };
+
+    for (const auto& c : { Case { false }, Case { true } })
+    {
+        route->setBypassed (c.bypassed, dispatch::dontDispatch);
+
+        // A note held across both blocks; the second block is read.
+        render (*synth, { noteOn (60, 0, 1) });
+        auto out = render (*synth);
+
+        EXPECT_FLOAT_EQ (out.getSample (0, 100), 1.0f) << c.bypassed;
+        EXPECT_FLOAT_EQ (out.getSample (1, 100), 2.0f) << "left added into right, bypassed " << c.bypassed;
+
+        render (*synth, { noteOff (60, 0, 1) });
+        render (*synth);
+    }
 }
 
 } // namespace kobu::test
