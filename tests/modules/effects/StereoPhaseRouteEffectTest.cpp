@@ -1,5 +1,5 @@
 // The stereo effect's pan and width, the phaser's corners, feedback and mix, and the routing
-// effect's sends.
+// effect's sends; the stereo and routing effects also as a generator's effect chain builds them.
 
 #include "EffectModuleTestHelpers.h"
 #include "../../core/synth/SynthTestHelpers.h"
@@ -314,9 +314,9 @@ TEST_F (RouteEffectTest, ATargetBeyondTheBuffersChannelsIsSkipped)
 }
 
 //==============================================================================
-class RouteEffectInAGeneratorTest : public SynthTest {};
+class EffectInAGeneratorTest : public SynthTest {};
 
-TEST_F (RouteEffectInAGeneratorTest, SendsRunInTheGeneratorsEffectChainEvenWhenFlaggedBypassed)
+TEST_F (EffectInAGeneratorTest, SendsRunInTheGeneratorsEffectChainEvenWhenFlaggedBypassed)
 {
     auto synth = makeDcSynth (4, 2);
     auto* chain = synth->getEffectChain();
@@ -345,6 +345,45 @@ TEST_F (RouteEffectInAGeneratorTest, SendsRunInTheGeneratorsEffectChainEvenWhenF
 
         render (*synth, { noteOff (60, 0, 1) });
         render (*synth);
+    }
+}
+
+TEST_F (EffectInAGeneratorTest, AStereoEffectPansEveryVoiceAndSetsTheWidthOfTheSum)
+{
+    struct Case { float pan, width, left, right; };
+
+    const Case cases[] = {
+        { 100.0f, 100.0f, 0.0f, 1.4142f },
+        { -100.0f, 100.0f, 1.4142f, 0.0f },
+        { 50.0f, 100.0f, 0.5412f, 1.3066f },
+        { 100.0f, 0.0f, 0.7071f, 0.7071f },     // the sum made mono after the pan
+    };
+
+    for (const auto& c : cases)
+    {
+        auto synth = makeDcSynth (4, 2);
+        auto* chain = synth->getEffectChain();
+        auto* factory = chain->getFactoryType();
+        auto* stereo = dynamic_cast<StereoEffect*> (factory->createProcessor (factory->getProcessorTypeIndex ("StereoFX"), "Stereo"));
+        ASSERT_NE (stereo, nullptr);
+        chain->getHandler()->add (stereo, nullptr);
+
+        // A modulator of a constant 1 in the pan chain, made by that chain's factory.
+        auto* panChain = stereo->getModulationChains()[0].getChain();
+        auto* modFactory = panChain->getFactoryType();
+        auto* constant = modFactory->createProcessor (modFactory->getProcessorTypeIndex ("Constant"), "One");
+        ASSERT_NE (constant, nullptr);
+        panChain->getHandler()->add (constant, nullptr);
+
+        stereo->setAttribute (StereoEffect::Pan, c.pan, dispatch::dontDispatch);
+        stereo->setAttribute (StereoEffect::Width, c.width, dispatch::dontDispatch);
+        prepare (*synth, sampleRate, blockSize);
+
+        render (*synth, { noteOn (60, 0, 1) });
+        const auto out = render (*synth);
+
+        EXPECT_NEAR (out.getSample (0, 100), c.left, 1.0e-3f) << "pan " << c.pan << " width " << c.width;
+        EXPECT_NEAR (out.getSample (1, 100), c.right, 1.0e-3f) << "pan " << c.pan << " width " << c.width;
     }
 }
 
