@@ -4,6 +4,9 @@
 #include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
+#include "modules/modulators/TableEnvelope.h"
+
+#include "complexdata/Table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +141,35 @@ TEST_F (ModulatorNoteTimingTest, ANoteStartedOrEndedWithinABlockFollowsTheSameCu
             }
         }
     }
+}
+
+TEST_F (ModulatorNoteTimingTest, APercussiveTableEnvelopeEndsAHeldNoteAndFreesItsVoice)
+{
+    const Kind kind { "TableEnvelope", { { TableEnvelope::Attack, 20.0f }, { TableEnvelope::Release, 10.0f } } };
+    auto synth = makeSynth (kind, 512);
+    ASSERT_NE (synth, nullptr);
+
+    auto* envelope = dynamic_cast<TableEnvelope*> (synth->getGainChain()->getChildProcessor (0));
+    ASSERT_NE (envelope, nullptr);
+
+    // An attack that falls to silence: the note ends by itself while its key is held.
+    const Table::GraphPoint percussive[] = { { 0.0f, 1.0f, 0.5f }, { 1.0f, 0.0f, 0.5f } };
+    envelope->getTable (0)->setGraphPoints (percussive, 2, juce::dontSendNotification);
+
+    auto first = render (*synth, { noteOn (60, 0, 1) });
+    EXPECT_GT (first.getSample (0, 8), 0.9f);
+
+    // 20 ms of attack and 10 ms of release at 48 kHz are done within four blocks.
+    for (int b = 0; b < 4; ++b)
+        render (*synth);
+
+    int active = 0;
+
+    for (int i = 0; i < synth->getNumVoices(); ++i)
+        active += synth->getVoiceAt (i)->isActive() ? 1 : 0;
+
+    EXPECT_EQ (active, 0) << "the held note's voice should have ended after its attack";
+    EXPECT_EQ (render (*synth).getMagnitude (0, 0, 512), 0.0f);
 }
 
 } // namespace kobu::test
