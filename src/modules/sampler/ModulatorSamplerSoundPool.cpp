@@ -252,6 +252,10 @@ void ModulatorSamplerSoundPool::reloadSampleMapsOfThisPool()
 
 juce::int64 ModulatorSamplerSoundPool::getTotalMemoryUsage() const
 {
+    // While a preset loads its sounds come and go: nothing is reported until it is done.
+    if (auto* mc = const_cast<ModulatorSamplerSoundPool*> (this)->getMainController(); mc != nullptr && mc->getSampleManager().isPreloading())
+        return 0;
+
     juce::int64 bytes = 0;
     const juce::ScopedLock sl (entryLock);
 

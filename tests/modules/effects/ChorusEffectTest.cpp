@@ -1,5 +1,6 @@
 // The chorus: the delay that Rate, Width and Delay give, the feedback factor, the fixed wet
-// level and the feedback state that decays to exact zeros.
+// level and the feedback state that decays to exact zeros; and the effects that work sample by
+// sample (the chorus among them) sounding the same in an effect chain whatever the block size.
 
 #include "EffectModuleTestHelpers.h"
 
@@ -130,6 +131,75 @@ TEST_F (ChorusEffectTest, OneChannelIsDelayedAlone)
 
     EXPECT_NEAR (mono.getSample (0, 2000), -0.47f, 1.0e-6f);
     EXPECT_EQ (chorus->getAttribute (ChorusEffect::numParameters), 1.0f);
+}
+
+TEST_F (BuiltInEffectTest, PerSampleEffectsInAnEffectChainSoundTheSameInAnyBlockSize)
+{
+    constexpr double rate = 44100.0;
+    constexpr int length = 8192;
+
+    struct Case { const char* type; std::vector<std::pair<juce::String, float>> attributes; };
+
+    const Case cases[] = {
+        { "Chorus", { { "Rate", 0.8f }, { "Width", 0.6f }, { "Feedback", 0.8f } } },
+        { "SimpleReverb", {} },
+        { "Saturator", { { "Saturation", 0.7f }, { "WetAmount", 0.8f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<juce::AudioBuffer<float>> results;
+
+        for (int block : { 512, 96, 37 })
+        {
+            auto& chain = owner->fx();
+
+            while (chain.getHandler()->getNumProcessors() > 0)
+                chain.getHandler()->remove (chain.getHandler()->getProcessor (0), true);
+
+            auto* factory = chain.getFactoryType();
+            auto* fx = factory->createProcessor (factory->getProcessorTypeIndex (c.type), c.type);
+            ASSERT_NE (fx, nullptr) << c.type;
+            chain.getHandler()->add (fx, nullptr);
+
+            for (const auto& [id, value] : c.attributes)
+                fx->setAttribute (fx->getAttributeIndex (id), value, dispatch::dontDispatch);
+
+            owner->prepareToPlay (rate, 512);
+
+            auto signal = makeSine (length, 0.5f, 220.0, rate, 0.5f);
+
+            for (int start = 0; start < length; start += block)
+            {
+                const int n = juce::jmin (block, length - start);
+                float* channels[2] = { signal.getWritePointer (0, start), signal.getWritePointer (1, start) };
+                juce::AudioBuffer<float> view (channels, 2, n);
+                chain.renderNextBlock (view, 0, n);
+                chain.renderMasterEffects (view);
+            }
+
+            results.push_back (signal);
+        }
+
+        const auto input = makeSine (length, 0.5f, 220.0, rate, 0.5f);
+        float changed = 0.0f;
+
+        for (int i = 0; i < length; ++i)
+            changed = juce::jmax (changed, std::abs (results[0].getSample (0, i) - input.getSample (0, i)));
+
+        ASSERT_GT (changed, 0.01f) << c.type << " left the signal as it was";
+
+        for (size_t r = 1; r < results.size(); ++r)
+        {
+            float worst = 0.0f;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    worst = juce::jmax (worst, std::abs (results[r].getSample (ch, i) - results[0].getSample (ch, i)));
+
+            EXPECT_LT (worst, 1.0e-5f) << c.type << ": blocks of " << (r == 1 ? 96 : 37) << " against blocks of 512";
+        }
+    }
 }
 
 } // namespace kobu::test

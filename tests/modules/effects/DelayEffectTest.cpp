@@ -1,5 +1,6 @@
 // The delay effect: its times in milliseconds or note values of the tempo, the mix of dry and
-// delayed signal, the feedback, the longest delay and the first block that passes untouched.
+// delayed signal, the feedback, the longest delay, the first block that passes untouched, and
+// the tail that a finished soft bypass clears (the reverb's too).
 
 #include "EffectModuleTestHelpers.h"
 
@@ -225,6 +226,71 @@ TEST_F (DelayEffectTest, StoredTimesComeBackInTheirUnit)
     EXPECT_EQ (restored->getDefaultValue (DelayEffect::Mix), 0.5f);
     EXPECT_EQ (restored->getDefaultValue (DelayEffect::TempoSync), 1.0f);
     EXPECT_EQ (restored->getDefaultValue (DelayEffect::numParameters), 0.0f);
+}
+
+TEST_F (BuiltInEffectTest, AnEffectWhoseSoftBypassEndsForgetsItsTail)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 512;
+
+    struct Case { const char* type; std::vector<std::pair<int, float>> attributes; };
+
+    const Case cases[] = {
+        { "Delay", { { DelayEffect::TempoSync, 0.0f }, { DelayEffect::DelayTimeLeft, 100.0f }, { DelayEffect::DelayTimeRight, 100.0f },
+                     { DelayEffect::FeedbackLeft, 0.9f }, { DelayEffect::FeedbackRight, 0.9f }, { DelayEffect::Mix, 0.5f } } },
+        { "SimpleReverb", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& chain = owner->fx();
+
+        while (chain.getHandler()->getNumProcessors() > 0)
+            chain.getHandler()->remove (chain.getHandler()->getProcessor (0), true);
+
+        auto* factory = chain.getFactoryType();
+        auto* fx = factory->createProcessor (factory->getProcessorTypeIndex (c.type), c.type);
+        ASSERT_NE (fx, nullptr) << c.type;
+        chain.getHandler()->add (fx, nullptr);
+
+        for (auto [index, value] : c.attributes)
+            fx->setAttribute (index, value, dispatch::dontDispatch);
+
+        owner->prepareToPlay (rate, block);
+
+        auto renderSilence = [&] (int numBlocks, juce::AudioBuffer<float>* first = nullptr)
+        {
+            float peak = 0.0f;
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                juce::AudioBuffer<float> buffer (2, block);
+
+                if (b == 0 && first != nullptr)
+                    buffer.makeCopyOf (*first);
+                else
+                    buffer.clear();
+
+                chain.renderNextBlock (buffer, 0, block);
+                chain.renderMasterEffects (buffer);
+                peak = juce::jmax (peak, buffer.getMagnitude (0, block));
+            }
+
+            return peak;
+        };
+
+        // Past the first block and the lines' first crossfade, then a burst that rings on.
+        renderSilence (8);
+        auto burst = makeImpulse (2, block, 0, 1.0f);
+        renderSilence (1, &burst);
+        ASSERT_GT (renderSilence (12), 0.01f) << c.type << ": the burst should ring on";
+
+        // Bypassed, it fades out over 100 ms and then stands; switched on again it is silent.
+        fx->setBypassed (true, dispatch::dontDispatch);
+        renderSilence (16);
+        fx->setBypassed (false, dispatch::dontDispatch);
+        EXPECT_EQ (renderSilence (16), 0.0f) << c.type << ": the tail from before the bypass came back";
+    }
 }
 
 } // namespace kobu::test

@@ -1,7 +1,8 @@
 // The stereo effect's pan and width, the phaser's corners, feedback and mix, and the routing
-// effect's sends.
+// effect's sends; the stereo and routing effects also as a generator's effect chain builds them.
 
 #include "EffectModuleTestHelpers.h"
+#include "../../core/synth/SynthTestHelpers.h"
 
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/RouteEffect.h"
@@ -310,6 +311,80 @@ TEST_F (RouteEffectTest, ATargetBeyondTheBuffersChannelsIsSkipped)
         EXPECT_EQ (b.getSample (ch, 0), (float) (ch + 1));
 
     EXPECT_EQ (route->getDescription(), "A signal chain tool that allows to duplicate and send the signal to other channels to build AUX signal paths.");
+}
+
+//==============================================================================
+class EffectInAGeneratorTest : public SynthTest {};
+
+TEST_F (EffectInAGeneratorTest, SendsRunInTheGeneratorsEffectChainEvenWhenFlaggedBypassed)
+{
+    auto synth = makeDcSynth (4, 2);
+    auto* chain = synth->getEffectChain();
+    auto* factory = chain->getFactoryType();
+    auto* route = dynamic_cast<RouteEffect*> (factory->createProcessor (factory->getProcessorTypeIndex ("RouteFX"), "Route"));
+    ASSERT_NE (route, nullptr);
+    chain->getHandler()->add (route, nullptr);
+    prepare (*synth, sampleRate, blockSize);
+
+    auto v = route->getMatrix().exportAsValueTree();
+    v.setProperty ("Send0", 1, nullptr);
+    route->getMatrix().restoreFromValueTree (v);
+
+    struct Case { bool bypassed; };
+
+    for (const auto& c : { Case { false }, Case { true } })
+    {
+        route->setBypassed (c.bypassed, dispatch::dontDispatch);
+
+        // A note held across both blocks; the second block is read.
+        render (*synth, { noteOn (60, 0, 1) });
+        auto out = render (*synth);
+
+        EXPECT_FLOAT_EQ (out.getSample (0, 100), 1.0f) << c.bypassed;
+        EXPECT_FLOAT_EQ (out.getSample (1, 100), 2.0f) << "left added into right, bypassed " << c.bypassed;
+
+        render (*synth, { noteOff (60, 0, 1) });
+        render (*synth);
+    }
+}
+
+TEST_F (EffectInAGeneratorTest, AStereoEffectPansEveryVoiceAndSetsTheWidthOfTheSum)
+{
+    struct Case { float pan, width, left, right; };
+
+    const Case cases[] = {
+        { 100.0f, 100.0f, 0.0f, 1.4142f },
+        { -100.0f, 100.0f, 1.4142f, 0.0f },
+        { 50.0f, 100.0f, 0.5412f, 1.3066f },
+        { 100.0f, 0.0f, 0.7071f, 0.7071f },     // the sum made mono after the pan
+    };
+
+    for (const auto& c : cases)
+    {
+        auto synth = makeDcSynth (4, 2);
+        auto* chain = synth->getEffectChain();
+        auto* factory = chain->getFactoryType();
+        auto* stereo = dynamic_cast<StereoEffect*> (factory->createProcessor (factory->getProcessorTypeIndex ("StereoFX"), "Stereo"));
+        ASSERT_NE (stereo, nullptr);
+        chain->getHandler()->add (stereo, nullptr);
+
+        // A modulator of a constant 1 in the pan chain, made by that chain's factory.
+        auto* panChain = stereo->getModulationChains()[0].getChain();
+        auto* modFactory = panChain->getFactoryType();
+        auto* constant = modFactory->createProcessor (modFactory->getProcessorTypeIndex ("Constant"), "One");
+        ASSERT_NE (constant, nullptr);
+        panChain->getHandler()->add (constant, nullptr);
+
+        stereo->setAttribute (StereoEffect::Pan, c.pan, dispatch::dontDispatch);
+        stereo->setAttribute (StereoEffect::Width, c.width, dispatch::dontDispatch);
+        prepare (*synth, sampleRate, blockSize);
+
+        render (*synth, { noteOn (60, 0, 1) });
+        const auto out = render (*synth);
+
+        EXPECT_NEAR (out.getSample (0, 100), c.left, 1.0e-3f) << "pan " << c.pan << " width " << c.width;
+        EXPECT_NEAR (out.getSample (1, 100), c.right, 1.0e-3f) << "pan " << c.pan << " width " << c.width;
+    }
 }
 
 } // namespace kobu::test

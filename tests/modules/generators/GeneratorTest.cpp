@@ -172,6 +172,58 @@ TEST_F (SineSynthTest, StartOffsetStartsThePhase)
     EXPECT_NEAR (out[0], 1.0f, 1.0e-6f);
 }
 
+TEST_F (SineSynthTest, AVoiceStartedWithinABlockReadsItsOwnPitchModulation)
+{
+    // An envelope in the pitch chain sweeps each voice from its own start: a note that starts
+    // later in a block plays the same wave from its start as one at the block's start.
+    auto* pitch = sine->getPitchChain();
+    auto* factory = pitch->getFactoryType();
+    auto* sweep = factory->createProcessor (factory->getProcessorTypeIndex ("SimpleEnvelope"), "Sweep");
+    ASSERT_NE (sweep, nullptr);
+    pitch->getHandler()->add (sweep, nullptr);
+    sweep->setAttribute (SimpleEnvelope::Attack, 30.0f, dispatch::dontDispatch);
+    ASSERT_NE (dynamic_cast<Modulation*> (sweep), nullptr);
+    dynamic_cast<Modulation*> (sweep)->setIntensity (1.0f);
+    prepare (*sine);
+
+    auto play = [this] (int onAt)
+    {
+        std::vector<float> result;
+
+        for (int done = 0; done < 8 * blockSize; done += blockSize)
+        {
+            std::vector<KobuEvent> events;
+
+            if (onAt >= done && onAt < done + blockSize)
+                events.push_back (noteOn (81, onAt - done, nextId));
+
+            auto out = render (*sine, events);
+            result.insert (result.end(), out.getReadPointer (0), out.getReadPointer (0) + blockSize);
+        }
+
+        render (*sine, { noteOff (81, 0, nextId++) });
+        renderSamples (*sine, 4 * blockSize);
+        return result;
+    };
+
+    const auto reference = play (0);
+
+    // The sweep is heard: at its end the note plays above its own 880 Hz.
+    const int tail = 2048;
+    EXPECT_GT (measureFrequency (reference.data() + reference.size() - tail, tail, 48000.0), 1000.0);
+
+    for (int onAt : { 96, 304, 1000 })
+    {
+        const auto shifted = play (onAt);
+        float worst = 0.0f;
+
+        for (int k = 0; k + onAt < (int) shifted.size(); ++k)
+            worst = juce::jmax (worst, std::abs (shifted[(size_t) (k + onAt)] - reference[(size_t) k]));
+
+        EXPECT_LT (worst, 1.0e-3f) << "note on at " << onAt;
+    }
+}
+
 TEST_F (SineSynthTest, PitchFadeGlidesTheFrequency)
 {
     renderSamples (*sine, 2048, { noteOn (69, 0, 1) });

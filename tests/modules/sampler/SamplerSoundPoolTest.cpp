@@ -182,6 +182,22 @@ TEST_F (SamplerSoundPoolTest, CountsReferencesAndMemory)
     EXPECT_EQ (pool.getTotalMemoryUsage(), 0);
 }
 
+TEST_F (SamplerSoundPoolTest, NoMemoryIsReportedWhileAPresetLoads)
+{
+    auto& pool = getPool();
+    auto sound = makeSound (makeSample (addSampleFile ("loading.wav")), juce::ValueTree ("samplemap"));
+    micOf (sound).setPreloadSize (4096, true);
+    ASSERT_EQ (pool.getTotalMemoryUsage(), 4096 * 4);
+
+    // The sample manager's loading state is raised by the job that loads a preset.
+    auto& samples = mc.getSampleManager();
+    samples.setCurrentlyLoading (true);
+    EXPECT_EQ (pool.getTotalMemoryUsage(), 0);
+
+    samples.setCurrentlyLoading (false);
+    EXPECT_EQ (pool.getTotalMemoryUsage(), 4096 * 4);
+}
+
 TEST_F (SamplerSoundPoolTest, UnreferencedMonolithsAreDropped)
 {
     auto& pool = getPool();

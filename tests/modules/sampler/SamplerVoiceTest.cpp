@@ -1,7 +1,8 @@
 // The sampler's voices: how many of which kind the sampler makes, and what they play: round
 // robin, repeat modes, one-shot notes, sample-start modulation, velocity cross-fades,
 // microphone positions, play from purge, the key display, the shared voice buffers, the gains
-// of group layers, the time-stretch options and the envelopes of a stretched note's pre-roll.
+// of group layers, the time-stretch options and the envelopes of a stretched note's pre-roll,
+// and a note that starts within a block and ends where its sample ends.
 // And the voices rendered across a block's events: a voice that no event concerns renders its
 // whole run at once, the others up to each event that changes them; each case plays the same
 // phrase through a second sampler whose voices render span by span between the events, and
@@ -162,6 +163,48 @@ TEST_F (SamplerVoiceTest, TheSoundCollectorsStartOffsetMovesTheStartBackWithinTh
     }
 
     sampler->setSoundCollector (nullptr);
+}
+
+TEST_F (SamplerVoiceTest, ANoteStartedWithinABlockPlaysTheSampleFromItsOwnSampleAndEndsWhereTheSampleEnds)
+{
+    // A short ramp: read at the root it ends within the second block, an octave up within the
+    // first or second, depending on where the note starts.
+    constexpr int length = 700;
+    getMap().loadFromTree (makeMap ("Offsets", { makeRampSample ("offsets.wav", 1, 1.0f, length) }));
+
+    struct Case { int note; int step; };
+    uint16_t eventId = 1;
+
+    for (const auto& c : { Case { 60, 1 }, Case { 72, 2 } })
+    {
+        for (int onAt : { 0, 96, 200, 504 })
+        {
+            SCOPED_TRACE ("note " + juce::String (c.note) + " on at " + juce::String (onAt));
+
+            std::vector<float> played;
+
+            for (int b = 0; b < 3; ++b)
+            {
+                const auto out = render (b == 0 ? std::vector<KobuEvent> { noteOn (c.note, eventId, 100, onAt) } : std::vector<KobuEvent> {});
+                played.insert (played.end(), out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
+            }
+
+            const int numPlayed = (length + c.step - 1) / c.step;
+
+            for (int i = 0; i < onAt; ++i)
+                ASSERT_EQ (played[(size_t) i], 0.0f) << "before the note, sample " << i;
+
+            for (int k = 0; k < numPlayed - 1; ++k)
+                ASSERT_NEAR (played[(size_t) (onAt + k)], rampValue (k * c.step), 1.0e-6f) << k << " samples after the note-on";
+
+            for (size_t i = (size_t) (onAt + numPlayed + 1); i < played.size(); ++i)
+                ASSERT_EQ (played[i], 0.0f) << "after the sample's end, sample " << i;
+
+            EXPECT_EQ (countActiveVoices(), 0);
+            render ({ noteOff (c.note, eventId) });
+            ++eventId;
+        }
+    }
 }
 
 TEST_F (SamplerVoiceTest, VelocityCrossfadesFadeTheEdgesOfTheVelocityRange)

@@ -694,6 +694,25 @@ TEST_F (GroupVoiceTest, AReleaseTriggerStartsTheReleaseGroupAndFadesTheSustainVo
     EXPECT_DOUBLE_EQ (release->getMatchedGain (0.2), 0.6);
 }
 
+TEST_F (GroupVoiceTest, AReleaseTriggerWithoutReleaseSamplesStillFadesTheSustainVoice)
+{
+    synth->setKillRetriggeredNote (false);
+    add (makeLayer ("Release", "sustain,release", { { "fadeTime", 30.0 } }));
+    addSound (60, 60, inLayer (0, 1));
+    addSound (62, 62, inLayer (0, 2));    // a release sample of another key only
+
+    render (*synth, { noteOn (60, 0, 5) });
+    ASSERT_EQ (voicesOf (5).size(), 1u);
+    auto* sustain = voicesOf (5)[0];
+
+    render (*synth, { noteOff (60, 0, 5) }, 16);
+    ASSERT_EQ (voicesOf (5).size(), 1u) << "the artificial note-on should have found nothing to start";
+    EXPECT_EQ (voicesOf (5)[0], sustain);
+    EXPECT_FALSE (sustain->isReleased());
+    EXPECT_TRUE (isFadingOut (sustain));
+    EXPECT_EQ (sustain->getVolumeFade().total, (int) (sampleRate * 0.03));
+}
+
 TEST_F (GroupVoiceTest, AMatchedReleaseOfASilentSustainVoiceStartsAtTheMatchedGain)
 {
     // These sounds keep no peak of their own, so the sustain voice's tracked level is 0: with

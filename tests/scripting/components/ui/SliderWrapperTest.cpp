@@ -417,6 +417,33 @@ TEST_F (SliderWrapperTest, ThePopupIsAsWideAsItsTextAndAsHighAsItsFont)
     EXPECT_EQ ((juce::int64) p.getProperty ("textColour"), (juce::int64) 0xFFFFFFFF);
 }
 
+TEST_F (SliderWrapperTest, TheScriptsValuePopupDataSizesAndColoursThePopup)
+{
+    build ("Content.setValuePopupData({ \"fontSize\": 20, \"margin\": 5, \"borderSize\": 0,\n"
+           "                            \"itemColour\": 0xFF0000FF, \"itemColour2\": 0xFF0000FF });\n"
+           "k.set(\"showValuePopup\", \"Above\");\n");
+
+    auto* properties = shown->getValuePopupProperties();
+    ASSERT_NE (properties, nullptr);
+    EXPECT_EQ (properties->font.getHeight(), 20.0f);
+    EXPECT_EQ ((double) properties->getProperty ("borderRadius"), 2.0) << "a property the data leaves out keeps its default";
+
+    auto* w = wrapper();
+    ASSERT_NE (w, nullptr);
+    w->openValuePopup();
+    auto* popup = w->getValuePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getHeight(), 30);
+    EXPECT_EQ (popup->getWidth(), (int) std::ceil (properties->getTextWidth (popup->getText())) + 15);
+
+    // Without a border the fill reaches the popup's edge (beside the rounded corners).
+    juce::Image image (juce::Image::ARGB, popup->getWidth(), popup->getHeight(), true);
+    juce::Graphics g (image);
+    popup->paintEntireComponent (g, false);
+    EXPECT_EQ (image.getPixelAt (popup->getWidth() / 2, 0).getARGB(), 0xFF0000FFu);
+    EXPECT_EQ (image.getPixelAt (2, popup->getHeight() / 2).getARGB(), 0xFF0000FFu);
+}
+
 TEST_F (SliderWrapperTest, ADragSetsTheValueRunsTheCallbackOnTheScriptThreadAndThePopupFadesOut)
 {
     ThreadRecorder recorder (mc);
