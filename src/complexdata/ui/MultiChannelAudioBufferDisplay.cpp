@@ -41,6 +41,10 @@ MultiChannelAudioBufferDisplay::MultiChannelAudioBufferDisplay()
     thumbnail.setColour (KobuAudioThumbnail::outlineColour, juce::Colours::transparentBlack);
     thumbnail.setInterceptsMouseClicks (false, false);
 
+    // A grey box of its own: the display fills itself, whatever lies behind it.
+    setColour (bgColourId, juce::Colour (0xff555555));
+    setOpaque (true);
+
     auto* area = addArea (0);
     area->setAreaEnabled (true);
     area->setInterceptsMouseClicks (false, true);     // only the edges take the mouse
@@ -263,6 +267,11 @@ void MultiChannelAudioBufferDisplay::drawText (juce::Graphics& g, const juce::St
 {
     auto& thumbnail = getThumbnail();
     thumbnail.getMethods().drawThumbnailText (g, thumbnail, text, area, findColour (textColourId));
+}
+
+void MultiChannelAudioBufferDisplay::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (bgColourId));
 }
 
 void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)

@@ -97,6 +97,8 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    /** Fills the display with its background colour (bgColourId), opaque or not. */
+    void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
 
     /** Whether a press opens the file browser (right button, control key, or the left button

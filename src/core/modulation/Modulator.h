@@ -48,7 +48,7 @@ public:
         for every attribute). Each call makes a new object that holds no reference to the
         modulator. Message thread.
     */
-    virtual ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override
     {
         juce::ignoreUnused (attributeIndex);
         return nullptr;

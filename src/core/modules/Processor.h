@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "core/modulation/ModulationDisplayValue.h"
 #include "frontend/controller/ControlledObject.h"
 #include "update/Dispatchable.h"
 #include "update/SafeChangeBroadcaster.h"
@@ -280,6 +281,16 @@ public:
 
     virtual float getAttribute (int index) const = 0;
     virtual float getDefaultValue (int index) const;
+
+    /** What a control bound to an attribute asks for the modulation applied to it: a new
+        query function for an attribute that one of the module's chains modulates, null for
+        every other attribute (and in this base, for every attribute). Message thread.
+    */
+    virtual ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const
+    {
+        juce::ignoreUnused (attributeIndex);
+        return nullptr;
+    }
 
     virtual Processor* getChildProcessor (int index) = 0;
     virtual const Processor* getChildProcessor (int index) const = 0;

@@ -143,7 +143,7 @@ public:
     /** The query of the modulation that an attribute's control shows: the detune chain's output
         for "UnisonoDetune", the spread chain's for "UnisonoSpread", none for the others.
     */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     //==============================================================================
     /** Recomputes whether FM can play: FM is on and the carrier and the modulator are two

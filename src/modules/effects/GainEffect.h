@@ -75,7 +75,7 @@ public:
     bool setsOwnOutputPeaks() const noexcept override           { return true; }
 
     /** The query function of the chain that modulates the attribute (0 to 3), or null. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     //==============================================================================
     /** The delay lines take the rate and a crossfade of one block; the delay is converted

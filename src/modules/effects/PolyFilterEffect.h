@@ -80,7 +80,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
     /** The queries of the frequency, gain and Q chains for their attributes; none otherwise. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     /** The summed path: filters the generator's summed span when monophonic and active. */
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;

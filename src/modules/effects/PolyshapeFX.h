@@ -99,7 +99,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
     /** The query of the drive chain for Drive, none for the others. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     bool hasTail() const override                           { return false; }
 

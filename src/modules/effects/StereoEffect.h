@@ -39,7 +39,7 @@ public:
     float getDefaultValue (int index) const override        { return juce::isPositiveAndBelow (index, (int) numParameters) ? 100.0f : 1.0f; }
 
     /** The query of the pan chain for Pan, none otherwise. */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     /** The width stage on the summed buffer. */
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) KOBU_NONBLOCKING override;

@@ -72,7 +72,7 @@ public:
     int getNumChildProcessors() const override                  { return ExtraModulationChains::numChildren; }
     int getNumInternalChains() const override                   { return ExtraModulationChains::numChildren; }
 
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const override;
 
     juce::ValueTree storeAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;

@@ -37,6 +37,12 @@ class JavascriptSynthesiser : public JavascriptProcessor,
                               public brel::Types::VoiceResetter
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;
 

@@ -117,7 +117,7 @@ public:
     int getNumChildProcessors() const override                  { return numWaveSynthChains; }
     int getNumInternalChains() const override                   { return numWaveSynthChains; }
 
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int attributeIndex) const override;
 
     //==============================================================================
     /** The oscillator mode of a waveform index (1 to 9), or -1 for any other index. */

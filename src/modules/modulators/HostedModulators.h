@@ -41,6 +41,12 @@ class JavascriptVoiceStartModulator : public JavascriptProcessor,
                                       public VoiceStartModulator
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     enum Callback { onInit = 0, onVoiceStart, onVoiceStop, onController, onControl, numCallbacks };
 
     JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices, Modulation::Mode m);
@@ -97,6 +103,12 @@ class JavascriptTimeVariantModulator : public JavascriptProcessor,
                                        public ScriptNetworkHolder
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;
 
@@ -172,6 +184,12 @@ class JavascriptEnvelopeModulator : public JavascriptProcessor,
                                     public brel::Types::VoiceResetter
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;
 

@@ -40,7 +40,7 @@ public:
         null for an index above 15, a parameter without an extra-modulation slot or a slot
         past the chains.
     */
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const override;
 
     juce::Identifier getAttributeId (int index) const override;
     int getAttributeIndex (const juce::Identifier& id) const override;
@@ -154,7 +154,7 @@ public:
     int getNumAttributeIds() const override                     { return getNetworkAttributeIds().size(); }
     int getNumAttributes() const override                       { return getNetworkAttributeIds().size(); }
 
-    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const;
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int index) const override;
 
     /** The module state with the "RoutingMatrix" tree, "Network", the network's values and
         its data.

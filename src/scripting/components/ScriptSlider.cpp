@@ -492,8 +492,8 @@ void ScriptSlider::connectToModulatedParameter (const juce::String& processorId,
     {
         parameterIndex = ProcessorHelpers::getParameterIndexForId (module, juce::Identifier::isValidIdentifier (name) ? juce::Identifier (name) : juce::Identifier());
 
-        if (auto* modulator = dynamic_cast<Modulator*> (module); modulator != nullptr && parameterIndex >= 0)
-            query = modulator->getModulationQueryFunction (parameterIndex);
+        if (parameterIndex >= 0)
+            query = module->getModulationQueryFunction (parameterIndex);
     }
 
     if (sp != nullptr)

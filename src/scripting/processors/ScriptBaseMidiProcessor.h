@@ -19,6 +19,12 @@ class ScriptBaseMidiProcessor : public MidiProcessor,
                                 public ProcessorWithScriptingContent
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     ScriptBaseMidiProcessor (MainController* mc, const juce::String& id);
 
     /** Clears its own weak references first, then the content goes (its components last

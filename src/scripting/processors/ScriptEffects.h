@@ -47,6 +47,12 @@ class JavascriptMasterEffect : public JavascriptProcessor,
                                public ProcessorWithCustomFilterStatistics
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;
 
@@ -177,6 +183,12 @@ class JavascriptPolyphonicEffect : public JavascriptProcessor,
                                    public brel::Types::VoiceResetter
 {
 public:
+    /** The query function that the script registered for the control with this index. */
+    ModulationDisplayValue::QueryFunction::Ptr getModulationQueryFunction (int componentIndex) const override
+    {
+        return ProcessorWithScriptingContent::getModulationQueryFunction (componentIndex);
+    }
+
     // The network holder's look-up, not the data holder's (which is private there).
     using ScriptNetworkHolder::getOrCreate;
 

@@ -87,6 +87,10 @@ void MidiChannelPanel::resized()
 
     for (int i = 0; i < channelList->getNumButtons(); ++i)
         channelList->getButton (i)->setColour (juce::ToggleButton::textColourId, getColour (ColourHolder::textColour));
+
+    // A script's look-and-feel draws the toggles itself.
+    if (scriptLookAndFeel == nullptr)
+        channelList->setButtonFont (getFont());
 }
 
 void MidiChannelPanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool value)

@@ -75,6 +75,10 @@ void MidiSourcePanel::resized()
 
     for (int i = 0; i < deviceList->getNumButtons(); ++i)
         deviceList->getButton (i)->setColour (juce::ToggleButton::textColourId, getColour (ColourHolder::textColour));
+
+    // A script's look-and-feel draws the toggles itself.
+    if (scriptLookAndFeel == nullptr)
+        deviceList->setButtonFont (getFont());
 }
 
 void MidiSourcePanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool value)

@@ -129,6 +129,9 @@ void TagList::userPresetLoaded (const juce::File& presetFile)
         t->selected = currentFileTags.contains (t->getName());
         t->repaint();
     }
+
+    // The button takes its place at the right end, or gives it back to the tags.
+    resized();
 }
 
 void TagList::userPresetListChanged()

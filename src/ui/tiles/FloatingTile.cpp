@@ -111,6 +111,23 @@ FloatingTileContent* FloatingTile::getCurrentContent() const noexcept
     return contentPanelPointer;
 }
 
+juce::String FloatingTile::getTooltip()
+{
+    auto* panel = content.get();
+    bool panelTakesClicks = false, childrenTakeClicks = false;
+
+    if (panel != nullptr)
+        panel->getInterceptsMouseClicks (panelTakesClicks, childrenTakeClicks);
+
+    if (panel == nullptr || panelTakesClicks)
+        return {};
+
+    if (auto* client = dynamic_cast<juce::TooltipClient*> (panel))
+        return client->getTooltip();
+
+    return {};
+}
+
 juce::LookAndFeel& FloatingTile::getPopupLookAndFeel()
 {
     if (popupLookAndFeel == nullptr)

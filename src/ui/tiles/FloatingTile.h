@@ -36,7 +36,8 @@ class FloatingTilePopup;
 
     Message thread only.
 */
-class FloatingTile : public juce::Component
+class FloatingTile : public juce::Component,
+                     public juce::TooltipClient
 {
 public:
     /** The registry, under the name its installers use: FloatingTile::ContentFactory. */
@@ -212,6 +213,12 @@ public:
     /** The panel's content side and its component (never null after construction). */
     FloatingTileContent* getCurrentContent() const noexcept;
     juce::Component* getCurrentPanelComponent() const noexcept         { return content.get(); }
+
+    /** The tooltip of a panel that leaves its clicks to the tile (the empty placeholder's
+        "Right click to create a Panel"): the mouse finds the tile there, not the panel.
+        Empty for every other panel, which answers for itself.
+    */
+    juce::String getTooltip() override;
 
     MainController* getMainController() const noexcept                  { return mainController; }
     FloatingTileContainer* getParentContainer() const noexcept          { return parentContainer; }

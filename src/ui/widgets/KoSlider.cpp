@@ -316,8 +316,8 @@ void KoSlider::setup (Processor* p, int attributeIndex, const juce::String& para
 
     setName (parameterName);
 
-    if (auto* m = dynamic_cast<Modulator*> (p))
-        modUpdater->setUpdateFunction (m->getModulationQueryFunction (attributeIndex));
+    if (p != nullptr)
+        modUpdater->setUpdateFunction (p->getModulationQueryFunction (attributeIndex));
 }
 
 void KoSlider::updateValue (juce::NotificationType)

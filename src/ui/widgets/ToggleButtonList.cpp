@@ -25,7 +25,8 @@ void ToggleButtonList::rebuildList (const juce::StringArray& names)
 
     for (const auto& name : names)
     {
-        auto* b = new juce::ToggleButton (name);
+        auto* b = new Button (name);
+        b->font = buttonFont;
         addAndMakeVisible (b);
         b->setColour (juce::ToggleButton::textColourId, juce::Colour (0xffffffff));
         b->setSize (250, 26);
@@ -35,6 +36,40 @@ void ToggleButtonList::rebuildList (const juce::StringArray& names)
 
     setSize (getWidth(), 28 * buttons.size());
     resized();
+}
+
+void ToggleButtonList::setButtonFont (const juce::Font& f)
+{
+    buttonFont = f;
+
+    for (auto* b : buttons)
+    {
+        static_cast<Button*> (b)->font = f;
+        b->repaint();
+    }
+}
+
+void ToggleButtonList::Button::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
+{
+    if (! font.has_value())
+    {
+        juce::ToggleButton::paintButton (g, isHighlighted, isDown);
+        return;
+    }
+
+    // The tick box as JUCE's toggles size it, the text in the list's font.
+    const auto tickWidth = juce::jmin (15.0f, (float) getHeight() * 0.75f) * 1.1f;
+    getLookAndFeel().drawTickBox (g, *this, 4.0f, ((float) getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                                  getToggleState(), isEnabled(), isHighlighted, isDown);
+
+    g.setColour (findColour (juce::ToggleButton::textColourId));
+    g.setFont (*font);
+
+    if (! isEnabled())
+        g.setOpacity (0.5f);
+
+    g.drawFittedText (getButtonText(), getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 10).withTrimmedRight (2),
+                      juce::Justification::centredLeft, 10);
 }
 
 void ToggleButtonList::setValue (int index, bool value, juce::NotificationType n)

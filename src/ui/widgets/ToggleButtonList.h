@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace kobu
 {
 
@@ -39,6 +41,11 @@ public:
     /** Sets a button's state without telling the listener. */
     void setValue (int index, bool value, juce::NotificationType n = juce::dontSendNotification);
 
+    /** The font of the buttons' texts (the owning panel's); until it is set they draw as
+        their look-and-feel draws toggle buttons.
+    */
+    void setButtonFont (const juce::Font& f);
+
     int getNumButtons() const noexcept                                  { return buttons.size(); }
     juce::ToggleButton* getButton (int index) const                     { return buttons[index]; }
 
@@ -47,7 +54,19 @@ public:
     void timerCallback() override;
 
 private:
+    /** A toggle whose text takes the list's font: the look-and-feel's tick box, then the
+        text beside it.
+    */
+    struct Button : public juce::ToggleButton
+    {
+        using juce::ToggleButton::ToggleButton;
+        void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
+
+        std::optional<juce::Font> font;
+    };
+
     juce::OwnedArray<juce::ToggleButton> buttons;
+    std::optional<juce::Font> buttonFont;
     juce::WeakReference<Listener> listener;
 
     JUCE_DECLARE_NON_COPYABLE (ToggleButtonList)

@@ -5,6 +5,7 @@
 
 #include "MatrixConnectionTestHelpers.h"
 
+#include "modules/effects/GainEffect.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
 #include "scripting/components/ui/ScriptContentComponent.h"
@@ -152,7 +153,9 @@ TEST_F (MultiMatrixConnectionTest, KnobsOfAModulatorTargetAndOfACableTargetShowT
 TEST_F (MultiMatrixConnectionTest, ASliderShowsTheModulationOfTheParameterItIsConnectedTo)
 {
     // By the script method, or by driving a matrix modulator's "Value": the widget asks the
-    // parameter's query and its menu offers the parameter's matrix connections.
+    // parameter's query and its menu offers the parameter's matrix connections. An effect's
+    // parameter is asked as a modulator's is.
+    sine->getEffectChain()->getHandler()->add (new GainEffect (&mc, "Level"), nullptr);
     buildKnob (0.5, "const var byMethod = Content.addKnob(\"ByMethod\", 140, 0);\n"
                     "byMethod.connectToModulatedParameter(\"LFO1\", \"Frequency\");\n"
                     "const var gain = Content.addKnob(\"Gain\", 280, 0);\n"
@@ -163,7 +166,9 @@ TEST_F (MultiMatrixConnectionTest, ASliderShowsTheModulationOfTheParameterItIsCo
                     "const var gone = Content.addKnob(\"Gone\", 560, 0);\n"
                     "gone.connectToModulatedParameter(\"LFO1\", \"Frequency\");\n"
                     "gone.connectToModulatedParameter(\"NoSuchModule\", \"Frequency\");\n"
-                    "const var plain = Content.addKnob(\"Plain\", 700, 0);\n");
+                    "const var plain = Content.addKnob(\"Plain\", 700, 0);\n"
+                    "const var effect = Content.addKnob(\"Effect\", 840, 0);\n"
+                    "effect.connectToModulatedParameter(\"Level\", \"Gain\");\n");
 
     struct Case { const char* name; bool query; const char* popupTarget; };
     const Case cases[] = {
@@ -173,11 +178,12 @@ TEST_F (MultiMatrixConnectionTest, ASliderShowsTheModulationOfTheParameterItIsCo
         { "Gone",     false, "Frequency" },
         { "Plain",    false, "" },
         { "Knob",     true,  "Cutoff" },
+        { "Effect",   true,  "Gain" },
     };
 
     dispatchPendingMessages();
     ScriptContentComponent shownContent (script);
-    shownContent.setBounds (0, 0, 840, 50);
+    shownContent.setBounds (0, 0, 980, 50);
 
     for (const auto& c : cases)
     {

@@ -154,4 +154,38 @@ TEST (ComplexDataDefaultEditor, AnAudioFileGetsTheModeEditorOnlyWhenAMultiSample
     }
 }
 
+TEST (ComplexDataDefaultEditor, AnAudioFileDisplayPaintsItsOwnGreyBackground)
+{
+    // The single-file display is opaque and fills itself, so nothing behind it shows through;
+    // a colour set on it is the one it fills with.
+    const struct { const char* what; bool setColour; juce::uint32 expected; } cases[] = {
+        { "its own grey",          false, 0xff555555 },
+        { "a colour its owner set", true,  0xff203040 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MultiChannelAudioBuffer::Ptr buffer (new MultiChannelAudioBuffer());
+        auto editor = ComplexDataEditorPanel::createDefaultEditor (ComplexDataEditorPanel::DataType::AudioFile, buffer.get());
+        auto* display = dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.get());
+        ASSERT_NE (display, nullptr);
+
+        if (c.setColour)
+            display->setColour (AudioDisplayComponent::bgColourId, juce::Colour (c.expected));
+
+        display->setSize (300, 100);
+        EXPECT_TRUE (display->isOpaque());
+
+        juce::Image image (juce::Image::ARGB, 300, 100, true);
+        {
+            juce::Graphics g (image);
+            display->paintEntireComponent (g, false);
+        }
+
+        for (const auto p : { juce::Point<int> (2, 2), juce::Point<int> (297, 97) })
+            EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), c.expected) << p.toString();
+    }
+}
+
 } // namespace kobu::test

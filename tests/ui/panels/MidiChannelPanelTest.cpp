@@ -11,6 +11,7 @@
 #include "ui/tiles/FloatingTile.h"
 
 #include "../tiles/TileTestHelpers.h"
+#include "support/ComponentImage.h"
 #include "ProcessorPanelTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,37 @@ TEST_F (MidiChannelPanelTest, TheViewportIsInsetAndTheListFitsBesideTheScrollBar
     panel.setSize (3, 3);
     EXPECT_EQ (panel.getViewport().getWidth(), 0) << "no negative sizes";
     EXPECT_GE (panel.getList().getWidth(), 0);
+}
+
+TEST_F (MidiChannelPanelTest, TheTogglesTextsTakeThePanelsFontSize)
+{
+    // How far right the text of "Channel 16" reaches: a larger panel font draws it wider.
+    const auto textRight = [this] (float fontSize)
+    {
+        MidiChannelPanel panel (tile.get());
+        auto object = panel.toDynamicObject();
+        object.getDynamicObject()->setProperty ("Font", "Oxygen Bold");
+        object.getDynamicObject()->setProperty ("FontSize", fontSize);
+        panel.fromDynamicObject (object);
+        panel.setSize (300, 200);
+        panel.resized();
+
+        auto* button = panel.getList().getButton (16);
+        const auto image = paintIntoImage (*button);
+        int right = -1;
+
+        for (int x = 30; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt (x, y).getAlpha() > 0x80)
+                    right = x;
+
+        return right;
+    };
+
+    const auto small = textRight (10.0f);
+    const auto large = textRight (24.0f);
+    ASSERT_GT (small, 30) << "the text is drawn";
+    EXPECT_GT (large, small + 40) << "the font size reaches the toggles";
 }
 
 TEST_F (MidiChannelPanelTest, WithoutAMainChainClicksChangeOnlyTheToggle)

@@ -204,6 +204,40 @@ TEST_F (PresetBrowserTest, ClickingAPresetLoadsItAndShowsItsNotes)
     EXPECT_TRUE (b.getSaveButton().isEnabled());
 }
 
+TEST_F (PresetBrowserTest, TheEditButtonAppearsBesideTheTagsOnceAPresetIsLoaded)
+{
+    const auto lead = writePreset ("Bank/Cat/Lead.preset");
+    presets().getTagCache().tagList = { "Bass", "Dark" };
+
+    // Opened with no preset loaded: no edit button, the tags take the whole row.
+    auto& b = makeBrowser();
+    auto& tags = b.getTagList();
+    ASSERT_FALSE (tags.getEditButton().isVisible());
+    ASSERT_GT (tags.getWidth(), 80);
+
+    clickEntry (0, "Bank");
+    clickEntry (1, "Cat");
+    clickEntry (2, "Lead");
+    dispatchPendingMessages();
+    ASSERT_EQ (presets().getCurrentlyLoadedFile(), lead);
+
+    // Loading the preset shows the button at the right end of the row, and the tags make room.
+    const auto& edit = tags.getEditButton();
+    EXPECT_TRUE (edit.isVisible());
+    EXPECT_EQ (edit.getBounds(), juce::Rectangle<int> (tags.getWidth() - 77, 3, 74, tags.getHeight() - 6));
+
+    for (const auto* name : { "Bass", "Dark" })
+    {
+        auto* t = tags.getTag (name);
+        ASSERT_NE (t, nullptr) << name;
+        EXPECT_LE (t->getRight(), tags.getWidth() - 80) << name;
+    }
+
+    // Back to no loaded preset: the button goes again.
+    tags.userPresetLoaded (juce::File());
+    EXPECT_FALSE (edit.isVisible());
+}
+
 TEST_F (PresetBrowserTest, FavouritesAreStoredAtOnceAndSurviveANewBrowser)
 {
     const auto warm = writePreset ("Bank A/Pads/Warm.preset");

@@ -1,5 +1,6 @@
 #include "WidgetTestHelpers.h"
 
+#include "modules/effects/GainEffect.h"
 #include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
 #include "ui/css/CSSRootComponent.h"
@@ -365,6 +366,40 @@ TEST_F (KoSliderBoundTest, TheModulationUpdaterSmoothsTowardsTheModulatedPositio
 
     updater->setUpdateFunction (nullptr);
     EXPECT_FALSE ((bool) slider->scaleModulationCallback);
+}
+
+TEST_F (KoSliderBoundTest, ASliderOnAnEffectsModulatedAttributeShowsTheModulationOfItsChain)
+{
+    auto* gain = new GainEffect (&mc, "Gain");
+    sine->getEffectChain()->getHandler()->add (gain, nullptr);
+
+    // Each attribute that an internal chain modulates gives the slider a query function; the
+    // polarity switch has no chain.
+    const struct { int attribute; bool modulated; } cases[] = {
+        { GainEffect::Gain, true },
+        { GainEffect::Delay, true },
+        { GainEffect::Width, true },
+        { GainEffect::Balance, true },
+        { GainEffect::InvertPolarity, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        KoSlider s ("Effect");
+        s.setup (gain, c.attribute, "Effect");
+        s.setBounds (0, 0, 128, 48);
+
+        auto* updater = s.getModUpdater();
+        ASSERT_NE (updater, nullptr);
+        EXPECT_EQ (updater->getUpdateFunction() != nullptr, c.modulated) << c.attribute;
+        EXPECT_EQ ((bool) s.scaleModulationCallback, c.modulated) << c.attribute;
+
+        // A tick writes the display state the look-and-feel draws from (the value moved off
+        // the start of the range, so the state differs from the one before the first tick).
+        s.setValue (0.5 * (s.getMinimum() + s.getMaximum()), juce::dontSendNotification);
+        updater->timerCallback();
+        EXPECT_EQ (s.getProperties().contains ("modulationActive"), c.modulated) << c.attribute;
+    }
 }
 
 TEST_F (KoSliderBoundTest, OnlyModulationDragsOfUnconnectedSourcesAreAccepted)

@@ -81,6 +81,42 @@ TEST (EmptyComponent, EachPlaceholderHasAFaintTintOfItsOwnAndWritesOnlyTheBaseKe
     EXPECT_EQ (keysOf (written), "Type,StyleData,Font,FontSize,LayoutData,ColourData");
 }
 
+TEST (EmptyComponent, TheMouseOverAnEmptyTileFindsItsTooltip)
+{
+    // The placeholder lets the tile take the clicks; what the mouse finds there (as a tooltip
+    // window or the tooltip bar asks) still tells the user how to make a panel, and a tile
+    // with a panel of its own says nothing of it.
+    const struct { const char* json; const char* tooltip; } cases[] = {
+        { R"({"Type": "Empty"})", "Right click to create a Panel" },
+        { R"({"Type": "Spacer"})", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.json);
+        auto root = makeTree (R"({"Type": "VerticalTile", "Dynamic": false, "Content": [)" + juce::String (c.json) + "]}", 200, 100);
+        auto* split = panelOf<VerticalTile> (root.get());
+        ASSERT_NE (split, nullptr);
+        auto* tile = split->getComponent (0);
+        ASSERT_NE (tile, nullptr);
+
+        const auto centre = tile->getLocalBounds().getCentre();
+        auto* underMouse = tile->getComponentAt (centre);
+
+        if (c.tooltip == nullptr)
+        {
+            auto* client = dynamic_cast<juce::TooltipClient*> (underMouse);
+            EXPECT_TRUE (client == nullptr || client->getTooltip().isEmpty());
+            continue;
+        }
+
+        ASSERT_NE (underMouse, nullptr);
+        auto* client = dynamic_cast<juce::TooltipClient*> (underMouse);
+        ASSERT_NE (client, nullptr) << "the component under the mouse shows no tooltip";
+        EXPECT_EQ (client->getTooltip(), juce::String (c.tooltip));
+    }
+}
+
 TEST (SpacerPanel, FillsItsContentAreaAndLetsClicksThrough)
 {
     auto root = makeTree (R"({"Type": "VerticalTile", "Dynamic": false, "Content": [)"
