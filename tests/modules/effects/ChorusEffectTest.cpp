@@ -153,14 +153,8 @@ TEST_F (BuiltInEffectTest, PerSampleEffectsInAnEffectChainSoundTheSameInAnyBlock
         for (int block : { 512, 96, 37 })
         {
             auto& chain = owner->fx();
-
-            while (chain.getHandler()->getNumProcessors() > 0)
-                chain.getHandler()->remove (chain.getHandler()->getProcessor (0), true);
-
-            auto* factory = chain.getFactoryType();
-            auto* fx = factory->createProcessor (factory->getProcessorTypeIndex (c.type), c.type);
+            auto* fx = makeOnlyEffectOfChain (c.type);
             ASSERT_NE (fx, nullptr) << c.type;
-            chain.getHandler()->add (fx, nullptr);
 
             for (const auto& [id, value] : c.attributes)
                 fx->setAttribute (fx->getAttributeIndex (id), value, dispatch::dontDispatch);

@@ -244,14 +244,8 @@ TEST_F (BuiltInEffectTest, AnEffectWhoseSoftBypassEndsForgetsItsTail)
     for (const auto& c : cases)
     {
         auto& chain = owner->fx();
-
-        while (chain.getHandler()->getNumProcessors() > 0)
-            chain.getHandler()->remove (chain.getHandler()->getProcessor (0), true);
-
-        auto* factory = chain.getFactoryType();
-        auto* fx = factory->createProcessor (factory->getProcessorTypeIndex (c.type), c.type);
+        auto* fx = makeOnlyEffectOfChain (c.type);
         ASSERT_NE (fx, nullptr) << c.type;
-        chain.getHandler()->add (fx, nullptr);
 
         for (auto [index, value] : c.attributes)
             fx->setAttribute (index, value, dispatch::dontDispatch);

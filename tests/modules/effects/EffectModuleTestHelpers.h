@@ -30,6 +30,25 @@ protected:
 
         return std::unique_ptr<EffectType> (static_cast<EffectType*> (p.release()));
     }
+
+    /** Empties the owner's effect chain and puts one new effect of the type into it, made by
+        the chain's factory; the chain owns it. Null when the factory makes nothing.
+    */
+    Processor* makeOnlyEffectOfChain (const juce::String& type)
+    {
+        auto& chain = owner->fx();
+
+        while (chain.getHandler()->getNumProcessors() > 0)
+            chain.getHandler()->remove (chain.getHandler()->getProcessor (0), true);
+
+        auto* factory = chain.getFactoryType();
+        auto* fx = factory->createProcessor (factory->getProcessorTypeIndex (type), type);
+
+        if (fx != nullptr)
+            chain.getHandler()->add (fx, nullptr);
+
+        return fx;
+    }
 };
 
 /** A stereo buffer with a sine of the amplitude in both channels (the right one optionally
