@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 namespace quillmere::host
@@ -21,6 +22,18 @@ struct PluginBinaryReport
         the text it wrote; nothing when none does.
     */
     static std::optional<int> ask (const juce::File& bundle, const char* functionName, juce::String& text);
+
+    /** The same for a question of the form int f(): the first answer of 0 or more of a loaded
+        binary of the bundle; nothing when no binary answers so.
+    */
+    static std::optional<int> askNumber (const juce::File& bundle, const char* functionName);
+
+private:
+    /** Offers the function's address in each loaded binary of the bundle (while that binary
+        is held) until one gives an answer.
+    */
+    static std::optional<int> findAnswer (const juce::File& bundle, const char* functionName,
+                                          const std::function<std::optional<int> (void* function)>& answer);
 };
 
 } // namespace quillmere::host

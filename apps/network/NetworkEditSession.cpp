@@ -8,6 +8,7 @@
 #include "networks/hosts/FrontendHostFactory.h"
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/NetworkFile.h"
 
 #include <cstdlib>
 #include <new>
@@ -18,22 +19,11 @@ namespace quillmere::network
 
 namespace
 {
-    /** Whether a network file holds the binary form (its first byte that is not blank is no
-        "<", as NetworkFile reads it).
-    */
+    /** Whether a network file holds the binary form rather than the XML text. */
     bool isBinaryNetworkFile (const juce::File& file)
     {
-        juce::FileInputStream in (file);
-
-        while (in.openedOk() && ! in.isExhausted())
-        {
-            const auto c = in.readByte();
-
-            if (! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) c))
-                return c != '<';
-        }
-
-        return false;
+        juce::MemoryBlock bytes;
+        return file.loadFileAsData (bytes) && ! vantra::NetworkFile::isXmlData (bytes.getData(), bytes.getSize());
     }
 
     /** How far apart a channel of two captures may be while they show the same picture: the

@@ -530,11 +530,11 @@ inline function showPresetBrowser(shouldShow)
     // An expansion installed while the instrument runs shows when the browser opens next.
     if (shouldShow)
     {
-        local known = expansionNames.length;
+        local known = expansionNames.join("\n");
         expansionHandler.refreshExpansions();
         setExpansionNames(expansionHandler.getExpansionList());
 
-        if (expansionNames.length != known)
+        if (expansionNames.join("\n") != known)
             showExpansionChoices();
     }
 

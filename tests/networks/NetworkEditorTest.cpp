@@ -378,6 +378,18 @@ TEST_F (NetworkEditorWindowEdits, ABinaryFileIsSavedInTheBinaryForm)
     EXPECT_EQ (childIds (saved.getChild (0)), ids ({ "a", "c" }));
 }
 
+TEST_F (NetworkEditorWindowEdits, AnXmlFileWithAByteOrderMarkIsSavedAsXml)
+{
+    window = nullptr;
+    juce::MemoryOutputStream text;
+    text.write ("\xef\xbb\xbf", 3);
+    text << threeNodes;
+    ASSERT_TRUE (file.replaceWithData (text.getData(), text.getDataSize()));
+    show ({ file });
+
+    EXPECT_FALSE (target.binary) << "the save writes the text form the file has";
+}
+
 TEST_F (NetworkEditorWindowEdits, ClosingWithUnsavedChangesAsksAndDoesWhatTheAnswerSays)
 {
     const struct { const char* answer; bool closes, saves; } cases[] = {

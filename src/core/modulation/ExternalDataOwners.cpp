@@ -58,7 +58,12 @@ ComplexDataUIBase* ProcessorWithExternalData::createInitialisedDataObject (DataT
 
 void ProcessorWithExternalData::resizeSliderPack (SliderPackData& pack, int numSliders)
 {
-    if (dataMainController != nullptr && dataMainController->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+    resizeSliderPack (dataMainController, pack, numSliders);
+}
+
+void ProcessorWithExternalData::resizeSliderPack (MainController* mc, SliderPackData& pack, int numSliders)
+{
+    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
         pack.requestNumSliders (numSliders);
     else
         pack.setNumSliders (numSliders);

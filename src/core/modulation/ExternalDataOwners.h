@@ -58,6 +58,12 @@ public:
     */
     void resizeSliderPack (SliderPackData& pack, int numSliders);
 
+    /** The same for a pack of any owner of the main controller: at once, or, on the audio
+        thread, as a request that the message thread carries out (the resize tells the pack's
+        editors and holders, and allocates).
+    */
+    static void resizeSliderPack (MainController* mc, SliderPackData& pack, int numSliders);
+
     const juce::Array<LinkRecord>& getLinks() const noexcept { return links; }
 
     MainController* getDataOwnerController() const noexcept { return dataMainController; }

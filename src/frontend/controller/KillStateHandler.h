@@ -144,6 +144,11 @@ public:
         take and fade in) may count on it meanwhile. Lock-free: any thread.
     */
     void beginOfflineBlockWait() noexcept                   { offlineBlocksWaiting.fetch_add (1); }
+
+    /** How long an offline block waits for pending work before it renders without it, and
+        so how long a thread that hands work to such a block waits for it to come.
+    */
+    static constexpr juce::uint32 offlineWorkTimeoutMs = 5000;
     void endOfflineBlockWait() noexcept                     { offlineBlocksWaiting.fetch_sub (1); }
     bool isOfflineBlockWaiting() const noexcept             { return offlineBlocksWaiting.load() > 0; }
 

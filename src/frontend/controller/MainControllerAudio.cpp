@@ -59,8 +59,7 @@ namespace audioCallbackHelpers
     static_assert (MidiControllerAutomationHandler::midiRoomBytes >= blockMidiBytes,
                    "the automation trades storage with the block's MIDI list");
 
-    /** How long an offline block waits for pending work before it renders without it. */
-    static constexpr juce::uint32 offlineWorkTimeoutMs = 5000;
+    constexpr auto offlineWorkTimeoutMs = KillStateHandler::offlineWorkTimeoutMs;
 
     /** True while work that must not overlap rendering is pending: a task of the kill-state
         handler, or a call deferred to the sample-loading thread that waits or runs (a call

@@ -423,14 +423,11 @@ private:
     /** Hands the network held for the exchange to the audio thread and waits until it has
         been put in place and the crossfade has run, or until the audio thread has not started
         a block of the host for a while (the caller then makes what is left of the exchange):
-        two blocks and 50 ms in real time, offlinePatienceMs while the host renders offline.
+        two blocks and 50 ms in real time, as long as an offline block waits for loading work
+        (KillStateHandler::offlineWorkTimeoutMs) while the host renders offline.
     */
     void handOverToTheAudioThread();
 
-    /** How long a load waits for an offline block that has not come (as long as an offline
-        block waits for loading work).
-    */
-    static constexpr int offlinePatienceMs = 5000;
     void destroyNode (std::unique_ptr<vantra::OpaqueNode> n);
     void sendError (const juce::String& text);
 

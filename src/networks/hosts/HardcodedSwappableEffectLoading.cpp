@@ -235,7 +235,7 @@ void HardcodedSwappableEffect::handOverToTheAudioThread()
     // same render through another format (or another time) has. So an offline render is waited
     // for as long as its blocks wait for this work.
     const double blockMilliseconds = 1000.0 * (double) p->getLargestBlockSize() / p->getSampleRate();
-    const double patience = p->getMainController()->isNonRealtime() ? (double) offlinePatienceMs
+    const double patience = p->getMainController()->isNonRealtime() ? (double) KillStateHandler::offlineWorkTimeoutMs
                                                                     : 2.0 * blockMilliseconds + 50.0;
 
     // This thread waits for the audio thread from now on: an offline block that waited for its

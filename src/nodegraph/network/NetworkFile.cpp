@@ -213,6 +213,24 @@ juce::Result NetworkFile::readFile (const juce::File& file, juce::ValueTree& res
     return juce::Result::ok();
 }
 
+bool NetworkFile::isXmlData (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+
+    if (bytes == nullptr)
+        return false;
+
+    if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        return true;
+
+    size_t first = 0;
+
+    while (first < numBytes && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) bytes[first]))
+        ++first;
+
+    return first < numBytes && bytes[first] == '<';
+}
+
 juce::Result NetworkFile::readData (const void* data, size_t numBytes, juce::ValueTree& result)
 {
     result = {};
@@ -224,16 +242,11 @@ juce::Result NetworkFile::readData (const void* data, size_t numBytes, juce::Val
         return NetworkFileHelpers::fail ("it is larger than " + juce::String (maxFileSize / (1024 * 1024)) + " MB");
 
     const auto* bytes = static_cast<const char*> (data);
-    size_t first = 0;
 
-    while (first < numBytes && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (uint8_t) bytes[first]))
-        ++first;
-
-    // Skip a UTF-8 byte order mark before an XML text.
-    const bool hasBom = numBytes >= 3 && (uint8_t) bytes[0] == 0xef && (uint8_t) bytes[1] == 0xbb && (uint8_t) bytes[2] == 0xbf;
-
-    if (hasBom || (first < numBytes && bytes[first] == '<'))
+    if (isXmlData (data, numBytes))
     {
+        // Skip a UTF-8 byte order mark before an XML text.
+        const bool hasBom = numBytes >= 3 && (uint8_t) bytes[0] == 0xef && (uint8_t) bytes[1] == 0xbb && (uint8_t) bytes[2] == 0xbf;
         const auto* textStart = hasBom ? bytes + 3 : bytes;
         const auto textLength = hasBom ? numBytes - 3 : numBytes;
 

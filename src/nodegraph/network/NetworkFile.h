@@ -46,6 +46,11 @@ struct NetworkFile
     */
     static juce::Result readFile (const juce::File& file, juce::ValueTree& result);
 
+    /** Whether bytes of a network are its XML text (a UTF-8 byte order mark, or "<" as the
+        first byte that is not blank) rather than the binary form.
+    */
+    static bool isXmlData (const void* data, size_t numBytes);
+
     /** Reads and checks the bytes of a network (XML or binary, as readFile()). */
     static juce::Result readData (const void* data, size_t numBytes, juce::ValueTree& result);
 

@@ -204,9 +204,7 @@ namespace
         juce::var extendTimeOut (ApiClass* o, V milliseconds)
         {
             if (auto* jp = dynamic_cast<JavascriptProcessor*> (engineOf (o).getScriptProcessor()))
-                if (auto* engine = jp->getScriptEngine())
-                    if (auto* root = engine->getRootObject())
-                        root->setTimeLimit (root->getTimeLimit() + (juce::int64) milliseconds);
+                jp->extendTimeLimit ((juce::int64) milliseconds);
 
             return juce::var::undefined();
         }

@@ -193,15 +193,13 @@ juce::var Sampler::loadSfzFile (const juce::var& file)
         return unknown;
 
     juce::ValueTree tree;
-    const auto started = juce::Time::getMillisecondCounter();
+    const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
     const auto r = s->importSfzFile (f, tree);
 
     // The import's time is not the script's: a long file must not end the script by its
     // time limit.
     if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
-        if (auto* engine = jp->getScriptEngine())
-            if (auto* root = engine->getRootObject())
-                root->setTimeLimit (root->getTimeLimit() + (juce::int64) (juce::Time::getMillisecondCounter() - started));
+        jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
 
     if (r.failed())
         return r.getErrorMessage();

@@ -1,5 +1,7 @@
 #include "scripting/components/ScriptSliderPack.h"
 
+#include "core/modulation/ExternalDataOwners.h"
+
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -293,7 +295,7 @@ void ScriptSliderPack::setValue (juce::var newValue)
         return;
 
     auto* data = getSliderPackData();
-    data->setNumSliders (values.size());
+    ProcessorWithExternalData::resizeSliderPack (ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor()), *data, values.size());
     data->setAllValues (values, juce::dontSendNotification, false);
     data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, -1, juce::sendNotificationAsync);
 }

@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptTableListModel.h"
 
 #include "frontend/controller/MainController.h"
+#include "nodegraph/ranges/RangeHelpers.h"
 #include "update/threading/LockHelpers.h"
 #include "scripting/engine/BoundedMergeSort.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -45,10 +46,7 @@ ScriptTableListModel::ScriptTableListModel (ProcessorWithScriptingContent* p, co
     valueCallbackTypes.addArray ({ EventType::Click, EventType::DoubleClick, EventType::ReturnKey, EventType::SpaceKey });
 
     if (metadata.hasProperty ("SliderRangeIdSet"))
-    {
-        const juce::StringArray idSets { "vantra", "ScriptComponent", "MidiAutomation", "MidiAutomationFull" };
-        sliderRangeIdSet = juce::jmax (0, idSets.indexOf (metadata["SliderRangeIdSet"].toString()));
-    }
+        sliderRangeIdSet = (int) vantra::RangeHelpers::getIdSetForName (metadata["SliderRangeIdSet"].toString());
 }
 
 ScriptTableListModel::~ScriptTableListModel()

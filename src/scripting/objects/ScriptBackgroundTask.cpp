@@ -280,16 +280,14 @@ bool ScriptBackgroundTask::shouldAbort()
 bool ScriptBackgroundTask::extendScriptTimeLimit()
 {
     auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor());
-    auto* engine = jp != nullptr ? jp->getScriptEngine() : nullptr;
-    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
 
-    if (root == nullptr)
+    if (jp == nullptr || jp->getScriptEngine() == nullptr || jp->getScriptEngine()->getRootObject() == nullptr)
         return false;
 
     // The limit belongs to the thread that runs the script: only the holder of the script
     // lock moves it.
     if (auto* mc = getMainController(); mc != nullptr && mc->getKillStateHandler().currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
-        root->setTimeLimit (root->getTimeLimit() + timeOut.load() + 10);
+        jp->extendTimeLimit (timeOut.load() + 10);
 
     return true;
 }

@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptSliderPackData.h"
 
+#include "core/modulation/ExternalDataOwners.h"
 #include "frontend/controller/MainController.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "scripting/processors/VariantBuffer.h"
@@ -166,14 +167,8 @@ void ScriptSliderPackData::setNumSliders (int numSliders)
     if (d == nullptr)
         return;
 
-    // A callback on the audio thread (onNoteOn) asks the message thread, which tells the
-    // pack's editors and holders.
-    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
-
-    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
-        d->requestNumSliders (numSliders);
-    else
-        d->setNumSliders (numSliders);
+    // A callback on the audio thread (onNoteOn) asks the message thread.
+    ProcessorWithExternalData::resizeSliderPack (ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor()), *d, numSliders);
 }
 
 void ScriptSliderPackData::setAllValues (const juce::var& v, bool useUndo)

@@ -214,14 +214,12 @@ juce::var ScriptingSamplerSound::duplicateSample()
     if (sound == nullptr)
         return {};
 
-    const auto started = juce::Time::getMillisecondCounter();
+    const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
     auto copy = s->duplicateSound (sound.get());
 
     // The wait for the voices to go is not the script's time.
     if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
-        if (auto* engine = jp->getScriptEngine())
-            if (auto* root = engine->getRootObject())
-                root->setTimeLimit (root->getTimeLimit() + (juce::int64) (juce::Time::getMillisecondCounter() - started));
+        jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
 
     return juce::var (new ScriptingSamplerSound (getScriptProcessor(), sampler.get(), copy));
 }

@@ -1,6 +1,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 
 #include "scripting/processors/JavascriptProcessorHelpers.h"
+#include "scripting/engine/RootObject.h"
 
 #include "core/modulation/ExternalDataOwners.h"
 
@@ -717,6 +718,13 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& moduleTree)
     }
 
     compileScript();
+}
+
+void JavascriptProcessor::extendTimeLimit (juce::int64 milliseconds)
+{
+    if (auto* engine = getScriptEngine())
+        if (auto* root = engine->getRootObject())
+            root->setTimeLimit (root->getTimeLimit() + milliseconds);
 }
 
 } // namespace kobu

@@ -165,6 +165,11 @@ public:
     /** The engine of the current script, or null before the first one was built. */
     KobuJavascriptEngine* getScriptEngine() const noexcept          { return scriptEngine.get(); }
 
+    /** Moves the deadline of the running callback by the milliseconds (which may be
+        negative): time that the script spends waiting on other work is not its own.
+    */
+    void extendTimeLimit (juce::int64 milliseconds);
+
     /** Builds a fresh engine for the script, dropping the previous one first (a compilation
         starts so); objects that hold functions of the old script find its engine gone.
     */
