@@ -173,10 +173,13 @@ TEST_F (ContentStressTest, ChangedFromSeveralThreadsNeverLeavesARunPending)
     const auto calls = (int) get ("calls");
     EXPECT_GT (calls, 0);
 
-    // The next change runs as every one before it did.
+    // The next change runs as every one before it did. Runs that the other threads queued may
+    // still come before it (the wait above covers this thread's tasks only): the change has run
+    // once the callback has seen its value.
     knob->setValue (1.0);
     knob->changed();
-    ASSERT_TRUE (runMessageLoopUntil ("the last change's run", [&] { return (int) get ("calls") > calls; }));
+    EXPECT_TRUE (runMessageLoopUntil ("the last change's run", [&] { return (int) get ("calls") > calls && (double) get ("last") == 1.0; }))
+        << "last " << get ("last").toString();
     waitForScriptThread();
     EXPECT_DOUBLE_EQ ((double) get ("last"), 1.0);
     EXPECT_FALSE (knob->isControlCallbackPending());
