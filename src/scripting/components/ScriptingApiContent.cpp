@@ -550,6 +550,7 @@ void Content::clearComponentScriptReferences()
         c->setControlCallback (juce::var::undefined());
         c->clearScriptChangedProperties();
         c->setLocalLookAndFeel (juce::var::undefined());
+        clearScriptReferencesOfType (*c);
     }
 }
 

@@ -739,6 +739,41 @@ TEST_F (ScriptPanelTest, TheLoadingCallbackHearsEveryChangeOfThePreloadState)
     EXPECT_EQ ((int) get ("states.length"), 2);
 }
 
+TEST_F (ScriptPanelTest, ARecompileEmptiesThePanelsDataAndDropsItsRoutinesAndTimer)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.data.level = 5;\n"
+             "P.data.action = function() { return 1; };\n"
+             "P.setPaintRoutine(function(g) { g.fillAll(0xFF336699); });\n"
+             "P.setTimerCallback(function() {});\n"
+             "P.setMouseCallback(function(event) {});\n"
+             "P.setLoadingCallback(function(isLoading) {});\n"
+             "P.startTimer(1000);\n");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (p->getTimerCallback().isValid());
+    ASSERT_TRUE (p->isListeningToPreloadState());
+
+    // The next compile only makes the panel again: nothing of the first one's script is left.
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "var level = P.data.level;\n"
+             "var action = P.data.action;\n"
+             "var numKeys = 0;\nfor (k in P.data) numKeys++;\n");
+
+    ASSERT_EQ (panel ("P"), p) << "the panel is kept across the compile";
+    EXPECT_TRUE (get ("level").isUndefined() || get ("level").isVoid());
+    EXPECT_TRUE (get ("action").isUndefined() || get ("action").isVoid());
+    EXPECT_EQ ((int) get ("numKeys"), 0);
+    EXPECT_TRUE (p->getPaintRoutine().isUndefined() || p->getPaintRoutine().isVoid());
+    EXPECT_FALSE (p->getTimerCallback().isValid());
+    EXPECT_FALSE (p->getMouseCallback().isValid());
+    EXPECT_FALSE (p->getLoadingCallback().isValid());
+    EXPECT_FALSE (p->isListeningToPreloadState());
+    EXPECT_EQ (p->getPanelTimerInterval(), -1);
+    EXPECT_FALSE (p->isTimerRunning());
+}
+
 //==============================================================================
 TEST_F (ScriptPanelTest, AnAnimationShowsItsFramesUpToTheLastAndAnEmptyTextRemovesIt)
 {
