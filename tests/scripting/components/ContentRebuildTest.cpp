@@ -4,6 +4,8 @@
 
 #include "ComponentTestHelpers.h"
 
+#include "frontend/controller/ScriptComponentSelection.h"
+
 #include <thread>
 
 namespace kobu::test
@@ -201,6 +203,18 @@ TEST_F (ContentTest, WebViewsAndMultipageDialogsAreMadeAgainFromTheDescription)
         ASSERT_TRUE (run (juce::String ("var found = Content.getComponent(\"") + c.name + "\");").wasOk());
         EXPECT_EQ (get ("found").getObject(), made) << c.name;
     }
+}
+
+TEST_F (ContentTest, ARebuildReleasesTheComponentsSelectedForEditing)
+{
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    const ScriptComponent::Ptr old (component ("Knob"));
+    auto& selection = mc.getScriptComponentSelection();
+    selection.select (old.get());
+    ASSERT_EQ (selection.getSelection().size(), 1);
+
+    content().rebuildComponentsFromPropertyTree();
+    EXPECT_TRUE (selection.getSelection().isEmpty()) << "the removed knob is not kept selected";
 }
 
 TEST_F (ContentTest, TheValuesOfPresetControlsAreExportedAndRestored)
