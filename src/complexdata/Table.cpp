@@ -293,6 +293,13 @@ void Table::fillExternalLookupTable (float* values, int numValues) const
     }
 }
 
+void Table::setFixedStartAndEnd (float startY, float endY)
+{
+    const bool fixed = startY >= 0.0f && endY >= 0.0f;
+    fixedStartY.store (fixed ? tableHelpers::sanitiseUnit (startY) : -1.0f, std::memory_order_relaxed);
+    fixedEndY.store (fixed ? tableHelpers::sanitiseUnit (endY) : -1.0f, std::memory_order_relaxed);
+}
+
 void Table::fillLookUpTable()
 {
     const int size = getTableSize();
@@ -301,6 +308,12 @@ void Table::fillLookUpTable()
     {
         ReadWriteSpinLock::ScopedWriteLock sl (graphPointLock);
         tableHelpers::sortByX (graphPoints);
+
+        if (const auto [startY, endY] = getFixedStartAndEnd(); startY >= 0.0f && graphPoints.size() > 1)
+        {
+            graphPoints.getReference (0).y = startY;
+            graphPoints.getReference (graphPoints.size() - 1).y = endY;
+        }
     }
 
     fillExternalLookupTable (scratch.data(), size);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 namespace kobu
 {
@@ -93,7 +94,22 @@ public:
     juce::Array<GraphPoint> getGraphPoints() const;
 
     //==============================================================================
-    /** Recomputes the look-up values from the points (sorting them by x first). */
+    /** Holds the heights of the first and the last point (an editor whose both edges are
+        fixed stores them): from now on every refill of the look-up values sets the two end
+        points to these heights first, whatever changed the points. A negative height lets
+        the edges go again.
+    */
+    void setFixedStartAndEnd (float startY, float endY);
+
+    /** The fixed heights of the first and last point; negative while the edges are free. */
+    std::pair<float, float> getFixedStartAndEnd() const noexcept
+    {
+        return { fixedStartY.load (std::memory_order_relaxed), fixedEndY.load (std::memory_order_relaxed) };
+    }
+
+    /** Recomputes the look-up values from the points (sorting them by x first, and holding
+        the fixed end heights).
+    */
     void fillLookUpTable();
 
     /** Computes numValues values of the curve into the caller's array, value i at
@@ -177,6 +193,7 @@ private:
     int fixedSize = 0;
     juce::Array<GraphPoint> graphPoints;
     mutable ReadWriteSpinLock graphPointLock;
+    std::atomic<float> fixedStartY { -1.0f }, fixedEndY { -1.0f };
     ValueTextConverter xConverter, yConverter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Table)

@@ -59,9 +59,12 @@ void TableEditor::EditSettings::applyJSON (const juce::var& json, juce::Array<fl
     take ("margin", margin);
     take ("closePath", closePath);
 
-    if (json.hasProperty ("numSteps"))
+    take ("numSteps", numSteps);
+
+    // The stored step count, whether this object named it or an earlier one, gives the grid
+    // again: a later snap list from elsewhere lasts until the next settings arrive.
+    if (numSteps != -1)
     {
-        numSteps = (int) json["numSteps"];
         snap.clearQuick();
 
         // Bounded: a stored count may be damaged.

@@ -99,15 +99,16 @@ public:
         bool allowSwap = false;           ///< a point may pass its neighbours
         float fixLeftEdge = -1.0f;        ///< from -0.5 on the first point does not move
         float fixRightEdge = -1.0f;       ///< from -0.5 on the last point does not move
-        int numSteps = -1;                ///< kept for the owner; the editor does not read it
+        int numSteps = -1;                ///< the grid of the snap values (see applyJSON()); -1 none
         int midPointSize = 0;             ///< side of the curve handles; 0: none
         int dragPointSize = 14;
         int endPointSize = 20;
         float margin = 0.0f;
         bool closePath = true;
 
-        /** Takes the keys present in the object ("snapWidth", ...) and keeps the rest; a
-            "numSteps" of n >= 1 also gives snap values 0, 1/n ... 1 (0 clears them).
+        /** Takes the keys present in the object ("snapWidth", ...) and keeps the rest. Then,
+            while the step count (taken now or before) is not -1, the snap values are replaced:
+            n >= 1 gives 0, 1/n ... 1, any other count clears them.
         */
         void applyJSON (const juce::var& settings, juce::Array<float>& snapValues);
     };

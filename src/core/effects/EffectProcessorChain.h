@@ -193,6 +193,13 @@ public:
     /** Drops both custom orders; the lists' own order renders again. */
     void resetCustomOrders();
 
+    /** Switches the custom order of one list off (the voice effects' or the master effects'):
+        that list renders in its own order again, the order stays stored, and the other list's
+        order is left as it is.
+    */
+    void switchOffCustomVoiceOrder() noexcept                   { useCustomVoiceOrder.store (false); }
+    void switchOffCustomMasterOrder() noexcept                  { useCustomMasterOrder.store (false); }
+
     /** The processing order by the chain's effect indexes (getAllEffects()), as scripts set
         it: the effects below start, then those that the order array names (valid indexes, in
         its order), then, only when start differs from end, the effects from end to the last.

@@ -386,17 +386,14 @@ void ScriptComponent::setParentComponentFromName (const juce::String& parentName
     if (! target.isValid())
         return;
 
-    // A node that is where it belongs stays in its place (moving it to the end would change
-    // the order of the components made from the description).
-    if (propertyTree.getParent() != target)
-    {
-        auto oldParent = propertyTree.getParent();
+    // The node goes to the end of its parent, also of the one it has already: the order of
+    // the children in the description is the order in which they were last given a parent.
+    auto oldParent = propertyTree.getParent();
 
-        if (oldParent.isValid())
-            oldParent.removeChild (propertyTree, nullptr);
+    if (oldParent.isValid())
+        oldParent.removeChild (propertyTree, nullptr);
 
-        target.appendChild (propertyTree, nullptr);
-    }
+    target.appendChild (propertyTree, nullptr);
 
     stored = true;
 }

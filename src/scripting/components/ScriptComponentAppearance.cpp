@@ -9,7 +9,7 @@
 #include "scripting/components/ScriptComponentHelpers.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/engine/ColourValueFromVar.h"
-#include "scripting/graphics/PathObject.h"
+#include "scripting/components/StyleSheetValueFromVar.h"
 
 namespace kobu::ScriptingApi
 {
@@ -40,18 +40,7 @@ void ScriptComponent::setLocalLookAndFeel (const juce::var& lookAndFeelObject)
 
 void ScriptComponent::setStyleSheetProperty (const juce::String& variableId, const juce::var& v, const juce::String& type)
 {
-    juce::var stored = v;
-
-    if (type == "path")
-    {
-        // The style sheets read a path variable as the Base64 text of the path's stream.
-        if (auto* path = dynamic_cast<ScriptingObjects::PathObject*> (v.getObject()))
-            stored = path->toBase64();
-    }
-    else if (type == "color")
-    {
-        stored = "#" + juce::Colour (getColourValueFromVar (v)).toDisplayString (true);
-    }
+    const auto stored = getStyleSheetValueFromVar (v, type);
 
     if (variableId.isEmpty())
         return;

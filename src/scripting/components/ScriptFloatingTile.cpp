@@ -1,5 +1,7 @@
 #include "scripting/components/ScriptFloatingTile.h"
 
+#include "scripting/components/ScriptLabel.h"
+
 namespace kobu::ScriptingApi
 {
 
@@ -152,6 +154,9 @@ juce::StringArray ScriptFloatingTile::getOptionsForProperty (const juce::Identif
 {
     if (id == tileLiterals::ContentType)
         return getPanelTypeNames();
+
+    if (id == tileLiterals::Font)
+        return ScriptLabel::getFontNameOptions (getMainControllerOfComponent());
 
     return ScriptComponent::getOptionsForProperty (id);
 }

@@ -65,6 +65,9 @@ public:
     void setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, juce::var newValue,
                                                    juce::NotificationType notify = juce::sendNotification) override;
 
+    /** "ContentType": the panel types of the tile factory; "Font": the framework's three
+        font names, the loaded fonts and the system's families; the base's for the others.
+    */
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
     juce::var getValue() const override                     { return value; }
     void setValue (juce::var newValue) override             { value = newValue; }

@@ -204,7 +204,8 @@ void ScriptPanel::initialisePanel()
 
     deactivateDefaultProperties();
 
-    addConstant (L::data, juce::var (new juce::DynamicObject()));
+    dataObject = juce::var (new juce::DynamicObject());
+    addConstant (L::data, dataObject);
 
     registerPanelMethods();
 
@@ -483,6 +484,18 @@ void ScriptPanel::preRecompileCallback()
     timerCallbackHolder.clear();
     mouseCallback.clear();
     stopPanelTimer();
+}
+
+void ScriptPanel::clearScriptReferences()
+{
+    if (auto* d = dataObject.getDynamicObject())
+        d->clear();
+
+    stopPanelTimer();
+    setPaintRoutine (juce::var::undefined());
+    timerCallbackHolder.clear();
+    mouseCallback.clear();
+    setLoadingCallback (juce::var::undefined());
 }
 
 //==============================================================================

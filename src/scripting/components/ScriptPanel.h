@@ -279,6 +279,12 @@ public:
     //==============================================================================
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
     void preRecompileCallback() override;
+
+    /** What the content does to a panel before its components are removed or a new compile
+        runs: empties the "data" object, stops the timer and removes the paint routine and the
+        timer, mouse and loading callbacks, so that nothing of the old script stays reachable.
+    */
+    void clearScriptReferences();
     void resetValueToDefault() override;
     bool isAutomatable() const override                     { return true; }
     bool isShowing (bool checkParents = true) const override;
@@ -298,6 +304,7 @@ private:
     void registerPanelMethods();
 
     juce::var paintRoutine;
+    juce::var dataObject;       // the "data" constant: an object the script fills
     juce::var graphics;
     ScriptingObjects::GraphicsObject* graphicsObject = nullptr;     // held by graphics
     WeakCallbackHolder timerCallbackHolder;

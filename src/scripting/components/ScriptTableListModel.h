@@ -179,6 +179,10 @@ public:
     bool isMultiColumn() const;
     juce::var getTableMetadata() const                      { return tableMetadata; }
 
+    /** The tooltip of every cell (the viewport's "tooltip" when it made the model). */
+    void setCellTooltip (const juce::String& text)          { cellTooltip = text; }
+    const juce::String& getCellTooltip() const noexcept     { return cellTooltip; }
+
     /** The names of the range properties of slider cells, by the metadata's "SliderRangeIdSet"
         when the model was made: 0 "vantra" (also for an unknown name or none), 1
         "ScriptComponent", 2 "MidiAutomation", 3 "MidiAutomationFull" (RangeHelpers' sets).
@@ -258,6 +262,7 @@ private:
     WeakCallbackHolder tableCallback, sortCallback;
     bool useScriptComparator = false;
     juce::Array<EventType> valueCallbackTypes;
+    juce::String cellTooltip;
     LambdaBroadcaster<int> rowDataBroadcaster;
     LambdaBroadcaster<int> columnRepaintBroadcaster;
 

@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptedViewport.h"
 
 #include "frontend/controller/MainController.h"
+#include "scripting/components/ScriptLabel.h"
 #include "scripting/components/UndoableTableSelection.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -110,12 +111,51 @@ void ScriptedViewport::deactivateDefaultProperties()
     addDeactivatedProperty ("min");
 }
 
+juce::StringArray ScriptedViewport::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == juce::Identifier ("fontName"))
+    {
+        auto names = ScriptLabel::getFontNameOptions (getMainControllerOfComponent());
+        names.strings.removeIf ([] (const juce::String& name) { return name.startsWithChar ('.'); });
+        return names;
+    }
+
+    if (id == juce::Identifier ("fontStyle"))
+        return ScriptLabel::getSystemFontStyles();
+
+    if (id == juce::Identifier ("alignment"))
+        return ScriptLabel::getJustificationNames();
+
+    return ScriptComponent::getOptionsForProperty (id);
+}
+
+ValueToTextConverter ScriptedViewport::getValueToTextConverter() const
+{
+    auto items = juce::StringArray::fromLines (getPropertyValue ("items").toString());
+    items.strings.removeIf ([] (const juce::String& line) { return line.trim().isEmpty(); });
+
+    ValueToTextConverter c;
+    c.active = true;
+    c.stepSize = 0.01;
+    c.itemList = items;
+    return c;
+}
+
+juce::Array<std::pair<juce::Identifier, juce::var>> ScriptedViewport::getLinkProperties() const
+{
+    auto list = ScriptComponent::getLinkProperties();
+    list.add ({ juce::Identifier ("items"), juce::var::undefined() });
+    list.add ({ juce::Identifier ("useList"), juce::var::undefined() });
+    return list;
+}
+
 void ScriptedViewport::setTableMode (const juce::var& metadata)
 {
     if (! isContentInOnInit())
         return;
 
     tableModel = new ScriptTableListModel (getScriptProcessor(), metadata);
+    tableModel->setCellTooltip (getPropertyValue ("tooltip").toString());
 
     if (tableModel->isMultiColumn())
     {

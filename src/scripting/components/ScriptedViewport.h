@@ -53,6 +53,18 @@ public:
 
     void resetValueToDefault() override                     { setValue ((int) getPropertyValue ("defaultValue")); }
 
+    /** "fontName": the framework's three font names, the loaded fonts and the system's families
+        (none beginning with a point); "fontStyle": the system's styles of "Arial";
+        "alignment": the justification names; the base's choices for the others.
+    */
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
+
+    /** Names the value by the lines of "items", blank lines left out. */
+    ValueToTextConverter getValueToTextConverter() const override;
+
+    /** The base's, then "items" and "useList" taken from the source. */
+    juce::Array<std::pair<juce::Identifier, juce::var>> getLinkProperties() const override;
+
 protected:
     void deactivateDefaultProperties() override;
 

@@ -4,6 +4,7 @@
 
 #include "core/presets/FrontInterface.h"
 #include "frontend/controller/MainController.h"
+#include "frontend/controller/ScriptComponentSelection.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/api/DebugableObjectBase.h"
 #include "scripting/api/engine/ScriptRegex.h"
@@ -397,6 +398,10 @@ void Content::deliverRebuildMessage()
             rebuildListeners.remove (i);
         }
     }
+
+    // Components selected for editing may be the removed ones: the selection lets them go.
+    if (auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor()))
+        mc->getScriptComponentSelection().clear();
 }
 
 void Content::addRebuildListener (RebuildListener* l)
@@ -550,6 +555,7 @@ void Content::clearComponentScriptReferences()
         c->setControlCallback (juce::var::undefined());
         c->clearScriptChangedProperties();
         c->setLocalLookAndFeel (juce::var::undefined());
+        clearScriptReferencesOfType (*c);
     }
 }
 

@@ -241,13 +241,18 @@ public:
     T* addComponentOfType (const juce::Identifier& name, int x, int y);
 
     /** Makes a component of the class whose "type" string this is ("ScriptSlider",
-        "ScriptButton", "ScriptLabel", "ScriptComboBox"), without touching the list; null for
-        any other type.
+        "ScriptButton", "ScriptWebView", ... every class of the add methods), without touching
+        the list; null for any other type.
     */
     ComponentPtr createComponentOfType (const juce::Identifier& type, const juce::Identifier& name, int x, int y);
 
     /** The type strings of the component classes that can be made. */
     static bool isKnownComponentType (const juce::Identifier& type);
+
+    /** The part of clearComponentScriptReferences() that belongs to one component class
+        (a panel's data, timer and routines); nothing for the others.
+    */
+    static void clearScriptReferencesOfType (ScriptComponent& c);
 
     //==============================================================================
     /** Whether the add methods may make components (the compile opens it around onInit). */
@@ -330,7 +335,7 @@ public:
     /** Cuts every link from the components to script functions (the content stops sending
         control callbacks until it is initialised again): pending callback sends are
         cancelled, control callbacks, script-set property lists and local look-and-feels
-        dropped.
+        dropped; a panel's data object is emptied, its timer stopped and its routines removed.
     */
     void clearComponentScriptReferences();
 

@@ -5,6 +5,7 @@
 
 #include "scripting/components/ScriptingApiContent.h"
 
+#include "frontend/controller/ScriptWebView.h"
 #include "scripting/components/ScriptAudioWaveform.h"
 #include "scripting/components/ScriptButton.h"
 #include "scripting/components/ScriptComboBox.h"
@@ -12,6 +13,7 @@
 #include "scripting/components/ScriptFloatingTile.h"
 #include "scripting/components/ScriptImage.h"
 #include "scripting/components/ScriptLabel.h"
+#include "scripting/components/ScriptMultipageDialog.h"
 #include "scripting/components/ScriptPanel.h"
 #include "scripting/components/ScriptSlider.h"
 #include "scripting/components/ScriptSliderPack.h"
@@ -28,7 +30,8 @@ bool Content::isKnownComponentType (const juce::Identifier& type)
         || type == ScriptImage::getStaticObjectName() || type == ScriptSliderPack::getStaticObjectName()
         || type == ScriptTable::getStaticObjectName() || type == ScriptedViewport::getStaticObjectName()
         || type == ScriptPanel::getStaticObjectName() || type == ScriptAudioWaveform::getStaticObjectName()
-        || type == ScriptDynamicContainer::getStaticObjectName() || type == ScriptFloatingTile::getStaticObjectName();
+        || type == ScriptDynamicContainer::getStaticObjectName() || type == ScriptFloatingTile::getStaticObjectName()
+        || type == ScriptWebView::getStaticObjectName() || type == ScriptMultipageDialog::getStaticObjectName();
 }
 
 Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& type, const juce::Identifier& componentName, int px, int py)
@@ -71,8 +74,19 @@ Content::ComponentPtr Content::createComponentOfType (const juce::Identifier& ty
     if (type == ScriptFloatingTile::getStaticObjectName())
         return new ScriptFloatingTile (owner, componentName, px, py);
 
-    // The other kinds are made once their classes exist.
+    if (type == ScriptWebView::getStaticObjectName())
+        return new ScriptWebView (owner, componentName, px, py);
+
+    if (type == ScriptMultipageDialog::getStaticObjectName())
+        return new ScriptMultipageDialog (owner, componentName, px, py);
+
     return nullptr;
+}
+
+void Content::clearScriptReferencesOfType (ScriptComponent& c)
+{
+    if (auto* panel = dynamic_cast<ScriptPanel*> (&c))
+        panel->clearScriptReferences();
 }
 
 } // namespace kobu::ScriptingApi

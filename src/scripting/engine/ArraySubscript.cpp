@@ -51,14 +51,14 @@ namespace
     }
 }
 
-juce::Identifier RootObject::ArraySubscript::getKey (const Scope& s) const
+juce::Identifier RootObject::ArraySubscript::getKey (const juce::var& evaluatedIndex) const
 {
     const auto constantKey = index->isConstant();
 
     if (constantKey && ! cachedKey.isNull())
         return cachedKey;
 
-    const auto text = index->evaluate (s).toString();
+    const auto text = evaluatedIndex.toString();
 
     if (text.isEmpty())
         return {};
@@ -69,6 +69,13 @@ juce::Identifier RootObject::ArraySubscript::getKey (const Scope& s) const
         cachedKey = key;
 
     return key;
+}
+
+AssignableObject* RootObject::ArraySubscript::getIndexedElements (juce::DynamicObject& o, const juce::var& evaluatedIndex)
+{
+    // A native object that is a plain object as well (a Rectangle) is indexed by number and
+    // named by text: r[2] is its third element, r["width"] its property.
+    return evaluatedIndex.isString() ? nullptr : dynamic_cast<AssignableObject*> (&o);
 }
 
 juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
@@ -97,7 +104,12 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
 
     if (auto* o = v.getDynamicObject())
     {
-        const auto key = getKey (s);
+        const auto subscript = index->evaluate (s);
+
+        if (auto* elements = getIndexedElements (*o, subscript))
+            return elements->getAssignedValue (toAssignableIndex (*elements, subscript));
+
+        const auto key = getKey (subscript);
         return key.isNull() ? juce::var() : o->getProperty (key);
     }
 
@@ -226,7 +238,15 @@ void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
 
     if (auto* o = NestingProbe::getDynamicObject (v))
     {
-        const auto key = getKey (s);
+        const auto subscript = index->evaluate (s);
+
+        if (auto* elements = getIndexedElements (*o, subscript))
+        {
+            elements->assign (toAssignableIndex (*elements, subscript), newValue);
+            return;
+        }
+
+        const auto key = getKey (subscript);
 
         if (key.isNull())
             location.raiseError ("An empty text cannot name a property");

@@ -7,6 +7,8 @@
 namespace kobu
 {
 
+class AssignableObject;
+
 /** `object[index]` on buffers, arrays and objects.
 
     A read outside an array gives void, of a missing object property void, of anything else
@@ -14,6 +16,8 @@ namespace kobu
     array fills the gap with undefined, but the array may not grow beyond
     GrowthLimits::maxArrayLength elements: such a write is an error and writes nothing. A negative array index changes
     nothing. An empty text names no property (read: void; write: an error). A constant object key is made into an identifier once and reused.
+    A native object that is a plain object as well (a Rectangle) takes a number as the index of
+    its elements and a text as the name of a property.
 */
 struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
 {
@@ -44,7 +48,13 @@ struct KobuJavascriptEngine::RootObject::ArraySubscript : public Expression
     Expression::Ptr object, index;
 
 private:
-    juce::Identifier getKey (const Scope&) const;
+    /** The property name of an evaluated index; a constant one is made once. */
+    juce::Identifier getKey (const juce::var& evaluatedIndex) const;
+
+    /** The elements of a plain object that is also indexed natively, for an index that is
+        no text; null otherwise.
+    */
+    static AssignableObject* getIndexedElements (juce::DynamicObject& o, const juce::var& evaluatedIndex);
 
     /** assign, for a value that is copied (a const reference) or moved (an rvalue). */
     template <typename Value>

@@ -210,17 +210,40 @@ struct GraphicsMethods
         return add (o, new setGradientFill (grad));
     }
 
-    static juce::var image (ApiClass* o, V name, V areaValue, V scale, V yOffset)
+    /** The picture that the owner (a panel or a look-and-feel object) loaded under that name;
+        a null image for any other owner or name.
+    */
+    static juce::Image loadedImage (ApiClass* o, const juce::String& name)
     {
-        const auto a = area (o, areaValue);
+        auto* self = static_cast<GraphicsObject*> (o);
+        auto* parent = self != nullptr ? self->getParent() : nullptr;
 
-        // A picture that the owning panel loaded under that name.
-        if (auto* self = static_cast<GraphicsObject*> (o))
-            if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (self->getParent()))
-                if (auto picture = panel->getLoadedImage (name.toString()); picture.isValid())
-                    return add (o, new drawImage (picture, a, (float) (double) scale, (int) yOffset));
+        if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (parent))
+            return panel->getLoadedImage (name);
+
+        if (auto* laf = dynamic_cast<ScriptedLookAndFeel*> (parent))
+            return laf->getLoadedImage (name);
+
+        return {};
+    }
+
+    /** The x offset is read and not used: the picture is scaled by its width to the area's
+        width, and the y offset is the first of its rows that is drawn.
+    */
+    static juce::var image (ApiClass* o, V name, V areaValue, V yOffset)
+    {
+        if (const auto picture = loadedImage (o, name.toString()); picture.isValid())
+        {
+            const auto a = area (o, areaValue);
+
+            if (a.getWidth() == 0.0f)
+                return {};
+
+            return add (o, new drawImage (picture, a, (float) ((double) picture.getWidth() / (double) a.getWidth()), (int) yOffset));
+        }
 
         // No loaded image to show: a grey box with a black frame and "XXX".
+        const auto a = area (o, areaValue);
         add (o, new setColour (juce::Colour (0xff808080)));
         add (o, new fillRect (a));
         add (o, new setColour (juce::Colour (0xff000000)));
@@ -396,23 +419,7 @@ GraphicsObject::GraphicsObject (ProcessorWithScriptingContent* processor, ConstS
         registerMethod1 ("setGradientFill", [] (ApiClass* o, V data) { return M::gradient (o, data); });
         registerMethod2 ("drawEllipse", [] (ApiClass* o, V a, V t) { return M::add (o, new drawEllipse (M::area (o, a), M::num (t))); });
         registerMethod1 ("fillEllipse", [] (ApiClass* o, V a) { return M::add (o, new fillEllipse (M::area (o, a))); });
-        registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V scale, V yOffset)
-        {
-            // A look-and-feel's paint function draws the images loaded on its object by name;
-            // a name that none has draws nothing.
-            if (auto* laf = dynamic_cast<ScriptedLookAndFeel*> (M::get (o).getParent()))
-            {
-                const auto image = laf->getLoadedImage (name.toString());
-                const auto area = M::area (o, a);
-
-                if (! image.isValid() || area.getWidth() <= 0.0f)
-                    return juce::var();
-
-                return M::add (o, new drawImage (image, area, (float) image.getWidth() / area.getWidth(), (int) yOffset));
-            }
-
-            return M::image (o, name, a, scale, yOffset);
-        });
+        registerMethod4 ("drawImage", [] (ApiClass* o, V name, V a, V, V yOffset) { return M::image (o, name, a, yOffset); });
         registerMethod3 ("drawDropShadow", [] (ApiClass* o, V a, V c, V radius)
         {
             juce::Path p;

@@ -4,6 +4,7 @@
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "ui/css/CSSRootComponent.h"
 #include "ui/mpe/MatrixController.h"
+#include "ui/tiles/FloatingTile.h"
 
 namespace kobu
 {
@@ -116,8 +117,9 @@ juce::Component* ModulationMatrixControlPanel::createMatrixComponent (const juce
     MatrixContent::Controller* controller = nullptr;
     juce::Component* result = nullptr;
 
-    // A tile inside a script interface lies below the interface's CSS root.
-    if (simple_css::CSSRootComponent::find (this) != nullptr)
+    // A tile that a script interface shows styles the bare controller from the interface's
+    // sheets; anywhere else the controller comes in a container with its own style.
+    if (auto* tile = getParentTile(); tile != nullptr && tile->hasInterfaceMark())
     {
         controller = new MatrixContent::Controller (mc, *this);
         result = controller;

@@ -8,8 +8,8 @@ namespace kobu
 /** The tile "ModulationMatrixController": the matrix controller (add, remove and clear buttons
     and a drag handle per global modulator) for the connected container.
 
-    Inside a script interface (a tile below a CSS root) the controller takes the interface's
-    style sheets; elsewhere the tile brings its own CSS root with the sheet of
+    In a tile marked as a script interface's (FloatingTile::hasInterfaceMark()) the controller takes
+    the interface's style sheets; elsewhere the tile brings its own CSS root with the sheet of
     getDefaultStyleSheet(). With a global modulator container the controller gets its matrix
     data, the target id and the control undo manager, and its buttons are enabled.
 */

@@ -238,6 +238,13 @@ public:
     FloatingTile* getRoot();
     bool isRootTile() const noexcept                                    { return parentContainer == nullptr; }
 
+    /** Marks the tile as one that a script interface shows (the script floating tile's
+        wrapper sets it): panels read it to build themselves for the interface. Off after
+        construction.
+    */
+    void setInterfaceMark (bool isInScriptInterface) noexcept          { interfaceMark = isInScriptInterface; }
+    bool hasInterfaceMark() const noexcept                              { return interfaceMark; }
+
     /** The tile that holds the container of this tile; null for the root tile. */
     FloatingTile* getParentTile() const;
 
@@ -393,6 +400,7 @@ private:
 
     bool closeButtonHovered = false;
     bool readingDescription = false;
+    bool interfaceMark = false;
     int iconId = -1;
     int titleLeft = 0, titleRight = 0;
 

@@ -93,6 +93,9 @@ MarkdownLayout::StyleData MessageWithIcon::toMarkdownStyle (const MessageStyle& 
     d.useSpecialBoldFont = true;
     d.fontSize = s.fontSize;
     d.textColour = s.textColour;
+    d.linkColour = s.linkColour;
+    d.codeColour = s.codeColour;
+    d.headlineColour = s.headlineColour;
     return d;
 }
 

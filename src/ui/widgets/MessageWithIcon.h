@@ -11,18 +11,25 @@ namespace kobu
     it, wrapped to at most 600 pixels.
 
     The message is markdown, drawn by a MarkdownRenderer in the message style (the style's
-    regular and bold fonts, its size and text colour; the renderer's defaults for the rest).
+    regular and bold fonts, its size and its text, link, code and headline colours; the
+    renderer's defaults for the rest).
 */
 class MessageWithIcon : public juce::Component
 {
 public:
-    /** How the message is drawn. */
+    /** How the message is drawn: the fonts, the size and the four colours of its markdown
+        (the renderer's own colours for links, code and headlines unless a look-and-feel says
+        otherwise).
+    */
     struct MessageStyle
     {
         juce::Font regularFont;
         juce::Font boldFont;
         float fontSize = 14.0f;
         juce::Colour textColour { 0xccffffff };
+        juce::Colour linkColour { MarkdownLayout::StyleData().linkColour };
+        juce::Colour codeColour { MarkdownLayout::StyleData().codeColour };
+        juce::Colour headlineColour { MarkdownLayout::StyleData().headlineColour };
     };
 
     /** The drawing that a look-and-feel may give the message; the component's own defaults
@@ -35,7 +42,9 @@ public:
 
         virtual void paintMessage (MessageWithIcon& message, juce::Graphics& g);
 
-        /** Font size 14 and the text colour 0xccffffff. */
+        /** Font size 14, the text colour 0xccffffff and the markdown renderer's colours for
+            links, code and headlines.
+        */
         virtual MessageStyle getMessageStyle();
 
         /** The icon of a kind (PresetHandler::IconType: 0 info, 1 warning, 2 question,

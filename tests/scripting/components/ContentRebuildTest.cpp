@@ -4,6 +4,8 @@
 
 #include "ComponentTestHelpers.h"
 
+#include "frontend/controller/ScriptComponentSelection.h"
+
 #include <thread>
 
 namespace kobu::test
@@ -169,6 +171,50 @@ TEST_F (ContentTest, ARebuildKeepsTheValuesAndTellsItsListeners)
     ASSERT_TRUE (runMessageLoopUntil ("the rebuild message", [&kept] { return kept->rebuilds == 2; }));
 
     content().removeRebuildListener (kept.get());
+}
+
+TEST_F (ContentTest, WebViewsAndMultipageDialogsAreMadeAgainFromTheDescription)
+{
+    runInit ("const var W = Content.addWebView(\"W\", 10, 20);\nW.set(\"width\", 300);\n"
+             "const var D = Content.addMultipageDialog(\"D\", 30, 40);\n");
+
+    EXPECT_EQ (content().rebuildComponentsFromPropertyTree(), 2);
+    EXPECT_EQ (componentNames(), "W D");
+
+    struct Case { const char* name; const char* type; int x, width; };
+    const Case cases[] = {
+        { "W", "ScriptWebView", 10, 300 },
+        { "D", "ScriptMultipageDialog", 30, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* made = component (c.name);
+        ASSERT_NE (made, nullptr) << c.name;
+        EXPECT_EQ (made->getObjectName().toString(), c.type);
+        EXPECT_EQ ((int) made->getPropertyValue ("x"), c.x) << c.name;
+
+        if (c.width >= 0)
+        {
+            EXPECT_EQ ((int) made->getPropertyValue ("width"), c.width) << c.name;
+        }
+
+        // A script that looks the component up after the rebuild finds it.
+        ASSERT_TRUE (run (juce::String ("var found = Content.getComponent(\"") + c.name + "\");").wasOk());
+        EXPECT_EQ (get ("found").getObject(), made) << c.name;
+    }
+}
+
+TEST_F (ContentTest, ARebuildReleasesTheComponentsSelectedForEditing)
+{
+    runInit ("const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    const ScriptComponent::Ptr old (component ("Knob"));
+    auto& selection = mc.getScriptComponentSelection();
+    selection.select (old.get());
+    ASSERT_EQ (selection.getSelection().size(), 1);
+
+    content().rebuildComponentsFromPropertyTree();
+    EXPECT_TRUE (selection.getSelection().isEmpty()) << "the removed knob is not kept selected";
 }
 
 TEST_F (ContentTest, TheValuesOfPresetControlsAreExportedAndRestored)

@@ -248,6 +248,37 @@ TEST_F (ContentTest, GeometryIsReadThroughTheParentChain)
     EXPECT_EQ (component ("Inner")->getParentComponentFromTree(), component ("Middle"));
 }
 
+TEST_F (ContentTest, SettingTheParentAComponentHasMovesItToTheEndOfThatParent)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "const var A = Content.addKnob(\"A\", 0, 0);\n"
+             "const var B = Content.addKnob(\"B\", 0, 0);\n"
+             "const var C = Content.addKnob(\"C\", 0, 0);\n"
+             "A.set(\"parentComponent\", \"P\");\n"
+             "B.set(\"parentComponent\", \"P\");\n"
+             "A.set(\"parentComponent\", \"P\");\n"
+             "P.set(\"parentComponent\", \"\");\n");
+
+    const auto childIds = [] (const juce::ValueTree& tree)
+    {
+        juce::StringArray ids;
+
+        for (const auto& child : tree)
+            ids.add (child["id"].toString());
+
+        return ids.joinIntoString (" ");
+    };
+
+    EXPECT_EQ (childIds (component ("P")->getPropertyValueTree()), "B A");
+    EXPECT_EQ (childIds (content().getPropertyTree()), "C P") << "an empty name moves the component to the end of the content";
+
+    // The interface made again from its description follows the moved order.
+    content().rebuildComponentsFromPropertyTree();
+    EXPECT_EQ (componentNames(), "C P B A");
+    ASSERT_TRUE (run ("var children = Content.getComponent(\"P\").getChildComponents();").wasOk());
+    EXPECT_EQ (get ("children[0].getId()").toString() + " " + get ("children[1].getId()").toString(), "B A");
+}
+
 TEST_F (ContentTest, ALinkCopiesTheSourcesRangeAndValueAndHidesTheLinkProperties)
 {
     auto* b = make<ScriptSlider> ("B");

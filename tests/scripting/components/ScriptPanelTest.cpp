@@ -467,6 +467,56 @@ TEST_F (ScriptPanelTest, LoadedImagesAreDrawnByTheirNames)
     EXPECT_NE (colourDrawn(), juce::Colours::blue.getARGB()) << "the placeholder instead";
 }
 
+TEST_F (ScriptPanelTest, AnImageIsScaledByItsWidthToTheAreaWhateverTheXOffsetAndCutByTheYOffset)
+{
+    // A 40 x 20 picture, red above and blue below, into a 20 x 10 area: the x offset is not a
+    // scale; the y offset is the first row of the picture drawn.
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("halves.png");
+
+    {
+        juce::Image picture (juce::Image::ARGB, 40, 20, true);
+        picture.clear ({ 0, 0, 40, 10 }, juce::Colours::red);
+        picture.clear ({ 0, 10, 40, 10 }, juce::Colours::blue);
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nP.set(\"width\", 20); P.set(\"height\", 10);\n"
+             "P.loadImage(\"" + file.getFullPathName() + "\", \"pic\");\n"
+             "var xOffset = 0;\nvar yOffset = 0;\n"
+             "P.setPaintRoutine(function(g) { g.drawImage(\"pic\", [0, 0, 20, 10], xOffset, yOffset); });");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+
+    struct Case { int xOffset, yOffset; juce::uint32 top, bottom; };
+    const Case cases[] = {
+        { 0, 0, 0xffff0000, 0xff0000ff },
+        { 1, 0, 0xffff0000, 0xff0000ff },
+        { 7, 0, 0xffff0000, 0xff0000ff },
+        { 0, 10, 0xff0000ff, 0x00000000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (run ("xOffset = " + juce::String (c.xOffset) + "; yOffset = " + juce::String (c.yOffset) + ";").wasOk());
+        ASSERT_TRUE (p->runPaintRoutine().wasOk());
+
+        juce::Image image (juce::Image::ARGB, 20, 10, true);
+
+        {
+            juce::Graphics g (image);
+            DrawActions::Handler::Iterator it (&p->getDrawActionHandler());
+            it.render (g, 20, 10, 1.0f);
+        }
+
+        const auto where = " with the offsets " + std::to_string (c.xOffset) + ", " + std::to_string (c.yOffset);
+        EXPECT_EQ (image.getPixelAt (10, 2).getARGB(), c.top) << "top" << where;
+        EXPECT_EQ (image.getPixelAt (10, 7).getARGB(), c.bottom) << "bottom" << where;
+    }
+}
+
 TEST_F (ScriptPanelTest, AnimationDataWithoutAnAnimationIsInactiveAndZero)
 {
     runInit ("const var P = Content.addPanel(\"P\", 0, 0);\nvar d = P.getAnimationData();");
@@ -687,6 +737,41 @@ TEST_F (ScriptPanelTest, TheLoadingCallbackHearsEveryChangeOfThePreloadState)
     samples.setCurrentlyLoading (false);
     waitForScriptThread();
     EXPECT_EQ ((int) get ("states.length"), 2);
+}
+
+TEST_F (ScriptPanelTest, ARecompileEmptiesThePanelsDataAndDropsItsRoutinesAndTimer)
+{
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "P.data.level = 5;\n"
+             "P.data.action = function() { return 1; };\n"
+             "P.setPaintRoutine(function(g) { g.fillAll(0xFF336699); });\n"
+             "P.setTimerCallback(function() {});\n"
+             "P.setMouseCallback(function(event) {});\n"
+             "P.setLoadingCallback(function(isLoading) {});\n"
+             "P.startTimer(1000);\n");
+
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (p->getTimerCallback().isValid());
+    ASSERT_TRUE (p->isListeningToPreloadState());
+
+    // The next compile only makes the panel again: nothing of the first one's script is left.
+    runInit ("const var P = Content.addPanel(\"P\", 0, 0);\n"
+             "var level = P.data.level;\n"
+             "var action = P.data.action;\n"
+             "var numKeys = 0;\nfor (k in P.data) numKeys++;\n");
+
+    ASSERT_EQ (panel ("P"), p) << "the panel is kept across the compile";
+    EXPECT_TRUE (get ("level").isUndefined() || get ("level").isVoid());
+    EXPECT_TRUE (get ("action").isUndefined() || get ("action").isVoid());
+    EXPECT_EQ ((int) get ("numKeys"), 0);
+    EXPECT_TRUE (p->getPaintRoutine().isUndefined() || p->getPaintRoutine().isVoid());
+    EXPECT_FALSE (p->getTimerCallback().isValid());
+    EXPECT_FALSE (p->getMouseCallback().isValid());
+    EXPECT_FALSE (p->getLoadingCallback().isValid());
+    EXPECT_FALSE (p->isListeningToPreloadState());
+    EXPECT_EQ (p->getPanelTimerInterval(), -1);
+    EXPECT_FALSE (p->isTimerRunning());
 }
 
 //==============================================================================

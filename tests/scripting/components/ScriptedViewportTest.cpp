@@ -5,6 +5,7 @@
 #include "ComponentTestHelpers.h"
 
 #include "scripting/components/ScriptedViewport.h"
+#include "identifiers/StaticTypefaces.h"
 #include "support/MessageLoop.h"
 
 namespace kobu::test
@@ -123,6 +124,56 @@ TEST_F (ContentTest, AnUndoableTableSelectionUndoesToThePreviousCell)
         waitForScriptThread();
         EXPECT_EQ (juce::JSON::toString (get ("events"), true), c.expected) << c.useUndo << " " << c.previous.toString();
     }
+}
+
+TEST_F (ContentTest, AViewportNamesItsItemsAndFontsAndItsLinkTakesTheItemsAndTheListMode)
+{
+    mc.addCustomTypeface (StaticTypefaces::get (StaticTypefaces::Face::oxygenBold), "Viewport Face");
+
+    runInit ("const var A = Content.addViewport(\"A\", 0, 0);\n"
+             "A.set(\"items\", \"A\\n\\n  \\nB\");\n"
+             "A.set(\"useList\", true);\n"
+             "const var B = Content.addViewport(\"B\", 0, 0);\n"
+             "B.set(\"linkedTo\", \"A\");\n"
+             "const var T = Content.addViewport(\"T\", 0, 0);\n"
+             "T.set(\"tooltip\", \"Sample maps\");\n"
+             "T.setTableMode({});\n"
+             "T.set(\"tooltip\", \"later\");\n");
+
+    auto* a = dynamic_cast<ScriptedViewport*> (component ("A"));
+    auto* b = dynamic_cast<ScriptedViewport*> (component ("B"));
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+
+    // The value names the lines of "items"; blank lines are no items.
+    const auto converter = a->getValueToTextConverter();
+    EXPECT_TRUE (converter.active);
+    EXPECT_EQ (converter.itemList, juce::StringArray ({ "A", "B" }));
+    EXPECT_DOUBLE_EQ (converter.stepSize, 0.01);
+    EXPECT_TRUE (converter.suffix.isEmpty());
+
+    // A linked viewport shows the list of its source and hides the two properties.
+    EXPECT_EQ (b->getPropertyValue ("items").toString(), a->getPropertyValue ("items").toString());
+    EXPECT_TRUE ((bool) b->getPropertyValue ("useList"));
+    EXPECT_EQ (b->getListItems(), a->getListItems());
+    EXPECT_FALSE (b->getAllPropertyNames().contains ("items"));
+    EXPECT_FALSE (b->getAllPropertyNames().contains ("useList"));
+
+    const auto fonts = a->getOptionsForProperty ("fontName");
+    ASSERT_GE (fonts.size(), 4);
+    EXPECT_EQ (juce::StringArray (fonts.begin(), 3), juce::StringArray ({ "Default", "Oxygen", "Source Code Pro" }));
+    EXPECT_TRUE (fonts.contains ("Viewport Face"));
+
+    for (const auto& name : fonts)
+        EXPECT_FALSE (name.startsWith (".")) << name;
+
+    EXPECT_EQ (a->getOptionsForProperty ("fontStyle"), juce::Font::findAllTypefaceStyles ("Arial"));
+    EXPECT_EQ (a->getOptionsForProperty ("alignment"), ScriptLabel::getJustificationNames());
+    EXPECT_TRUE (a->getOptionsForProperty ("items").isEmpty());
+
+    // A table's cells take the tooltip the viewport had when it made the table.
+    auto* t = dynamic_cast<ScriptedViewport*> (component ("T"));
+    ASSERT_TRUE (t != nullptr && t->getTableModel() != nullptr);
+    EXPECT_EQ (t->getTableModel()->getCellTooltip(), "Sample maps");
 }
 
 } // namespace kobu::test

@@ -34,6 +34,30 @@ TEST_F (ContentTest, ScriptsMakePathsAndStoreThemAsBase64)
 }
 
 
+TEST_F (ContentTest, ScriptsReadAndWriteTheFieldsOfARectangleByIndexAndByName)
+{
+    // A number picks a field by its index, a text names it; the index is evaluated once.
+    runInit ("const var r = Rectangle(1, 2, 3, 4);\n"
+             "var read = [r[0], r[1], r[2], r[3]];\n"
+             "var beyond = r[4];\n"
+             "r[2] = 7;\n"
+             "r[4] = 9;\n"
+             "r[\"height\"] = 8;\n"
+             "var named = r[\"width\"];\n"
+             "var i = 1;\n"
+             "var once = r[i++];\n"
+             "var fromMethod = r.reduced(1)[2];\n"
+             "var asText = r.toString();\n");
+
+    EXPECT_EQ (juce::JSON::toString (get ("read"), true), "[1.0, 2.0, 3.0, 4.0]");
+    EXPECT_TRUE (get ("beyond").isVoid());
+    EXPECT_EQ (get ("asText").toString(), "1 2 7 8") << "index 2 is the width, index 4 nothing";
+    EXPECT_EQ ((double) get ("named"), 7.0);
+    EXPECT_EQ ((double) get ("once"), 2.0);
+    EXPECT_EQ ((int) get ("i"), 2);
+    EXPECT_EQ ((double) get ("fromMethod"), 5.0);
+}
+
 TEST_F (ContentTest, ScriptsMakeShadersThatStartUncompiled)
 {
     runInit ("const var s = Content.createShader(\"\");\n"

@@ -1,7 +1,7 @@
 // The two matrix tiles: the matrix style and target filter of the "ModulationMatrix" tile's
 // JSON choose the editor, the slider style survives a store and restore, both tiles offer only
-// global modulator containers, and the control tile brings its own CSS root outside a script
-// interface.
+// global modulator containers, and the control tile brings its own CSS root outside a tile
+// marked as a script interface's.
 
 #include "MatrixTestHelpers.h"
 
@@ -9,6 +9,7 @@
 #include "ui/mpe/ModulationMatrixControlPanel.h"
 #include "ui/mpe/ModulationMatrixPanel.h"
 #include "ui/mpe/SliderMatrix.h"
+#include "ui/tiles/FloatingTile.h"
 
 namespace kobu::test
 {
@@ -152,12 +153,23 @@ TEST_F (ModulationMatrixPanelTest, TheControlTileBringsItsOwnStyleOutsideAScript
     EXPECT_EQ (controller->undoManager, &undo());
     EXPECT_NE (controller->laf, nullptr);
 
-    // Inside a CSS root (a script interface) the bare controller uses the interface's sheets.
-    MatrixRoot interfaceRoot ("button { color: red; }");
-    ModulationMatrixControlPanel embedded (&mc, nullptr);
-    interfaceRoot.addAndMakeVisible (embedded);
-    embedded.setContentWithUndo (container, -1);
-    EXPECT_NE (dynamic_cast<MatrixContent::Controller*> (embedded.getContentComponent()), nullptr);
+    // In a tile marked as a script interface's the bare controller uses the interface's
+    // sheets; an unmarked tile brings its own style wherever it lies.
+    struct Case { bool marked; bool bare; };
+    const Case cases[] = { { true, true }, { false, false } };
+
+    for (const auto& c : cases)
+    {
+        MatrixRoot interfaceRoot ("button { color: red; }");
+        FloatingTile tile (&mc, nullptr, juce::var());
+        tile.setInterfaceMark (c.marked);
+        ModulationMatrixControlPanel embedded (&mc, &tile);
+        interfaceRoot.addAndMakeVisible (embedded);
+        embedded.setContentWithUndo (container, -1);
+
+        EXPECT_EQ (dynamic_cast<MatrixContent::Controller*> (embedded.getContentComponent()) != nullptr, c.bare) << c.marked;
+        EXPECT_EQ (dynamic_cast<simple_css::CSSRootComponent*> (embedded.getContentComponent()) != nullptr, ! c.bare) << c.marked;
+    }
 }
 
 } // namespace kobu::test

@@ -9,9 +9,8 @@
 #include "resources/pools/PoolReference.h"
 #include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/WeakCallbackHolder.h"
-#include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
-#include "scripting/graphics/PathObject.h"
+#include "scripting/components/StyleSheetValueFromVar.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -360,23 +359,7 @@ void ScriptedLookAndFeel::setStyleSheetProperty (const juce::String& variableNam
     if (variableName.isEmpty())
         return;
 
-    juce::var converted = value;
-
-    if (type == "path")
-    {
-        if (auto* p = dynamic_cast<PathObject*> (value.getObject()))
-            converted = p->toBase64();
-    }
-    else if (type == "color")
-    {
-        const auto colour = value.isString() && value.toString().startsWith ("0x")
-                                ? (juce::uint32) value.toString().getHexValue64()
-                                : getColourValueFromVar (value);
-
-        converted = "#" + juce::String::toHexString ((juce::int64) colour).paddedLeft ('0', 8).toUpperCase();
-    }
-
-    additionalProperties.setProperty (juce::Identifier (variableName), converted, nullptr);
+    additionalProperties.setProperty (juce::Identifier (variableName), getStyleSheetValueFromVar (value, type), nullptr);
 }
 
 //==============================================================================

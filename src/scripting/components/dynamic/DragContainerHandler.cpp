@@ -187,9 +187,14 @@ void Data::DragContainerHandler::applyEffectOrder (EffectProcessorChain& chain)
     const auto min = (int) data[C::min];
     const auto max = (int) data[C::max];
 
+    // A value that is no order switches off the order of this container's list only.
     if (! lastValue.isArray())
     {
-        chain.resetCustomOrders();
+        if (polyFX)
+            chain.switchOffCustomVoiceOrder();
+        else
+            chain.switchOffCustomMasterOrder();
+
         return;
     }
 
@@ -217,7 +222,7 @@ void Data::DragContainerHandler::applyEffectOrder (EffectProcessorChain& chain)
         Processor* fx = polyFX ? static_cast<Processor*> (chain.getVoiceEffects()[i])
                                : static_cast<Processor*> (chain.getMasterEffects()[i]);
         if (fx != nullptr)
-            fx->setBypassed (! positions.contains (i));
+            fx->setBypassed (! positions.contains (i), dispatch::dispatchAsync);
     }
 }
 

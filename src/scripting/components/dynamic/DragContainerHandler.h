@@ -23,7 +23,8 @@ namespace kobu::dyncomp
     numbers in the order of the children along the axis, becomes the processing order of the
     chain's master effects (its voice effects with "polyFX"): the effects before the range,
     those of the value, then, with a range, the effects from "max" on. Effects of the range
-    that the value leaves out are bypassed.
+    that the value leaves out are bypassed. A value that is no array switches that list's custom
+    order off (the other list's stays on) and leaves the bypass states.
 
     Without a generator or an effect chain the handler still gives out indexes and positions
     and computes the value, but loads and orders nothing.

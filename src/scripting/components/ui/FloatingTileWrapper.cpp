@@ -26,6 +26,8 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
         tile->setName (st->getName().toString());
     }
 
+    // Panels in it build themselves for a script interface.
+    tile->setInterfaceMark (true);
     tile->setOpaque (false);
     widget = std::move (tile);
 

@@ -598,6 +598,11 @@ int ScriptTableListBoxModel::getColumnAutoSizeWidth (int columnId)
     return model->getColumnAutoSizeWidth (columnId);
 }
 
+juce::String ScriptTableListBoxModel::getCellTooltip (int, int)
+{
+    return model->getCellTooltip();
+}
+
 //==============================================================================
 void ScriptTableListBoxModel::repaintRow (int row)
 {

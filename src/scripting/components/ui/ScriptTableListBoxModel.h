@@ -131,6 +131,9 @@ public:
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     int getColumnAutoSizeWidth (int columnId) override;
 
+    /** The model's cell tooltip, for every cell. */
+    juce::String getCellTooltip (int rowNumber, int columnId) override;
+
     /** The arrows and the space key of the table (see the class description). */
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 

@@ -56,22 +56,32 @@ void TableWrapper::applyMouseHandlingProperties (const juce::var& settings)
 {
     auto* editor = getTableEditor();
 
-    if (editor == nullptr || ! settings.isObject())
+    if (editor == nullptr)
         return;
 
+    // Something that is no object changes no setting; the stored ones still apply below.
     editor->settings.applyJSON (settings, editor->snapValues);
 
     // Fixed edges hold the end points at their values: the first one with a plain curve, the
-    // last one keeping its own.
+    // last one keeping its own. With both fixed the table keeps the pair, so that its ends
+    // stay there whatever changes its points later.
     if (auto* table = editor->getEditedTable())
     {
+        const auto left = editor->settings.fixLeftEdge;
+        const auto right = editor->settings.fixRightEdge;
         const auto points = table->getGraphPoints();
 
-        if (editor->settings.fixLeftEdge > -0.5f && ! points.isEmpty())
-            table->setTablePoint (0, 0.0f, editor->settings.fixLeftEdge, 0.5f);
+        if (left > -0.5f && ! points.isEmpty())
+            table->setTablePoint (0, 0.0f, left, 0.5f);
 
-        if (editor->settings.fixRightEdge > -0.5f && points.size() > 1)
-            table->setTablePoint (points.size() - 1, 1.0f, editor->settings.fixRightEdge, points.getLast().curve);
+        if (right > -0.5f && points.size() > 1)
+            table->setTablePoint (points.size() - 1, 1.0f, right, points.getLast().curve);
+
+        const bool bothFixed = left > -0.5f && right > -0.5f;
+        table->setFixedStartAndEnd (bothFixed ? juce::jmax (0.0f, left) : -1.0f, bothFixed ? juce::jmax (0.0f, right) : -1.0f);
+
+        if (bothFixed)
+            table->fillLookUpTable();
     }
 
     editor->repaint();

@@ -1,5 +1,7 @@
 #include "scripting/components/ui/ViewportWrapper.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 #include "scripting/components/ScriptLabel.h"
 #include "scripting/engine/ColourValueFromVar.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -36,9 +38,61 @@ namespace
 } // namespace
 
 //==============================================================================
+ViewportWrapper::ColumnListBoxModel::Repainter::Repainter (juce::ListBox& listToRepaint)
+    : list (listToRepaint)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+ViewportWrapper::ColumnListBoxModel::ColumnListBoxModel (ViewportWrapper& owner)
+    : font (StaticTypefaces::getDefaultFont (14.0f)),
+      wrapper (owner)
+{
+}
+
+bool ViewportWrapper::ColumnListBoxModel::paintStyledRow (juce::Graphics& g, int rowNumber, int width, int height, bool rowIsSelected)
+{
+    using namespace simple_css;
+
+    auto* list = wrapper.getListBox();
+    auto* laf = list != nullptr ? dynamic_cast<StyleSheetLookAndFeel*> (&list->getLookAndFeel()) : nullptr;
+    auto* row = list != nullptr ? dynamic_cast<Repainter*> (list->getComponentForRowNumber (rowNumber)) : nullptr;
+
+    if (laf == nullptr || row == nullptr)
+        return false;
+
+    auto sheet = laf->root.css.getForComponentAndSelector (row, Selector (ElementType::TableRow));
+
+    if (sheet == nullptr)
+        return false;
+
+    int state = rowIsSelected ? (int) PseudoClassType::Checked : 0;
+
+    if (rowNumber == hoverRow)
+    {
+        state |= (int) PseudoClassType::Hover;
+
+        if (list->hasKeyboardFocus (true))
+            state |= (int) PseudoClassType::Focus;
+    }
+
+    Renderer r (row, &laf->root.stateWatcher);
+    r.forcePseudoClassState = true;
+    r.pseudoClassState = state;
+    laf->root.stateWatcher.checkChanges ({ row }, sheet, state);
+
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
+    r.drawBackground (g, area, sheet);
+    r.renderText (g, area, items[rowNumber], sheet);
+    return true;
+}
+
 void ViewportWrapper::ColumnListBoxModel::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     if (! juce::isPositiveAndBelow (rowNumber, items.size()))
+        return;
+
+    if (paintStyledRow (g, rowNumber, width, height, rowIsSelected))
         return;
 
     const juce::Rectangle<int> area (0, 1, width, height - 2);
@@ -54,6 +108,69 @@ void ViewportWrapper::ColumnListBoxModel::paintListBoxItem (int rowNumber, juce:
     g.setColour (textColour);
     g.setFont (font);
     g.drawText (items[rowNumber], 10, 0, width - 20, height, justification, true);
+}
+
+juce::Component* ViewportWrapper::ColumnListBoxModel::refreshComponentForRow (int rowNumber, bool, juce::Component* existing)
+{
+    auto* list = wrapper.getListBox();
+    auto* repainter = dynamic_cast<Repainter*> (existing);
+
+    if (repainter == nullptr)
+    {
+        delete existing;
+
+        if (list == nullptr)
+            return nullptr;
+
+        repainter = new Repainter (*list);
+    }
+
+    repainter->setRow (rowNumber);
+    return repainter;
+}
+
+void ViewportWrapper::ColumnListBoxModel::repaintRows (int first, int second)
+{
+    if (auto* list = wrapper.getListBox())
+    {
+        list->repaintRow (first);
+        list->repaintRow (second);
+    }
+}
+
+void ViewportWrapper::ColumnListBoxModel::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* list = wrapper.getListBox())
+        list->repaintRow (hoverRow);
+}
+
+void ViewportWrapper::ColumnListBoxModel::mouseExit (const juce::MouseEvent&)
+{
+    repaintRows (previousHoverRow, hoverRow);
+    previousHoverRow = hoverRow;
+    hoverRow = -1;
+}
+
+void ViewportWrapper::ColumnListBoxModel::mouseMove (const juce::MouseEvent& e)
+{
+    auto* list = wrapper.getListBox();
+
+    if (list == nullptr)
+        return;
+
+    previousHoverRow = hoverRow;
+
+    if (dynamic_cast<juce::ScrollBar*> (e.eventComponent) != nullptr)
+    {
+        hoverRow = -1;
+    }
+    else
+    {
+        const auto position = e.getEventRelativeTo (list).getPosition();
+        hoverRow = list->getLocalBounds().contains (position) ? list->getRowContainingPosition (position.x, position.y) : -1;
+    }
+
+    repaintRows (previousHoverRow, hoverRow);
 }
 
 void ViewportWrapper::ColumnListBoxModel::choose (int row)
@@ -150,6 +267,7 @@ ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
         updateWidgetValue (vp->getValue());
 
     applyListStyleSheet();
+    followMouseForStyledRows();
 }
 
 void ViewportWrapper::applyListStyleSheet()
@@ -163,6 +281,16 @@ void ViewportWrapper::applyListStyleSheet()
 
     if (auto sheet = laf->root.css.getForComponentAndSelector (list, simple_css::Selector (simple_css::ElementType::TableRow)))
         sheet->applyToComponent (&laf->root, list, 0);
+}
+
+void ViewportWrapper::followMouseForStyledRows()
+{
+    auto* list = mode == Mode::List ? getListBox() : nullptr;
+
+    // The rows' states are the sheet's to show: without one the rows do not follow the mouse.
+    if (list != nullptr && listModel != nullptr
+        && dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&list->getLookAndFeel()) != nullptr)
+        list->addMouseListener (listModel.get(), true);
 }
 
 ViewportWrapper::~ViewportWrapper()
@@ -180,6 +308,9 @@ ViewportWrapper::~ViewportWrapper()
 
     // The widget goes first, with the scroll bars that this listens to, then the models that
     // it showed.
+    if (auto* list = getListBox(); list != nullptr && listModel != nullptr)
+        list->removeMouseListener (listModel.get());
+
     widget.reset();
     listModel.reset();
     tableModel.reset();

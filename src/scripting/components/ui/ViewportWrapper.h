@@ -35,26 +35,70 @@ public:
 
     enum class Mode { List, Table, Viewport };
 
-    /** The rows of a list-mode viewport. */
-    class ColumnListBoxModel : public juce::ListBoxModel
+    /** The rows of a list-mode viewport.
+
+        Every row has a Repainter as its component. Under a style-sheet look-and-feel a row is
+        the rows' sheet ("tr") of its Repainter, in the states ":checked" (the selected row),
+        ":hover" (the row under the mouse, which the model follows as a mouse listener of the
+        list) and ":focus" (the hovered row of a list with the keyboard focus), with its text;
+        otherwise a box in "bgColour" ("itemColour" with an "itemColour2" outline when
+        selected) with the text in "textColour".
+    */
+    class ColumnListBoxModel : public juce::ListBoxModel,
+                               public juce::MouseListener
     {
     public:
-        explicit ColumnListBoxModel (ViewportWrapper& owner) : wrapper (owner) {}
+        /** The component of a row: it takes no clicks and only repaints its row when the
+            mouse enters or leaves it.
+        */
+        class Repainter : public juce::Component
+        {
+        public:
+            explicit Repainter (juce::ListBox& listToRepaint);
+
+            void setRow (int newRow) noexcept               { row = newRow; }
+            int getRow() const noexcept                     { return row; }
+
+            void mouseEnter (const juce::MouseEvent&) override  { list.repaintRow (row); }
+            void mouseExit (const juce::MouseEvent&) override   { list.repaintRow (row); }
+
+        private:
+            juce::ListBox& list;
+            int row = -1;
+        };
+
+        explicit ColumnListBoxModel (ViewportWrapper& owner);
 
         int getNumRows() override                           { return items.size(); }
         void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+        juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
         void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
         void returnKeyPressed (int lastRowSelected) override;
 
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+        void mouseMove (const juce::MouseEvent& e) override;
+
+        /** The row under the mouse (-1 for none) and the one before it. */
+        int getHoverRow() const noexcept                    { return hoverRow; }
+
         juce::Justification justification { juce::Justification::centredLeft };
         juce::Colour bgColour, itemColour, itemColour2, textColour;
-        juce::Font font { 14.0f };
+        juce::Font font;
         juce::StringArray items;
 
     private:
         void choose (int row);
+        void repaintRows (int first, int second);
+
+        /** Draws the row from the rows' sheet; false without a style-sheet look-and-feel,
+            a row component or a sheet.
+        */
+        bool paintStyledRow (juce::Graphics& g, int rowNumber, int width, int height, bool rowIsSelected);
 
         ViewportWrapper& wrapper;
+        int previousHoverRow = -1;
+        int hoverRow = -1;
     };
 
     ViewportWrapper (ScriptContentComponent& content, int componentIndex);
@@ -90,6 +134,7 @@ private:
     void updateItems();
     void setScrollBarThickness (const juce::var& value);
     void applyListStyleSheet();
+    void followMouseForStyledRows();
 
     Mode mode = Mode::Viewport;
     std::unique_ptr<ScriptTableListBoxModel> tableModel;

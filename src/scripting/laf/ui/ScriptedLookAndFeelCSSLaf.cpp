@@ -738,8 +738,12 @@ void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, KobuAudi
         return;
     }
 
-    // The thumbnail has no disabled area of its own: the display's enablement is its state.
-    const auto state = Renderer::getPseudoClassState (display);
+    // The display's own state; the parts outside the thumbnail's highlighted range are
+    // disabled as well.
+    auto state = Renderer::getPseudoClassState (display);
+
+    if (! th.isPaintingEnabledSection())
+        state |= cssLafHelpers::bit (PseudoClassType::Disabled);
 
     Renderer r (display, &root.stateWatcher);
     r.forcePseudoClassState = true;

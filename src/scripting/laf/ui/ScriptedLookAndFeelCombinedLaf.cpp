@@ -334,10 +334,8 @@ void ScriptedLookAndFeel::CombinedLaf::drawThumbnailBackground (juce::Graphics& 
 void ScriptedLookAndFeel::CombinedLaf::drawThumbnailPath (juce::Graphics& g, KobuAudioThumbnail& th,
                                                           juce::Rectangle<float> lane, const juce::Path& p)
 {
-    if (routesToScript ("drawThumbnailPath"))
-        Laf::drawThumbnailPath (g, th, lane, p);
-    else
-        cssLaf.drawThumbnailPath (g, th, lane, p);
+    // The waveform is the display's sheet's, whatever functions the object has.
+    cssLaf.drawThumbnailPath (g, th, lane, p);
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawThumbnailRange (juce::Graphics& g, KobuAudioThumbnail& th,

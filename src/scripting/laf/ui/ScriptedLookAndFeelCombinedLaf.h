@@ -12,8 +12,8 @@ namespace kobu::ScriptingObjects
     "drawComboBox", "drawRotarySlider", "drawTablePath" ...) is drawn by the script function
     of its name when the object has one at the moment of the call, and by the CSS member
     otherwise. Scroll-bar buttons, progress bars, text editors, popup menus, labels, combo-box
-    texts, resizer bars and the editors' texts are always the style sheet's; button texts are
-    the style sheet's wherever a sheet applies to the button.
+    texts, resizer bars, the waveform of a thumbnail and the editors' texts are always the
+    style sheet's; button texts are the style sheet's wherever a sheet applies to the button.
 
     Every other method is LocalLaf's (the script function, else the framework's drawing); in
     particular the default scroll-bar width is the framework's 18, not the CSS member's 13.

@@ -466,7 +466,7 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
         obj->setProperty (scriptedLafName ("down"), isButtonDown);
         obj->setProperty (scriptedLafName ("value"), b.getToggleState());
         obj->setProperty (scriptedLafName ("bgColour"), (juce::int64) backgroundColour.getARGB());
-        obj->setProperty (scriptedLafName ("textColour"), (juce::int64) juce::Colours::white.withAlpha ((juce::uint8) 0xe6).getARGB());
+        obj->setProperty (scriptedLafName ("textColour"), (juce::int64) textColour.getARGB());
         addParentFloatingTile (b, *obj);
 
         if (callWithGraphics (g, name, obj, &b))
@@ -477,7 +477,7 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
     {
         if (b.getToggleState())
         {
-            g.setColour (juce::Colour (0xffffa8a8).withAlpha ((juce::uint8) 0x1a));
+            g.setColour (highlightColour.withAlpha ((juce::uint8) 0x1a));
             g.fillRoundedRectangle (3.0f, 1.0f, (float) juce::jmax (b.getWidth() - 6, 0), (float) juce::jmax (b.getHeight() - 2, 0), 2.0f);
         }
 

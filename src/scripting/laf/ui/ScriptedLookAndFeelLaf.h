@@ -286,8 +286,11 @@ public:
 
     //==============================================================================
     /** The analyser displays: "drawAnalyserBackground", "drawAnalyserPath" and
-        "drawAnalyserGrid", each falling back to the display's own drawing; the goniometer's
-        dots are always the display's.
+        "drawAnalyserGrid". Without a function: the background filled with the background
+        colour, a filled path filled with the fill colour (an open line stroked 1 pixel wide
+        in it), the grid stroked 1 pixel wide in the line colour. The goniometer's dots are
+        never drawn by script: the fill colour with the alpha of their age (1, 0.5, 0.3, 0.2,
+        0.1, 0.05).
     */
     using AnalyserColours = vantra::analyse::ui::analyser_display::Colours;
     void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
@@ -296,6 +299,8 @@ public:
                            const AnalyserColours& colours) override;
     void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
                            const AnalyserColours& colours) override;
+    void drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
+                             int historyIndex, const AnalyserColours& colours) override;
 
     /** The matrix peak meter: "drawMatrixPeakMeter" with the peaks, else the meter's own drawing. */
     void drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,

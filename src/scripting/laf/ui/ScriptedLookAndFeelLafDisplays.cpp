@@ -844,7 +844,8 @@ void ScriptedLookAndFeel::Laf::drawAnalyserBackground (juce::Graphics& g, juce::
             return;
     }
 
-    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserBackground (g, display, area, colours);
+    g.setColour (colours.background);
+    g.fillRect (area);
 }
 
 void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p, bool isFilled,
@@ -865,7 +866,17 @@ void ScriptedLookAndFeel::Laf::drawAnalyserPath (juce::Graphics& g, juce::Compon
             return;
     }
 
-    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserPath (g, display, p, isFilled, colours);
+    if (p.isEmpty() || g.getClipBounds().isEmpty())
+        return;
+
+    g.setColour (colours.fill);
+
+    // A filled outline gets no line around it; an open line (an oscilloscope's) has no
+    // inside to fill and is drawn as a line of the same colour.
+    if (isFilled)
+        g.fillPath (p);
+    else
+        g.strokePath (p, juce::PathStrokeType (1.0f));
 }
 
 void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
@@ -885,7 +896,18 @@ void ScriptedLookAndFeel::Laf::drawAnalyserGrid (juce::Graphics& g, juce::Compon
             return;
     }
 
-    ScriptedLafAnalyser::LookAndFeelMethods::drawAnalyserGrid (g, display, grid, colours);
+    g.setColour (colours.line);
+    g.strokePath (grid, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void ScriptedLookAndFeel::Laf::drawGonioMeterDots (juce::Graphics& g, juce::Component&, const juce::RectangleList<float>& dots,
+                                                   int historyIndex, const AnalyserColours& colours)
+{
+    static constexpr float alphas[] = { 1.0f, 0.5f, 0.3f, 0.2f, 0.1f, 0.05f };
+    const auto alpha = alphas[juce::jlimit (0, 5, historyIndex)];
+
+    g.setColour (colours.fill.withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f)));
+    g.fillRectList (dots);
 }
 
 void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const float* peaks, const float* maxPeaks, int numChannels,

@@ -203,9 +203,9 @@ MessageWithIcon::MessageStyle ScriptedLookAndFeel::Laf::getMessageStyle()
 
     juce::DynamicObject::Ptr obj (new juce::DynamicObject());
     obj->setProperty (scriptedLafName ("textColour"), argb (style.textColour));
-    obj->setProperty (scriptedLafName ("codeColour"), argb (style.textColour));
-    obj->setProperty (scriptedLafName ("linkColour"), argb (style.textColour));
-    obj->setProperty (scriptedLafName ("headlineColour"), argb (style.textColour));
+    obj->setProperty (scriptedLafName ("codeColour"), argb (style.codeColour));
+    obj->setProperty (scriptedLafName ("linkColour"), argb (style.linkColour));
+    obj->setProperty (scriptedLafName ("headlineColour"), argb (style.headlineColour));
     obj->setProperty (scriptedLafName ("headlineFont"), style.boldFont.getTypefaceName());
     obj->setProperty (scriptedLafName ("font"), style.regularFont.getTypefaceName());
     obj->setProperty (scriptedLafName ("fontSize"), style.fontSize);
@@ -231,6 +231,9 @@ MessageWithIcon::MessageStyle ScriptedLookAndFeel::Laf::getMessageStyle()
     };
 
     style.textColour = juce::Colour (getColourValueFromVar (result["textColour"]));
+    style.linkColour = juce::Colour (getColourValueFromVar (result["linkColour"]));
+    style.codeColour = juce::Colour (getColourValueFromVar (result["codeColour"]));
+    style.headlineColour = juce::Colour (getColourValueFromVar (result["headlineColour"]));
     style.boldFont = fontOf (result["headlineFont"], style.boldFont);
 
     // A style without a size keeps the default one instead of a size of 0.

@@ -167,10 +167,11 @@ TEST_F (ScriptedLookAndFeelTest, UnknownImagesAreNotLoaded)
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
     EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
 
-    // A paint function that draws an image of a name that is not loaded draws nothing.
+    // A paint function that draws an image of a name that is not loaded draws the grey
+    // placeholder box with its black frame and text, as a panel does.
     ASSERT_TRUE (run ("laf.registerFunction(\"drawThing\", function(g, obj) { g.drawImage(\"knob\", [0, 0, 10, 10], 0, 0); });").wasOk());
     bool drawn = false;
-    EXPECT_EQ (draw (*o, "drawThing", props ({}), nullptr, &drawn).getAlpha(), 0);
+    EXPECT_EQ (draw (*o, "drawThing", props ({}), nullptr, &drawn).getAlpha(), 0xff);
     EXPECT_TRUE (drawn);
 
     ASSERT_TRUE (run ("laf.unloadAllImages();").wasOk());
@@ -205,7 +206,9 @@ TEST_F (ScriptedLookAndFeelTest, APaintFunctionDrawsALoadedImageByItsPrettyName)
     EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
 
     ASSERT_TRUE (run ("laf.unloadAllImages();").wasOk());
-    EXPECT_EQ (draw (*o, "drawThing", props ({})).getAlpha(), 0);
+    const auto placeholder = draw (*o, "drawThing", props ({}));
+    EXPECT_EQ (placeholder.getAlpha(), 0xff);
+    EXPECT_NE (placeholder.getARGB(), juce::Colours::blue.getARGB());
 }
 
 TEST_F (ScriptedLookAndFeelTest, ComponentsBelowAParentShareItsObjectUntilItIsCleared)

@@ -7,6 +7,7 @@
 #include "core/effects/EffectProcessorChain.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/effects/DelayEffect.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/SlotFX.h"
 #include "modules/modulators/LfoModulator.h"
 #include "complexdata/Table.h"
@@ -252,6 +253,45 @@ TEST_F (DynamicDragContainerTest, TheValueOrdersAndBypassesTheEffectsOfTheRange)
     data->valuesTree.setProperty ("D", "off", nullptr);
     EXPECT_FALSE (chain->isUsingCustomMasterOrder());
     EXPECT_TRUE (slot (4)->isBypassed());
+}
+
+TEST_F (DynamicDragContainerTest, EachContainerSwitchesOnlyTheOrderOfItsOwnEffectList)
+{
+    // A rack of the master effects and one of the voice effects on the same chain.
+    for (int i = 0; i < 3; ++i)
+        chain->getHandler()->add (new PolyFilterEffect (&mc, "Voice" + juce::String (i), 8), nullptr);
+
+    ASSERT_EQ (chain->getVoiceEffects().size(), 3);
+
+    const Data::Ptr data (new Data (&mc, parseDynamicJSON (R"([{"type": "DragContainer", "id": "M", "processorId": "Sine",
+                                                                "min": 0, "max": 6},
+                                                               {"type": "DragContainer", "id": "V", "processorId": "Sine",
+                                                                "min": 0, "max": 3, "polyFX": true}])"), { 0, 0, 300, 300 }));
+
+    data->valuesTree.setProperty ("M", juce::Array<juce::var> { 5, 4 }, nullptr);
+    data->valuesTree.setProperty ("V", juce::Array<juce::var> { 2, 0 }, nullptr);
+    ASSERT_TRUE (chain->isUsingCustomMasterOrder());
+    ASSERT_TRUE (chain->isUsingCustomVoiceOrder());
+
+    const auto masterOrder = chain->getCustomMasterOrder();
+    const auto voiceOrder = chain->getCustomVoiceOrder();
+
+    struct Case { const char* container; bool masterOn, voiceOn; };
+    const Case cases[] = {
+        { "V", true, false },
+        { "M", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        data->valuesTree.setProperty (c.container, "off", nullptr);
+        EXPECT_EQ (chain->isUsingCustomMasterOrder(), c.masterOn) << c.container;
+        EXPECT_EQ (chain->isUsingCustomVoiceOrder(), c.voiceOn) << c.container;
+
+        // A switched-off order is kept as it was.
+        EXPECT_EQ (chain->getCustomMasterOrder(), masterOrder) << c.container;
+        EXPECT_EQ (chain->getCustomVoiceOrder(), voiceOrder) << c.container;
+    }
 }
 
 TEST_F (ContentTest, ComplexDataHandlersKeepTheValueAndTheModulesTableInStep)

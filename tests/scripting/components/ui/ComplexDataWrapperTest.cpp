@@ -226,6 +226,57 @@ TEST_F (ComplexDataWrapperTest, FixedEdgesSetTheEndPointsOfTheTable)
     }
 }
 
+TEST_F (ComplexDataWrapperTest, BothEdgesFixedHoldTheTablesEndsThroughLaterChanges)
+{
+    // With both edges fixed the table keeps the pair: its ends stay there whatever sets the
+    // points later (a reset, a point set by the script); one fixed edge is only set once.
+    build ("const var T = Content.addTable(\"T\", 0, 0);\n"
+           "const var U = Content.addTable(\"U\", 0, 60);\n");
+
+    struct Case { const char* table; const char* settings; float start, end; };
+    const Case cases[] = {
+        { "T", "{\"fixLeftEdge\": 0.2, \"fixRightEdge\": 0.7}", 0.2f, 0.7f },
+        { "U", "{\"fixLeftEdge\": 0.2}",                         0.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* w = wrapperOf<TableWrapper> (c.table);
+        ASSERT_NE (w, nullptr);
+        auto* table = w->getTableEditor()->getEditedTable();
+        ASSERT_NE (table, nullptr);
+
+        ASSERT_TRUE (run (juce::String (c.table) + ".setMouseHandlingProperties(" + c.settings + ");").wasOk());
+        ASSERT_TRUE (runMessageLoopUntil (c.settings, [table] { return table->getGraphPoints().getFirst().y == 0.2f; }));
+
+        ASSERT_TRUE (run (juce::String (c.table) + ".setTablePoint(0, 0.0, 0.9, 0.5);\n" + c.table + ".reset();\n"
+                          "var start = " + c.table + ".getTableValue(0.0);\nvar end = " + c.table + ".getTableValue(1.0);").wasOk());
+
+        const auto points = table->getGraphPoints();
+        EXPECT_FLOAT_EQ (points.getFirst().y, c.start) << c.settings;
+        EXPECT_FLOAT_EQ (points.getLast().y, c.end) << c.settings;
+        EXPECT_NEAR ((double) get ("start"), c.start, 1.0e-6) << c.settings;
+        EXPECT_NEAR ((double) get ("end"), c.end, 1.0e-6) << c.settings;
+    }
+}
+
+TEST_F (ComplexDataWrapperTest, AStoredStepCountRebuildsTheSnapValuesAtEverySettingsCall)
+{
+    build ("const var T = Content.addTable(\"T\", 0, 0);\nT.setMouseHandlingProperties({\"numSteps\": 4});\n");
+
+    auto* editor = widgetOf<TableWrapper> ("T", &TableWrapper::getTableEditor);
+    ASSERT_NE (editor, nullptr);
+
+    ASSERT_TRUE (run ("T.setSnapValues([0.1, 0.9]);").wasOk());
+    deliverPropertyChanges();
+    ASSERT_EQ (editor->snapValues, juce::Array<float> ({ 0.1f, 0.9f }));
+
+    // An object without the key applies the stored step count again.
+    ASSERT_TRUE (run ("T.setMouseHandlingProperties({\"dragPointSize\": 11});").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the new settings", [editor] { return editor->settings.dragPointSize == 11; }));
+    EXPECT_EQ (editor->snapValues, juce::Array<float> ({ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }));
+}
+
 TEST_F (ComplexDataWrapperTest, TheMouseOverTheTableShowsItsTooltip)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()

@@ -4,6 +4,7 @@
 
 #include "WrapperTestHelpers.h"
 
+#include "identifiers/StaticTypefaces.h"
 #include "modules/sampler/ui/SampleMapBrowser.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "scripting/components/ScriptFloatingTile.h"
@@ -98,6 +99,30 @@ TEST_F (FloatingTileWrapperTest, ASampleMapBrowserInATileFindsTheInterfacesProce
     auto* browser = dynamic_cast<SampleMapBrowser*> (t->getCurrentContent());
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getScriptProcessor(), dynamic_cast<Processor*> (script));
+}
+
+TEST_F (FloatingTileWrapperTest, TheTileIsMarkedAsAnInterfacesAndItsFontChoicesNameEveryFont)
+{
+    mc.addCustomTypeface (StaticTypefaces::get (StaticTypefaces::Face::oxygenBold), "Tile Face");
+    build ("const var T = Content.addFloatingTile(\"T\", 0, 0);");
+
+    auto* t = tileWidget ("T");
+    ASSERT_NE (t, nullptr);
+    EXPECT_TRUE (t->hasInterfaceMark()) << "panels build themselves for a script interface in it";
+    EXPECT_FALSE (FloatingTile (&mc, nullptr, juce::var()).hasInterfaceMark()) << "a tile of its own is not marked";
+
+    auto* st = component ("T");
+    ASSERT_NE (st, nullptr);
+    const auto fonts = st->getOptionsForProperty ("Font");
+    const auto systemFonts = juce::Font::findAllTypefaceNames();
+
+    ASSERT_GE (fonts.size(), 4 + systemFonts.size());
+    EXPECT_EQ (juce::StringArray (fonts.begin(), 3), juce::StringArray ({ "Default", "Oxygen", "Source Code Pro" }));
+    EXPECT_LT (fonts.indexOf ("Tile Face"), fonts.size() - systemFonts.size()) << "the loaded fonts before the system's";
+    EXPECT_GE (fonts.indexOf ("Tile Face"), 3);
+
+    for (const auto& name : systemFonts)
+        EXPECT_TRUE (fonts.contains (name)) << name;
 }
 
 TEST_F (FloatingTileWrapperTest, ThePanelIsDrawnByTheScriptsLookAndFeelDownToItsOwnChildren)

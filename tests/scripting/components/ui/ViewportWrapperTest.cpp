@@ -7,6 +7,7 @@
 
 #include "scripting/components/ScriptedViewport.h"
 #include "scripting/components/ui/ViewportWrapper.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 
 namespace kobu::test
 {
@@ -85,6 +86,52 @@ TEST_F (WrapperTest, AListUnderAStyleSheetTakesItsRowHeightAndScrollBarFromTheSh
 
         EXPECT_EQ (list->getRowHeight(), c.rowHeight) << c.sheet;
         EXPECT_EQ (list->getViewport()->getScrollBarThickness(), c.scrollBar) << c.sheet;
+    }
+}
+
+TEST_F (WrapperTest, AListUnderAStyleSheetDrawsItsRowsFromTheRowRuleWithTheirCheckedAndHoverStates)
+{
+    // With the sheet the selected row is ":checked" and the row under the mouse ":hover";
+    // without one every unselected row is filled with "bgColour" and none follows the mouse.
+    struct Case { const char* setUp; bool styled; juce::uint32 selected, hovered, plain; };
+    const Case cases[] = {
+        { "const var laf = Content.createLocalLookAndFeel();\n"
+          "laf.setInlineStyleSheet(\"tr { background-color: #ff0000; } tr:checked { background-color: #00ff00; } "
+          "tr:hover { background-color: #0000ff; }\");\nV.setLocalLookAndFeel(laf);\n",
+          true, 0xff00ff00, 0xff0000ff, 0xffff0000 },
+        { "V.set(\"bgColour\", 0xFF2A2A2A);\nV.set(\"itemColour\", 0xFF335577);\n",
+          false, 0xff335577, 0xff2a2a2a, 0xff2a2a2a },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (juce::String ("const var V = Content.addViewport(\"V\", 0, 0);\nV.set(\"useList\", true);\n"
+                             "V.set(\"width\", 200);\nV.set(\"height\", 150);\nV.set(\"items\", \"Grand\\nUpright\\nFelt\");\n")
+               + c.setUp);
+        deliverPropertyChanges();
+
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr) << c.setUp;
+        auto* list = w->getListBox();
+        ASSERT_NE (list, nullptr);
+        list->selectRow (0);
+
+        const int rowHeight = list->getRowHeight();
+        ASSERT_GT (rowHeight, 2);
+        ASSERT_EQ (list->getComponentForRowNumber (1) != nullptr, true) << "each row has a component of its own";
+
+        // The mouse over the second row.
+        auto* hover = dynamic_cast<juce::MouseListener*> (w->getListModel());
+        ASSERT_NE (hover, nullptr) << "the rows' model follows the mouse";
+        hover->mouseMove (mouseEventOn (*list, { 20.0f, (float) rowHeight * 1.5f }, {}));
+
+        const auto image = paintIntoImage (*list);
+        writeActualImage (image, c.styled ? "viewport-list-rows-styled" : "viewport-list-rows-plain");
+
+        const auto rowPixel = [&] (int row) { return image.getPixelAt (image.getWidth() - 4, row * rowHeight + rowHeight / 2).getARGB(); };
+        EXPECT_EQ (rowPixel (0), c.selected) << c.setUp;
+        EXPECT_EQ (rowPixel (1), c.hovered) << c.setUp;
+        EXPECT_EQ (rowPixel (2), c.plain) << c.setUp;
     }
 }
 
@@ -266,6 +313,28 @@ TEST_F (WrapperTest, APlainViewportKeepsItsScrollPositionInStepWithTheProperties
     {
         return viewport->getViewPositionX() == (4000 - viewport->getViewWidth()) / 2;
     }));
+}
+
+TEST_F (WrapperTest, APlainViewportUnderAGlobalScriptLookAndFeelDrawsWithOneOfItsOwn)
+{
+    // A global object stays registered with the controller: the case without one comes first.
+    struct Case { const char* setUp; bool scripted; };
+    const Case cases[] = {
+        { "", false },
+        { "const var g = Engine.createGlobalScriptLookAndFeel();\n", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (juce::String (c.setUp) + "const var V = Content.addViewport(\"V\", 0, 0);\n");
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        auto* viewport = w->getScrollingViewport();
+        ASSERT_NE (viewport, nullptr);
+        EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&viewport->getLookAndFeel()) != nullptr, c.scripted)
+            << c.setUp;
+        shown.reset();
+    }
 }
 
 TEST_F (WrapperTest, AViewportListAndTableLookAsBefore)

@@ -972,6 +972,54 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, AThumbnailsRulerIsThePlayheadSheetAndItsR
     }
 }
 
+TEST_F (ScriptedLookAndFeelCSSLafTest, AThumbnailsWaveformIsTheDisplaysSheetDisabledOutsideTheRangeAndNeverAPaintFunction)
+{
+    // Both look-and-feels paint the waveform with the display's sheet; outside the highlighted
+    // range the sheet is in its disabled state. A paint function for the path is not asked.
+    const juce::String sheet ("div { background-color: #0000ff; } div:disabled { background-color: #00ff00; }");
+    build ("const var css = Content.createLocalLookAndFeel();\ncss.setInlineStyleSheet(\"" + sheet + "\");\n"
+           "const var both = Content.createLocalLookAndFeel();\nboth.setInlineStyleSheet(\"" + sheet + "\");\n"
+           "both.registerFunction(\"drawThumbnailPath\", function(g, obj) { g.fillAll(0xffff0000); });\n"
+           "const var b = Content.addButton(\"B\", 0, 0);  b.setLocalLookAndFeel(css);\n"
+           "const var c = Content.addButton(\"C\", 0, 40);  c.setLocalLookAndFeel(both);\n");
+
+    juce::AudioSampleBuffer tone (1, 600);
+
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, std::sin ((float) i * 0.3f) * 0.9f);
+
+    struct Case { const char* host; bool combined; };
+    const Case cases[] = { { "B", false }, { "C", true } };
+
+    for (const auto& c : cases)
+    {
+        auto& host = widget<ButtonWrapper> (c.host, &ButtonWrapper::getButton);
+        host.setSize (300, 200);
+        EXPECT_EQ (dynamic_cast<CombinedLaf*> (&host.getLookAndFeel()) != nullptr, c.combined) << c.host;
+
+        MultiChannelAudioBufferDisplay display;
+        display.setBounds (0, 0, 300, 40);
+        host.addAndMakeVisible (display);
+        auto& th = display.getThumbnail();
+        th.setBounds (0, 0, 300, 40);
+        th.setBuffer (tone);
+        th.setRange (100, 200);
+
+        juce::Image image (juce::Image::ARGB, 300, 40, true);
+        {
+            juce::Graphics g (image);
+            th.paintEntireComponent (g, true);
+        }
+
+        writeActualImage (image, juce::String ("thumbnail-range-") + c.host);
+        EXPECT_EQ (image.getPixelAt (150, 20).getARGB(), 0xff0000ffu) << c.host << ": inside the range";
+        EXPECT_EQ (image.getPixelAt (20, 20).getARGB(), 0xff00ff00u) << c.host << ": outside, disabled";
+        EXPECT_EQ (image.getPixelAt (280, 20).getARGB(), 0xff00ff00u) << c.host << ": outside, disabled";
+
+        host.removeChildComponent (&display);
+    }
+}
+
 TEST_F (ScriptedLookAndFeelCSSLafTest, EditorsWithoutASheetKeepTheirOwnDrawing)
 {
     build ("const var laf = Content.createLocalLookAndFeel();\n"

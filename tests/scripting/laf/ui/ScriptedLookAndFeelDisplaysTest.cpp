@@ -465,8 +465,11 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserDisplaysHandBackgroundPathAndGr
     EXPECT_NEAR ((double) path->getProperty ("pathArea")[2], (double) seenVar ("pathBounds")[2], 0.01);
 }
 
-TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsAnAnalyserLooksAsItsOwnDrawingAndGonioMeterDotsFade)
+TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDrawsAnalysersInTheirThreeColours)
 {
+    // The background in the background colour, a filled path in the fill colour with no
+    // outline, the grid in the line colour as it is, goniometer dots in the fill colour with
+    // an alpha by their age.
     build ("const var laf = Content.createLocalLookAndFeel();\n"
            "laf.registerFunction(\"drawRotarySlider\", function(g, obj) { });\n");
 
@@ -474,38 +477,44 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsAnAnalyserLooksAsItsOwn
     ASSERT_NE (o, nullptr);
     ScriptedLookAndFeel::LocalLaf laf (o);
 
-    using Osc = vantra::analyse::ui::simple_osc_display;
-    juce::Component scripted, plain;
-
-    juce::AudioSampleBuffer values (2, 64);
-
-    for (int i = 0; i < 64; ++i)
-    {
-        values.setSample (0, i, std::sin ((float) i * 0.2f) * 0.5f);
-        values.setSample (1, i, std::cos ((float) i * 0.3f) * 0.5f);
-    }
-
-    const vantra::analyse::ui::analyser_display::Colours colours { juce::Colour (0xff333333), juce::Colour (0xb2ffffff), juce::Colours::white };
+    juce::Component scripted;
+    scripted.setSize (40, 40);
     scripted.setLookAndFeel (&laf);
+    auto& methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods::getFor (&scripted);
+    ASSERT_EQ (dynamic_cast<juce::LookAndFeel*> (&methods), &laf);
 
-    juce::Image a (juce::Image::ARGB, 160, 80, true), b (juce::Image::ARGB, 160, 80, true);
+    const vantra::analyse::ui::analyser_display::Colours colours { juce::Colour (0xff333333), juce::Colour (0xb220c040),
+                                                                    juce::Colour (0xffc02040) };
+
+    juce::Path square;
+    square.addRectangle (10.0f, 10.0f, 20.0f, 20.0f);
+    juce::Path grid;
+    grid.startNewSubPath (0.0f, 5.5f);
+    grid.lineTo (40.0f, 5.5f);
+
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
     {
-        juce::Graphics ga (a), gb (b);
-        Osc::draw (ga, { 0, 0, 160, 80 }, values, 64, colours, scripted);
-        Osc::draw (gb, { 0, 0, 160, 80 }, values, 64, colours, plain);
+        juce::Graphics g (image);
+        methods.drawAnalyserBackground (g, scripted, { 0.0f, 0.0f, 40.0f, 3.0f }, colours);
+        methods.drawAnalyserGrid (g, scripted, grid, colours);
+        methods.drawAnalyserPath (g, scripted, square, true, colours);
     }
 
     scripted.setLookAndFeel (nullptr);
 
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 160; ++x)
-            ASSERT_EQ (a.getPixelAt (x, y).getARGB(), b.getPixelAt (x, y).getARGB()) << x << ", " << y;
+    juce::Image filled (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (filled);
+        g.setColour (colours.fill);
+        g.fillPath (square);
+    }
 
-    // The zero line of each channel's half is one pixel row of the grid colour.
-    EXPECT_NE (b.getPixelAt (80, 40).getARGB(), 0xff333333u);
-    EXPECT_EQ (b.getPixelAt (80, 38).getARGB(), 0xff333333u);
+    EXPECT_EQ (image.getPixelAt (20, 1).getARGB(), 0xff333333u) << "the background";
+    EXPECT_EQ (image.getPixelAt (20, 5).getARGB(), 0xffc02040u) << "the grid in the line colour, opaque";
+    EXPECT_EQ (image.getPixelAt (20, 20).getARGB(), filled.getPixelAt (20, 20).getARGB()) << "the path filled";
+    EXPECT_EQ (image.getPixelAt (10, 20).getARGB(), filled.getPixelAt (10, 20).getARGB()) << "no outline on its edge";
 
-    // Dots of older generations fade: index 3 is drawn at alpha 51.
+    // Dots: the fill colour, opaque for the newest generation, fading for older ones.
     struct Case { int historyIndex; juce::uint8 alpha; };
     const Case cases[] = { { 0, 255 }, { 1, 128 }, { 3, 51 }, { 5, 13 } };
 
@@ -515,9 +524,18 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsAnAnalyserLooksAsItsOwn
         juce::Graphics g (dotImage);
         juce::RectangleList<float> dots;
         dots.add ({ 1.0f, 1.0f, 1.0f, 1.0f });
-        juce::Component display;
-        vantra::analyse::ui::analyser_display::LookAndFeelMethods::getFor (&display).drawGonioMeterDots (g, display, dots, c.historyIndex, colours);
-        EXPECT_EQ (dotImage.getPixelAt (1, 1).getAlpha(), c.alpha) << c.historyIndex;
+        laf.drawGonioMeterDots (g, scripted, dots, c.historyIndex, colours);
+
+        const auto dot = dotImage.getPixelAt (1, 1);
+        EXPECT_EQ (dot.getAlpha(), c.alpha) << c.historyIndex;
+        EXPECT_GT (dot.getGreen(), dot.getRed()) << "the fill colour, not the line colour: " << c.historyIndex;
+
+        // A display without the script's look-and-feel keeps its own fading dots.
+        juce::Image plainImage (juce::Image::ARGB, 4, 4, true);
+        juce::Graphics pg (plainImage);
+        juce::Component plain;
+        vantra::analyse::ui::analyser_display::LookAndFeelMethods::getFor (&plain).drawGonioMeterDots (pg, plain, dots, c.historyIndex, colours);
+        EXPECT_EQ (plainImage.getPixelAt (1, 1).getAlpha(), c.alpha) << c.historyIndex;
     }
 }
 

@@ -470,6 +470,44 @@ TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxesTakeTheirTextStyleFromScript
     EXPECT_EQ ((juce::int64) asked["textColour"], (juce::int64) 0xccffffff);
 }
 
+TEST_F (ScriptedLookAndFeelEditorsTest, AMessageBoxsMarkdownTakesTheScriptsLinkCodeAndHeadlineColours)
+{
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "var asked;\n"
+           "laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj)\n"
+           "{\n"
+           "    asked = obj;\n"
+           "    return { textColour: 0xff111111, linkColour: 0xff222222, codeColour: \"0xff333333\", headlineColour: 0xff444444, fontSize: 15 };\n"
+           "});\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    MessageWithIcon message (0, &laf, "# Samples missing\nSee [the manual](https://example.org) and `Sampler`.");
+    const auto& style = message.getRenderer().getStyleData();
+
+    struct Case { const char* what; juce::Colour drawn; juce::uint32 expected; };
+    const Case cases[] = {
+        { "text", style.textColour, 0xff111111 },
+        { "link", style.linkColour, 0xff222222 },
+        { "code", style.codeColour, 0xff333333 },
+        { "headline", style.headlineColour, 0xff444444 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.drawn.getARGB(), c.expected) << c.what;
+
+    EXPECT_FLOAT_EQ (style.fontSize, 15.0f);
+
+    // The function is told the colours the message would have: each of its own.
+    const MarkdownLayout::StyleData plain;
+    EXPECT_EQ ((juce::int64) eval ("asked.textColour"), (juce::int64) 0xccffffff);
+    EXPECT_EQ ((juce::int64) eval ("asked.linkColour"), (juce::int64) plain.linkColour.getARGB());
+    EXPECT_EQ ((juce::int64) eval ("asked.codeColour"), (juce::int64) plain.codeColour.getARGB());
+    EXPECT_EQ ((juce::int64) eval ("asked.headlineColour"), (juce::int64) plain.headlineColour.getARGB());
+}
+
 TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFrameworksSize)
 {
     build ("var seen = {};\n"

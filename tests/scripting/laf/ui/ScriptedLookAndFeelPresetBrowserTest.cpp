@@ -267,4 +267,40 @@ TEST_F (ScriptedLookAndFeelPresetBrowserTest, APanelMadeUnderAGlobalObjectDrawsT
     EXPECT_EQ (centreOf (ok), 0xff00ff00u) << "the script drew the OK button";
 }
 
+TEST_F (ScriptedLookAndFeelPresetBrowserTest, ThePanelsHighlightAndTextColoursReachItsButtonsUnderTheScriptsLookAndFeel)
+{
+    // The panel's "itemColour1" is the browser's highlight, its "textColour" the text colour.
+    build ("var seen = {};\n"
+           "const var laf = Engine.createGlobalScriptLookAndFeel();\n");
+
+    PresetBrowserPanel::installCreator();
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "PresetBrowser",
+        "ColourData": {"itemColour1": 4280336448, "textColour": 4280299584}})"));
+    tile.setSize (810, 500);
+    auto* panel = dynamic_cast<PresetBrowserPanel*> (tile.getCurrentContent());
+    ASSERT_NE (panel, nullptr);
+    auto& browser = panel->getPresetBrowser();
+    auto* laf = dynamic_cast<ScriptedLookAndFeel::Laf*> (&browser.getLookAndFeel());
+    ASSERT_NE (laf, nullptr);
+
+    const juce::Colour highlight (0xff20c040), text (0xff203040);
+    auto& button = browser.getSaveButton();
+    button.setSize (80, 24);
+    button.setToggleState (true, juce::dontSendNotification);
+
+    // Without a function a toggled button of the browser gets the faint highlight.
+    const auto drawn = draw (80, 24, [&] (juce::Graphics& g) { laf->drawButtonBackground (g, button, juce::Colours::black, false, false); });
+    const auto expected = draw (80, 24, [&] (juce::Graphics& g)
+    {
+        g.setColour (highlight.withAlpha ((juce::uint8) 0x1a));
+        g.fillRoundedRectangle (3.0f, 1.0f, 74.0f, 22.0f, 2.0f);
+    });
+    EXPECT_EQ (drawn.getPixelAt (40, 12).getARGB(), expected.getPixelAt (40, 12).getARGB());
+
+    // A dialog-button function receives the browser's text colour.
+    ASSERT_TRUE (run ("laf.registerFunction(\"drawDialogButton\", function(g, obj) { seen.button = obj; });").wasOk());
+    draw (80, 24, [&] (juce::Graphics& g) { laf->drawButtonBackground (g, button, juce::Colours::black, false, false); });
+    EXPECT_EQ ((juce::int64) eval ("seen.button.textColour"), (juce::int64) text.getARGB());
+}
+
 } // namespace kobu::test

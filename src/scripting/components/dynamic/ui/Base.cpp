@@ -21,14 +21,6 @@ void setComponentInlineStyle (juce::Component* c, const juce::String& cssText)
         root->css.clearCache (c);
 }
 
-juce::var getStyleSheetValueFromVar (const juce::var& value, const juce::String& kind)
-{
-    if (kind == "color")
-        return "#" + juce::String::toHexString ((int) getColourValueFromVar (value)).paddedLeft ('0', 8).toUpperCase();
-
-    return value;
-}
-
 } // namespace kobu
 
 namespace kobu::dyncomp

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "scripting/components/StyleSheetValueFromVar.h"
 #include "scripting/components/dynamic/Data.h"
 #include "ui/css/StyleSheet.h"
 
@@ -12,11 +13,6 @@ namespace kobu
     root cached for it.
 */
 void setComponentInlineStyle (juce::Component* c, const juce::String& css);
-
-/** A script value as a style-sheet value: "color" makes "#AARRGGBB" of a colour value; any
-    other kind gives the value as it is.
-*/
-juce::var getStyleSheetValueFromVar (const juce::var& value, const juce::String& kind);
 
 } // namespace kobu
 
