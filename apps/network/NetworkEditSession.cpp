@@ -180,14 +180,9 @@ vantra::DspNetwork* NetworkEditSession::open (NetworkFileHolder& holder, const R
 
 juce::Result NetworkEditSession::checkWritable (const juce::File& file)
 {
-    juce::File resolved;
-
-    if (auto r = NetworkEditor::resolveLinks (file, resolved); r.failed())
-        return r;
-
     kobu::tool::OutputFiles trial;
     juce::File temporary;
-    return trial.begin (resolved, temporary);
+    return trial.begin (file, temporary);
 }
 
 juce::Result NetworkEditSession::begin (vantra::DspNetwork& network)

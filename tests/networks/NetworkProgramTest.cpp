@@ -348,9 +348,13 @@ TEST (NetworkProgram, TheValuesSetOnTheCommandLineAreTheOnesTheRenderStartsFrom)
         const auto open = audio.getRMSLevel (0, 14400, 7200);
 
         if (c.openFrom300To450ms)
+        {
             EXPECT_GT (open, 0.3f) << "300 to 450 ms (the tone's rms is 0.354)";
+        }
         else
+        {
             EXPECT_LT (open, 0.01f) << "300 to 450 ms";
+        }
 
         EXPECT_TRUE (out.deleteFile());
     }
