@@ -1,12 +1,9 @@
 #include "OutputFiles.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kobu::tool
@@ -44,11 +41,6 @@ namespace
         if (slot >= 0)
             std::free (signalSlots[slot].exchange (nullptr));
     }
-
-    juce::String describeError (int error)
-    {
-        return juce::String (std::strerror (error)).toLowerCase();
-    }
 } // namespace
 
 OutputFiles::~OutputFiles()
@@ -56,58 +48,23 @@ OutputFiles::~OutputFiles()
     discard();
 }
 
-juce::Result OutputFiles::createTemporary (const juce::File& target, juce::File& temporary)
-{
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return juce::Result::fail ("can't write '" + target.getFullPathName() + "': the folder '" + folder.getFullPathName() + "' does not exist");
-
-    // A name that no other file has, taken by creating the file: never one that exists.
-    juce::Random random;
-    random.setSeedRandomly();
-
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        juce::String tag;
-
-        for (int i = 0; i < 6; ++i)
-            tag << "abcdefghijklmnopqrstuvwxyz0123456789"[random.nextInt (36)];
-
-        const auto candidate = folder.getChildFile (target.getFileName() + "." + tag + ".part");
-        const auto fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-
-        if (fd >= 0)
-        {
-            ::close (fd);
-            temporary = candidate;
-            return juce::Result::ok();
-        }
-
-        if (errno != EEXIST)
-            return juce::Result::fail ("can't write '" + target.getFullPathName() + "': " + describeError (errno));
-    }
-
-    return juce::Result::fail ("can't write '" + target.getFullPathName() + "': no free name for its temporary file beside it");
-}
-
 juce::Result OutputFiles::begin (const juce::File& target, juce::File& temporary, WhenUnchanged whenUnchanged)
 {
     for (const auto& e : entries)
-        if (e.target == target)
+        if (e.replacement->getTarget() == target)
             return juce::Result::fail ("'" + target.getFullPathName() + "' is written twice in one run");
 
-    if (target.isDirectory())
-        return juce::Result::fail ("can't write '" + target.getFullPathName() + "': it is a folder");
+    kobu::FileReplacement::Options options;
+    options.waitForFifoReader = fifoReaderPolicy == FifoReader::waitForIt;
 
-    Entry entry { target, {}, whenUnchanged };
+    Entry entry { std::make_unique<kobu::FileReplacement> (target, options), whenUnchanged };
 
-    if (auto r = createTemporary (target, entry.temporary); r.failed())
+    if (auto r = entry.replacement->begin(); r.failed())
         return r;
 
-    entry.signalSlot = registerForSignals (entry.temporary);
-    entries.push_back (entry);
-    temporary = entry.temporary;
+    entry.signalSlot = registerForSignals (entry.replacement->getTemporary());
+    temporary = entry.replacement->getTemporary();
+    entries.push_back (std::move (entry));
     return juce::Result::ok();
 }
 
@@ -118,76 +75,65 @@ juce::Result OutputFiles::write (const juce::File& target, const void* data, siz
     if (auto r = begin (target, temporary, whenUnchanged); r.failed())
         return r;
 
-    // Written with write() itself: JUCE's FileOutputStream takes a short write (a full disk,
-    // a file size limit) for a whole one when it flushes, and the cut-off file would go in place.
-    const auto fail = [&target] (int error)
-    {
-        return juce::Result::fail ("can't write '" + target.getFullPathName() + "': " + describeError (error));
-    };
-
-    const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-
-    if (fd < 0)
-        return fail (errno);
-
-    const auto* bytes = static_cast<const char*> (data);
-    size_t numWritten = 0;
-
-    while (numWritten < numBytes)
-    {
-        const auto n = ::write (fd, bytes + numWritten, numBytes - numWritten);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-        {
-            const auto error = n < 0 ? errno : ENOSPC;
-            ::close (fd);
-            return fail (error);
-        }
-
-        numWritten += (size_t) n;
-    }
-
-    if (::close (fd) != 0)
-        return fail (errno);
-
-    return juce::Result::ok();
+    return entries.back().replacement->writeTemporary (data, numBytes);
 }
 
 juce::Result OutputFiles::commit()
 {
+    using Kind = kobu::FileReplacement::Kind;
     juce::Array<juce::File> moved;
 
+    // The files first, which can be taken back when a later one fails; what is written through
+    // can't be, so it comes once every file is in place.
     for (auto& e : entries)
     {
-        if (e.whenUnchanged == WhenUnchanged::leaveAlone && e.target.existsAsFile() && e.target.hasIdenticalContentTo (e.temporary))
+        auto& r = *e.replacement;
+
+        if (r.getKind() == Kind::writeThrough)
+            continue;
+
+        if (e.whenUnchanged == WhenUnchanged::leaveAlone && r.getDestination().existsAsFile()
+            && r.getDestination().hasIdenticalContentTo (r.getTemporary()))
         {
-            e.temporary.deleteFile();
             forget (e);
+            r.discard();
             continue;
         }
 
-        // A file that is replaced keeps who may read and write it (a private one stays private).
-        struct stat existing {};
+        auto result = r.commit();
+        forget (e);
 
-        if (::stat (e.target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
-            ::chmod (e.temporary.getFullPathName().toRawUTF8(), existing.st_mode & 07777);
-
-        if (::rename (e.temporary.getFullPathName().toRawUTF8(), e.target.getFullPathName().toRawUTF8()) != 0)
+        if (result.failed())
         {
-            const auto error = describeError (errno);
-
             for (auto& f : moved)
                 f.deleteFile();
 
             discard();
-            return juce::Result::fail ("can't write '" + e.target.getFullPathName() + "': " + error);
+            return result;
         }
 
-        moved.add (e.target);
+        moved.add (r.getDestination());
+    }
+
+    for (auto& e : entries)
+    {
+        auto& r = *e.replacement;
+
+        if (r.getKind() != Kind::writeThrough)
+            continue;
+
+        // The temporary file stays listed for a fatal signal until it is written through.
+        auto result = r.commit();
         forget (e);
+
+        if (result.failed())
+        {
+            for (auto& f : moved)
+                f.deleteFile();
+
+            discard();
+            return result;
+        }
     }
 
     entries.clear();
@@ -198,10 +144,8 @@ void OutputFiles::discard()
 {
     for (auto& e : entries)
     {
-        if (e.temporary != juce::File())
-            e.temporary.deleteFile();
-
         forget (e);
+        e.replacement->discard();
     }
 
     entries.clear();
@@ -212,7 +156,7 @@ juce::Array<juce::File> OutputFiles::getTargets() const
     juce::Array<juce::File> targets;
 
     for (const auto& e : entries)
-        targets.add (e.target);
+        targets.add (e.replacement->getTarget());
 
     return targets;
 }
@@ -221,7 +165,6 @@ void OutputFiles::forget (Entry& entry)
 {
     unregisterForSignals (entry.signalSlot);
     entry.signalSlot = -1;
-    entry.temporary = juce::File();
 }
 
 void OutputFiles::removeUnfinishedFilesAfterFatalSignal() noexcept

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "update/FileReplacement.h"
+
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 namespace kobu::tool
@@ -17,6 +20,13 @@ namespace kobu::tool
     a file that was there before the run is left as it was, and no file of a failed run is
     left that looks like a result. A fatal signal removes them too, once the tool's signal
     handler calls removeUnfinishedFilesAfterFatalSignal().
+
+    What is already at a target's place decides how it is written (kobu::FileReplacement): a
+    regular file is replaced as above; a symbolic link is followed to the file it leads to,
+    which is replaced, and stays a link; a character device or a FIFO (--output /dev/stdout, a
+    pipe to a player) is written through, as `cat > target` would, once every file of the run
+    is in place, and stays what it was (a FIFO waits for its reader); a folder, a socket or a
+    block device is refused, naming it, before anything is written.
 
     A file may be marked to stay untouched when the run would write the same bytes it holds
     already (a build step's output, which must not look newer when it did not change).
@@ -44,14 +54,25 @@ public:
         leaveAlone      ///< the file keeps its time stamp; the temporary file is removed
     };
 
-    OutputFiles() = default;
+    /** Whether a target that is a FIFO waits for the program that reads it, as a shell
+        user's output would, or fails at once when none does (a window that saves must not
+        hang).
+    */
+    enum class FifoReader
+    {
+        waitForIt,
+        requireOne
+    };
+
+    explicit OutputFiles (FifoReader fifoReader = FifoReader::waitForIt) : fifoReaderPolicy (fifoReader) {}
 
     /** Removes every temporary file that commit() did not move into place. */
     ~OutputFiles();
 
     /** Makes the temporary file that stands for the target until commit(), empty, and gives
         it. Fails, naming the target, when the folder of the target does not exist or can't be
-        written, or when the target was begun already.
+        written, when the target is of a kind that is refused (see the class), or when the
+        target was begun already.
     */
     juce::Result begin (const juce::File& target, juce::File& temporary,
                         WhenUnchanged whenUnchanged = WhenUnchanged::replace);
@@ -66,9 +87,10 @@ public:
         return write (target, data.getData(), data.getSize(), whenUnchanged);
     }
 
-    /** Moves every temporary file into place, in the order they were begun. When one can't
-        be moved, the ones moved before it are removed again, with the rest, and the result
-        names it.
+    /** Moves every temporary file into place, in the order they were begun, then writes
+        through the devices and FIFOs among the targets. When a file can't be moved or a write
+        through fails, the files moved before are removed again, with the rest, and the result
+        names the target (what was written through before it can't be taken back).
     */
     juce::Result commit();
 
@@ -86,14 +108,14 @@ public:
 private:
     struct Entry
     {
-        juce::File target, temporary;
+        std::unique_ptr<kobu::FileReplacement> replacement;
         WhenUnchanged whenUnchanged = WhenUnchanged::replace;
         int signalSlot = -1;
     };
 
-    static juce::Result createTemporary (const juce::File& target, juce::File& temporary);
     static void forget (Entry& entry);
 
+    const FifoReader fifoReaderPolicy;
     std::vector<Entry> entries;
 
     JUCE_DECLARE_NON_COPYABLE (OutputFiles)

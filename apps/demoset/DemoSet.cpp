@@ -10,6 +10,7 @@
 #include "streaming/codec/MavoStreamHeader.h"
 #include "streaming/codec/MavoStreamVerifier.h"
 #include "streaming/codec/StreamFormat.h"
+#include "update/FileReplacement.h"
 
 #include <cmath>
 
@@ -182,14 +183,17 @@ juce::Result DemoSet::writeMonolith (const juce::File& file)
             all.copyFrom (c, (int) s.getMonolithOffset(), tone, c, 0, sampleLength);
     }
 
-    juce::TemporaryFile temporary (file);
+    kobu::FileReplacement temporary (file);
     mavo::KobuLosslessAudioFormat format;
 
+    if (auto r = temporary.begin(); r.failed())
+        return r;
+
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getTemporary());
 
         if (stream->failedToOpen())
-            return juce::Result::fail ("Can't write " + temporary.getFile().getFullPathName());
+            return juce::Result::fail ("Can't write " + temporary.getTemporary().getFullPathName());
 
         std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, numChannels, 16, {}, 0));
 
@@ -216,10 +220,7 @@ juce::Result DemoSet::writeMonolith (const juce::File& file)
             return juce::Result::fail ("Can't write " + file.getFullPathName());
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Can't write " + file.getFullPathName());
-
-    return juce::Result::ok();
+    return temporary.commit();
 }
 
 juce::Result DemoSet::createSampleMapPool (juce::MemoryBlock& poolData)
@@ -312,13 +313,17 @@ juce::Result DemoSet::installMonolith (const juce::File& monolith, const juce::F
     if (target.existsAsFile() && target.hasIdenticalContentTo (monolith))
         return juce::Result::ok();
 
-    // Written under a temporary name first: a running instance never maps half a file.
-    juce::TemporaryFile temporary (target);
+    // Written under a temporary name first: a running instance never maps half a file. A link
+    // in the sample folder stays a link, and the file it leads to is replaced.
+    kobu::FileReplacement temporary (target);
 
-    if (! monolith.copyFileTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (auto r = temporary.begin(); r.failed())
+        return r;
+
+    if (! monolith.copyFileTo (temporary.getTemporary()))
         return juce::Result::fail ("Can't copy " + monolith.getFullPathName() + " to " + target.getFullPathName());
 
-    return juce::Result::ok();
+    return temporary.commit();
 }
 
 } // namespace quillmere::demo

@@ -10,6 +10,7 @@
 #include "CrashReport.h"
 #include "EditorSession.h"
 #include "HostWorkWait.h"
+#include "Lv2StateCheck.h"
 #include "MissingSamplesReport.h"
 #include "OfflineSession.h"
 #include "ParameterTextMatch.h"
@@ -624,6 +625,10 @@ namespace
                 {
                     juce::MemoryBlock state;
                     plugin->getStateInformation (state);
+
+                    // An LV2 state is a Turtle file that any LV2 tool or host reads on its own.
+                    if (isLv2)
+                        state = Lv2StateCheck::withPrefixes (state);
 
                     if (auto r = outputs.write (cwd.getChildFile (a.get ("--state-out")), state); r.failed())
                         return fail (r.getErrorMessage());

@@ -1,14 +1,7 @@
 #include "HostWorkWait.h"
 #include "PluginBinaryReport.h"
 
-#include <juce_events/juce_events.h>
-
-// JUCE's own message pump. It is public inside JUCE's library but not declared in a header;
-// the modal dispatch loop that would wrap it is switched off in this build.
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "../common/MessagePump.h"
 
 namespace quillmere::host
 {
@@ -19,9 +12,7 @@ juce::Result HostWorkWait::wait (const juce::File& bundle, const std::function<v
 
     for (;;)
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        kobu::tool::MessagePump::dispatchPendingMessages();
 
         // Done: what it reported last reaches a host that takes reports with its blocks now.
         // 1 while its instance works, 0 when it is done; nothing without an instance.

@@ -25,6 +25,17 @@ namespace
     const std::string presetValue = "http://lv2plug.in/ns/ext/presets#value";
     const std::string stateState = "http://lv2plug.in/ns/ext/state#state";
 
+    /** The prefixes lilv declares before it reads a state, and uses when it writes one. */
+    constexpr std::pair<const char*, const char*> lilvPrefixes[] = {
+        { "atom", "http://lv2plug.in/ns/ext/atom#" },
+        { "lv2", "http://lv2plug.in/ns/lv2core#" },
+        { "pset", "http://lv2plug.in/ns/ext/presets#" },
+        { "rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#" },
+        { "rdfs", "http://www.w3.org/2000/01/rdf-schema#" },
+        { "state", "http://lv2plug.in/ns/ext/state#" },
+        { "xsd", "http://www.w3.org/2001/XMLSchema#" },
+    };
+
     /** A position in the text: line and column, counted from 1. */
     struct Position
     {
@@ -268,14 +279,7 @@ namespace
 
         parse.env = serd_env_new (&baseNode);
 
-        // The prefixes lilv declares before it reads a state.
-        for (const auto& [prefix, uri] : { std::pair { "atom", "http://lv2plug.in/ns/ext/atom#" },
-                                           std::pair { "lv2", "http://lv2plug.in/ns/lv2core#" },
-                                           std::pair { "pset", "http://lv2plug.in/ns/ext/presets#" },
-                                           std::pair { "rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#" },
-                                           std::pair { "rdfs", "http://www.w3.org/2000/01/rdf-schema#" },
-                                           std::pair { "state", "http://lv2plug.in/ns/ext/state#" },
-                                           std::pair { "xsd", "http://www.w3.org/2001/XMLSchema#" } })
+        for (const auto& [prefix, uri] : lilvPrefixes)
             serd_env_set_prefix_from_strings (parse.env, (const uint8_t*) prefix, (const uint8_t*) uri);
 
         auto* reader = serd_reader_new (SERD_TURTLE, &parse, nullptr, setBase, setPrefix, readStatement, nullptr);
@@ -386,6 +390,50 @@ juce::String Lv2StateCheck::getFileUri (const juce::File& file)
     const auto uri = juce::String::fromUTF8 ((const char*) node.buf, (int) node.n_bytes);
     serd_node_free (&node);
     return uri;
+}
+
+namespace
+{
+    SerdStatus collectPrefixName (void* handle, const SerdNode* name, const SerdNode*)
+    {
+        static_cast<std::vector<std::string>*> (handle)->emplace_back ((const char*) name->buf, name->n_bytes);
+        return SERD_SUCCESS;
+    }
+
+    SerdStatus ignoreStatement (void*, SerdStatementFlags, const SerdNode*, const SerdNode*, const SerdNode*, const SerdNode*,
+                                const SerdNode*, const SerdNode*)
+    {
+        return SERD_SUCCESS;
+    }
+
+    SerdStatus ignoreError (void*, const SerdError*)   { return SERD_SUCCESS; }
+} // namespace
+
+juce::MemoryBlock Lv2StateCheck::withPrefixes (const juce::MemoryBlock& stateText)
+{
+    // The prefixes the text declares itself (read up to its first zero byte, as lilv reads it).
+    const auto* bytes = static_cast<const uint8_t*> (stateText.getData());
+    const std::string text (bytes, std::find (bytes, bytes + stateText.getSize(), (uint8_t) 0));
+    std::vector<std::string> declared;
+
+    if (auto* reader = serd_reader_new (SERD_TURTLE, &declared, nullptr, nullptr, collectPrefixName, ignoreStatement, nullptr))
+    {
+        serd_reader_set_error_sink (reader, ignoreError, nullptr);
+        serd_reader_read_string (reader, (const uint8_t*) text.c_str());
+        serd_reader_free (reader);
+    }
+
+    juce::MemoryOutputStream out;
+
+    for (const auto& [prefix, uri] : lilvPrefixes)
+        if (std::find (declared.begin(), declared.end(), prefix) == declared.end())
+            out << "@prefix " << prefix << ": <" << uri << "> .\n";
+
+    if (out.getDataSize() > 0)
+        out << "\n";
+
+    out.write (stateText.getData(), stateText.getSize());
+    return out.getMemoryBlock();
 }
 
 juce::MemoryBlock Lv2StateCheck::withBase (const juce::MemoryBlock& stateText, const juce::String& baseUri)

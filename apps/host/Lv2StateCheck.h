@@ -46,6 +46,16 @@ public:
     */
     static juce::String getFileUri (const juce::File& file);
 
+    /** The state as a Turtle document of its own, as --state-out writes it: JUCE's hosting
+        gives the text in which lilv wrote the state, which uses lilv's prefixes ("pset:",
+        "lv2:", "state:" ...) without declaring them (lilv declares them itself when it reads
+        a state back; serd, other hosts' loaders and every Turtle reader refuse the text:
+        "undefined namespace prefix"). The text with an "@prefix" line before it for each of
+        lilv's prefixes that it does not declare itself; a text that declares them all is
+        unchanged.
+    */
+    static juce::MemoryBlock withPrefixes (const juce::MemoryBlock& stateText);
+
     /** The text to hand to JUCE's LV2 hosting, which gives lilv the text without a base: the
         state with an "@base" directive of the base URI before it, so that lilv resolves its
         relative URIs as it does reading the file itself. The text is unchanged when the base

@@ -383,6 +383,11 @@ int NetworkCommands::edit (const juce::StringArray& args, juce::OutputStream& ou
         if (line.has (option) && line.get (option).isEmpty())
             return fail (err, juce::String (option) + " takes the file to write");
 
+    // The message thread exists before the network is built, so that what its nodes post
+    // for it (the asynchronous listeners through which local cables find each other) waits
+    // for the window's message loop instead of being dropped.
+    const juce::ScopedJuceInitialiser_GUI gui;
+
     // The network, in a holder of its own.
     vantra::NodePropertyRegistry::ScopedReference registry;
     NetworkFileHolder holder;
@@ -410,7 +415,6 @@ int NetworkCommands::edit (const juce::StringArray& args, juce::OutputStream& ou
         if (auto r = checkWritable (screenshotFile); r.failed())
             return fail (err, r.getErrorMessage());
 
-    const juce::ScopedJuceInitialiser_GUI gui;
     NetworkEditSession::Report report;
 
     if (auto r = NetworkEditSession::run (*network, options, report); r.failed())

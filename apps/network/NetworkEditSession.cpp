@@ -116,6 +116,9 @@ vantra::DspNetwork* NetworkEditSession::openFile (NetworkFileHolder& holder, con
 {
     result = juce::Result::ok();
 
+    // A node takes its editor when it is made: the editors are listed before the first one.
+    kobu::FrontendHostFactory::installEditorCreators();
+
     // The loader takes anything that is no file for a missing one.
     if (file.isDirectory())
     {
@@ -151,6 +154,9 @@ vantra::DspNetwork* NetworkEditSession::open (NetworkFileHolder& holder, const R
     result = juce::Result::ok();
     vantra::DspNetwork* network = nullptr;
 
+    // A node takes its editor when it is made: the editors are listed before the first one.
+    kobu::FrontendHostFactory::installEditorCreators();
+
     if (request.file != juce::File())
         network = openFile (holder, request.file, target, result);
     else
@@ -174,14 +180,9 @@ vantra::DspNetwork* NetworkEditSession::open (NetworkFileHolder& holder, const R
 
 juce::Result NetworkEditSession::checkWritable (const juce::File& file)
 {
-    juce::File resolved;
-
-    if (auto r = NetworkEditor::resolveLinks (file, resolved); r.failed())
-        return r;
-
     kobu::tool::OutputFiles trial;
     juce::File temporary;
-    return trial.begin (resolved, temporary);
+    return trial.begin (file, temporary);
 }
 
 juce::Result NetworkEditSession::begin (vantra::DspNetwork& network)
@@ -192,8 +193,6 @@ juce::Result NetworkEditSession::begin (vantra::DspNetwork& network)
     if (auto r = prepare (network); r.failed())
         return r;
 
-    // The editors of the nodes, as the plug-in's editor installs them.
-    kobu::FrontendHostFactory::installEditorCreators();
     network.setUndoEnabled (true);
     return juce::Result::ok();
 }

@@ -41,7 +41,9 @@ public:
     };
 
     /** Loads a network file (XML or binary) into the holder for editing: the network, and in
-        target the file and its form, which a save keeps. Null, with a one-line error that
+        target the file and its form, which a save keeps. The nodes' editors are installed
+        first (FrontendHostFactory::installEditorCreators()), as a node takes its editor when
+        it is made. Null, with a one-line error that
         names the file, for a missing, unreadable or damaged file, a folder and a network
         without a root container; the file is not touched.
     */
@@ -75,8 +77,7 @@ public:
     static juce::Result checkWritable (const juce::File& file);
 
     /** Gets the network ready for the window, as run() does before it opens it: fails without
-        a display or when the network can't be prepared; installs the nodes' editors and
-        turns undo on.
+        a display or when the network can't be prepared; turns undo on.
     */
     static juce::Result begin (vantra::DspNetwork& network);
 

@@ -119,15 +119,12 @@ juce::Result NetworkEditor::save()
                                     + check.getErrorMessage() + "); the file keeps what it held");
     }
 
-    juce::File file;
+    // Through the file's symbolic links: a link stays a link. A FIFO is written only while a
+    // program reads it: the window never waits for one.
+    kobu::tool::OutputFiles outputs (kobu::tool::OutputFiles::FifoReader::requireOne);
 
     if (r.wasOk())
-        r = resolveLinks (target.file, file);
-
-    kobu::tool::OutputFiles outputs;
-
-    if (r.wasOk())
-        r = outputs.write (file, data.getData(), data.getDataSize());
+        r = outputs.write (target.file, data.getData(), data.getDataSize());
 
     if (r.wasOk())
         r = outputs.commit();
@@ -142,26 +139,6 @@ juce::Result NetworkEditor::save()
     ++numSaves;
     handleAsyncUpdate();
     return r;
-}
-
-juce::Result NetworkEditor::resolveLinks (const juce::File& file, juce::File& resolved)
-{
-    resolved = file;
-
-    for (int i = 0; i < maxLinks; ++i)
-    {
-        if (! resolved.isSymbolicLink())
-            return juce::Result::ok();
-
-        resolved = resolved.getLinkedTarget();
-    }
-
-    if (! resolved.isSymbolicLink())
-        return juce::Result::ok();
-
-    resolved = file;
-    return juce::Result::fail ("can't write '" + file.getFullPathName() + "': its symbolic links go round or lead through more than "
-                               + juce::String (maxLinks) + " links");
 }
 
 void NetworkEditor::requestClose()

@@ -65,14 +65,6 @@ public:
     /** Writes the network to the target (see the class comment). */
     juce::Result save();
 
-    /** The file that a save to that file writes: the file itself, or the end of its chain of
-        symbolic links (each relative to the folder of its link). Fails, naming the file, for
-        a chain that goes round or is longer than maxLinks.
-    */
-    static juce::Result resolveLinks (const juce::File& file, juce::File& resolved);
-
-    static constexpr int maxLinks = 40;
-
     /** True while the network's tree differs from what was loaded or saved last. */
     bool hasUnsavedChanges() const;
 

@@ -1,11 +1,17 @@
 #include "NetworkFileHolder.h"
 #include "NetworkRender.h"
 
+#include "core/effects/dynamic_matrix.h"
 #include "networks/hosts/FrontendHostFactory.h"
 #include "nodegraph/ui/NodeInsertion.h"
 
 namespace quillmere::network
 {
+
+NetworkFileHolder::NetworkFileHolder()
+{
+    vantra::routing::dynamic_matrix::registerNodeType();
+}
 
 void NetworkFileHolder::addExtraFactories (vantra::DspNetwork& network)
 {

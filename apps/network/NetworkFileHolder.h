@@ -9,10 +9,13 @@ namespace quillmere::network
 
     Its networks have the node families of a script module's networks: the built-in ones and
     "project", the product's compiled networks as nodes ("project.Reverb"), so that a file
-    that holds one loads here as it does in the plug-in.
+    that holds one loads here as it does in the plug-in. The routing family makes "matrix"
+    nodes here too: the holder hands it their creator, as the plug-in's main controller does.
 */
 struct NetworkFileHolder : public vantra::DspNetwork::Holder
 {
+    NetworkFileHolder();
+
     void addExtraFactories (vantra::DspNetwork& network) override;
 
     /** Makes a new network of that id whose root chain holds the product's network of the id

@@ -1,6 +1,8 @@
 #include "NetworkFileRender.h"
 #include "NetworkFileHolder.h"
 
+#include "../common/MessagePump.h"
+
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/NetworkFile.h"
@@ -13,9 +15,14 @@ namespace quillmere::network
 
 namespace
 {
-    /** A network file loaded into a holder of its own. */
+    /** A network file loaded into a holder of its own, on a thread that is the message thread
+        of the process (made here when there is none yet), so that what its nodes post for the
+        message thread is kept for settle().
+    */
     struct LoadedFile
     {
+        LoadedFile()    { juce::MessageManager::getInstance(); }
+
         vantra::NodePropertyRegistry::ScopedReference registry;
         NetworkFileHolder holder;
         vantra::DspNetwork* network = nullptr;
@@ -96,6 +103,7 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
     auto& network = *loaded.network;
     auto* root = network.getRootNode();
     settings.networkId = network.getId();
+    settle (network);
 
     if (root == nullptr)
     {
@@ -134,8 +142,14 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
     if (auto r = NetworkRender::checkRenderSize (settings, input, numChannels); r.failed())
         return r;
 
+    // The values come before the network is prepared and reset: it starts from them.
+    for (const auto& [name, value] : settings.parameters)
+        root->getParameter (name)->setValueSync (value);
+
     if (auto r = prepare (network, numChannels, settings.sampleRate, maxBlockSize); r.failed())
         return r;
+
+    settle (network);
 
     // A stored parameter list that differs does not stop a render: the node was built and its
     // list completed, and it plays as in a script module.
@@ -148,9 +162,6 @@ juce::Result NetworkFileRender::render (const juce::File& file, NetworkRender::S
 
         return juce::Result::fail (toOneLine ("the network " + settings.networkId + " can't be prepared: " + texts.joinIntoString ("; ")));
     }
-
-    for (const auto& [name, value] : settings.parameters)
-        root->getParameter (name)->setValueSync (value);
 
     return NetworkRender::renderInBlocks (settings, input, numChannels, result,
                                           [&network] (vantra::ProcessData& data) { network.process (data); });
@@ -170,6 +181,7 @@ juce::Result NetworkFileRender::check (const juce::File& file, CheckReport& repo
 
 NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& networkTree)
 {
+    juce::MessageManager::getInstance();
     vantra::NodePropertyRegistry::ScopedReference registry;
     NetworkFileHolder holder;
     CheckReport report;
@@ -186,12 +198,15 @@ NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& 
     constexpr int blockSize = 512;
     const int numChannels = getNumChannels (*network);
     report.networkId = network->getId();
+    settle (*network);
 
     if (auto r = prepare (*network, numChannels, 48000.0, blockSize); r.failed())
     {
         report.errors.add ({ report.networkId, r.getErrorMessage() });
         return report;
     }
+
+    settle (*network);
 
     juce::AudioBuffer<float> silence (numChannels, blockSize);
     silence.clear();
@@ -204,6 +219,20 @@ NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& 
 
     report.errors = collectErrors (*network, true);
     return report;
+}
+
+void NetworkFileRender::settle (vantra::DspNetwork& network)
+{
+    for (int turn = 0; turn < maxSettleTurns; ++turn)
+    {
+        const auto numDelivered = kobu::tool::MessagePump::dispatchPendingMessages();
+        const auto numPending = network.getNumPendingCallbacks();
+
+        network.runPendingCallbacks();
+
+        if (numDelivered == 0 && network.getNumPendingCallbacks() >= numPending)
+            break;
+    }
 }
 
 juce::String NetworkFileRender::CheckReport::toJson() const

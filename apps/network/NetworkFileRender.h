@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace vantra { class DspNetwork; }
+
 namespace quillmere::network
 {
 
@@ -18,9 +20,12 @@ namespace quillmere::network
 */
 struct NetworkFileRender
 {
-    /** Loads the file, prepares its network for "CompileChannelAmount" channels and renders the
-        input through it as NetworkRender::render() does (the network's id becomes the
-        settings' id; "--set" names its root parameters). Fails, naming the file or the valid
+    /** Loads the file, settles its network (settle()), sets the root parameters that the
+        settings name ("--set"), prepares the network for "CompileChannelAmount" channels,
+        settles it again and renders the input through it as NetworkRender::render() does (the
+        network's id becomes the settings' id). The values are set before the network is
+        prepared and reset, as a slot loaded with start values takes them, so that the render
+        starts from them. Fails, naming the file or the valid
         choices, for a damaged file, an unknown root parameter or a value outside its range,
         settings or a render size that NetworkRender refuses, and a network with a node that
         could not be made or a node error once prepared (a stored parameter list that differs,
@@ -47,12 +52,24 @@ struct NetworkFileRender
     static juce::Result check (const juce::File& file, CheckReport& report);
 
     /** Builds the network of a tree that passed NetworkFile (the network writes into the tree,
-        as a loaded network does), prepares it (48 kHz, 512 samples)
-        and processes one block of silence, then reports every error: the problems of the
+        as a loaded network does), settles it, prepares it (48 kHz, 512 samples), settles it
+        again and processes one block of silence, then reports every error: the problems of the
         stored trees (nodes and a root that could not be made, stored parameter lists that
         differ from their nodes' definitions) and the nodes' errors.
     */
     static CheckReport check (const juce::ValueTree& networkTree);
+
+    /** Does for a network what the product's message thread does for it once it is built and
+        once it is prepared: delivers the messages that its nodes posted (the asynchronous
+        listeners through which local cables find their peers, say) and runs its pending
+        callbacks (connections that wait for nodes made later), in turns until a turn has
+        neither a message to deliver nor a pending callback that completes; never more than
+        maxSettleTurns turns. Call it on the message thread, which must have existed before the
+        network was built (a message posted without a message manager is dropped).
+    */
+    static void settle (vantra::DspNetwork& network);
+
+    static constexpr int maxSettleTurns = 64;
 };
 
 } // namespace quillmere::network

@@ -134,6 +134,15 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
     specs.numChannels = numChannels;
     specs.tempoSyncer = &loaded->tempo;
 
+    // The network takes its values (its defaults, then the settings) before it is prepared and
+    // reset, as an effect slot loaded with start values does: it starts from them (a rhythm
+    // counts its first phase with them, a filter stands at them from its first sample).
+    for (const auto& p : parameterList)
+        p.callSetter ((double) p.descriptor.defaultValue);
+
+    for (const auto& [name, value] : settings.parameters)
+        node->setParameter (names.indexOf (name), value);
+
     try
     {
         node->prepare (specs);
@@ -148,12 +157,6 @@ juce::Result NetworkRender::render (const Settings& settings, const juce::AudioB
         return juce::Result::fail ("the network " + settings.networkId + " can't be prepared at " + juce::String (settings.sampleRate)
                                    + " Hz and " + juce::String (maxBlockSize) + " samples (not enough memory for its buffers)");
     }
-
-    for (const auto& p : parameterList)
-        p.callSetter ((double) p.descriptor.defaultValue);
-
-    for (const auto& [name, value] : settings.parameters)
-        node->setParameter (names.indexOf (name), value);
 
     return renderInBlocks (settings, input, numChannels, result, [node] (vantra::ProcessData& data) { node->process (data); });
 }

@@ -47,7 +47,9 @@ struct NetworkRender
         /** Seconds of silence rendered after the input. */
         double tailSeconds = 1.0;
 
-        /** Parameter values by name, set in this order before rendering. */
+        /** Parameter values by name, set in this order (after the defaults) before the network
+            is prepared and reset, as an effect slot takes the start values it is loaded with.
+        */
         juce::Array<std::pair<juce::String, double>> parameters;
     };
 

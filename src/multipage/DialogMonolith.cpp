@@ -1,6 +1,7 @@
 #include "multipage/DialogMonolith.h"
 
 #include "resources/zstd/ZCompressor.h"
+#include "update/FileReplacement.h"
 
 namespace kobu::multipage
 {
@@ -117,10 +118,13 @@ juce::Result DialogMonolith::write (State& state, juce::OutputStream& target, co
 
 juce::Result DialogMonolith::write (State& state, const juce::File& target, const Compressor& compress)
 {
-    juce::TemporaryFile temp (target);
+    FileReplacement temp (target, FileReplacement::productOptions());
+
+    if (auto r = temp.begin(); r.failed())
+        return r;
 
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp.getTemporary());
 
         if (! out.openedOk())
             return juce::Result::fail ("Can't write " + target.getFullPathName());
@@ -134,10 +138,7 @@ juce::Result DialogMonolith::write (State& state, const juce::File& target, cons
             return out.getStatus();
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Can't write " + target.getFullPathName());
-
-    return juce::Result::ok();
+    return temp.commit();
 }
 
 juce::Result exportMonolith (State& state, juce::OutputStream& out)

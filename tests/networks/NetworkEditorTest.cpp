@@ -679,6 +679,43 @@ namespace
 </Network>
 )";
 
+    /** Nodes whose boxes show an editor of their own above their knobs: the curves of the
+        intensity and bipolar nodes, the cross-fader's and branch's editors, the spectrum of
+        the analyser, the envelopes' graphs, the timing display, the MIDI CC, smoother and
+        clone editors.
+    */
+    const char* nodeEditorsNetwork = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Network ID="Editors" CompileChannelAmount="2">
+  <Node ID="Editors" FactoryPath="container.split">
+    <Nodes>
+      <Node ID="curves" FactoryPath="container.chain">
+        <Nodes>
+          <Node ID="intensity" FactoryPath="control.intensity"/>
+          <Node ID="bipolar" FactoryPath="control.bipolar"/>
+          <Node ID="xfader" FactoryPath="control.xfader"/>
+          <Node ID="branch" FactoryPath="control.branch_cable"/>
+        </Nodes>
+      </Node>
+      <Node ID="displays" FactoryPath="container.chain">
+        <Nodes>
+          <Node ID="spectrum" FactoryPath="analyse.fft"/>
+          <Node ID="ahdsr" FactoryPath="envelope.flex_ahdsr"/>
+          <Node ID="ar" FactoryPath="envelope.simple_ar"/>
+        </Nodes>
+      </Node>
+      <Node ID="controls" FactoryPath="container.chain">
+        <Nodes>
+          <Node ID="tempo" FactoryPath="control.tempo_sync"/>
+          <Node ID="cc" FactoryPath="control.midi_cc"/>
+          <Node ID="smoother" FactoryPath="control.smoothed_parameter"/>
+          <Node ID="clones" FactoryPath="control.clone_cable"/>
+        </Nodes>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>
+)";
+
     /** Runs the tool with settings of the environment first ("DISPLAY=:5"; a name alone unsets it).
         (No display is a display that does not exist: JUCE opens ":0.0" when DISPLAY is unset.)
     */
@@ -782,6 +819,31 @@ TEST (NetworkEditProgram, TheWindowShowsTheGraphAsItsReferenceImage)
     ASSERT_TRUE (image.isValid()) << shot.getFullPathName();
     kobu::test::keepScreenshotIfAsked (image, "network-editor.png");
     EXPECT_TRUE (kobu::test::matchesReferenceImage (image.convertedToFormat (juce::Image::ARGB), "network-editor.png"));
+}
+
+// The nodes of a file show their editors in the window: the tool lists the editors before it
+// builds the network, as a node takes its editor when it is made (it used to list them after
+// loading the file, and every node showed its knobs only: the analyser an empty strip, the
+// envelopes no graph).
+TEST (NetworkEditProgram, TheNodesOfAFileShowTheirEditorsAsTheReferenceImage)
+{
+    kobu::test::PrivateXServer display;
+    ASSERT_FALSE (display.name.empty()) << "can't start an X server";
+
+    kobu::test::TemporaryFolder folder;
+    const auto file = folder.getChildFile ("editors.xml");
+    const auto shot = folder.getChildFile ("editors.png");
+    ASSERT_TRUE (file.replaceWithText (nodeEditorsNetwork));
+
+    const auto r = runEdit ({ juce::String ("DISPLAY=") + display.name.c_str() },
+                            { "--file", file.getFullPathName(), "--screenshot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE ((bool) juce::JSON::parse (r.output.trim())["screenshotSettled"]) << r.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (image.isValid()) << shot.getFullPathName();
+    kobu::test::keepScreenshotIfAsked (image, "network-editor-node-editors.png");
+    EXPECT_TRUE (kobu::test::matchesReferenceImage (image.convertedToFormat (juce::Image::ARGB), "network-editor-node-editors.png"));
 }
 
 } // namespace quillmere::network::editor_test

@@ -282,6 +282,102 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     EXPECT_TRUE (list[0]["message"].toString().contains ("core.nothing_like_this"));
 }
 
+// A value that reaches one local cable of a group reaches the targets of the group's other
+// cables when the tool renders the file, as in the plug-in: the cables find each other through
+// the message thread once the network is built, and the tool lets that happen before it
+// renders. The root's "Level" drives the sender, the receiver drives the multiplier of a
+// constant 0.8, whichever of the two comes first in the file.
+TEST (NetworkFileProgram, ALocalCableDrivesTheTargetsOfTheOtherCablesOfItsGroup)
+{
+    const auto cable = [] (const char* id, bool receives)
+    {
+        return juce::String ("<Node ID=\"") + id + R"(" FactoryPath="routing.local_cable">)"
+             + R"(<Properties><Property ID="LocalId" Value="level"/></Properties>)"
+             + (receives ? R"(<ModulationTargets><Connection NodeId="amp" ParameterId="Value"/></ModulationTargets>)" : "")
+             + "</Node>";
+    };
+
+    const auto network = [&] (bool senderFirst)
+    {
+        return juce::String (R"(<Network ID="cables" CompileChannelAmount="2"><Node ID="cables" FactoryPath="container.chain">)")
+             + R"(<Parameters><Parameter ID="Level" MinValue="0.0" MaxValue="1.0" Value="0.25">)"
+             + R"(<Connections><Connection NodeId="sender" ParameterId="Value"/></Connections></Parameter></Parameters><Nodes>)"
+             + (senderFirst ? cable ("sender", false) + cable ("receiver", true) : cable ("receiver", true) + cable ("sender", false))
+             + R"(<Node ID="amp" FactoryPath="math.mul"/></Nodes></Node></Network>)";
+    };
+
+    const struct { const char* name; bool senderFirst; juce::StringArray settings; double peak; } cases[] = {
+        { "the stored value, the sender first", true, {}, 0.2 },
+        { "the stored value, the receiver first", false, {}, 0.2 },
+        { "a value set on the command line", true, { "--set", "Level=0.5" }, 0.4 },
+        { "a value set on the command line, the receiver first", false, { "--set", "Level=0.5" }, 0.4 },
+    };
+
+    kobu::test::TemporaryFolder folder;
+    const auto in = writeInput (folder);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile ("cables.xml");
+        ASSERT_TRUE (file.replaceWithText (network (c.senderFirst)));
+
+        juce::StringArray args { "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(), "--tail", "0" };
+        args.addArray (c.settings);
+        const auto r = runTool (args);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_NEAR ((double) juce::JSON::parse (r.output.trim())["peak"], c.peak, 1.0e-4) << r.output;
+    }
+}
+
+// The routing family's "matrix" makes its node in the tool as in the plug-in (whose main
+// controller used to be the only one to hand the family its creator): a file with one checks
+// without an error and renders, its default matrix passing each channel to itself.
+TEST (NetworkFileProgram, AFileWithARoutingMatrixChecksAndRenders)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto file = folder.getChildFile ("matrix.xml");
+    ASSERT_TRUE (file.replaceWithText (R"(<Network ID="routed" CompileChannelAmount="2"><Node ID="routed" FactoryPath="container.chain">)"
+                                       R"(<Nodes><Node ID="matrix" FactoryPath="routing.matrix"/><Node ID="half" FactoryPath="math.mul">)"
+                                       R"(<Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters>)"
+                                       R"(</Node></Nodes></Node></Network>)"));
+
+    const auto checked = runTool ({ "check", "--file", file.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.output;
+    EXPECT_EQ (juce::JSON::parse (checked.output.trim())["errors"].size(), 0) << checked.output;
+
+    // Two channels of their own levels: each comes out at half of it, on its own channel.
+    const auto in = folder.getChildFile ("stereo.wav");
+    {
+        juce::AudioBuffer<float> audio (2, 4800);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            audio.setSample (0, i, 0.8f);
+            audio.setSample (1, i, 0.2f);
+        }
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (in.createOutputStream().release(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    const auto out = folder.getChildFile ("out.wav");
+    const auto rendered = runTool ({ "render", "--file", file.getFullPathName(), "--input", in.getFullPathName(),
+                                     "--output", out.getFullPathName(), "--tail", "0" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
+    ASSERT_EQ (audio.getNumChannels(), 2);
+    EXPECT_NEAR (audio.getSample (0, 4000), 0.4f, 1.0e-4f);
+    EXPECT_NEAR (audio.getSample (1, 4000), 0.1f, 1.0e-4f);
+}
+
 // Every error a file holds shows in the check's list, which then ends with exit code 1: a node
 // of an unknown type, a root container that cannot be made, and a stored parameter list that
 // differs from the node's definitions (which the preparation would otherwise hide). Render

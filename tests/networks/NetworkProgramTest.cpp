@@ -306,6 +306,60 @@ TEST (NetworkProgram, TheRenderRunsAtTheInputsRateOrResamplesItAndKeepsItsPitchA
     }
 }
 
+// The tool loads a network as an effect slot loads it with start values: the values of --set
+// come before the network is prepared and reset, so the render starts from them. The Gate
+// network (120 bpm, stopped) begins on a closed phase of one note value: "1/1", 2 s, by
+// default, "1/8" (Tempo 8), 250 ms, once the value is set; it used to start with the default's
+// 2 s before the set value took over.
+TEST (NetworkProgram, TheValuesSetOnTheCommandLineAreTheOnesTheRenderStartsFrom)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto in = folder.getChildFile ("tone.wav");
+    juce::AudioBuffer<float> tone (1, 48000);
+
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f));
+
+    writeWav (in, tone, 48000.0);
+
+    const struct { const char* name; juce::StringArray settings; bool openFrom300To450ms; } cases[] = {
+        { "the default note value", {}, false },
+        { "an eighth note", { "--set", "Tempo=8" }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = folder.getChildFile ("gate.wav");
+        juce::StringArray args { "render", "--network", "Gate", "--input", in.getFullPathName(), "--output", out.getFullPathName(), "--tail", "0" };
+        args.addArray (c.settings);
+        const auto r = runProgram (args);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        ASSERT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, true));
+        reader = nullptr;
+
+        // The first phase is closed either way; the second is open only for the eighth note.
+        EXPECT_LT (audio.getRMSLevel (0, 2400, 7200), 0.01f) << "50 to 200 ms";
+        const auto open = audio.getRMSLevel (0, 14400, 7200);
+
+        if (c.openFrom300To450ms)
+        {
+            EXPECT_GT (open, 0.3f) << "300 to 450 ms (the tone's rms is 0.354)";
+        }
+        else
+        {
+            EXPECT_LT (open, 0.01f) << "300 to 450 ms";
+        }
+
+        EXPECT_TRUE (out.deleteFile());
+    }
+}
+
 TEST (NetworkProgram, ErrorsAreOneLineWithTheChoicesAndWriteNoFile)
 {
     kobu::test::TemporaryFolder folder;

@@ -1,5 +1,6 @@
 // The built LV2 bundle as LV2 tools and hosts see it: its Turtle validates and carries the
-// version, the host loads exactly the bundle it is given, and it refuses state files that do
+// version, the states the host saves are Turtle that the tools read on their own, the host
+// loads exactly the bundle it is given, and it refuses state files that do
 // not parse or that lilv would report an error in, and VST3 states whose sizes are damaged;
 // it restores the state files that LV2 hosts write, and refuses a state the plug-in does not take.
 
@@ -43,6 +44,39 @@ TEST (Lv2Bundle, ManifestCarriesThePluginsVersion)
     // Version 1.0.0: the major version is part of the URI, the minor and micro versions are 0.
     EXPECT_TRUE (result.output.contains (plugin + " <http://lv2plug.in/ns/lv2core#minorVersion> \"0\"" + integer)) << result.output;
     EXPECT_TRUE (result.output.contains (plugin + " <http://lv2plug.in/ns/lv2core#microVersion> \"0\"" + integer)) << result.output;
+}
+
+// A state that the host saves from the LV2 is a Turtle document of its own, which LV2 tools
+// read without the host: serdi reads every statement of it (it used to refuse the file,
+// "undefined namespace prefix", as the prefixes went undeclared), and the host restores it.
+TEST (Lv2Bundle, ASavedStateIsTurtleThatLv2ToolsReadOnItsOwn)
+{
+    // serdi comes with the build's dependencies (scripts/install-deps.sh).
+    ASSERT_TRUE (juce::File ("/usr/bin/serdi").existsAsFile()) << "serdi is not installed (scripts/install-deps.sh installs it)";
+
+    kobu::test::TemporaryFolder folder;
+    const auto saved = folder.getChildFile ("saved.ttl");
+    const auto save = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--tail", "0", "--set", "Slot 3 Param 2=0.25",
+                                 "--state-out", saved.getFullPathName() });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+
+    const auto triples = kobu::test::runCommand ({ "/usr/bin/serdi", "-i", "turtle", "-o", "ntriples", saved.getFullPathName() });
+    ASSERT_EQ (triples.exitCode, 0) << triples.output;
+    EXPECT_FALSE (triples.output.contains ("error")) << triples.output;
+
+    const juce::String subject ("<" QUILLMERE_LV2_URI "/savedState> ");
+    EXPECT_TRUE (triples.output.contains (subject + "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/ext/presets#Preset> ."))
+        << triples.output;
+    EXPECT_TRUE (triples.output.contains (subject + "<http://lv2plug.in/ns/lv2core#appliesTo> <" QUILLMERE_LV2_URI "> .")) << triples.output;
+    EXPECT_TRUE (triples.output.contains (subject + "<http://lv2plug.in/ns/ext/state#state> _:")) << triples.output;
+    EXPECT_TRUE (triples.output.contains ("<" QUILLMERE_LV2_URI ":StateString> \"")) << triples.output;
+
+    // The host reads it back, with what it holds.
+    const auto host = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--state-in", saved.getFullPathName() });
+    ASSERT_EQ (host.exitCode, 0) << host.output;
+    ASSERT_EQ (host.summaries.size(), 1) << host.output;
+    EXPECT_NEAR (findParameterValue (host.summaries[0], "Slot 3 Param 2"), 0.25, 1.0e-4);
+    EXPECT_EQ (host.errors, "");
 }
 
 TEST (Lv2Bundle, HostLoadsTheGivenBundleNotAnInstalledOneOfTheSameUri)

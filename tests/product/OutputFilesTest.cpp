@@ -1,14 +1,19 @@
 // The files of a tool's run (kobu::tool::OutputFiles) exist only once the run has succeeded:
 // each is written beside its place and moved there by the commit; a run that ends without one,
-// by an error or by a fatal signal, leaves none, and a file that was there stays as it was.
+// by an error or by a fatal signal, leaves none, and a file that was there stays as it was. A
+// device or a FIFO is written through once the files are in place, and a tool's FIFO waits for
+// its reader.
 
 #include "OutputFiles.h"
 
+#include "support/MessageLoop.h"
+#include "support/SpecialFiles.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -211,6 +216,43 @@ TEST (OutputFiles, AFatalSignalRemovesTheFilesARunHadBegun)
         ::testing::KilledBySignal (SIGSEGV), "");
 
     EXPECT_EQ (folder.listContents(), juce::StringArray()) << "the temporary file stayed";
+}
+
+TEST (OutputFiles, AFifoIsWrittenThroughOnceTheFilesAreInPlaceAndWaitsForItsReader)
+{
+    kobu::test::TemporaryFolder folder;
+    const auto file = folder.getChildFile ("out.wav"), fifo = folder.getChildFile ("player");
+    juce::String reason;
+    ASSERT_TRUE (kobu::test::makeSpecialFile (kobu::test::SpecialFile::fifo, fifo, reason)) << reason;
+
+    // A reader that stops early fails the run: its file is taken back, and the FIFO stays.
+    {
+        OutputFiles outputs;
+        ASSERT_TRUE (writeText (outputs, fifo, juce::String::repeatedString ("sound ", 1000000)).wasOk());
+        ASSERT_TRUE (writeText (outputs, file, "file").wasOk());
+
+        kobu::test::FifoReader reader (fifo, 100);
+        const auto r = outputs.commit();
+        reader.finish();
+        EXPECT_EQ (r.getErrorMessage(), "can't write '" + fifo.getFullPathName() + "': the program that read the FIFO stopped reading");
+        EXPECT_FALSE (file.exists()) << "the run's file is taken back";
+        EXPECT_TRUE (kobu::test::stillHolds (kobu::test::SpecialFile::fifo, fifo));
+    }
+
+    // A commit before any reader has come waits for one, as `cat > fifo` would.
+    OutputFiles outputs;
+    ASSERT_TRUE (writeText (outputs, fifo, "sound").wasOk());
+    ASSERT_TRUE (writeText (outputs, file, "file").wasOk());
+    auto committed = std::async (std::launch::async, [&outputs] { return outputs.commit(); });
+
+    kobu::test::FifoReader reader (fifo);
+    ASSERT_EQ (committed.wait_for (std::chrono::milliseconds (kobu::test::defaultTimeoutMilliseconds)), std::future_status::ready)
+        << "the commit did not finish once the FIFO had a reader";
+    EXPECT_TRUE (committed.get().wasOk());
+    EXPECT_EQ (reader.finish().toString(), "sound");
+    EXPECT_EQ (file.loadFileAsString(), "file");
+    EXPECT_TRUE (kobu::test::stillHolds (kobu::test::SpecialFile::fifo, fifo));
+    EXPECT_EQ (folder.listContents(), juce::StringArray ({ "out.wav", "player" }));
 }
 
 } // namespace quillmere::test

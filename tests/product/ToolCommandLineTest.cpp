@@ -4,11 +4,14 @@
 // tool's manual in docs/tools/ shows the help as the tool prints it. A missing input and a run
 // that fails behave the same way in every tool: one line on stderr that starts with the tool's
 // name, exit code 1, nothing on stdout, and no file left (one that was there stays as it was).
+// An output whose place holds no regular file keeps what is there: a symbolic link is followed
+// and stays a link, a device or a FIFO is written through and stays one, a socket is refused.
 
 #include "PluginHostTestHelpers.h"
 
 #include "streaming/codec/KobuLosslessAudioFormat.h"
 #include "support/SourceTree.h"
+#include "support/SpecialFiles.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +107,7 @@ namespace
         ASSERT_NE (writer, nullptr) << file.getFullPathName();
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, numSamples));
     }
+
 } // namespace
 
 TEST (ToolCommandLine, EveryToolAnswersHelpWithItsSynopsisAndOptions)
@@ -393,6 +397,135 @@ TEST (ToolCommandLine, ARunThatFailsLeavesNoFileAndTheOneThatWasThereAsItWas)
 
         EXPECT_EQ (folder.listContents(), before) << "the failed run left a file";
         EXPECT_EQ (existing.loadFileAsString(), "there before") << "the failed run replaced " << c.existingOutput;
+    }
+}
+
+// Every tool's output, at a place that holds no regular file, keeps what the place holds: a
+// symbolic link is followed (the file it leads to gets what the tool writes) and stays a link,
+// a character device or a FIFO is written through (the FIFO's reader gets the bytes) and stays
+// one, a socket is refused with one line that names it. Run as root with "--output /dev/null",
+// the tools used to rename a WAV file over the machine's null device.
+TEST (ToolCommandLine, AnOutputWhosePlaceHoldsNoFileKeepsWhatItHolds)
+{
+    struct Writer
+    {
+        const char* description;
+        const char* tool;
+        juce::StringArray args;
+        const char* place;          ///< the output's place, in the run's folder or, with '~', its home
+        bool withSamples = false;   ///< the run's home has the demo set, which the plug-in plays
+    };
+
+    const Writer writers[] = {
+        { "the host's render", "quillmere-host", { "--plugin", QUILLMERE_VST3_BUNDLE, "--tail", "0.1", "--output", "out.wav" }, "out.wav", true },
+        { "the host's saved state", "quillmere-host", { "--plugin", QUILLMERE_LV2_BUNDLE, "--tail", "0", "--state-out", "out.ttl" }, "out.ttl", true },
+        { "the network tool's render", "quillmere-network", { "render", "--network", "Width", "--input", "in.wav", "--tail", "0", "--output", "out.wav" },
+          "out.wav" },
+        { "the codec's decode", "quillmere-codec", { "decode", "in.mavo", "out.wav" }, "out.wav" },
+        { "the demo set's monolith", "quillmere-demoset", { "write", "set" }, "set/DemoSet.ch1" },
+        { "the demo set's install", "quillmere-demoset", { "install", QUILLMERE_DEMOSET_MONOLITH }, "~Music/Quillmere Audio/Quillmere/Samples/DemoSet.ch1" },
+        { "the embedding tool's items", "quillmere-embed", { "--product", QUILLMERE_PRODUCT_DIR, "--output", "embedded" }, "embedded/preset.zst" },
+    };
+
+    for (const auto& w : writers)
+    {
+        SCOPED_TRACE (w.description);
+        const auto& tool = findTool (w.tool);
+
+        const auto prepare = [&w] (const kobu::test::TemporaryFolder& folder, const kobu::test::TemporaryFolder& home)
+        {
+            writeTone (folder.getChildFile ("in.wav"), 44100);
+            mavo::KobuLosslessAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("in.mavo")),
+                                                                                     44100.0, 1, 16, {}, 0));
+            juce::AudioBuffer<float> tone (1, 10000);
+
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (0, i, 0.25f * std::sin (0.06f * (float) i));
+
+            EXPECT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()) && writer->flush());
+            writer = nullptr;
+
+            if (w.withSamples)
+            {
+                EXPECT_TRUE (installDemoSet (home.getFolder()));
+            }
+
+            const juce::String place (w.place);
+            const auto file = place.startsWith ("~") ? home.getChildFile (place.substring (1)) : folder.getChildFile (place);
+            EXPECT_TRUE (file.getParentDirectory().createDirectory());
+            return file;
+        };
+
+        // What the tool writes where the place is free: what each kind of place must get.
+        juce::MemoryBlock expected;
+        {
+            kobu::test::TemporaryFolder folder, home;
+            const auto file = prepare (folder, home);
+            const auto r = runTool (tool, w.args, folder, &home);
+            ASSERT_EQ (r.exitCode, 0) << r.standardError;
+            ASSERT_TRUE (file.loadFileAsData (expected) && expected.getSize() > 0) << file.getFullPathName();
+        }
+
+        for (const auto kind : kobu::test::allSpecialFiles)
+        {
+            SCOPED_TRACE (kobu::test::describe (kind));
+            kobu::test::TemporaryFolder folder, home;
+            const auto place = prepare (folder, home);
+            juce::String reason;
+
+            if (! kobu::test::makeSpecialFile (kind, place, reason))
+            {
+                // A device node needs the right to make one (root, as the scripts run).
+                ASSERT_EQ (kind, kobu::test::SpecialFile::device) << "can't make " << kobu::test::describe (kind) << ": " << reason;
+                std::cout << "note: " << kobu::test::describe (kind) << " not tried (" << reason << ")\n";
+                continue;
+            }
+
+            std::unique_ptr<kobu::test::FifoReader> reader;
+
+            if (kind == kobu::test::SpecialFile::fifo)
+            {
+                reader = std::make_unique<kobu::test::FifoReader> (place);
+                ASSERT_TRUE (reader->isOpen()) << place.getFullPathName();
+            }
+
+            const auto r = runTool (tool, w.args, folder, &home);
+            const auto readFromFifo = reader != nullptr ? reader->finish() : juce::MemoryBlock();
+            EXPECT_TRUE (kobu::test::stillHolds (kind, place));
+
+            switch (kind)
+            {
+                case kobu::test::SpecialFile::socket:
+                    expectOneErrorLine (r, w.tool);
+                    EXPECT_TRUE (r.standardError.contains ("can't write '" + place.getFullPathName() + "': it is a socket")) << r.standardError;
+                    break;
+
+                case kobu::test::SpecialFile::fifo:
+                    EXPECT_EQ (r.exitCode, 0) << r.standardError;
+                    EXPECT_TRUE (readFromFifo == expected) << "the FIFO's reader got " << readFromFifo.getSize() << " bytes of "
+                                                           << expected.getSize();
+                    break;
+
+                case kobu::test::SpecialFile::link:
+                {
+                    EXPECT_EQ (r.exitCode, 0) << r.standardError;
+                    juce::MemoryBlock linked;
+                    EXPECT_TRUE (kobu::test::getLinkedFile (place).loadFileAsData (linked));
+                    EXPECT_TRUE (linked == expected) << "the file the link leads to holds " << linked.getSize() << " bytes";
+                    break;
+                }
+
+                case kobu::test::SpecialFile::device:
+                    EXPECT_EQ (r.exitCode, 0) << r.standardError;
+                    break;
+            }
+
+            // No temporary file is left, beside the place or anywhere in the run's folders.
+            for (const auto* f : { &folder, &home })
+                for (const auto& name : f->listContents())
+                    EXPECT_FALSE (name.endsWith (".part")) << name;
+        }
     }
 }
 

@@ -26,8 +26,9 @@ namespace vantra::routing
     text is checked before it is decoded (see decodeEmbeddedData()); text that does not pass
     changes nothing.
 
-    The class lives beside the modules' routing matrix, which node code cannot include; the
-    main controller hands its creator to the routing family once (registerNodeType()).
+    The class lives beside the modules' routing matrix, which node code cannot include: what
+    builds networks hands its creator to the routing family once (registerNodeType()), the
+    main controller in the plug-in, the network tool's holder outside it.
 
     Threads: the tables are rebuilt on the thread that changes the matrix and read by the
     audio thread; each source channel's destination and send are one atomic word, so a

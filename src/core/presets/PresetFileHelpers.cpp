@@ -4,6 +4,7 @@
 #include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "resources/pools/PoolHelpers.h"
+#include "update/FileReplacement.h"
 
 #include <algorithm>
 
@@ -19,6 +20,11 @@ namespace presetFileIds
 
 std::unique_ptr<juce::XmlElement> PresetFileHelpers::parseXmlFile (const juce::File& f)
 {
+    // A FIFO or a device at a preset's place holds no preset: reading it would wait for a
+    // writer, or never end.
+    if (! FileReplacement::isRegularFile (f))
+        return {};
+
     return PoolHelpers::parseXmlStrictly (f);
 }
 
@@ -40,15 +46,7 @@ bool PresetFileHelpers::writeFileSafely (const juce::File& target, const juce::S
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
 
-    juce::TemporaryFile temp (target);
-
-    if (! temp.getFile().replaceWithText (text, false, false, "\n"))
-        return false;
-
-    if (temp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return FileReplacement::writeText (target, text.replace ("\r\n", "\n"), FileReplacement::productOptions()).wasOk();
 }
 
 juce::StringArray PresetFileHelpers::readTagsFromPresetFile (const juce::File& presetFile)
@@ -246,22 +244,18 @@ bool PresetFileHelpers::replaceFileKeepingTarget (const juce::File& source, cons
     if (! source.existsAsFile() || source == target || target.isDirectory())
         return false;
 
-    if (! target.exists())
-        return source.moveFileTo (target);
+    // The source's contents take the target's place as a whole (a link stays a link and the
+    // file it leads to changes); the source goes only once they are there.
+    juce::MemoryBlock data;
 
-    const auto aside = target.getParentDirectory().getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "-replaced", ".bak", false);
-
-    if (! target.moveFileTo (aside))
+    if (! source.loadFileAsData (data))
         return false;
 
-    if (source.moveFileTo (target))
-    {
-        aside.deleteFile();
-        return true;
-    }
+    if (FileReplacement::writeData (target, data.getData(), data.getSize(), FileReplacement::productOptions()).failed())
+        return false;
 
-    aside.moveFileTo (target);
-    return false;
+    source.deleteFile();
+    return true;
 }
 
 } // namespace kobu

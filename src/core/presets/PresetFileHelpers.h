@@ -68,23 +68,28 @@ struct PresetFileHelpers
     */
     static bool storeFavorite (const juce::File& root, juce::var& database, const juce::File& presetFile, bool isFav);
 
-    /** Puts the source file in the place of the target without ever losing one of them: an
-        existing target is first moved aside, then the source is moved in; the old target is
-        removed only once that succeeded and is put back otherwise. False when anything
-        failed; both files are then as they were.
+    /** Puts the source file's contents in the place of the target without ever losing one of
+        them: they are written as the target's new contents as a whole (FileReplacement: a
+        link stays a link and the file it leads to changes, a file is replaced at once), and
+        the source is removed only once that succeeded. False when anything failed; both
+        files are then as they were.
     */
     static bool replaceFileKeepingTarget (const juce::File& source, const juce::File& target);
 
     //==============================================================================
-    /** The root element of a file that is a complete XML document, else null. */
+    /** The root element of a file that is a complete XML document, else null (also for a
+        place that holds no regular file: a FIFO or a device is not read).
+    */
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& f);
 
     /** The XML text of a preset tree (default header with UTF-8, line wrap 60). */
     static juce::String createPresetText (const juce::ValueTree& preset);
 
-    /** Writes the text through a temporary file beside the target, which replaces the target
-        only once the text is completely written. Returns false (and leaves an existing target
-        as it was) when anything fails.
+    /** Writes the text (with "\n" line ends) as the target's contents through a temporary
+        file beside it, which replaces the target only once the text is completely written
+        (FileReplacement: a link is followed and stays a link, a device or a FIFO that a
+        program reads is written through, anything else that is no file is refused). Returns
+        false (and leaves an existing target as it was) when anything fails.
     */
     static bool writeFileSafely (const juce::File& target, const juce::String& text);
 };

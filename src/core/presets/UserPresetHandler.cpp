@@ -16,6 +16,7 @@
 #include "resources/handlers/FrontendHandler.h"
 #include "update/ValueTreeHelpers.h"
 #include "update/PresetHandler.h"
+#include "update/FileReplacement.h"
 
 #include <kobu_product_settings.h>
 
@@ -919,7 +920,7 @@ void UserPresetHelpers::extractUserPresets (const juce::ValueTree& tree, const j
         if (preset.isValid())
             PresetFileHelpers::writeFileSafely (target, PresetFileHelpers::createPresetText (preset));
         else
-            target.replaceWithText ({});
+            FileReplacement::writeText (target, {}, FileReplacement::productOptions());
     }
 }
 

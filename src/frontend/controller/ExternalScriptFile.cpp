@@ -1,4 +1,5 @@
 #include "frontend/controller/ExternalScriptFile.h"
+#include "update/FileReplacement.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -42,7 +43,8 @@ bool ExternalScriptFile::writeBackToFile()
     if (! file.existsAsFile())
         return false;
 
-    if (! file.replaceWithText (document->getAllContent().replace ("\r\n", "\n"), false, false, "\n"))
+    // A script kept behind a symbolic link stays behind it: the file the link leads to changes.
+    if (FileReplacement::writeText (file, document->getAllContent().replace ("\r\n", "\n"), FileReplacement::productOptions()).failed())
         return false;
 
     modificationTime = file.getLastModificationTime().toMilliseconds();

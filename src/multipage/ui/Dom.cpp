@@ -5,6 +5,7 @@
 #include "multipage/ui/Element.h"
 #include "multipage/ui/HtmlParser.h"
 #include "multipage/ui/LogFunction.h"
+#include "update/FileReplacement.h"
 
 #include <memory>
 
@@ -360,10 +361,8 @@ juce::var Dom::writeFile (const juce::var::NativeFunctionArgs& args)
         return false;
 
     // Through a temporary file: a failed write leaves the old content in place.
-    juce::TemporaryFile temp (target);
-
-    return temp.getFile().replaceWithText (args.arguments[1].toString(), false, false, "\n")
-           && temp.overwriteTargetFileWithTemporary();
+    return FileReplacement::writeText (target, args.arguments[1].toString().replace ("\r\n", "\n"),
+                                       FileReplacement::productOptions()).wasOk();
 }
 
 juce::var Dom::readFile (const juce::var::NativeFunctionArgs& args)

@@ -2,6 +2,7 @@
 
 #include "nodegraph/parameter/Descriptor.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+#include "update/FileReplacement.h"
 
 #include <cmath>
 
@@ -109,9 +110,9 @@ juce::Result RangePresets::saveUserPreset (const juce::File& file, const juce::S
         return juce::Result::fail ("The folder of " + file.getFullPathName() + " cannot be made");
 
     const auto xml = tree.createXml();
-    juce::TemporaryFile temp (file);
+    kobu::FileReplacement temp (file, kobu::FileReplacement::productOptions());
 
-    if (xml == nullptr || ! xml->writeTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
+    if (xml == nullptr || temp.begin().failed() || ! xml->writeTo (temp.getTemporary()) || temp.commit().failed())
         return juce::Result::fail ("The range presets cannot be written to " + file.getFullPathName());
 
     return juce::Result::ok();

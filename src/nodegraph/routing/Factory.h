@@ -33,8 +33,9 @@ public:
     juce::Identifier getId() const override;
 
     /** The creator of "matrix" nodes. Their matrix is the modules' routing matrix, which lives
-        in a layer that includes the node graph, so it is handed over at start-up (the main
-        controller does it); until then "matrix" makes no node.
+        in a layer that includes the node graph, so it is handed over at start-up by what
+        builds networks (the main controller; the network tool's holder); until then "matrix"
+        makes no node.
     */
     using MatrixCreator = NodeBase* (*) (DspNetwork*, juce::ValueTree);
 

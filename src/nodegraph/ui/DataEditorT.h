@@ -72,7 +72,7 @@ public:
 
     editorT (kobu::PooledUIUpdater* updaterToUse, HolderType* holder)
         : editor_base (holder, updaterToUse),
-          menuButton (*this, getTypeName().toLowerCase(), iconFactory),
+          menuButton (*this, getTypeName(), iconFactory),
           updater (updaterToUse)
     {
         addAndMakeVisible (menuButton);

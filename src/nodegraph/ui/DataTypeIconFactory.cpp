@@ -3,10 +3,12 @@
 namespace vantra::data::ui
 {
 
-juce::Path DataTypeIconFactory::createPath (const juce::String& id) const
+juce::Path DataTypeIconFactory::createPath (const juce::String& name) const
 {
-    iconIds.addIfNotAlreadyThere (id);
+    iconIds.addIfNotAlreadyThere (name);
 
+    // By the kind's name as ExternalData gives it ("DisplayBuffer") or in lower case.
+    const auto id = name.toLowerCase();
     juce::Path p;
 
     if (id == "table")

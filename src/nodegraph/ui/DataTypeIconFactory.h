@@ -5,9 +5,10 @@
 namespace vantra::data::ui
 {
 
-/** The icons of the kinds of complex data, under the lower-case names of the kinds: "table",
-    "sliderpack", "audiofile", "filter" and "displaybuffer". The slot button of a node's data
-    editor shows the icon of its kind. Other names give an empty path.
+/** The icons of the kinds of complex data, by the names of the kinds as
+    brel::ExternalData::getDataTypeName() gives them ("Table", "SliderPack", "AudioFile",
+    "Filter", "DisplayBuffer"), in any case. The slot button of a node's data editor, named
+    after its kind, shows the icon of its kind. Other names give an empty path.
 */
 class DataTypeIconFactory : public kobu::PathFactory
 {

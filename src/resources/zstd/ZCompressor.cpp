@@ -5,6 +5,7 @@
 
 #include "resources/zstd/ZCompressor.h"
 #include "resources/zstd/ZStdUnitTests.h"
+#include "update/FileReplacement.h"
 
 namespace zstd
 {
@@ -165,10 +166,9 @@ void ZCompressorBase::fromMemory (const juce::MemoryBlock& block, juce::String& 
 
 void ZCompressorBase::fromMemory (const juce::MemoryBlock& block, juce::File& target)
 {
-    if (! target.existsAsFile())
-        target.create();
-
-    if (! target.replaceWithData (block.getData(), block.getSize()))
+    // The folder is made when it is missing, as the file's place.
+    if (! target.getParentDirectory().createDirectory()
+        || kobu::FileReplacement::writeData (target, block.getData(), block.getSize(), kobu::FileReplacement::productOptions()).failed())
         throw creationFailed;
 }
 

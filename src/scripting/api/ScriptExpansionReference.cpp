@@ -7,6 +7,7 @@
 #include "streaming/loader/StreamingSamplerSoundPool.h"
 
 #include "frontend/controller/MainController.h"
+#include "update/FileReplacement.h"
 
 namespace kobu
 {
@@ -244,12 +245,7 @@ bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, 
         return false;
 
     const auto text = juce::JSON::toString (data, false, 15).replace ("\r\n", "\n");
-    const juce::TemporaryFile temp (f);
-
-    if (! temp.getFile().replaceWithText (text, false, false, "\n"))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return FileReplacement::writeText (f, text, FileReplacement::productOptions()).wasOk();
 }
 
 bool ScriptExpansionReference::setSampleFolder (const juce::var& folder)

@@ -22,6 +22,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
+#include "update/FileReplacement.h"
 
 namespace kobu::ScriptingApi
 {
@@ -814,7 +815,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName)
         juce::XmlElement::TextFormat format;
         format.newLineChars = "\n";
         target.getParentDirectory().createDirectory();
-        target.replaceWithText (xml->toString (format), false, false, "\n");
+        FileReplacement::writeText (target, xml->toString (format), FileReplacement::productOptions());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/FileReplacement.h"
 
 #include <cmath>
 
@@ -565,16 +566,12 @@ bool ScriptFFT::dumpSpectrum (const juce::var& target, int spectrumIndex, int he
         if (! image.isValid())
             return false;
 
-        const auto f = file->getFile();
-        f.deleteFile();
+        // Written as a whole in the file's place (a link stays a link, a device node is
+        // written through and stays one).
+        juce::MemoryOutputStream png;
 
-        juce::FileOutputStream out (f, 16384);
-
-        if (! out.openedOk())
-            return false;
-
-        juce::PNGImageFormat png;
-        return png.writeImageToStream (image, out);
+        return juce::PNGImageFormat().writeImageToStream (image, png)
+            && FileReplacement::writeData (file->getFile(), png.getData(), png.getDataSize(), FileReplacement::productOptions()).wasOk();
     }
 
     const auto slot = (int) target;

@@ -16,6 +16,7 @@
 #include "core/modules/Processor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "update/XmlTextValidator.h"
+#include "update/FileReplacement.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -284,10 +285,13 @@ bool ScriptFile::writeTextSafely (const juce::File& target, const juce::String& 
     if (target == juce::File() || target.isDirectory())
         return false;
 
-    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    FileReplacement temp (target, FileReplacement::productOptions());
+
+    if (temp.begin().failed())
+        return false;
 
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp.getTemporary());
 
         if (! out.openedOk())
             return false;
@@ -303,7 +307,7 @@ bool ScriptFile::writeTextSafely (const juce::File& target, const juce::String& 
             return false;
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    return temp.commit().wasOk();
 }
 
 juce::String ScriptFile::encryptObject (const juce::var& value, const juce::String& key)

@@ -3,6 +3,7 @@
 #include "scripting/objects/ScriptFile.h"
 
 #include "scripting/processors/VariantBuffer.h"
+#include "update/FileReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -132,11 +133,14 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
 
     // Everything goes into a hidden sibling that replaces the target only after a good write,
     // so that a writer that cannot be made (or a failed write) leaves the old file as it was.
-    juce::TemporaryFile temp (f, juce::TemporaryFile::useHiddenFile);
+    FileReplacement temp (f, FileReplacement::productOptions());
     bool written = false;
 
+    if (temp.begin().failed())
+        return false;
+
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 65536);
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getTemporary(), 65536);
 
         if (! stream->openedOk())
             return false;
@@ -153,7 +157,7 @@ bool ScriptFile::writeAudioFile (const juce::var& data, double sampleRate, int b
         written = numSamples == 0 || writer->writeFromFloatArrays (pointers.get(), numChannels, numSamples);
     }
 
-    return written && temp.overwriteTargetFileWithTemporary();
+    return written && temp.commit().wasOk();
 }
 
 juce::var ScriptFile::loadAsAudioFile() const

@@ -14,6 +14,7 @@
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/VariantBuffer.h"
+#include "update/FileReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -414,10 +415,13 @@ void ScriptWavetableController::saveAsKwt (const juce::var& fileObject)
         return;
 
     // Written beside the target, which is replaced only after the whole tree is on disk.
-    juce::TemporaryFile temporary (target);
+    FileReplacement temporary (target, FileReplacement::productOptions());
+
+    if (temporary.begin().failed())
+        return;
 
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
+        juce::FileOutputStream out (temporary.getTemporary(), 16384);
 
         if (! out.openedOk())
             return;
@@ -429,7 +433,7 @@ void ScriptWavetableController::saveAsKwt (const juce::var& fileObject)
             return;
     }
 
-    temporary.overwriteTargetFileWithTemporary();
+    temporary.commit();
 }
 
 void ScriptWavetableController::saveAsAudioFile (const juce::var& fileValue)
@@ -459,10 +463,13 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& fileValue)
     metadata.set ("Loop0End", juce::String (cycleLength - 1));
     metadata.set ("NumSampleLoops", "1");
 
-    juce::TemporaryFile temporary (target);
+    FileReplacement temporary (target, FileReplacement::productOptions());
+
+    if (temporary.begin().failed())
+        return;
 
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 16384);
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getTemporary(), 16384);
 
         if (! stream->openedOk())
             return;
@@ -480,7 +487,7 @@ void ScriptWavetableController::saveAsAudioFile (const juce::var& fileValue)
             return;
     }
 
-    temporary.overwriteTargetFileWithTemporary();
+    temporary.commit();
 }
 
 void ScriptWavetableController::setEnableResynthesisCache (const juce::var& folderValue, bool clearCache)

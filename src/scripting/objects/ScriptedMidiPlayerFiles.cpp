@@ -9,6 +9,7 @@
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/objects/ScriptedMidiPlayerHelpers.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/FileReplacement.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -58,10 +59,13 @@ namespace
         if (! target.getParentDirectory().createDirectory().wasOk())
             return false;
 
-        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+        FileReplacement temp (target, FileReplacement::productOptions());
+
+        if (temp.begin().failed())
+            return false;
 
         {
-            juce::FileOutputStream out (temp.getFile(), 16384);
+            juce::FileOutputStream out (temp.getTemporary(), 16384);
 
             if (! out.openedOk() || ! file.writeTo (out))
                 return false;
@@ -72,7 +76,7 @@ namespace
                 return false;
         }
 
-        return temp.overwriteTargetFileWithTemporary();
+        return temp.commit().wasOk();
     }
 
     /** A filler track before the saved one in a new file: the tempo meta event FF 51 03 00 03 C0. */

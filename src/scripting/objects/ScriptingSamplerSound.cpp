@@ -8,6 +8,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/VariantBuffer.h"
 #include "streaming/loader/StreamingSamplerSound.h"
+#include "update/FileReplacement.h"
 
 namespace kobu::ScriptingObjects
 {
@@ -327,7 +328,7 @@ bool ScriptingSamplerSound::replaceAudioFile (const juce::var& buffers)
     struct Written
     {
         juce::File target;
-        std::shared_ptr<juce::TemporaryFile> temporary;
+        std::shared_ptr<FileReplacement> temporary;
         StreamingSamplerSound* mic;
     };
 
@@ -338,12 +339,12 @@ bool ScriptingSamplerSound::replaceAudioFile (const juce::var& buffers)
     {
         const auto target = mic->getFileReader().getSampleFile();
         const int micChannels = mic->isStereo() ? 2 : 1;
-        auto temporary = std::make_shared<juce::TemporaryFile> (target);
+        auto temporary = std::make_shared<FileReplacement> (target, FileReplacement::productOptions());
 
         bool ok = false;
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (target));
 
-        if (reader != nullptr)
+        if (reader != nullptr && temporary->begin().wasOk())
         {
             juce::AudioFormat* format = nullptr;
 
@@ -351,7 +352,7 @@ bool ScriptingSamplerSound::replaceAudioFile (const juce::var& buffers)
                 if (formats->getKnownFormat (f)->getFileExtensions().contains (target.getFileExtension()))
                     format = formats->getKnownFormat (f);
 
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile(), 16384);
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary->getTemporary(), 16384);
 
             if (format != nullptr && stream->openedOk())
             {
@@ -392,7 +393,7 @@ bool ScriptingSamplerSound::replaceAudioFile (const juce::var& buffers)
         for (const auto& w : written)
         {
             w.mic->getFileReader().closeFileHandles (false);
-            w.temporary->overwriteTargetFileWithTemporary();
+            w.temporary->commit();
         }
     });
 

@@ -5,6 +5,7 @@
 #include "ui/presetbrowser/PresetCollection.h"
 #include "update/PresetHandler.h"
 #include "update/SystemOpener.h"
+#include "update/FileReplacement.h"
 
 /*  The preset browser's actions: its buttons, the export and import of preset collections, the
     "More" menu, the tag filter, the notes label, the favourites and the properties of a mouse
@@ -185,9 +186,8 @@ void PresetBrowser::performMoreMenuAction (int menuId)
 
                     f = f.withFileExtension (".kpa");
                     const auto data = PresetCollection::compress (collection);
-                    juce::TemporaryFile temp (f);
 
-                    if (temp.getFile().replaceWithData (data.getData(), data.getSize()) && temp.overwriteTargetFileWithTemporary())
+                    if (FileReplacement::writeData (f, data.getData(), data.getSize(), FileReplacement::productOptions()).wasOk())
                         PresetHandler::showMessageWindow ("Success", juce::String (collection.getNumChildren())
                                                                          + " presets were compressed and stored to " + f.getFullPathName(),
                                                           PresetHandler::Info);

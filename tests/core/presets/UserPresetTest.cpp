@@ -1,6 +1,7 @@
 #include "PresetTestHelpers.h"
 
 #include "resources/handlers/FrontendHandler.h"
+#include "support/SpecialFiles.h"
 #include "update/PresetHandler.h"
 
 namespace kobu::test
@@ -290,6 +291,56 @@ TEST_F (UserPresetTest, UndoGoesBackToTheStateAndFileBeforeTheLoad)
     EXPECT_EQ (listener.prepared, (std::vector<juce::File> { a, b, a }));
 
     mc.getControlUndoManager()->clearUndoHistory();
+}
+
+// A preset saved at a place that holds no regular file keeps what the place holds: a link is
+// followed (the file it leads to gets the preset) and stays a link, a device or a FIFO that a
+// program reads is written through and stays one, a socket is refused with the save's error.
+TEST_F (UserPresetTest, APresetSavedWhereNoFileIsKeepsWhatThePlaceHolds)
+{
+    // What a save writes where the place is free: what every other place must get.
+    const auto free = presetFile ("Free");
+    ASSERT_TRUE (save (free).wasOk());
+    const auto expected = bytesOf (free);
+    ASSERT_TRUE (expected.toString().startsWith ("<?xml"));
+
+    for (const auto kind : allSpecialFiles)
+    {
+        SCOPED_TRACE (describe (kind));
+        const auto work = createUniqueFolder (folder.getFolder(), "place");
+        const auto place = work.getChildFile ("Saved.preset");
+        juce::String reason;
+
+        if (! makeSpecialFile (kind, place, reason))
+        {
+            ASSERT_EQ (kind, SpecialFile::device) << reason;
+            std::cout << "note: " << describe (kind) << " not tried (" << reason << ")\n";
+            continue;
+        }
+
+        std::unique_ptr<FifoReader> reader;
+
+        if (kind == SpecialFile::fifo)
+            reader = std::make_unique<FifoReader> (place);
+
+        const auto r = save (place);
+        const auto read = reader != nullptr ? reader->finish() : juce::MemoryBlock();
+        EXPECT_TRUE (stillHolds (kind, place));
+        EXPECT_EQ (r.wasOk(), kind != SpecialFile::socket) << r.getErrorMessage();
+
+        if (kind == SpecialFile::fifo)
+        {
+            EXPECT_TRUE (read == expected) << read.toString().substring (0, 200);
+        }
+
+        if (kind == SpecialFile::link)
+        {
+            EXPECT_TRUE (bytesOf (getLinkedFile (place)) == expected) << getLinkedFile (place).loadFileAsString().substring (0, 200);
+        }
+
+        for (const auto& name : folder.listContents())
+            EXPECT_FALSE (name.endsWith (".part")) << name;
+    }
 }
 
 TEST_F (UserPresetTest, PresetNamesAreFileNames)

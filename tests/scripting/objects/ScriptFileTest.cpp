@@ -1,4 +1,5 @@
-// The script object "File": names, hashes, safe writes (a failed write leaves the old file),
+// The script object "File": names, hashes, safe writes (a failed write leaves the old file, a
+// place that holds no regular file keeps what it holds),
 // the encrypted object format, renames, permissions, folder relations, paths from the script
 // that would leave their folder, and files shown or started without a shell.
 
@@ -8,6 +9,7 @@
 #include "scripting/objects/ScriptFile.h"
 #include "support/FakeOpener.h"
 #include "support/MessageLoop.h"
+#include "support/SpecialFiles.h"
 #include "support/TemporaryFolder.h"
 
 #include <csignal>
@@ -29,6 +31,65 @@ protected:
     }
 
     juce::var file (const juce::String& path)   { return ScriptFile::create (nullptr, folder.getChildFile (path)); }
+
+    /** Runs the write (a call on "f") at a place of every kind that holds no regular file,
+        named with the extension.
+    */
+    void expectWritesKeepThePlace (const char* call, const juce::String& extension)
+    {
+        // What each write gives at a place that is free: what every other kind of place gets.
+        root()->setProperty ("free", file ("free" + extension));
+        ASSERT_TRUE ((bool) evaluate (juce::String (call).replace ("f.", "free.")));
+        juce::MemoryBlock expected;
+        ASSERT_TRUE (folder.getChildFile ("free" + extension).loadFileAsData (expected));
+
+        for (const auto kind : allSpecialFiles)
+        {
+            SCOPED_TRACE (describe (kind));
+            const auto work = createUniqueFolder (folder.getFolder(), "place");
+            const auto place = work.getChildFile ("out" + extension);
+            juce::String reason;
+
+            if (! makeSpecialFile (kind, place, reason))
+            {
+                ASSERT_EQ (kind, SpecialFile::device) << reason;
+                std::cout << "note: " << describe (kind) << " not tried (" << reason << ")\n";
+                continue;
+            }
+
+            root()->setProperty ("f", ScriptFile::create (nullptr, place));
+            std::unique_ptr<FifoReader> reader;
+
+            if (kind == SpecialFile::fifo)
+                reader = std::make_unique<FifoReader> (place);
+
+            const auto written = (bool) evaluate (call);
+            const auto read = reader != nullptr ? reader->finish() : juce::MemoryBlock();
+            EXPECT_TRUE (stillHolds (kind, place));
+            EXPECT_EQ (written, kind != SpecialFile::socket);
+
+            if (kind == SpecialFile::fifo)
+            {
+                EXPECT_TRUE (read == expected) << "the FIFO's reader got " << read.getSize() << " bytes of " << expected.getSize();
+            }
+
+            if (kind == SpecialFile::link)
+            {
+                juce::MemoryBlock linked;
+                EXPECT_TRUE (getLinkedFile (place).loadFileAsData (linked) && linked == expected);
+            }
+
+            // A FIFO that nobody reads is not waited for: the write fails at once.
+            if (kind == SpecialFile::fifo)
+            {
+                EXPECT_FALSE ((bool) evaluate (call));
+                EXPECT_TRUE (stillHolds (kind, place));
+            }
+
+            for (const auto& name : folder.listContents())
+                EXPECT_FALSE (name.endsWith (".part")) << name;
+        }
+    }
 
     TemporaryFolder folder;
 };
@@ -130,6 +191,25 @@ TEST_F (ScriptFileTest, WritesGoThroughATemporaryFileAndAFailedOneLeavesTheOldFi
 
     folder.getChildFile ("data.txt").replaceWithText ("{ broken");
     EXPECT_TRUE (evaluate ("f.loadAsObject()").isVoid());
+}
+
+// A script's write to a place that holds no regular file keeps what the place holds: a link is
+// followed (the file it leads to gets the text) and stays a link, a device or a FIFO that a
+// program reads is written through and stays one, a socket is refused (false). A FIFO that
+// nobody reads fails at once: the script's thread never waits for a reader.
+TEST_F (ScriptFileTest, AWriteToAPlaceThatHoldsNoFileKeepsWhatItHolds)
+{
+    const struct { const char* call; const char* extension; } writes[] = {
+        { "f.writeString(\"one\\ntwo\\n\")", ".txt" },
+        { "f.writeObject({ a: [1, 2], b: \"t\" })", ".json" },
+        { "f.writeAudioFile([0.5, 0.25, -0.5], 48000, 16)", ".wav" },
+    };
+
+    for (const auto& w : writes)
+    {
+        SCOPED_TRACE (w.call);
+        expectWritesKeepThePlace (w.call, w.extension);
+    }
 }
 
 TEST_F (ScriptFileTest, EncryptedObjectsComeBackWithTheirKeyOnly)

@@ -1,6 +1,7 @@
 #include "multipage/factory/ui/CopyAsset.h"
 
 #include "multipage/factory/ui/TaskPaths.h"
+#include "update/FileReplacement.h"
 
 namespace kobu::multipage::factory
 {
@@ -67,10 +68,13 @@ juce::Result CopyAsset::performTaskStatic (WaitJob& job)
     if (! asset->isIncludedInCurrentOS())
         return juce::Result::fail ("Trying to access an asset that isn't included in the current OS");
 
-    juce::TemporaryFile temp (destination);
+    FileReplacement temp (destination, FileReplacement::productOptions());
+
+    if (auto r = temp.begin(); r.failed())
+        return r;
 
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
+        juce::FileOutputStream out (temp.getTemporary(), 16384);
 
         if (! out.openedOk())
             return juce::Result::fail ("Error at writing file: " + out.getStatus().getErrorMessage());
@@ -95,8 +99,8 @@ juce::Result CopyAsset::performTaskStatic (WaitJob& job)
             return juce::Result::fail ("Write error: " + destination.getFullPathName());
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Write error: " + destination.getFullPathName());
+    if (auto r = temp.commit(); r.failed())
+        return r;
 
     if (juce::Time::getMillisecondCounter() - start < 500)
     {

@@ -3,6 +3,7 @@
 #include "multipage/factory/ui/AppDataFileWriter.h"
 #include "multipage/factory/ui/TaskPaths.h"
 #include "multipage/ui/Dialog.h"
+#include "update/FileReplacement.h"
 
 namespace kobu::multipage::factory
 {
@@ -140,7 +141,8 @@ juce::Result FileAction::onAction()
             {
                 const auto text = type == WriteString ? source : juce::JSON::toString (juce::var (source), false, 15);
 
-                if (targetFile == juce::File() || ! targetFile.replaceWithText (text, false, false, "\n"))
+                if (targetFile == juce::File()
+                    || FileReplacement::writeText (targetFile, text.replace ("\r\n", "\n"), FileReplacement::productOptions()).failed())
                     return juce::Result::fail ("Couldn't write file");
             }
             break;

@@ -17,6 +17,7 @@
 #include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
+#include "update/FileReplacement.h"
 
 #include <thread>
 
@@ -740,18 +741,11 @@ bool ScriptContentComponent::writeScreenshotNow (const juce::File& target, juce:
     repaint();
     const auto image = createComponentSnapshot (area.toNearestInt().getIntersection (getLocalBounds()), true, scale);
 
-    target.deleteFile();
-    bool written = false;
-
-    {
-        juce::FileOutputStream out (target, 16384);
-
-        if (out.openedOk())
-        {
-            juce::PNGImageFormat png;
-            written = png.writeImageToStream (image, out);
-        }
-    }
+    // The picture is written as a whole in the target's place (a link stays a link, a device
+    // node is written through and stays one).
+    juce::MemoryOutputStream png;
+    const auto written = juce::PNGImageFormat().writeImageToStream (image, png)
+                      && FileReplacement::writeData (target, png.getData(), png.getDataSize(), FileReplacement::productOptions()).wasOk();
 
     screenshotInProgress.store (false);
     return written;
