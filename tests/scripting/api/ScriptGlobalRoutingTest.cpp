@@ -11,6 +11,8 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <vector>
+
 namespace kobu::test
 {
 
@@ -118,6 +120,57 @@ TEST_F (ScriptGlobalRoutingTest, MessagesReachEveryMatchingCallbackWithTheSubAdd
     r->handleMessage (juce::OSCMessage (juce::OSCAddressPattern ("/q/fader"), 0.5f));
     EXPECT_EQ (takeCalls(), "b|/fader|0.5");
     EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/nothing\")"));
+}
+
+TEST_F (ScriptGlobalRoutingTest, EveryValueACableSendsGoesOutAsAMessageOfItsOwnInOrder)
+{
+    const int targetPort = freeLoopbackPort();
+    ASSERT_NE (targetPort, 0);
+
+    struct Recorder : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    {
+        void oscMessageReceived (const juce::OSCMessage& m) override
+        {
+            if (m.getAddressPattern().toString() == "/q/v" && m.size() == 1 && m[0].isFloat32())
+            {
+                const juce::ScopedLock sl (lock);
+                values.push_back (m[0].getFloat32());
+            }
+        }
+
+        std::vector<float> get() const
+        {
+            const juce::ScopedLock sl (lock);
+            return values;
+        }
+
+        juce::CriticalSection lock;
+        std::vector<float> values;
+    } recorder;
+
+    juce::DatagramSocket socket (false);
+    ASSERT_TRUE (socket.bindToPort (targetPort, "127.0.0.1"));
+    juce::OSCReceiver listening;
+    listening.addListener (&recorder);
+    ASSERT_TRUE (listening.connectToSocket (socket));
+
+    run ("const var both = rm.connectToOSC({ \"Domain\": \"/q\", \"SourcePort\": " + juce::String (port)
+         + ", \"TargetPort\": " + juce::String (targetPort) + " }, 0);\n"
+         "const var v = rm.getCable(\"/v\");\n"
+         "for (var i = 1; i <= 10; i++)\n"
+         "    v.setValue(i / 10);\n");
+    ASSERT_TRUE ((bool) eval ("both"));
+
+    // The new cable's value 0 first, then each of the ten values, none merged with another.
+    std::vector<float> expected { 0.0f };
+
+    for (int i = 1; i <= 10; ++i)
+        expected.push_back ((float) (i / 10.0));
+
+    const bool arrived = runMessageLoopUntil ("eleven messages", [&] { return recorder.get().size() >= expected.size(); });
+    EXPECT_EQ (recorder.get(), expected) << (arrived ? "" : "not every value went out");
+
+    listening.disconnect();
 }
 
 TEST_F (ScriptGlobalRoutingTest, BadAddressesAndValuesAreScriptErrors)
