@@ -59,7 +59,7 @@ struct ExternalData
     /** A value as the literal of code: type codes 16 (float) and 32 (double) as decimals with
         a point and no trailing zeros ("5.", "0.25f", "12." for 12.0004; a fraction in the
         general format with six significant digits, "0.333333", "1.5e-10"), any other code as
-        a whole number. The one number formatter of typed values (brel::Types::getLiteralText).
+        a whole number.
     */
     static juce::String formatValueAsLiteral (const juce::var& value, int typeCode);
 

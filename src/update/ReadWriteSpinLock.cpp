@@ -118,6 +118,33 @@ ReadWriteSpinLock::ReadState ReadWriteSpinLock::tryEnterRead() noexcept
                                           : ReadState::failed;
 }
 
+ReadWriteSpinLock::ReadState ReadWriteSpinLock::enterReadUnlessWriting() noexcept
+{
+    if (! isEnabled())
+        return ReadState::passedDisabled;
+
+    if (isWriteLockedByCurrentThread())
+        return ReadState::passedAsWriter;
+
+    for (;;)
+    {
+        if (flag.exchange (1, std::memory_order_acquire) == 0)
+        {
+            numReaders.fetch_add (1, std::memory_order_relaxed);
+            releaseFlag();
+            return ReadState::counted;
+        }
+
+        // The flag is held by a writer (which records itself right after taking it, so a
+        // writer that has just taken it is seen on one of the next turns) or by a reader that
+        // is counting itself in.
+        if (writer.load (std::memory_order_relaxed) != nullptr)
+            return ReadState::failed;
+
+        pause();
+    }
+}
+
 void ReadWriteSpinLock::exitRead() noexcept
 {
     const auto previous = numReaders.fetch_sub (1, std::memory_order_release);

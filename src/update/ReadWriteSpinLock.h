@@ -67,6 +67,13 @@ public:
     /** One attempt at the read side, without waiting. */
     ReadState tryEnterRead() noexcept;
 
+    /** The read side unless another thread writes: waits only while other readers take the
+        flag to count themselves in (a few instructions each), and fails at once while a
+        writer holds the lock. For a reader that must neither wait for a writer nor give up
+        because another reader happened to register at the same moment.
+    */
+    ReadState enterReadUnlessWriting() noexcept;
+
     /** Ends a read that enterRead() or tryEnterRead() answered with ReadState::counted. */
     void exitRead() noexcept;
 
@@ -124,6 +131,25 @@ public:
         const ReadState state;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedTryReadLock)
+    };
+
+    /** Takes the read side unless another thread writes (enterReadUnlessWriting()) and,
+        when it got it, holds it for its lifetime.
+    */
+    class ScopedReadUnlessWritingLock
+    {
+    public:
+        explicit ScopedReadUnlessWritingLock (ReadWriteSpinLock& l) noexcept : lock (l), state (l.enterReadUnlessWriting()) {}
+        ~ScopedReadUnlessWritingLock() noexcept      { if (state == ReadState::counted) lock.exitRead(); }
+
+        /** True when the caller may read (no other thread writes). */
+        bool isLocked() const noexcept               { return state != ReadState::failed; }
+
+    private:
+        ReadWriteSpinLock& lock;
+        const ReadState state;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedReadUnlessWritingLock)
     };
 
     /** Holds the write side for its lifetime. */

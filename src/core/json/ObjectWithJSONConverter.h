@@ -18,6 +18,13 @@ public:
 
     /** Writes the object as JSON text. */
     virtual void writeAsJSON (OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) = 0;
+
+    /** Writes the object into a binary value stream (kobu::ValueStream): its type byte, then
+        what the reader of that type takes back. False (and nothing written) for an object
+        without a binary form, the default: a dynamic object is then written with its
+        properties, any other object as void.
+    */
+    virtual bool writeToStream (OutputStream& out)      { ignoreUnused (out); return false; }
 };
 
 } // namespace juce

@@ -24,6 +24,11 @@
     Parameters: 0 "Mix" (default 0.5), 1 "Damping" (0.36), 2 "Width" (0.5), 3 "Size" (0.948),
     each 0 ... 1; the last three are clamped to that range and set the reverb's damping,
     stereo width and room size.
+
+    "Width" is the network's own width control: it reaches the reverb through WidthConnection
+    (fx::reverb::setWidth()), not through the reverb node's parameter 1, which writes the
+    damping a second time. So the network's "Width" 0.5 at construction leaves the damping at
+    "Damping"'s 0.36 and narrows the reverberation to half its width.
 */
 namespace Reverb_impl
 {

@@ -23,7 +23,10 @@ dynamic_list::MultiOutputSlot::~MultiOutputSlot()
 void dynamic_list::MultiOutputSlot::rebuildCallback()
 {
     auto target = createParameterFromConnections (getNetwork(), node.get(), getConnectionTree(), normalised);
-    resolved = ConnectionSourceManager::isResolved();
+
+    // A target whose tree is in the network while its node is not made yet (a node further
+    // on in a file that is being loaded) gives no target: the output waits for it.
+    resolved = ConnectionSourceManager::isResolved() && (target != nullptr || getConnectionTree().getNumChildren() == 0);
     holder.setParameter (target.get());
 }
 

@@ -57,7 +57,9 @@ public:
         /** Builds the target of the current connections and installs it in the holder. */
         void rebuildCallback() override;
 
-        /** False when a stored connection could not be resolved yet. */
+        /** False while the output has connections but no target (a connected node that
+            is not made yet).
+        */
         bool isResolved() const noexcept                 { return resolved; }
 
         juce::ValueTree switchTarget;

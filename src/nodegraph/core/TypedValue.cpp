@@ -1,11 +1,28 @@
 #include "nodegraph/core/TypedValue.h"
 
-#include "complexdata/ExternalData.h"
-
+#include <cmath>
 #include <cstring>
 
 namespace brel::Types
 {
+
+namespace
+{
+    /** A double as a literal: a whole number as its digits and a point, any number with a
+        fraction in the general format of six significant digits (juce::String's). Whole
+        numbers too large for a 64-bit integer, and non-finite ones, keep the general format,
+        whose exponent keeps its zeros ("1e+20").
+    */
+    juce::String numberLiteral (double d)
+    {
+        constexpr double largestWhole = 9.0e15;
+
+        if (std::isfinite (d) && std::abs (d) < largestWhole && std::fmod (d, 1.0) == 0.0)
+            return juce::String ((juce::int64) d) + ".";
+
+        return juce::String (d);
+    }
+} // namespace
 
 TypedValue TypedValue::withCode (uint8_t typeCode, uint64_t rawPayload) noexcept
 {
@@ -103,8 +120,8 @@ juce::String getLiteralText (const TypedValue& v)
 
     switch (code)
     {
-        case TypedValue::Float:     return brel::ExternalData::formatValueAsLiteral ((double) v.getFloat(), code);
-        case TypedValue::Double:    return brel::ExternalData::formatValueAsLiteral (v.getDouble(), code);
+        case TypedValue::Float:     return numberLiteral ((double) v.getFloat()) + "f";
+        case TypedValue::Double:    return numberLiteral (v.getDouble());
         case TypedValue::Block:     return "block()";
         case TypedValue::Pointer:   return "p0x" + juce::String::toHexString ((juce::uint64) v.getPointer());
         default:                    return juce::String (v.getInteger());

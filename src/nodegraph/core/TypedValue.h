@@ -72,8 +72,9 @@ private:
 /** The value as a source-code literal:
 
     - an event: "KobuEvent(KobuEvent::TypeNoteOn,60,127,1)" (type, number, value, channel);
-    - a float or a double: brel::ExternalData::formatValueAsLiteral() ("200.", "0.333333",
-      "2.f", and "12." for 12.0004);
+    - a float or a double: a whole number as its digits and a point ("200.", "2.f"), any
+      other in the general format with six significant digits ("0.333333", "12.0004",
+      "7.65432e+06"); a float ends in "f";
     - a block: "block()"; a pointer: "p0x" and its address in lower-case hexadecimal;
     - any other code (void and integers included): the payload as a 32-bit signed integer.
 */

@@ -22,6 +22,11 @@ namespace vantra::fx
       set last decides;
     - "Size": the room size.
 
+    The node's own "Width" stays that second damping control in every network built from the
+    node. The compiled Reverb network is the one place with a real width control:
+    its "Width" does not go through the node's parameter 1 but calls setWidth(), so that there
+    "Width" sets the stereo width and "Damping" alone the damping (ReverbNetwork.h).
+
     One channel is reverberated by the engine's mono path; two or more by its stereo path on
     the first two channels, the others pass unchanged.
 
@@ -56,8 +61,8 @@ public:
     void setSize (double v) noexcept;
 
     /** Sets the engine's stereo width (0 ... 1, clamped; not a number acts as 0). None of the
-        node's parameters reaches it; a compiled network that offers a real width control
-        drives it through this call.
+        node's parameters reaches it; the compiled Reverb network's "Width" drives it through
+        this call.
     */
     void setWidth (double v) noexcept;
 

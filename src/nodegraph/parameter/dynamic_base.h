@@ -21,6 +21,43 @@ class dynamic_base : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<dynamic_base>;
+
+    /** The numbers of a range, as a sender scales a position 0 ... 1 into it. */
+    struct ScalingRange
+    {
+        ScalingRange() = default;
+        explicit ScalingRange (const ParameterRange& r) noexcept
+            : start (r.range.start), end (r.range.end), interval (r.range.interval), skew (r.range.skew), inverted (r.inverted) {}
+
+        /** 0 ... 1, linear, no step, not inverted: positions pass unchanged. */
+        bool isIdentity() const noexcept
+        {
+            return ! inverted && start == 0.0 && end == 1.0 && interval == 0.0 && skew == 1.0;
+        }
+
+        /** The position p (0 ... 1) in the range: an inverted range takes 1 - p; a skew other
+            than 1 gives start + (end - start) exp (ln (p) / skew), without a step; skew 1 gives
+            start + p (end - start), less its remainder by the interval when there is one.
+        */
+        double scale (double p) const noexcept
+        {
+            if (inverted)
+                p = 1.0 - p;
+
+            if (skew != 1.0)
+                return start + (end - start) * std::exp (std::log (p) / skew);
+
+            auto v = start + p * (end - start);
+
+            if (interval != 0.0)
+                v -= std::fmod (v, interval);
+
+            return v;
+        }
+
+        double start = 0.0, end = 1.0, interval = 0.0, skew = 1.0;
+        bool inverted = false;
+    };
     using CallFunction = void (*) (void* object, double value);
 
     dynamic_base() = default;
@@ -45,7 +82,13 @@ public:
     virtual double getDisplayValue() const noexcept         { return lastValue.load (std::memory_order_relaxed); }
     virtual ParameterRange getRange() const                 { return range; }
 
-    /** Takes the range from a parameter tree's range properties. */
+    /** The range as it is now, for a sender on any thread (the audio thread too): never
+        allocates or locks, and a range that changes meanwhile is read whole, as it was
+        before the change or after it.
+    */
+    virtual ScalingRange getScalingRange() const noexcept;
+
+    /** Takes the range from a parameter tree's range properties (on the message thread). */
     virtual void updateRange (const juce::ValueTree& parameterTree);
 
     /** Makes another parameter the target (only holders forward; plain targets ignore it). */
@@ -57,6 +100,14 @@ protected:
     ParameterRange range;
 
 private:
+    void publishScalingRange() noexcept;
+
+    // The numbers of range for other threads: written between two steps of the sequence
+    // number (odd while a write is under way), read again when the sequence moved meanwhile.
+    std::atomic<uint32_t> scalingSequence { 0 };
+    std::atomic<double> scalingStart { 0.0 }, scalingEnd { 1.0 }, scalingInterval { 0.0 }, scalingSkew { 1.0 };
+    std::atomic<bool> scalingInverted { false };
+
     void* object = nullptr;
     CallFunction function = nullptr;
 

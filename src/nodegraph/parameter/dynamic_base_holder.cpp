@@ -41,6 +41,16 @@ ParameterRange dynamic_base_holder::getRange() const
     return ParameterRange (juce::NormalisableRange<double> (0.0, 1.0));
 }
 
+dynamic_base::ScalingRange dynamic_base_holder::getScalingRange() const noexcept
+{
+    kobu::ReadWriteSpinLock::ScopedReadLock sl (lock);
+
+    if (auto* b = base.get())
+        return b->getScalingRange();
+
+    return {};
+}
+
 void dynamic_base_holder::updateRange (const juce::ValueTree& parameterTree)
 {
     if (forwarder)

@@ -36,6 +36,9 @@ public:
     /** The target's range, else 0 to 1. */
     ParameterRange getRange() const override;
 
+    /** The target's range (read under the read side of the lock), else 0 to 1. */
+    ScalingRange getScalingRange() const noexcept override;
+
     void updateRange (const juce::ValueTree& parameterTree) override;
 
     /** Swaps the target (null disconnects) and sends it the last display value, once the

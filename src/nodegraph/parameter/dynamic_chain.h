@@ -75,21 +75,7 @@ public:
     /** The position p (0 ... 1) scaled into the range. */
     static double scaleInto (const ParameterRange& r, double p) noexcept
     {
-        if (r.inverted)
-            p = 1.0 - p;
-
-        const auto start = r.range.start;
-        const auto end = r.range.end;
-
-        if (r.range.skew != 1.0)
-            return start + (end - start) * std::exp (std::log (p) / r.range.skew);
-
-        auto v = start + p * (end - start);
-
-        if (r.range.interval != 0.0)
-            v -= std::fmod (v, r.range.interval);
-
-        return v;
+        return ScalingRange (r).scale (p);
     }
 
 private:

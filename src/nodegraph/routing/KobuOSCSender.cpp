@@ -8,11 +8,17 @@
 namespace vantra::routing
 {
 
+namespace
+{
+    std::atomic<uint32_t> lastTargetId { 0 };
+}
+
 KobuOSCSender::OSCCableTarget::OSCCableTarget (std::shared_ptr<SharedState> s, const juce::String& a, const ParameterRange& r)
     : address (a),
       pattern (a),
       range (r),
-      state (std::move (s))
+      state (std::move (s)),
+      id (lastTargetId.fetch_add (1) + 1)
 {
     const juce::ScopedLock sl (state->lock);
     state->targets.add (this);
@@ -29,8 +35,14 @@ void KobuOSCSender::OSCCableTarget::sendValue (double v)
     if (! state->alive.load (std::memory_order_relaxed))
         return;
 
-    pendingValue.store (v, std::memory_order_relaxed);
-    pending.store (true, std::memory_order_release);
+    const auto sequence = nextSequence.fetch_add (1) + 1;
+
+    if (state->queue.push (QueuedValue { id, sequence, v }))
+        return;
+
+    overflowValue.store (v, std::memory_order_relaxed);
+    overflowSequence.store (sequence, std::memory_order_relaxed);
+    overflowPending.store (true, std::memory_order_release);
 }
 
 //==============================================================================
@@ -99,14 +111,38 @@ void KobuOSCSender::sendPendingValues()
     {
         const juce::ScopedLock sl (state->lock);
 
-        for (auto* t : state->targets)
+        // A value is sent once, and never after a later value of its target.
+        auto add = [&messages] (OSCCableTarget& t, uint64_t sequence, double value)
         {
-            if (! t->pending.exchange (false, std::memory_order_acquire))
-                continue;
+            if (sequence <= t.lastSentSequence)
+                return;
 
-            const auto x = CableRange::toRange (t->range, t->pendingValue.load (std::memory_order_relaxed));
-            messages.emplace_back (t->pattern, (float) x);
+            t.lastSentSequence = sequence;
+            messages.emplace_back (t.pattern, (float) CableRange::toRange (t.range, value));
+        };
+
+        OSCCableTarget* target = nullptr;
+        QueuedValue queued;
+
+        // At most one queue's worth per turn, so that busy senders cannot keep this going.
+        for (int i = 0; i < queueSize && state->queue.pop (queued); ++i)
+        {
+            if (target == nullptr || target->id != queued.targetId)
+            {
+                target = nullptr;
+
+                for (auto* t : state->targets)
+                    if (t->id == queued.targetId)
+                        target = t;
+            }
+
+            if (target != nullptr)      // none: the target went after it queued the value
+                add (*target, queued.sequence, queued.value);
         }
+
+        for (auto* t : state->targets)
+            if (t->overflowPending.exchange (false, std::memory_order_acquire))
+                add (*t, t->overflowSequence.load (std::memory_order_relaxed), t->overflowValue.load (std::memory_order_relaxed));
     }
 
     for (const auto& m : messages)

@@ -2,6 +2,7 @@
 
 #include "nodegraph/ranges/ParameterRange.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
+#include "update/LockfreeQueue.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -14,10 +15,13 @@ namespace vantra::routing
 /** The sending side of the OSC connection: JUCE's OSC sender towards the target address and
     port, and a thread of its own that sends the values of the cables' output targets.
 
-    An output target (OSCCableTarget, owned by its cable) only stores the latest value and
-    marks it pending, so a cable value set on the audio thread neither allocates nor touches
-    the socket; the sending thread picks the pending values up within a few milliseconds and
-    sends one message each (values set faster than that coalesce to the latest).
+    Every value a cable sends through its output target (OSCCableTarget, owned by its cable)
+    becomes one message: the target queues it in the sender's lock-free queue, so a cable
+    value set on the audio thread neither allocates nor touches the socket, and the sending
+    thread sends the queued values within a few milliseconds, one message each, in the order
+    they were sent. Only when the queue is full (more than queueSize values within those
+    milliseconds) are a target's further values merged into its latest until the sending
+    thread has caught up; a value is never sent after a later one of the same target.
 
     Threads: made and destroyed on the script thread (the destructor stops the sending
     thread; its targets then fall silent); send() may be called from any thread but the audio
@@ -28,12 +32,24 @@ class KobuOSCSender : private juce::Thread
 public:
     class OSCCableTarget;
 
+    /** The most values that wait for the sending thread before a target's values merge. */
+    static constexpr int queueSize = 4096;
+
+    /** One value of a target waiting to be sent. */
+    struct QueuedValue
+    {
+        uint32_t targetId = 0;
+        uint64_t sequence = 0;
+        double value = 0.0;
+    };
+
     /** What the sender and its targets share; it outlives whichever of them goes first. */
     struct SharedState
     {
         juce::CriticalSection lock;
         juce::Array<OSCCableTarget*> targets;
         std::atomic<bool> alive { true };
+        kobu::LockfreeQueue<QueuedValue> queue { (size_t) queueSize };
     };
 
     //==============================================================================
@@ -46,7 +62,7 @@ public:
 
         juce::String getTargetId() const override           { return "OSC: " + address; }
 
-        /** Stores the value for the sending thread; allocates nothing and takes no lock. */
+        /** Queues the value for the sending thread; allocates nothing and takes no lock. */
         void sendValue (double v) override;
 
         bool isSenderAlive() const noexcept                 { return state->alive.load(); }
@@ -59,8 +75,18 @@ public:
     private:
         friend class KobuOSCSender;
         std::shared_ptr<SharedState> state;
-        std::atomic<double> pendingValue { 0.0 };
-        std::atomic<bool> pending { false };
+        const uint32_t id;
+
+        // Each value's place in the order of this target's values.
+        std::atomic<uint64_t> nextSequence { 0 };
+
+        // The latest value that found the queue full.
+        std::atomic<double> overflowValue { 0.0 };
+        std::atomic<uint64_t> overflowSequence { 0 };
+        std::atomic<bool> overflowPending { false };
+
+        // The sending thread's own: the place of the last value sent.
+        uint64_t lastSentSequence = 0;
     };
 
     //==============================================================================
@@ -83,7 +109,7 @@ public:
     */
     static juce::Result addOSCArgument (juce::OSCMessage& message, const juce::var& value);
 
-    /** Sends the pending target values (the sending thread does this by itself). */
+    /** Sends the queued target values (the sending thread does this by itself). */
     void sendPendingValues();
 
 private:

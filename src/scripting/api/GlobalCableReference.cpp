@@ -1,6 +1,6 @@
 #include "scripting/api/GlobalCableReference.h"
 
-#include "core/json/JSONWriter.h"
+#include "core/json/ValueStream.h"
 #include "core/modulation/GlobalModulationLinks.h"
 #include "core/modules/Processor.h"
 #include "core/modules/ProcessorHelpers.h"
@@ -68,8 +68,16 @@ public:
         }
         else
         {
-            lastValue.store ((float) x);
-            pending.store (true);
+            // Only a change is delivered: the same value again (or the cable's value at
+            // registration while it is still 0) gives no call.
+            const auto f = (float) x;
+            const auto last = lastValue.load();
+
+            if (f != last || std::isnan (f) || std::isnan (last))
+            {
+                lastValue.store (f);
+                pending.store (true);
+            }
         }
     }
 
@@ -111,16 +119,16 @@ public:
 
     void sendData (const void* data, size_t numBytes) override
     {
-        if (parent.sendingData || data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        if (parent.sendingData || data == nullptr || numBytes == 0)
             return;
 
-        // Blocks that are no text (written by other means than a reference) are not for scripts.
-        const auto* text = static_cast<const char*> (data);
+        // Blocks that hold no value of the stream form (written by other means than a
+        // reference) are not for scripts.
+        juce::var value;
 
-        if (! Manager::isValidUTF8 (text, numBytes))
+        if (ValueStream::read (data, numBytes, value).failed())
             return;
 
-        const auto value = juce::JSON::parse (juce::String::fromUTF8 (text, (int) numBytes));
         function->callAsync (&value, 1);
     }
 
@@ -284,14 +292,13 @@ juce::Result GlobalCableReference::sendData (const juce::var& value)
     if (cable == nullptr)
         return juce::Result::ok();
 
-    juce::Result result = juce::Result::ok();
-    const auto text = JSONWriter::toString (value, true, 15, &result);
+    juce::MemoryOutputStream bytes;
 
-    if (result.failed())
-        return result;
+    if (auto r = ValueStream::write (bytes, value); r.failed())
+        return r;
 
     const juce::ScopedValueSetter<bool> svs (sendingData, true);
-    cable->sendData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    cable->sendData (bytes.getData(), bytes.getDataSize());
     return juce::Result::ok();
 }
 
@@ -438,14 +445,16 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
         return juce::Result::fail ("Can't find module with ID " + moduleId);
 
     int index;
+    auto result = juce::Result::ok();
 
     if (parameter.isString())
     {
+        // An id the module does not have is reported, and the call goes on as a disconnection
+        // of every parameter of the module.
         index = module->getAttributeIndex (juce::Identifier (parameter.toString()));
 
-        // Nothing is connected or disconnected for an id the module does not have.
         if (index < 0)
-            return juce::Result::fail ("Can't find parameter ID " + parameter.toString());
+            result = juce::Result::fail ("Can't find parameter ID " + parameter.toString());
     }
     else
     {
@@ -453,7 +462,7 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
     }
 
     if (cable == nullptr)
-        return juce::Result::ok();
+        return result;
 
     cable->removeTargetsIf ([module, index] (Manager::CableTargetBase& t)
     {
@@ -461,8 +470,8 @@ juce::Result GlobalCableReference::connectToModuleParameter (const juce::String&
         return p != nullptr && p->getProcessor() == module && (index == -1 || p->getParameterIndex() == index);
     });
 
-    if (index == -1)
-        return juce::Result::ok();
+    if (index < 0)
+        return result;
 
     const auto r = vantra::RangeHelpers::getDoubleRangeFromObject (targetObject);
 

@@ -17,9 +17,9 @@ namespace kobu::ScriptingObjects
 {
 
 /** What a script holds of one global cable: the cable value, normalised or in a range the
-    script sets on this reference; data messages (any script value, written as JSON text into
-    the cable's data block); value and data callbacks; and connections that make the cable
-    drive a module parameter or a macro control.
+    script sets on this reference; data messages (any script value, written in the value
+    stream form of kobu::ValueStream into the cable's data block); value and data callbacks;
+    and connections that make the cable drive a module parameter or a macro control.
 
     Every reference registers an inert target so that lists of the cable's users show the
     script. Module parameter and macro targets belong to the cable (they stay connected after
@@ -58,8 +58,9 @@ public:
     juce::Result setValue (double value);
     juce::Result setValueNormalised (double value);
 
-    /** Writes the value as JSON text into the cable's data block and delivers it (not to
-        this reference's own data callbacks).
+    /** Writes the value in the value stream form (kobu::ValueStream) into the cable's data
+        block and delivers it (not to this reference's own data callbacks). A value that
+        nests too deep (or refers to itself) is refused with an error.
     */
     juce::Result sendData (const juce::var& value);
 
@@ -75,7 +76,8 @@ public:
     //==============================================================================
     /** A value callback: 911 (or true) calls it synchronously on the sending thread (only
         realtime-safe functions; others are kept but never called), 912 and 913 (or false)
-        through the message thread with the latest value.
+        through the message thread with the latest value, and only when the value changed
+        (it starts from 0, so a cable still at 0 gives no call at registration).
     */
     void registerCallback (std::unique_ptr<RoutingScriptCallback> function, const juce::var& mode);
     void registerDataCallback (std::unique_ptr<RoutingScriptCallback> function);
@@ -88,8 +90,9 @@ public:
 
     /** Makes the cable drive a module's parameter (an index or an id) with the range and
         "SmoothingTime" of the target object; an empty module id with parameter -1 removes
-        every module parameter target. An unknown module or parameter id is an error and
-        changes nothing.
+        every module parameter target. An unknown module id is an error and changes nothing;
+        an unknown parameter id is an error, and the call then acts as parameter -1: every
+        target of that module is removed and nothing is connected.
     */
     juce::Result connectToModuleParameter (const juce::String& moduleId, const juce::var& parameter, const juce::var& targetObject);
 

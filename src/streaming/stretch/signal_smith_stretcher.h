@@ -13,7 +13,9 @@ namespace kobu
 {
 
 /** The default time-stretch engine, id "signalsmith", over the SoundTouch library (a
-    time-domain stretcher: overlapping sequences placed where they match best).
+    time-domain stretcher: overlapping sequences placed where they match best). The id is that
+    of the spectral library the engine stands in for, which no package here provides (see
+    docs/framework.md, "The time-stretch engine").
 
     It keeps the contract of StretchEngineAdapter: exact sample counts at time ratios 1/16 to 2,
     the 0.5 output gain, the output switch, no silence shortcut, the latency of the analysis

@@ -55,6 +55,33 @@ TEST (ReadWriteSpinLock, TryReadOnAnotherThreadFailsOnlyWhileWriteIsHeld)
     EXPECT_EQ (lock.getNumReaders(), 0);
 }
 
+TEST (ReadWriteSpinLock, ReadUnlessWritingFailsOnlyForAWriterOfAnotherThread)
+{
+    ReadWriteSpinLock lock;
+    auto readElsewhere = [&lock]
+    {
+        bool locked = false;
+        std::thread t ([&] { ReadWriteSpinLock::ScopedReadUnlessWritingLock rl (lock); locked = rl.isLocked(); });
+        t.join();
+        return locked;
+    };
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (lock);
+        EXPECT_FALSE (readElsewhere()) << "a writer is not waited for";
+        EXPECT_EQ (lock.enterReadUnlessWriting(), ReadWriteSpinLock::ReadState::passedAsWriter);
+    }
+
+    EXPECT_TRUE (readElsewhere());
+
+    {
+        ReadWriteSpinLock::ScopedReadLock rl (lock);
+        EXPECT_TRUE (readElsewhere()) << "readers share the lock";
+    }
+
+    EXPECT_EQ (lock.getNumReaders(), 0);
+}
+
 TEST (ReadWriteSpinLock, TryWriteFailsWhileReadersAreInside)
 {
     ReadWriteSpinLock lock;

@@ -82,6 +82,35 @@ TEST (CloneHolder, ScalesNormalisedValuesIntoEachTargetRange)
     }
 }
 
+// A range edited after the targets were listed counts from the next value on, also in a
+// clone whose edit rebuilds nothing (only the first clone's parameter is connected).
+TEST (CloneHolder, ScalesIntoTheRangeEachTargetHasWhenTheValueIsSent)
+{
+    struct Case { const char* edited; std::vector<double> expected; };
+
+    const Case cases[] = {
+        { "g1", { 0.3, 3.0 } },
+        { "g0", { 3.0, 0.3 } },
+        { "both", { 3.0, 3.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.edited);
+        CloneSetup s;
+        s.mode = "Fixed";
+        s.numClones = 2;
+        CloneControlNetwork n (s);
+
+        for (const char* id : { "g0", "g1" })
+            if (juce::String (c.edited) == id || juce::String (c.edited) == "both")
+                n.node (id)->getParameter ("Value")->getTreeWithValue().setProperty ("MaxValue", 10.0, nullptr);
+
+        n.object<Cable>().setValue (0.3);
+        expectValues (n.received(), c.expected);
+    }
+}
+
 TEST (CloneHolder, ReportsAConnectionOutsideAContainerAndStaysDisconnected)
 {
     CloneSetup s;

@@ -100,6 +100,7 @@ TEST_F (ControlEditors, TheConverterLineJoinsTheValueAndItsConversionWithTheirUn
     const struct { const char* mode; double rate, input; const char* text; } cases[] = {
         { "Ms2Freq", 0.0, 5.0, "5.ms -> 200.Hz" },
         { "Ms2Freq", 0.0, 0.0, "0.ms -> 0.Hz" },
+        { "Ms2Freq", 0.0, 99.995, "99.995ms -> 10.0005Hz" },
         { "Freq2Ms", 0.0, 1000.0, "1000.Hz -> 1.ms" },
         { "Gain2dB", 0.0, 0.5, "0.5 -> -6.0206dB" },
         { "db2Gain", 0.0, -100.0, "-100.dB -> 0." },

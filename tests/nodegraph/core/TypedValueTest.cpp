@@ -21,7 +21,9 @@ TEST (TypedValue, LiteralTexts)
         { TypedValue::fromDouble (-0.5), "-0.5" },
         { TypedValue::fromDouble (-3.0), "-3." },
         { TypedValue::fromDouble (0.0), "0." },
-        { TypedValue::fromDouble (12.0004), "12." },
+        { TypedValue::fromDouble (12.0004), "12.0004" },      // a fraction, however small, stays one
+        { TypedValue::fromDouble (10.0009), "10.0009" },
+        { TypedValue::fromFloat (100.0005f), "100.001f" },    // six significant digits of the widened float
         { TypedValue::fromFloat (2.0f), "2.f" },
         { TypedValue::fromFloat (0.25f), "0.25f" },
         { TypedValue::fromInteger (42), "42" },

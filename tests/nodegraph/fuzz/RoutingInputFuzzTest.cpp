@@ -1,10 +1,12 @@
 // The routing input fuzz target over a corpus: OSC messages with every argument type, NaN and
 // infinite floats, long and hostile addresses, deeply nested bundles, unreadable packets;
 // matrix texts that are valid, truncated, changed byte by byte, of another tree, nested, with
-// huge counts or no compression. Each must be handled or refused without a crash (and, in the
+// huge counts or no compression; cable data blocks that are values, cut short, changed byte by
+// byte or of another writer. Each must be handled or refused without a crash (and, in the
 // sanitizer builds, without a memory error).
 
 #include "core/effects/dynamic_matrix.h"
+#include "core/json/ValueStream.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,39 @@ TEST (RoutingInputFuzz, MatrixEmbeddedData)
     }
 
     run (4, bytes ({ 13, 'R', 'o', 'u', 't', 'i', 'n', 'g', 'M', 'a', 't', 'r', 'i', 'x', 0, 0xff, 0xff, 0xff, 0x7f }));
+}
+
+TEST (RoutingInputFuzz, CableDataBlocks)
+{
+    // Kind 5: values as a reference writes them, then cut short and changed byte by byte.
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("list", juce::Array<juce::var> { 1, 2.5, "three", juce::var::undefined() });
+    o->setProperty ("blob", juce::MemoryBlock ("\0\1\2", 3));
+    const juce::var values[] = { juce::var (o), juce::Array<juce::var> { juce::var (o), juce::var (o) }, "text", 7 };
+
+    for (const auto& v : values)
+    {
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE (kobu::ValueStream::write (out, v).wasOk());
+        const auto block = out.getMemoryBlock();
+
+        for (size_t cut = 0; cut <= block.getSize(); ++cut)
+            run (5, juce::MemoryBlock (block.getData(), cut));
+
+        for (size_t i = 0; i < block.getSize(); ++i)
+        {
+            for (int change : { 0x01, 0x80, 0xff })
+            {
+                auto changed = block;
+                changed[i] = (char) ((std::uint8_t) changed[i] ^ change);
+                run (5, changed);
+            }
+        }
+    }
+
+    // What other writers leave in a block: text, and bytes of no form at all.
+    run (5, juce::String ("[1, 2, 3]"));
+    run (5, bytes ({ 0x04, 0xff, 0xff, 0xff, 0x7f, 0x07 }));
 }
 
 } // namespace vantra::routing_tests::fuzz

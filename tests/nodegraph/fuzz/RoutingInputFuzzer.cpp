@@ -8,11 +8,14 @@
 //   callbacks; then the same bytes as a packet the parser refused;
 // - 1: a bundle of such messages, nested as deep as the bytes say;
 // - 2: the bytes as "EmbeddedData" text; 3: base-64 of the bytes; 4: base-64 of the bytes
-//   compressed; each decoded text is restored into a matrix that then processes a block.
+//   compressed; each decoded text is restored into a matrix that then processes a block;
+// - 5: the bytes as a global cable's data block, as another writer may have put them there:
+//   read as a value of the stream form, and a value read is written and read again.
 // The test run calls it over a corpus (RoutingInputFuzzTest.cpp); compiled with
 // KOBU_ROUTING_INPUT_FUZZER, this file also provides the entry point of a libFuzzer binary.
 
 #include "core/effects/dynamic_matrix.h"
+#include "core/json/ValueStream.h"
 #include "frontend/controller/MainController.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
@@ -171,6 +174,24 @@ namespace RoutingInputFuzzing
         manager.handleParsingError (reinterpret_cast<const char*> (r.data), (int) r.size);
     }
 
+    void runCableData (const juce::MemoryBlock& bytes)
+    {
+        juce::var value;
+
+        if (ValueStream::read (bytes.getData(), bytes.getSize(), value).failed())
+            return;
+
+        juce::MemoryOutputStream out;
+
+        if (ValueStream::write (out, value).failed())
+            return;
+
+        juce::var again;
+
+        if (ValueStream::read (out.getData(), out.getDataSize(), again).failed())
+            __builtin_trap();               // what the writer writes, the reader reads
+    }
+
     void runMatrixText (const juce::String& text)
     {
         auto tree = vantra::routing::dynamic_matrix::decodeEmbeddedData (text);
@@ -204,8 +225,9 @@ int runRoutingInput (const std::uint8_t* data, std::size_t size)
     Reader r { data + 1, size - 1 };
     const juce::MemoryBlock rest (data + 1, size - 1);
 
-    switch (data[0] % 5)
+    switch (data[0] % 6)
     {
+        case 5: runCableData (rest); break;
         case 0: runOSC (r, false); break;
         case 1: runOSC (r, true); break;
         case 2: runMatrixText (toText (static_cast<const char*> (rest.getData()), (int) rest.getSize())); break;

@@ -187,15 +187,18 @@ TEST (GlobalCableReference, MacroAndModuleParameterTargetsBelongToTheCable)
         ref.connectToMacroControl (-1, true, false);
         EXPECT_EQ (cable->getNumTargets(), withMacro - 1);
 
-        // A module parameter target, then calls that are refused and change nothing.
+        // A module parameter target, then calls that are refused.
         const auto parameterId = root->getAttributeId (0).toString();
         ASSERT_TRUE (parameterId.isNotEmpty());
         EXPECT_TRUE (ref.connectToModuleParameter ("Root", parameterId, juce::var()).wasOk());
         const int withParameter = cable->getNumTargets();
 
         EXPECT_EQ (ref.connectToModuleParameter ("Nowhere", 0, {}).getErrorMessage(), "Can't find module with ID Nowhere");
+        EXPECT_EQ (cable->getNumTargets(), withParameter) << "an unknown module changes nothing";
         EXPECT_EQ (ref.connectToModuleParameter ("Root", "NoSuchId", {}).getErrorMessage(), "Can't find parameter ID NoSuchId");
-        EXPECT_EQ (cable->getNumTargets(), withParameter) << "an unknown id removes no target";
+        EXPECT_EQ (cable->getNumTargets(), withParameter - 1) << "an unknown id disconnects every parameter of the module";
+
+        EXPECT_TRUE (ref.connectToModuleParameter ("Root", parameterId, juce::var()).wasOk());
 
         EXPECT_TRUE (ref.connectToModuleParameter ("", -1, {}).wasOk());
         EXPECT_EQ (cable->getNumTargets(), withParameter - 1);

@@ -22,7 +22,9 @@
 #include "nodegraph/ui/TextQuestion.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace vantra::routing_tests::editors
@@ -211,6 +213,23 @@ TEST (GlobalRoutingNodeEditors, ChoosersListFittingSlotsAndNewSlotsReachEveryEdi
     EXPECT_TRUE (receiveEditor.getStatusText().isNotEmpty());
     EXPECT_EQ (receiveEditor.getStatusText(), dynamic_cast<routing::GlobalRoutingNodeBase*> (receive)->getConnectionResult());
     EXPECT_FALSE (receiveEditor.getStatusText().startsWith ("Connected"));
+
+    {
+        // On the slot of the send node at another rate: the mismatch is markdown (its kind in
+        // bold, its values in code quotes), and the box shows the words, not the asterisks
+        // and back quotes around them.
+        receive->setNodeProperty ("Connection", "bus");
+        n.b.prepare (48000.0, 256, 2);
+        const auto text = receiveEditor.getStatusText();
+        ASSERT_TRUE (text.contains ("**") && text.contains ("`")) << text;
+
+        kobu::test::RecordingGraphics drawn (receiveEditor.getWidth(), receiveEditor.getHeight());
+        receiveEditor.paint (drawn.get());
+
+        const auto numGlyphs = std::count_if (drawn.getFills().begin(), drawn.getFills().end(),
+                                              [] (const auto& f) { return f.kind == kobu::test::RecordedFill::Kind::glyph; });
+        EXPECT_EQ ((int) numGlyphs, text.removeCharacters ("*` \t\r\n").length()) << text;
+    }
 
     {
         // A cancelled name question changes nothing.

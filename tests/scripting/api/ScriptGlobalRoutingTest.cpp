@@ -8,8 +8,11 @@
 #include "modules/generators/GlobalModulatorContainer.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 #include "nodegraph/routing/KobuOSCReceiver.h"
+#include "scripting/api/GlobalCableReference.h"
 
 #include <juce_osc/juce_osc.h>
+
+#include <vector>
 
 namespace kobu::test
 {
@@ -120,6 +123,57 @@ TEST_F (ScriptGlobalRoutingTest, MessagesReachEveryMatchingCallbackWithTheSubAdd
     EXPECT_FALSE ((bool) eval ("rm.removeOSCCallback(\"/nothing\")"));
 }
 
+TEST_F (ScriptGlobalRoutingTest, EveryValueACableSendsGoesOutAsAMessageOfItsOwnInOrder)
+{
+    const int targetPort = freeLoopbackPort();
+    ASSERT_NE (targetPort, 0);
+
+    struct Recorder : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    {
+        void oscMessageReceived (const juce::OSCMessage& m) override
+        {
+            if (m.getAddressPattern().toString() == "/q/v" && m.size() == 1 && m[0].isFloat32())
+            {
+                const juce::ScopedLock sl (lock);
+                values.push_back (m[0].getFloat32());
+            }
+        }
+
+        std::vector<float> get() const
+        {
+            const juce::ScopedLock sl (lock);
+            return values;
+        }
+
+        juce::CriticalSection lock;
+        std::vector<float> values;
+    } recorder;
+
+    juce::DatagramSocket socket (false);
+    ASSERT_TRUE (socket.bindToPort (targetPort, "127.0.0.1"));
+    juce::OSCReceiver listening;
+    listening.addListener (&recorder);
+    ASSERT_TRUE (listening.connectToSocket (socket));
+
+    run ("const var both = rm.connectToOSC({ \"Domain\": \"/q\", \"SourcePort\": " + juce::String (port)
+         + ", \"TargetPort\": " + juce::String (targetPort) + " }, 0);\n"
+         "const var v = rm.getCable(\"/v\");\n"
+         "for (var i = 1; i <= 10; i++)\n"
+         "    v.setValue(i / 10);\n");
+    ASSERT_TRUE ((bool) eval ("both"));
+
+    // The new cable's value 0 first, then each of the ten values, none merged with another.
+    std::vector<float> expected { 0.0f };
+
+    for (int i = 1; i <= 10; ++i)
+        expected.push_back ((float) (i / 10.0));
+
+    const bool arrived = runMessageLoopUntil ("eleven messages", [&] { return recorder.get().size() >= expected.size(); });
+    EXPECT_EQ (recorder.get(), expected) << (arrived ? "" : "not every value went out");
+
+    listening.disconnect();
+}
+
 TEST_F (ScriptGlobalRoutingTest, BadAddressesAndValuesAreScriptErrors)
 {
     struct Case { const char* code; const char* error; };
@@ -168,6 +222,100 @@ TEST_F (ScriptGlobalRoutingTest, CablesAreSharedByEveryReferenceAndTakeScriptCal
     eval ("c.setRange(5.0, 5.0)", &error);
     EXPECT_FALSE (error.isEmpty()) << "a range without extent is refused";
     EXPECT_DOUBLE_EQ ((double) eval ("c.getValue()"), 20.0 + 19980.0 * 0.75);
+}
+
+TEST_F (ScriptGlobalRoutingTest, AsynchronousCallbacksHearOnlyChangedValues)
+{
+    run ("var heard = [];\n"
+         "const var quiet = rm.getCable(\"quiet\");\n"
+         "quiet.registerCallback(function(v) { heard.push([\"quiet\", v]); }, AsyncNotification);\n"
+         "const var set = rm.getCable(\"set\");\n"
+         "set.setValue(0.3);\n"
+         "set.registerCallback(function(v) { heard.push([\"set\", v]); }, AsyncNotification);\n");
+
+    // Each step, then one delivery (as a timer tick would make it) before the next step.
+    auto* quiet = dynamic_cast<ScriptingObjects::GlobalCableReference*> (eval ("quiet").getObject());
+    auto* set = dynamic_cast<ScriptingObjects::GlobalCableReference*> (eval ("set").getObject());
+    ASSERT_TRUE (quiet != nullptr && set != nullptr);
+
+    const char* steps[] = { "", "quiet.setValue(0); set.setValue(0.3);", "quiet.setValue(0.5);", "quiet.setValue(0.5);" };
+
+    for (const auto* step : steps)
+    {
+        run (step);
+        quiet->flushAsyncCallbacks();
+        set->flushAsyncCallbacks();
+    }
+
+    // The value at registration once when it is not 0 (in single precision), then each
+    // change once.
+    waitForScriptThread();
+    ASSERT_EQ ((int) eval ("heard.length"), 2) << juce::JSON::toString (eval ("heard"), true);
+    EXPECT_EQ (eval ("heard[0][0]").toString(), "set");
+    EXPECT_EQ ((double) eval ("heard[0][1]"), (double) 0.3f);
+    EXPECT_EQ (eval ("heard[1][0]").toString(), "quiet");
+    EXPECT_EQ ((double) eval ("heard[1][1]"), 0.5);
+}
+
+TEST_F (ScriptGlobalRoutingTest, AnUnknownParameterIdDisconnectsEveryParameterOfTheModule)
+{
+    run ("const var c = rm.getCable(\"drive\");\n"
+         "c.connectToModuleParameter(\"Sine\", \"Gain\", { \"MinValue\": 0.0, \"MaxValue\": 1.0 });\n"
+         "c.connectToModuleParameter(\"Sine\", \"Balance\", { \"MinValue\": -100.0, \"MaxValue\": 100.0 });\n"
+         "c.setValue(0.25);\n");
+
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.25f);
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Balance), -50.0f);
+
+    takeConsole();
+    run ("c.connectToModuleParameter(\"Sine\", \"NoSuchParameter\", {});\n"
+         "c.setValue(0.75);\n");
+
+    EXPECT_TRUE (takeConsole().contains ("Can't find parameter ID NoSuchParameter"));
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.25f) << "the cable drives the module no more";
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Balance), -50.0f);
+}
+
+TEST_F (ScriptGlobalRoutingTest, DataTravelsInTheValueStreamForm)
+{
+    // A native reader of the cable's data block, as a node or module would read it.
+    struct NativeReader : public vantra::routing::GlobalRoutingManager::CableTargetBase
+    {
+        juce::String getTargetId() const override       { return "native"; }
+        void sendValue (double) override                {}
+
+        void sendData (const void* data, size_t numBytes) override
+        {
+            juce::MemoryInputStream in (data, numBytes, false);
+            last = juce::var::readFromStream (in);
+        }
+
+        juce::var last;
+    } reader;
+
+    run ("const var sender = rm.getCable(\"data\");\n"
+         "const var receiver = Engine.getGlobalRoutingManager().getCable(\"data\");\n"
+         "var received = [];\n"
+         "receiver.registerDataCallback(function(d) { received.push(d); });\n");
+
+    auto* cable = dynamic_cast<ScriptingObjects::GlobalCableReference*> (eval ("sender").getObject());
+    ASSERT_NE (cable, nullptr);
+    cable->getCable()->addTarget (&reader);
+
+    run ("sender.sendData([1, 2.5, \"three\"]);");
+    ASSERT_TRUE (reader.last.isArray()) << "JUCE's own reader reads the block";
+    EXPECT_EQ (juce::JSON::toString (reader.last, true), juce::String ("[1, 2.5, \"three\"]"));
+    EXPECT_TRUE (reader.last[1].isDouble() && reader.last[2].isString());
+
+    run ("sender.sendData({ \"name\": \"x\", \"list\": [undefined, { \"deep\": 2 }] });");
+    waitForScriptThread();
+
+    EXPECT_EQ ((int) eval ("received.length"), 2);
+    EXPECT_EQ (eval ("received[1].name").toString(), "x");
+    EXPECT_TRUE (eval ("received[1].list[0]").isUndefined()) << "undefined stays undefined";
+    EXPECT_EQ ((int) eval ("received[1].list[1].deep"), 2);
+
+    cable->getCable()->removeTarget (&reader);
 }
 
 TEST_F (ScriptGlobalRoutingTest, TheEngineMakesNewObjectsForEveryCall)

@@ -17,12 +17,13 @@ namespace vantra::control
     sliders: every pack its holder hands over (data::dynamic::sliderpack, also after a resize
     by anything else) is set to N sliders at once.
 
-    A write takes the read side of the pack's data lock once, without waiting, and stores the
-    value through SliderPackData::setValueWhileReading() inside it (no second lock, no undo;
-    editors hear of it at the next pooled tick). A write that meets a writer of the pack (a
-    resize, a replacement) is kept and made at the next write or handover, which follows
-    every resize. So a parameter change on the audio thread never waits, never allocates and
-    is never lost.
+    A write takes the read side of the pack's data lock once and stores the value through
+    SliderPackData::setValueWhileReading() inside it (no second lock, no undo; editors hear of
+    it at the next pooled tick). It never waits for a writer of the pack: a write that meets
+    one (a resize, a replacement) is kept and made at the handover that follows the resize, or
+    at the next write. Other readers only make it wait while they count themselves in, so a
+    write that meets them is made at once. So a parameter change on the audio thread never
+    waits for more than a few instructions, never allocates and is never lost.
 
     A pack that cannot take N sliders (one of a fixed, shorter preallocated length) is asked
     once per handover, and not again while it answers the request with a handover of its own.
@@ -63,7 +64,7 @@ public:
         pendingValues[(size_t) P].store ((float) v, std::memory_order_relaxed);
         pendingMask.fetch_or (1u << P);
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (pack->getDataLock());
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (pack->getDataLock());
 
         if (sl.isLocked())
             writePending (*pack);
@@ -94,7 +95,7 @@ public:
             resizing.store (false);
         }
 
-        kobu::ReadWriteSpinLock::ScopedTryReadLock sl (pack->getDataLock());
+        kobu::ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (pack->getDataLock());
 
         if (sl.isLocked())
             writePending (*pack);

@@ -71,9 +71,7 @@ void clone_holder::TargetList::add (dynamic_base::Ptr t)
     if (size >= maxClones)
         return;
 
-    const auto index = (size_t) size++;
-    ranges[index] = t != nullptr ? t->getRange() : ParameterRange();
-    targets[index] = std::move (t);
+    targets[(size_t) size++] = std::move (t);
 }
 
 //==============================================================================
@@ -226,10 +224,7 @@ void clone_holder::installTargets (TargetList& newTargets)
         kobu::ReadWriteSpinLock::ScopedWriteLock sl (getLock());
 
         for (size_t i = 0; i < (size_t) maxClones; ++i)
-        {
             std::swap (cloneTargets.targets[i], newTargets.targets[i]);
-            std::swap (cloneTargets.ranges[i], newTargets.ranges[i]);
-        }
 
         std::swap (cloneTargets.size, newTargets.size);
     }
@@ -268,10 +263,11 @@ void clone_holder::callEachClone (int cloneIndex, double value) noexcept
     if (target == nullptr)
         return;
 
-    const auto& r = cloneTargets.ranges[index];
-
-    if (normalisedInput && ! (r.isUnitRange && r.range.interval == 0.0))
-        value = dynamic_chain<true>::scaleInto (r, value);
+    // The range as the target has it now: a range edited in one clone counts at once, also
+    // where the edit rebuilt nothing.
+    if (normalisedInput)
+        if (const auto r = target->getScalingRange(); ! r.isIdentity())
+            value = r.scale (value);
 
     target->call (value);
 }

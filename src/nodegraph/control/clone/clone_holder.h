@@ -35,8 +35,8 @@ namespace vantra::parameter
 
     callEachClone() stores the value as clone I's last value (before any scaling: a rebuild
     sends the last values again to the new targets) and sends it to clone I's target. With a
-    normalised input the value is scaled into the target's range first (the ranges are taken
-    when the list is built; a target of the unit range gets the value unchanged).
+    normalised input the value is scaled into the target's range first (the range the target
+    has when the value is sent; a target of the unit range gets the value unchanged).
 
     At most maxClones clones are served: room for all of them is made at construction, so
     that sending never allocates. The per-clone list is replaced under the write side of the
@@ -114,11 +114,10 @@ public:
     NodeBase* getCloneNode() const noexcept                     { return cloneNode.get(); }
 
 private:
-    /** A list of per-clone targets with the range each one had when it was listed. */
+    /** A list of per-clone targets. */
     struct TargetList
     {
         std::array<dynamic_base::Ptr, maxClones> targets;
-        std::array<ParameterRange, maxClones> ranges;
         int size = 0;
 
         void add (dynamic_base::Ptr t);

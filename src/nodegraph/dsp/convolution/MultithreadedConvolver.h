@@ -14,7 +14,9 @@ namespace kobu
 /** A two-stage convolver whose tail stage can run on a background thread.
 
     Without a worker the tail is computed inside the processing calls, spread over a tail
-    block as in the base class.
+    block as in the base class, rather than all at once in the call that fills a tail block:
+    the output is the same, and no single audio block carries a whole tail block's work (for
+    a long impulse many times a head block's), so the load of the audio thread stays even.
     With one, the processing thread queues the convolver on the worker when a tail block is
     full and, one tail block later, spins until the worker has finished it. Convolvers are
     shared by reference: a queued job holds one, so a convolver is never destroyed while its
@@ -38,7 +40,8 @@ public:
 
     /** The thread that computes tails and frees convolvers for one engine.
 
-        The audio thread never wakes it (a wake is a system call, which may block): while
+        The audio thread never wakes it (a wake signals an event under its mutex: a lock and
+        a system call, which the audio thread must not make): while
         convolvers are attached the thread looks for jobs every jobPollMilliseconds, well
         inside the time a job has (a tail stage exists only for impulses beyond two tail
         blocks, and its job is due one tail block of at least 8192 samples later); otherwise it

@@ -1,6 +1,5 @@
 #include "nodegraph/routing/ui/GlobalRoutingNodeEditor.h"
 
-#include "identifiers/StaticTypefaces.h"
 
 namespace vantra::routing
 {
@@ -122,10 +121,33 @@ void GlobalRoutingNodeBase::Editor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff060609));
     g.drawRect (box, 1.0f);
 
-    g.setColour (juce::Colours::white.withAlpha (0.8f));
-    g.setFont (kobu::StaticTypefaces::getRegularFont (13.0f));
-    g.drawFittedText (getStatusText(), juce::Rectangle<int> (10, r + 10, juce::jmax (w - 20, 0), juce::jmax (h - r - 20, 0)),
-                      juce::Justification::topLeft, 4);
+    const juce::Rectangle<float> textArea (10.0f, (float) r + 10.0f, (float) juce::jmax (w - 20, 0), (float) juce::jmax (h - r - 20, 0));
+    const auto text = getStatusText();
+
+    if (text.isEmpty() || textArea.isEmpty())
+        return;
+
+    auto& renderer = getStatusRenderer (text);
+    renderer.getHeightForWidth (textArea.getWidth());
+    renderer.draw (g, textArea.toNearestInt(), textArea);
+}
+
+kobu::MarkdownRenderer& GlobalRoutingNodeBase::Editor::getStatusRenderer (const juce::String& text)
+{
+    if (statusRenderer == nullptr || text != statusRendererText)
+    {
+        kobu::MarkdownLayout::StyleData style;
+        style.fontSize = 13.0f;
+        style.textColour = juce::Colours::white.withAlpha (0.8f);
+        style.codeColour = juce::Colours::white.withAlpha (0.8f);
+
+        statusRenderer = std::make_unique<kobu::MarkdownRenderer> (text);
+        statusRenderer->setStyleData (style);
+        statusRenderer->parse();
+        statusRendererText = text;
+    }
+
+    return *statusRenderer;
 }
 
 void GlobalRoutingNodeBase::Editor::timerCallback()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "markdown/ui/MarkdownRenderer.h"
 #include "nodegraph/routing/GlobalRoutingNodeBase.h"
 #include "nodegraph/routing/ui/SlotBaseEditor.h"
+
+#include <memory>
 
 namespace vantra::routing
 {
@@ -10,6 +13,9 @@ namespace vantra::routing
     receive lists only the signal slots whose specs fit its own), the "new" button (sends
     only), a status box with the connection result or who the node is connected to, and a
     meter of the slot's level while it has a send node and a receiver.
+
+    The status is markdown (a mismatch names its kind in bold and its values in code quotes;
+    a connection names the other node in code quotes) and is drawn as such, at 13 points.
 */
 class GlobalRoutingNodeBase::Editor : public SlotBaseEditor<GlobalRoutingNodeBase>
 {
@@ -30,6 +36,12 @@ public:
     void timerCallback() override;
 
 private:
+    /** The renderer of the status text, made again when the text changes. */
+    kobu::MarkdownRenderer& getStatusRenderer (const juce::String& text);
+
+    std::unique_ptr<kobu::MarkdownRenderer> statusRenderer;
+    juce::String statusRendererText;
+
     JUCE_DECLARE_NON_COPYABLE (Editor)
 };
 
