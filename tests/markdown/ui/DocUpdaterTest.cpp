@@ -424,7 +424,8 @@ TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
                 target = f;
 
         ASSERT_NE (target, nullptr);
-        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getChildFile ("html_build"));
+        // Beside the repository's root, a child of its parent folder.
+        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getParentDirectory().getChildFile ("html_build"));
         EXPECT_FALSE (target->isEnabled());
 
         box->setSelectedItemIndex (0, juce::sendNotificationSync);
