@@ -87,9 +87,11 @@ void QuasiModalDialogHandler::showNext()
     }
 }
 
-void QuasiModalDialogHandler::chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen)
+void QuasiModalDialogHandler::chooseDirectory (const juce::String& title, const juce::File& initialFolder,
+                                               PresetHandler::ChosenFolder onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    const auto start = initialFolder.isDirectory() ? initialFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    chooser = std::make_unique<juce::FileChooser> (title, start);
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                           [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)

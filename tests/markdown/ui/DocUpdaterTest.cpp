@@ -54,7 +54,7 @@ namespace docUpdaterTestHelpers
 
         void showMessage (const juce::String& title, const juce::String& text, int) override { messages.add (title + ": " + text); }
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         juce::StringArray messages;
     };
