@@ -49,8 +49,8 @@ namespace docUpdaterHelpers
 }
 
 DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, bool editing,
-                        juce::Array<juce::URL> connectionCheckURLs)
-    : DialogWindowWithBackgroundThread ("Update documentation"),
+                        juce::Array<juce::URL> connectionCheckURLs, MainController* mainController)
+    : DialogWindowWithBackgroundThread ("Update documentation", mainController),
       MarkdownContentProcessor (holderToUpdate),
       silentMode (silent),
       editingEnabled (editing),

@@ -63,6 +63,9 @@ void QuasiModalDialogHandler::showNext()
 
     juce::WeakReference<QuasiModalDialogHandler> weakThis (this);
 
+    // Drawn with the look of the instance whose window shows it.
+    auto* mc = ModalBaseWindow::findMainControllerFor (window.getComponent());
+
     auto* box = new MessageBoxWindow (r.title, r.text, r.iconType, r.isQuestion,
                                       [weakThis, onAnswer = std::move (r.onAnswer)] (bool ok)
     {
@@ -75,7 +78,7 @@ void QuasiModalDialogHandler::showNext()
             if (auto* h = weakThis.get())
                 h->showNext();
         });
-    });
+    }, mc);
 
     currentBox = box;
     box->showOnModalBaseWindow (window.getComponent());
