@@ -31,7 +31,19 @@ TEST (MultipageTextInputStyle, AFocusSelectsTheWholeTextAndTheOutlinesAreTheFram
     auto dialog = std::make_unique<Dialog> (description, *state);
     window.addAndMakeVisible (*dialog);
     dialog->setBounds (window.getLocalBounds());
+    ASSERT_TRUE (dialog->loadStyleFromLayoutData().wasOk());   // the built-in sheet
     dialog->refreshCurrentPage();
+
+    // The page as it looks, for a reader to check that the dialog's sheet still draws it.
+    const auto folder = kobu::test::getActualImageFolder();
+    folder.createDirectory();
+
+    if (auto out = folder.getChildFile ("multipage-text-inputs.png").createOutputStream())
+    {
+        out->setPosition (0);
+        out->truncate();
+        juce::PNGImageFormat().writeImageToStream (kobu::test::paintIntoImage (window), *out);
+    }
 
     for (const auto* id : { "name", "notes" })
     {
@@ -51,17 +63,6 @@ TEST (MultipageTextInputStyle, AFocusSelectsTheWholeTextAndTheOutlinesAreTheFram
         editor.setHighlightedRegion ({});
         editor.focusGained (juce::Component::focusChangedByMouseClick);
         EXPECT_EQ (editor.getHighlightedText(), editor.getText());
-    }
-
-    // The page as it looks, for a reader to check that the dialog's sheet still draws it.
-    const auto folder = kobu::test::getActualImageFolder();
-    folder.createDirectory();
-
-    if (auto out = folder.getChildFile ("multipage-text-inputs.png").createOutputStream())
-    {
-        out->setPosition (0);
-        out->truncate();
-        juce::PNGImageFormat().writeImageToStream (kobu::test::paintIntoImage (window), *out);
     }
 
     dialog.reset();
