@@ -195,6 +195,11 @@ namespace vectorMathHelpers
 
         return variant;
     }
+
+    /** The probe runs when the program loads: the audio thread's first conversion finds the
+        choice made and takes no initialisation guard.
+    */
+    [[maybe_unused]] const Variant& variantChosenAtLoad = getVariant();
 }
 
 void VectorMath::exp2InPlace (float* data, int numValues) noexcept
