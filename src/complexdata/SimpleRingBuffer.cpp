@@ -1,6 +1,7 @@
 #include "complexdata/SimpleRingBuffer.h"
 
 #include "complexdata/RingBufferPropertyObjectRegistry.h"
+#include "update/FloatSanitizers.h"
 
 #include <cmath>
 
@@ -73,6 +74,44 @@ void SimpleRingBuffer::PropertyObject::attachBuffer (SimpleRingBuffer& ring)
     // An empty ring is sized by setPropertyObject(), from what this object stores.
     if (ring.getNumChannels() > 0 && ring.getRingBufferSize() > 0)
         ring.setRingBufferSize (ring.getNumChannels(), ring.getRingBufferSize());
+}
+
+juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
+                                                       juce::Rectangle<float> targetBounds, double startValue) const
+{
+    juce::Path path;
+    auto* ring = getOwner();
+
+    if (ring == nullptr)
+        return path;
+
+    const auto& source = ring->getReadBuffer();
+    const auto firstSample = juce::jmax (0, sampleRange.getStart());
+    const auto endSample = juce::jmin (sampleRange.getEnd(), source.getNumSamples());
+
+    if (endSample <= firstSample || source.getNumChannels() == 0)
+        return path;
+
+    const auto* data = source.getReadPointer (0);
+    const auto numSamples = endSample - firstSample;
+    const auto low = valueRange.getStart();
+    const auto high = valueRange.getEnd();
+    const auto valueSpan = high > low ? high - low : 1.0f;
+
+    auto xOf = [&] (int i)   { return targetBounds.getX() + targetBounds.getWidth() * (float) (i - firstSample) / (float) juce::jmax (1, numSamples - 1); };
+    auto yOf = [&] (float v) { return targetBounds.getY() + targetBounds.getHeight() * (high - juce::jlimit (low, high, v)) / valueSpan; };
+
+    // Values that would poison the path (infinities, NaN) are drawn as 0, as are denormals.
+    const auto start = FloatSanitizers::sanitizeFloatNumber ((float) startValue);
+
+    path.startNewSubPath (xOf (firstSample), yOf (start));
+
+    for (int i = firstSample; i < endSample; ++i)
+        path.lineTo (xOf (i), yOf (FloatSanitizers::sanitizeFloatNumber (data[i])));
+
+    path.lineTo (xOf (endSample - 1), yOf (start));
+    path.closeSubPath();
+    return path;
 }
 
 juce::Array<juce::Identifier> SimpleRingBuffer::PropertyObject::getPropertyList() const

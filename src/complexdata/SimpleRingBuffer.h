@@ -83,6 +83,16 @@ public:
         */
         virtual bool transformsOnlyWhileShared() const      { return false; }
 
+        /** The data drawn as a path into the target bounds: here the first channel of the
+            ring, samples sampleRange.getStart() ... getEnd() - 1 spread over the width, values
+            from valueRange's start (bottom) to its end (top) and clamped to them, closed at
+            startValue. Empty without the ring, a channel or samples in the range. Called
+            under the ring's data lock (read side). A display that computes its content draws
+            it here instead.
+        */
+        virtual juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
+                                       juce::Rectangle<float> targetBounds, double startValue) const;
+
         /** Called once the ring has installed this object, before setPropertyObject() fits
             the ring's shape to it: sets the object up for the ring. The default keeps the
             ring's shape within what validateInt() allows and leaves an empty ring alone.

@@ -54,10 +54,11 @@ public:
         */
         virtual void askYesNo (const juce::String& title, const juce::String& text, int iconType, Answer onAnswer) = 0;
 
-        /** Lets the user choose a folder; onChosen gets an empty file when the choice was
+        /** Lets the user choose a folder, starting in the initial folder (in the home folder
+            when that is no existing folder); onChosen gets an empty file when the choice was
             cancelled. Called exactly once, on the message thread.
         */
-        virtual void chooseDirectory (const juce::String& title, ChosenFolder onChosen) = 0;
+        virtual void chooseDirectory (const juce::String& title, const juce::File& initialFolder, ChosenFolder onChosen) = 0;
     };
 
     /** Adds a handler (not owned) that shows the boxes from now on. The handler added last and
@@ -169,18 +170,25 @@ public:
         return pending->result.load() == 1;
     }
 
-    /** Lets the user choose a folder; onChosen is called on the message thread, with an empty
-        file when the choice was cancelled (and without a handler).
+    /** Lets the user choose a folder, starting in the initial folder (the home folder when it
+        is none); onChosen is called on the message thread, with an empty file when the choice
+        was cancelled (and without a handler).
     */
-    static void chooseDirectory (const juce::String& title, ChosenFolder onChosen)
+    static void chooseDirectory (const juce::String& title, const juce::File& initialFolder, ChosenFolder onChosen)
     {
-        onMessageThread ([title, onChosen = std::move (onChosen)]() mutable
+        onMessageThread ([title, initialFolder, onChosen = std::move (onChosen)]() mutable
         {
             if (auto* h = getDialogHandler())
-                h->chooseDirectory (title, std::move (onChosen));
+                h->chooseDirectory (title, initialFolder, std::move (onChosen));
             else if (onChosen)
                 onChosen ({});
         });
+    }
+
+    /** As above, starting in the home folder. */
+    static void chooseDirectory (const juce::String& title, ChosenFolder onChosen)
+    {
+        chooseDirectory (title, juce::File(), std::move (onChosen));
     }
 
 private:

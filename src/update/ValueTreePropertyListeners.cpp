@@ -26,7 +26,7 @@ namespace PropertyListenerHelpers
     /** Queues an entry unless it is queued already. */
     static void queueOnce (juce::Array<juce::Identifier>& pending, const juce::Identifier& id)
     {
-        if (! pending.contains (id) && pending.size() < Base::maxPendingEntries)
+        if (! pending.contains (id))
             pending.add (id);
     }
 }
@@ -278,10 +278,9 @@ void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& chang
         {
             const juce::ScopedLock sl (lock);
 
-            // Bounded: while the message thread does not deliver, changes beyond the limit are
-            // dropped.
-            if (pending.size() < maxPendingEntries)
-                pending.add ({ changedTree, id });
+            // Every change is kept, however long the message thread takes to deliver: each
+            // one is a callback of its own.
+            pending.add ({ changedTree, id });
 
             triggerAsyncUpdate();
             break;

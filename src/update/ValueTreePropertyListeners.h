@@ -57,8 +57,9 @@ public:
     /** The identifier that a merged delivery passes to the callback: "Coallescated". */
     static const juce::Identifier& getCoallescatedId();
 
-    /** The most entries a listener queues between two deliveries; further changes that are
-        not already queued are dropped until the message thread delivers.
+    /** The most entries a child listener queues between two deliveries; further events that
+        are not already queued are dropped until the message thread delivers. The property
+        listeners keep every change.
     */
     static constexpr int maxPendingEntries = 8192;
 

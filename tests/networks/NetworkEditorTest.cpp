@@ -62,7 +62,7 @@ namespace
             if (onAnswer)
                 onAnswer (false);
         }
-        void chooseDirectory (const juce::String&, kobu::PresetHandler::ChosenFolder onChosen) override
+        void chooseDirectory (const juce::String&, const juce::File&, kobu::PresetHandler::ChosenFolder onChosen) override
         {
             if (onChosen)
                 onChosen ({});

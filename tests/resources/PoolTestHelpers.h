@@ -63,7 +63,7 @@ struct RecordingDialogs : public PresetHandler::DialogHandler
         onAnswer (answer);
     }
 
-    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
+    void chooseDirectory (const juce::String& title, const juce::File&, PresetHandler::ChosenFolder onChosen) override
     {
         questions.add (title);
         onChosen (folderToChoose);
@@ -94,7 +94,7 @@ struct DeferredDialogs : public PresetHandler::DialogHandler
         answers.push_back (std::move (onAnswer));
     }
 
-    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
+    void chooseDirectory (const juce::String& title, const juce::File&, PresetHandler::ChosenFolder onChosen) override
     {
         questions.add (title);
         choices.push_back (std::move (onChosen));

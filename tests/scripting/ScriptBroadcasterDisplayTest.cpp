@@ -39,7 +39,7 @@ namespace
 
         void showMessage (const juce::String& title, const juce::String& text, int) override { titles.add (title); texts.add (text); }
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         juce::StringArray titles, texts;
     };

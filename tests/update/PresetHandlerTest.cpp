@@ -13,7 +13,7 @@ namespace
     {
         void showMessage (const juce::String& title, const juce::String&, int) override      { titles.add (title); }
         void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer a) override { titles.add (title); a (true); }
-        void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder c) override  { titles.add (title); c ({}); }
+        void chooseDirectory (const juce::String& title, const juce::File&, PresetHandler::ChosenFolder c) override  { titles.add (title); c ({}); }
 
         juce::StringArray titles;
     };

@@ -335,21 +335,31 @@ TEST_F (PropertyListeners, RecursiveListenerQueuesEveryChangeAsynchronously)
     EXPECT_EQ (seen, (std::vector<juce::ValueTree> { child, child, child }));
 }
 
-TEST_F (PropertyListeners, RecursiveQueueIsBoundedWhileNobodyDelivers)
+TEST_F (PropertyListeners, RecursiveQueueKeepsEveryChangeWhileNobodyDelivers)
 {
-    int count = 0;
+    // More changes than any fixed queue of a few thousand entries would hold, between two
+    // deliveries: each one is a callback, in order, with its own tree.
+    std::vector<std::pair<juce::ValueTree, int>> seen;
     RecursivePropertyListener listener;
-    listener.setCallback (tree, { A }, Asynchronously, [&] (juce::ValueTree&, const juce::Identifier&) { ++count; });
+    listener.setCallback (tree, { A }, Asynchronously, [&] (juce::ValueTree& t, const juce::Identifier& id)
+    {
+        seen.emplace_back (t, (int) t.getProperty (id));
+    });
 
-    for (int i = 0; i < Base::maxPendingEntries + 100; ++i)
-        child.setProperty (A, i, nullptr);
+    constexpr int numChanges = 20000;
+
+    for (int i = 0; i < numChanges; ++i)
+        (i % 2 == 0 ? child : tree).setProperty (A, i + 10, nullptr);
 
     kobu::test::dispatchPendingMessages();
-    EXPECT_EQ (count, Base::maxPendingEntries);
+    ASSERT_EQ ((int) seen.size(), numChanges);
 
-    child.setProperty (A, -1, nullptr);
-    kobu::test::dispatchPendingMessages();
-    EXPECT_EQ (count, Base::maxPendingEntries + 1);
+    // Read at delivery time: the newest value of each tree, from the tree that changed.
+    EXPECT_EQ (seen.front().first, child);
+    EXPECT_EQ (seen[1].first, tree);
+    EXPECT_EQ (seen.back().first, tree);
+    EXPECT_EQ (seen.front().second, numChanges + 8);
+    EXPECT_EQ (seen.back().second, numChanges + 9);
 }
 
 } // namespace kobu::property_listener_tests

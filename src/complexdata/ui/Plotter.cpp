@@ -3,6 +3,7 @@
 #include "complexdata/Table.h"
 #include "identifiers/StaticTypefaces.h"
 #include "ui/laf/PopupLookAndFeel.h"
+#include "update/FloatSanitizers.h"
 
 #include <cmath>
 #include <memory>
@@ -47,8 +48,9 @@ void Plotter::pushValues (const float* values, int startIndex, int count) noexce
 
     auto pos = numPushed.load();
 
+    // A modulator's NaN or infinity would poison the curve and the readout: drawn as 0.
     for (int i = 0; i < count; ++i)
-        ring[(int) ((pos + i) % ringSize)] = values[startIndex + i];
+        ring[(int) ((pos + i) % ringSize)] = FloatSanitizers::sanitizeFloatNumber (values[startIndex + i]);
 
     numPushed.store (pos + count);
 }

@@ -6,6 +6,7 @@
 #include "core/modulation/ModulatorChain.h"
 #include "core/modules/Processor.h"
 #include "complexdata/PlotterSink.h"
+#include "frontend/util/VectorMath.h"
 
 #include <cmath>
 
@@ -281,9 +282,7 @@ void TimeModulation::combineComputedValues (float* target, int startIndex, int n
                 q[i] = intensityValue * raw;
             }
 
-            for (int i = 0; i < numValues; ++i)
-                q[i] = std::exp2 (q[i]);
-
+            VectorMath::exp2InPlace (q, numValues);
             juce::FloatVectorOperations::multiply (d, q, numValues);
             break;
 

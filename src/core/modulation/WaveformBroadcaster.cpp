@@ -1,5 +1,7 @@
 #include "core/modulation/WaveformBroadcaster.h"
 
+#include "update/FloatSanitizers.h"
+
 namespace kobu
 {
 
@@ -77,7 +79,8 @@ void WaveformBroadcaster::BroadcasterPropertyObject::fillReadBuffer (juce::Audio
     }
 }
 
-juce::Path WaveformBroadcaster::BroadcasterPropertyObject::createPath (juce::Rectangle<float> targetBounds, float startValue) const
+juce::Path WaveformBroadcaster::BroadcasterPropertyObject::createPath (juce::Range<int>, juce::Range<float>,
+                                                                      juce::Rectangle<float> targetBounds, double startValue) const
 {
     juce::Path p;
     auto* source = broadcaster.get();
@@ -95,11 +98,11 @@ juce::Path WaveformBroadcaster::BroadcasterPropertyObject::createPath (juce::Rec
     // The first two points only widen the bounds, so that 0 ... -1 is always included.
     p.startNewSubPath (0.0f, 0.0f);
     p.startNewSubPath (0.0f, -1.0f);
-    p.startNewSubPath (0.0f, -startValue);
+    p.startNewSubPath (0.0f, -FloatSanitizers::sanitizeFloatNumber ((float) startValue));
 
     if (values != nullptr)
         for (int i = 0; i < numValues; ++i)
-            p.lineTo ((float) i, -values[i]);
+            p.lineTo ((float) i, -FloatSanitizers::sanitizeFloatNumber (values[i]));
 
     const auto pathBounds = p.getBounds();
 

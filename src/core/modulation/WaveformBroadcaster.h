@@ -83,9 +83,11 @@ public:
 
         /** The first table drawn upwards (value v at -v), one point per value, always
             spanning 0 to -1 and starting at -startValue, scaled into the target when both
-            have a size. Empty without a broadcaster.
+            have a size. Empty without a broadcaster. The sample and value ranges are not
+            used: the table is the data.
         */
-        juce::Path createPath (juce::Rectangle<float> targetBounds, float startValue) const;
+        juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
+                               juce::Rectangle<float> targetBounds, double startValue) const override;
 
         WaveformBroadcaster* getBroadcaster() const noexcept { return broadcaster.get(); }
 

@@ -53,6 +53,10 @@ MainController::~MainController()
     clearCurrentMainController();
     shutdown();
 
+    // The interface's look-and-feel lets go of the script objects it drew with, under the
+    // script pool's drawing lock: it goes while the pool is there.
+    globalLookAndFeel.reset();
+
     // The global script look-and-feel object takes the script pool's drawing lock when it
     // goes: it goes while the pool is there.
     setScriptLookAndFeelObject (nullptr);

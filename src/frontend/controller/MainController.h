@@ -45,6 +45,7 @@
 namespace juce
 {
     class AudioProcessor;
+    class LookAndFeel;
 
     namespace dsp
     {
@@ -404,10 +405,20 @@ public:
     void startScriptCompilation (Processor* module);
 
     //==============================================================================
-    /** The controller constructed last in this process (null once it is destroyed); dialogs and
-        popups use it to find the look-and-feel of the instance. Message thread.
+    /** The controller constructed last in this process (null once it is destroyed). With
+        several instances it names one of them: what belongs to one instance (a dialog's or a
+        menu's look) is found through that instance's own controller, not through this.
+        Message thread.
     */
     static MainController* getCurrentMainController() noexcept;
+
+    /** The instance's look-and-feel for what the framework shows beside a widget's own look
+        (the automation menus of bound widgets, the expansion selector): made by the interface
+        side on first use (GlobalLookAndFeelProvider) and released with the controller, while
+        the script pool still exists. Message thread.
+    */
+    void setGlobalLookAndFeel (std::shared_ptr<juce::LookAndFeel> newLookAndFeel)  { globalLookAndFeel = std::move (newLookAndFeel); }
+    juce::LookAndFeel* getGlobalLookAndFeel() const noexcept                    { return globalLookAndFeel.get(); }
 
     /** Forgets the values that the host set and that wait for the script thread to be applied.
         The front end's host parameters hold them; a controller without a host has none.
@@ -512,6 +523,9 @@ private:
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> neuralNetworks;
     std::unique_ptr<LearnTarget> learnTarget;
     std::unique_ptr<ScriptComponentSelection> scriptComponentSelection;
+
+    // The interface's global look-and-feel (see the public section).
+    std::shared_ptr<juce::LookAndFeel> globalLookAndFeel;
 
     // User presets, automation and module states (see the public section). Declared last:
     // these services go first, while everything they unregister from still exists.

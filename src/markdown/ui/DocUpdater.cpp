@@ -49,8 +49,8 @@ namespace docUpdaterHelpers
 }
 
 DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, bool editing,
-                        juce::Array<juce::URL> connectionCheckURLs)
-    : DialogWindowWithBackgroundThread ("Update documentation"),
+                        juce::Array<juce::URL> connectionCheckURLs, MainController* mainController)
+    : DialogWindowWithBackgroundThread ("Update documentation", mainController),
       MarkdownContentProcessor (holderToUpdate),
       silentMode (silent),
       editingEnabled (editing),
@@ -95,7 +95,9 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silent, boo
                                                                    juce::String(), juce::String(), "No markdown repository specified");
     repositoryChooser->setSize (400, 32);
 
-    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getChildFile ("html_build"),
+    // The HTML goes beside the repository (a child of its parent folder), not into the tree of
+    // markdown files.
+    targetDirectoryChooser = std::make_unique<juce::FilenameComponent> ("Target directory", source.getSiblingFile ("html_build"),
                                                                         true, true, true, juce::String(), juce::String(), "Select a HTML target directory");
     targetDirectoryChooser->setSize (400, 32);
     targetDirectoryChooser->setEnabled (false);

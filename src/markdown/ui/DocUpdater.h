@@ -11,6 +11,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The "Update documentation" dialog: keeps the cache files of a documentation holder up to
     date and offers the maintenance tasks around them.
 
@@ -58,7 +60,7 @@ public:
         server; otherwise it probes the given addresses in turn.
     */
     DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool silentMode, bool editingEnabled,
-                juce::Array<juce::URL> connectionCheckURLs = {});
+                juce::Array<juce::URL> connectionCheckURLs = {}, MainController* mainController = nullptr);
     ~DocUpdater() override;
 
     void run() override;

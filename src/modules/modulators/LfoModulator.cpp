@@ -9,6 +9,7 @@
 #include "modules/modulators/ModulatorTableTexts.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace kobu
 {
@@ -117,6 +118,11 @@ LfoModulator::LfoModulator (MainController* mc, const juce::String& id, Modulati
 {
     random.setSeedRandomly();
     updateTablePointers();
+
+    // Every change of the table, the steps or the display buffer marks the wave for the next
+    // display tick, and the display buffer shows the LFO's wave.
+    for (auto* data : std::initializer_list<ComplexDataUIBase*> { getTable (0), getSliderPack (0), getDisplayBuffer (0) })
+        connectToComplexData (data, true);
 
     chains.addDeclaration (this, "LFO Intensity Mod", ModulatorChainList::Kind::Normal, Modulation::Gain);
     chains.addDeclaration (this, "LFO Frequency Mod", ModulatorChainList::Kind::Normal, Modulation::Gain);

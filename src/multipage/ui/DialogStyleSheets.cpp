@@ -7,7 +7,7 @@ namespace dialogStyleSheetTexts
 {
     const char* const dark = R"(
 body { background: #333333; font-family: Lato; color: #dddddd; }
-#header { padding: 16px 24px 8px 24px; background: #262626; gap: 4px; flex-direction: column; display: flex; }
+#header { padding: 16px 8px 24px 24px; background: #262626; gap: 4px; flex-direction: column; display: flex; }
 #title { color: #ffffff; font-size: 22px; font-weight: bold; height: 28px; width: 100%; }
 #subtitle { color: #aaaaaa; font-size: 14px; height: 20px; width: 100%; }
 #total-progress { height: 18px; width: 100%; background: #444444; color: #dddddd; font-size: 12px; }

@@ -1,4 +1,6 @@
 #include "networks/hosts/HardcodedSwappableEffect.h"
+
+#include "update/FloatSanitizers.h"
 #include "networks/hosts/HardcodedSwappableEffectHelpers.h"
 
 #include "core/modules/RuntimeTargetConnector.h"
@@ -77,6 +79,11 @@ void HardcodedSwappableEffect::processWithExtraModulation (ModulatorChain::Extra
                                          {
                                              setModulatedParameter (*node, parameterIndex, value);
                                          });
+
+    // What a network hands on never poisons the chain after it: infinities, NaN and denormals
+    // leave the slot as 0.
+    for (int c = 0; c < data.numChannels; ++c)
+        FloatSanitizers::sanitizeArray (data.channels[c], data.numSamples);
 }
 
 ModulationDisplayValue::QueryFunction::Ptr HardcodedSwappableEffect::createModulationQueryFunction (int parameterIndex,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "complexdata/ModPlotterPropertyObject.h"
+#include "frontend/util/VectorMath.h"
+#include "update/FloatSanitizers.h"
 #include "nodegraph/core/mod_base.h"
 #include "nodegraph/parameter/DefinitionBuilder.h"
 
@@ -28,12 +30,13 @@ public:
     static juce::String getDescription()            { return "Picks up the pitch modulation signal from the parent sound generator"; }
 
     /** The drawing of a ratio: 0.5 at no change, 0 an octave down, 1 an octave up; a ratio
-        that is no ratio (0, where nothing was written) at the bottom.
+        that is no ratio (0, where nothing was written, a negative or infinite one) at the
+        bottom.
     */
     static void pitchRatiosToDisplayRange (float* values, int numValues) noexcept
     {
-        for (int i = 0; i < numValues; ++i)
-            values[i] = values[i] > 0.0f ? std::log2 (values[i]) * 0.5f + 0.5f : 0.0f;
+        kobu::VectorMath::log2ToUnitInPlace (values, numValues);
+        kobu::FloatSanitizers::sanitizeArray (values, numValues);
     }
 
     /** Connects the display buffer as a modulation plot that draws the ratios on the octave

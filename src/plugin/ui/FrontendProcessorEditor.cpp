@@ -160,7 +160,7 @@ void FrontendProcessorEditor::buildInterface()
 
     checkSamples();
 
-    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay>();
+    progressOverlay = std::make_unique<ThreadWithQuasiModalProgressWindow::Overlay> (&frontendProcessor);
     holder->addChildComponent (*progressOverlay);
     progressOverlay->showWindow (nullptr);
     progressWindows.setOverlay (progressOverlay.get());
@@ -191,6 +191,11 @@ void FrontendProcessorEditor::buildInterface()
     p.addScaleFactorListener (this);
 
     PresetHandler::addDialogHandler (&dialogHandler);
+}
+
+MainController* FrontendProcessorEditor::getWindowMainController() const
+{
+    return &frontendProcessor;
 }
 
 FrontendProcessorEditor::~FrontendProcessorEditor()

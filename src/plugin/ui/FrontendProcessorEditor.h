@@ -85,6 +85,9 @@ public:
     /** Dialogs are shown in the holder, in interface units at the editor's scale. */
     juce::Component* getModalParent() override                      { return holder.get(); }
 
+    /** The processor's controller: dialogs shown on this editor take this instance's look. */
+    MainController* getWindowMainController() const override;
+
     void timerCallback() override                                   {}
 
     /** Follows the interface size again after a preset load (full-instrument products only). */

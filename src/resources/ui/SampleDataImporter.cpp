@@ -67,7 +67,8 @@ juce::String SampleDataImporter::getArchiveDescription()
 
 //==============================================================================
 SampleDataImporter::SampleDataImporter (ModalBaseWindow* parentWindow)
-    : DialogWindowWithBackgroundThread ("Install Sample Archive"),
+    : DialogWindowWithBackgroundThread ("Install Sample Archive",
+                                        parentWindow != nullptr ? parentWindow->getWindowMainController() : nullptr),
       parent (dynamic_cast<juce::Component*> (parentWindow))
 {
     choosers = &getChoosers();

@@ -1,5 +1,7 @@
 #include "scripting/graphics/ScriptRectangle.h"
 
+#include "update/FloatSanitizers.h"
+
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -9,10 +11,7 @@ namespace kobu
 
 float sanitiseFloat (float value) noexcept
 {
-    juce::uint32 bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    const auto exponent = bits & 0x7f800000u;
-    return (exponent == 0 || exponent == 0x7f800000u) ? 0.0f : value;
+    return FloatSanitizers::sanitizeFloatNumber (value);
 }
 
 namespace

@@ -206,32 +206,19 @@ juce::var ScriptRingBuffer::createPath (const juce::var& targetArea, const juce:
         return result;
 
     const ReadWriteSpinLock::ScopedReadLock sl (ring->getDataLock());
-    const auto& source = ring->getReadBuffer();
 
-    const auto firstSample = std::max (0, (int) range.getWidth());
-    const auto endSample = std::max (firstSample, source.getNumSamples());
-    const auto low = std::max (range.getX(), -1.0f);
-    const auto high = std::max (std::min (range.getY(), 1.0f), low);
+    // The property object draws: the ring's samples, or what its kind of display computes
+    // (a module's wave).
+    if (auto* properties = ring->getPropertyObject())
+    {
+        const auto firstSample = std::max (0, (int) range.getWidth());
+        const auto endSample = std::max (firstSample, ring->getReadBuffer().getNumSamples());
+        const auto low = std::max (range.getX(), -1.0f);
+        const auto high = std::max (std::min (range.getY(), 1.0f), low);
 
-    if (endSample <= firstSample || source.getNumChannels() == 0)
-        return result;
+        pathObject->getPath() = properties->createPath ({ firstSample, endSample }, { low, high }, area, (double) startValue);
+    }
 
-    const auto* data = source.getReadPointer (0);
-    const auto numSamples = endSample - firstSample;
-    const auto valueSpan = high > low ? high - low : 1.0f;
-
-    auto xOf = [&] (int i)   { return area.getX() + area.getWidth() * (float) (i - firstSample) / (float) std::max (1, numSamples - 1); };
-    auto yOf = [&] (float v) { return area.getY() + area.getHeight() * (high - juce::jlimit (low, high, v)) / valueSpan; };
-
-    const auto start = sanitiseFloat ((float) (double) startValue);
-    auto& path = pathObject->getPath();
-    path.startNewSubPath (xOf (firstSample), yOf (start));
-
-    for (int i = firstSample; i < endSample; ++i)
-        path.lineTo (xOf (i), yOf (data[i]));
-
-    path.lineTo (xOf (endSample - 1), yOf (start));
-    path.closeSubPath();
     return result;
 }
 

@@ -176,9 +176,10 @@ namespace parserHelpers
             add (type, important, name + suffix, Parser::processValue (value, ValueType::Undefined));
         }
 
-        /** "margin" and "padding": one to four values read as the CSS standard reads them
-            (top; top and bottom, left and right; top, left and right, bottom; top, right,
-            bottom, left). Five or more store nothing.
+        /** "margin" and "padding": one to four values (top; top and bottom, left and right;
+            top, left and right, bottom; top, bottom, left, right). Four values are read in
+            this engine's own order, not in the top, right, bottom, left order of browsers:
+            style sheets written for the engine rely on it. Five or more store nothing.
         */
         void addSides (bool important, const juce::String& name, const std::vector<juce::String>& t)
         {
@@ -187,21 +188,21 @@ namespace parserHelpers
             if (n == 0 || n > 4)
                 return;
 
-            const auto& top = t[0];
-            const auto& right = n > 1 ? t[1] : t[0];
-            const auto& bottom = n > 2 ? t[2] : t[0];
-            const auto& left = n > 3 ? t[3] : right;
-
             auto store = [&] (const char* side, const juce::String& v) { add (PropertyType::Layout, important, name + side, v); };
 
             if (n == 3)
             {
-                store ("-top", top);
-                store ("-left", left);
-                store ("-right", right);
-                store ("-bottom", bottom);
+                store ("-top", t[0]);
+                store ("-left", t[1]);
+                store ("-right", t[1]);
+                store ("-bottom", t[2]);
                 return;
             }
+
+            const auto& top = t[0];
+            const auto& bottom = n == 4 ? t[1] : t[0];
+            const auto& left = n == 4 ? t[2] : (n == 2 ? t[1] : t[0]);
+            const auto& right = n == 4 ? t[3] : left;
 
             store ("-top", top);
             store ("-bottom", bottom);
@@ -209,9 +210,10 @@ namespace parserHelpers
             store ("-right", right);
         }
 
-        /** "border-radius": one, two or four values as the CSS standard reads them (all
-            corners; top-left and bottom-right, top-right and bottom-left; top-left, top-right,
-            bottom-right, bottom-left). Three or more than four store nothing.
+        /** "border-radius": one, two or four values (all corners; top-left and bottom-right,
+            top-right and bottom-left; top-left, top-right, bottom-left, bottom-right). Four
+            values are read in this engine's own order, not in the top-left, top-right,
+            bottom-right, bottom-left order of browsers. Three or more than four store nothing.
         */
         void addCorners (bool important, const std::vector<juce::String>& t)
         {
@@ -222,8 +224,8 @@ namespace parserHelpers
 
             const auto& topLeft = t[0];
             const auto& topRight = n > 1 ? t[1] : t[0];
-            const auto& bottomRight = n == 4 ? t[2] : t[0];
-            const auto& bottomLeft = n == 4 ? t[3] : topRight;
+            const auto& bottomLeft = n == 4 ? t[2] : topRight;
+            const auto& bottomRight = n == 4 ? t[3] : t[0];
 
             auto store = [&] (const char* corner, const juce::String& v)
             {

@@ -148,22 +148,18 @@ std::vector<ShadowParameters> ShadowParser::interpolateShadows (const std::vecto
         return (int) std::nearbyint ((double) x * (1.0 - (double) alpha) + (double) y * (double) alpha);
     };
 
-    // The stand-in for a layer that a list lacks: the other list's layer, invisible and flat.
-    auto transparentCounterpart = [] (const ShadowParameters& p)
-    {
-        ShadowParameters t;
-        t.colour = p.colour.withAlpha ((juce::uint8) 0);
-        t.inner = p.inner;
-        return t;
-    };
+    // Lists of different length (or a list and none) have no layers to pair: nothing is drawn
+    // until the transition has reached its end.
+    if (a.size() != b.size())
+        return {};
 
     std::vector<ShadowParameters> result;
-    const auto n = juce::jmax (a.size(), b.size());
+    result.reserve (a.size());
 
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < a.size(); ++i)
     {
-        const auto from = i < a.size() ? a[i] : transparentCounterpart (b[i]);
-        const auto to = i < b.size() ? b[i] : transparentCounterpart (a[i]);
+        const auto& from = a[i];
+        const auto& to = b[i];
 
         ShadowParameters p;
         p.colour = from.colour.interpolatedWith (to.colour, alpha);

@@ -19,11 +19,6 @@ AlertWindowLookAndFeel::AlertWindowLookAndFeel()
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
 }
 
-std::unique_ptr<juce::LookAndFeel> AlertWindowLookAndFeel::createForDialog()
-{
-    return createForDialog (MainController::getCurrentMainController());
-}
-
 std::unique_ptr<juce::LookAndFeel> AlertWindowLookAndFeel::createForDialog (MainController* mc)
 {
     // The interface script's global look-and-feel draws what it defines of the dialog (the

@@ -43,13 +43,12 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
     /** The look-and-feel of a new dialog (message box, name entry, dialog with a background
-        thread, progress window): the script look-and-feel of the current main controller when
-        its interface script created a global one, else this class. The dialog owns it and
-        deletes it after its window. Message thread.
+        thread, progress window) of an instance: the script look-and-feel of that instance's
+        main controller when its interface script created a global one, else this class (also
+        for no controller). Each dialog asks for the controller of the window it is shown on
+        (ModalBaseWindow::findMainControllerFor()), never for another instance's. The dialog
+        owns it and deletes it after its window. Message thread.
     */
-    static std::unique_ptr<juce::LookAndFeel> createForDialog();
-
-    /** The same for a dialog of that main controller (null: this class). */
     static std::unique_ptr<juce::LookAndFeel> createForDialog (MainController* mc);
 
     /** Background of alert boxes and progress bars; default text colour of text buttons. */

@@ -357,20 +357,15 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
     fillStroke (arc1, thickness);
 
     const auto c2 = juce::Colour ((alphaByte (0.5f + 0.5f * intensity) << 24) | rgb);
-    const auto hasBand = values.modMinValue != values.modMaxValue;
 
-    // The band that the modulation can reach stands out from the dark track, and the arc of
-    // the modulated value is brighter than the band beneath it.
-    if (values.modulationActive)
-        g.setColour (hasBand ? juce::Colour (0xff5e6578) : juce::Colour (0xff444444));
-    else
-        g.setColour (c2);
-
+    // A modulated knob draws its value arc (or the band that the modulation can reach) dark,
+    // and the modulated value above it in the arc's colour.
+    g.setColour (values.modulationActive ? juce::Colour (0xff444444) : c2);
     g.fillPath (stroked);
 
     if (values.modulationActive)
     {
-        g.setColour (hasBand ? juce::Colour (0xffc4cce0) : c2);
+        g.setColour (c2);
         PathFactory::scalePath (arc2, r1);
         fillStroke (arc2, 3.8f);
 

@@ -6,6 +6,7 @@
 #include "resources/expansions/Expansion.h"
 #include "ui/panels/ExpansionEditPopup.h"
 #include "ui/panels/ExpansionHandlerPopup.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/tiles/FloatingTile.h"
 #include "update/PresetHandler.h"
 
@@ -34,6 +35,7 @@ ExpansionEditBar::ExpansionEditBar (FloatingTile* parentTile)
     selector->addListener (this);
     selector->setTextWhenNothingSelected ("Select Expansion");
     selector->setTextWhenNoChoicesAvailable ("No Expansions available");
+    selector->setLookAndFeel (&GlobalLookAndFeelProvider::getFor (getMainController()));
     selector->setColour (0xff123532, juce::Colour (0x00000000));
     selector->setColour (0xff123533, juce::Colour (0x66333333));
     selector->setColour (0xff123534, juce::Colour (0xfb111111));
@@ -55,6 +57,7 @@ ExpansionEditBar::~ExpansionEditBar()
         h->removeListener (this);
 
     selector->removeListener (this);
+    selector->setLookAndFeel (nullptr);
     selector.reset();
     buttons.clear();
     factory.reset();
@@ -218,7 +221,7 @@ void ExpansionEditBar::buttonClicked (juce::Button* b)
 
     juce::Component::SafePointer<ExpansionEditBar> safeThis (this);
 
-    PresetHandler::chooseDirectory ("Create new Expansion", [safeThis] (juce::File folder)
+    PresetHandler::chooseDirectory ("Create new Expansion", h->getExpansionFolder(), [safeThis] (juce::File folder)
     {
         if (safeThis != nullptr && folder != juce::File())
             safeThis->createExpansionInFolder (folder);

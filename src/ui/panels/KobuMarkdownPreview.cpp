@@ -304,7 +304,8 @@ void KobuMarkdownPreview::switchEditing (bool shouldBeEnabled)
 void KobuMarkdownPreview::showUpdater (bool fastMode)
 {
     unshownUpdater.reset();
-    auto updater = std::make_unique<DocUpdater> (holder, fastMode, editing);
+    auto updater = std::make_unique<DocUpdater> (holder, fastMode, editing, juce::Array<juce::URL>(),
+                                                 ModalBaseWindow::findMainControllerFor (this));
 
     if (ModalBaseWindow::findFor (this) != nullptr)
     {

@@ -270,7 +270,7 @@ void MarkdownPreviewPanel::visibilityChanged()
 
     holder->serverURL = url;
     serverUpdater.reset();
-    serverUpdater = std::make_unique<DocUpdater> (*holder, true, false);
+    serverUpdater = std::make_unique<DocUpdater> (*holder, true, false, juce::Array<juce::URL>(), getMainController());
     ++numServerUpdates;
 }
 

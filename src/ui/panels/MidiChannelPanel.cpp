@@ -85,15 +85,11 @@ void MidiChannelPanel::resized()
     viewport->setBounds (getLocalBounds().reduced (5));
     channelList->setSize (juce::jmax (0, getWidth() - 5 - viewport->getScrollBarThickness()), channelList->getHeight());
 
-    for (int i = 0; i < channelList->getNumButtons(); ++i)
-        channelList->getButton (i)->setColour (juce::ToggleButton::textColourId, getColour (ColourHolder::textColour));
-
-    // A script's look-and-feel draws the toggles itself.
-    if (scriptLookAndFeel == nullptr)
-        channelList->setButtonFont (getFont());
+    channelList->setButtonTextColour (getColour (ColourHolder::textColour));
+    channelList->setButtonFont (getFont());
 }
 
-void MidiChannelPanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool value)
+void MidiChannelPanel::toggleClicked (ToggleButtonList*, int index, bool value)
 {
     auto* filter = midiChannelPanelHelpers::getChannelFilter (getMainController());
 

@@ -30,7 +30,7 @@ public:
     juce::Identifier getTypeId() const override                     { return getPanelId(); }
 
     void resized() override;
-    void toggleButtonWasClicked (ToggleButtonList* list, int index, bool value) override;
+    void toggleClicked (ToggleButtonList* list, int index, bool value) override;
 
     ToggleButtonList& getList() noexcept                            { return *channelList; }
     juce::Viewport& getViewport() noexcept                          { return *viewport; }

@@ -47,7 +47,7 @@ MidiSourcePanel::MidiSourcePanel (FloatingTile* parentTile)
         }
     }
 
-    periodicCheckCallback (deviceList.get());
+    periodicCheck (deviceList.get());
     deviceList->startTimer (checkIntervalMs);
 }
 
@@ -73,15 +73,11 @@ void MidiSourcePanel::resized()
     viewport->setBounds (getLocalBounds().reduced (5));
     deviceList->setSize (juce::jmax (0, getWidth() - 5 - viewport->getScrollBarThickness()), deviceList->getHeight());
 
-    for (int i = 0; i < deviceList->getNumButtons(); ++i)
-        deviceList->getButton (i)->setColour (juce::ToggleButton::textColourId, getColour (ColourHolder::textColour));
-
-    // A script's look-and-feel draws the toggles itself.
-    if (scriptLookAndFeel == nullptr)
-        deviceList->setButtonFont (getFont());
+    deviceList->setButtonTextColour (getColour (ColourHolder::textColour));
+    deviceList->setButtonFont (getFont());
 }
 
-void MidiSourcePanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool value)
+void MidiSourcePanel::toggleClicked (ToggleButtonList*, int index, bool value)
 {
     auto* driver = midiSourcePanelHelpers::getDriver (getMainController());
 
@@ -96,7 +92,7 @@ void MidiSourcePanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool
         driver->setMidiInputEnabled (devices[index], value);
 }
 
-void MidiSourcePanel::periodicCheckCallback (ToggleButtonList*)
+void MidiSourcePanel::periodicCheck (ToggleButtonList*)
 {
     auto* driver = midiSourcePanelHelpers::getDriver (getMainController());
     const auto devices = midiSourcePanelHelpers::getDevices (getMainController());

@@ -29,10 +29,10 @@ public:
     bool wantsTitleBar() const override                             { return false; }
 
     void resized() override;
-    void toggleButtonWasClicked (ToggleButtonList* list, int index, bool value) override;
+    void toggleClicked (ToggleButtonList* list, int index, bool value) override;
 
     /** Rebuilds the list when the device names changed, and shows each device's state. */
-    void periodicCheckCallback (ToggleButtonList* list) override;
+    void periodicCheck (ToggleButtonList* list) override;
 
     ToggleButtonList& getList() noexcept                            { return *deviceList; }
 

@@ -43,6 +43,9 @@ juce::Component* PlotterPanel::createContentComponent (int)
 
         for (const auto& [plotterId, panelId] : colours)
             plotter->setColour (plotterId, getColour (panelId));
+
+        // The value labels in the tile's "Font" and "FontSize".
+        plotter->setLabelFont (getFont());
     }
 
     return plotter.release();

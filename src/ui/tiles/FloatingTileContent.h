@@ -112,7 +112,7 @@ public:
     //==============================================================================
     /** The registry of the panel types that a tile can show.
 
-        Each tile carries one, filled by its constructor with the same 44 types in the same
+        Each tile carries one, filled by its constructor with the same 43 types in the same
         order (registerAllTypes()). A type is named by its type id, the text under "Type" in
         the layout JSON; it maps to a create function, which builds the panel for a tile, and
         to a menu id, which names the panel kind and selects its icon. An id that is not
@@ -177,8 +177,7 @@ public:
             WavetableWaterfall = 76,
             MPEPanel = 77,
             ModulationMatrix = 78,
-            ModulationMatrixController = 79,
-            SamplerSoundWaveform = 80
+            ModulationMatrixController = 79
         };
 
         Factory() = default;
@@ -186,7 +185,7 @@ public:
         /** Appends a type id, its menu id and its create function (no duplicate check). */
         void registerType (const juce::Identifier& typeId, int menuId, CreateFunction createFunction);
 
-        /** The 44 types in their order: the first 12, the front-end block, the last six. */
+        /** The 43 types in their order: the first 12, the front-end block, the last five. */
         void registerAllTypes();
 
         /** The block of the 26 front-end types (rows 13 to 38). */

@@ -1,4 +1,4 @@
-// The registry of the panel types (FloatingTileContent::Factory): the 44 types every tile
+// The registry of the panel types (FloatingTileContent::Factory): the 43 types every tile
 // knows, their menu ids and icons, and the creators that other folders install.
 
 #include "ui/tiles/FloatingTileContent.h"
@@ -142,9 +142,7 @@ namespace panelFactoryHelpers
         return rows;
     }
 
-    /** Rows 39 to 44: row 44, the sampler's sound waveform, comes after the types that older
-        layouts know, so that their rows keep their places.
-    */
+    /** Rows 39 to 43. */
     const std::vector<Row>& getLastRows()
     {
         static const std::vector<Row> rows {
@@ -153,7 +151,6 @@ namespace panelFactoryHelpers
             { Factory::getSamplerConnectorId(), Factory::SamplerConnector, createElsewhere (Factory::getSamplerConnectorId()), true },
             elsewhere ("TableEditor", Factory::TableEditor),
             elsewhere ("SliderPackEditor", Factory::SliderPackEditor),
-            elsewhere ("SamplerSoundWaveform", Factory::SamplerSoundWaveform),
         };
 
         return rows;

@@ -58,10 +58,10 @@ void DialogWindowWithBackgroundThread::LoadingThread::run()
 }
 
 //==============================================================================
-DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::String& title)
+DialogWindowWithBackgroundThread::DialogWindowWithBackgroundThread (const juce::String& title, MainController* mainController)
     : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon)
 {
-    ownedLookAndFeel = AlertWindowLookAndFeel::createForDialog();
+    ownedLookAndFeel = AlertWindowLookAndFeel::createForDialog (mainController);
     setLookAndFeel (ownedLookAndFeel.get());
 
     setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff222222));

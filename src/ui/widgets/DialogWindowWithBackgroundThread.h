@@ -9,6 +9,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The base of dialogs that run one long task on a worker thread while the user watches: an
     alert window with the subclass's controls, a read-only status line, a progress bar, an
     optional "OK" that starts the task and a "Cancel" that stops it.
@@ -62,7 +64,8 @@ public:
         DialogWindowWithBackgroundThread& dialog;
     };
 
-    explicit DialogWindowWithBackgroundThread (const juce::String& title);
+    /** A dialog of the instance of that main controller (null: none), drawn with its look. */
+    explicit DialogWindowWithBackgroundThread (const juce::String& title, MainController* mainController = nullptr);
     ~DialogWindowWithBackgroundThread() override;
 
     /** The task. Worker thread (the message thread in synchronous mode). */

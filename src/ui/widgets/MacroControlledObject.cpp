@@ -7,6 +7,8 @@
 #include "plugin/PluginParameters.h"
 #include "frontend/controller/MainController.h"
 #include "ui/laf/ExplicitColours.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
+#include "ui/laf/PopupMenuAtComponent.h"
 #include "ui/widgets/NumberTagScriptLookAndFeel.h"
 
 #include <typeinfo>
@@ -637,17 +639,17 @@ void MacroControlledObject::showAutomationPopup()
     if (menu.getNumItems() == 0)
         return;
 
-    menu.setLookAndFeel (&c->getLookAndFeel());
+    // A style-sheet look draws the menu itself; a script look-and-feel may name one for popup
+    // menus (its style-sheet part); anything else takes the instance's global look.
+    menu.setLookAndFeel (&GlobalLookAndFeelProvider::getPopupMenuLookAndFeel (*c, getMainController()));
 
     juce::Component::SafePointer<juce::Component> safe (c);
-    const auto area = juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition());
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (area),
-                        [safe] (int result)
-                        {
-                            if (auto* w = dynamic_cast<MacroControlledObject*> (safe.getComponent()))
-                                w->handleAutomationMenuResult (result);
-                        });
+    showPopupMenuAtComponent (menu, c, false, [safe] (int result)
+    {
+        if (auto* w = dynamic_cast<MacroControlledObject*> (safe.getComponent()))
+            w->handleAutomationMenuResult (result);
+    });
 }
 
 void MacroControlledObject::setDefaultWidgetColours (juce::Component& widget, bool withBackground)

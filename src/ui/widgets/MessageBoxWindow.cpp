@@ -6,9 +6,9 @@ namespace kobu
 {
 
 MessageBoxWindow::MessageBoxWindow (const juce::String& title, const juce::String& message, int iconType,
-                                    bool isQuestion, Answer answerCallback)
+                                    bool isQuestion, Answer answerCallback, MainController* mainController)
     : juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon),
-      lookAndFeel (AlertWindowLookAndFeel::createForDialog()),
+      lookAndFeel (AlertWindowLookAndFeel::createForDialog (mainController)),
       onAnswer (std::move (answerCallback))
 {
     setLookAndFeel (lookAndFeel.get());

@@ -9,6 +9,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** The framework's message box and yes/no question, shown quasi-modally over a dark backdrop:
     an alert window with the title, the message with its icon, and "OK" (Return) or "OK" and
     "Cancel" (Escape).
@@ -24,8 +26,11 @@ class MessageBoxWindow : public juce::AlertWindow,
 public:
     using Answer = std::function<void (bool ok)>;
 
+    /** A box of the instance of that main controller (null: none), drawn with its look
+        (AlertWindowLookAndFeel::createForDialog()).
+    */
     MessageBoxWindow (const juce::String& title, const juce::String& message, int iconType,
-                      bool isQuestion, Answer onAnswer = {});
+                      bool isQuestion, Answer onAnswer = {}, MainController* mainController = nullptr);
     ~MessageBoxWindow() override;
 
     bool keyPressed (const juce::KeyPress& key) override;

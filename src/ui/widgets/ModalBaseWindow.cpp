@@ -231,6 +231,12 @@ void ModalBaseWindow::centreModalComponent()
         modalComponent->centreWithSize (modalComponent->getWidth(), modalComponent->getHeight());
 }
 
+MainController* ModalBaseWindow::findMainControllerFor (juce::Component* c)
+{
+    auto* window = findFor (c);
+    return window != nullptr ? window->getWindowMainController() : nullptr;
+}
+
 ModalBaseWindow* ModalBaseWindow::findFor (juce::Component* c)
 {
     for (; c != nullptr; c = c->getParentComponent())

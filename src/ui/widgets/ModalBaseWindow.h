@@ -8,6 +8,7 @@
 namespace kobu
 {
 
+class MainController;
 class QuasiModalComponent;
 
 /** A window that shows one dialog at a time quasi-modally: inside itself, above its content,
@@ -88,6 +89,14 @@ public:
 
     /** The window that the component is, or the nearest ancestor that is one. */
     static ModalBaseWindow* findFor (juce::Component* c);
+
+    /** The main controller of the instance that the window shows (the plug-in editor's
+        processor); none by default. The dialogs shown on the window take their look from it.
+    */
+    virtual MainController* getWindowMainController() const        { return nullptr; }
+
+    /** The main controller of the window that the component lies in, or null. */
+    static MainController* findMainControllerFor (juce::Component* c);
 
     /** The shadow of the dialogs: black at alpha 0x80, radius 10, no offset. */
     juce::DropShadow shadow { juce::Colour (0x80000000), 10, {} };

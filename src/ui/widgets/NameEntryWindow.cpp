@@ -12,10 +12,10 @@ juce::String NameEntryWindow::getStandardExplanation (const juce::String& typeNa
 }
 
 NameEntryWindow::NameEntryWindow (const juce::String& typeName, const juce::String& customMessage,
-                                  const juce::String& proposal, Answer answerCallback)
+                                  const juce::String& proposal, Answer answerCallback, MainController* mainController)
     : juce::AlertWindow (customMessage.isNotEmpty() ? "Enter " + typeName : "Enter name for " + typeName,
                          {}, juce::MessageBoxIconType::NoIcon),
-      lookAndFeel (AlertWindowLookAndFeel::createForDialog()),
+      lookAndFeel (AlertWindowLookAndFeel::createForDialog (mainController)),
       onAnswer (std::move (answerCallback))
 {
     setLookAndFeel (lookAndFeel.get());
@@ -63,7 +63,8 @@ NameEntryWindow::~NameEntryWindow()
 void NameEntryWindow::askForName (const juce::String& typeName, const juce::String& customMessage,
                                   juce::Component* componentInWindow, Answer onAnswer, const juce::String& proposal)
 {
-    auto* window = new NameEntryWindow (typeName, customMessage, proposal, std::move (onAnswer));
+    auto* window = new NameEntryWindow (typeName, customMessage, proposal, std::move (onAnswer),
+                                        ModalBaseWindow::findMainControllerFor (componentInWindow));
 
     if (ModalBaseWindow::findFor (componentInWindow) != nullptr)
     {

@@ -9,6 +9,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** Asks the user for a name, without a modal loop: an alert window with the question icon
     and an explanation, the text field "Name" and "OK" (Return) and "Cancel" (Escape).
 
@@ -27,8 +29,9 @@ class NameEntryWindow : public juce::AlertWindow,
 public:
     using Answer = std::function<void (juce::String name)>;
 
+    /** A name entry of the instance of that main controller (null: none), drawn with its look. */
     NameEntryWindow (const juce::String& typeName, const juce::String& customMessage,
-                     const juce::String& proposal, Answer onAnswer);
+                     const juce::String& proposal, Answer onAnswer, MainController* mainController = nullptr);
     ~NameEntryWindow() override;
 
     /** Asks for a name: quasi-modally on the ModalBaseWindow that the component lies in (over

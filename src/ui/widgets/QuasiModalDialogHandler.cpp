@@ -63,6 +63,9 @@ void QuasiModalDialogHandler::showNext()
 
     juce::WeakReference<QuasiModalDialogHandler> weakThis (this);
 
+    // Drawn with the look of the instance whose window shows it.
+    auto* mc = ModalBaseWindow::findMainControllerFor (window.getComponent());
+
     auto* box = new MessageBoxWindow (r.title, r.text, r.iconType, r.isQuestion,
                                       [weakThis, onAnswer = std::move (r.onAnswer)] (bool ok)
     {
@@ -75,7 +78,7 @@ void QuasiModalDialogHandler::showNext()
             if (auto* h = weakThis.get())
                 h->showNext();
         });
-    });
+    }, mc);
 
     currentBox = box;
     box->showOnModalBaseWindow (window.getComponent());
@@ -87,9 +90,11 @@ void QuasiModalDialogHandler::showNext()
     }
 }
 
-void QuasiModalDialogHandler::chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen)
+void QuasiModalDialogHandler::chooseDirectory (const juce::String& title, const juce::File& initialFolder,
+                                               PresetHandler::ChosenFolder onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    const auto start = initialFolder.isDirectory() ? initialFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    chooser = std::make_unique<juce::FileChooser> (title, start);
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                           [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)

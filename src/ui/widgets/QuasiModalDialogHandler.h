@@ -29,7 +29,7 @@ public:
 
     void showMessage (const juce::String& title, const juce::String& text, int iconType) override;
     void askYesNo (const juce::String& title, const juce::String& text, int iconType, PresetHandler::Answer onAnswer) override;
-    void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override;
+    void chooseDirectory (const juce::String& title, const juce::File& initialFolder, PresetHandler::ChosenFolder onChosen) override;
 
     /** The box that is shown, or null. */
     juce::Component* getCurrentBox() const;

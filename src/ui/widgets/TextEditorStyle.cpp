@@ -13,7 +13,7 @@ void applyTextEditorStyle (juce::TextEditor& editor)
     editor.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xff90ffb1));
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xcc000000));
     editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff90ffb1));
-    editor.applyFontToAllText (StaticTypefaces::getDefaultFont (14.0f));
+    editor.setFont (StaticTypefaces::getDefaultFont (14.0f));
     editor.setSelectAllWhenFocused (true);
 }
 

@@ -39,8 +39,8 @@ void ThreadWithQuasiModalProgressWindow::timerCallback()
 }
 
 //==============================================================================
-ThreadWithQuasiModalProgressWindow::Overlay::Overlay()
-    : lookAndFeel (AlertWindowLookAndFeel::createForDialog()),
+ThreadWithQuasiModalProgressWindow::Overlay::Overlay (MainController* mainController)
+    : lookAndFeel (AlertWindowLookAndFeel::createForDialog (mainController)),
       progressBar (std::make_unique<juce::ProgressBar> (progress))
 {
     setLookAndFeel (lookAndFeel.get());

@@ -7,6 +7,8 @@
 namespace kobu
 {
 
+class MainController;
+
 /** A long job that reports its progress in an alert window, queued with others in a Holder
     and shown one after another in the editor's Overlay, with one progress bar that counts
     the finished jobs.
@@ -26,7 +28,10 @@ public:
     class Overlay : public juce::Component
     {
     public:
-        Overlay();
+        /** The overlay of the instance of that main controller (null: none), drawn with its
+            look.
+        */
+        explicit Overlay (MainController* mainController = nullptr);
         ~Overlay() override;
 
         /** Shows the window (brought to the front, the overlay visible) or, given none, hides

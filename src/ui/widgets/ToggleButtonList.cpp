@@ -6,6 +6,8 @@ namespace kobu
 ToggleButtonList::ToggleButtonList (const juce::StringArray& names, Listener* l)
     : listener (l)
 {
+    setLookAndFeel (&buttonLaf);
+
     // As wide as a toggle from the start: a list without names is 250 by 0 once built.
     setSize (250, 20);
     rebuildList (names);
@@ -15,88 +17,77 @@ ToggleButtonList::~ToggleButtonList()
 {
     stopTimer();
     removeAllChildren();
-    buttons.clear();
+    toggles.clear();
+    setLookAndFeel (nullptr);
 }
 
 void ToggleButtonList::rebuildList (const juce::StringArray& names)
 {
     removeAllChildren();
-    buttons.clear();
+    toggles.clear();
 
     for (const auto& name : names)
     {
-        auto* b = new Button (name);
-        b->font = buttonFont;
+        auto* b = new juce::ToggleButton (name);
         addAndMakeVisible (b);
-        b->setColour (juce::ToggleButton::textColourId, juce::Colour (0xffffffff));
+        b->setColour (juce::ToggleButton::textColourId, buttonLaf.textColour);
         b->setSize (250, 26);
         b->addListener (this);
-        buttons.add (b);
+        toggles.add (b);
     }
 
-    setSize (getWidth(), 28 * buttons.size());
+    setSize (getWidth(), 28 * toggles.size());
     resized();
 }
 
 void ToggleButtonList::setButtonFont (const juce::Font& f)
 {
-    buttonFont = f;
+    buttonLaf.buttonFont = f;
 
-    for (auto* b : buttons)
+    for (auto* b : toggles)
+        b->repaint();
+}
+
+void ToggleButtonList::setButtonTextColour (juce::Colour c)
+{
+    buttonLaf.textColour = c;
+
+    for (auto* b : toggles)
     {
-        static_cast<Button*> (b)->font = f;
+        b->setColour (juce::ToggleButton::textColourId, c);
         b->repaint();
     }
 }
 
-void ToggleButtonList::Button::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
-{
-    if (! font.has_value())
-    {
-        juce::ToggleButton::paintButton (g, isHighlighted, isDown);
-        return;
-    }
-
-    // The tick box as JUCE's toggles size it, the text in the list's font.
-    const auto tickWidth = juce::jmin (15.0f, (float) getHeight() * 0.75f) * 1.1f;
-    getLookAndFeel().drawTickBox (g, *this, 4.0f, ((float) getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
-                                  getToggleState(), isEnabled(), isHighlighted, isDown);
-
-    g.setColour (findColour (juce::ToggleButton::textColourId));
-    g.setFont (*font);
-
-    if (! isEnabled())
-        g.setOpacity (0.5f);
-
-    g.drawFittedText (getButtonText(), getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 10).withTrimmedRight (2),
-                      juce::Justification::centredLeft, 10);
-}
-
 void ToggleButtonList::setValue (int index, bool value, juce::NotificationType n)
 {
-    if (auto* b = buttons[index])
+    if (auto* b = toggles[index])
         b->setToggleState (value, n);
 }
 
 void ToggleButtonList::buttonClicked (juce::Button* b)
 {
-    const auto index = buttons.indexOf (dynamic_cast<juce::ToggleButton*> (b));
+    const auto index = toggles.indexOf (dynamic_cast<juce::ToggleButton*> (b));
 
-    if (index != -1)
-        if (auto* l = listener.get())
-            l->toggleButtonWasClicked (this, index, b->getToggleState());
+    if (auto* l = listener.get())
+        l->toggleClicked (this, index, b != nullptr && b->getToggleState());
 }
 
 void ToggleButtonList::resized()
 {
-    for (int i = 0; i < buttons.size(); ++i)
-        buttons[i]->setBounds (0, 28 * i, juce::jmax (250, getWidth()), 26);
+    int y = 0;
+
+    for (auto* t : toggles)
+    {
+        t->setBounds (0, y, getWidth(), t->getHeight());
+        y += t->getHeight() + 2;
+    }
 }
 
 void ToggleButtonList::timerCallback()
 {
     if (auto* l = listener.get())
-        l->periodicCheckCallback (this);
+        l->periodicCheck (this);
 }
 
 } // namespace kobu

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -92,6 +93,26 @@ TEST (Plotter, TheCurveShowsTheWholeRingFromZeroAtTheBottomToOneAtTheTop)
     EXPECT_FLOAT_EQ (topOfCurve (curve, 75.0f, 75.0f), 0.0f) << "the spike's column";
     EXPECT_FLOAT_EQ (topOfCurve (curve, 88.0f, 88.0f), 0.0f) << "7 is clamped to the top";
     EXPECT_FLOAT_EQ (topOfCurve (curve, 90.0f, 99.0f), 50.0f) << "NaN and negative values at the bottom";
+}
+
+TEST (Plotter, ValuesThatWouldPoisonTheCurveAndTheReadOutAreKeptAsZero)
+{
+    Plotter plotter (64);
+
+    const float pushed[] = { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                             -0.0f, 0.3f, -0.7f };
+    const float kept[] = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, -0.7f };
+    constexpr int n = (int) std::size (pushed);
+
+    plotter.pushValues (pushed, 0, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v = plotter.getValueBefore (n - 1 - i);
+        EXPECT_EQ (v, kept[i]) << i;
+        EXPECT_FALSE (std::signbit (v) && v == 0.0f) << "a negative zero is kept as +0: " << i;
+    }
 }
 
 TEST (Plotter, TheMenuFreezesAndGivesTheRingItsLengthInSeconds)

@@ -309,7 +309,7 @@ TEST (WaveformBroadcaster, DisplayBufferShowsTheFirstTableOf128Values)
     b.reset();
     props.fillReadBuffer (buffer);
     EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 128), 0.0f);
-    EXPECT_TRUE (props.createPath ({ 0.0f, 0.0f, 100.0f, 50.0f }, 0.0f).isEmpty());
+    EXPECT_TRUE (props.createPath ({}, {}, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.0).isEmpty());
 }
 
 TEST (WaveformBroadcaster, DisplayPathFillsTheTargetWithOneAtTheTop)
@@ -319,7 +319,7 @@ TEST (WaveformBroadcaster, DisplayPathFillsTheTargetWithOneAtTheTop)
     const juce::Rectangle<float> target (10.0f, 20.0f, 100.0f, 50.0f);
 
     b.tables = { { 0.0f, 1.0f, 0.5f, 0.0f } };
-    auto p = props.createPath (target, 0.0f);
+    auto p = props.createPath ({}, {}, target, 0.0);
     EXPECT_EQ (p.getBounds(), target);
 
     const auto points = pathPoints (p);
@@ -329,7 +329,7 @@ TEST (WaveformBroadcaster, DisplayPathFillsTheTargetWithOneAtTheTop)
 
     // Negative values extend the path downwards; the whole is scaled into the target.
     b.tables = { { 0.0f, -1.0f, 1.0f, 0.0f } };
-    p = props.createPath (target, 0.0f);
+    p = props.createPath ({}, {}, target, 0.0);
     EXPECT_EQ (p.getBounds(), target);
     EXPECT_FLOAT_EQ (pathPoints (p)[4].y, 70.0f);
     EXPECT_FLOAT_EQ (pathPoints (p)[3].y, 45.0f) << "0 in the middle";

@@ -48,6 +48,7 @@ TEST_F (ModulationTest, CombinationRulesByMode)
         { "bipolar pitch, value 0 halves",          Modulation::Pitch,    true,  1.0f, 0.0f, 0.0f, 440.0f, 220.0f },
         { "unipolar pitch, value 1 doubles",        Modulation::Pitch,    false, 1.0f, 0.0f, 1.0f, 1.0f, 2.0f },
         { "pitch at intensity 0 keeps",             Modulation::Pitch,    true,  0.0f, 0.0f, 1.0f, 3.0f, 3.0f },
+        { "pitch of -127 octaves or less is 0",     Modulation::Pitch,    false, 130.0f, 0.0f, -1.0f, 1.0e38f, 0.0f },
         { "bipolar pan adds the centred value",     Modulation::Pan,      true,  0.5f, 0.0f, 1.0f, 0.1f, 0.6f },
         { "unipolar offset adds",                   Modulation::Offset,   false, 0.5f, 0.0f, 0.5f, 0.1f, 0.35f },
         { "bipolar raw copies at intensity 0",      Modulation::Raw,      true,  0.0f, 0.0f, 0.3f, 0.9f, 0.3f },

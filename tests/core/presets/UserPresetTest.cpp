@@ -97,7 +97,7 @@ TEST_F (UserPresetTest, AnOverwriteIsWrittenWhenTheUserAnswersOk)
         ~LaterDialogs() override    { PresetHandler::setDialogHandler (nullptr); }
 
         void showMessage (const juce::String&, const juce::String&, int) override {}
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         void askYesNo (const juce::String& title, const juce::String&, int, PresetHandler::Answer onAnswer) override
         {

@@ -79,7 +79,7 @@ namespace synthGroupTests
 
         void showMessage (const juce::String& title, const juce::String&, int) override   { titles.add (title); }
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         juce::StringArray titles;
     };

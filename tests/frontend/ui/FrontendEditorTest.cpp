@@ -19,6 +19,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "ui/tiles/FloatingTileContainer.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
 #include "ui/widgets/MessageBoxWindow.h"
 
 #include "../FrontendHostStateTestHelpers.h"
@@ -616,6 +617,70 @@ TEST (FrontendEditorWindow, SavingOverAUserPresetAsksOnTheDarkBackdrop)
     editor.reset();
     EXPECT_EQ (file.loadFileAsString(), second);
     EXPECT_EQ (PresetHandler::getDialogHandler(), nullptr);
+}
+
+TEST (FrontendEditorDialogs, EachInstancesMessageBoxesTakeThatInstancesScriptLook)
+{
+    // The first instance's interface script makes a global look-and-feel that styles message
+    // boxes; the second, made later (the process's newest controller), has none.
+    auto first = hostStateTest::makeInstance();
+    auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (first.get());
+    ASSERT_NE (jmp, nullptr);
+
+    auto* content = jmp->getScriptingContent();
+    content->removeAllComponents();
+    content->getPropertyTree().removeAllChildren (nullptr);
+
+    jmp->getSnippet (JavascriptMidiProcessor::onInit)->replaceContentWithoutUndo (
+        "Content.makeFrontInterface(400, 200);\n"
+        "const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+        "laf.registerFunction(\"getAlertWindowMarkdownStyleData\", function(obj) { obj.fontSize = 19; return obj; });\n");
+
+    juce::Result result = juce::Result::fail ("not compiled");
+    bool done = false;
+    jmp->compileScript ([&] (const JavascriptProcessor::SnippetResult& r) { result = r.r; done = true; });
+    ASSERT_TRUE (runMessageLoopUntil ("the interface to compile", [&] { return done; }));
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    auto second = hostStateTest::makeInstance();
+    ASSERT_EQ (MainController::getCurrentMainController(), second.get());
+
+    struct Case
+    {
+        FrontendProcessor* instance;
+        float fontSize;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { first.get(), 19.0f, "the first instance: its script's style" },
+        { second.get(), 14.0f, "the second instance: the framework's style" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto editor = openEditor (*c.instance);
+
+        PresetHandler::showMessageWindow ("Saved", "The preset was saved.", PresetHandler::Info);
+        ASSERT_TRUE (runMessageLoopUntil ("the box to be shown", [&] { return editor->getDialogHandler().getCurrentBox() != nullptr; }));
+
+        auto* box = dynamic_cast<MessageBoxWindow*> (editor->getDialogHandler().getCurrentBox());
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getParentComponent(), editor->getHolder());
+        EXPECT_FLOAT_EQ (box->getMessageComponent().getStyle().fontSize, c.fontSize);
+
+        // A box of an instance whose script made a global look draws with that instance's.
+        if (auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&box->getLookAndFeel()))
+            EXPECT_EQ (scripted->getMainController(), c.instance);
+        else
+            EXPECT_EQ (c.instance, second.get()) << "the first instance's box has the first instance's script look";
+
+        box->answer (true);
+        ASSERT_TRUE (runMessageLoopUntil ("the box to close", [&] { return editor->getDialogHandler().getCurrentBox() == nullptr; }));
+        editor.reset();
+        dispatchPendingMessages();
+    }
 }
 
 } // namespace kobu::test

@@ -54,7 +54,7 @@ namespace docUpdaterTestHelpers
 
         void showMessage (const juce::String& title, const juce::String& text, int) override { messages.add (title + ": " + text); }
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         juce::StringArray messages;
     };
@@ -424,7 +424,8 @@ TEST_F (DocUpdaterTest, InteractiveDialogPreselectsAndEnablesTheTargetChooser)
                 target = f;
 
         ASSERT_NE (target, nullptr);
-        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getChildFile ("html_build"));
+        // Beside the repository's root, a child of its parent folder.
+        EXPECT_EQ (target->getCurrentFile(), holder.getSourceFolder().getParentDirectory().getChildFile ("html_build"));
         EXPECT_FALSE (target->isEnabled());
 
         box->setSelectedItemIndex (0, juce::sendNotificationSync);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -384,6 +385,47 @@ TEST_F (HardcodedMasterFXTest, EmptySlotPassesAudioBitExactAndMetersIt)
         EXPECT_FLOAT_EQ (fx->getDisplayValue (1), input.getMagnitude (0, 0, 256));
         EXPECT_GT (fx->getMatrix().getSourcePeak (0), 0.5f * input.getMagnitude (0, 0, 256)) << "the routing meter follows";
     }
+}
+
+TEST_F (HardcodedMasterFXTest, WhatTheNetworkHandsOnIsNeverAnInfinityANaNOrADenormal)
+{
+    ASSERT_TRUE (fx->setEffect ("Gain", false));
+    ASSERT_TRUE (fx->isNetworkRunnable());
+    fx->setAttribute (0, 2.0f, dispatch::dontDispatch);
+
+    struct Case
+    {
+        float input, expected;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { std::numeric_limits<float>::infinity(), 0.0f, "infinity" },
+        { -std::numeric_limits<float>::infinity(), 0.0f, "negative infinity" },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f, "NaN" },
+        { std::numeric_limits<float>::denorm_min() * 8.0f, 0.0f, "a denormal" },
+        { 3.0e38f, 0.0f, "a value the network doubles past the largest float" },
+        { 0.25f, 0.5f, "a plain value, doubled" },
+        { -0.125f, -0.25f, "a negative one, doubled" },
+    };
+
+    // Several blocks: the slot's gain ramp has settled by the last one.
+    juce::AudioBuffer<float> output (2, 256);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        output.clear();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+                output.setSample (c, 100 + i, cases[i].input);
+
+        fx->renderWholeBuffer (output);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < juce::numElementsInArray (cases); ++i)
+            EXPECT_EQ (output.getSample (c, 100 + i), cases[i].expected) << cases[i].what << ", channel " << c;
 }
 
 TEST_F (HardcodedMasterFXTest, ANetworkThatSuspendsOnSilenceRestsAfterTheSilenceThresholdAndWakesOnSound)

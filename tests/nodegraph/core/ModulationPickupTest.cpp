@@ -9,6 +9,8 @@
 #include "nodegraph/core/global_mod.h"
 #include "nodegraph/core/matrix_mod.h"
 #include "nodegraph/core/pitch_mod.h"
+
+#include <limits>
 #include "nodegraph/interpreted/InterpretedModNode.h"
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "support/MessageLoop.h"
@@ -289,12 +291,14 @@ TEST (PitchPickup, PassesRatiosAndDrawsThemOverAnOctaveEachWay)
     ASSERT_TRUE (node.handleModulation (v));
     EXPECT_EQ (v, 1.0) << "the ratio itself, not its drawing";
 
-    float ratios[] = { 1.0f, 2.0f, 0.5f, 4.0f };
-    core::pitch_mod<1>::pitchRatiosToDisplayRange (ratios, 4);
-    EXPECT_FLOAT_EQ (ratios[0], 0.5f);
-    EXPECT_FLOAT_EQ (ratios[1], 1.0f);
-    EXPECT_FLOAT_EQ (ratios[2], 0.0f);
-    EXPECT_FLOAT_EQ (ratios[3], 1.5f);
+    // Ratios that are none (nothing written, negative, infinite, not a number) at the bottom.
+    float ratios[] = { 1.0f, 2.0f, 0.5f, 4.0f, 0.0f, -1.0f, std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN(), 1.0f };
+    const float heights[] = { 0.5f, 1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f };
+    core::pitch_mod<1>::pitchRatiosToDisplayRange (ratios, 9);
+
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ (ratios[i], heights[i]) << i;
 
     // The display buffer is a modulation plot that keeps ratios; what is read for drawing is
     // the octave range (a ratio of 0, where nothing was written, at the bottom).

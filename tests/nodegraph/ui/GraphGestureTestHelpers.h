@@ -38,7 +38,7 @@ struct RecordedMessages : public kobu::PresetHandler::DialogHandler
             onAnswer (answerYes);
     }
 
-    void chooseDirectory (const juce::String&, kobu::PresetHandler::ChosenFolder onChosen) override
+    void chooseDirectory (const juce::String&, const juce::File&, kobu::PresetHandler::ChosenFolder onChosen) override
     {
         if (onChosen)
             onChosen ({});

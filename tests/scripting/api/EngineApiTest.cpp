@@ -607,7 +607,7 @@ TEST_F (ScriptApiObjectTest, MessageBoxesShowOnTheMessageThreadAndAnswersReachTh
             onAnswer (false);
         }
 
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override   { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override   { onChosen ({}); }
 
         juce::StringArray shown;
     } dialogs;

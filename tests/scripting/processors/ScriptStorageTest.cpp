@@ -34,7 +34,7 @@ namespace
         }
 
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override              { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override              { onChosen ({}); }
 
         juce::StringArray messages;
         juce::Array<int> icons;

@@ -55,7 +55,8 @@ TEST (CssBoxGeometry, GetAreaShrinksBySidesThatNeverTakeMoreThanIsLeft)
 
     const Case cases[] = {
         { "p { margin: 2px 4px; }", { 0, 0, 100, 50 }, "margin", "4.0 2.0 92.0 46.0" },
-        { "p { padding: 1px 2px 3px 4px; }", { 10, 10, 100, 50 }, "padding", "14.0 11.0 94.0 46.0" },
+        // Top, bottom, left, right.
+        { "p { padding: 1px 2px 3px 4px; }", { 10, 10, 100, 50 }, "padding", "13.0 11.0 93.0 47.0" },
         { "p { margin-left: 30px; margin-right: 10px; margin-top: 5px; margin-bottom: 5px; }", { 0, 0, 20, 6 },
           "margin", "20.0 5.0 0.0 0.0" },
         { "p { margin: 10%; }", { 0, 0, 200, 100 }, "margin", "20.0 10.0 160.0 80.0" },

@@ -18,6 +18,8 @@
 // - buttons sized by their captions (browser/pending/buttons.html, not run): the engine takes
 //   "font-size" as JUCE's font height (ascent plus descent), which for Lato is 1.2 em, so its
 //   captions are about 13% narrower than a browser's and the buttons miss the 3-pixel limit.
+// - four-value margins, paddings and radii: the engine reads them top, bottom, left, right and
+//   top-left, top-right, bottom-left, bottom-right; the pages write such sides one by one.
 // The pages write out the engine's deliberate defaults (display: flex on every box,
 // align-items and align-content) so that both sides apply the same rules.
 

@@ -66,7 +66,7 @@ TEST (CssPaintingImages, FlexRowWithBeforeIcons)
     panel.setCSS ("#row { display: flex; gap: 12px; padding: 8px; background-color: #FF30363C; border-radius: 8px; }"
                   ".item { height: 32px; padding: 0px 10px; background-color: #FF4A525A; border-radius: 16px;"
                   "  color: #FFE0E0E0; font-size: 14px; }"
-                  ".item::before { content: ''; width: 22px; margin: 10px 0px 10px 10px;"
+                  ".item::before { content: ''; width: 22px; margin: 10px 10px 10px 0px;"
                   "  background-color: #FF6CD08A; border-radius: 6px; }");
     row.setBounds (panel.getLocalBounds());
     row.setCSS (panel.css);

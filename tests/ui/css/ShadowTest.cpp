@@ -73,7 +73,7 @@ TEST (CssShadow, VariablesInADeclarationAreReadAtPaintTime)
     EXPECT_EQ (unset[0].colour.getAlpha(), 0);
 }
 
-TEST (CssShadow, StoredTextRoundTripsAndListsOfDifferentLengthFade)
+TEST (CssShadow, StoredTextRoundTripsAndListsOfDifferentLengthGiveNoLayers)
 {
     ShadowParameters red;
     red.colour = juce::Colours::red;
@@ -94,16 +94,10 @@ TEST (CssShadow, StoredTextRoundTripsAndListsOfDifferentLengthFade)
     EXPECT_EQ (mid[0].radius, 4);
     EXPECT_EQ (mid[0].colour, juce::Colours::red.interpolatedWith (juce::Colours::blue, 0.5f));
 
-    // A layer that one list lacks runs from (or to) transparent instead of vanishing.
-    const auto growing = ShadowParser::interpolateShadows ({ red }, { red, blue }, 0.5f);
-    ASSERT_EQ (growing.size(), 2u);
-    EXPECT_EQ (growing[0], red);
-    EXPECT_NEAR (growing[1].colour.getAlpha(), 128, 1);
-    EXPECT_EQ (growing[1].radius, 3);
-
-    const auto fromNone = ShadowParser::interpolateShadows ({}, { blue }, 0.0f);
-    ASSERT_EQ (fromNone.size(), 1u);
-    EXPECT_EQ (fromNone[0].colour.getAlpha(), 0);
+    // Lists of different length, or a list and none, give no layers while they run.
+    EXPECT_TRUE (ShadowParser::interpolateShadows ({ red }, { red, blue }, 0.5f).empty());
+    EXPECT_TRUE (ShadowParser::interpolateShadows ({}, { blue }, 0.0f).empty());
+    EXPECT_TRUE (ShadowParser::interpolateShadows ({ blue }, {}, 1.0f).empty());
 }
 
 TEST (CssShadow, DropShadowLiesOutsideTheShapeMovedBySpreadAndOffset)

@@ -27,18 +27,20 @@ TEST (CssStyleSheetBuilder, StoresDeclarations)
     struct Case { const char* code; const char* stored; };
 
     const Case cases[] = {
-        // Four-value margins and paddings read top, right, bottom, left, as browsers read them.
-        { "p { margin: 1px 2px 3px 4px; }", "margin-top=1px margin-bottom=3px margin-left=4px margin-right=2px" },
+        // Four-value margins and paddings read top, bottom, left, right (not as browsers read
+        // them): "0px 0px 0px 30px" frees the right side.
+        { "p { margin: 1px 2px 3px 4px; }", "margin-top=1px margin-bottom=2px margin-left=3px margin-right=4px" },
+        { "p { margin: 0px 0px 0px 30px; }", "margin-top=0px margin-bottom=0px margin-left=0px margin-right=30px" },
         { "p { padding: 1px 2px 3px; }", "padding-top=1px padding-left=2px padding-right=2px padding-bottom=3px" },
         { "p { margin: 1px 2px; }", "margin-top=1px margin-bottom=1px margin-left=2px margin-right=2px" },
         { "p { margin: 5px; }", "margin-top=5px margin-bottom=5px margin-left=5px margin-right=5px" },
         { "p { margin: 1px 2px 3px 4px 5px; }", "" },
         { "p { padding-left: 5px 3px; }", "padding-left=5px" },
-        // Four-value radii read top-left, top-right, bottom-right, bottom-left.
+        // Four-value radii read top-left, top-right, bottom-left, bottom-right.
         { "p { border-radius: 4px 8px; }",
           "border-top-left-radius=4px border-top-right-radius=8px border-bottom-left-radius=8px border-bottom-right-radius=4px" },
         { "p { border-radius: 1px 2px 3px 4px; }",
-          "border-top-left-radius=1px border-top-right-radius=2px border-bottom-left-radius=4px border-bottom-right-radius=3px" },
+          "border-top-left-radius=1px border-top-right-radius=2px border-bottom-left-radius=3px border-bottom-right-radius=4px" },
         { "p { border-radius: 1px 2px 3px; }", "" },
         { "p { border-top-left-radius: 3px 9px; }", "border-top-left-radius=3px" },
         { "p { border: 1px solid red; }", "border-width=1px border-style=solid border-color=0xFFFF0000" },

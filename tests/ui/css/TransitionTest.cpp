@@ -133,17 +133,46 @@ TEST (CssTransition, AnInterruptedTransformKeepsEveryFunction)
     EXPECT_NEAR (scale, 1.5f, 1e-3f);
 }
 
-TEST (CssTransition, ShadowListsOfDifferentLengthFadeInsteadOfVanishing)
+TEST (CssTransition, ShadowListsOfDifferentLengthDrawNoShadowUntilTheTransitionEnds)
 {
-    transitionTests::Scene scene ("#Box { box-shadow: 0px 0px 2px red; transition: box-shadow 1s linear; }"
-                                  "#Box:hover { box-shadow: 0px 0px 2px red, 0px 0px 6px blue; }");
-    scene.setState (transitionTests::hover);
-    scene.advanceTo (500.0);
+    struct Case
+    {
+        const char* plain;
+        const char* hover;
+        size_t layersHalfway, layersAtTheEnd;
+    };
 
-    Renderer r (&scene.child, &scene.root.stateWatcher);
-    const auto layers = scene.sheet->getShadow ({ 0, 0, 200, 100 }, { "box-shadow", PseudoState (transitionTests::hover) }, false);
-    ASSERT_EQ (layers.size(), 2u);
-    EXPECT_NEAR (layers[1].colour.getAlpha(), 128, 1);
+    const Case cases[] = {
+        { "0px 0px 2px red", "0px 0px 2px red, 0px 0px 6px blue", 0, 2 },   // one to two
+        { "0px 0px 2px red, 0px 0px 6px blue", "0px 0px 2px red", 0, 1 },   // two to one
+        { "none", "0px 0px 6px blue", 0, 1 },                               // none to one
+        { "0px 0px 2px red", "0px 0px 6px blue", 1, 1 },                    // same length: interpolated
+    };
+
+    for (const auto& c : cases)
+    {
+        transitionTests::Scene scene (juce::String ("#Box { box-shadow: ") + c.plain + "; transition: box-shadow 1s linear; }"
+                                      + "#Box:hover { box-shadow: " + c.hover + "; }");
+        scene.setState (transitionTests::hover);
+
+        const auto layersAt = [&scene] (double ms)
+        {
+            scene.advanceTo (ms);
+            Renderer r (&scene.child, &scene.root.stateWatcher);
+            return scene.sheet->getShadow ({ 0, 0, 200, 100 }, { "box-shadow", PseudoState (transitionTests::hover) }, false);
+        };
+
+        const auto halfway = layersAt (500.0);
+        EXPECT_EQ (halfway.size(), c.layersHalfway) << c.plain << " -> " << c.hover;
+
+        if (halfway.size() == 1)
+        {
+            EXPECT_EQ (halfway[0].radius, 4);
+            EXPECT_EQ (halfway[0].colour, juce::Colours::red.interpolatedWith (juce::Colours::blue, 0.5f));
+        }
+
+        EXPECT_EQ (layersAt (1100.0).size(), c.layersAtTheEnd) << c.plain << " -> " << c.hover;
+    }
 }
 
 } // namespace kobu::simple_css::test

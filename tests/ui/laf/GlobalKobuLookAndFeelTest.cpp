@@ -177,6 +177,41 @@ TEST (ModulationKnob, ModulationArcs)
     EXPECT_LT (band.getBottom(), 80.0f);
 }
 
+TEST (ModulationKnob, AModulationBandIsDrawnInTheColoursOfAnyModulatedKnob)
+{
+    // With or without a band, a modulated knob's second pass of the value arc is 0xff444444
+    // and the 3.8 pixel arc takes the value arc's colour at its intensity (c2).
+    struct Case
+    {
+        bool bipolar;
+        double value, modMin, modMax;
+        juce::uint32 c2;
+    };
+
+    const Case cases[] = {
+        { false, 0.5, 0.0, 0.0, 0xbf808899 },    // no band
+        { false, 0.5, 0.2, 0.8, 0xbf808899 },    // a band around the value
+        { false, 1.0, 0.1, 0.4, 0xff808899 },    // full intensity, a band below the value
+        { true,  0.25, 0.3, 0.9, 0xbf808899 },   // bipolar: intensity |0.25 - 0.5| * 2
+    };
+
+    GlobalKobuLookAndFeel laf;
+
+    for (const auto& c : cases)
+    {
+        auto v = valueAt (c.value);
+        v.modulationActive = true;
+        v.scaledValue = 0.3;
+        v.modMinValue = c.modMin;
+        v.modMaxValue = c.modMax;
+
+        const auto p = paintKnob (laf, c.bipolar, false, false, true, v);
+        ASSERT_GE (p.colours.size(), 6u);
+        EXPECT_EQ (p.colours[4], juce::Colour (0xff444444)) << c.modMin << " ... " << c.modMax;
+        EXPECT_EQ (p.colours[5], juce::Colour (c.c2)) << c.modMin << " ... " << c.modMax;
+    }
+}
+
 TEST (ModulationKnob, ADisabledKnobShowsAGreyRingInsteadOfThePointer)
 {
     GlobalKobuLookAndFeel laf;

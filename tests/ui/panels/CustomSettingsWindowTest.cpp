@@ -53,7 +53,7 @@ namespace customSettingsWindowTest
 
         void showMessage (const juce::String& title, const juce::String&, int) override   { titles.add (title); }
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer a) override { a (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder f) override { f ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder f) override { f ({}); }
 
         void chooseFolder (const juce::String& title, const juce::File&, std::function<void (const juce::File&)> onChosen) override
         {

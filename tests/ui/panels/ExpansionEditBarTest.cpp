@@ -2,8 +2,10 @@
 // expansion folder.
 
 #include "frontend/controller/MainController.h"
+#include "resources/expansions/Expansion.h"
 #include "resources/expansions/ExpansionHandler.h"
 #include "support/MessageLoop.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/panels/ExpansionEditBar.h"
 #include "ui/tiles/FloatingTile.h"
 #include "update/PresetHandler.h"
@@ -27,13 +29,15 @@ namespace expansionBarTest
         }
 
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer onAnswer) override { onAnswer (true); }
-        void chooseDirectory (const juce::String& title, PresetHandler::ChosenFolder onChosen) override
+        void chooseDirectory (const juce::String& title, const juce::File& initialFolder, PresetHandler::ChosenFolder onChosen) override
         {
             chooserTitles.add (title);
+            chooserFolders.add (initialFolder);
             onChosen (folderToChoose);
         }
 
         juce::StringArray messages, chooserTitles;
+        juce::Array<juce::File> chooserFolders;
         juce::File folderToChoose;
     };
 } // namespace expansionBarTest
@@ -64,10 +68,14 @@ TEST_F (ExpansionEditBarTest, WithoutExpansionsTheSelectorHoldsOnlyNoExpansion)
     // Shown as the current expansion without a change being sent.
     barInTile.expansionPackLoaded (nullptr);
     EXPECT_EQ (barInTile.getSelector().getText(), "No expansion");
+
+    // The selector draws with the instance's global look-and-feel.
+    EXPECT_EQ (&barInTile.getSelector().getLookAndFeel(), &GlobalLookAndFeelProvider::getFor (&mc));
 }
 
 TEST_F (ExpansionEditBarTest, ANewExpansionMustBeAChildOfTheExpansionFolder)
 {
+    mc.getExpansionHandler()->setExpansionType<Expansion>();
     FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "Spacer"})"));
     ExpansionEditBar bar (&tile);
     bar.setSize (400, 28);
@@ -81,6 +89,10 @@ TEST_F (ExpansionEditBarTest, ANewExpansionMustBeAChildOfTheExpansionFolder)
     dispatchPendingMessages();
 
     EXPECT_EQ (dialogs.chooserTitles, juce::StringArray ("Create new Expansion"));
+
+    // The chooser opens in the expansion folder.
+    ASSERT_EQ (dialogs.chooserFolders.size(), 1);
+    EXPECT_EQ (dialogs.chooserFolders[0], expansions);
     EXPECT_EQ (dialogs.messages, juce::StringArray ("Invalid location|An expansion must be a child folder of the expansion folder|3"));
     EXPECT_FALSE (tooDeep.getChildFile ("expansion_info.xml").exists());
 
@@ -89,6 +101,11 @@ TEST_F (ExpansionEditBarTest, ANewExpansionMustBeAChildOfTheExpansionFolder)
     bar.createExpansionInFolder (expansions.getChildFile ("Fresh"));
     EXPECT_TRUE (dialogs.messages.isEmpty());
     EXPECT_TRUE (expansions.getChildFile ("Fresh/expansion_info.xml").existsAsFile());
+
+    // The handler takes it in, and the selector lists it after the list-changed news.
+    dispatchPendingMessages();
+    EXPECT_EQ (mc.getExpansionHandler()->getNumExpansions(), 1);
+    EXPECT_EQ (bar.getSelector().getNumItems(), 2);
 }
 
 TEST_F (ExpansionEditBarTest, TheRowReadsNewSelectorRebuildEdit)

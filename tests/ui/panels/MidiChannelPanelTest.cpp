@@ -146,6 +146,38 @@ TEST_F (MidiChannelPanelTest, TheTogglesTextsTakeThePanelsFontSize)
     EXPECT_GT (large, small + 40) << "the font size reaches the toggles";
 }
 
+TEST_F (MidiChannelPanelTest, TheTogglesDrawAsTheListsOwnCheckBoxes)
+{
+    MidiChannelPanel panel (tile.get());
+    panel.setSize (300, 200);
+    panel.resized();
+
+    auto& list = panel.getList();
+    ASSERT_EQ (&list.getLookAndFeel(), &list.getButtonLookAndFeel());
+
+    // "All Channels" is on, "Channel 1" off: each shows its check-box image at (0, 3).
+    for (const auto index : { 0, 1 })
+    {
+        auto* toggle = list.getButton (index);
+        ASSERT_NE (toggle, nullptr);
+        EXPECT_EQ (&toggle->getLookAndFeel(), &list.getButtonLookAndFeel());
+
+        const auto image = paintIntoImage (*toggle);
+        const auto expected = BlackTextButtonLookAndFeel::createTickImage (toggle->getToggleState());
+        int differing = 0;
+
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                if (std::abs ((int) image.getPixelAt (x, y + 3).getAlpha() - (int) expected.getPixelAt (x, y).getAlpha()) > 24)
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << toggle->getButtonText();
+    }
+
+    // The panel's text colour reaches the list's look.
+    EXPECT_EQ (list.getButtonLookAndFeel().textColour, panel.getColour (FloatingTileContent::ColourHolder::textColour));
+}
+
 TEST_F (MidiChannelPanelTest, WithoutAMainChainClicksChangeOnlyTheToggle)
 {
     MidiChannelPanel panel (nullptr);
@@ -166,8 +198,8 @@ TEST_F (MidiChannelPanelTest, TheSourcePanelHasNoTitleBarAndChecksEveryFourSecon
     EXPECT_TRUE (panel.getList().isTimerRunning());
     EXPECT_EQ (panel.getList().getTimerInterval(), 4000);
 
-    panel.periodicCheckCallback (&panel.getList());
-    panel.toggleButtonWasClicked (&panel.getList(), 3, true);   // no such device: nothing happens
+    panel.periodicCheck (&panel.getList());
+    panel.toggleClicked (&panel.getList(), 3, true);   // no such device: nothing happens
     EXPECT_EQ (panel.getList().getNumButtons(), 0);
 }
 

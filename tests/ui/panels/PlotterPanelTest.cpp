@@ -93,4 +93,44 @@ TEST_F (PlotterPanelTest, PlotterTakesThePanelsColours)
     EXPECT_EQ (plotter->findColour (256), juce::Colour (0x00000000));
 }
 
+TEST_F (PlotterPanelTest, ALinkedPlotterLabelsItsValuesInTheTilesFont)
+{
+    struct Case
+    {
+        const char* font;
+        double size;
+        float expectedHeight;
+    };
+
+    const Case cases[] = {
+        { "Oxygen", 30.0, 30.0f },
+        { "Oxygen Bold", 9.0, 9.0f },
+        { "", 30.0, 30.0f },    // no font named: the panel's default font at the tile's size
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.font);
+        auto description = connection ("LFO", -1);
+        auto* object = description.getDynamicObject();
+        object->setProperty ("Type", "Plotter");
+
+        if (juce::String (c.font).isNotEmpty())
+            object->setProperty ("Font", c.font);
+
+        object->setProperty ("FontSize", c.size);
+
+        FloatingTile tile (&mc, nullptr, description);
+        auto* panel = dynamic_cast<PlotterPanel*> (tile.getCurrentContent());
+        ASSERT_NE (panel, nullptr);
+        auto* plotter = dynamic_cast<Plotter*> (panel->getContentComponent());
+        ASSERT_NE (plotter, nullptr);
+        ASSERT_EQ (lfo->getPlotter(), plotter);
+
+        EXPECT_FLOAT_EQ (plotter->getLabelFont().getHeight(), c.expectedHeight);
+        EXPECT_EQ (plotter->getLabelFont().getTypefaceName(), panel->getFont().getTypefaceName());
+        EXPECT_EQ (plotter->getLabelFont().getTypefacePtr(), panel->getFont().getTypefacePtr());
+    }
+}
+
 } // namespace kobu::test

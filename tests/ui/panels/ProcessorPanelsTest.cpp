@@ -36,7 +36,6 @@ TEST_F (ProcessorPanelTest, LayoutsPlaceEveryPanelBoundToAModule)
         { "SliderPackEditor", "" },
         { "MidiOverlayPanel", "" },
         { "GlobalConnectorStreamingSampler", "Sampler" },
-        { "SamplerSoundWaveform", "Sampler" },
     };
 
     for (const auto& c : cases)

@@ -36,7 +36,7 @@ namespace collectionTest
             onAnswer (ok);
         }
 
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         juce::StringArray messages, questions;
         juce::Array<bool> answers;

@@ -40,7 +40,7 @@ namespace
             onAnswer (answer);
         }
 
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override  { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override  { onChosen ({}); }
 
         bool answer = true;
         juce::StringArray questions, messages;

@@ -48,7 +48,7 @@ TEST (FloatingTile, AVoidDescriptionGivesAnEmptyPanelAndTheNineLayoutDefaults)
     EXPECT_EQ (tile.getName(), "Empty");
     EXPECT_TRUE (tile.isOpaque());
     EXPECT_NE (panelOf<EmptyComponent> (&tile), nullptr);
-    EXPECT_EQ (tile.getPanelFactory().getNumTypes(), 44);
+    EXPECT_EQ (tile.getPanelFactory().getNumTypes(), 43);
 
     const auto& layout = tile.getLayoutData();
     EXPECT_EQ (layout.getIdOrAnonymous(), "anonymous");

@@ -1,4 +1,4 @@
-// The registry of panel types that every tile carries: its 44 types in order, menu ids and
+// The registry of panel types that every tile carries: its 43 types in order, menu ids and
 // icons, the spacer for unknown ids, and the creators that other folders install for the
 // types whose panels live there (until then a placeholder keeps the type and its JSON).
 
@@ -23,7 +23,7 @@ namespace kobu::test
 
 using Factory = FloatingTileContent::Factory;
 
-TEST (PanelRegistry, EveryTileKnowsTheSame44TypesInOrder)
+TEST (PanelRegistry, EveryTileKnowsTheSame43TypesInOrder)
 {
     FloatingTile tile (nullptr);
     const auto& f = tile.getPanelFactory();
@@ -35,14 +35,12 @@ TEST (PanelRegistry, EveryTileKnowsTheSame44TypesInOrder)
         "CustomSettings", "MidiSources", "MidiChannelList", "TooltipPanel", "MidiLearnPanel", "FrontendMacroPanel",
         "Plotter", "AudioAnalyser", "Waveform", "FilterDisplay", "DraggableFilterPanel", "WavetableWaterfall", "MPEPanel",
         "ModulationMatrix", "ModulationMatrixController", "AHDSRGraph", "FlexAHDSRGraph", "MarkdownPanel", "MatrixPeakMeter",
-        "InterfacePanel", "SampleMapBrowser", "GlobalConnectorStreamingSampler", "TableEditor", "SliderPackEditor",
-        "SamplerSoundWaveform"
+        "InterfacePanel", "SampleMapBrowser", "GlobalConnectorStreamingSampler", "TableEditor", "SliderPackEditor"
     };
 
-    // The sampler's sound waveform comes last, so the 43 older rows keep their places.
-    ASSERT_EQ (f.getNumTypes(), 44);
+    ASSERT_EQ (f.getNumTypes(), 43);
 
-    for (int i = 0; i < 44; ++i)
+    for (int i = 0; i < 43; ++i)
         EXPECT_EQ (f.getTypeId (i).toString(), expected[i]) << "row " << i + 1;
 
     // The front-end block alone.
@@ -61,7 +59,7 @@ TEST (PanelRegistry, MenuIdsAndIcons)
     struct Case { const char* type; int menuId; };
 
     for (const auto& c : { Case { "Keyboard", 12 }, Case { "Spacer", 2 }, Case { "Empty", 1 }, Case { "InterfacePanel", 27 },
-                           Case { "GlobalConnectorStreamingSampler", 16 }, Case { "SliderPackEditor", 29 }, Case { "SamplerSoundWaveform", 80 },
+                           Case { "GlobalConnectorStreamingSampler", 16 }, Case { "SliderPackEditor", 29 }, Case { "SamplerSoundWaveform", 0 },
                            Case { "NoSuchPanel", 0 } })
         EXPECT_EQ (f.getMenuIdForType (c.type), c.menuId) << c.type;
 

@@ -32,14 +32,18 @@ namespace
     }
 }
 
-TEST (VisibilityToggleBar, EmptyTilesAndSpacersGetNoIcon)
+TEST (VisibilityToggleBar, EverySiblingGetsAnIconEmptyTilesAndSpacersToo)
 {
     auto root = makeTree (R"({"Type": "HorizontalTile", "Content": [{"Type": "VisibilityToggleBar"},)"
                           R"( {"Type": "Keyboard"}, {}, {"Type": "Spacer"}]})");
     auto* bar = barIn (*root);
     ASSERT_NE (bar, nullptr);
-    ASSERT_EQ (bar->getNumIcons(), 1);
-    EXPECT_EQ (bar->getIcon (0)->getTile()->getCurrentContent()->getTypeId().toString(), "Keyboard");
+    ASSERT_EQ (bar->getNumIcons(), 3);
+
+    const char* types[] = { "Keyboard", "Empty", "Spacer" };
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (bar->getIcon (i)->getTile()->getCurrentContent()->getTypeId().toString(), types[i]) << i;
 
     // Three other tiles with panels: three icons; no container: no icons.
     auto three = makeTree (R"({"Type": "HorizontalTile", "Content": [{"Type": "VisibilityToggleBar"}, {"Type": "Note"}, {"Type": "Keyboard"}, {"Type": "Tabs"}]})");

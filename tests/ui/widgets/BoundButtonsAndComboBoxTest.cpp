@@ -312,7 +312,7 @@ TEST (ToggleButtonList, OneButtonPerNameInRowsOf28Pixels)
 {
     struct Clicks : public ToggleButtonList::Listener
     {
-        void toggleButtonWasClicked (ToggleButtonList*, int index, bool value) override { last = { index, value }; }
+        void toggleClicked (ToggleButtonList*, int index, bool value) override { last = { index, value }; }
         std::pair<int, bool> last { -1, false };
     };
 
@@ -335,6 +335,30 @@ TEST (ToggleButtonList, OneButtonPerNameInRowsOf28Pixels)
     ToggleButtonList empty;
     EXPECT_EQ (empty.getBounds(), juce::Rectangle<int> (250, 0));
     EXPECT_EQ (list.getWidth(), 250);
+}
+
+TEST (ToggleButtonList, TogglesAreAsWideAsTheListAndAForeignButtonIsPassedOnAsMinusOne)
+{
+    struct Clicks : public ToggleButtonList::Listener
+    {
+        void toggleClicked (ToggleButtonList*, int index, bool value) override { last = { index, value }; ++count; }
+        std::pair<int, bool> last { 99, false };
+        int count = 0;
+    };
+
+    Clicks clicks;
+    ToggleButtonList list ({ "A", "B" }, &clicks);
+
+    // Narrower than a toggle was made: the toggles follow the list, keeping their height.
+    list.setSize (180, list.getHeight());
+    EXPECT_EQ (list.getButton (1)->getBounds(), juce::Rectangle<int> (0, 28, 180, 26));
+
+    // A button that is not one of the list's toggles reaches the listener with index -1.
+    juce::ToggleButton foreign ("Elsewhere");
+    foreign.setToggleState (true, juce::dontSendNotification);
+    list.buttonClicked (&foreign);
+    EXPECT_EQ (clicks.count, 1);
+    EXPECT_EQ (clicks.last, std::make_pair (-1, true));
 }
 
 } // namespace kobu::test

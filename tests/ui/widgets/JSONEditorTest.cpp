@@ -28,7 +28,7 @@ namespace
         }
 
         void askYesNo (const juce::String&, const juce::String&, int, PresetHandler::Answer a) override  { a (true); }
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder f) override                 { f ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder f) override                 { f ({}); }
 
         juce::StringArray messages;
         juce::Array<int> icons;

@@ -2,7 +2,6 @@
 // floating-tile panel, installed with the engine's and the tile's factories.
 
 #include "modules/sampler/ui/SampleMapBrowser.h"
-#include "modules/sampler/ui/SamplerSoundWaveformPanel.h"
 #include "modules/sampler/ui/SamplerWaveformConnection.h"
 #include "modules/sampler/ui/XYZSFZProviderEditor.h"
 #include "modules/sampler/ui/XYZSampleMapProviderEditor.h"
@@ -37,13 +36,6 @@ void SamplerSetup::installInterfaceCreators()
         FloatingTile::ContentFactory::registerContentType (SampleMapBrowser::getPanelTypeId(), [] (FloatingTile* tile)
         {
             return std::unique_ptr<juce::Component> (std::make_unique<SampleMapBrowser> (tile));
-        });
-
-        // The sound waveform as a panel of its own, placed by layouts as "SamplerSoundWaveform".
-        FloatingTile::ContentFactory::registerContentType (SamplerSoundWaveform::Panel::getPanelId(), [] (FloatingTile* tile)
-        {
-            auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
-            return std::unique_ptr<juce::Component> (std::make_unique<SamplerSoundWaveform::Panel> (mc, tile));
         });
     });
 }

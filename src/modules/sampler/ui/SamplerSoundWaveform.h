@@ -46,8 +46,6 @@ public:
         numAreas
     };
 
-    class Panel;
-
     explicit SamplerSoundWaveform (ModulatorSampler* sampler);
     ~SamplerSoundWaveform() override;
 

@@ -2,6 +2,7 @@
 
 #include "multipage/DescriptionValues.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/widgets/TextEditorStyle.h"
 
 namespace kobu::multipage::factory
 {
@@ -10,6 +11,11 @@ TextInput::TextInput (Dialog& d, int width, const juce::var& info)
     : LabelledComponent (d, width, info, new juce::TextEditor (juce::String()))
 {
     auto& editor = getEditor();
+
+    // The framework's editing style first (a focus selects the whole text); the dialog's
+    // font, highlight colours and style sheet follow.
+    applyTextEditorStyle (editor);
+
     editor.addListener (this);
     editor.addKeyListener (&navigator);
     parseArray = (bool) info["ParseArray"];

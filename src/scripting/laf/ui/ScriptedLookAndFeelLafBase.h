@@ -28,7 +28,10 @@ public:
     */
     virtual ScriptedLookAndFeel* get() = 0;
 
-    /** The style-sheet look-and-feel part of this look-and-feel; none by default. */
+    /** The style-sheet look-and-feel part of this look-and-feel; none by default. It is also
+        the look-and-feel that this one names for popup menus: the automation menu of a bound
+        widget takes it (GlobalLookAndFeelProvider::getPopupMenuLookAndFeel()).
+    */
     virtual juce::LookAndFeel* getStyleSheetLookAndFeel()           { return nullptr; }
 };
 

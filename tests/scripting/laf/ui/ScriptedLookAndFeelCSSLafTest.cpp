@@ -21,6 +21,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/laf/GlobalLookAndFeelProvider.h"
 #include "ui/widgets/KoComboBox.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoToggleButton.h"
@@ -1363,6 +1364,76 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
 
         host.removeChildComponent (&pack);
         host.removeChildComponent (&display);
+    }
+}
+
+TEST_F (ScriptedLookAndFeelCSSLafTest, TheAutomationMenuTakesTheSheetTheScriptLookNamesOrTheGlobalLook)
+{
+    buildWith ("const var a = Content.addKnob(\"A\", 0, 0);    a.setLocalLookAndFeel(plain);\n"
+               "const var b = Content.addKnob(\"B\", 0, 60);   b.setLocalLookAndFeel(css);\n"
+               "const var c = Content.addKnob(\"C\", 0, 120);  c.setLocalLookAndFeel(both);\n"
+               "const var d = Content.addKnob(\"D\", 0, 180);\n");
+
+    // The open menu: a component named "menu" on the desktop or below the interface.
+    const std::function<juce::Component* (juce::Component&)> findMenuBelow = [&] (juce::Component& c) -> juce::Component*
+    {
+        if (c.getName() == "menu" && c.isVisible())
+            return &c;
+
+        for (auto* child : c.getChildren())
+            if (auto* found = findMenuBelow (*child))
+                return found;
+
+        return nullptr;
+    };
+
+    const auto findMenu = [&]() -> juce::Component*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* found = findMenuBelow (*desktop.getComponent (i)))
+                return found;
+
+        return findMenuBelow (*shown);
+    };
+
+    auto& global = GlobalLookAndFeelProvider::getFor (&mc);
+    ASSERT_NE (dynamic_cast<ScriptedLookAndFeel::Laf*> (&global), nullptr) << "the instance's scripted look";
+    EXPECT_EQ (&GlobalLookAndFeelProvider::getFor (&mc), &global) << "one for the instance";
+
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "A", "global" },      // a script look without a sheet names no popup look
+        { "B", "own" },         // a style-sheet look draws its menus itself
+        { "C", "sheet part" },  // paint functions and a sheet: the sheet part
+        { "D", "global" },      // no script look
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        auto& knob = widget<SliderWrapper> (tc.name, &SliderWrapper::getSlider);
+        auto& own = knob.getLookAndFeel();
+
+        juce::LookAndFeel* expected = &global;
+
+        if (juce::String (tc.expected) == "own")
+            expected = &own;
+        else if (juce::String (tc.expected) == "sheet part")
+            expected = dynamic_cast<CombinedLaf&> (own).getStyleSheetLookAndFeel();
+
+        knob.showAutomationPopup();
+        ASSERT_TRUE (runMessageLoopUntil ("the menu to open", [&] { return findMenu() != nullptr; }));
+        EXPECT_EQ (&findMenu()->getLookAndFeel(), expected) << tc.expected;
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (runMessageLoopUntil ("the menu to close", [&] { return findMenu() == nullptr; }));
     }
 }
 

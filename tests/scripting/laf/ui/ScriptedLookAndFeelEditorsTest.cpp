@@ -550,12 +550,16 @@ TEST_F (ScriptedLookAndFeelEditorsTest, MessageBoxIconsArePaintedByScriptAtTheFr
 
 TEST_F (ScriptedLookAndFeelEditorsTest, AMessageBoxOfTheEngineUsesTheMessageDrawingOfTheGlobalLookAndFeel)
 {
+    // The window of this instance: its boxes take this instance's look.
     struct BoxWindow : public juce::Component,
                        public ModalBaseWindow
     {
-        BoxWindow()                                        { setSize (900, 600); }
+        explicit BoxWindow (MainController& m) : controller (m)  { setSize (900, 600); }
         ~BoxWindow() override                              { closeModalComponent(); }
         juce::Component* getModalParent() override         { return this; }
+        MainController* getWindowMainController() const override { return &controller; }
+
+        MainController& controller;
     };
 
     struct Case
@@ -579,7 +583,7 @@ TEST_F (ScriptedLookAndFeelEditorsTest, AMessageBoxOfTheEngineUsesTheMessageDraw
     {
         build (c.onInit);
 
-        BoxWindow window;
+        BoxWindow window (mc);
         QuasiModalDialogHandler handler (window);
         PresetHandler::addDialogHandler (&handler);
 
