@@ -120,7 +120,7 @@ juce::String DebugLogger::getSystemSpecs (const juce::String& hostName, bool isA
     using juce::SystemStats;
 
     juce::String s;
-    s << "## System description\n\n";
+    s << "## System specification\n\n";
     s << "Device: **" << SystemStats::getDeviceDescription() << "**  " << "\n";
     s << "User name: **" << SystemStats::getFullUserName() << "**  " << "\n";
     s << "CPU vendor: **" << SystemStats::getCpuVendor() << "**  " << "\n";

@@ -138,7 +138,7 @@ TEST_F (DebugLoggerTest, EveryStartMakesANewFileWithTheHeaderAndTheSystemDescrip
     EXPECT_EQ (first.getParentDirectory(), DebugLogger::getApplicationSupportFolder().getChildFile ("KOBU/Logs"));
     EXPECT_TRUE (firstText.startsWith ("# Debug Log file\n\n\nProduct: **Quillmere Audio - Quillmere**  \nVersion: **"));
     EXPECT_TRUE (firstText.contains ("**  \nTime created: **"));
-    EXPECT_TRUE (firstText.contains ("\n\n## System description\n\nDevice: **" + juce::SystemStats::getDeviceDescription() + "**  \n"));
+    EXPECT_TRUE (firstText.contains ("\n\n## System specification\n\nDevice: **" + juce::SystemStats::getDeviceDescription() + "**  \n"));
 
     for (const auto* line : { "\nUser name: **", "\nCPU vendor: **", "\nCPU cores: **", "\nCPU speed: **", "\nMemory size: **",
                               "\nPage size: **", "\nHost: **", "\nHost Path: **" })
