@@ -146,4 +146,23 @@ TEST_F (ModuleTreeLoadTest, RecompilingClearsTheGlobalsAndWritesTheScriptFilesBa
     EXPECT_EQ (mc.getNumExternalScriptFiles(), 2);
 }
 
+TEST_F (ModuleTreeLoadTest, ALoadEndsEveryNoteAndGivesEachGeneratorItsSoftBypassBack)
+{
+    const auto stored = root->storeAsValueTree();
+
+    // The root generator stays through a load; its soft bypass went out of step with its
+    // (unchanged) bypass state meanwhile.
+    root->setSoftBypass (true);
+    ASSERT_TRUE (root->isSoftBypassed());
+    mc.takeAllNotesOffRequest();
+
+    mc.loadPresetInternal (stored);
+    dispatchPendingMessages();
+
+    EXPECT_FALSE (root->isSoftBypassed());
+    ASSERT_NE (find ("Sine"), nullptr);
+    EXPECT_FALSE (dynamic_cast<ModulatorSynth*> (find ("Sine"))->isSoftBypassed());
+    EXPECT_TRUE (mc.isAllNotesOffRequested());
+}
+
 } // namespace kobu::test
