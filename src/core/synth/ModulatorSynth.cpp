@@ -208,11 +208,9 @@ void ModulatorSynth::restoreFromValueTree (const juce::ValueTree& v)
 
     iconColour = (juce::uint32) v.getProperty (IconColourId, "0").toString().getHexValue32();
 
+    // The gain chain holds what the state holds, also no envelope: only a new generator gets
+    // its default envelope (see addDefaultEnvelope()).
     Processor::restoreFromValueTree (v);
-
-    // A restored gain chain holds what the state holds; a generator that needs an envelope gets
-    // its default one back when the state has none.
-    addDefaultEnvelope();
 }
 
 //==============================================================================
