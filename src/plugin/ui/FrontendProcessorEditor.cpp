@@ -44,15 +44,15 @@ namespace frontendEditorHelpers
         return p.useOpenGL;
     }
 
-    /** A sampler streams many files: the binary raises the limit of open files when it is
-        loaded (only the soft limit, see OpenFileLimit).
+    /** A sampler streams many files: the binary sets the limits of open files when it is
+        loaded (see OpenFileLimit).
     */
-    struct OpenFileLimitRaiser
+    struct OpenFileLimitSetter
     {
-        OpenFileLimitRaiser()   { OpenFileLimit::raiseSoftLimit(); }
+        OpenFileLimitSetter()   { OpenFileLimit::setLimits(); }
     };
 
-    static const OpenFileLimitRaiser openFileLimitRaiser;
+    static const OpenFileLimitSetter openFileLimitSetter;
 }
 
 //==============================================================================
