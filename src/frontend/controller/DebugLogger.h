@@ -162,6 +162,9 @@ public:
     /** The log file of the last start (none before the first). */
     juce::File getLogFile() const               { return logFile; }
 
+    /** The main controller that owns the logger (null for a logger of its own). */
+    MainController* getMainController() const noexcept  { return mc; }
+
     /** Moves the pending records into the log file now (what the timer does). */
     void flush()                                { timerCallback(); }
 

@@ -25,7 +25,10 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "scripting/components/ScriptPanel.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/AlertWindowLookAndFeel.h"
 
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -404,6 +407,65 @@ TEST (OpenFileLimit, TheBinarySetsBothLimitsTo200000WhereTheSystemLetsIt)
         ASSERT_EQ (waitpid (child, &status, 0), child);
         ASSERT_TRUE (WIFEXITED (status));
         EXPECT_EQ (WEXITSTATUS (status), 0) << "2: the child could not set its limits, 1: other limits than expected";
+    }
+}
+
+TEST (FrontendEditorLogStrip, TheStripsControlsTakeTheInterfaceScriptsLookAndFeel)
+{
+    // An interface script that makes a global look-and-feel draws the log strip's buttons and
+    // selector too ("drawDialogButton" for the buttons); without one they take the framework's
+    // dialog look-and-feel.
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        bool scripted;
+    };
+
+    const Case cases[] = {
+        { "script look-and-feel",
+          "Content.makeFrontInterface(600, 400);\n"
+          "const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+          "laf.registerFunction(\"drawDialogButton\", function(g, obj) { g.fillAll(0xFFFF0000); });\n",
+          true },
+        { "no script look-and-feel", "Content.makeFrontInterface(600, 400);\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto fp = hostStateTest::makeInstance();
+        auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (jmp, nullptr);
+
+        jmp->getSnippet (JavascriptMidiProcessor::onInit)->replaceContentWithoutUndo (c.script);
+
+        juce::Result result = juce::Result::fail ("not compiled");
+        bool done = false;
+        jmp->compileScript ([&] (const JavascriptProcessor::SnippetResult& r) { result = r.r; done = true; });
+        ASSERT_TRUE (runMessageLoopUntil ("the interface to compile", [&] { return done; }));
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        fp->getDebugLogger().startLogging();
+        auto editor = openEditor (*fp);
+        auto* strip = editor->getLoggerStrip();
+        ASSERT_NE (strip, nullptr);
+        const auto button = strip->getStopButton().getBounds();
+        ASSERT_FALSE (button.isEmpty());
+
+        auto& laf = strip->getStopButton().getLookAndFeel();
+        EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&laf) != nullptr, c.scripted);
+        EXPECT_NE (dynamic_cast<AlertWindowLookAndFeel*> (&laf), nullptr);
+        EXPECT_EQ (&strip->getFolderButton().getLookAndFeel(), &laf);
+        EXPECT_EQ (&strip->getLevelSelector().getLookAndFeel(), &laf);
+
+        // The script's button background, in the middle of the stop button.
+        const auto image = paintIntoImage (*strip);
+        const auto pixel = image.getPixelAt (button.getX() + 3, button.getY() + 3);
+        EXPECT_EQ (pixel.getRed() > 200 && pixel.getGreen() < 60 && pixel.getBlue() < 60, c.scripted) << pixel.toDisplayString (true);
+
+        editor.reset();
+        fp->getDebugLogger().stopLogging();
     }
 }
 
