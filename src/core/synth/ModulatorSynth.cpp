@@ -90,20 +90,11 @@ ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int 
 
 ModulatorSynth::~ModulatorSynth()
 {
-    try
     {
+        // Destroyed by a thread that may not take the AudioLock now, the generator is about to
+        // disappear anyway: its voices go without the lock.
         ScopedAudioLock sl (*this);
 
-        activeVoices.clear();
-        pendingRemoveVoices.clear();
-        lastStartedVoice = nullptr;
-        clearVoices();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // Destroyed by a thread that may not take the AudioLock now: the generator is about to
-        // disappear anyway, so its voices go without the lock.
-        jassertfalse;
         activeVoices.clear();
         pendingRemoveVoices.clear();
         lastStartedVoice = nullptr;

@@ -92,16 +92,7 @@ ModulatorSynthGroup::ModulatorSynthGroup (MainController* mc, const juce::String
 
 ModulatorSynthGroup::~ModulatorSynthGroup()
 {
-    try
-    {
-        handler.clear();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // Destroyed by a thread that may not take the locks now; the children go with the
-        // array below, and no voice renders any more.
-        jassertfalse;
-    }
+    handler.clear();
 
     factoryType.reset();
     children.clear();
