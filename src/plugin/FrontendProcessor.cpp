@@ -222,9 +222,11 @@ FrontendProcessor::~FrontendProcessor()
                 && getSampleManager().getProjectHandler()->areSamplesFound();
     channelData = rootChain->getChannelFilter().exportData();
 
-    // A host thread that holds the message manager's lock is refused the engine's lock kinds;
-    // what the clear cannot do then simply goes with the root chain below.
-    clearPreset (juce::dontSendNotification);
+    // A host thread that holds the message manager's lock (JUCE's VST3 wrapper deletes on one)
+    // is refused the engine's lock kinds: the clear, which works under them, is left out, and
+    // the tree simply goes with the root chain below.
+    if (! EngineLocks::holdsMessageManagerLockOffMessageThread())
+        clearPreset (juce::dontSendNotification);
 
     setMainSynthChain (nullptr);
     rootChain.reset();
