@@ -23,24 +23,15 @@ OpenFileLimit::Limits OpenFileLimit::getLimits()
     return { openFileLimitHelpers::toInt64 (limit.rlim_cur), openFileLimitHelpers::toInt64 (limit.rlim_max) };
 }
 
-OpenFileLimit::Limits OpenFileLimit::raiseSoftLimit (juce::int64 wanted)
+OpenFileLimit::Limits OpenFileLimit::setLimits (juce::int64 numFiles)
 {
-    rlimit limit {};
-
-    if (getrlimit (RLIMIT_NOFILE, &limit) != 0 || wanted <= 0)
-        return getLimits();
-
-    auto target = (rlim_t) wanted;
-
-    if (limit.rlim_max != RLIM_INFINITY && target > limit.rlim_max)
-        target = limit.rlim_max;
-
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= target)
-        return getLimits();
-
-    // The hard limit is handed back as it is.
-    limit.rlim_cur = target;
-    setrlimit (RLIMIT_NOFILE, &limit);
+    if (numFiles > 0)
+    {
+        // Both limits at once; a refusal (a hard limit that this process may not raise)
+        // leaves both as they were.
+        const rlimit limit { (rlim_t) numFiles, (rlim_t) numFiles };
+        setrlimit (RLIMIT_NOFILE, &limit);
+    }
 
     return getLimits();
 }

@@ -8,9 +8,10 @@ namespace kobu
 /** The process's limit of open files, which a sampler that streams many files from disk soon
     reaches with the system's default.
 
-    Only the soft limit is raised, and never above the hard limit: lowering the hard limit
-    could never be undone by the host process, and a host that allows more files keeps its
-    limits. The front end raises it once when the plug-in binary is loaded.
+    The front end sets both the soft and the hard limit to wantedNumFiles once, when the
+    plug-in binary is loaded: a host that allows more files gets the lower number, one whose
+    hard limit is lower gets the higher one where the system lets the process raise it. A
+    system that refuses the new limits keeps the old ones, and nothing is reported.
 */
 struct OpenFileLimit
 {
@@ -25,11 +26,10 @@ struct OpenFileLimit
     /** The process's current limits (both 0 when they cannot be read). */
     static Limits getLimits();
 
-    /** Raises the soft limit to the wanted number, or to the hard limit when that is lower.
-        A soft limit that is higher already is left alone. Returns the limits in force
-        afterwards; a refusal of the system leaves the old ones.
+    /** Sets the soft and the hard limit to the number. Returns the limits in force afterwards:
+        the old ones when the system refused.
     */
-    static Limits raiseSoftLimit (juce::int64 wanted = wantedNumFiles);
+    static Limits setLimits (juce::int64 numFiles = wantedNumFiles);
 };
 
 } // namespace kobu

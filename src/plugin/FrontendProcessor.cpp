@@ -94,10 +94,6 @@ namespace hostCallHelpers
         {
             step();
         }
-        catch (const LockHelpers::BadLockException& e)
-        {
-            error = e.getErrorMessage();
-        }
         catch (const juce::String& text)
         {
             error = text;
@@ -226,15 +222,11 @@ FrontendProcessor::~FrontendProcessor()
                 && getSampleManager().getProjectHandler()->areSamplesFound();
     channelData = rootChain->getChannelFilter().exportData();
 
-    // A host thread that holds the message manager's lock is refused the engine's lock kinds;
-    // the tree then simply goes with the root chain below.
-    try
-    {
+    // A host thread that holds the message manager's lock (JUCE's VST3 wrapper deletes on one)
+    // is refused the engine's lock kinds: the clear, which works under them, is left out, and
+    // the tree simply goes with the root chain below.
+    if (! EngineLocks::holdsMessageManagerLockOffMessageThread())
         clearPreset (juce::dontSendNotification);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-    }
 
     setMainSynthChain (nullptr);
     rootChain.reset();
@@ -406,16 +398,10 @@ void FrontendProcessor::discardPendingHostValues()
     };
 
     // The script thread applies the waiting values under the script lock: under it, each is
-    // either applied before the restore (which then replaces it) or never.
-    try
-    {
-        const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
-        discard();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        discard();
-    }
+    // either applied before the restore (which then replaces it) or never. A thread that the
+    // order refuses the lock discards them without it.
+    const LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::ScriptLock);
+    discard();
 }
 
 void FrontendProcessor::reportHostCallFailure (const juce::String& what, const juce::String& error)
@@ -703,16 +689,7 @@ void FrontendProcessor::restoreModuleTreeAndParameters (const juce::ValueTree& p
         // under the script lock. A host thread that holds the message manager's lock may not
         // take the engine's lock kinds; nothing else runs on the tree while it is built, so it
         // goes on without it.
-        std::optional<LockHelpers::ScopedLock> scriptLock;
-
-        try
-        {
-            scriptLock.emplace (getEngineLocks(), LockHelpers::Type::ScriptLock);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-        }
-
+        const LockHelpers::ScopedLock scriptLock (getEngineLocks(), LockHelpers::Type::ScriptLock);
         compileAllScripts (rootChain.get());
     }
 

@@ -119,23 +119,9 @@ ScriptedControlAudioParameter::~ScriptedControlAudioParameter()
 std::vector<std::unique_ptr<ScriptedControlAudioParameter>> ScriptedControlAudioParameter::createForFrontInterface (MainController& mc, int firstIndex)
 {
     std::vector<std::unique_ptr<ScriptedControlAudioParameter>> parameters;
-    JavascriptMidiProcessor* jmp = nullptr;
-
-    try
-    {
-        jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // A host thread that holds the message manager's lock may not take the iterator lock;
-        // nothing else changes the tree while the plug-in is made, so it is walked as it is.
-        ProcessorHelpers::ProcessorList list;
-        ProcessorHelpers::collectAllProcessors (list, mc.getMainSynthChain());
-
-        for (auto& p : list)
-            if (auto* candidate = dynamic_cast<JavascriptMidiProcessor*> (p.get()); candidate != nullptr && jmp == nullptr && candidate->isFront())
-                jmp = candidate;
-    }
+    // A host thread that holds the message manager's lock may not take the iterator lock:
+    // nothing else changes the tree while the plug-in is made, so the look-up walks it as it is.
+    auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (&mc);
 
     auto* content = jmp != nullptr ? jmp->getScriptingContent() : nullptr;
 

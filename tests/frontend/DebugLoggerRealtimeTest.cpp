@@ -98,8 +98,9 @@ TEST_F (DebugLoggerRealtime, RecordingBlocksTouchesNoHeap)
     EXPECT_EQ (renderBlock (256), 0);
     EXPECT_EQ (logger.getPendingAudioSettingChanges().size(), 2);
 
-    // Far more events than the list holds between two flushes: the rest are dropped, not
-    // made room for.
+    // Far more events than the lists start with: the flush, every 16 blocks as its timer would,
+    // makes room for the next ones on the message thread, and the audio thread keeps every
+    // record without touching the heap.
     for (int b = 0; b < 8; ++b)
     {
         SCOPED_TRACE ("block " + std::to_string (b));
@@ -131,10 +132,12 @@ TEST_F (DebugLoggerRealtime, RecordingBlocksTouchesNoHeap)
         });
 
         ASSERT_EQ (numHeapCalls, 0) << "block " << b;
+
+        if (b % 16 == 15)
+            logger.flush();
     }
 
-    EXPECT_EQ (logger.getPendingEvents().size(), DebugLogger::maxNumPendingRecords);
-    EXPECT_GE (logger.getPendingPerformanceWarnings().size(), 80);
+    EXPECT_GE (logger.getNumWrittenErrors(), 80) << "a performance warning of every block";
 
     // A block that finds the audio lock taken logs its priority inversion.
     {
@@ -149,7 +152,14 @@ TEST_F (DebugLoggerRealtime, RecordingBlocksTouchesNoHeap)
     logger.flush();
     const auto text = logger.getLogFile().loadFileAsString();
     EXPECT_TRUE (text.contains ("**NoteOn** CI: `"));
-    EXPECT_TRUE (text.contains ("**Dropped records** Event: `"));
+    int numVolumeChanges = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.startsWith ("**Controller**") && line.contains ("V1: `7`"))
+            ++numVolumeChanges;
+
+    EXPECT_EQ (numVolumeChanges, 80 * 64);
+    EXPECT_FALSE (text.contains ("Dropped records"));
     EXPECT_TRUE (text.contains ("### PriorityInversion"));
     EXPECT_TRUE (text.contains ("### PerformanceWarning\n"));
 }

@@ -77,7 +77,7 @@ TEST_F (PluginDebugLog, TheSettingWritesALogWithTheHeaderAndOneEventPerNoteOn)
     EXPECT_FALSE (logger.isLogging());
 
     const auto text = logFile.loadFileAsString();
-    EXPECT_TRUE (text.contains ("\n\n## System description\n\nDevice: **")) << text.substring (0, 400);
+    EXPECT_TRUE (text.contains ("\n\n## System specification\n\nDevice: **")) << text.substring (0, 400);
     EXPECT_TRUE (text.contains ("\nOS: **" + juce::SystemStats::getOperatingSystemName()));
 
     for (const auto* note : { "C2", "G2", "C3", "G3" })

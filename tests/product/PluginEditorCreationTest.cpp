@@ -1,10 +1,10 @@
 // The editor asked for where the interface can't be made: on a host's thread that holds the
 // message manager's lock without being the message thread (where JUCE's VST3 wrapper made it
-// on Linux), the engine refuses its locks and a part of the interface throws while it is
-// made. Nothing leaves the host's call: the host gets an editor that names the error, the
-// console and the debug log report it, the processor counts no open editor and the desktop's
-// look-and-feel is not left on the one of the editor that went. An editor made on the message
-// thread afterwards shows the interface.
+// on Linux), the engine refuses its locks, the script lock that the interface is made under
+// among them. Nothing leaves the host's call: the host gets an editor that names the refusal,
+// the console and the debug log report it, the processor counts no open editor and the
+// desktop's look-and-feel is not left on the one of an editor that went. An editor made on
+// the message thread afterwards shows the interface.
 
 #include "plugin/FrontendProcessor.h"
 #include "plugin/ui/FrontendProcessorEditor.h"

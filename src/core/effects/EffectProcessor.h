@@ -126,11 +126,9 @@ private:
     (renderWholeBuffer()), after all voices, on the channel pair that its routing matrix
     selects.
 
-    Bypassing crossfades between the processed and the dry signal over 100 ms (the soft
-    bypass: state Active, Ramping, Bypassed). The crossfade moves in steps of
-    samplesPerRampStep samples of the stream, whatever the length of the blocks: it runs
-    linearly within each step and lands on the same gain after each step as a ramp of one step
-    per 512-sample block would, so the sound does not depend on how the host cuts the stream; an effect that can be suspended stops
+    Bypassing crossfades between the processed and the dry signal over 100 ms of blocks of the
+    prepared size (the soft bypass: state Active, Ramping, Bypassed): the wet gain takes one
+    step per rendered block, linearly within the block; an effect that can be suspended stops
     processing after 500 ms of silent output and resumes with the first block whose input is
     not silent. The concrete effect implements applyEffect() on a one- or two-channel view of
     the buffer.
@@ -217,10 +215,9 @@ public:
     /** The current wet gain of the crossfade (1 while active). */
     float getBypassGain() const noexcept;
 
-    /** The length of one step of the soft-bypass ramp. */
-    static constexpr int samplesPerRampStep = 512;
-
-    /** The number of steps a soft-bypass ramp takes (0 before the first preparation). */
+    /** The number of steps (rendered blocks) a soft-bypass ramp takes: floor (sample rate /
+        block size x 0.1) of the last preparation, 0 before the first one.
+    */
     int getNumRampSteps() const noexcept;
 
     int getNumSilentBlocks() const noexcept                     { return numSilentBlocks.load (std::memory_order_relaxed); }
@@ -248,9 +245,7 @@ protected:
     void updateMatrixPeaks (const juce::AudioBuffer<float>& buffer) noexcept;
 
 private:
-    /** The crossfade's wet gain: current is its value at the start of the running step, which
-        is stepPosition samples old.
-    */
+    /** The crossfade's wet gain, which moves one step per block. */
     struct BypassRamp
     {
         float current = 1.0f;
@@ -258,13 +253,12 @@ private:
         float step = 0.0f;
         int remainingSteps = 0;
         int stepsPerRamp = 0;
-        int stepPosition = 0;
 
-        /** The gain stepPosition samples into the running step. */
+        /** The gain after the last step. */
         float getGain() const noexcept;
 
-        /** Calls f (start, length, gain at start, gain at end) for the spans of a block of
-            numSamples along which the gain runs linearly, and moves the ramp past the block.
+        /** Takes the step of a block of numSamples and calls f (0, numSamples, gain before the
+            step, gain after it): the gain runs linearly between the two over the block.
         */
         template <typename SpanFunction>
         void advance (int numSamples, SpanFunction&& f) noexcept;

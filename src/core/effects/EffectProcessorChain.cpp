@@ -69,16 +69,9 @@ EffectProcessorChain::EffectProcessorChain (Processor* ownerSynth, const juce::S
 
 EffectProcessorChain::~EffectProcessorChain()
 {
-    try
-    {
-        handler.clearAsync (this);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // A chain is destroyed off the live tree; a refused lock here means the caller broke
-        // the lock order, and there is nothing left to protect.
-        jassertfalse;
-    }
+    // A chain is destroyed off the live tree: a lock that the order refuses here has nothing
+    // left to protect.
+    handler.clearAsync (this);
 
     factoryType.reset();
     allEffects.clear();

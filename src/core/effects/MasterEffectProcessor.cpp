@@ -48,11 +48,10 @@ void MasterEffectProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
         if (sampleRate > 0.0 && samplesPerBlock > 0)
         {
-            // 100 ms per ramp, in steps of the stream rather than of blocks.
-            ramp.stepsPerRamp = (int) std::floor (sampleRate / (double) samplesPerRampStep * 0.1);
+            // 100 ms of blocks of the prepared size, one step per rendered block.
+            ramp.stepsPerRamp = (int) std::floor (sampleRate / (double) samplesPerBlock * 0.1);
             ramp.current = ramp.target;
             ramp.remainingSteps = 0;
-            ramp.stepPosition = 0;
         }
 
         lastWetGain = ramp.current;
@@ -112,46 +111,25 @@ void MasterEffectProcessor::updateSoftBypass()
 //==============================================================================
 float MasterEffectProcessor::BypassRamp::getGain() const noexcept
 {
-    if (stepPosition == 0 || remainingSteps <= 0)
-        return current;
-
-    return current + step * ((float) stepPosition / (float) samplesPerRampStep);
+    return current;
 }
 
 template <typename SpanFunction>
 void MasterEffectProcessor::BypassRamp::advance (int numSamples, SpanFunction&& f) noexcept
 {
-    int start = 0;
+    // One step per block: the gain runs linearly from its value before the step to its value
+    // after it. A ramp whose steps ran out (or never started) holds its target; the last step
+    // lands on the target exactly.
+    const auto from = juce::jmin (1.0f, current);
+    auto to = target;
 
-    // A ramp whose steps ran out (or never started) holds its target.
-    if (remainingSteps <= 0)
+    if (remainingSteps > 0)
     {
-        f (0, numSamples, juce::jmin (1.0f, current), juce::jmax (0.0f, target));
-        return;
+        current = --remainingSteps == 0 ? target : current + step;
+        to = current;
     }
 
-    while (start < numSamples)
-    {
-        if (remainingSteps <= 0)
-        {
-            f (start, numSamples - start, target, target);
-            return;
-        }
-
-        const auto length = juce::jmin (numSamples - start, samplesPerRampStep - stepPosition);
-        const auto from = juce::jmin (1.0f, getGain());
-
-        stepPosition += length;
-
-        if (stepPosition == samplesPerRampStep)
-        {
-            stepPosition = 0;
-            current = --remainingSteps == 0 ? target : current + step;
-        }
-
-        f (start, length, from, juce::jmax (0.0f, getGain()));
-        start += length;
-    }
+    f (0, numSamples, from, juce::jmax (0.0f, to));
 }
 
 void MasterEffectProcessor::setRampTarget (float newTarget) noexcept
@@ -159,10 +137,7 @@ void MasterEffectProcessor::setRampTarget (float newTarget) noexcept
     if (newTarget == ramp.target)
         return;
 
-    // A ramp that turns back starts from where it is now, inside its step.
-    ramp.current = ramp.getGain();
-    ramp.stepPosition = 0;
-
+    // A ramp that turns back starts from where it is now.
     if (ramp.stepsPerRamp <= 0)
     {
         ramp.current = ramp.target = newTarget;
@@ -187,7 +162,6 @@ void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useRa
         softBypassState.store (shouldBeSoftBypassed ? Bypassed : Active);
         ramp.current = ramp.target = shouldBeSoftBypassed ? 0.0f : 1.0f;
         ramp.remainingSteps = 0;
-        ramp.stepPosition = 0;
         return;
     }
 

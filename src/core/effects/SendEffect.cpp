@@ -194,16 +194,17 @@ void SendEffect::connectToIndex (int index)
 {
     ProcessorHelpers::ProcessorList containers;
 
-    try
     {
         LockHelpers::ScopedLock sl (getEngineLocks(), LockHelpers::Type::IteratorLock);
+
+        if (sl.isRefused())
+        {
+            // This thread may not walk the tree now: connect from the message thread.
+            requestReconnection();
+            return;
+        }
+
         ProcessorHelpers::collectAllOfType<SendContainer> (containers, getMainSynthChain());
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // This thread may not walk the tree now: connect from the message thread.
-        requestReconnection();
-        return;
     }
 
     SendContainer* target = nullptr;

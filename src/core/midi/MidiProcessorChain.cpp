@@ -21,16 +21,9 @@ MidiProcessorChain::MidiProcessorChain (MainController* mc, const juce::String& 
 
 MidiProcessorChain::~MidiProcessorChain()
 {
-    try
-    {
-        handler.clearAsync (this);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // A chain is destroyed off the live tree; a refused lock here means the caller broke
-        // the lock order, and there is nothing left to protect.
-        jassertfalse;
-    }
+    // A chain is destroyed off the live tree: a lock that the order refuses here has nothing
+    // left to protect.
+    handler.clearAsync (this);
 
     wholeBufferProcessors.clear();
     processors.clear();

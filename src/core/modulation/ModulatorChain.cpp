@@ -44,16 +44,9 @@ ModulatorChain::ModulatorChain (MainController* mc, const juce::String& id, int 
 
 ModulatorChain::~ModulatorChain()
 {
-    try
-    {
-        handler.clearAsync (this);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // A chain is destroyed off the live tree; a refused lock here means the caller broke
-        // the lock order, and there is nothing left to protect.
-        jassertfalse;
-    }
+    // A chain is destroyed off the live tree: a lock that the order refuses here has nothing
+    // left to protect.
+    handler.clearAsync (this);
 
     while (! ownedTimeVariants.isEmpty())
         ownedTimeVariants.removeLast();

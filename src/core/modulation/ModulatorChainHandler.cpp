@@ -223,6 +223,13 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* newProcessor, Proces
             refreshInUseLists();
         }
 
+        // A script modulator compiles as soon as it is in the chain, whoever added it. The
+        // children of a chain that is being restored wait for their stored scripts: their own
+        // restore compiles them, or the builder of the tree compiles every script once it stands.
+        if (! chain.isAddingRestoredChildren())
+            if (mc != nullptr)
+                mc->startScriptCompilation (m);
+
         if (auto* tableOwner = dynamic_cast<LookupTableProcessor*> (m))
         {
             const juce::WeakReference<Processor> weakModulator (m);

@@ -41,15 +41,8 @@ namespace
             return;
         }
 
-        try
-        {
-            ScopedEngineLock sl (root->getEngineLocks(), LockHelpers::Type::IteratorLock);
-            walk (false);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            walk (true);
-        }
+        ScopedEngineLock sl (root->getEngineLocks(), LockHelpers::Type::IteratorLock);
+        walk (sl.isRefused());
     }
 } // namespace
 

@@ -90,20 +90,11 @@ ModulatorSynth::ModulatorSynth (MainController* mc, const juce::String& id, int 
 
 ModulatorSynth::~ModulatorSynth()
 {
-    try
     {
+        // Destroyed by a thread that may not take the AudioLock now, the generator is about to
+        // disappear anyway: its voices go without the lock.
         ScopedAudioLock sl (*this);
 
-        activeVoices.clear();
-        pendingRemoveVoices.clear();
-        lastStartedVoice = nullptr;
-        clearVoices();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // Destroyed by a thread that may not take the AudioLock now: the generator is about to
-        // disappear anyway, so its voices go without the lock.
-        jassertfalse;
         activeVoices.clear();
         pendingRemoveVoices.clear();
         lastStartedVoice = nullptr;
@@ -208,11 +199,9 @@ void ModulatorSynth::restoreFromValueTree (const juce::ValueTree& v)
 
     iconColour = (juce::uint32) v.getProperty (IconColourId, "0").toString().getHexValue32();
 
+    // The gain chain holds what the state holds, also no envelope: only a new generator gets
+    // its default envelope (see addDefaultEnvelope()).
     Processor::restoreFromValueTree (v);
-
-    // A restored gain chain holds what the state holds; a generator that needs an envelope gets
-    // its default one back when the state has none.
-    addDefaultEnvelope();
 }
 
 //==============================================================================

@@ -371,7 +371,13 @@ public:
     void setSoftBypass (bool shouldBeSoftBypassed);
     bool isSoftBypassed() const noexcept                        { return softBypassed.load(); }
 
-    /** Adds a "DefaultEnvelope" to the gain chain when it holds no envelope. */
+    /** Adds a "DefaultEnvelope" to the gain chain when it holds no envelope.
+
+        The rule of the default envelope: a new generator gets one when it joins the tree (the
+        root chain's and the synth group's handlers call this before they attach it, and the
+        script builder for every generator it makes); a restored one holds what its state holds,
+        also no envelope at all, so restoring never calls this. Containers give it an empty body.
+    */
     virtual void addDefaultEnvelope();
 
     /** Whether voices start only while the gain chain holds an envelope. */

@@ -59,16 +59,7 @@ ModulatorSynthChain::ModulatorSynthChain (MainController* mc, const juce::String
 
 ModulatorSynthChain::~ModulatorSynthChain()
 {
-    try
-    {
-        handler.clear();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // Destroyed by a thread that may not take the AudioLock now; the children go with the
-        // chain's own array below.
-        jassertfalse;
-    }
+    handler.clear();
 
     // The constrainer goes before the chains whose factories use it.
     if (auto* f = gainChain != nullptr ? gainChain->getFactoryType() : nullptr)

@@ -92,16 +92,7 @@ ModulatorSynthGroup::ModulatorSynthGroup (MainController* mc, const juce::String
 
 ModulatorSynthGroup::~ModulatorSynthGroup()
 {
-    try
-    {
-        handler.clear();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // Destroyed by a thread that may not take the locks now; the children go with the
-        // array below, and no voice renders any more.
-        jassertfalse;
-    }
+    handler.clear();
 
     factoryType.reset();
     children.clear();
@@ -419,12 +410,13 @@ void ModulatorSynthGroup::killRetriggeredVoice (ModulatorSynthVoice* voice)
 {
     if (killSecondVoices.load())
     {
-        // The voice that plays the note again and every earlier one of the same note fade out.
+        // The voice that plays the note again goes on beside the new one: only the voices of the
+        // same note that started before it fade out, so a key sounds in two voices at most.
         const int note = voice->getCurrentlyPlayingNote();
         const double started = voice->getStartTime();
 
         for (auto* v : activeVoices)
-            if (v->isActive() && v->getCurrentlyPlayingNote() == note && v->getStartTime() <= started)
+            if (v != voice && v->isActive() && v->getCurrentlyPlayingNote() == note && v->getStartTime() < started)
                 v->killVoice();
 
         return;
@@ -526,20 +518,98 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::add (Processor* newProcess
     else if (fxHandler->getNumProcessors() == 0 && synth->getType() == synthGroupIds::samplerType
              && (int) synth->getAttribute (synthGroupIds::samplerVoiceAmount) != group.getNumVoices())
     {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        const bool onMessageThread = mm != nullptr && mm->isThisTheMessageThread();
-
-        // The question waits for its answer off the message thread only; on the message thread
-        // nobody can be asked while it waits, and the voice amount is matched at once.
-        const bool resize = onMessageThread
-                                || PresetHandler::showYesNoWindow ("Different Voice Amount detected",
-                                                                   "StreamingSamplers that are added to a SynthGroup must have the same voice number as the SynthGroup\n Press OK to resize the voice amount.");
-
-        if (! resize)
+        if (! askToMatchVoiceAmount (*synth))
             return;
-
-        synth->setAttribute (synthGroupIds::samplerVoiceAmount, (float) group.getNumVoices(), dispatch::dispatchAsync);
     }
+
+    completeAdd (*synth);
+}
+
+bool ModulatorSynthGroup::ModulatorSynthGroupHandler::askToMatchVoiceAmount (ModulatorSynth& synth)
+{
+    static const juce::String title ("Different Voice Amount detected");
+    static const juce::String text ("StreamingSamplers that are added to a SynthGroup must have the same voice number as the SynthGroup\n"
+                                    " Press OK to resize the voice amount.");
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || ! mm->isThisTheMessageThread())
+    {
+        // Another thread waits for the answer. Cancel: the sampler is not added, and the
+        // caller keeps it.
+        if (! PresetHandler::showYesNoWindow (title, text, PresetHandler::Question))
+            return false;
+
+        matchVoiceAmount (synth);
+        return true;
+    }
+
+    // The message thread cannot wait: the question is asked as a box that answers later. An
+    // answer within this call decides here; a later one finds the sampler in the group's keeping
+    // and adds it (OK) or deletes it (Cancel).
+    struct Question
+    {
+        bool asking = true;
+        int answer = -1;
+    };
+
+    auto question = std::make_shared<Question>();
+    const juce::WeakReference<Processor> weakGroup (&group);
+    auto* waiting = &synth;
+
+    PresetHandler::showYesNoWindowAsync (title, text, PresetHandler::Question, [question, weakGroup, waiting] (bool ok)
+    {
+        if (question->asking)
+        {
+            question->answer = ok ? 1 : 0;
+            return;
+        }
+
+        if (auto* g = dynamic_cast<ModulatorSynthGroup*> (weakGroup.get()))
+            g->handler.answerVoiceAmountQuestion (waiting, ok);
+    });
+
+    question->asking = false;
+
+    if (question->answer == 0)
+        return false;
+
+    if (question->answer == 1)
+    {
+        matchVoiceAmount (synth);
+        return true;
+    }
+
+    group.waitingForAnswer.add (&synth);
+    return false;
+}
+
+void ModulatorSynthGroup::ModulatorSynthGroupHandler::answerVoiceAmountQuestion (ModulatorSynth* synth, bool ok)
+{
+    const auto index = group.waitingForAnswer.indexOf (synth);
+
+    if (index < 0)
+        return;
+
+    // Cancel, or a group that got full meanwhile: the sampler that the group kept goes.
+    std::unique_ptr<ModulatorSynth> answered (group.waitingForAnswer.removeAndReturn (index));
+
+    if (! ok || group.children.size() >= maxNumChildren)
+        return;
+
+    matchVoiceAmount (*answered);
+    completeAdd (*answered.release());
+}
+
+void ModulatorSynthGroup::ModulatorSynthGroupHandler::matchVoiceAmount (ModulatorSynth& synth)
+{
+    synth.setAttribute (synthGroupIds::samplerVoiceAmount, (float) group.getNumVoices(), dispatch::dispatchAsync);
+}
+
+void ModulatorSynthGroup::ModulatorSynthGroupHandler::completeAdd (ModulatorSynth& child)
+{
+    auto* synth = &child;
+    auto* fx = synth->getEffectChain();
 
     synth->setGroup (&group);
     synth->getDisabledChains().setBit (ModulatorSynth::MidiProcessor);

@@ -87,6 +87,21 @@ public:
         void clear() override;
 
     private:
+        /** The question whether a sampler with another voice amount gets the group's. True when
+            the sampler is to be added now (its amount matched). On the message thread the
+            question is asked as a box; an answer that comes after this call returns finds the
+            sampler kept by the group (false here).
+        */
+        bool askToMatchVoiceAmount (ModulatorSynth& sampler);
+
+        /** The late answer for a sampler that the group kept: OK adds it, Cancel deletes it. */
+        void answerVoiceAmountQuestion (ModulatorSynth* sampler, bool ok);
+
+        void matchVoiceAmount (ModulatorSynth& sampler);
+
+        /** Steps 4 to 7 of an add: the child joins the group and its voices. */
+        void completeAdd (ModulatorSynth& child);
+
         ModulatorSynthGroup& group;
 
         JUCE_DECLARE_NON_COPYABLE (ModulatorSynthGroupHandler)
@@ -205,6 +220,9 @@ private:
 
     ModulatorSynthGroupHandler handler { *this };
     juce::OwnedArray<ModulatorSynth> children;
+
+    // Samplers whose voice-amount question waits for its answer (message thread).
+    juce::OwnedArray<ModulatorSynth> waitingForAnswer;
     juce::uint32 childSet = 0;
     std::unique_ptr<FactoryType> factoryType;
 

@@ -72,7 +72,7 @@ DebugLogger::DebugLogger (MainController* owner)
     : mc (owner),
       dumper (std::make_unique<RecordDumper> (*this))
 {
-    pendingMessages.ensureStorageAllocated (maxNumPendingRecords);
+    pendingMessages.ensureStorageAllocated (recordRoom);
     captureBuffer.setSize (2, 0);
 }
 
@@ -120,7 +120,7 @@ juce::String DebugLogger::getSystemSpecs (const juce::String& hostName, bool isA
     using juce::SystemStats;
 
     juce::String s;
-    s << "## System description\n\n";
+    s << "## System specification\n\n";
     s << "Device: **" << SystemStats::getDeviceDescription() << "**  " << "\n";
     s << "User name: **" << SystemStats::getFullUserName() << "**  " << "\n";
     s << "CPU vendor: **" << SystemStats::getCpuVendor() << "**  " << "\n";
@@ -194,6 +194,9 @@ void DebugLogger::startLogging()
     // The header and the system description arrive whole: a reader never sees a half header.
     if (! fileProblemReported && ! debugLoggerHelpers::replaceWithText (logFile, getHeader() + getSystemSpecs (hostDescription, loadedAsAudioUnit)))
         reportFileProblem ("the log file " + logFile.getFullPathName() + " could not be written");
+
+    // Room for what the audio thread logs until the first flush.
+    reserveRecordRoom();
 
     startTimer (flushIntervalMilliseconds);
 
@@ -276,7 +279,7 @@ void DebugLogger::timerCallback()
     {
         const juce::ScopedLock sl (messageLock);
         messages.swapWith (pendingMessages);
-        pendingMessages.ensureStorageAllocated (maxNumPendingRecords);
+        pendingMessages.ensureStorageAllocated (recordRoom);
     }
 
     for (const auto& m : messages)
@@ -307,7 +310,7 @@ void DebugLogger::timerCallback()
 
     messageCounter.store (0, std::memory_order_relaxed);
 
-    // Records that found their list full or busy: the log says how many went missing.
+    // Records of the audio thread that found no room: the log says how many went missing.
     const auto addDropped = [&] (int n, const char* kind)
     {
         if (n > 0)
@@ -317,7 +320,6 @@ void DebugLogger::timerCallback()
     addDropped (pendingWarnings.takeNumDropped(), "PerformanceWarning");
     addDropped (pendingEvents.takeNumDropped(), "Event");
     addDropped (pendingFailures.takeNumDropped(), "Failure");
-    addDropped (numDroppedMessages.exchange (0, std::memory_order_relaxed), "StringMessage");
     addDropped (pendingSettingChanges.takeNumDropped(), "AudioSettingChange");
 
     if (numRecords == 0 && droppedText.isEmpty())

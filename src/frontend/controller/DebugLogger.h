@@ -30,10 +30,14 @@ class DebugRenderer;
     folder, or the first free "Debuglog(N).txt" beside it), which starts with a header and a
     description of the system.
 
-    The lists that the audio thread appends to are DebugRecordLists of fixed room (256 events,
-    performance warnings and string messages, 304 failures, 16 audio-setting changes): an
-    append never allocates and never waits; a record that finds its list full or busy is
-    dropped and counted, and the next flush writes how many were dropped.
+    Every record is kept until a flush writes it. The lists that the audio thread appends to are
+    DebugRecordLists, which grow without allocating on the audio thread: an append there never
+    allocates and never waits, and uses the room that the message thread made ready when
+    logging started and after every flush (room for the records of the busiest interval
+    between two flushes, at least that of the constants below); other threads make more room
+    themselves. Only an audio thread that finds no room at all before the next flush drops a
+    record: the flush writes how many were dropped. String messages (never from the audio
+    thread) are all kept, also while logging is off, until the first flush after a start.
 
     Logging counts as active while the logger is enabled and has written fewer than
     maxNumWrittenErrors failures and performance warnings; every hook except logMessage()
@@ -113,19 +117,17 @@ public:
     /** Logging stops being active once this many errors have been written. */
     static constexpr int maxNumWrittenErrors = 200;
 
-    /** Room for pending failure records; a failure that finds it full is dropped. */
-    static constexpr int maxNumPendingFailures = 304;
-
-    /** Room for pending events, performance warnings and parameter changes. */
-    static constexpr int maxNumPendingRecords = 256;
-
-    /** Room for pending sample-rate and block-size changes. */
-    static constexpr int maxNumPendingAudioSettingChanges = 16;
-
-    /** The most pending messages kept; older ones are dropped (and counted) when nobody
-        writes them out.
+    /** The room that the pending lists start with and grow by: failures, events and
+        performance warnings, sample-rate and block-size changes.
     */
-    static constexpr int maxNumPendingMessages = 1024;
+    static constexpr int failureRoom = 304;
+    static constexpr int recordRoom = 256;
+    static constexpr int audioSettingChangeRoom = 16;
+
+    /** The segments of that room that wait ready for the audio thread between two flushes, at
+        least: room for 256 + 8 x 256 events, for instance.
+    */
+    static constexpr int numReadySegments = 8;
 
     /** Samples beyond plus or minus this count as clicks or bursts. */
     static constexpr float maxSampleValue = 32.0f;
@@ -161,6 +163,9 @@ public:
 
     /** The log file of the last start (none before the first). */
     juce::File getLogFile() const               { return logFile; }
+
+    /** The main controller that owns the logger (null for a logger of its own). */
+    MainController* getMainController() const noexcept  { return mc; }
 
     /** Moves the pending records into the log file now (what the timer does). */
     void flush()                                { timerCallback(); }
@@ -376,8 +381,7 @@ public:
     Failure makeFailure (Processor* p, int location, FailureType type, const juce::String& id, double additionalInfo) noexcept;
 
     /** Appends the failure. Any thread, the audio thread included: it never waits and never
-        allocates; when the list is busy or full the record is dropped and counted. Callers
-        check isLogging() first.
+        allocates there (see the class's description). Callers check isLogging() first.
     */
     void logFailure (const Failure& f) noexcept;
 
@@ -497,15 +501,20 @@ private:
 
     mutable juce::CriticalSection messageLock;
     juce::Array<StringMessage> pendingMessages;
-    std::atomic<int> numDroppedMessages { 0 };
 
     mutable juce::CriticalSection parameterLock;
     juce::Array<ParameterChange> pendingParameterChanges;
 
-    DebugRecordList<Failure> pendingFailures { maxNumPendingFailures };
-    DebugRecordList<Event> pendingEvents { maxNumPendingRecords };
-    DebugRecordList<PerformanceWarning> pendingWarnings { maxNumPendingRecords };
-    DebugRecordList<AudioSettingChange> pendingSettingChanges { maxNumPendingAudioSettingChanges };
+    /** Whether the calling thread may allocate room for a record (any but an audio thread). */
+    bool mayAllocateOnThisThread() const noexcept;
+
+    /** Makes room ready in every list that the audio thread appends to (message thread). */
+    void reserveRecordRoom();
+
+    DebugRecordList<Failure> pendingFailures { failureRoom, numReadySegments };
+    DebugRecordList<Event> pendingEvents { recordRoom, numReadySegments };
+    DebugRecordList<PerformanceWarning> pendingWarnings { recordRoom, numReadySegments };
+    DebugRecordList<AudioSettingChange> pendingSettingChanges { audioSettingChangeRoom, numReadySegments };
 
     juce::CriticalSection stackTraceLock;
     juce::String audioLockStackTrace;

@@ -146,7 +146,7 @@ DebugLogger::ScopedPerformanceWarning::~ScopedPerformanceWarning() noexcept
     w.peak = (float) (elapsed * 100.0 / blockDuration);
     w.average = (float) (statistics.totalMilliseconds.load() / juce::jmax (1, numCalls) / blockDuration * 100.0);
     w.limit = (float) limit;
-    logger->pendingWarnings.tryAdd (w);
+    logger->pendingWarnings.add (w, logger->mayAllocateOnThisThread());
 }
 
 

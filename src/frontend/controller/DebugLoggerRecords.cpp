@@ -2,6 +2,7 @@
 
 #include "core/modules/Processor.h"
 #include "core/presets/FrontInterface.h"
+#include "frontend/controller/MainController.h"
 
 #include <cstdio>
 #include <limits>
@@ -47,13 +48,6 @@ void DebugLogger::logMessage (const juce::String& message)
     m.message = message;
 
     const juce::ScopedLock sl (messageLock);
-
-    if (pendingMessages.size() >= maxNumPendingMessages)
-    {
-        pendingMessages.remove (0);
-        numDroppedMessages.fetch_add (1, std::memory_order_relaxed);
-    }
-
     pendingMessages.add (std::move (m));
 }
 
@@ -80,9 +74,22 @@ DebugLogger::Failure DebugLogger::makeFailure (Processor* p, int location, Failu
     return f;
 }
 
+bool DebugLogger::mayAllocateOnThisThread() const noexcept
+{
+    return mc == nullptr || mc->getEngineLocks().classifyCurrentThread() != TargetThread::AudioThread;
+}
+
+void DebugLogger::reserveRecordRoom()
+{
+    pendingFailures.reserve();
+    pendingEvents.reserve();
+    pendingWarnings.reserve();
+    pendingSettingChanges.reserve();
+}
+
 void DebugLogger::logFailure (const Failure& f) noexcept
 {
-    pendingFailures.tryAdd (f);
+    pendingFailures.add (f, mayAllocateOnThisThread());
 }
 
 juce::Array<DebugLogger::Failure> DebugLogger::getPendingFailures() const
@@ -163,7 +170,7 @@ void DebugLogger::logAudioSettingChange (FailureType settingType, double oldValu
     c.settingType = (int) settingType;
     c.oldValue = oldValue;
     c.newValue = newValue;
-    pendingSettingChanges.tryAdd (c);
+    pendingSettingChanges.add (c, mayAllocateOnThisThread());
 }
 
 void DebugLogger::logEvent (const KobuEvent& e) noexcept
@@ -178,7 +185,7 @@ void DebugLogger::logEvent (const KobuEvent& e) noexcept
     r.callbackIndex = callbackIndex.load (std::memory_order_relaxed);
     r.location = (int) Location::MainRenderCallback;
     r.e = e;
-    pendingEvents.tryAdd (r);
+    pendingEvents.add (r, mayAllocateOnThisThread());
 }
 
 void DebugLogger::beginAudioBlock (double sampleRate, int blockSize) noexcept

@@ -240,14 +240,8 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
 
     if (mc != nullptr && function)
     {
-        try
-        {
-            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            lockRefused = true;
-        }
+        sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        lockRefused = sl->isRefused();
     }
 
     const ScopedGuardEntry entry (guard.get());
@@ -516,14 +510,12 @@ void JavascriptThreadPool::runPendingPanelRepaints (bool discard)
     // Panels go away under the script lock: holding it keeps every panel taken here alive.
     std::optional<LockHelpers::ScopedLock> sl;
 
-    try
+    if (mc != nullptr)
     {
-        if (mc != nullptr)
-            sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        return;
+        sl.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+        if (sl->isRefused())
+            return;
     }
 
     juce::WeakReference<RepaintablePanel> entry;

@@ -232,10 +232,15 @@ void MainController::prepareToPlay (double sampleRate, int blockSize)
     if (synth != nullptr)
         synth->prepareToPlay (newRate, newBlockSize);
 
-    try
     {
         ScopedEngineLock il (engineLocks, LockHelpers::Type::IteratorLock);
         ScopedEngineLock al (engineLocks, LockHelpers::Type::AudioLock);
+
+        if (il.isRefused())
+        {
+            console.addConsoleMessage (il.getRefusal().getErrorMessage(), CodeHandler::Error, getMainSynthChain());
+            return;
+        }
 
         if (auto* root = getMainSynthChain())
             root->setAttachedToTree (true);
@@ -254,10 +259,6 @@ void MainController::prepareToPlay (double sampleRate, int blockSize)
         }
 
         masterClock.prepare (newRate, newBlockSize);
-    }
-    catch (const LockHelpers::BadLockException& e)
-    {
-        console.addConsoleMessage (e.getErrorMessage(), CodeHandler::Error, getMainSynthChain());
     }
 }
 
@@ -305,19 +306,19 @@ SafeFunctionCall::Status MainController::rebuildOversampler (int newFactor)
                                                                         juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
     }
 
-    try
     {
         ScopedEngineLock il (engineLocks, LockHelpers::Type::IteratorLock);
         ScopedEngineLock al (engineLocks, LockHelpers::Type::AudioLock);
 
+        if (il.isRefused() || al.isRefused())
+        {
+            console.addConsoleMessage ((il.isRefused() ? il : al).getRefusal().getErrorMessage(), CodeHandler::Error, getMainSynthChain());
+            return SafeFunctionCall::aborted;
+        }
+
         std::swap (oversampler, replacement);
         oversamplingFactor.store (newFactor);
         prepareToPlay (hostSampleRate.load(), hostBlockSize.load());
-    }
-    catch (const LockHelpers::BadLockException& e)
-    {
-        console.addConsoleMessage (e.getErrorMessage(), CodeHandler::Error, getMainSynthChain());
-        return SafeFunctionCall::aborted;
     }
 
     // The old oversampler goes here, outside the locks.

@@ -147,7 +147,9 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
     if (! killStateHandler.isAudioRunning())
         samples.setCurrentlyLoading (false);
 
-    requestAllNotesOff();
+    // Every generator of the new tree follows its own bypass state again, the master effects
+    // leave any tail, and the next block ends every note.
+    allNotesOff (true);
 
     getUserPresetHandler().getDefaultPresetManager().resetToDefault ({});
     return SafeFunctionCall::succeeded;

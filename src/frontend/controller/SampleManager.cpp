@@ -280,13 +280,20 @@ void SampleManager::applyNonRealtimeMode()
 
     ProcessorHelpers::ProcessorList processors;
 
-    try
     {
+        ScopedEngineLock sl (mc.getEngineLocks(), LockHelpers::Type::IteratorLock);
+
+        if (sl.isRefused())
         {
-            ScopedEngineLock sl (mc.getEngineLocks(), LockHelpers::Type::IteratorLock);
-            ProcessorHelpers::collectAllProcessors (processors, mc.getMainSynthChain());
+            // The thread may not take the locks now; the request stays pending.
+            mc.getConsoleHandler().addConsoleMessage (sl.getRefusal().getErrorMessage(), CodeHandler::Error, nullptr);
+            return;
         }
 
+        ProcessorHelpers::collectAllProcessors (processors, mc.getMainSynthChain());
+    }
+
+    {
         ScopedEngineLock sl (mc.getEngineLocks(), LockHelpers::Type::AudioLock);
 
         for (auto& ref : processors)
@@ -294,12 +301,6 @@ void SampleManager::applyNonRealtimeMode()
                 nrp->nonRealtimeModeChanged (request);
 
         nonRealtimeApplied.store (request);
-    }
-    catch (const LockHelpers::BadLockException& e)
-    {
-        // The thread may not take the locks now; the request stays pending.
-        mc.getConsoleHandler().addConsoleMessage (e.getErrorMessage(), CodeHandler::Error, nullptr);
-        return;
     }
 
     mc.getNonRealtimeBroadcaster().sendMessage (juce::sendNotificationSync, request);

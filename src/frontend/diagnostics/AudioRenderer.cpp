@@ -57,17 +57,10 @@ namespace audioRendererHelpers
             if (exportThreadRegistered)
                 mc.getKillStateHandler().setExportThread (nullptr);
 
+            // A thread that may not take the locks leaves the request: the next audio block
+            // applies it.
             if (nonRealtime)
-            {
-                try
-                {
-                    setNonRealtime (mc, false);
-                }
-                catch (const LockHelpers::BadLockException&)
-                {
-                    // The request stays; the next audio block applies it.
-                }
-            }
+                setNonRealtime (mc, false);
         }
 
         MainController& mc;
@@ -185,10 +178,6 @@ void AudioRendererBase::run()
             }
 
             completed = renderBlocks();
-        }
-        catch (const LockHelpers::BadLockException& e)
-        {
-            mc.getConsoleHandler().addConsoleMessage (e.getErrorMessage(), MainController::CodeHandler::Error, nullptr);
         }
         catch (const std::bad_alloc&)
         {

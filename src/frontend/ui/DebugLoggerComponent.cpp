@@ -20,7 +20,8 @@ DebugLoggerComponent::DebugLoggerComponent (DebugLogger& l)
     addAndMakeVisible (*stopButton);
     addAndMakeVisible (*levelSelector);
 
-    laf = std::make_unique<AlertWindowLookAndFeel>();
+    // The interface script's look-and-feel when it made one, as the dialogs take it.
+    laf = AlertWindowLookAndFeel::createForDialog (logger.getMainController());
 
     levelSelector->addItem ("Low", 1);
     levelSelector->addItem ("Mid", 2);

@@ -10,14 +10,15 @@
 namespace kobu
 {
 
-class AlertWindowLookAndFeel;
-
 /** The strip that the editor lays over its interface while the debug logger records.
 
     It shows the number of errors written so far and a warning-level selector ("Low", "Mid",
     "High"), flashes red for a moment when the logger has written new errors, and offers two
     buttons: "Open log folder" reveals the log folder, "Stop & show file" stops logging and
     reveals the log file. It hides itself when logging stops and shows itself when it starts.
+
+    Its controls are drawn by the interface script's global look-and-feel when the main
+    controller has one, otherwise by the framework's dialog look-and-feel.
 
     Revealing a file goes through getRevealFunction(), which tests replace.
 */
@@ -51,6 +52,9 @@ public:
 
     bool isFlashing() const noexcept                { return flashing; }
 
+    /** The look-and-feel of the buttons and the selector. */
+    juce::LookAndFeel& getControlLookAndFeel() noexcept { return *laf; }
+
     juce::TextButton& getFolderButton() noexcept    { return *folderButton; }
     juce::TextButton& getStopButton() noexcept      { return *stopButton; }
     juce::ComboBox& getLevelSelector() noexcept     { return *levelSelector; }
@@ -59,7 +63,7 @@ private:
     DebugLogger& logger;
     bool flashing = false;
 
-    std::unique_ptr<AlertWindowLookAndFeel> laf;
+    std::unique_ptr<juce::LookAndFeel> laf;
     std::unique_ptr<juce::TextButton> folderButton;
     std::unique_ptr<juce::TextButton> stopButton;
     std::unique_ptr<juce::ComboBox> levelSelector;

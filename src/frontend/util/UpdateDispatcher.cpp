@@ -1,5 +1,7 @@
 #include "frontend/util/UpdateDispatcher.h"
 
+#include "frontend/controller/MainController.h"
+
 namespace kobu
 {
 
@@ -26,8 +28,8 @@ void UpdateDispatcher::Listener::requestAsyncUpdate()
 
     pending.store (true);
 
-    // Without a dispatcher the flag stays set: the listener asks for nothing more. A full
-    // queue drops the request, and the listener may ask again.
+    // Without a dispatcher the flag stays set: the listener asks for nothing more. A request
+    // that found no room is dropped, and the listener may ask again.
     if (auto* d = dispatcher.get())
         if (! d->queueListener (this))
             pending.store (false);
@@ -66,7 +68,20 @@ void UpdateDispatcher::stopDispatching()
 
 bool UpdateDispatcher::queueListener (Listener* listener)
 {
-    return listener != nullptr && pendingListeners.push (juce::WeakReference<Listener> (listener));
+    if (listener == nullptr)
+        return false;
+
+    juce::WeakReference<Listener> ref (listener);
+
+    // The queue's ready room first; a thread that may allocate grows it itself when that is
+    // gone, an audio thread never does.
+    if (pendingListeners.push (std::move (ref)))
+        return true;
+
+    const bool onAudioThread = mainController != nullptr
+                               && mainController->getEngineLocks().classifyCurrentThread() == TargetThread::AudioThread;
+
+    return ! onAudioThread && pendingListeners.pushAllowingAllocation (std::move (ref));
 }
 
 void UpdateDispatcher::timerCallback()
@@ -87,6 +102,9 @@ void UpdateDispatcher::timerCallback()
 
         ref = nullptr;
     }
+
+    // Room for the requests to come, made here rather than on the threads that make them.
+    pendingListeners.reserve();
 }
 
 //==============================================================================

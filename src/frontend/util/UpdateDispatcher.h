@@ -3,7 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#include "update/LockfreeQueue.h"
+#include "update/GrowingLockfreeQueue.h"
 
 #include <atomic>
 
@@ -22,17 +22,23 @@ class MainController;
     A listener that is already waiting is not queued again, and a listener that is destroyed
     before the delivery is skipped (the queue holds it by weak reference).
 
-    Requests of one thread are delivered in the order in which that thread made them. A
-    request takes no lock and allocates nothing, so that the audio thread may make one; the
-    queue holds initialQueueCapacity waiting listeners, and a request that finds it full is
-    dropped (the listener may ask again). The dispatcher is created, ticked and destroyed on the
-    message thread.
+    Requests of one thread are delivered in the order in which that thread made them. The queue
+    has no bound: it starts with room for initialQueueCapacity waiting listeners and grows by
+    segments that the timer makes ready, so that a request takes no lock and allocates nothing
+    on the audio thread; any other thread makes a segment itself when none is ready. (An audio
+    thread that finds no room at all, beyond the ready segments of one tick, has its request
+    dropped, and the listener may ask again.) Each tick delivers the requests that wait when it
+    starts; one that a delivery makes comes at the next tick. The dispatcher is created, ticked
+    and destroyed on the message thread.
 */
 class UpdateDispatcher : private juce::Timer
 {
 public:
-    /** The number of requests that can wait at once. */
+    /** The number of requests that can wait before the queue grows. */
     static constexpr int initialQueueCapacity = 8192;
+
+    /** The room that the queue grows by. */
+    static constexpr int queueSegmentCapacity = 1024;
 
     //==============================================================================
     /** An object that receives its updates from a dispatcher. */
@@ -82,8 +88,13 @@ public:
     /** Drops every waiting request without calling anybody. */
     ~UpdateDispatcher() override;
 
-    /** Queues a request for the listener; false when the queue is full. Any thread. */
+    /** Queues a request for the listener; false only when no room could be had (see the
+        class's description). Any thread.
+    */
     bool queueListener (Listener* listener);
+
+    /** The number of requests that wait for the next tick. */
+    int getNumPendingRequests() const noexcept          { return (int) pendingListeners.size(); }
 
     /** Delivers every waiting request (the timer's callback). Message thread. */
     void timerCallback() override;
@@ -92,7 +103,7 @@ public:
 
 private:
     MainController* const mainController;
-    LockfreeQueue<juce::WeakReference<Listener>> pendingListeners { (size_t) initialQueueCapacity };
+    GrowingLockfreeQueue<juce::WeakReference<Listener>> pendingListeners { (size_t) initialQueueCapacity, (size_t) queueSegmentCapacity, 1 };
     std::atomic<bool> dispatching { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateDispatcher)

@@ -148,16 +148,7 @@ ModulatorSampler::ModulatorSampler (MainController* mc, const juce::String& id, 
 ModulatorSampler::~ModulatorSampler()
 {
     if (tempoSyncRegistered.exchange (false))
-    {
-        try
-        {
-            getMainController()->removeTempoListener (&tempoSyncer);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            // The registry holds it by weak reference: a dead entry is skipped and pruned.
-        }
-    }
+        getMainController()->removeTempoListener (&tempoSyncer);
 
     // Some plug-in wrappers destroy an instance on a thread of their own that holds the
     // message manager's lock, which the lock order refuses every kind. The sampler then goes

@@ -476,19 +476,10 @@ void ModulatorSamplerSound::deleteEnvelopeTable (int type)
     // A block that read the table before it was unhooked ends before the AudioLock is free.
     auto* owner = sampler.get();
 
+    // The AudioLock is the last of the order: no thread is refused it.
     if (owner != nullptr && getMainController() != nullptr)
-    {
-        try
-        {
-            const LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock,
-                                              owner->isAttachedToTree());
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            // The AudioLock is the last of the order; no thread is refused it.
-            jassertfalse;
-        }
-    }
+        const LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::AudioLock,
+                                          owner->isAttachedToTree());
 }
 
 void ModulatorSamplerSound::loadEntireSampleIfMaxPitch()

@@ -44,15 +44,15 @@ namespace frontendEditorHelpers
         return p.useOpenGL;
     }
 
-    /** A sampler streams many files: the binary raises the limit of open files when it is
-        loaded (only the soft limit, see OpenFileLimit).
+    /** A sampler streams many files: the binary sets the limits of open files when it is
+        loaded (see OpenFileLimit).
     */
-    struct OpenFileLimitRaiser
+    struct OpenFileLimitSetter
     {
-        OpenFileLimitRaiser()   { OpenFileLimit::raiseSoftLimit(); }
+        OpenFileLimitSetter()   { OpenFileLimit::setLimits(); }
     };
 
-    static const OpenFileLimitRaiser openFileLimitRaiser;
+    static const OpenFileLimitSetter openFileLimitSetter;
 }
 
 //==============================================================================
@@ -415,6 +415,22 @@ void FrontendProcessorEditor::setControlHighlight (ParameterControlHighlightInfo
 // expects one).
 juce::AudioProcessorEditor* FrontendProcessor::createEditor()
 {
+    // The interface is made under the script lock (its components read the script's state),
+    // which the lock order refuses a host thread that holds the message manager's lock without
+    // being the message thread (where JUCE's VST3 wrapper asks on Linux). Made without it, the
+    // interface would race with the script thread: the host gets an editor that names the
+    // refusal instead.
+    {
+        const LockHelpers::ScopedLock scriptLock (getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+        if (scriptLock.isRefused())
+        {
+            const auto error = scriptLock.getRefusal().getErrorMessage();
+            reportHostCallFailure ("Opening the interface", error);
+            return new InterfaceErrorEditor (*this, error);
+        }
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     const auto error = runHostCallStep ("Opening the interface", [this, &editor] { editor = std::make_unique<FrontendProcessorEditor> (*this); });
 

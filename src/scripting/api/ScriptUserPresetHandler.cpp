@@ -339,17 +339,10 @@ juce::Result ScriptUserPresetHandler::callWithArguments (MainController* mc, Pro
     if (mc == nullptr || processor == nullptr)
         return juce::Result::ok();
 
-    std::unique_ptr<LockHelpers::ScopedLock> sl;
+    const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
 
-    try
-    {
-        sl = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        if (! runWhenRefused)
-            return juce::Result::ok();
-    }
+    if (sl.isRefused() && ! runWhenRefused)
+        return juce::Result::ok();
 
     const ScriptEngineGuard::ScopedScriptRun running (processor->getEngineGuard());
     return holder.callSync (arguments, numArguments, result);

@@ -159,14 +159,13 @@ bool Threads::killVoicesAndCall (ProcessorWithScriptingContent* p, ApiClass* thi
         if (holder->getEngine() == nullptr || ! holder->isValid())
             return SafeFunctionCall::skipped;
 
-        try
         {
             const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+            if (sl.isRefused())
+                return SafeFunctionCall::aborted;
+
             holder->callSync (nullptr, 0);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            return SafeFunctionCall::aborted;
         }
 
         holder->clear();

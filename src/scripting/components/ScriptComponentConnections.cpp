@@ -136,23 +136,9 @@ void ScriptComponent::updateProcessorConnection (const juce::Identifier& id, con
 
         Processor* target = nullptr;
 
+        // A thread that may not take the iterator lock now walks the tree as it is.
         if (text != "GlobalCable" && mc != nullptr && mc->getMainSynthChain() != nullptr)
-        {
-            try
-            {
-                target = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), text);
-            }
-            catch (const LockHelpers::BadLockException&)
-            {
-                // This thread may not take the iterator lock now: it walks the tree as it is.
-                ProcessorHelpers::ProcessorList list;
-                ProcessorHelpers::collectAllProcessors (list, mc->getMainSynthChain());
-
-                for (auto& p : list)
-                    if (target == nullptr && p != nullptr && p->getId() == text)
-                        target = p.get();
-            }
-        }
+            target = ProcessorHelpers::getFirstProcessorWithId (mc->getMainSynthChain(), text);
 
         {
             const ReadWriteSpinLock::ScopedWriteLock sl (targetLock);

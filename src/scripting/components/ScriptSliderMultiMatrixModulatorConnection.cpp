@@ -31,15 +31,12 @@ ModulatorConnection::MultiMatrixModulatorConnection (ScriptSlider& s, GlobalModu
 
     ProcessorHelpers::ProcessorList all;
 
-    try
-    {
-        const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
-        ProcessorHelpers::collectAllProcessors (all, mc->getMainSynthChain());
-    }
-    catch (const LockHelpers::BadLockException&)
     {
         // A thread that may not walk the tree now finds no modulator.
-        all.clearQuick();
+        const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::IteratorLock);
+
+        if (! sl.isRefused())
+            ProcessorHelpers::collectAllProcessors (all, mc->getMainSynthChain());
     }
 
     // The matrix modulators are the modules with a value attribute for their target.

@@ -494,14 +494,8 @@ void ScriptTableListModel::sortOrderChanged (int columnId, bool forwards)
         }
         else
         {
-            try
-            {
-                scriptLock = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-            }
-            catch (const LockHelpers::BadLockException&)
-            {
-                useScript = false;
-            }
+            scriptLock = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+            useScript = ! scriptLock->isRefused();
         }
     }
 

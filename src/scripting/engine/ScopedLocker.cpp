@@ -52,13 +52,13 @@ RootObject::Statement::PerformResult RootObject::ScopedLocker::perform (const Sc
     }
     else
     {
-        try
+        engineLock.emplace (locks, type);
+
+        if (engineLock->isRefused())
         {
-            engineLock.emplace (locks, type);
-        }
-        catch (const LockHelpers::BadLockException& e)
-        {
-            location.raiseError (e.getErrorMessage());
+            const auto refusal = engineLock->getRefusal();
+            engineLock.reset();
+            location.raiseError (refusal.getErrorMessage());
         }
 
         if (! engineLock->holdsLock())

@@ -46,15 +46,8 @@ namespace
         if (module == nullptr || module->getMainController() == nullptr)
             return find();
 
-        try
-        {
-            const LockHelpers::ScopedLock sl (module->getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock);
-            return find();
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            return find();
-        }
+        const LockHelpers::ScopedLock sl (module->getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock);
+        return find();
     }
 }
 

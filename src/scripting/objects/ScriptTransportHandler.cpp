@@ -4,6 +4,7 @@
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/MasterClock.h"
 #include "update/threading/LockHelpers.h"
+#include "update/threading/ScopedEngineLock.h"
 #include "scripting/engine/InlineFunctionObject.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
@@ -191,11 +192,13 @@ ScriptTransportHandler::~ScriptTransportHandler()
     std::unique_ptr<Callback> doomed[2 * (int) Kind::numKinds];
 
     {
-        // The audio thread may be firing a callback right now.
-        std::unique_ptr<LockHelpers::ScopedLock> sl;
+        // The audio thread may be firing a callback right now. A host thread that holds the
+        // message manager's lock is refused the AudioLock by the lock order: it takes the
+        // lock's mutex itself (ScopedEngineLock).
+        std::unique_ptr<ScopedEngineLock> sl;
 
         if (auto* mc = getController())
-            sl = std::make_unique<LockHelpers::ScopedLock> (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+            sl = std::make_unique<ScopedEngineLock> (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
 
         for (int i = 0; i < (int) Kind::numKinds; ++i)
         {

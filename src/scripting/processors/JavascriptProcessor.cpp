@@ -534,16 +534,9 @@ juce::var JavascriptProcessor::runPreparingCallback (int index, const juce::var*
         auto& locks = scriptController->getEngineLocks();
 
         // An audio thread never waits; a compile prepares its module holding the lock already.
+        // A thread that the order refuses the lock runs the callback without it.
         if (locks.classifyCurrentThread() != TargetThread::AudioThread && ! locks.currentThreadHoldsLock (LockHelpers::Type::ScriptLock))
-        {
-            try
-            {
-                scriptLock.emplace (locks, LockHelpers::Type::ScriptLock);
-            }
-            catch (const LockHelpers::BadLockException&)
-            {
-            }
-        }
+            scriptLock.emplace (locks, LockHelpers::Type::ScriptLock);
     }
 
     std::optional<ScriptEngineGuard::ScopedScriptRun> running;

@@ -260,15 +260,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
     std::optional<LockHelpers::ScopedLock> scriptLock;
 
     if (scriptController != nullptr)
-    {
-        try
-        {
-            scriptLock.emplace (scriptController->getEngineLocks(), LockHelpers::Type::ScriptLock);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-        }
-    }
+        scriptLock.emplace (scriptController->getEngineLocks(), LockHelpers::Type::ScriptLock);
 
     // While the engine is replaced no event callback may run on an audio thread.
     std::optional<ScriptEngineGuard::ScopedScriptRun> running;
@@ -404,16 +396,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     // The new script has set up its custom data model: it gets the kept data back.
     if (const auto kept = std::exchange (pendingCustomData, {}); kept.isValid() && keepsCustomData())
-    {
-        try
-        {
-            scriptController->getUserPresetHandler().getCustomDataModel()->restoreFromValueTree (kept);
-        }
-        catch (const LockHelpers::BadLockException& e)
-        {
-            reportError (e.getErrorMessage());
-        }
-    }
+        scriptController->getUserPresetHandler().getCustomDataModel()->restoreFromValueTree (kept);
 
     restoredContentPending = false;
     compiledOK = true;
@@ -477,15 +460,8 @@ juce::ValueTree JavascriptProcessor::exportCustomData() const
     if (model == nullptr)
         return {};
 
-    try
-    {
-        return model->exportAsValueTree();
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // A thread that may not run the script now: the state goes without it.
-        return {};
-    }
+    // A thread that may not run the script now gets the state without the script's data.
+    return model->exportAsValueTree();
 }
 
 void JavascriptProcessor::registerContentObject()

@@ -315,15 +315,14 @@ void ProcessorWithScriptingContent::runOrQueue (RunKind kind, ScriptComponent* c
 bool ProcessorWithScriptingContent::beginControlRun (ScriptComponent* c, std::unique_ptr<LockHelpers::ScopedLock>& sl,
                                                      KobuJavascriptEngine& engine, juce::Result& result)
 {
-    try
-    {
-        if (contentController != nullptr)
-            sl = std::make_unique<LockHelpers::ScopedLock> (contentController->getEngineLocks(), LockHelpers::Type::ScriptLock);
-    }
-    catch (const LockHelpers::BadLockException&)
+    if (contentController != nullptr)
+        sl = std::make_unique<LockHelpers::ScopedLock> (contentController->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+    if (sl != nullptr && sl->isRefused())
     {
         result = juce::Result::fail ("The control callback of " + (c != nullptr ? c->getName().toString() : juce::String())
                                      + " could not take the ScriptLock on this thread");
+        sl.reset();
         return false;
     }
 

@@ -90,7 +90,7 @@ RecursivePriorityMutex* LockHelpers::getLockChecked (EngineLocks& locks, Type ty
 }
 
 //==============================================================================
-LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled)
+LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled) noexcept
     : locks (l), type (t)
 {
     if (! enabled)
@@ -100,7 +100,15 @@ LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled)
     if (type != Type::MessageLock && locks.currentThreadHoldsLock (type))
         return;
 
-    mutex = getLockChecked (locks, type);
+    BadLockException::Reason reason;
+
+    if (findRefusal (locks, type, true, reason))
+    {
+        refuse (reason);
+        return;
+    }
+
+    mutex = locks.getMutex (type);
 
     if (mutex == nullptr)
         return;
@@ -114,7 +122,11 @@ LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled)
         while (! mutex->tryEnter())
         {
             if (locks.iteratorHolderWaitsForAudioLock.load())
-                throw BadLockException (type, BadLockException::Reason::PossibleDeadlock);
+            {
+                mutex = nullptr;
+                refuse (BadLockException::Reason::PossibleDeadlock);
+                return;
+            }
 
             juce::Thread::yield();
         }
@@ -132,6 +144,12 @@ LockHelpers::ScopedLock::ScopedLock (EngineLocks& l, Type t, bool enabled)
 
     locks.setHolderToCurrentThread (type);
     lockedHere = true;
+}
+
+void LockHelpers::ScopedLock::refuse (BadLockException::Reason reason) noexcept
+{
+    refused = true;
+    refusalReason = reason;
 }
 
 LockHelpers::ScopedLock::~ScopedLock()

@@ -16,7 +16,8 @@ class EngineLocks;
     thread that holds a kind may only take kinds above it, with two exceptions: the
     IteratorLock is also open to a thread that holds the AudioLock, and closed to one that holds
     the SampleLock. The MessageLock is never granted. A request that breaks the order is refused
-    with a BadLockException instead of risking a deadlock.
+    instead of risking a deadlock: the lock lookup throws a BadLockException, and a ScopedLock
+    holds nothing and says why (it never throws, so it is safe in destructors).
 
     Because the IteratorLock and the AudioLock may be taken in either order, a thread that holds
     the AudioLock and asks for the IteratorLock is also refused (PossibleDeadlock) when the
@@ -24,15 +25,12 @@ class EngineLocks;
     holder is only busy.
 
     @code
-    try
-    {
-        LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
-        changeWhatTheAudioCallbackReads();
-    }
-    catch (const LockHelpers::BadLockException& e)
-    {
-        report (e.getErrorMessage());   // "Error at acquiring AudioLock: ..."
-    }
+    LockHelpers::ScopedLock sl (engineLocks, LockHelpers::Type::AudioLock);
+
+    if (sl.isRefused())
+        return report (sl.getRefusal().getErrorMessage());   // "Error at acquiring AudioLock: ..."
+
+    changeWhatTheAudioCallbackReads();
     @endcode
 
     @see EngineLocks
@@ -100,25 +98,39 @@ struct LockHelpers
     /** Takes a lock kind for its lifetime, in the engine's lock order.
 
         When the calling thread already holds the kind, nothing is locked again (re-entry) and
-        the outer lock keeps holding it. A request that breaks the lock order throws a
-        BadLockException out of the constructor, and nothing is locked.
+        the outer lock keeps holding it. A request that breaks the lock order is refused: the
+        object holds nothing, throws nothing, and isRefused() says so. What the caller then does
+        is its own choice (go on, skip the work, or report the refusal); its work must not race
+        with the audio thread.
     */
     class ScopedLock
     {
     public:
-        /** Takes the kind unless enabled is false. Throws a BadLockException when refused. */
-        ScopedLock (EngineLocks& locks, Type type, bool enabled = true);
+        /** Takes the kind unless enabled is false, or holds nothing when the order refuses it. */
+        ScopedLock (EngineLocks& locks, Type type, bool enabled = true) noexcept;
         ~ScopedLock();
 
-        /** True when this object locked the kind (false for a re-entry or a disabled lock). */
+        /** True when this object locked the kind (false for a re-entry, a disabled lock and a
+            refused one).
+        */
         bool holdsLock() const noexcept  { return lockedHere; }
+
+        /** True when the lock order refused the kind to the calling thread. */
+        bool isRefused() const noexcept  { return refused; }
+
+        /** The refused kind and the reason (meaningful only when isRefused()). */
+        BadLockException getRefusal() const noexcept { return { type, refusalReason }; }
 
         Type getType() const noexcept    { return type; }
 
     private:
+        void refuse (BadLockException::Reason reason) noexcept;
+
         EngineLocks& locks;
         const Type type;
         bool lockedHere = false;
+        bool refused = false;
+        BadLockException::Reason refusalReason = BadLockException::Reason::LockedBySameThread;
         RecursivePriorityMutex* mutex = nullptr;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedLock)

@@ -10,7 +10,8 @@ namespace kobu
 /** Takes one lock kind for its lifetime, for the controller's own host-facing work
     (preparation, tear-down, listener lists).
 
-    It is a LockHelpers::ScopedLock, with one difference: some plug-in wrappers call the host's
+    It is a LockHelpers::ScopedLock (it never throws; a refused kind holds nothing, see
+    isRefused()), with one difference: some plug-in wrappers call the host's
     functions from a thread of their own while holding the message manager's lock, so that the
     message thread is stopped meanwhile. Such a thread stands in for the message thread, but the
     lock rules refuse it every kind. Here it takes the kind's mutex directly instead; the
@@ -38,6 +39,16 @@ public:
     {
         if (mutex != nullptr)
             mutex->exit();
+    }
+
+    /** True when the lock order refused the kind (the scoped lock holds nothing). */
+    bool isRefused() const noexcept     { return scopedLock.has_value() && scopedLock->isRefused(); }
+
+    /** The refusal, as LockHelpers::ScopedLock::getRefusal() gives it. */
+    LockHelpers::BadLockException getRefusal() const noexcept
+    {
+        return scopedLock.has_value() ? scopedLock->getRefusal()
+                                      : LockHelpers::BadLockException (LockHelpers::Type::MessageLock, LockHelpers::BadLockException::Reason::LockedBySameThread);
     }
 
 private:

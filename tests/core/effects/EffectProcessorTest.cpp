@@ -53,9 +53,9 @@ TEST_F (EffectTest, SoftBypassSwitchesAtOnceWithoutPreparation)
 TEST_F (EffectTest, SoftBypassRampsOverAHundredMilliseconds)
 {
     TestMasterEffect fx (&mc, "FX");
-    // Steps of 512 samples of the stream, whatever the block size: 8 of them at 44.1 kHz.
+    // One step per block of the prepared size: floor (44100 / 256 x 0.1) = 17 of them.
     fx.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (fx.getNumRampSteps(), 8);
+    EXPECT_EQ (fx.getNumRampSteps(), 17);
 
     fx.setSoftBypass (true, false);
     ASSERT_EQ (fx.getSoftBypassState(), MasterEffectProcessor::Bypassed);
@@ -68,7 +68,7 @@ TEST_F (EffectTest, SoftBypassRampsOverAHundredMilliseconds)
 
     juce::AudioBuffer<float> b (2, 256);
 
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 16; ++i)
         fx.renderWholeBuffer (b);
 
     EXPECT_EQ (fx.getSoftBypassState(), MasterEffectProcessor::Ramping);

@@ -4,7 +4,7 @@ namespace kobu::test
 {
 
 /** A whole-buffer effect in the chain of a stand-in generator, prepared at 44100 Hz with
-    256-sample blocks (a ramp of 8 steps of 512 samples, 86 silent blocks to wait).
+    256-sample blocks (a ramp of 17 blocks, 86 silent blocks to wait).
 */
 class MasterEffectRender : public EffectTest
 {
@@ -23,13 +23,16 @@ protected:
         return buffer;
     }
 
-    /** The samples of a ramp at 44100 Hz: 8 steps of 512. */
-    static constexpr int rampLength = 8 * MasterEffectProcessor::samplesPerRampStep;
+    /** The blocks of a ramp at 44100 Hz and 256 samples: floor (44100 / 256 x 0.1). */
+    static constexpr int rampBlocks = 17;
 
-    /** The wet gain of the crossfade a number of samples into its ramp. */
+    /** The wet gain of the crossfade a number of samples into its ramp: one step per block,
+        linear within the block.
+    */
     static float rampGain (float from, float to, int samplesIntoRamp)
     {
-        return from + (to - from) * (float) juce::jmin (samplesIntoRamp, rampLength) / (float) rampLength;
+        const auto position = juce::jmin ((float) samplesIntoRamp / 256.0f, (float) rampBlocks);
+        return from + (to - from) * position / (float) rampBlocks;
     }
 
     TestMasterEffect* fx = nullptr;
@@ -133,8 +136,8 @@ TEST_F (MasterEffectRender, BypassCrossfadesOverAHundredMillisecondsOfTheStream)
     fx->tail = true;
     fx->setBypassed (true, dispatch::dontDispatch);
 
-    // 4096 samples: 16 blocks of 256.
-    for (int block = 1; block <= 16; ++block)
+    // 17 blocks of 256 samples.
+    for (int block = 1; block <= rampBlocks; ++block)
     {
         SCOPED_TRACE (block);
         render (0.5f);
@@ -146,7 +149,7 @@ TEST_F (MasterEffectRender, BypassCrossfadesOverAHundredMillisecondsOfTheStream)
             EXPECT_NEAR (buffer.getSample (1, sample), -0.5f * g + 0.5f * (1.0f - g), 1.0e-5f);
         }
 
-        EXPECT_EQ (fx->numTailResets, block == 16 ? 1 : 0);
+        EXPECT_EQ (fx->numTailResets, block == rampBlocks ? 1 : 0);
     }
 
     EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Bypassed);
@@ -154,58 +157,58 @@ TEST_F (MasterEffectRender, BypassCrossfadesOverAHundredMillisecondsOfTheStream)
 
     // From then on the input passes unprocessed.
     render (0.5f);
-    EXPECT_EQ (fx->numApplyCalls, 16);
+    EXPECT_EQ (fx->numApplyCalls, rampBlocks);
     EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
 }
 
-TEST_F (MasterEffectRender, TheCrossfadeFollowsTheStreamWhateverTheBlockSizes)
+TEST_F (MasterEffectRender, TheCrossfadeTakesOneStepPerBlockOfThePreparedSize)
 {
-    // The same stream of a ramp input, cut into blocks of 512, of 8, of 4096 and of changing
-    // lengths (one ramp step ends inside a block, one block holds several steps, the ramp
-    // ends inside a block): every cut gives the 512 render.
-    const auto renderStream = [this] (std::vector<int> sizes)
+    // floor (rate / block size x 0.1) blocks: the wet gain after block b is 1 - b / steps, and
+    // the state turns to bypassed with the last of them.
+    struct Case
     {
+        double sampleRate;
+        int blockSize;
+        int numBlocks;
+    };
+
+    const Case cases[] = { { 44100.0, 256, 17 }, { 44100.0, 64, 68 }, { 44100.0, 512, 8 }, { 48000.0, 480, 10 }, { 44100.0, 8192, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
         fx->setSoftBypass (false, false);
-        owner->prepareToPlay (44100.0, 4096);
+        owner->prepareToPlay (c.sampleRate, c.blockSize);
+        ASSERT_EQ (fx->getNumRampSteps(), c.numBlocks);
+
         fx->factor = -1.0f;
         fx->setBypassed (true, dispatch::dontDispatch);
 
-        std::vector<float> stream;
-        juce::AudioBuffer<float> block (2, 4096);
+        juce::AudioBuffer<float> block (2, c.blockSize);
+        int numRendered = 0;
 
-        for (size_t b = 0; stream.size() < 6000; ++b)
+        while (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed && numRendered < 1000)
         {
-            const auto n = sizes[b % sizes.size()];
-            block.setSize (2, n, false, false, true);
+            fillBuffer (block, 0.5f);
+            fx->renderWholeBuffer (block);
+            ++numRendered;
 
-            for (int i = 0; i < n; ++i)
-                for (int c = 0; c < 2; ++c)
-                    block.setSample (c, i, 0.25f + 1.0e-4f * (float) (stream.size() + (size_t) i));
+            const float g0 = 1.0f - (float) (numRendered - 1) / (float) c.numBlocks;
+            const float g1 = 1.0f - (float) numRendered / (float) c.numBlocks;
+            EXPECT_NEAR (fx->getBypassGain(), juce::jmax (0.0f, g1), 1.0e-5f) << numRendered;
 
-            if (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed)
-                fx->renderWholeBuffer (block);
-
-            stream.insert (stream.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
+            // Within the block the gain runs from the one before the step towards the one after.
+            for (int i : { 0, c.blockSize / 2, c.blockSize - 1 })
+            {
+                const float g = g0 + (g1 - g0) * (float) i / (float) c.blockSize;
+                EXPECT_NEAR (block.getSample (0, i), -0.5f * g + 0.5f * (1.0f - g), 1.0e-4f) << numRendered << ", sample " << i;
+            }
         }
 
-        stream.resize (6000);
-        return stream;
-    };
-
-    const auto reference = renderStream ({ 512 });
-
-    for (const auto& sizes : std::vector<std::vector<int>> { { 8 }, { 4096 }, { 1, 4096, 7, 512 }, { 440, 448, 24 } })
-    {
-        SCOPED_TRACE (::testing::PrintToString (sizes));
-        const auto stream = renderStream (sizes);
-
-        for (size_t i = 0; i < stream.size(); ++i)
-            ASSERT_NEAR (stream[i], reference[i], 1.0e-6f) << "sample " << i;
+        // A ramp of no steps (a block longer than 100 ms) switches at once.
+        EXPECT_EQ (numRendered, c.numBlocks);
+        EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Bypassed);
     }
-
-    // Halfway through, wet and dry cancel; after 4096 samples the input passes.
-    EXPECT_NEAR (reference[2048], 0.0f, 1.0e-5f);
-    EXPECT_EQ (reference[5000], 0.25f + 1.0e-4f * 5000.0f);
 }
 
 TEST_F (MasterEffectRender, ToggledBypassReversesFromTheCurrentGain)
@@ -213,7 +216,7 @@ TEST_F (MasterEffectRender, ToggledBypassReversesFromTheCurrentGain)
     fx->factor = -1.0f;
     fx->setBypassed (true, dispatch::dontDispatch);
 
-    // Five blocks of 256: two and a half steps of 512 down, the turn halfway through a step.
+    // Five of the 17 steps down, then back up from there.
     for (int i = 0; i < 5; ++i)
         render (0.5f);
 
@@ -225,9 +228,9 @@ TEST_F (MasterEffectRender, ToggledBypassReversesFromTheCurrentGain)
     EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Ramping);
 
     render (0.5f);
-    EXPECT_NEAR (fx->getBypassGain(), reached + (1.0f - reached) * 256.0f / (float) rampLength, 1.0e-5f);
+    EXPECT_NEAR (fx->getBypassGain(), reached + (1.0f - reached) / (float) rampBlocks, 1.0e-5f);
 
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < rampBlocks - 1; ++i)
         render (0.5f);
 
     EXPECT_EQ (fx->getSoftBypassState(), MasterEffectProcessor::Active);

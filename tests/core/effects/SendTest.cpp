@@ -303,10 +303,11 @@ TEST_F (Sends, BypassInAContainerFadesTheEffectAlone)
     connectAtFullLevel (1);
     renderSend (0.25f, 0.25f);
 
-    // No dry signal is mixed in: the processed bus fades alone (over 4096 samples at 44.1 kHz).
+    // No dry signal is mixed in: the processed bus fades alone (over 17 blocks of 256 samples
+    // at 44.1 kHz, linearly within each).
     auto output = renderContainer (*first);
     EXPECT_NEAR (output.getSample (0, 0), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (output.getSample (0, 128), 0.5f * (1.0f - 128.0f / 4096.0f), 1.0e-5f);
+    EXPECT_NEAR (output.getSample (0, 128), 0.5f * (1.0f - 128.0f / (17.0f * 256.0f)), 1.0e-5f);
 }
 
 TEST_F (Sends, RenderingAllocatesNothing)

@@ -146,4 +146,73 @@ TEST_F (ModuleTreeLoadTest, RecompilingClearsTheGlobalsAndWritesTheScriptFilesBa
     EXPECT_EQ (mc.getNumExternalScriptFiles(), 2);
 }
 
+TEST_F (ModuleTreeLoadTest, ALoadEndsEveryNoteAndGivesEachGeneratorItsSoftBypassBack)
+{
+    const auto stored = root->storeAsValueTree();
+
+    // The root generator stays through a load; its soft bypass went out of step with its
+    // (unchanged) bypass state meanwhile.
+    root->setSoftBypass (true);
+    ASSERT_TRUE (root->isSoftBypassed());
+    mc.takeAllNotesOffRequest();
+
+    mc.loadPresetInternal (stored);
+    dispatchPendingMessages();
+
+    EXPECT_FALSE (root->isSoftBypassed());
+    ASSERT_NE (find ("Sine"), nullptr);
+    EXPECT_FALSE (dynamic_cast<ModulatorSynth*> (find ("Sine"))->isSoftBypassed());
+    EXPECT_TRUE (mc.isAllNotesOffRequested());
+}
+
+TEST_F (ModuleTreeLoadTest, AStoredGeneratorComesBackWithTheEnvelopesItsStateHolds)
+{
+    // The sine joined the tree as a new generator: it got its default envelope. Stored and
+    // loaded again it holds what its state holds, with or without that envelope.
+    ASSERT_EQ (sine->getGainChain()->getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (sine->getGainChain()->getHandler()->getProcessor (0)->getId(), "DefaultEnvelope");
+
+    struct Case
+    {
+        const char* name;
+        bool keepsTheEnvelope;
+        int numModulators;
+    };
+
+    const Case cases[] = { { "with the envelope", true, 1 }, { "without any envelope", false, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto stored = root->storeAsValueTree();
+
+        // The sine's gain chain node, below the sine's node.
+        std::function<juce::ValueTree (juce::ValueTree, const juce::String&)> findNode = [&findNode] (juce::ValueTree v, const juce::String& id)
+        {
+            if (v.getProperty ("ID").toString() == id)
+                return v;
+
+            for (auto child : v)
+                if (auto found = findNode (child, id); found.isValid())
+                    return found;
+
+            return juce::ValueTree();
+        };
+
+        auto gainChain = findNode (findNode (stored, "Sine"), "GainModulation");
+        ASSERT_TRUE (gainChain.isValid());
+
+        if (! c.keepsTheEnvelope)
+            gainChain.getChildWithName ("ChildProcessors").removeAllChildren (nullptr);
+
+        mc.loadPresetInternal (stored);
+        dispatchPendingMessages();
+
+        auto* loaded = dynamic_cast<ModulatorSynth*> (find ("Sine"));
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_EQ (loaded->getGainChain()->getHandler()->getNumProcessors(), c.numModulators);
+        EXPECT_EQ (toXml (root->storeAsValueTree()), toXml (stored));
+    }
+}
+
 } // namespace kobu::test

@@ -341,6 +341,48 @@ TEST_F (ModulatorSynthGroupTest, StateKeepsTheSevenAttributesButNeverForceMono)
     EXPECT_TRUE (group->isForcedMono());
 }
 
+TEST_F (ModulatorSynthGroupTest, KillingSecondVoicesKeepsTheTwoLatestVoicesOfAKey)
+{
+    // The same key pressed again and again without a release: with "KillSecondVoices" the
+    // voice that is played again goes on beside the new one, and only the voices that started
+    // before it fade out; without it every voice of the key that is played again fades out,
+    // as in any sound generator.
+    struct Case
+    {
+        const char* name;
+        float killSecondVoices;
+        int numPresses;
+        int numVoicesPlayingOn;
+    };
+
+    const Case cases[] = {
+        { "second press", 1.0f, 2, 2 },
+        { "third press", 1.0f, 3, 2 },
+        { "fourth press", 1.0f, 4, 2 },
+        { "second press, normal retrigger", 0.0f, 2, 1 },
+        { "third press, normal retrigger", 0.0f, 3, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        group = makeGroup (64);
+        addDcChild (0.5f, 0.5f);
+        set (ModulatorSynthGroup::KillSecondVoices, c.killSecondVoices);
+
+        for (int i = 0; i < c.numPresses; ++i)
+            render (*group, { noteOn (60, 0, (uint16_t) (i + 1)) });
+
+        int playingOn = 0;
+
+        for (int i = 0; i < group->getNumVoices(); ++i)
+            if (auto* v = group->getVoiceAt (i); v->isActive() && ! v->isKilled())
+                ++playingOn;
+
+        EXPECT_EQ (playingOn, c.numVoicesPlayingOn);
+    }
+}
+
 //==============================================================================
 TEST (ModulatorSynthGroupVoiceTest, UnisonFactorsSpreadTheVoicesFromLeftToRight)
 {

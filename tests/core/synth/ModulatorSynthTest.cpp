@@ -229,7 +229,8 @@ TEST_F (SynthTest, DefaultEnvelopeIsAddedOnlyToAGainChainWithoutOne)
     synth.addDefaultEnvelope();
     EXPECT_EQ (synth.getGainChain()->getNumChildProcessors(), 1);
 
-    // A state whose gain chain is empty gets the envelope back: without it no voice starts.
+    // A state whose gain chain is empty comes back so: only a new generator gets the default
+    // envelope, a restored one holds what its state holds.
     auto v = synth.storeAsValueTree();
     v.getChildWithName ("ChildProcessors").getChild (ModulatorSynth::GainModulation).getChildWithName ("ChildProcessors").removeAllChildren (nullptr);
 
@@ -237,7 +238,7 @@ TEST_F (SynthTest, DefaultEnvelopeIsAddedOnlyToAGainChainWithoutOne)
     restored.restoreFromValueTree (v);
     dispatchPendingMessages();
 
-    EXPECT_EQ (childIds (*restored.getGainChain()), (std::vector<std::string> { "DefaultEnvelope" }));
+    EXPECT_TRUE (childIds (*restored.getGainChain()).empty());
 }
 
 //==============================================================================

@@ -138,7 +138,7 @@ TEST_F (DebugLoggerTest, EveryStartMakesANewFileWithTheHeaderAndTheSystemDescrip
     EXPECT_EQ (first.getParentDirectory(), DebugLogger::getApplicationSupportFolder().getChildFile ("KOBU/Logs"));
     EXPECT_TRUE (firstText.startsWith ("# Debug Log file\n\n\nProduct: **Quillmere Audio - Quillmere**  \nVersion: **"));
     EXPECT_TRUE (firstText.contains ("**  \nTime created: **"));
-    EXPECT_TRUE (firstText.contains ("\n\n## System description\n\nDevice: **" + juce::SystemStats::getDeviceDescription() + "**  \n"));
+    EXPECT_TRUE (firstText.contains ("\n\n## System specification\n\nDevice: **" + juce::SystemStats::getDeviceDescription() + "**  \n"));
 
     for (const auto* line : { "\nUser name: **", "\nCPU vendor: **", "\nCPU cores: **", "\nCPU speed: **", "\nMemory size: **",
                               "\nPage size: **", "\nHost: **", "\nHost Path: **" })
@@ -443,30 +443,51 @@ TEST_F (DebugLoggerTest, TwoHundredWrittenErrorsEndTheRecords)
     EXPECT_EQ (logger.getNumWrittenErrors(), 0);
 }
 
-TEST_F (DebugLoggerTest, RecordsThatFindTheirListFullAreCountedInTheLog)
+TEST_F (DebugLoggerTest, EveryRecordBetweenTwoFlushesIsKept)
 {
+    // Three audio blocks of 100 note-ons each, through the audio callback; far more setting
+    // changes and assertions than the lists start with; and messages made while logging is
+    // off. The flush writes every one of them, and nothing is counted as dropped.
+    constexpr int numBlocks = 3, notesPerBlock = 100, numExtra = 40;
+    constexpr int numMessages = 1500, settingRoom = 16, failureRoom = 304;
+
+    for (int i = 0; i < numMessages; ++i)
+        logger.logMessage ("message " + juce::String (i));
+
     logger.startLogging();
 
-    const auto numExtra = 5;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        juce::MidiBuffer midi;
 
-    for (int i = 0; i < DebugLogger::maxNumPendingRecords + numExtra; ++i)
-        logger.logEvent (KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
+        for (int n = 0; n < notesPerBlock; ++n)
+            midi.addEvent (juce::MidiMessage::noteOn (1 + n % 16, n % 128, (juce::uint8) 100), n * 4);
 
-    for (int i = 0; i < DebugLogger::maxNumPendingAudioSettingChanges + 1; ++i)
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+        mc.processAudioBlock (buffer, midi);
+    }
+
+    for (int i = 0; i < settingRoom + numExtra; ++i)
         logger.logAudioSettingChange (DebugLogger::FailureType::SampleRateChange, 1.0, 2.0);
 
-    EXPECT_EQ (logger.getPendingEvents().size(), DebugLogger::maxNumPendingRecords);
+    for (int i = 0; i < failureRoom + numExtra; ++i)
+        logger.checkAssertion (nullptr, 1, false, (double) i + 1.0);
+
+    EXPECT_EQ (logger.getPendingEvents().size(), numBlocks * notesPerBlock);
     logger.flush();
 
     const auto text = readRecords();
-    EXPECT_EQ (countOccurrences (text, "**NoteOn**"), DebugLogger::maxNumPendingRecords);
-    EXPECT_TRUE (text.contains ("**Dropped records** Event: `5`  \n"));
-    EXPECT_TRUE (text.contains ("**Dropped records** AudioSettingChange: `1`  \n"));
+    EXPECT_EQ (countOccurrences (text, "**NoteOn**"), numBlocks * notesPerBlock);
 
-    // The count goes with the flush that wrote it.
-    logger.logMessage ("next");
-    logger.flush();
-    EXPECT_EQ (countOccurrences (readRecords(), "**Dropped records** Event"), 1);
+    // The first block of the start also logged the host's rate and block size.
+    EXPECT_EQ (countOccurrences (text, "### SampleRateChange"), settingRoom + numExtra + 1);
+    EXPECT_EQ (countOccurrences (text, "### Assertion"), failureRoom + numExtra);
+    EXPECT_EQ (countOccurrences (text, "message "), numMessages);
+    EXPECT_TRUE (text.contains ("message 0(CI: `"));
+    EXPECT_TRUE (text.contains ("message 1499(CI: `"));
+    EXPECT_FALSE (text.contains ("Dropped records"));
 }
 
 TEST_F (DebugLoggerTest, ParameterChangesOfTheInterfaceKeepTheLatestValue)

@@ -170,6 +170,45 @@ TEST_F (RealChainRender, UnsizedHostMidiListGetsRoomOnceAndKeepsItsEvents)
 /** A thread that holds the audio lock blocks the whole callback, the kill-state step included:
     no voice is killed or reset without the lock.
 */
+TEST_F (RealChainRender, ABypassedMasterEffectFadesOutInOneStepPerBlock)
+{
+    // The delay of the root chain, bypassed while the host renders: its crossfade takes
+    // floor (rate / block size x 0.1) host blocks, 17 at 256 samples and 68 at 64.
+    struct Case
+    {
+        int blockSize;
+        int numBlocks;
+    };
+
+    for (const auto& c : { Case { 256, 17 }, Case { 64, 68 } })
+    {
+        SCOPED_TRACE (c.blockSize);
+        delay->setBypassed (false, dispatch::dontDispatch);
+        delay->setSoftBypass (false, false);
+        mc.prepareToPlay (44100.0, c.blockSize);
+
+        juce::AudioBuffer<float> block (2, c.blockSize);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 4; ++i)
+            mc.getBlockRasterAdapter().processHostBlock (block, midi);
+
+        delay->setBypassed (true, dispatch::dontDispatch);
+        ASSERT_EQ (delay->getSoftBypassState(), MasterEffectProcessor::Ramping);
+
+        int numBlocks = 0;
+
+        while (delay->getSoftBypassState() != MasterEffectProcessor::Bypassed && numBlocks < 1000)
+        {
+            block.clear();
+            mc.getBlockRasterAdapter().processHostBlock (block, midi);
+            ++numBlocks;
+        }
+
+        EXPECT_EQ (numBlocks, c.numBlocks);
+    }
+}
+
 TEST_F (ControllerTest, KillStateStepWaitsForTheAudioLock)
 {
     AudioThread audio (mc);

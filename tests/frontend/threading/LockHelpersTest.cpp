@@ -87,15 +87,14 @@ struct EngineLocksFixture : public ::testing::Test
         for (auto type : held)
             outer.push_back (std::make_unique<LockHelpers::ScopedLock> (locks, type));
 
-        try
+        // A refused scoped lock throws nothing: it holds nothing and says why.
+        const LockHelpers::ScopedLock sl (locks, requested);
+        result.requestedKindWasRecorded = locks.currentThreadHoldsLock (requested);
+
+        if (sl.isRefused())
         {
-            LockHelpers::ScopedLock sl (locks, requested);
-            result.requestedKindWasRecorded = locks.currentThreadHoldsLock (requested);
-        }
-        catch (const LockHelpers::BadLockException& e)
-        {
-            result.refusal = e;
-            result.requestedKindWasRecorded = locks.currentThreadHoldsLock (requested);
+            result.refusal = sl.getRefusal();
+            EXPECT_FALSE (sl.holdsLock());
         }
 
         return result;
@@ -180,13 +179,9 @@ TEST_F (EngineLocksTest, RefusedRequestLeavesTheMutexFree)
     {
         LockHelpers::ScopedLock audio (locks, LockType::AudioLock);
 
-        try
         {
-            LockHelpers::ScopedLock script (locks, LockType::ScriptLock);
-        }
-        catch (const LockHelpers::BadLockException&)
-        {
-            refused = true;
+            const LockHelpers::ScopedLock script (locks, LockType::ScriptLock);
+            refused = script.isRefused() && ! script.holdsLock();
         }
 
         // Another thread can take the script lock at once: the refused request locked nothing.
@@ -217,15 +212,12 @@ TEST_F (EngineLocksTest, ThreadHoldingTheMessageManagerLockIsRefused)
     {
         {
             const juce::MessageManagerLock mml;
+            const LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
 
-            try
-            {
-                LockHelpers::ScopedLock sl (locks, LockType::AudioLock);
-            }
-            catch (const LockHelpers::BadLockException& e)
-            {
-                refusal = e;
-            }
+            if (sl.isRefused())
+                refusal = sl.getRefusal();
+
+            EXPECT_FALSE (sl.holdsLock());
         }
 
         finished = true;
@@ -456,14 +448,10 @@ TEST_F (EngineLocksTest, CrossedIteratorAndAudioLocksAreRefusedInsteadOfDeadlock
             audioHeld = true;
             EXPECT_TRUE (kobu::test::waitUntil ("the other thread to hold the iterator lock", [&] { return iteratorHeld.load(); }));
 
-            try
-            {
-                LockHelpers::ScopedLock iterator (locks, LockType::IteratorLock);
-            }
-            catch (const LockHelpers::BadLockException& e)
-            {
-                refusal = e;
-            }
+            const LockHelpers::ScopedLock iterator (locks, LockType::IteratorLock);
+
+            if (iterator.isRefused())
+                refusal = iterator.getRefusal();
         }
 
         secondFinished = true;

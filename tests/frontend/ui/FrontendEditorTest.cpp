@@ -26,7 +26,10 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/SnippetDocument.h"
 #include "scripting/components/ScriptPanel.h"
+#include "support/ComponentImage.h"
 #include "support/ReferenceImage.h"
+#include "scripting/laf/ui/ScriptedLookAndFeelLaf.h"
+#include "ui/laf/AlertWindowLookAndFeel.h"
 
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -34,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kobu::test
 {
@@ -321,35 +326,148 @@ TEST_F (FrontendEditor, AnswersTheHostsParameterQueries)
     editor->getInterfaceTile()->removeChildComponent (&control);
 }
 
-TEST (OpenFileLimit, RaisesOnlyTheSoftLimit)
+namespace openFileLimitTests
 {
-    const auto before = OpenFileLimit::getLimits();
-    ASSERT_NE (before.hard, 0);
+    /** Whether this process may raise its hard limits (CAP_SYS_RESOURCE in its effective set). */
+    bool mayRaiseHardLimits()
+    {
+        for (auto line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+            if (line.startsWith ("CapEff:"))
+                return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1ll << 24)) != 0;
 
-    // The binary raised the soft limit when it was loaded, up to the hard limit.
-    const auto wanted = before.hard < 0 ? OpenFileLimit::wantedNumFiles : juce::jmin (OpenFileLimit::wantedNumFiles, before.hard);
-    EXPECT_TRUE (before.soft < 0 || before.soft >= wanted) << before.soft << " of " << before.hard;
+        return false;
+    }
+}
 
-    // Asking for more than the hard limit never lowers or raises the hard limit.
-    rlimit limit {};
-    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &limit), 0);
-    const auto savedSoft = limit.rlim_cur;
+TEST (OpenFileLimit, TheBinarySetsBothLimitsTo200000WhereTheSystemLetsIt)
+{
+    const bool privileged = openFileLimitTests::mayRaiseHardLimits();
 
-    limit.rlim_cur = juce::jmin ((rlim_t) 256, limit.rlim_max);
-    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);
+    // Loading the binary set the soft and the hard limit; a system that refused kept the
+    // limits it had, which are then below the wanted number.
+    const auto loaded = OpenFileLimit::getLimits();
+    ASSERT_NE (loaded.hard, 0);
 
-    const auto hardBefore = OpenFileLimit::getLimits().hard;
-    const auto beyond = hardBefore < 0 ? (juce::int64) 1 << 40 : hardBefore + 100000;
-    const auto after = OpenFileLimit::raiseSoftLimit (beyond);
+    if (loaded.hard >= 0 && loaded.hard < OpenFileLimit::wantedNumFiles)
+    {
+        EXPECT_FALSE (privileged) << "the system let the limit be raised, but the hard limit is " << loaded.hard;
+    }
+    else
+    {
+        EXPECT_EQ (loaded.soft, OpenFileLimit::wantedNumFiles) << loaded.soft << " of " << loaded.hard;
+    }
 
-    EXPECT_EQ (after.hard, hardBefore);
-    EXPECT_EQ (after.soft, hardBefore < 0 ? beyond : hardBefore);
+    if (privileged)
+    {
+        EXPECT_EQ (loaded.hard, OpenFileLimit::wantedNumFiles);
+    }
 
-    // A soft limit that is higher already stays.
-    EXPECT_EQ (OpenFileLimit::raiseSoftLimit (64).soft, after.soft);
+    // From other limits, in a child process (the limits are the process's): higher ones are
+    // lowered, lower ones raised where the process may raise them, and left alone where not.
+    struct Case
+    {
+        const char* name;
+        rlim_t soft, hard;
+        bool needsPrivilege;
+    };
 
-    limit.rlim_cur = savedSoft;
-    setrlimit (RLIMIT_NOFILE, &limit);
+    const Case cases[] = {
+        { "higher limits", 250000, 300000, true },
+        { "a low soft limit", 256, 20000, false },
+        { "low limits", 256, 1000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.needsPrivilege && ! privileged)
+            continue;
+
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            rlimit limit { c.soft, c.hard };
+
+            if (setrlimit (RLIMIT_NOFILE, &limit) != 0)
+                _exit (2);
+
+            const auto after = OpenFileLimit::setLimits();
+
+            // Without the privilege the process may not raise its hard limit: both stay.
+            const bool mayRaise = privileged || (juce::int64) c.hard >= OpenFileLimit::wantedNumFiles;
+            const auto expectedSoft = mayRaise ? OpenFileLimit::wantedNumFiles : (juce::int64) c.soft;
+            const auto expectedHard = mayRaise ? OpenFileLimit::wantedNumFiles : (juce::int64) c.hard;
+
+            _exit (after.soft == expectedSoft && after.hard == expectedHard ? 0 : 1);
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "2: the child could not set its limits, 1: other limits than expected";
+    }
+}
+
+TEST (FrontendEditorLogStrip, TheStripsControlsTakeTheInterfaceScriptsLookAndFeel)
+{
+    // An interface script that makes a global look-and-feel draws the log strip's buttons and
+    // selector too ("drawDialogButton" for the buttons); without one they take the framework's
+    // dialog look-and-feel.
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        bool scripted;
+    };
+
+    const Case cases[] = {
+        { "script look-and-feel",
+          "Content.makeFrontInterface(600, 400);\n"
+          "const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+          "laf.registerFunction(\"drawDialogButton\", function(g, obj) { g.fillAll(0xFFFF0000); });\n",
+          true },
+        { "no script look-and-feel", "Content.makeFrontInterface(600, 400);\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto fp = hostStateTest::makeInstance();
+        auto* jmp = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
+        ASSERT_NE (jmp, nullptr);
+
+        jmp->getSnippet (JavascriptMidiProcessor::onInit)->replaceContentWithoutUndo (c.script);
+
+        juce::Result result = juce::Result::fail ("not compiled");
+        bool done = false;
+        jmp->compileScript ([&] (const JavascriptProcessor::SnippetResult& r) { result = r.r; done = true; });
+        ASSERT_TRUE (runMessageLoopUntil ("the interface to compile", [&] { return done; }));
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        fp->getDebugLogger().startLogging();
+        auto editor = openEditor (*fp);
+        auto* strip = editor->getLoggerStrip();
+        ASSERT_NE (strip, nullptr);
+        const auto button = strip->getStopButton().getBounds();
+        ASSERT_FALSE (button.isEmpty());
+
+        auto& laf = strip->getStopButton().getLookAndFeel();
+        EXPECT_EQ (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (&laf) != nullptr, c.scripted);
+        EXPECT_NE (dynamic_cast<AlertWindowLookAndFeel*> (&laf), nullptr);
+        EXPECT_EQ (&strip->getFolderButton().getLookAndFeel(), &laf);
+        EXPECT_EQ (&strip->getLevelSelector().getLookAndFeel(), &laf);
+
+        // The script's button background, in the middle of the stop button.
+        const auto image = paintIntoImage (*strip);
+        const auto pixel = image.getPixelAt (button.getX() + 3, button.getY() + 3);
+        EXPECT_EQ (pixel.getRed() > 200 && pixel.getGreen() < 60 && pixel.getBlue() < 60, c.scripted) << pixel.toDisplayString (true);
+
+        editor.reset();
+        fp->getDebugLogger().stopLogging();
+    }
 }
 
 TEST (FrontendEditorWindow, ScreenshotOfTheOpenEditor)

@@ -6,6 +6,9 @@
 #include "update/DelayedFunctionCaller.h"
 #include "frontend/util/UpdateDispatcher.h"
 
+#include "frontend/controller/MainController.h"
+
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +67,88 @@ TEST (UpdateDispatcher, RequestsOfAWaitingListenerGiveOneDelivery)
     EXPECT_EQ (listener.calls.load(), 1);
     EXPECT_TRUE (listener.onMessageThread);
     EXPECT_FALSE (listener.isUpdatePending());
+}
+
+TEST (UpdateDispatcher, EveryWaitingListenerIsCalledHoweverManyWait)
+{
+    // More listeners wait than the queue starts with room for. From the message thread and a
+    // worker the queue grows; from an audio thread it uses the room made ready beforehand and
+    // touches no heap.
+    struct Case
+    {
+        const char* name;
+        TargetThread thread;
+        int numListeners;
+    };
+
+    // The room the queue starts with, and the room that waits ready beside it.
+    constexpr int startRoom = UpdateDispatcher::initialQueueCapacity, readyRoom = 1024;
+
+    const Case cases[] = {
+        { "message thread", TargetThread::MessageThread, startRoom + 8 },
+        { "worker thread", TargetThread::UnknownThread, 3 * startRoom },
+        { "audio thread", TargetThread::AudioThread, startRoom + readyRoom },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MainController mc;
+        UpdateDispatcher dispatcher (&mc);
+        std::vector<std::unique_ptr<updateDispatcherTest::CountingListener>> listeners;
+
+        for (int i = 0; i < c.numListeners; ++i)
+            listeners.push_back (std::make_unique<updateDispatcherTest::CountingListener> (&dispatcher));
+
+        int numHeapCalls = 0;
+
+        const auto requestAll = [&]
+        {
+            ScopedAllocationCounter heapCalls;
+
+            for (auto& l : listeners)
+                l->requestAsyncUpdate();
+
+            numHeapCalls = heapCalls.getCount();
+        };
+
+        if (c.thread == TargetThread::MessageThread)
+        {
+            requestAll();
+        }
+        else
+        {
+            std::thread t ([&]
+            {
+                const auto id = juce::Thread::getCurrentThreadId();
+
+                if (c.thread == TargetThread::AudioThread)
+                    mc.getEngineLocks().addAudioThread (id);
+
+                requestAll();
+                mc.getEngineLocks().removeAudioThread (id);
+            });
+
+            t.join();
+        }
+
+        if (c.thread == TargetThread::AudioThread)
+        {
+            EXPECT_EQ (numHeapCalls, 0);
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ("every listener to be called", [&]
+        {
+            for (auto& l : listeners)
+                if (l->calls.load() == 0)
+                    return false;
+
+            return true;
+        }));
+
+        for (auto& l : listeners)
+            EXPECT_EQ (l->calls.load(), 1);
+    }
 }
 
 TEST (UpdateDispatcher, RequestFromInsideTheDeliveryIsHonoured)

@@ -12,6 +12,8 @@
 #include "nodegraph/control/ui/converter_editor.h"
 #include "nodegraph/control/ui/duplilogic_editor.h"
 #include "nodegraph/control/ui/TransportDisplay.h"
+#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/laf/PathFactory.h"
 #include "nodegraph/control/ui/file_analyser_editor.h"
 #include "nodegraph/control/ui/input_toggle_editor.h"
 #include "nodegraph/control/ui/midi_cc_editor.h"
@@ -572,6 +574,39 @@ TEST_F (ControlEditors, TheTransportDisplayFollowsTheHostsPlayStateBesideItsDrag
         syncer.onTransportChange (false, 4.0);
         display.timerCallback();
         EXPECT_FALSE (display.isShowingPlay());
+    }
+
+    // The icons are the MIDI player's transport icons, scaled into the icon area.
+    {
+        auto* node = net.add (nodeTree ("transportIcons", "control.transport"));
+        auto& display = show<control::TransportDisplay> (node);
+        auto& syncer = net.network.getTempoSyncer();
+
+        for (const auto playing : { false, true })
+        {
+            SCOPED_TRACE (playing ? "Start" : "Stop");
+            syncer.onTransportChange (playing, 0.0);
+            display.timerCallback();
+
+            const auto area = display.getIconArea().toNearestInt();
+            const auto shown = kobu::test::paintIntoImage (display).getClippedImage (area);
+
+            juce::Image expected (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+
+            {
+                juce::Graphics g (expected);
+                auto icon = kobu::MidiPlayerBaseType::TransportPaths().createPath (playing ? "Start" : "Stop");
+                kobu::PathFactory::scalePath (icon, display.getIconArea());
+                g.setColour (juce::Colour (0xccffffffu));
+                g.fillPath (icon);
+            }
+
+            const auto wanted = expected.getClippedImage (area);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    ASSERT_EQ (shown.getPixelAt (x, y).getARGB(), wanted.getPixelAt (x, y).getARGB()) << x << ", " << y;
+        }
     }
 
     control::TransportDisplay outside (nullptr);

@@ -243,4 +243,65 @@ TEST_F (ModuleHandleTest, AScriptEffectCompilesOnceHoweverItJoinsAnEffectChain)
     }
 }
 
+
+TEST_F (ModuleHandleTest, AScriptModulatorCompilesOnceWhenItJoinsAModulatorChainAtRunTime)
+{
+    // Voice-start, time-variant and envelope script modulators, added while the tree runs: by
+    // a script's addModulator (of the sound generator's handle, and of Synth for the root's
+    // chain), by the module handler, by the builder. Each has compiled
+    // its (empty) script once, as script effects and MIDI processors do; a tree that is loaded
+    // again compiles the stored ones once too.
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        std::function<void()> add;
+    };
+
+    const Case cases[] = {
+        { "VoiceStartByTheHandlesAddModulator", "AddedVoiceStart", [this]
+            {
+                compileOnInit ("const var m = Synth.getChildSynth('Sine').addModulator(1, 'ScriptVoiceStartModulator', 'AddedVoiceStart');");
+            } },
+        { "TimeVariantBySynthAddModulator", "AddedTimeVariant", [this]
+            {
+                compileOnInit ("const var m = Synth.addModulator(1, 'ScriptTimeVariantModulator', 'AddedTimeVariant');");
+            } },
+        { "EnvelopeByTheModuleHandler", "AddedEnvelope", [this]
+            {
+                ApiHelpers::ModuleHandler handler (sine, script);
+                ASSERT_NE (handler.addModule (sine->getGainChain(), "ScriptEnvelopeModulator", "AddedEnvelope", -1), nullptr);
+            } },
+        { "VoiceStartByTheBuilder", "BuiltVoiceStart", [this]
+            {
+                compileOnInit ("const var b = Synth.createBuilder();\n"
+                               "b.create('ScriptVoiceStartModulator', 'BuiltVoiceStart', b.getExisting('Sine'), b.ChainIndexes.Gain);\n"
+                               "b.flush();\n");
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.add();
+        dispatchPendingMessages();
+
+        auto* m = dynamic_cast<JavascriptProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), c.id));
+        ASSERT_NE (m, nullptr);
+        EXPECT_TRUE (m->isCompiledOK()) << m->getLastResult().getErrorMessage();
+        EXPECT_EQ (m->getNumCompilations(), 1);
+    }
+
+    mc.loadPresetInternal (root->storeAsValueTree());
+    dispatchPendingMessages();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("loaded again: ") + c.name);
+        auto* m = dynamic_cast<JavascriptProcessor*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), c.id));
+        ASSERT_NE (m, nullptr);
+        EXPECT_EQ (m->getNumCompilations(), 1);
+    }
+}
+
 } // namespace kobu::test

@@ -7,6 +7,9 @@
 #include "frontend/controller/MasterClock.h"
 #include "scripting/objects/ScriptTransportHandler.h"
 
+#include <atomic>
+#include <thread>
+
 namespace kobu::test
 {
 
@@ -74,6 +77,34 @@ TEST_F (ScriptTransportHandlerTest, TempoTransportAndSignatureCallbacksAreCalled
     EXPECT_EQ (takeCalls(), lines ({ "tempo 120.0", "play 0", "sig 4/4" }));
     EXPECT_EQ ((int) eval ("th.Inactive"), 0);
     EXPECT_EQ ((int) eval ("th.SyncInternal"), 5);
+}
+
+TEST_F (ScriptTransportHandlerTest, AHostThreadThatHoldsTheMessageManagerLockReleasesTheLastReference)
+{
+    // A wrapper's own thread that holds the message manager's lock lets go of the last
+    // reference: the lock order refuses it the AudioLock that the destructor takes to empty the
+    // callback slots, and nothing throws out of the destructor.
+    juce::var held (new ScriptingObjects::ScriptTransportHandler (script));
+    const juce::WeakReference<ConstScriptingObject> weak (dynamic_cast<ConstScriptingObject*> (held.getObject()));
+    ASSERT_NE (weak.get(), nullptr);
+
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+    {
+        {
+            const juce::MessageManagerLock lock;
+            held = juce::var();
+        }
+
+        done = true;
+    });
+
+    const bool finished = runMessageLoopUntil ("the host thread to release the handler", [&] { return done.load(); });
+    host.join();
+
+    ASSERT_TRUE (finished);
+    EXPECT_EQ (weak.get(), nullptr);
 }
 
 TEST_F (ScriptTransportHandlerTest, DeferredChangesWithinOneUpdaterTickArriveOnceWithTheLastValues)

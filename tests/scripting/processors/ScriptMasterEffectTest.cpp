@@ -234,7 +234,7 @@ TEST_F (ScriptMasterEffect, ABypassedEffectPassesTheAudioUnchangedInEveryRouting
         fx->setBypassed (true, dispatch::dontDispatch);
 
         // The stereo render fades out over its ramp; the others stop at once.
-        const int rampBlocks = fx->getNumRampSteps() * MasterEffectProcessor::samplesPerRampStep / blockSize;
+        const int rampBlocks = fx->getNumRampSteps();
 
         for (int block = 0; block <= rampBlocks; ++block)
             if (fx->getSoftBypassState() != MasterEffectProcessor::Bypassed)

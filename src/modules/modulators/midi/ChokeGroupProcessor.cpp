@@ -4,6 +4,7 @@
 #include "core/synth/ModulatorSynth.h"
 #include "core/synth/ModulatorSynthVoice.h"
 #include "frontend/controller/MainController.h"
+#include "update/threading/ScopedEngineLock.h"
 
 #include <cmath>
 
@@ -24,9 +25,12 @@ ChokeGroupProcessor::ChokeGroupProcessor (MainController* mc, const juce::String
 
 ChokeGroupProcessor::~ChokeGroupProcessor()
 {
+    // A host thread that holds the message manager's lock (some wrappers delete an instance
+    // on one) is refused the AudioLock by the lock order: it takes the lock's mutex itself, so
+    // that the audio thread never meets a half-changed list.
     if (auto* mc = getMainController())
     {
-        const LockHelpers::ScopedLock audioLock (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
+        const ScopedEngineLock audioLock (mc->getEngineLocks(), LockHelpers::Type::AudioLock);
         mc->getEventIdHandler().removeChokeListener (this);
     }
 

@@ -1,5 +1,8 @@
 #include "nodegraph/control/ui/TransportDisplay.h"
 
+#include "core/midi/ui/MidiPlayerBaseType.h"
+#include "ui/laf/PathFactory.h"
+
 #include "nodegraph/NodeBase.h"
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/NodeComponent.h"
@@ -23,18 +26,6 @@ TransportDisplay::~TransportDisplay()
 juce::Component* TransportDisplay::createExtraComponent (void*, kobu::PooledUIUpdater* updater)
 {
     return new TransportDisplay (updater);
-}
-
-juce::Path TransportDisplay::createTransportPath (const juce::String& name)
-{
-    juce::Path p;
-
-    if (name == "Start")
-        p.addTriangle (0.0f, 0.0f, 1.0f, 0.5f, 0.0f, 1.0f);
-    else
-        p.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
-
-    return p;
 }
 
 void TransportDisplay::resized()
@@ -69,8 +60,9 @@ void TransportDisplay::paint (juce::Graphics& g)
     if (iconArea.isEmpty())
         return;
 
-    auto p = createTransportPath (isPlaying ? "Start" : "Stop");
-    p.applyTransform (p.getTransformToScaleToFit (iconArea, true));
+    const kobu::MidiPlayerBaseType::TransportPaths icons;
+    auto p = icons.createPath (isPlaying ? "Start" : "Stop");
+    kobu::PathFactory::scalePath (p, iconArea);
 
     g.setColour (juce::Colour (0xccffffffu));
     g.fillPath (p);

@@ -8,7 +8,8 @@ namespace vantra::control
 
 /** The editor of "control.transport" and "control.ppq": a play icon (a triangle pointing
     right) while the host plays, a stop icon (a square) otherwise, in a square at the left,
-    and the drag handle of the node's output over the rest.
+    and the drag handle of the node's output over the rest. The icons are the MIDI player's
+    transport icons (kobu::MidiPlayerBaseType::TransportPaths, "Start" and "Stop").
 
     The play state is the host's, as the node's network last received it (not the node's own
     value); it is read at every tick of the pooled UI updater once the display sits in a node
@@ -29,9 +30,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
-
-    /** The icon: "Start" is a triangle pointing right, anything else a square. */
-    static juce::Path createTransportPath (const juce::String& name);
 
     bool isShowingPlay() const noexcept                     { return isPlaying; }
     juce::Rectangle<float> getIconArea() const noexcept     { return iconArea; }

@@ -156,23 +156,21 @@ void AdditionalMouseCallback::sendMessage (const juce::MouseEvent& e, Action act
         args[1] = eventObject;
     }
 
-    try
-    {
-        const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
-        auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
+    const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
 
-        // The script's handles live on the script side: the one of the clicked element is
-        // looked up under the script lock.
-        args[0] = getSubComponentReference (*component, e.eventComponent);
+    // The script lock is refused here only when this thread already holds a later lock: the
+    // event is dropped rather than risking a dead lock.
+    if (sl.isRefused())
+        return;
 
-        // The outcome of the call is the callable's business (a broadcaster reports its own).
-        callable->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
-    }
-    catch (const LockHelpers::BadLockException&)
-    {
-        // The script lock is refused here only when this thread already holds a later lock:
-        // the event is dropped rather than risking a dead lock.
-    }
+    auto* jp = dynamic_cast<JavascriptProcessor*> (processor);
+
+    // The script's handles live on the script side: the one of the clicked element is looked
+    // up under the script lock.
+    args[0] = getSubComponentReference (*component, e.eventComponent);
+
+    // The outcome of the call is the callable's business (a broadcaster reports its own).
+    callable->callSync (jp != nullptr ? jp->getScriptEngine() : nullptr, juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
 }
 
 juce::var AdditionalMouseCallback::getSubComponentReference (ScriptComponent& component, juce::Component* clicked) const

@@ -915,18 +915,19 @@ bool ScriptContentComponent::updateDropTarget (ComponentDragInfo& drag, juce::Po
 
             if (mc != nullptr)
             {
-                try
+                const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+
+                if (sl.isRefused())
                 {
-                    const LockHelpers::ScopedLock sl (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+                    answer = false;
+                }
+                else
+                {
                     WeakCallbackHolder f (scriptingProcessor, nullptr, isValidFunction, 1);
                     const juce::var argument (now);
                     juce::var result;
                     f.callSync (&argument, 1, &result);
                     answer = (bool) result;
-                }
-                catch (const LockHelpers::BadLockException&)
-                {
-                    answer = false;
                 }
             }
         }

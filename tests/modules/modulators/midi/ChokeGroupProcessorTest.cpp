@@ -7,7 +7,12 @@
 #include "modules/generators/SineSynth.h"
 #include "modules/modulators/midi/ChokeGroupProcessor.h"
 
+#include "support/MessageLoop.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <thread>
 
 namespace kobu::test
 {
@@ -69,6 +74,35 @@ TEST_F (ChokeGroupTest, JoinsAndLeavesTheChokeRegistry)
         EXPECT_EQ (mc.getEventIdHandler().getNumChokeListeners(), before + 2);
     }
 
+    EXPECT_EQ (mc.getEventIdHandler().getNumChokeListeners(), before);
+}
+
+TEST_F (ChokeGroupTest, AHostThreadThatHoldsTheMessageManagerLockDeletesIt)
+{
+    // Some plug-in wrappers delete an instance on a thread of their own that holds the message
+    // manager's lock: the lock order refuses that thread the AudioLock, which the destructor
+    // wants. The processor still leaves the registry, and nothing throws out of it.
+    const auto before = mc.getEventIdHandler().getNumChokeListeners();
+    auto processor = std::make_unique<ChokeGroupProcessor> (&mc, "Choke");
+    ASSERT_EQ (mc.getEventIdHandler().getNumChokeListeners(), before + 1);
+
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+    {
+        {
+            const juce::MessageManagerLock lock;
+            processor.reset();
+        }
+
+        done = true;
+    });
+
+    // The host thread's message manager lock needs the message thread to answer it.
+    const bool finished = runMessageLoopUntil ("the host thread to delete the processor", [&] { return done.load(); });
+    host.join();
+
+    ASSERT_TRUE (finished);
     EXPECT_EQ (mc.getEventIdHandler().getNumChokeListeners(), before);
 }
 
