@@ -35,7 +35,7 @@ namespace
                 pending = std::move (onAnswer);
         }
 
-        void chooseDirectory (const juce::String&, PresetHandler::ChosenFolder onChosen) override  { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, PresetHandler::ChosenFolder onChosen) override  { onChosen ({}); }
 
         void answerLater (bool ok)
         {
