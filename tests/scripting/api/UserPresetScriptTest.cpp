@@ -509,6 +509,28 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
     presets().setCustomDataModel (nullptr);
 }
 
+TEST_F (UserPresetScriptTest, CustomAutomationDrivesAControlOfTheInterface)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+                      "uph.setCustomAutomation([ { \"ID\": \"Level\",\n"
+                      "                            \"connections\": [ { \"processorId\": \"Script\", \"parameterId\": \"Knob1\" } ] } ]);\n");
+
+    const auto console = takeConsole();
+    EXPECT_FALSE (console.contains ("Can't find processor")) << console;
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 1);
+
+    auto slot = presets().getCustomAutomationData (0);
+    ASSERT_EQ (slot->connections.size(), 1);
+    EXPECT_EQ (slot->connections.getObjectPointerUnchecked (0)->getDisplayString(), "Script::Knob1");
+
+    run ("uph.setAutomationValue(\"Level\", 0.75);");
+    EXPECT_DOUBLE_EQ (knob(), 0.75);
+
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
+}
+
 TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
 {
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
