@@ -5,6 +5,11 @@
 #include "NetworkModelHelpers.h"
 
 #include "nodegraph/container/ChainNode.h"
+#include "support/MessageLoop.h"
+#include "update/PresetHandler.h"
+
+#include <thread>
+#include <vector>
 
 namespace vantra
 {
@@ -172,12 +177,43 @@ TEST (NodeCreation, AChildOfAnUnknownTypeIsReportedAndItsSiblingsAreBuilt)
   </Node>
 </Network>)");
 
+    struct Dialogs : public kobu::PresetHandler::DialogHandler
+    {
+        Dialogs()                                           { kobu::PresetHandler::addDialogHandler (this); }
+        ~Dialogs() override                                 { kobu::PresetHandler::removeDialogHandler (this); }
+
+        void showMessage (const juce::String& title, const juce::String& text, int iconType) override
+        {
+            shown.push_back ({ title, text, iconType });
+        }
+
+        void askYesNo (const juce::String&, const juce::String&, int, kobu::PresetHandler::Answer onAnswer) override { onAnswer (false); }
+        void chooseDirectory (const juce::String&, kobu::PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+
+        struct Shown { juce::String title, text; int iconType; };
+        std::vector<Shown> shown;
+    } dialogs;
+
+    // Built on the message thread: the failure is shown in an error box, which names the
+    // container being built (its id and its factory path).
     DspNetwork network (tree, nullptr);
+    kobu::test::dispatchPendingMessages();
+
+    const juce::String expected ("Error at node `chain1`:  \n> Can't create node with factory path `container.chain`");
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].title, "Error");
+    EXPECT_EQ (dialogs.shown[0].text, expected);
+    EXPECT_EQ (dialogs.shown[0].iconType, kobu::PresetHandler::Error);
 
     ASSERT_EQ (network.getCreationErrors().size(), 1);
     EXPECT_EQ (network.getCreationErrors()[0].nodeId, "ghost");
-    EXPECT_EQ (network.getCreationErrors()[0].message,
-               "Error at node `chain1`:  \n> Can't create node with factory path `core.nothing_like_this`");
+    EXPECT_EQ (network.getCreationErrors()[0].message, expected);
+
+    // Built on another thread (a script's): no box.
+    std::thread other ([&tree] { DspNetwork elsewhere (tree.createCopy(), nullptr); });
+    other.join();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (dialogs.shown.size(), 1u);
 
     EXPECT_EQ (nodeIds (network), juce::StringArray ({ "net", "before", "chain1", "after" }));
     auto* chain = dynamic_cast<ChainNode*> (network.getNodeWithId ("chain1"));
