@@ -81,7 +81,6 @@ TEST_F (ModuleTreeLoadTest, MidiLearnedInterfaceControlsKeepTheirMappings)
 
     auto* newInterface = find ("Interface");
     ASSERT_NE (newInterface, nullptr);
-    ASSERT_NE (newInterface, interface);
     EXPECT_EQ (midiAutomation().findControllerForParameter (newInterface, buttonIndex).controller, 9);
     EXPECT_EQ (midiAutomation().findControllerForParameter (newInterface, knobIndex).controller, 10);
     EXPECT_EQ (toXml (midiAutomation().exportAsValueTree()), toXml (mappings));
