@@ -1,5 +1,6 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHelpers.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include "frontend/controller/MainController.h"
@@ -91,7 +92,14 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     modulationProperties = std::make_unique<DynamicParameterModulationProperties> (*this);
     modulationProperties->init();
 
-    getRootTree().getOrCreateChildWithName ("Parameters", getUndoManager());
+    // A root parameter added or removed changes the owning module's attributes while this is
+    // its active network (the module's dispatch source makes room for them).
+    rootParameterListener.setCallback (getRootTree().getOrCreateChildWithName ("Parameters", getUndoManager()),
+                                       kobu::valuetree::Synchronously, [this] (juce::ValueTree&, bool)
+    {
+        if (auto* h = holder.get())
+            h->rootParametersChanged (*this);
+    });
 }
 
 DspNetwork::~DspNetwork()
@@ -101,6 +109,7 @@ DspNetwork::~DspNetwork()
 
     rootIdListener.cancel();
     nodeListListener.cancel();
+    rootParameterListener.cancel();
 
     root = nullptr;
 
@@ -144,12 +153,12 @@ void DspNetwork::addFactories()
     addFactory (new NodeContainerFactory (this));
     addFactory (new core::Factory (this));
     addFactory (new math::Factory (this));
+    addFactory (new envelope::Factory (this));
     addFactory (new routing::Factory (this));
     addFactory (new analyse::Factory (this));
     addFactory (new fx::Factory (this));
     addFactory (new control::Factory (this));
     addFactory (new dynamics::Factory (this));
-    addFactory (new envelope::Factory (this));
     addFactory (new filters::Factory (this));
     addFactory (new jdsp::Factory (this));
 

@@ -58,7 +58,7 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
     for (auto* f : network.getFactories())
         families.add (f->getId().toString());
 
-    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "routing", "analyse", "fx", "control", "dynamics", "envelope", "filters", "jdsp" }));
+    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
 
     // The whole tables; the families register the types that exist here, in this order.
     const std::map<juce::String, juce::StringArray> tables {
@@ -69,6 +69,8 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
         { "core", { "fix_delay", "fm", "table", "file_player", "stretch_player", "recorder", "gain", "smoother", "faust",
                     "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak", "peak_unscaled", "ramp", "clock_ramp",
                     "mono2stereo", "oscillator", "phasor", "phasor_fm", "granulator" } },
+        { "math", { "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi", "sig2mod", "mod2sig",
+                    "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow", "intensity", "map", "table", "pack", "neural" } },
         { "routing", { "matrix", "send", "receive", "ms_encode", "ms_decode", "public_mod", "selector", "global_send",
                        "global_receive", "global_cable", "local_cable", "local_cable_unscaled", "event_data_reader", "event_data_writer" } },
         { "analyse", { "fft", "oscilloscope", "goniometer", "specs" } },
@@ -97,16 +99,6 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
 
         for (const auto& id : poly)
             EXPECT_TRUE (mono.contains (id)) << id << ": a polyphonic type has its one-voice item";
-
-        if (family == "math")
-        {
-            // The math family lists its operators in natural order.
-            for (const auto* list : { &mono, &poly })
-                for (int i = 1; i < list->size(); ++i)
-                    EXPECT_LT ((*list)[i - 1].compareNatural ((*list)[i]), 0) << (*list)[i - 1] << " before " << (*list)[i];
-
-            continue;
-        }
 
         auto table = tables.find (family);
         ASSERT_NE (table, tables.end());

@@ -73,6 +73,35 @@ var numRuns = 0;
     EXPECT_TRUE (channelIs (render(), 0, 0.125f));
 }
 
+TEST_F (ScriptEngineNetworks, RootParametersThatAScriptAddsAreAttributesThatListenersHear)
+{
+    // The network is active (with no parameter) before the script gives its root two.
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+n.get("half").getOrCreateParameter({ "ID": "Level" });
+n.get("half").getOrCreateParameter({ "ID": "Width" });
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    dispatchPendingMessages();
+    ASSERT_EQ (fx->getNumAttributes(), 2);
+    EXPECT_EQ (fx->getAttributeId (1).toString(), "Width");
+
+    struct Recorder : public Processor::AttributeListener
+    {
+        using Processor::AttributeListener::AttributeListener;
+        int count = 0;
+    };
+
+    Recorder recorder (mc.getRootDispatcher());
+    recorder.setCallback (*fx, { (uint16_t) 1 }, dispatch::dispatchSync, [&recorder] (int) { ++recorder.count; });
+
+    fx->setAttribute (1, 0.5f, dispatch::dispatchSync);
+    EXPECT_EQ (recorder.count, 1);
+    EXPECT_FLOAT_EQ (fx->getAttribute (1), 0.5f);
+}
+
 TEST_F (ScriptEngineNetworks, ANetworkProcessesScriptBuffers)
 {
     setCallback (*fx, JavascriptMasterEffect::onInit, R"(
