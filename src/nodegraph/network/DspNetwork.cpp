@@ -93,12 +93,19 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     modulationProperties->init();
 
     // A root parameter added or removed changes the owning module's attributes while this is
-    // its active network (the module's dispatch source makes room for them).
-    rootParameterListener.setCallback (getRootTree().getOrCreateChildWithName ("Parameters", getUndoManager()),
-                                       kobu::valuetree::Synchronously, [this] (juce::ValueTree&, bool)
+    // its active network (the module's dispatch source makes room for them). The listener
+    // watches the root's tree, the parent of its "Parameters": a tree tells its own listeners
+    // before those of its parents, so the root container has made (or dropped) the parameter
+    // object by the time this one hears of it.
+    getRootTree().getOrCreateChildWithName ("Parameters", getUndoManager());
+    rootParameterListener.setRecursive (true);
+    rootParameterListener.setCallback (getRootTree(), kobu::valuetree::Synchronously, [this] (juce::ValueTree&, bool)
     {
-        if (auto* h = holder.get())
-            h->rootParametersChanged (*this);
+        const auto parent = rootParameterListener.getLastParent();
+
+        if (parent.hasType ("Parameters") && parent.getParent() == getRootTree())
+            if (auto* h = holder.get())
+                h->rootParametersChanged (*this);
     });
 }
 
