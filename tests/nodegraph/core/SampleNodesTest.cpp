@@ -439,7 +439,7 @@ TEST (Granulator, TheNoteSetsTheGrainSpeedOnAPlainFile)
     }
 }
 
-TEST (Granulator, PitchReachesNewGrainsAndNeverCompounds)
+TEST (Granulator, APitchChangeReachesTheSoundingGrainsAndNewGrainsStartAtUnity)
 {
     Granulator x;
     auto on = playedNote (64);
@@ -448,27 +448,38 @@ TEST (Granulator, PitchReachesNewGrainsAndNeverCompounds)
 
     const auto* sounding = x.firstActive();
     ASSERT_NE (sounding, nullptr);
+    ASSERT_EQ (sounding->increment, 1.0);
+    ASSERT_EQ (sounding->gain, 1.0f);
+
+    // "Pitch" as the network sets it, the same value many times (automation, modulation).
+    juce::Array<parameter::Definition> list;
+    x.g.createParameters (list);
+    auto setPitch = [&list] (double v) { list.getReference (1).callSetter (v); };
+    ASSERT_EQ (list[1].descriptor.getId(), "Pitch");
 
     for (int i = 0; i < 20; ++i)
-        x.g.setPitch (2.0);
+        setPitch (2.0);
 
-    EXPECT_EQ (sounding->increment, 1.0) << "a sounding grain keeps its speed";
-    EXPECT_EQ (sounding->gain, 1.0f) << "and its level";
+    EXPECT_DOUBLE_EQ (sounding->increment, 2.0) << "the sounding grain plays at the new pitch";
+    EXPECT_FLOAT_EQ (sounding->gain, std::pow (2.0f, 0.3f)) << "and its level follows once";
 
-    // The next grain (882 frames at pitch 2, with jitter) gets the pitch and one factor 2^0.3.
+    // The next grain (882 frames at pitch 2, with jitter) starts at the pitch and at unity.
     x.run (1500);
     ASSERT_GE (x.g.getNumActiveGrains(), 2);
+    const core::granulator::Grain* fresh = nullptr;
 
     for (int i = 0; i < core::granulator::numGrains; ++i)
-    {
-        const auto& grain = x.g.getGrain (i);
+        if (const auto& grain = x.g.getGrain (i); grain.isActive() && &grain != sounding)
+            fresh = &grain;
 
-        if (grain.isActive() && &grain != sounding)
-        {
-            EXPECT_DOUBLE_EQ (grain.increment, 2.0);
-            EXPECT_FLOAT_EQ (grain.gain, std::pow (2.0f, 0.3f));
-        }
-    }
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_DOUBLE_EQ (fresh->increment, 2.0);
+    EXPECT_EQ (fresh->gain, 1.0f);
+
+    // Back to 1: each grain returns by the same ratio.
+    setPitch (1.0);
+    EXPECT_DOUBLE_EQ (fresh->increment, 1.0);
+    EXPECT_FLOAT_EQ (fresh->gain, std::pow (0.5f, 0.3f));
 }
 
 TEST (Granulator, GrainsOfASourceShorterThanTwoGrainsStayInsideIt)
