@@ -866,32 +866,4 @@ void NodeBase::storeSignalLevels (bool output, const ProcessData& data) noexcept
     }
 }
 
-void NodeBase::addSignalMarkers (juce::Path& path, juce::Point<float> start, juce::Point<float> end,
-                                 float timeInSeconds, float size)
-{
-    const auto length = start.getDistanceFrom (end);
-
-    if (size <= 0.0f || ! (length > 0.0f))
-        return;
-
-    const auto count = juce::jmax (1, juce::roundToInt (length / 12.0f));
-    const auto half = size * 0.75f;
-    const auto direction = (end - start) / length;
-    const juce::Point<float> normal (-direction.y, direction.x);
-    const auto travelled = std::fmod ((double) timeInSeconds * 20.0, (double) length);
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto d = (float) std::fmod ((double) j * (double) length / (double) count + travelled, (double) length);
-        const auto centre = start + direction * d;
-        const auto tip = centre + direction * half;
-        const auto back = centre - direction * half;
-
-        // A chevron: two strokes meeting at the tip, pointing down the cable.
-        path.startNewSubPath (back + normal * half);
-        path.lineTo (tip);
-        path.lineTo (back - normal * half);
-    }
-}
-
 } // namespace vantra

@@ -184,15 +184,6 @@ public:
     */
     void storeSignalLevels (bool output, const ProcessData& data) noexcept;
 
-    /** Adds moving chevrons to the path along the segment from start to end, pointing that
-        way: round (length / 12) of them (at least one), each size * 0.75 from its centre to
-        its tip, the j-th at the distance (j * length / count + time * 20) modulo the length
-        from the start, so that they move 20 pixels a second. Nothing for a size of 0 or a
-        segment without length.
-    */
-    static void addSignalMarkers (juce::Path& path, juce::Point<float> start, juce::Point<float> end,
-                                  float timeInSeconds, float size);
-
     PrepareSpecs getCurrentSpecs() const override           { return lastSpecs; }
     virtual int getNumChannelsToProcess() const             { return lastSpecs.numChannels; }
 

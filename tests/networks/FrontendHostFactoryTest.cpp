@@ -126,7 +126,7 @@ TEST_F (ProjectFamily, NodesJoinTheRuntimeTargetsAndLeaveThemWhenTheyGo)
     ASSERT_EQ (module.calls.size(), 1);
     EXPECT_EQ (module.calls[0], std::make_pair (opaque, true));
     EXPECT_EQ (node->getRuntimeTargetProcessor(), &module);
-    EXPECT_EQ (node->factory, family->getLibrary());
+    EXPECT_EQ (node->factory.get(), family->getLibrary());
 
     // The network releases its nodes first: the node leaves the targets and tells the
     // library.

@@ -279,7 +279,7 @@ TEST (NetworkFileProgram, RenderAndCheckAFile)
     const auto list = juce::JSON::parse (errors.output.trim())["errors"];
     ASSERT_EQ (list.size(), 1) << errors.output;
     EXPECT_EQ (list[0]["node"].toString(), "ghost");
-    EXPECT_TRUE (list[0]["message"].toString().contains ("core.nothing_like_this"));
+    EXPECT_TRUE (list[0]["message"].toString().contains ("Error at node `broken`")) << errors.output;
 }
 
 // A value that reaches one local cable of a group reaches the targets of the group's other
@@ -390,7 +390,7 @@ TEST (NetworkFileProgram, CheckListsEveryErrorAndExitsWithOne)
     const auto out = folder.getChildFile ("out.wav");
 
     const struct { const char* name; const char* xml; const char* node; const char* message; bool renders; } cases[] = {
-        { "unknown node", withErrors, "ghost", "Can't create node with factory path `core.nothing_like_this`", false },
+        { "unknown node", withErrors, "ghost", "Error at node `broken`:  \n> Can't create node with factory path `container.chain`", false },
         { "no root container", R"(<Network ID="nr"><Node ID="nr" FactoryPath="container.nothing_like_this"/></Network>)",
           "nr", "Can't create the root node `nr`", false },
         { "wrong parameter list", R"(

@@ -47,6 +47,7 @@ namespace customAutomationHelpers
 } // namespace customAutomationHelpers
 
 using CustomAutomationData = MainController::UserPresetHandler::CustomAutomationData;
+using GlobalCable = vantra::routing::GlobalRoutingManager::Cable;
 
 //==============================================================================
 void CustomAutomationData::ProcessorConnection::applyValue (float value, dispatch::DispatchType type)
@@ -92,6 +93,55 @@ juce::String CustomAutomationData::MetaConnection::getDisplayString() const
 float CustomAutomationData::MetaConnection::getLastValue() const
 {
     return target != nullptr ? target->getLastValue() : 0.0f;
+}
+
+CustomAutomationData::CableConnection::CableConnection (Cable* cableToUse)
+    : cable (cableToUse)
+{
+    // The cable hands a new target its present value at once; the owner is not set yet, so
+    // the slot that is being built takes nothing from it.
+    if (cable != nullptr)
+        cable->addTarget (this);
+}
+
+CustomAutomationData::CableConnection::~CableConnection()
+{
+    if (cable != nullptr)
+        cable->removeTarget (this);
+}
+
+void CustomAutomationData::CableConnection::applyValue (float value, dispatch::DispatchType)
+{
+    if (cable == nullptr || receivingFromCable)
+        return;
+
+    const auto normalised = juce::jlimit (0.0f, 1.0f, connectionRange.convertTo0to1 (juce::jlimit (connectionRange.start, connectionRange.end, value)));
+    cable->sendValue (this, (double) normalised);
+}
+
+juce::String CustomAutomationData::CableConnection::getDisplayString() const
+{
+    return cable != nullptr ? "Cable: " + cable->id : juce::String ("Unknown cable");
+}
+
+float CustomAutomationData::CableConnection::getLastValue() const
+{
+    return cable != nullptr ? (float) cable->getValue() : 0.0f;
+}
+
+void CustomAutomationData::CableConnection::sendValue (double normalisedValue)
+{
+    auto* slot = owner.get();
+
+    if (slot == nullptr)
+        return;
+
+    const auto value = slot->range.convertFrom0to1 ((float) normalisedValue);
+
+    // The slot passes the value to all its connections, this one too: that call must not send
+    // the value back into the cable it came from.
+    const juce::ScopedValueSetter<bool> receiving (receivingFromCable, true);
+    slot->setValue (value, dispatch::dispatchSync);
 }
 
 //==============================================================================
@@ -190,7 +240,22 @@ CustomAutomationData::CustomAutomationData (const List& slotsBuiltBefore, MainCo
             }
             else if (cId.isNotEmpty())
             {
-                connections.add (new CableConnection (cId, this));
+                auto manager = vantra::routing::GlobalRoutingManager::getOrCreate (*mc);
+                GlobalCable::Ptr cable;
+
+                for (auto* existing : manager->getCableList())
+                {
+                    if (existing->id == cId)
+                    {
+                        cable = existing;
+                        break;
+                    }
+                }
+
+                if (cable == nullptr)
+                    cable = dynamic_cast<GlobalCable*> (manager->getSlotBase (cId, vantra::routing::GlobalRoutingManager::SlotType::Cable).get());
+
+                connections.add (new CableConnection (cable.get()));
             }
             else
             {
@@ -202,6 +267,10 @@ CustomAutomationData::CustomAutomationData (const List& slotsBuiltBefore, MainCo
     {
         errorText = "No connections";
     }
+
+    for (auto* c : connections)
+        if (auto* cable = dynamic_cast<CableConnection*> (c))
+            cable->setOwner (this);
 
     if (! connections.isEmpty())
         lastValue.store (AutomationRanges::sanitise (connections.getFirst()->getLastValue()));

@@ -2,6 +2,7 @@
 
 #include "core/presets/UserPresetHandler.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include <functional>
 #include <memory>
@@ -104,24 +105,45 @@ public:
         CustomAutomationData::Ptr target;
     };
 
-    /** A global cable of the node-graph routing. The routing manager is not part of this
-        build yet, so a cable connection has no cable: it is not valid and drives nothing.
+    /** A global cable of the node-graph routing (the cable of that id, made when there is
+        none). The slot's values go into the cable, normalised with the connection's own range
+        (0 ... 1), and the cable's values come back into the slot through its range; a value
+        that the cable sends back within the same call is ignored, so it does not return to
+        the cable. The connection is one of the cable's targets for as long as it lives.
     */
-    class CableConnection : public ConnectionBase
+    class CableConnection : public ConnectionBase,
+                            public vantra::routing::GlobalRoutingManager::CableTargetBase
     {
     public:
-        CableConnection (const juce::String& id, CustomAutomationData* owningSlot) : cableId (id), owner (owningSlot) {}
+        using Cable = vantra::routing::GlobalRoutingManager::Cable;
 
-        bool isValid() const override                   { return false; }
-        void applyValue (float, dispatch::DispatchType) override {}
-        juce::String getDisplayString() const override  { return "Unknown cable"; }
-        float getLastValue() const override             { return 0.0f; }
+        /** Adds the connection to the cable's targets (nothing without a cable). */
+        explicit CableConnection (Cable* cableToUse);
 
-        const juce::String& getCableId() const noexcept { return cableId; }
+        /** Leaves the cable's targets. */
+        ~CableConnection() override;
+
+        bool isValid() const override                   { return cable != nullptr; }
+        void applyValue (float value, dispatch::DispatchType type) override;
+        juce::String getDisplayString() const override;
+        float getLastValue() const override;
+
+        /** The slot that the cable's values reach (held weakly). */
+        void setOwner (CustomAutomationData* owningSlot) { owner = owningSlot; }
+
+        Cable* getCable() const noexcept                { return cable.get(); }
+
+        //==============================================================================
+        juce::String getTargetId() const override       { return "Automation"; }
+
+        /** A value of the cable (0 ... 1): the owning slot takes it through its range. */
+        void sendValue (double normalisedValue) override;
 
     private:
-        const juce::String cableId;
+        Cable::Ptr cable;
+        const juce::NormalisableRange<float> connectionRange { 0.0f, 1.0f };
         juce::WeakReference<CustomAutomationData> owner;
+        bool receivingFromCable = false;
     };
 
     //==============================================================================

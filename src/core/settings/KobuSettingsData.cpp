@@ -632,11 +632,10 @@ void Data::settingWasChanged (const juce::Identifier& id, const juce::var& newVa
 
         { "LinkExpansionsToProject", [] (Data& d, const juce::Identifier&, const juce::var& v)
           {
-              const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                      .getChildFile ("Application Support")
-                                      .getChildFile (d.getSetting ("Company").toString())
-                                      .getChildFile (d.getSetting ("Name").toString())
-                                      .getChildFile ("Expansions");
+              // The folder in which the product's expansion handler looks for the link: the
+              // "Expansions" folder of the product's application data folder (its company and
+              // name are those of the build; the project settings of this build name none).
+              const auto folder = FrontendHandler::getAppDataDirectory().getChildFile ("Expansions");
 
               if ((bool) v)
               {

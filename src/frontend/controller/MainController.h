@@ -391,9 +391,11 @@ public:
         joins them again, so that its network reaches the cables and networks that the tree
         and its scripts made. Nothing while script compilation is switched off.
 
-        It all runs as one job of the scripting thread, handed over as compiles are (at once
-        while no audio runs): the holders join after the last compile also when the compiles
-        are handed over, and this returns before they ran.
+        It all runs at once on a thread that may do the work now: while no audio runs, and
+        inside a job of the kill-state handler that runs with the voices killed (the load of a
+        module tree compiles its scripts inside its job). From any other thread it is handed
+        to the scripting thread as one job: the holders join after the last compile also then,
+        and this returns before they ran.
     */
     void compileAllScripts (Processor* root);
 

@@ -37,10 +37,9 @@ void MainController::compileAllScripts (Processor* root)
 
     const auto scripts = ModuleTreeWalk::collect (root, &ProcessorHelpers::collectAllOfType<JavascriptProcessor>);
 
-    // One job on the scripting thread (at once while no audio runs): the compiles run there in
-    // tree order, and the holders join their sources only after the last of them, when the
-    // scripts have made their cables.
-    killStateHandler.deferToThread (root, [scripts] (Processor* tree)
+    // The compiles run in tree order, and the holders join their sources only after the last
+    // of them, when the scripts have made their cables.
+    const SafeFunctionCall::Function compileAll = [scripts] (Processor* tree)
     {
         for (auto& p : scripts)
         {
@@ -53,13 +52,22 @@ void MainController::compileAllScripts (Processor* root)
                 const ValueTreeUpdateWatcher::ScopedDelay delay (content != nullptr ? content->getUpdateWatcher() : nullptr);
 
                 jp->rebuildInterfaceFromDescription();
-                jp->compileScript();
+                jp->compileScriptOnCallingThread();
             }
         }
 
         ModuleTreeWalk::reconnectRuntimeTargets (tree);
         return SafeFunctionCall::succeeded;
-    }, TargetThread::ScriptingThread);
+    };
+
+    // A thread that may do the work now (no audio runs, or a job of the kill-state handler,
+    // such as a module-tree load, runs here with the voices killed) compiles at once, so that
+    // what comes after it in that job finds the compiled scripts. Any other thread hands the
+    // compiles to the scripting thread as one job.
+    if (killStateHandler.voicesAreKilled())
+        SafeFunctionCall (root, compileAll).call();
+    else
+        killStateHandler.deferToThread (root, compileAll, TargetThread::ScriptingThread);
 }
 
 void MainController::startScriptCompilation (Processor* module)
@@ -116,6 +124,10 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
     {
         const juce::ScopeGuard endBuilding { [this] { buildingModuleTree.store (false); } };
         root->restoreFromValueTree (tree);
+
+        // Global modulators restored before their container connect now that the whole tree
+        // exists; one that names no container keeps its text.
+        ModuleTreeWalk::connectPendingGlobalModulators (root);
     }
 
     setLoadingStatus ("Compiling scripts...");
@@ -124,6 +136,8 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
     auto& midiAutomation = getMidiControllerAutomationHandler();
     midiAutomation.setParkedTree (tree.getChildWithName (MidiAutomation));
 
+    // Inside this job: the preparation, the MIDI mappings, the macros and the default preset
+    // below find the compiled scripts and the controls they made.
     compileAllScripts (root);
 
     if (getOriginalSampleRate() > 0.0)
@@ -131,10 +145,6 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
         setLoadingStatus ("Initialising audio...");
         prepareToPlay (getOriginalSampleRate(), getOriginalBlockSize());
     }
-
-    // Global modulators restored before their container connect now that the whole tree
-    // exists; one that names no container keeps its text.
-    ModuleTreeWalk::connectPendingGlobalModulators (root);
 
     midiAutomation.restoreFromParkedTree();
 

@@ -165,7 +165,8 @@ int JavascriptSynthesiser::getParameterIndex (const juce::String& name) const
         if (name == synthParameterNames[i])
             return i;
 
-    const int index = ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptSynthesiser*> (this), name);
+    const int index = ScriptModuleParameters::getParameterIndex (ScriptModuleParameters::getForwardingNetwork (getActiveNetwork()),
+                                                                 *const_cast<JavascriptSynthesiser*> (this), name);
     return index < 0 ? -1 : index + numModulatorSynthParameters;
 }
 

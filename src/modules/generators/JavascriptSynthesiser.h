@@ -93,6 +93,10 @@ public:
     int getParameterIndex (const juce::String& name) const;
     juce::Identifier getParameterName (int index) const;
 
+    /** The attributes are named like the parameters (see getParameterName()). */
+    juce::Identifier getAttributeId (int index) const override  { return getParameterName (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getParameterIndex (id.toString()); }
+
     //==============================================================================
     /** The generator's preparation, then the network's with the routed channel count. */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

@@ -66,6 +66,10 @@ public:
     float getAttribute (int index) const override;
     void setInternalAttribute (int index, float newValue) override;
 
+    /** The attributes are the interface controls, named by their ids. */
+    juce::Identifier getAttributeId (int index) const override  { return getControlIdentifier (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override;
+
     void registerApiObjects() override;
     int getOnControlCallbackIndex() const override          { return onControl; }
 
@@ -135,6 +139,10 @@ public:
     int getNumParameters() const;
     int getParameterIndex (const juce::String& name) const;
     juce::Identifier getParameterName (int index) const;
+
+    /** The attributes are named like the parameters (see getParameterName()). */
+    juce::Identifier getAttributeId (int index) const override  { return getParameterName (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getParameterIndex (id.toString()); }
 
     void registerApiObjects() override;
     void afterCompile() override;
@@ -216,6 +224,10 @@ public:
     int getNumParameters() const;
     int getParameterIndex (const juce::String& name) const;
     juce::Identifier getParameterName (int index) const;
+
+    /** The attributes are named like the parameters (see getParameterName()). */
+    juce::Identifier getAttributeId (int index) const override  { return getParameterName (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getParameterIndex (id.toString()); }
 
     void registerApiObjects() override;
     void afterCompile() override;

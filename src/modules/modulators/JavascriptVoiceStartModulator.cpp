@@ -65,6 +65,11 @@ void JavascriptVoiceStartModulator::setInternalAttribute (int index, float newVa
     applyControlValue (index, newValue);
 }
 
+int JavascriptVoiceStartModulator::getAttributeIndex (const juce::Identifier& id) const
+{
+    return const_cast<JavascriptVoiceStartModulator*> (this)->getParameterHandler().findParameterIndex (id);
+}
+
 void JavascriptVoiceStartModulator::registerApiObjects()
 {
     if (auto* engine = getScriptEngine())

@@ -155,8 +155,10 @@ struct instance : public Delay_t_<NV>
         inertGain.template setParameter<1> (20.0);    // Smoothing
         inertGain.template setParameter<2> (0.0);     // ResetValue
 
+        // A reset fades the cross-faded paths in: from unity the one below it would glide
+        // down, a burst.
         dryGain.template setParameter<1> (20.0);
-        dryGain.template setParameter<2> (0.0);
+        dryGain.template setParameter<2> (-100.0);
 
         tempo.template setParameter<2> (1.0);         // Enabled
         tempo.template setParameter<3> (200.0);       // UnsyncedTime
@@ -169,7 +171,7 @@ struct instance : public Delay_t_<NV>
         makeUpGain.template setParameter<2> (0.0);
 
         wetGain.template setParameter<1> (20.0);
-        wetGain.template setParameter<2> (0.0);
+        wetGain.template setParameter<2> (-100.0);
 
         this->template setParameter<0> (8.0);         // Tempo: "1/8"
         this->template setParameter<1> (0.0);         // Amount: dry only

@@ -110,10 +110,11 @@ struct instance : public graph<NV>::Root
         this->template getParameter<2>().connect (getReverb());
         this->template getParameter<3>().connect (getReverb());
 
+        // A reset fades both levels in: from unity the muted one would glide down, a burst.
         for (auto* g : { &getDryGain(), &getWetGain() })
         {
             g->setSmoothing (20.0);
-            g->setResetValue (0.0);
+            g->setResetValue (-100.0);
         }
 
         this->template setParameter<0> (0.5);

@@ -119,6 +119,12 @@ struct instance : public graph<NV>::Root
 
         getBandAMultiplier().template setParameter<0> (2.0);
         getBandBGain().setGain (-15.0);
+        getBandBGain().setResetValue (-15.0);
+
+        // A reset fades the cross-faded bands in: from unity the one below it would glide
+        // down, a burst.
+        for (auto* g : { &getBandAMixGain(), &getBandBMixGain() })
+            g->setResetValue (-100.0);
         getOutputMultiplier().template setParameter<0> (5.0);
 
         this->template setParameter<0> (0.516);

@@ -88,10 +88,11 @@ struct instance : public graph<NV>::Root
         fader.getParameter().template getParameter<1>().connect (getDifferenceGain());
         this->template getParameter<0>().connect (fader);
 
+        // A reset fades both levels in: from unity the one below it would glide down, a burst.
         for (auto* g : { &getSumGain(), &getDifferenceGain() })
         {
             g->setSmoothing (20.0);
-            g->setResetValue (0.0);
+            g->setResetValue (-100.0);
         }
 
         this->template setParameter<0> (1.0);

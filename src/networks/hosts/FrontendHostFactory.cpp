@@ -61,7 +61,7 @@ vantra::NodeBase* FrontendHostFactory::createNode (int index, vantra::DspNetwork
 
     auto build = [&] (auto node) -> NodeBase*
     {
-        node->factory = library.get();
+        node->factory = library;
 
         auto& opaque = node->getOpaqueNode();
 

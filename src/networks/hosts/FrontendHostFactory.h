@@ -48,7 +48,8 @@ public:
 private:
     vantra::NodeBase* createNode (int index, vantra::DspNetwork* network, juce::ValueTree tree);
 
-    std::unique_ptr<vantra::dll::StaticLibraryHostFactory> library;
+    /** Shared with every node made from it, which may outlive the family. */
+    std::shared_ptr<vantra::dll::StaticLibraryHostFactory> library;
 
     JUCE_DECLARE_NON_COPYABLE (FrontendHostFactory)
 };

@@ -18,12 +18,12 @@ namespace vantra::core
 /** Multiplies every channel by a gain set in decibels, for one voice or for NV voices.
 
     A gain change moves the factor along a straight line over the smoothing time. Every reset
-    starts the line again from the reset level, so that with "ResetValue" at -100 dB a voice
-    fades in from silence. A reset only ever fades in: a reset level above the gain (0 dB, the
-    parameter's default, in front of a gain below it) starts the line at the gain itself, since
-    gliding down to it would start every voice, and every freshly prepared network, with a
-    burst louder than the gain it is set to. -100 dB and below is silence; above +100 dB, which only a widened
-    range can store, the level counts as +100 dB, so that the factor stays finite. A negative
+    starts the line again from the reset level and moves it to the gain, so that with
+    "ResetValue" at -100 dB a voice fades in from silence. A reset level above the gain (0 dB,
+    the parameter's default, in front of a gain below it) glides down to the gain: a network
+    whose gains are driven (the cross-fades of the product's networks) gives them a reset level
+    of -100 dB. -100 dB and below is silence; above +100 dB, which only a widened range can
+    store, the level counts as +100 dB, so that the factor stays finite. A negative
     "Smoothing" counts as 0 (the level jumps).
 
     In the multi-voice form each voice has its own line: a change made while a voice renders
@@ -73,8 +73,7 @@ public:
         if (sampleRate == 0.0)
             return;
 
-        const auto start = (float) juce::jmin (resetValue, gainFactor);
-        ramps.forEach ([this, start] (SmoothedFloat& r) { r.restart (start, (float) gainFactor); });
+        ramps.forEach ([this] (SmoothedFloat& r) { r.restart ((float) resetValue, (float) gainFactor); });
     }
 
     template <typename PD>

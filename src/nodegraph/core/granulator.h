@@ -25,9 +25,11 @@ namespace vantra::core
     lowered as the grains crowd, is added to the stereo signal. A multi-sample slot gives each
     grain the sample of its note.
 
-    "Pitch" and the pitch gain (pitch^0.3) reach the grains that start after the change;
-    sounding grains keep theirs. A grain always lies inside its sample: a sample shorter than a
-    grain gives grains of its own length, and the start is kept inside it.
+    A grain starts at gain 1. A "Pitch" change reaches the sounding grains at once: their speed
+    follows it as the ratio of the new pitch to the old one (a grain keeps its note, detune and
+    the ratio of the rates) and their level by that ratio^0.3; the same value sent again
+    changes nothing. A grain always lies inside its sample: a sample shorter than a grain gives
+    grains of its own length, and the start is kept inside it.
 
     Blocks and frames read the slot under a try of its data lock; a block or frame that meets
     a writer passes unchanged. Only stereo blocks sound. The node has its own random generator
@@ -236,6 +238,19 @@ public:
 
     void setPitch (double v) noexcept
     {
+        // A pitch that is 0 or not a finite number (a damaged network file) gives no ratio.
+        if (pitch > 0.0 && v > 0.0 && std::isfinite (pitch) && std::isfinite (v))
+        {
+            const auto ratio = v / pitch;
+            const auto f = std::pow ((float) ratio, 0.3f);
+
+            for (auto& g : grains)
+            {
+                g.increment *= ratio;
+                g.gain *= f;
+            }
+        }
+
         pitch = v;
         updateTiming();
     }
@@ -387,7 +402,7 @@ private:
         }
 
         grain->increment = baseIncrement * noteRatio;
-        grain->gain = std::pow ((float) pitch, 0.3f);
+        grain->gain = 1.0f;
 
         const auto t = (random.nextFloat() - 0.5f) * 2.0f;
         const auto pan = spread * t;

@@ -25,9 +25,10 @@ namespace vantra::core
     With NV voices a change made while a voice renders reaches that voice, one made outside any
     voice (or before prepare) all of them.
 
-    Whatever range a network stores, the ramp runs at a frequency above 0 and below half the
-    sample rate, and "Phase" counts with its part after the point (1.25 as 0.25, -1.25 as
-    -0.25); any finite phase gives a ramp value within (-1, 1).
+    The frequency is not limited: a frequency at or above half the sample rate aliases (5000 Hz
+    at 8 kHz steps 0.625 a sample), a negative one runs the ramp backwards. "Phase" is added to
+    the phase as it is; a phase below 0 gives values in (-1, 0]. A frequency or a phase that is
+    not a finite number (which no range stores) is ignored, so that the ramp never turns NaN.
 
     Parameters: "Gate", "Frequency", "Freq Ratio", "Phase".
 */
@@ -51,7 +52,7 @@ public:
 
         if (sampleRate > 0.0)
         {
-            const auto inc = getIncrement (frequency);
+            const auto inc = frequency / sampleRate;
             voices.forEach ([inc] (OscillatorState& s) { s.increment = inc; });
         }
 
@@ -139,7 +140,7 @@ public:
 
         if (sampleRate > 0.0)
         {
-            const auto inc = getIncrement (frequency);
+            const auto inc = frequency / sampleRate;
             voices.forEach ([inc] (OscillatorState& s) { s.increment = inc; });
         }
     }
@@ -160,11 +161,14 @@ public:
 
     void setFrequency (double v) noexcept
     {
+        if (! std::isfinite (v))
+            return;
+
         frequency = v;
 
         if (sampleRate > 0.0)
         {
-            const auto inc = getIncrement (v);
+            const auto inc = v / sampleRate;
             voices.forEach ([inc] (OscillatorState& s) { s.increment = inc; });
         }
     }
@@ -177,8 +181,8 @@ public:
 
     void setPhase (double v) noexcept
     {
-        const auto offset = v - std::trunc (v);
-        voices.forEach ([offset] (OscillatorState& s) { s.phaseOffset = offset; });
+        if (std::isfinite (v))
+            voices.forEach ([v] (OscillatorState& s) { s.phaseOffset = v; });
     }
 
     template <int P>
@@ -204,14 +208,6 @@ public:
     double getFrequency() const noexcept                    { return frequency; }
 
 private:
-    /** Cycles per sample of a frequency at the prepared rate, the frequency held above 0 and
-        below half the rate.
-    */
-    double getIncrement (double hz) const noexcept
-    {
-        return kobu::ParameterLimits::frequency (hz, kobu::ParameterLimits::belowHalf (sampleRate)) / sampleRate;
-    }
-
     double sampleRate = 44100.0;
     double frequency = 220.0;
     double ratio = 1.0;

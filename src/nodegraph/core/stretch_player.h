@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/TempoListener.h"
+#include "update/threading/ScopedBlockingByDesign.h"
 #include "nodegraph/core/PolyHandler.h"
 #include "nodegraph/core/PrepareSpecs.h"
 #include "nodegraph/core/ProcessData.h"
@@ -32,8 +33,9 @@ namespace vantra::core
     at the host tempo, and the ratio follows host tempo / that source tempo (at most 2); the
     transport gates playback and moves it to the song position within the file's loop.
 
-    Threads: the audio thread reads the slot under a try of the data lock and skips a block
-    that meets a writer (the position does not move then). "Pitch" and "Gate" only store a
+    Threads: the audio thread reads the slot under the read side of the data lock and waits
+    while a writer swaps new data in (a spin of a moment), so a load delays a block instead of
+    skipping it. "Pitch" and "Gate" only store a
     request that the next block applies to the stretcher under a try of its lock; new data and
     prepare (re)configure the stretcher on their own thread.
 */
@@ -248,10 +250,13 @@ public:
         {
             for (auto& r : records)
             {
-                if (r.numQuarters > 0.0 && std::isfinite (ppqPosition))
+                // A position before the song's start (a count-in) lies as far before the loop's
+                // end: -1 quarter of a 4-quarter file of 88200 samples is sample 66150.
+                if (r.numQuarters > 0.0 && r.numSamples > 0.0 && std::isfinite (ppqPosition))
                 {
-                    const auto inLoop = std::fmod (std::fmax (0.0, ppqPosition), r.numQuarters);
-                    r.position = (float) (inLoop / r.numQuarters * r.numSamples);
+                    const auto q = (float) r.numQuarters;
+                    const auto l = (float) r.numSamples;
+                    r.position = std::fmod (std::fmod ((float) ppqPosition, q) / q * l + l, l);
                     r.changed = 1;
                 }
             }
@@ -361,7 +366,10 @@ public:
         if (d.numChannels != 2)
             return;
 
-        data::ScopedDataReadLock sl (dataObject.load());
+        // A writer holds the data lock only while it swaps its new data in: the block waits for
+        // that moment rather than skip the file (and stop the clock-synced position).
+        const kobu::ScopedBlockingByDesign blocking ("stretch player's audio file");
+        data::ScopedDataReadLock sl (dataObject.load(), data::ScopedDataReadLock::waitForWriter);
 
         if (! sl.isLocked() || ! audioData.isCurrent() || left.isEmpty())
             return;

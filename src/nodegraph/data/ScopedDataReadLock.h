@@ -8,7 +8,9 @@ namespace vantra::data
 /** One try at the read side of a data block's lock, held for the scope when it succeeds.
 
     A block without an object may always read; a thread that holds the write side reads
-    without counting. Never waits: for the audio thread.
+    without counting. Never waits, unless asked to (WaitForWriter: it spins until a writer on
+    another thread has swapped its data in, which takes a moment; the caller that waits on the
+    audio thread says so in a ScopedBlockingByDesign).
 */
 class ScopedDataReadLock
 {
@@ -20,6 +22,14 @@ public:
     explicit ScopedDataReadLock (kobu::ComplexDataUIBase* object) noexcept
         : lock (object != nullptr ? &object->getDataLock() : nullptr),
           state (lock != nullptr ? lock->tryEnterRead() : kobu::ReadWriteSpinLock::ReadState::passedDisabled)
+    {}
+
+    enum WaitForWriter { waitForWriter };
+
+    /** The read side of the object's lock, waited for while a writer holds it. */
+    ScopedDataReadLock (kobu::ComplexDataUIBase* object, WaitForWriter) noexcept
+        : lock (object != nullptr ? &object->getDataLock() : nullptr),
+          state (lock != nullptr ? lock->enterRead() : kobu::ReadWriteSpinLock::ReadState::passedDisabled)
     {}
 
     ~ScopedDataReadLock() noexcept

@@ -164,7 +164,11 @@ public:
 
     juce::WeakReference<DspNetwork::Holder> runtimeTargetProcessor;
     W obj;
-    dll::FactoryBase* factory = nullptr;
+    /** The library that made the object, shared with the family that offers it: the node may
+        outlive its network and that family (a script can hold it), and tells the library
+        when it goes.
+    */
+    std::shared_ptr<dll::FactoryBase> factory;
     std::unique_ptr<OpaqueNodeDataHolder> opaqueDataHolder;
 };
 

@@ -12,7 +12,8 @@ namespace vantra::math
     The interface side lists the family's editors (the map display) with the shared editor map
     once (installEditors, defined with the editors); the product's editor calls it at start-up.
 
-    Each list is sorted by id in natural order, case-insensitive ("mod_inv" before "mod2sig").
+    The lists keep the order of registration, the order of the family's type table: the
+    operators from "add" to "intensity", then "map", "table", "pack" and "neural".
 */
 class Factory : public NodeFactory
 {

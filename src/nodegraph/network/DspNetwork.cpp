@@ -1,5 +1,6 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/DspNetworkHelpers.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include "frontend/controller/MainController.h"
@@ -91,7 +92,21 @@ DspNetwork::DspNetwork (juce::ValueTree tree, Holder* h, bool isPoly)
     modulationProperties = std::make_unique<DynamicParameterModulationProperties> (*this);
     modulationProperties->init();
 
+    // A root parameter added or removed changes the owning module's attributes while this is
+    // its active network (the module's dispatch source makes room for them). The listener
+    // watches the root's tree, the parent of its "Parameters": a tree tells its own listeners
+    // before those of its parents, so the root container has made (or dropped) the parameter
+    // object by the time this one hears of it.
     getRootTree().getOrCreateChildWithName ("Parameters", getUndoManager());
+    rootParameterListener.setRecursive (true);
+    rootParameterListener.setCallback (getRootTree(), kobu::valuetree::Synchronously, [this] (juce::ValueTree&, bool)
+    {
+        const auto parent = rootParameterListener.getLastParent();
+
+        if (parent.hasType ("Parameters") && parent.getParent() == getRootTree())
+            if (auto* h = holder.get())
+                h->rootParametersChanged (*this);
+    });
 }
 
 DspNetwork::~DspNetwork()
@@ -101,6 +116,7 @@ DspNetwork::~DspNetwork()
 
     rootIdListener.cancel();
     nodeListListener.cancel();
+    rootParameterListener.cancel();
 
     root = nullptr;
 
@@ -144,12 +160,12 @@ void DspNetwork::addFactories()
     addFactory (new NodeContainerFactory (this));
     addFactory (new core::Factory (this));
     addFactory (new math::Factory (this));
+    addFactory (new envelope::Factory (this));
     addFactory (new routing::Factory (this));
     addFactory (new analyse::Factory (this));
     addFactory (new fx::Factory (this));
     addFactory (new control::Factory (this));
     addFactory (new dynamics::Factory (this));
-    addFactory (new envelope::Factory (this));
     addFactory (new filters::Factory (this));
     addFactory (new jdsp::Factory (this));
 

@@ -42,9 +42,13 @@ class ModulationSourceNode;
     "AllowPolyphonic" the polyphonic flag, "CompileChannelAmount" 2, "ModulationBlockSize" 0,
     "HasTail" true, "SuspendOnSilence" false, "Version" "0.0.0"), without undo.
 
-    The factories are asked in the order "container", "core", "math", "routing", "fx",
-    "control", "dynamics", "filters", "jdsp", then the families the holder adds
-    (Holder::addExtraFactories(), the compiled networks' "project" family).
+    The factories are asked in the order "container", "core", "math", "envelope", "routing",
+    "analyse", "fx", "control", "dynamics", "filters", "jdsp", then the families the holder
+    adds (Holder::addExtraFactories(), the compiled networks' "project" family).
+
+    While the network is its holder's active network, a root parameter that is added or
+    removed makes the holder follow (Holder::rootParametersChanged()): the module's attributes
+    are the root parameters.
 
     It is also the script object "DspNetwork" (getScriptMethods()): "processBlock",
     "prepareToPlay", "create", "createAndAdd", "get", "setForwardControlsToParameters",
@@ -461,6 +465,7 @@ private:
 
     kobu::valuetree::PropertyListener rootIdListener;
     kobu::valuetree::RecursiveTypedChildListener nodeListListener;
+    kobu::valuetree::ChildListener rootParameterListener;
     std::array<float*, maxChannels> channelPointers {};
 
     NetworkParameterHandler parameterHandler { *this };

@@ -64,6 +64,16 @@ public:
     */
     void clearAllNetworks();
 
+    /** A network's root parameters were added or removed (on the thread that changed its
+        tree): when it is the active network, the module follows as it does when a network
+        becomes active (activeNetworkChanged()).
+    */
+    void rootParametersChanged (DspNetwork& network)
+    {
+        if (getActiveNetwork() == &network)
+            activeNetworkChanged();
+    }
+
     /** Passes a runtime-target change to every node of the active network, in its order. */
     void sendRuntimeTargetChange (bool shouldAdd);
 
@@ -139,7 +149,8 @@ public:
 
 protected:
     /** Called by setActiveNetwork() while it holds the write side of the lock, once the
-        network is the active one: a module whose attributes are the active network's root
+        network is the active one, and by rootParametersChanged() when the active network's
+        root parameters change: a module whose attributes are the active network's root
         parameters makes room for them in its dispatch source there, so that a change of any
         of them reaches those who follow it. Nothing by default.
     */

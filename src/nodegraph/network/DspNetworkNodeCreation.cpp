@@ -3,6 +3,7 @@
 #include "nodegraph/routing/GlobalRoutingManager.h"
 
 #include "frontend/controller/MainController.h"
+#include "update/PresetHandler.h"
 #include "nodegraph/analyse/Factory.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/container/NodeContainerFactory.h"
@@ -80,6 +81,20 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
 
     NodeBase::Ptr node (created.release());
 
+    // A prepared network prepares the new node at once; a failure becomes one of its errors
+    // and the node is built all the same.
+    if (isPrepared())
+    {
+        try
+        {
+            node->prepare (currentSpecs);
+        }
+        catch (const Error& e)
+        {
+            addError (node.get(), e);
+        }
+    }
+
     if (auto* h = currentNodeHolder.get())
     {
         // A holder's node keeps its id and stays out of the network's own list.
@@ -99,18 +114,6 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
             nodes.add (node);
     }
 
-    if (isPrepared())
-    {
-        try
-        {
-            node->prepare (currentSpecs);
-        }
-        catch (const Error& e)
-        {
-            addError (node.get(), e);
-        }
-    }
-
     if (! loading)
         sortNodeList();
 
@@ -120,11 +123,17 @@ NodeBase* DspNetwork::createNode (bool polyphonicVariant, const juce::ValueTree&
 
 void DspNetwork::reportCreationFailure (const juce::ValueTree& parentTree, const juce::ValueTree& failedChild)
 {
+    // The text names the container that is being built (its id and its factory path); the
+    // list keeps the failed child's id beside it.
     const auto text = "Error at node `" + parentTree["ID"].toString() + "`:  \n> Can't create node with factory path `"
-                      + failedChild["FactoryPath"].toString() + "`";
+                      + parentTree["FactoryPath"].toString() + "`";
 
     creationErrors.add ({ failedChild["ID"].toString(), text });
     lastCreationError = text;
+
+    // A build on another thread (a script's) shows no box.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        kobu::PresetHandler::showMessageWindow ("Error", text, kobu::PresetHandler::Error);
 }
 
 void DspNetwork::addParameterListError (const juce::String& nodeId, const juce::String& message)

@@ -9,6 +9,7 @@
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
 #include "nodegraph/ui/SerialNodeComponent.h"
+#include "nodegraph/ui/SignalArrows.h"
 #include "ui/laf/PathFactory.h"
 
 #include <cmath>
@@ -276,8 +277,8 @@ juce::Path ParallelNodeComponent::createFlowMarkers (int channel) const
         const auto level = std::isfinite (levels[k]) ? levels[k] : 0.0f;
 
         if (level >= 0.001f)
-            NodeBase::addSignalMarkers (markers, segments[k].getStart(), segments[k].getEnd(), getFlowTime(),
-                                        getFlowDotSize() * (0.25f + 0.75f * juce::jmin (1.0f, level)));
+            SignalArrows::addToPath (markers, segments[k].getStart(), segments[k].getEnd(), getFlowTime(),
+                                     getFlowDotSize() * (0.25f + 0.75f * juce::jmin (1.0f, level)));
     }
 
     return markers;

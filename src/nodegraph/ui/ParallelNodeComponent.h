@@ -42,8 +42,9 @@ public:
     juce::Array<juce::Line<float>> getCableSegments (int channel, juce::Array<float>* levels = nullptr) const;
 
     /** The moving markers on channel i's cables while the network's signal display is on
-        (empty while it is off), at the flow time of the last paint: 6 * (0.25 + 0.75 * level)
-        in size (the level clamped to 0 ... 1), none on a silent cable (level below 0.001).
+        (empty while it is off), at the flow time of the last paint: the signal arrows of each
+        cable (SignalArrows, with the flow time as their phase), 6 * (0.25 + 0.75 * level)
+        thick (the level clamped to 0 ... 1), none on a silent cable (level below 0.001).
     */
     juce::Path createFlowMarkers (int channel) const;
 

@@ -7,12 +7,6 @@ namespace vantra
 
 namespace
 {
-    juce::String readGroupName (const juce::ValueTree& tree, const juce::Identifier& id)
-    {
-        auto name = tree.getProperty (id).toString();
-        return name.getNumBytesAsUTF8() > (size_t) ParameterInfo::maxGroupNameBytes ? juce::String() : name;
-    }
-
     template <class ArrayType>
     auto findByName (ArrayType& array, const juce::String& name) -> decltype (array.begin())
     {
@@ -24,24 +18,17 @@ namespace
     }
 } // namespace
 
-ParameterInfo::ParameterInfo (const juce::ValueTree& tree)
-    : index (tree.getParent().isValid() ? tree.getParent().indexOf (tree) : -1),
-      page (readGroupName (tree, "Page")),
-      subGroup (readGroupName (tree, "SubGroup"))
-{
-}
-
 std::unique_ptr<ParameterGrouping> ParameterGrouping::build (const juce::ValueTree& parametersTree)
 {
     std::unique_ptr<ParameterGrouping> grouping (new ParameterGrouping());
 
-    juce::Array<ParameterInfo> records;
+    juce::Array<parameter::Descriptor> records;
 
     for (const auto& child : parametersTree)
-        records.add (ParameterInfo (child));
+        records.add (parameter::Descriptor::fromValueTree (child));
 
     for (const auto& r : records)
-        grouping->isGrouped = grouping->isGrouped || r.page.isNotEmpty() || r.subGroup.isNotEmpty();
+        grouping->isGrouped = grouping->isGrouped || r.getPage().isNotEmpty() || r.getSubGroup().isNotEmpty();
 
     if (! grouping->isGrouped)
     {
@@ -53,12 +40,12 @@ std::unique_ptr<ParameterGrouping> ParameterGrouping::build (const juce::ValueTr
 
     for (const auto& r : records)
     {
-        if (r.page.isNotEmpty())
-            currentPage = r.page;
+        if (const auto pageName = r.getPage(); pageName.isNotEmpty())
+            currentPage = pageName;
 
-        if (r.subGroup.isNotEmpty())
+        if (const auto subGroupName = r.getSubGroup(); subGroupName.isNotEmpty())
         {
-            currentSubGroup = r.subGroup;
+            currentSubGroup = subGroupName;
             grouping->hasSubGroups = true;
         }
 
@@ -84,7 +71,7 @@ std::unique_ptr<ParameterGrouping> ParameterGrouping::build (const juce::ValueTr
     return grouping;
 }
 
-juce::Array<ParameterInfo> ParameterGrouping::getParameters (const juce::String& pageName, const juce::String& subGroupName) const
+juce::Array<parameter::Descriptor> ParameterGrouping::getParameters (const juce::String& pageName, const juce::String& subGroupName) const
 {
     if (! isGrouped)
         return allParameters;

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "nodegraph/parameter/Descriptor.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,20 +13,11 @@ namespace kobu { class PageTabComponent; }
 namespace vantra
 {
 
-/** What the grouping keeps of one "Parameter" tree: its place among its siblings and its
-    "Page" and "SubGroup" texts (a text longer than 15 bytes of UTF-8 counts as empty).
-*/
-struct ParameterInfo
-{
-    explicit ParameterInfo (const juce::ValueTree& parameterTree);
-
-    static constexpr int maxGroupNameBytes = 15;
-
-    int index = -1;
-    juce::String page, subGroup;
-};
-
 /** The pages and sub-groups of a node's parameters, built once from its "Parameters" tree.
+
+    Each parameter is kept as its descriptor (parameter::Descriptor::fromValueTree()): its place
+    among its siblings, id, range, default, mode and its "Page" and "SubGroup" texts (a text
+    longer than 15 bytes of UTF-8 counts as empty).
 
     A "Page" or "SubGroup" stays in force for the parameters that follow until another
     parameter names a different one, so an empty value continues the page or sub-group before
@@ -48,7 +41,7 @@ public:
     struct SubGroup
     {
         juce::String name;
-        juce::Array<ParameterInfo> parameters;
+        juce::Array<parameter::Descriptor> parameters;
     };
 
     struct Page
@@ -63,7 +56,7 @@ public:
     /** The parameters of a sub-group of a page (empty when either does not exist); all
         parameters whatever the names when the list is not grouped.
     */
-    juce::Array<ParameterInfo> getParameters (const juce::String& pageName, const juce::String& subGroupName) const;
+    juce::Array<parameter::Descriptor> getParameters (const juce::String& pageName, const juce::String& subGroupName) const;
 
     /** Adds a tab for each page and a titled group for each of its sub-groups to a freshly
         made tab component, with the widget that the function makes for each parameter index
@@ -75,7 +68,7 @@ public:
 
     bool hasSubGroups = false;
     bool isGrouped = false;
-    juce::Array<ParameterInfo> allParameters;
+    juce::Array<parameter::Descriptor> allParameters;
     juce::Array<Page> pages;
 
 private:

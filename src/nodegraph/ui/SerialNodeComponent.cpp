@@ -7,6 +7,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/DuplicateComponent.h"
 #include "nodegraph/ui/NodeBoxLayout.h"
+#include "nodegraph/ui/SignalArrows.h"
 #include "ui/laf/PathFactory.h"
 
 #include <cmath>
@@ -211,8 +212,8 @@ juce::Path SerialNodeComponent::createFlowMarkers (int channel) const
     const auto points = getCablePoints (channel);
 
     for (int i = 0; i < points.flows.size(); ++i)
-        NodeBase::addSignalMarkers (markers, points.flows[i].getStart(), points.flows[i].getEnd(), getFlowTime(),
-                                    getFlowMarkerSize (getFlowDotSize(), points.flowLevels[i]));
+        SignalArrows::addToPath (markers, points.flows[i].getStart(), points.flows[i].getEnd(), getFlowTime(),
+                                 getFlowMarkerSize (getFlowDotSize(), points.flowLevels[i]));
 
     return markers;
 }

@@ -44,9 +44,10 @@ public:
     CablePoints getCablePoints (int channel) const;
 
     /** The moving markers on channel c's cables while the network's signal display is on
-        (empty while it is off), at the flow time of the last paint: each cable's markers are
-        getFlowDotSize() * f (level) in size, f (level) = level below 0.001, else 0.25 + 0.75
-        * level (the level clamped to 0 ... 1).
+        (empty while it is off), at the flow time of the last paint: the signal arrows of
+        each cable (SignalArrows, with the flow time as their phase), getFlowDotSize() *
+        f (level) thick, f (level) = level below 0.001, else 0.25 + 0.75 * level (the level
+        clamped to 0 ... 1).
     */
     juce::Path createFlowMarkers (int channel) const;
 

@@ -108,10 +108,20 @@ void FrontendHandler::setNetworkFactoryCreator (NetworkFactoryCreator creator)
 }
 
 //==============================================================================
+juce::File FrontendHandler::getApplicationSupportDirectory()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+   #if JUCE_MAC
+    return folder.getChildFile ("Application Support");
+   #else
+    return folder;
+   #endif
+}
+
 juce::File FrontendHandler::getAppDataDirectory()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                      .getChildFile (juce::String (KOBU_COMPANY_NAME) + "/" + KOBU_PRODUCT_NAME);
+    auto folder = getApplicationSupportDirectory().getChildFile (juce::String (KOBU_COMPANY_NAME) + "/" + KOBU_PRODUCT_NAME);
 
     return FrontendHandlerHelpers::createFolderIfMissing (folder);
 }

@@ -51,7 +51,16 @@ public:
     juce::String getDefaultPresetText() const override;
 
     //==============================================================================
-    /** The application data folder of the product, created when missing. */
+    /** The folder that holds the application data folders of all products: the user's
+        application data folder, and on macOS its "Application Support" child (on Linux the
+        user's application data folder, ~/.config, has no such level).
+    */
+    static juce::File getApplicationSupportDirectory();
+
+    /** The application data folder of the product, created when missing: the folder of the
+        product's name inside the folder of its company's name inside
+        getApplicationSupportDirectory().
+    */
     static juce::File getAppDataDirectory();
 
     /** The folder of "{AUDIO_FILES}" references, created when missing. */

@@ -4,6 +4,7 @@
 
 #include "update/LambdaBroadcaster.h"
 #include "frontend/controller/JavascriptThreadPool.h"
+#include "frontend/controller/SafeFunctionCall.h"
 #include "scripting/api/ApiProviderBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
@@ -138,6 +139,13 @@ public:
         controller).
     */
     void compileScript (const ResultFunction& onCompiled = {});
+
+    /** Compiles at once on the calling thread, which must be one that may run the compile
+        now: no audio runs, or the thread runs a job of the kill-state handler with the voices
+        killed (a module-tree load compiles its scripts inside its job this way). The outcome
+        reaches the function on the message thread, as with compileScript().
+    */
+    void compileScriptOnCallingThread (const ResultFunction& onCompiled = {});
 
     /** The compile itself, on the thread that compileScript() chose. */
     virtual SnippetResult compileInternal();
@@ -388,6 +396,11 @@ protected:
     void reportNetworkErrors (vantra::DspNetwork* network);
 
 private:
+    /** Lets go of what the old script kept and gives the job that compiles on the thread that
+        runs it and hands the outcome to the message thread.
+    */
+    SafeFunctionCall::Function prepareCompileJob (const ResultFunction& onCompiled);
+
     /** The message-thread end of a compile: lists the included files, routes the error to
         its file, tells the compile listeners and the caller.
     */

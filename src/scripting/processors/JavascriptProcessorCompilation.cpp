@@ -70,28 +70,19 @@ namespace
 } // namespace
 
 //==============================================================================
-void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
+SafeFunctionCall::Function JavascriptProcessor::prepareCompileJob (const ResultFunction& onCompiled)
 {
     // What the old script kept is let go on the calling thread, before the compile is queued.
     clearAnchoredLocations();
     clearCallableObjects();
 
-    auto* module = asModule (this);
-
-    if (scriptController == nullptr || module == nullptr)
-    {
-        const auto r = compileInternal();
-        completeCompilation (r, collectIncludes(), onCompiled);
-        return;
-    }
-
     auto* mc = scriptController;
 
     // A breakpoint sleeper waiting in the old script wakes up: the compile replaces it.
-    if (auto* pool = mc->getJavascriptThreadPoolIfExists())
+    if (auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr)
         pool->setSleepAllowed (false);
 
-    const SafeFunctionCall::Function job = [onCompiled, mc] (Processor* p)
+    return [onCompiled, mc] (Processor* p)
     {
         auto* jp = dynamic_cast<JavascriptProcessor*> (p);
 
@@ -111,6 +102,23 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
 
         return SafeFunctionCall::succeeded;
     };
+}
+
+void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
+{
+    auto* module = asModule (this);
+
+    if (scriptController == nullptr || module == nullptr)
+    {
+        clearAnchoredLocations();
+        clearCallableObjects();
+        const auto r = compileInternal();
+        completeCompilation (r, collectIncludes(), onCompiled);
+        return;
+    }
+
+    auto* mc = scriptController;
+    const auto job = prepareCompileJob (onCompiled);
 
     // While audio runs, a compile asked for on a thread that may not run it goes to the script
     // thread as a compilation: it holds a kill-state ticket from now on (the voices stop), and
@@ -133,6 +141,19 @@ void JavascriptProcessor::compileScript (const ResultFunction& onCompiled)
     }
 
     killState.deferToThread (module, job, TargetThread::ScriptingThread);
+}
+
+void JavascriptProcessor::compileScriptOnCallingThread (const ResultFunction& onCompiled)
+{
+    auto* module = asModule (this);
+
+    if (scriptController == nullptr || module == nullptr)
+    {
+        compileScript (onCompiled);
+        return;
+    }
+
+    prepareCompileJob (onCompiled) (module);
 }
 
 juce::Array<JavascriptProcessor::WatchedFile> JavascriptProcessor::collectIncludes() const

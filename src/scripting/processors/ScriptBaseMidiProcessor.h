@@ -42,6 +42,7 @@ public:
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
     juce::Identifier getAttributeId (int index) const override  { return getControlIdentifier (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getParameterIndex (id); }
     void setInternalAttribute (int index, float value) override;
 
     /** The index of the first control of that name, -1 when none has it. */

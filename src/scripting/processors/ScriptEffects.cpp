@@ -102,7 +102,7 @@ int JavascriptMasterEffect::getNumParameters() const
 
 int JavascriptMasterEffect::getParameterIndex (const juce::String& name) const
 {
-    return ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptMasterEffect*> (this), name);
+    return ScriptModuleParameters::getParameterIndex (getParameterNetwork(), *const_cast<JavascriptMasterEffect*> (this), name);
 }
 
 juce::Identifier JavascriptMasterEffect::getParameterName (int index) const
@@ -410,7 +410,7 @@ int JavascriptPolyphonicEffect::getNumParameters() const
 
 int JavascriptPolyphonicEffect::getParameterIndex (const juce::String& name) const
 {
-    return ScriptModuleParameters::getParameterIndex (getActiveNetwork(), *const_cast<JavascriptPolyphonicEffect*> (this), name);
+    return ScriptModuleParameters::getParameterIndex (getParameterNetwork(), *const_cast<JavascriptPolyphonicEffect*> (this), name);
 }
 
 juce::Identifier JavascriptPolyphonicEffect::getParameterName (int index) const

@@ -90,6 +90,10 @@ public:
     int getParameterIndex (const juce::String& name) const;
     juce::Identifier getParameterName (int index) const;
 
+    /** The attributes are named like the parameters (see getParameterName()). */
+    juce::Identifier getAttributeId (int index) const override  { return getParameterName (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getParameterIndex (id.toString()); }
+
     //==============================================================================
     /** The base's bypass; switching on (or staying on) resets the network's root node. */
     void setBypassed (bool shouldBeBypassed, dispatch::DispatchType type = dispatch::dispatchAsync) override;
@@ -218,6 +222,10 @@ public:
     int getNumParameters() const;
     int getParameterIndex (const juce::String& name) const;
     juce::Identifier getParameterName (int index) const;
+
+    /** The attributes are named like the parameters (see getParameterName()). */
+    juce::Identifier getAttributeId (int index) const override  { return getParameterName (index); }
+    int getAttributeIndex (const juce::Identifier& id) const override { return getParameterIndex (id.toString()); }
 
     //==============================================================================
     /** The base preparation; then the network gets the channel count of the enclosing sound

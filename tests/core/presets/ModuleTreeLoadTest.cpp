@@ -59,6 +59,41 @@ TEST_F (ModuleTreeLoadTest, StoredTreeComesBackAsItWas)
     EXPECT_DOUBLE_EQ ((double) newInterface->getScriptingContent()->getComponentValue ("Knob1"), 0.25);
 }
 
+TEST_F (ModuleTreeLoadTest, MidiLearnedInterfaceControlsKeepTheirMappings)
+{
+    auto* content = interface->getScriptingContent();
+    const auto knobIndex = content->getComponentIndex ("Knob1");
+    const auto buttonIndex = content->getComponentIndex ("Button1");
+    ASSERT_EQ (buttonIndex, 1);
+
+    midiAutomation().setPendingLearnTarget (interface, knobIndex, { 0.0, 1.0 });
+    ASSERT_TRUE (midiAutomation().completeMidiLearn ({ -1, 10 }));
+    midiAutomation().setPendingLearnTarget (interface, buttonIndex, { 0.0, 1.0, 1.0 });
+    ASSERT_TRUE (midiAutomation().completeMidiLearn ({ -1, 9 }));
+
+    const auto stored = root->storeAsValueTree();
+    const auto mappings = stored.getChildWithName ("MidiAutomation");
+    ASSERT_EQ (mappings.getNumChildren(), 2);
+
+    // The project is opened again: the mappings name the controls and find them by name.
+    mc.loadPresetInternal (stored);
+    dispatchPendingMessages();
+
+    auto* newInterface = find ("Interface");
+    ASSERT_NE (newInterface, nullptr);
+    EXPECT_EQ (midiAutomation().findControllerForParameter (newInterface, buttonIndex).controller, 9);
+    EXPECT_EQ (midiAutomation().findControllerForParameter (newInterface, knobIndex).controller, 10);
+    EXPECT_EQ (toXml (midiAutomation().exportAsValueTree()), toXml (mappings));
+
+    {
+        const juce::GenericScopedLock<RecursivePriorityMutex> sl (mc.getAudioLock());
+        EXPECT_TRUE (midiAutomation().handleControllerMessage (controllerEvent (9, 127)));
+    }
+
+    auto* newContent = dynamic_cast<JavascriptMidiProcessor*> (newInterface)->getScriptingContent();
+    EXPECT_EQ ((double) newContent->getComponentValue ("Button1"), 1.0);
+}
+
 TEST_F (ModuleTreeLoadTest, PresetWrapperAndMissingIdAreHandled)
 {
     auto stored = makeStoredTree();

@@ -1,7 +1,11 @@
 #include "SettingsTestHelpers.h"
 
 #include "core/midi/MidiProcessorChain.h"
+#include "resources/expansions/ExpansionHandler.h"
+#include "resources/handlers/FileHandlerBase.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+
+#include <kobu_product_settings.h>
 
 namespace kobu::test
 {
@@ -261,6 +265,30 @@ TEST_F (SettingsTest, ChangedSettingsTakeEffectWithinTheirLimits)
     c.data().settingWasChanged ("GlobalKobuScaleFactor", "200%");
     c.data().settingWasChanged ("GlobalKobuScaleFactor", "75%");
     EXPECT_EQ (target.scales, juce::Array<float> ({ 1.25f, 0.75f }));
+}
+
+TEST_F (SettingsTest, TheExpansionsLinkIsWrittenWhereTheProductLooksForIt)
+{
+    SettingsController c;
+    auto* expansions = c.getExpansionHandler();
+    ASSERT_NE (expansions, nullptr);
+
+    // The product's folder: the company's folder, then the product's, in ~/.config (on Linux
+    // without a level of its own in between).
+    const auto appData = FrontendHandler::getAppDataDirectory();
+    EXPECT_EQ (appData, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile (KOBU_COMPANY_NAME).getChildFile (KOBU_PRODUCT_NAME));
+
+    const auto link = appData.getChildFile ("Expansions").getChildFile (FileHandlerBase::linkFileName);
+    link.deleteFile();
+
+    c.data().settingWasChanged ("LinkExpansionsToProject", true);
+    ASSERT_TRUE (link.existsAsFile());
+    EXPECT_EQ (FileHandlerBase::getLinkTarget (link.loadFileAsString()), expansions->getExpansionFolder());
+    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Application Support").exists());
+
+    c.data().settingWasChanged ("LinkExpansionsToProject", false);
+    EXPECT_FALSE (link.exists());
 }
 
 TEST_F (SettingsTest, TheCodeSettingsAndTheAutosaverFollowTheirSettings)

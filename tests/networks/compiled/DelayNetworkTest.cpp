@@ -226,7 +226,7 @@ TEST (DelayNetwork, FramesAreDelayedWithoutFeedback)
 
     const auto found = nonSilent (frames);
     ASSERT_EQ (found.size(), 2u);
-    EXPECT_NEAR (found[0].second, 1.0f, 1.0e-6);
+    EXPECT_NEAR (found[0].second, 1.0f, rampError) << "the dry level has faded in from the reset";
     EXPECT_EQ (found[1].first, 918);
     EXPECT_NEAR (found[1].second, makeUp, rampError);
     EXPECT_EQ (frames.left, frames.right);

@@ -1,8 +1,11 @@
-// The gain node: decibel conversion, the length and shape of its ramps, resets that fade in,
-// and which voices a change reaches.
+// The gain node: decibel conversion, the length and shape of its ramps, resets that start at the
+// reset level, and which voices a change reaches.
 
+#include "frontend/controller/NodePropertyRegistry.h"
+#include "nodegraph/NodeBase.h"
 #include "nodegraph/core/OpaqueNode.h"
 #include "nodegraph/core/gain.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "NodeTestBuffer.h"
 
 #include <gtest/gtest.h>
@@ -96,17 +99,16 @@ TEST (GainNode, ResetFadesInFromTheResetLevelOverTheSmoothingTime)
         ASSERT_GT (b[0][(size_t) i], b[0][(size_t) i - 1]) << "sample " << i;
 }
 
-TEST (GainNode, AResetNeverStartsAboveTheGain)
+TEST (GainNode, AResetStartsTheLineAtTheResetLevel)
 {
-    // A reset level above the gain (0 dB, the parameter's default, in front of a gain below
-    // it) would start every reset with a burst that glides down to the gain: the line starts
-    // at the gain. A level below it fades in as ever.
-    const struct { double resetDb, gainDb; float first; bool fades; } cases[] = {
-        { 0.0, -12.0, (float) std::pow (10.0, -0.6), false },
-        { 0.0, 0.0, 1.0f, false },
-        { 0.0, -100.0, 0.0f, false },
-        { -6.0, 0.0, (float) std::pow (10.0, -0.3), true },
-        { -100.0, -12.0, 0.0f, true },
+    // Above the gain (0 dB, the parameter's default, in front of a gain below it) the line
+    // glides down; below it fades in; at the gain it stays.
+    const struct { double resetDb, gainDb; float first; } cases[] = {
+        { 0.0, -12.0, 1.0f },
+        { 0.0, 0.0, 1.0f },
+        { 0.0, -100.0, 1.0f },
+        { -6.0, 0.0, (float) std::pow (10.0, -0.3) },
+        { -100.0, -12.0, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -125,19 +127,41 @@ TEST (GainNode, AResetNeverStartsAboveTheGain)
 
         const auto target = (float) gain<1>::decibelsToGain (c.gainDb);
         EXPECT_FLOAT_EQ (b[0][0], c.first);
-        EXPECT_LE (b[0][0], target) << "a reset fades in, never down";
-
-        if (c.fades)
-        {
-            EXPECT_LT (b[0][441], target);
-            EXPECT_NEAR (b[0][1023], target, 1.0e-4f);
-        }
-        else
-        {
-            for (int i = 0; i < 1024; ++i)
-                ASSERT_EQ (b[0][(size_t) i], target) << "sample " << i;
-        }
+        EXPECT_NEAR (b[0][441], (c.first + target) / 2.0f, 1.0e-4f) << "half way after half the smoothing time";
+        EXPECT_NEAR (b[0][1023], target, 1.0e-4f);
     }
+}
+
+TEST (GainNode, ANetworksGainNodeStartsEveryResetAtItsResetLevel)
+{
+    // As a network file or a script builds it: "Gain" -12 dB, "ResetValue" at its default of
+    // 0 dB; the network resets the node when it is prepared.
+    NodePropertyRegistry::ScopedReference registry;
+    DspNetwork network (juce::ValueTree::fromXml (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="g" FactoryPath="core.gain">
+        <Parameters>
+          <Parameter ID="Gain" MinValue="-100.0" MaxValue="0.0" Value="-12.0"/>
+          <Parameter ID="Smoothing" MinValue="0.0" MaxValue="1000.0" Value="20.0"/>
+        </Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"), nullptr);
+
+    network.setNumChannels (1);
+    network.prepareToPlay (44100.0, 1024);
+
+    NodeTestBuffer b (1, 1024, 1.0f);
+    auto d = b.data();
+    network.getRootNode()->process (d);
+
+    const auto target = (float) std::pow (10.0, -0.6);
+    EXPECT_FLOAT_EQ (b[0][0], 1.0f);
+    EXPECT_GT (b[0][441], target);
+    EXPECT_NEAR (b[0][1023], target, 1.0e-4f);
 }
 
 TEST (GainNode, ResetBeforePrepareAndWithoutSmoothing)

@@ -6,6 +6,8 @@
 #include "nodegraph/core/fm.h"
 #include "nodegraph/core/mono2stereo.h"
 #include "nodegraph/core/phasor.h"
+#include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetwork.h"
 #include "NodeTestBuffer.h"
 
 #include <gtest/gtest.h>
@@ -60,48 +62,90 @@ TEST (Phasor, RatioIsHeldWithinItsLimits)
     }
 }
 
-TEST (Phasor, ValuesFarBeyondTheRangeKeepTheRampWithinOneCycle)
+TEST (Phasor, ANetworksPhasorTakesAnyFrequencyAndAliases)
 {
-    // A network may store a wider range than the node's own: the ramp still runs forward at
-    // a frequency above 0 and below half the rate, and every value stays within -1 ... 1
-    // (a part just below 1 may round up to 1 in single precision).
+    // As a network file builds it, with a range wider than the node's own: the frequency is
+    // used as it is, also at or above half the rate and below 0.
     NodePropertyRegistry::ScopedReference registry;
-    const double values[] = { 1.0e30, -1.0e30, 1.0e9, -1.0e9, -1.0, 0.0 };
 
-    for (const int parameter : { 1, 2, 3 })         // "Frequency", "Freq Ratio", "Phase"
+    const struct { double hz; std::vector<float> ramp; } cases[] = {
+        { 5000.0,  { 0.0f, 0.625f, 0.25f, 0.875f } },
+        { 12000.0, { 0.0f, 0.5f, 0.0f, 0.5f } },
+        { -2000.0, { 0.0f, -0.25f, -0.5f, -0.75f } },
+        { 1000.0,  { 0.0f, 0.125f, 0.25f, 0.375f } },
+    };
+
+    for (const auto& c : cases)
     {
-        for (const auto v : values)
-        {
-            for (const auto rate : { 22050.0, 192000.0 })
-            {
-                SCOPED_TRACE (testing::Message() << "parameter " << parameter << " at " << v << ", " << rate << " Hz");
+        SCOPED_TRACE (c.hz);
+        DspNetwork network (juce::ValueTree::fromXml (R"(
+<Network ID="n">
+  <Node ID="n" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="p" FactoryPath="core.phasor">
+        <Parameters>
+          <Parameter ID="Frequency" MinValue="-20000.0" MaxValue="20000.0" Value=")" + juce::String (c.hz) + R"("/>
+        </Parameters>
+      </Node>
+    </Nodes>
+  </Node>
+</Network>)"), nullptr);
 
-                core::phasor_fm<1> p;
+        network.setNumChannels (1);
+        network.prepareToPlay (8000.0, 4);
 
-                if (parameter == 1)      p.setFrequency (v);
-                else if (parameter == 2) p.setFreqRatio (v);
-                else                     p.setPhase (v);
+        NodeTestBuffer b (1, 4, 0.0f);
+        auto d = b.data();
+        network.getRootNode()->process (d);
 
-                prepareGenerator (p, rate);
-                NodeTestBuffer b (1, 2048, 0.5f);       // the FM input raises the frequency by half
-                b.processWith (p);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ (b[0][i], c.ramp[i]) << i;
+    }
+}
 
-                for (auto x : b[0])
-                    ASSERT_TRUE (std::abs (x) <= 1.0f) << x;
+TEST (Phasor, ThePhaseIsAddedAsItIsAndNonFiniteValuesAreIgnored)
+{
+    NodePropertyRegistry::ScopedReference registry;
 
-                const auto& s = p.getState (0);
-                EXPECT_GT (s.increment, 0.0);
-                EXPECT_LT (s.increment, 0.5);
-                EXPECT_LT (std::abs (s.phaseOffset), 1.0);
-            }
-        }
+    // A phase below 0 takes the ramp below 0, as far as the phase reaches there; above 1 the
+    // part after the point is what shows.
+    const struct { double phase, hz; float first, second; } cases[] = {
+        { 0.5, 1000.0, 0.5f, 0.625f },
+        { 1.5, 1000.0, 0.5f, 0.625f },
+        { -0.25, 1000.0, -0.25f, -0.125f },
+        { -0.0625, 1000.0, -0.0625f, 0.0625f },     // the ramp crosses 0 within the first step
+        { -1.25, 4000.0, -0.25f, -0.75f },          // still below 0 half a cycle on
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.phase);
+        core::phasor<1> p;
+        p.setFrequency (c.hz);
+        p.setPhase (c.phase);
+        prepareGenerator (p, 8000.0);
+
+        NodeTestBuffer b (1, 2, 0.0f);
+        b.processWith (p);
+        EXPECT_FLOAT_EQ (b[0][0], c.first);
+        EXPECT_FLOAT_EQ (b[0][1], c.second);
     }
 
-    // A phase offset counts with its part after the point.
-    core::phasor<1> a, b;
-    a.setPhase (0.25);
-    b.setPhase (2.25);
-    EXPECT_EQ (b.getState (0).phaseOffset, a.getState (0).phaseOffset);
+    // What no range stores does not reach the ramp: the last finite value stays.
+    for (const auto bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        core::phasor_fm<1> p;
+        p.setFrequency (1000.0);
+        p.setPhase (0.25);
+        p.setFrequency (bad);
+        p.setPhase (-bad);
+        prepareGenerator (p, 8000.0);
+
+        NodeTestBuffer b (1, 2, 0.0f);
+        b.processWith (p);
+        EXPECT_FLOAT_EQ (b[0][0], 0.25f);
+        EXPECT_FLOAT_EQ (b[0][1], 0.375f);
+    }
 }
 
 TEST (Phasor, GateStopsBlocksButNotFrames)

@@ -439,7 +439,7 @@ TEST (Granulator, TheNoteSetsTheGrainSpeedOnAPlainFile)
     }
 }
 
-TEST (Granulator, PitchReachesNewGrainsAndNeverCompounds)
+TEST (Granulator, APitchChangeReachesTheSoundingGrainsAndNewGrainsStartAtUnity)
 {
     Granulator x;
     auto on = playedNote (64);
@@ -448,27 +448,38 @@ TEST (Granulator, PitchReachesNewGrainsAndNeverCompounds)
 
     const auto* sounding = x.firstActive();
     ASSERT_NE (sounding, nullptr);
+    ASSERT_EQ (sounding->increment, 1.0);
+    ASSERT_EQ (sounding->gain, 1.0f);
+
+    // "Pitch" as the network sets it, the same value many times (automation, modulation).
+    juce::Array<parameter::Definition> list;
+    x.g.createParameters (list);
+    auto setPitch = [&list] (double v) { list.getReference (1).callSetter (v); };
+    ASSERT_EQ (list[1].descriptor.getId(), "Pitch");
 
     for (int i = 0; i < 20; ++i)
-        x.g.setPitch (2.0);
+        setPitch (2.0);
 
-    EXPECT_EQ (sounding->increment, 1.0) << "a sounding grain keeps its speed";
-    EXPECT_EQ (sounding->gain, 1.0f) << "and its level";
+    EXPECT_DOUBLE_EQ (sounding->increment, 2.0) << "the sounding grain plays at the new pitch";
+    EXPECT_FLOAT_EQ (sounding->gain, std::pow (2.0f, 0.3f)) << "and its level follows once";
 
-    // The next grain (882 frames at pitch 2, with jitter) gets the pitch and one factor 2^0.3.
+    // The next grain (882 frames at pitch 2, with jitter) starts at the pitch and at unity.
     x.run (1500);
     ASSERT_GE (x.g.getNumActiveGrains(), 2);
+    const core::granulator::Grain* fresh = nullptr;
 
     for (int i = 0; i < core::granulator::numGrains; ++i)
-    {
-        const auto& grain = x.g.getGrain (i);
+        if (const auto& grain = x.g.getGrain (i); grain.isActive() && &grain != sounding)
+            fresh = &grain;
 
-        if (grain.isActive() && &grain != sounding)
-        {
-            EXPECT_DOUBLE_EQ (grain.increment, 2.0);
-            EXPECT_FLOAT_EQ (grain.gain, std::pow (2.0f, 0.3f));
-        }
-    }
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_DOUBLE_EQ (fresh->increment, 2.0);
+    EXPECT_EQ (fresh->gain, 1.0f);
+
+    // Back to 1: each grain returns by the same ratio.
+    setPitch (1.0);
+    EXPECT_DOUBLE_EQ (fresh->increment, 1.0);
+    EXPECT_FLOAT_EQ (fresh->gain, std::pow (0.5f, 0.3f));
 }
 
 TEST (Granulator, GrainsOfASourceShorterThanTwoGrainsStayInsideIt)
@@ -591,6 +602,78 @@ namespace
     };
 } // namespace
 
+TEST (StretchPlayer, ACountInStartsThePlaybackAsFarBeforeTheLoopsEnd)
+{
+    // 88200 samples at 44100 Hz and 120 BPM: a loop of 4 quarters. Unstretched, so that the
+    // block plays from the synced position itself.
+    NodePropertyRegistry::ScopedReference registry;
+    RampFile file (88200, 44100.0, 2);
+    core::stretch_player<1> player;
+    player.getTempoSyncer().tempoChanged (120.0);
+    player.setExternalData (file.data(), 0);
+    player.prepare ({ 44100.0, 64, 2 });
+    player.setParameter<3> (0.0);       // "Enable" off
+    player.setParameter<4> (1.0);       // "ClockSync" on
+
+    const struct { double ppq; double start; } cases[] = {
+        { -1.0, 66150.0 },      // a quarter of count-in: a quarter before the loop's end
+        { -4.5, 77175.0 },
+        { 6.0, 44100.0 },
+        { 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ppq);
+        player.getTempoSyncer().onTransportChange (false, 0.0);
+        NodeTestBuffer stopped (2, 64);
+        stopped.processWith (player);
+
+        player.getTempoSyncer().onTransportChange (true, c.ppq);
+        NodeTestBuffer b (2, 64);
+        b.processWith (player);
+
+        EXPECT_DOUBLE_EQ (player.getPosition(), c.start + 64.0);
+        EXPECT_FLOAT_EQ (b[0][0], (float) (c.start + 1.0) / 88200.0f) << "the first sample played";
+    }
+}
+
+TEST (StretchPlayer, ABlockWaitsForAWriterInsteadOfSkippingTheFile)
+{
+    Stretch s (20000, 44100.0, 44100.0, 64);
+    s.player.setParameter<3> (0.0);     // "Enable" off: the file plays as it is
+
+    std::atomic<bool> entered { false }, done { false };
+    NodeTestBuffer b (2, 64);
+    std::thread audio;
+
+    {
+        WriterOnAnotherThread writer (s.file.buffer->getDataLock());
+
+        audio = std::thread ([&]
+        {
+            entered.store (true);
+            b.processWith (s.player);
+            done.store (true);
+        });
+
+        while (! entered.load())
+            std::this_thread::yield();
+
+        // While the writer holds the lock the block does not end (it would end at once if it
+        // skipped the file). Waiting a moment only lets a skipping block show itself.
+        for (int i = 0; i < 100 && ! done.load(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_FALSE (done.load()) << "the block ended while the writer held the lock";
+    }
+
+    audio.join();
+    EXPECT_TRUE (done.load());
+    EXPECT_FLOAT_EQ (b[0][0], 1.0f / 20000.0f) << "the block played the file";
+    EXPECT_DOUBLE_EQ (s.player.getPosition(), 64.0);
+}
+
 TEST (StretchPlayer, StretchedBlocksAreFilledExactly)
 {
     NodePropertyRegistry::ScopedReference registry;
@@ -656,14 +739,10 @@ TEST (StretchPlayer, UnstretchedPlaybackAdvancesByTheRateRatio)
     EXPECT_NEAR (player.getPosition(), 64 * 0.91875, 1.0e-9);
     EXPECT_NEAR (b[0][1], (float) core::stretch_player<1>::interpolateCubic ({ 1000, file.buffer->getBuffer().getReadPointer (0) }, 0.91875), 1.0e-6f);
 
-    // A mono block, and a block that meets a writer, pass unchanged.
+    // A mono block passes unchanged.
+    const auto before = player.getPosition();
     NodeTestBuffer mono (1, 64, 0.5f);
     EXPECT_EQ (mono.processWith (player)[0][63], 0.5f);
-
-    const auto before = player.getPosition();
-    WriterOnAnotherThread writer (file.buffer->getDataLock());
-    NodeTestBuffer stereo (2, 64, 0.5f);
-    EXPECT_EQ (stereo.processWith (player)[1][63], 0.5f);
     EXPECT_EQ (player.getPosition(), before);
 }
 

@@ -1,4 +1,5 @@
-// The math family: its lists in natural order, and which form a network gets for each id.
+// The math family: its lists in the order of its type table, and which form a network gets for
+// each id.
 
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "nodegraph/NodeBase.h"
@@ -20,19 +21,19 @@ juce::StringArray idsOf (const juce::Array<NodeFactory::Item>& list)
     return ids;
 }
 
-TEST (MathFactory, ListsAreInNaturalOrderWithTheUnderscoreBeforeDigits)
+TEST (MathFactory, ListsKeepTheOrderOfTheTypeTable)
 {
     math::Factory f (nullptr);
     EXPECT_EQ (f.getId(), juce::Identifier ("math"));
     EXPECT_EQ (f.getNetwork(), nullptr);
 
     EXPECT_EQ (idsOf (f.getMonoNodes()),
-               juce::StringArray ({ "abs", "add", "clear", "clip", "div", "fill1", "fmod", "intensity", "inv", "map",
-                                    "mod_inv", "mod2sig", "mul", "neural", "pack", "pi", "pow", "rect", "sig2mod", "sin",
-                                    "sqrt", "square", "sub", "table", "tanh" }));
+               juce::StringArray ({ "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi",
+                                    "sig2mod", "mod2sig", "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow",
+                                    "intensity", "map", "table", "pack", "neural" }));
 
     EXPECT_EQ (idsOf (f.getPolyNodes()),
-               juce::StringArray ({ "add", "clip", "div", "fmod", "intensity", "mul", "neural", "pow", "sqrt", "square", "sub", "tanh" }));
+               juce::StringArray ({ "add", "tanh", "fmod", "mul", "sub", "div", "clip", "square", "sqrt", "pow", "intensity", "neural" }));
 }
 
 TEST (MathFactory, PolyphonicNetworksGetThe256VoiceFormWhereOneExists)

@@ -5,6 +5,11 @@
 #include "NetworkModelHelpers.h"
 
 #include "nodegraph/container/ChainNode.h"
+#include "support/MessageLoop.h"
+#include "update/PresetHandler.h"
+
+#include <thread>
+#include <vector>
 
 namespace vantra
 {
@@ -53,7 +58,7 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
     for (auto* f : network.getFactories())
         families.add (f->getId().toString());
 
-    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "routing", "analyse", "fx", "control", "dynamics", "envelope", "filters", "jdsp" }));
+    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
 
     // The whole tables; the families register the types that exist here, in this order.
     const std::map<juce::String, juce::StringArray> tables {
@@ -64,6 +69,8 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
         { "core", { "fix_delay", "fm", "table", "file_player", "stretch_player", "recorder", "gain", "smoother", "faust",
                     "global_mod", "pitch_mod", "extra_mod", "matrix_mod", "peak", "peak_unscaled", "ramp", "clock_ramp",
                     "mono2stereo", "oscillator", "phasor", "phasor_fm", "granulator" } },
+        { "math", { "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi", "sig2mod", "mod2sig",
+                    "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow", "intensity", "map", "table", "pack", "neural" } },
         { "routing", { "matrix", "send", "receive", "ms_encode", "ms_decode", "public_mod", "selector", "global_send",
                        "global_receive", "global_cable", "local_cable", "local_cable_unscaled", "event_data_reader", "event_data_writer" } },
         { "analyse", { "fft", "oscilloscope", "goniometer", "specs" } },
@@ -92,16 +99,6 @@ TEST (NodeFamilies, TheNetworkAsksTheFamiliesInOrderAndEachListsItsTypesInItsTab
 
         for (const auto& id : poly)
             EXPECT_TRUE (mono.contains (id)) << id << ": a polyphonic type has its one-voice item";
-
-        if (family == "math")
-        {
-            // The math family lists its operators in natural order.
-            for (const auto* list : { &mono, &poly })
-                for (int i = 1; i < list->size(); ++i)
-                    EXPECT_LT ((*list)[i - 1].compareNatural ((*list)[i]), 0) << (*list)[i - 1] << " before " << (*list)[i];
-
-            continue;
-        }
 
         auto table = tables.find (family);
         ASSERT_NE (table, tables.end());
@@ -172,12 +169,43 @@ TEST (NodeCreation, AChildOfAnUnknownTypeIsReportedAndItsSiblingsAreBuilt)
   </Node>
 </Network>)");
 
+    struct Dialogs : public kobu::PresetHandler::DialogHandler
+    {
+        Dialogs()                                           { kobu::PresetHandler::addDialogHandler (this); }
+        ~Dialogs() override                                 { kobu::PresetHandler::removeDialogHandler (this); }
+
+        void showMessage (const juce::String& title, const juce::String& text, int iconType) override
+        {
+            shown.push_back ({ title, text, iconType });
+        }
+
+        void askYesNo (const juce::String&, const juce::String&, int, kobu::PresetHandler::Answer onAnswer) override { onAnswer (false); }
+        void chooseDirectory (const juce::String&, kobu::PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+
+        struct Shown { juce::String title, text; int iconType; };
+        std::vector<Shown> shown;
+    } dialogs;
+
+    // Built on the message thread: the failure is shown in an error box, which names the
+    // container being built (its id and its factory path).
     DspNetwork network (tree, nullptr);
+    kobu::test::dispatchPendingMessages();
+
+    const juce::String expected ("Error at node `chain1`:  \n> Can't create node with factory path `container.chain`");
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].title, "Error");
+    EXPECT_EQ (dialogs.shown[0].text, expected);
+    EXPECT_EQ (dialogs.shown[0].iconType, kobu::PresetHandler::Error);
 
     ASSERT_EQ (network.getCreationErrors().size(), 1);
     EXPECT_EQ (network.getCreationErrors()[0].nodeId, "ghost");
-    EXPECT_EQ (network.getCreationErrors()[0].message,
-               "Error at node `chain1`:  \n> Can't create node with factory path `core.nothing_like_this`");
+    EXPECT_EQ (network.getCreationErrors()[0].message, expected);
+
+    // Built on another thread (a script's): no box.
+    std::thread other ([&tree] { DspNetwork elsewhere (tree.createCopy(), nullptr); });
+    other.join();
+    kobu::test::dispatchPendingMessages();
+    EXPECT_EQ (dialogs.shown.size(), 1u);
 
     EXPECT_EQ (nodeIds (network), juce::StringArray ({ "net", "before", "chain1", "after" }));
     auto* chain = dynamic_cast<ChainNode*> (network.getNodeWithId ("chain1"));

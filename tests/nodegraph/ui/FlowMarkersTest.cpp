@@ -1,5 +1,5 @@
 // The moving markers on the cables of container boxes while the network's signal display is
-// on: where the chevrons sit and how they move, which level sizes each cable's markers, the
+// on: the signal arrows on a container's cables, which level sizes each cable's markers, the
 // levels that chains and splits measure while the display is on, and how a chain looks.
 
 #include "../network/NetworkModelHelpers.h"
@@ -8,6 +8,7 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
 #include "nodegraph/ui/ParallelNodeComponent.h"
 #include "nodegraph/ui/SerialNodeComponent.h"
+#include "nodegraph/ui/SignalArrows.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImage.h"
 #include "update/PooledUIUpdater.h"
@@ -58,10 +59,10 @@ namespace
   </Node>
 </Network>)";
 
-    /** The chevrons of a marker path: for each, its two outer corners and its tip. */
+    /** The arrows of a marker path: for each, the two corners of its base and its tip. */
     struct Chevron
     {
-        juce::Point<float> a, tip, b;
+        juce::Point<float> a, b, tip;
     };
 
     std::vector<Chevron> chevronsOf (const juce::Path& p)
@@ -73,6 +74,9 @@ namespace
         {
             if (it.elementType == juce::Path::Iterator::startNewSubPath)
                 points.clear();
+
+            if (it.elementType == juce::Path::Iterator::closePath)
+                continue;
 
             points.push_back ({ it.x1, it.y1 });
 
@@ -131,52 +135,67 @@ namespace
 } // namespace
 
 //==============================================================================
-TEST (FlowMarkers, ChevronsPointDownTheCableAndMoveTwentyPixelsASecond)
+TEST (FlowMarkers, TheCablesCarryClosedArrowsWhoseTipsEndAtTheCable)
 {
-    struct Case
+    FlowFixture f;
+    f.network.setSignalDisplayEnabled (true);
+    f.node ("flow").setSignalLevel (false, 0, 1.0f);
+
+    auto* chain = f.boxOf<SerialNodeComponent> ("flow");
+    ASSERT_NE (chain, nullptr);
+    const auto points = chain->getCablePoints (0);
+    ASSERT_FALSE (points.flows.isEmpty());
+    const auto cable = points.flows.getFirst();
+    const auto length = cable.getLength();
+    ASSERT_GT (length, 12.0f);
+
+    // The flow time puts the first arrow of the input cable half a pixel before its end; the
+    // markers follow the time of the last paint.
+    SerialNodeComponent::setFixedFlowTime ((length - 0.5f) / 20.0f);
+    juce::Image image (juce::Image::ARGB, chain->getWidth(), chain->getHeight(), true);
+    juce::Graphics g (image);
+    chain->paintEntireComponent (g, false);
+
+    struct Arrow
     {
-        const char* name;
-        juce::Point<float> start, end;
-        float time, size;
-        std::vector<float> tipDistances;    // from the start, along the cable
+        std::vector<juce::Point<float>> corners;
+        bool closed = false;
     };
 
-    // Half-size is size * 0.75: a chevron's tip lies that far past its centre.
-    const Case cases[] = {
-        { "two on 24 pixels, at time 0",        { 0, 0 },  { 0, 24 },  0.0f,  4.0f, { 3.0f, 15.0f } },
-        { "half a second later: 10 further",    { 0, 0 },  { 0, 24 },  0.5f,  4.0f, { 13.0f, 25.0f } },
-        { "past the end they start again",      { 0, 0 },  { 0, 24 },  1.0f,  4.0f, { 23.0f, 11.0f } },
-        { "a short cable has one",              { 0, 0 },  { 0, 5 },   0.0f,  2.0f, { 1.5f } },
-        { "any direction: right to left",       { 30, 0 }, { 6, 0 },   0.0f,  4.0f, { 3.0f, 15.0f } },
-        { "no size, no markers",                { 0, 0 },  { 0, 24 },  0.0f,  0.0f, {} },
-        { "no length, no markers",              { 4, 4 },  { 4, 4 },   0.0f,  4.0f, {} },
-    };
+    std::vector<Arrow> arrows;
 
-    for (const auto& c : cases)
+    const auto markers = chain->createFlowMarkers (0);
+
+    for (juce::Path::Iterator it (markers); it.next();)
     {
-        SCOPED_TRACE (c.name);
-        juce::Path p;
-        NodeBase::addSignalMarkers (p, c.start, c.end, c.time, c.size);
-        const auto chevrons = chevronsOf (p);
-        ASSERT_EQ (chevrons.size(), c.tipDistances.size());
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            arrows.push_back ({});
 
-        const auto length = c.start.getDistanceFrom (c.end);
-        const auto direction = (c.end - c.start) / (length > 0.0f ? length : 1.0f);
-
-        for (size_t i = 0; i < chevrons.size(); ++i)
-        {
-            const auto& ch = chevrons[i];
-            const auto expectedTip = c.start + direction * c.tipDistances[i];
-            EXPECT_NEAR (ch.tip.x, expectedTip.x, 1.0e-3f) << i;
-            EXPECT_NEAR (ch.tip.y, expectedTip.y, 1.0e-3f) << i;
-
-            // The corners lie behind the tip, one on each side, size * 1.5 apart.
-            const auto middle = (ch.a + ch.b) / 2.0f;
-            EXPECT_NEAR (middle.getDistanceFrom (ch.tip), c.size * 1.5f, 1.0e-3f) << i;
-            EXPECT_NEAR (ch.a.getDistanceFrom (ch.b), c.size * 1.5f, 1.0e-3f) << i;
-            EXPECT_GT ((ch.tip - middle).getDotProduct (direction), 0.0f) << i;
-        }
+        if (it.elementType == juce::Path::Iterator::closePath)
+            arrows.back().closed = true;
+        else
+            arrows.back().corners.push_back ({ it.x1, it.y1 });
     }
+
+    ASSERT_GE (arrows.size(), (size_t) SignalArrows::getNumArrows (length));
+
+    for (const auto& a : arrows)
+    {
+        EXPECT_TRUE (a.closed) << "an arrow is a closed triangle";
+        EXPECT_EQ (a.corners.size(), 3u);
+    }
+
+    // The tip of that arrow is the cable's end, not past it; its base lies on both sides of
+    // the cable, 0.75 * the thickness before the arrow's place.
+    const auto& first = arrows.front();
+    ASSERT_EQ (first.corners.size(), 3u);
+    EXPECT_NEAR (first.corners[2].x, cable.getEndX(), 1.0e-3f);
+    EXPECT_NEAR (first.corners[2].y, cable.getEndY(), 1.0e-3f);
+
+    const auto d = 0.75f * SerialNodeComponent::getFlowMarkerSize (chain->getFlowDotSize(), 1.0f);
+    const auto baseCentre = (first.corners[0] + first.corners[1]) / 2.0f;
+    EXPECT_NEAR (baseCentre.getDistanceFrom (cable.getStart()), length - 0.5f - d, 1.0e-3f);
+    EXPECT_NEAR (first.corners[0].getDistanceFrom (first.corners[1]), 2.0f * d, 1.0e-3f);
 }
 
 TEST (FlowMarkers, TheMarkerSizeFollowsTheLevel)

@@ -132,6 +132,32 @@ TEST (KeyboardPopup, ListsTheClipboardNodeUnusedNodesAndEveryPath)
     }
 }
 
+TEST (KeyboardPopup, PathsComeInTheOrderOfTheFamiliesAndOfTheirTables)
+{
+    PopupFixture f;
+    auto popup = f.makePopup();
+
+    juce::StringArray families, math;
+
+    for (const auto& e : popup->getList().getEntries())
+    {
+        if (e.type != KeyboardPopup::PopupList::NewNode)
+            continue;
+
+        const auto family = e.displayName.upToFirstOccurrenceOf (".", false, false);
+        families.addIfNotAlreadyThere (family);
+
+        if (family == "math")
+            math.add (e.displayName.fromFirstOccurrenceOf (".", false, false));
+    }
+
+    EXPECT_EQ (families, juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control",
+                                              "dynamics", "filters", "jdsp" }));
+    EXPECT_EQ (math, juce::StringArray ({ "add", "fill1", "tanh", "fmod", "mul", "sub", "div", "clip", "clear", "sin", "pi",
+                                          "sig2mod", "mod2sig", "rect", "mod_inv", "inv", "abs", "square", "sqrt", "pow",
+                                          "intensity", "map", "table", "pack", "neural" }));
+}
+
 TEST (KeyboardPopup, TheFilterIsALowerCasePartOfTheName)
 {
     PopupFixture f;

@@ -87,4 +87,30 @@ TEST (ParameterGrouping, ANamedPageOrSubGroupStaysInForce)
     EXPECT_TRUE (g->getParameters ("C", "X").isEmpty());
 }
 
+TEST (ParameterGrouping, EachParameterIsKeptAsItsDescriptor)
+{
+    auto tree = parameters ({ "A/X", "/", "B/" });
+    auto gain = tree.getChild (2);
+    gain.setProperty ("ID", "Gain", nullptr);
+    gain.setProperty ("MinValue", -100.0, nullptr);
+    gain.setProperty ("MaxValue", 0.0, nullptr);
+    gain.setProperty ("Value", -6.0, nullptr);
+    gain.setProperty ("TextToValueConverter", "Decibel", nullptr);
+
+    const auto g = ParameterGrouping::build (tree);
+    const auto onB = g->getParameters ("B", "X");
+    ASSERT_EQ (onB.size(), 1);
+
+    const auto& d = onB.getReference (0);
+    EXPECT_EQ (d.index, 2);
+    EXPECT_EQ (d.getId(), "Gain");
+    EXPECT_TRUE (d.idValid);
+    EXPECT_EQ (d.getPage(), "B");
+    EXPECT_EQ (d.getSubGroup(), "") << "the sub-group named before stays in force without being this parameter's own";
+    EXPECT_FLOAT_EQ (d.min, -100.0f);
+    EXPECT_FLOAT_EQ (d.max, 0.0f);
+    EXPECT_FLOAT_EQ (d.defaultValue, -6.0f);
+    EXPECT_EQ (d.textConverterMode, 6);
+}
+
 } // namespace vantra

@@ -509,6 +509,71 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
     presets().setCustomDataModel (nullptr);
 }
 
+TEST_F (UserPresetScriptTest, CustomAutomationDrivesAControlOfTheInterface)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+                      "uph.setCustomAutomation([ { \"ID\": \"Level\",\n"
+                      "                            \"connections\": [ { \"processorId\": \"Script\", \"parameterId\": \"Knob1\" } ] } ]);\n");
+
+    const auto console = takeConsole();
+    EXPECT_FALSE (console.contains ("Can't find processor")) << console;
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 1);
+
+    auto slot = presets().getCustomAutomationData (0);
+    ASSERT_EQ (slot->connections.size(), 1);
+    EXPECT_EQ (slot->connections.getObjectPointerUnchecked (0)->getDisplayString(), "Script::Knob1");
+
+    run ("uph.setAutomationValue(\"Level\", 0.75);");
+    EXPECT_DOUBLE_EQ (knob(), 0.75);
+
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
+}
+
+TEST_F (UserPresetScriptTest, CustomAutomationAndAGlobalCableDriveEachOther)
+{
+    // The slot's middle at 0.25 gives it the skew 0.5: the cable's 0.5 is the slot's 0.25.
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
+                      "var seen = [];\n"
+                      "inline function onValue(v) { seen.push(v); }\n"
+                      "const var cable = Engine.getGlobalRoutingManager().getCable(\"level\");\n"
+                      "cable.registerCallback(onValue, SyncNotification);\n"
+                      "uph.setCustomAutomation([ { \"ID\": \"Level\", \"min\": 0, \"max\": 1, \"middlePosition\": 0.25,\n"
+                      "                            \"connections\": [ { \"cableId\": \"level\" },\n"
+                      "                                             { \"processorId\": \"Script\", \"parameterId\": \"Knob1\" } ] } ]);\n");
+
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 1);
+    auto slot = presets().getCustomAutomationData (0);
+    ASSERT_EQ (slot->connections.size(), 2);
+    auto* cableConnection = slot->connections.getObjectPointerUnchecked (0);
+    EXPECT_TRUE (cableConnection->isValid());
+    EXPECT_EQ (cableConnection->getDisplayString(), juce::String ("Cable: level"));
+
+    // The slot moves the cable (and its other connection) ...
+    run ("uph.setAutomationValue(\"Level\", 0.3);");
+    EXPECT_NEAR ((double) get ("cable.getValueNormalised()"), 0.3, 1.0e-6);
+    EXPECT_NEAR (knob(), 0.3, 1.0e-6);
+    EXPECT_NEAR (cableConnection->getLastValue(), 0.3f, 1.0e-6f);
+
+    // ... and the cable moves the slot through its range; the value does not come back into
+    // the cable.
+    run ("cable.setValueNormalised(0.5);");
+    EXPECT_NEAR (slot->getLastValue(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (knob(), 0.25, 1.0e-6);
+    EXPECT_NEAR ((double) get ("cable.getValueNormalised()"), 0.5, 1.0e-6);
+
+    const auto seen = get ("seen");
+    ASSERT_EQ (seen.size(), 3) << juce::JSON::toString (seen, true);
+    EXPECT_DOUBLE_EQ ((double) seen[0], 0.0);
+    EXPECT_NEAR ((double) seen[1], 0.3, 1.0e-6);
+    EXPECT_DOUBLE_EQ ((double) seen[2], 0.5);
+
+    presets().setCustomAutomationData ({});
+    presets().setCustomDataModel (nullptr);
+}
+
 TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
 {
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n"

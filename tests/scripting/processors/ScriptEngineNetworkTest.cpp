@@ -9,7 +9,11 @@
 
 #include "core/presets/ModuleTreeWalk.h"
 #include "networks/compiled/Factory.h"
+#include "nodegraph/interpreted/InterpretedNode.h"
 #include "resources/handlers/FrontendHandler.h"
+
+#include <memory>
+#include <set>
 
 namespace kobu::test
 {
@@ -71,6 +75,35 @@ var numRuns = 0;
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getValueTree().getChildWithName ("Nodes").getNumChildren(), 1);
     EXPECT_TRUE (channelIs (render(), 0, 0.125f));
+}
+
+TEST_F (ScriptEngineNetworks, RootParametersThatAScriptAddsAreAttributesThatListenersHear)
+{
+    // The network is active (with no parameter) before the script gives its root two.
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("half");
+n.get("half").getOrCreateParameter({ "ID": "Level" });
+n.get("half").getOrCreateParameter({ "ID": "Width" });
+)");
+
+    const auto r = compile (*fx);
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+    dispatchPendingMessages();
+    ASSERT_EQ (fx->getNumAttributes(), 2);
+    EXPECT_EQ (fx->getAttributeId (1).toString(), "Width");
+
+    struct Recorder : public Processor::AttributeListener
+    {
+        using Processor::AttributeListener::AttributeListener;
+        int count = 0;
+    };
+
+    Recorder recorder (mc.getRootDispatcher());
+    recorder.setCallback (*fx, { (uint16_t) 1 }, dispatch::dispatchSync, [&recorder] (int) { ++recorder.count; });
+
+    fx->setAttribute (1, 0.5f, dispatch::dispatchSync);
+    EXPECT_EQ (recorder.count, 1);
+    EXPECT_FLOAT_EQ (fx->getAttribute (1), 0.5f);
 }
 
 TEST_F (ScriptEngineNetworks, ANetworkProcessesScriptBuffers)
@@ -249,6 +282,66 @@ const var pitch = n.createAndAdd("project.Pitch", "pitch", "n");
     EXPECT_EQ (root->getPitchChain()->getRuntimeTargetSource().getNumConnections(), 1);
     get (*fx, "depth.setValue(0.75)");
     EXPECT_TRUE (channelIs (render(), 0, 0.75f));
+}
+
+namespace
+{
+    /** The test networks as a library that knows which of its instances live and whether it
+        was told about a node while it lived.
+    */
+    struct TrackedLibrary : public runtimenets::Factory
+    {
+        TrackedLibrary()                                    { live().insert (this); }
+        ~TrackedLibrary() override                          { live().erase (this); }
+
+        void deinitialiseNode (vantra::OpaqueNode*) override { ++deinitialisedWhileAlive(); }
+
+        static std::set<const void*>& live()                { static std::set<const void*> s; return s; }
+        static int& deinitialisedWhileAlive()               { static int n = 0; return n; }
+    };
+
+    struct ScopedTrackedLibrary
+    {
+        ScopedTrackedLibrary()
+        {
+            TrackedLibrary::deinitialisedWhileAlive() = 0;
+            FrontendHandler::setNetworkFactoryCreator ([] { return std::make_unique<TrackedLibrary>(); });
+        }
+
+        ~ScopedTrackedLibrary()  { FrontendHandler::setNetworkFactoryCreator (FrontendHandler::getProductNetworkFactoryCreator()); }
+    };
+} // namespace
+
+TEST_F (ScriptEngineNetworks, ACompiledNetworkNodeKeptLongerThanItsNetworkStillReachesItsLibrary)
+{
+    const ScopedTrackedLibrary library;
+
+    setCallback (*fx, JavascriptMasterEffect::onInit, R"(
+const var n = Engine.createDspNetwork("n");
+const var kept = n.createAndAdd("project.Plain", "plain", "n");
+)");
+
+    ASSERT_TRUE (compile (*fx).r.wasOk());
+    auto* node = dynamic_cast<vantra::InterpretedNode*> (get (*fx, "kept").getObject());
+    ASSERT_NE (node, nullptr);
+    ASSERT_EQ (TrackedLibrary::live().count (std::to_address (node->factory)), 1u);
+
+    // Held as the script's variable holds it, while a restore of the module's state (as a
+    // preset load does) replaces the networks and their families.
+    vantra::NodeBase::Ptr held (node);
+    fx->restoreFromValueTree (fx->storeAsValueTree());
+    dispatchPendingMessages();
+    ASSERT_NE (fx->getActiveNetwork(), nullptr);
+    EXPECT_NE (fx->getActiveNetwork()->getNodeWithId ("plain"), node) << "the network was built again";
+
+    EXPECT_EQ (TrackedLibrary::live().count (std::to_address (node->factory)), 1u) << "the node's library lives as long as the node";
+
+    // The node tells its library when it goes, and the library goes with the last of its nodes.
+    const auto* nodeLibrary = std::to_address (node->factory);
+    const auto told = TrackedLibrary::deinitialisedWhileAlive();
+    held = nullptr;
+    EXPECT_EQ (TrackedLibrary::deinitialisedWhileAlive(), told + 1);
+    EXPECT_EQ (TrackedLibrary::live().count (nodeLibrary), 0u);
 }
 
 } // namespace kobu::test
