@@ -180,7 +180,7 @@ TEST (NodeCreation, AChildOfAnUnknownTypeIsReportedAndItsSiblingsAreBuilt)
         }
 
         void askYesNo (const juce::String&, const juce::String&, int, kobu::PresetHandler::Answer onAnswer) override { onAnswer (false); }
-        void chooseDirectory (const juce::String&, kobu::PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
+        void chooseDirectory (const juce::String&, const juce::File&, kobu::PresetHandler::ChosenFolder onChosen) override { onChosen ({}); }
 
         struct Shown { juce::String title, text; int iconType; };
         std::vector<Shown> shown;
