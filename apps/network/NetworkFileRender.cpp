@@ -7,6 +7,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/network/NetworkFile.h"
 #include "nodegraph/ranges/RangeHelpers.h"
+#include "update/PresetHandler.h"
 
 #include <new>
 
@@ -15,6 +16,31 @@ namespace quillmere::network
 
 namespace
 {
+    /** While a file is loaded, checked or rendered, the boxes that building its nodes shows
+        (an unknown node, say) are shown to nobody: what they say is in the network's errors,
+        which the tool reports on its own lines. A question is answered as where nobody can
+        be asked (OK), a folder choice is cancelled.
+    */
+    struct SilentDialogs : public kobu::PresetHandler::DialogHandler
+    {
+        SilentDialogs()              { kobu::PresetHandler::addDialogHandler (this); }
+        ~SilentDialogs() override    { kobu::PresetHandler::removeDialogHandler (this); }
+
+        void showMessage (const juce::String&, const juce::String&, int) override {}
+
+        void askYesNo (const juce::String&, const juce::String&, int, kobu::PresetHandler::Answer onAnswer) override
+        {
+            if (onAnswer)
+                onAnswer (true);
+        }
+
+        void chooseDirectory (const juce::String&, const juce::File&, kobu::PresetHandler::ChosenFolder onChosen) override
+        {
+            if (onChosen)
+                onChosen ({});
+        }
+    };
+
     /** A network file loaded into a holder of its own, on a thread that is the message thread
         of the process (made here when there is none yet), so that what its nodes post for the
         message thread is kept for settle().
@@ -23,6 +49,7 @@ namespace
     {
         LoadedFile()    { juce::MessageManager::getInstance(); }
 
+        SilentDialogs dialogs;
         vantra::NodePropertyRegistry::ScopedReference registry;
         NetworkFileHolder holder;
         vantra::DspNetwork* network = nullptr;
@@ -182,6 +209,7 @@ juce::Result NetworkFileRender::check (const juce::File& file, CheckReport& repo
 NetworkFileRender::CheckReport NetworkFileRender::check (const juce::ValueTree& networkTree)
 {
     juce::MessageManager::getInstance();
+    SilentDialogs dialogs;
     vantra::NodePropertyRegistry::ScopedReference registry;
     NetworkFileHolder holder;
     CheckReport report;
