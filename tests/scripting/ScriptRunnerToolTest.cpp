@@ -53,6 +53,22 @@ TEST (ScriptRunnerToolTest, PrintsTheNamedVariablesAsJSONInTheOrderAsked)
                          "empty=null\n");
 }
 
+TEST (ScriptRunnerToolTest, AScriptIncludesAFileByItsAbsolutePathOnce)
+{
+    TemporaryFolder temp;
+    const auto library = writeScript (temp, "library.js", "counter.push(counter.length + 1);\nconst var fromLibrary = 5;\n");
+    const auto file = writeScript (temp, "main.js",
+        "var counter = [];\n"
+        "include(\"" + library + "\");\n"
+        "include(\"" + library + "\");\n"
+        "var total = fromLibrary + counter.length;\n");
+
+    const auto r = script ({ file, "--print", "counter", "--print", "total" });
+
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (r.output, "counter=[1]\ntotal=6\n");
+}
+
 TEST (ScriptRunnerToolTest, AScriptErrorIsOneLineNamingTheToolFileLineAndColumn)
 {
     TemporaryFolder temp;
