@@ -250,7 +250,7 @@ bool ExpansionHandler::installFromResourceFile (const juce::File& packageFile, c
 {
     const auto target = getExpansionTargetFolder (packageFile);
 
-    if (target == juce::File())
+    if (target == juce::File() || ! sampleDirectory.isDirectory())
         return false;
 
     auto* mc = getMainController();
