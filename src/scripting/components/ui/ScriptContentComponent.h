@@ -164,7 +164,7 @@ public:
     void onContentRebuilt() override;
 
     /** True while a rebuild is pending: the widgets go at once and the veil shows. */
-    void contentRebuildStateChanged (bool isRebuilding);
+    void contentRebuildStateChanged (bool isRebuilding) override;
 
     void scriptWasCompiled (Processor* scriptProcessor) override;
     void changeListenerCallback (SafeChangeBroadcaster* source) override;
