@@ -267,6 +267,9 @@ private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (TextInputTarget)
     };
 
+    /** The global font of the main controller, for the widgets' look-and-feels. */
+    void applyGlobalFont (const juce::Font& f);
+
     void stopListeningToComponents();
     void listenToTextInputs (Content& c);
     void showTextInput (Content::TextInputDataBase::Ptr input);
