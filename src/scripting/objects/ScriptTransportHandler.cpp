@@ -8,6 +8,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kobu::ScriptingObjects
 {
@@ -342,14 +343,28 @@ void ScriptTransportHandler::setOnBypass (const juce::var& f)
 
 void ScriptTransportHandler::bypassStateChanged (bool isBypassed)
 {
-    // A change arrives on the message thread: the function is queued on the script thread
-    // (high priority) rather than run here, where no script code runs.
+    // A change arrives on the message thread, where the function runs at once. The script lock
+    // comes first, as on the script thread, which holds it when it replaces the callback.
+    std::optional<LockHelpers::ScopedLock> scriptLock;
+
+    if (auto* mc = getController())
+    {
+        try
+        {
+            scriptLock.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            return;
+        }
+    }
+
     const juce::ScopedLock sl (bypassLock);
 
     if (bypassCallback != nullptr)
     {
         bypassCallback->store (isBypassed ? 1.0 : 0.0, 0.0, 0.0);
-        bypassCallback->callDeferred();
+        bypassCallback->callNow();
     }
 }
 
@@ -442,6 +457,11 @@ void ScriptTransportHandler::requestClockState (bool start, int timestamp)
     {
         clock->startOffset = timestamp;
         clock->requestedState = target;
+
+        // Asked inside the audio callback (an onNoteOn, say): the clock moves now, and the
+        // callbacks hear of it within this block.
+        if (auto* mc = getController())
+            mc->stepMasterClockInCallback();
     }
 }
 
