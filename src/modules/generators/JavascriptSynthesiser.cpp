@@ -39,14 +39,12 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
     if (root == nullptr)
         return;
 
-    // The voice's first block starts it in the network: its voice handler ends voices through
-    // the holder's current resetter. While another thread holds the network's write side, the
-    // start waits for the read side below.
+    // The voice's first block starts it in the network, whose voice handler ends voices
+    // through the holder's current resetter (linked into the handler when it is set, on the
+    // thread that sets it: never written here). While another thread holds the network's
+    // write side, the start waits for the read side below.
     if (std::exchange (networkStartPending, false))
-    {
-        synth.voices.getPolyHandler().setVoiceResetter (synth.getVoiceResetter());
         synth.voices.startVoice (synth.getNetworkLock(), *root, getVoiceIndex(), getCurrentEvent());
-    }
 
     {
         ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
