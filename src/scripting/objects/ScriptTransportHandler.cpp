@@ -343,8 +343,20 @@ void ScriptTransportHandler::setOnBypass (const juce::var& f)
 
 void ScriptTransportHandler::bypassStateChanged (bool isBypassed)
 {
-    // A change arrives on the message thread, where the function runs at once. The script lock
-    // comes first, as on the script thread, which holds it when it replaces the callback.
+    // A change arrives on the message thread while the broadcaster holds its list: the
+    // function runs on the message thread right after the delivery (the script thread may be
+    // waiting for that list with the script lock held, in setOnBypass).
+    juce::MessageManager::callAsync ([handler = juce::WeakReference<ConstScriptingObject> (this), isBypassed]
+    {
+        if (auto* h = dynamic_cast<ScriptTransportHandler*> (handler.get()))
+            h->callBypassFunction (isBypassed);
+    });
+}
+
+void ScriptTransportHandler::callBypassFunction (bool isBypassed)
+{
+    // The script lock comes first, as on the script thread, which holds it when it replaces the
+    // callback.
     std::optional<LockHelpers::ScopedLock> scriptLock;
 
     if (auto* mc = getController())
