@@ -4,6 +4,7 @@
 #include "../common/ToolMessages.h"
 
 #include "core/json/JSONWriter.h"
+#include "scripting/engine/CyclicReferenceCheckBase.h"
 #include "scripting/engine/Error.h"
 #include "scripting/engine/GrowthLimits.h"
 #include "scripting/engine/KobuSpecialData.h"
@@ -16,11 +17,44 @@ namespace
 {
     using RootObject = KobuJavascriptEngine::RootObject;
 
-    constexpr const char* usage = "usage: quillmere-script FILE.js [--timeout-ms N] [--print NAME]...\n";
+    constexpr const char* usage = "usage: quillmere-script FILE.js [--timeout-ms N] [--print NAME]... [--check-cycles]\n";
 
     const std::vector<CommandLineOption> scriptOptions {
         { "--print", "<NAME>", "prints the variable, constant or register NAME as JSON after the run", true },
         { "--timeout-ms", "<N>", "the longest time the script may run, in milliseconds (default 15000)" },
+        { "--check-cycles", "", "after the run, looks for values that reach themselves (never released) and prints the first" },
+    };
+
+    /** Runs the reference-cycle check over what a script holds on a worker thread of its own,
+        as the check expects: the worker's stop request ends it.
+    */
+    class CycleCheckWorker : public juce::Thread
+    {
+    public:
+        explicit CycleCheckWorker (RootObject& r) : juce::Thread ("Cyclic reference check"), root (r) {}
+
+        /** Runs the check and waits for it. */
+        void runCheck()
+        {
+            state.progress = &progress;
+            state.shouldStop = [this] { return threadShouldExit(); };
+            startThread();
+            done.wait (-1);
+            stopThread (1000);
+        }
+
+        KobuJavascriptEngine::CyclicReferenceCheckBase::CycleCheckState state;
+
+    private:
+        void run() override
+        {
+            root.checkForCyclicReferences (state);
+            done.signal();
+        }
+
+        RootObject& root;
+        double progress = 0.0;
+        juce::WaitableEvent done;
     };
 
     /** The value of a name the script declared at its top level: a variable, else a constant
@@ -72,7 +106,9 @@ juce::String ScriptRunner::getHelp()
            "interface objects; statements that begin with Console are not run), then prints one line\n"
            "NAME=<value as JSON> for each name asked for, in the order given. Exit codes: 0 on success,\n"
            "1 for a script error (quillmere-script: file:line:column: message), a file that can't be\n"
-           "read, an unknown name or an unknown option, 2 for any other bad command line.\n"
+           "read, an unknown name, an unknown option or a cyclic reference that --check-cycles found,\n"
+           "2 for any other bad command line. --check-cycles prints \"cyclic references: none\", or\n"
+           "\"cyclic reference: \" and the path of the first one, or that the values nest too deep.\n"
            "\n"
            "options:\n"
          + CommandLine (scriptOptions).describeOptions();
@@ -141,6 +177,8 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
         engine.setMaximumExecutionTime (juce::RelativeTime::milliseconds (timeoutMs));
 
     auto& root = *engine.getRootObject();
+    const auto checkCycles = line.has ("--check-cycles");
+    root.setCyclicReferenceCheckEnabled (checkCycles);
 
     try
     {
@@ -179,6 +217,28 @@ int ScriptRunner::run (const juce::StringArray& args, juce::OutputStream& out, j
         }
 
         out << name << "=" << json << "\n";
+    }
+
+    if (checkCycles)
+    {
+        CycleCheckWorker worker (root);
+        worker.runCheck();
+
+        if (worker.state.resultText.isNotEmpty())
+        {
+            out << "cyclic reference: " << worker.state.resultText << "\n";
+            result = 1;
+        }
+        else if (worker.state.depthExceeded)
+        {
+            out << "cyclic reference check stopped: values nested more than "
+                << juce::String (KobuJavascriptEngine::CyclicReferenceCheckBase::maxCheckDepth) << " levels deep\n";
+            result = 1;
+        }
+        else
+        {
+            out << "cyclic references: none\n";
+        }
     }
 
     return result;

@@ -7,13 +7,17 @@ namespace kobu::tool
 
 /** The command line of quillmere-script:
 
-        quillmere-script FILE.js [--timeout-ms N] [--print NAME]...
+        quillmere-script FILE.js [--timeout-ms N] [--print NAME]... [--check-cycles]
 
     Runs the script file with the script engine, without a module or an interface (statements
     that begin with `Console` are not run), then writes one line `NAME=<value as JSON>` for
     each name asked for, in the order given. A name is looked up among the script's top-level
     variables, then its constants and registers; one that the script did not declare is an
     error. `--timeout-ms` sets the longest time the script may run (15 seconds by default).
+    `--check-cycles` runs the reference-cycle check over everything the script holds after the
+    run (on a worker thread) and prints "cyclic references: none", or "cyclic reference: "
+    with the path of the first cycle it found ("Reference: a -> a.self.self"), or that the
+    values nest more than 200 levels deep; the last two exit with 1.
 
     Every error is one line on stderr that starts with the tool's name; a script error is
     "quillmere-script: file:line:column: message" (the file as given on the command line, or

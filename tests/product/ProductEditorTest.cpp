@@ -312,12 +312,15 @@ TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRest
     auto* interface = JavascriptMidiProcessor::findFrontInterfaceProcessor (fp.get());
     ASSERT_NE (interface, nullptr);
 
-    const auto takeConsole = [&fp]
+    // The failure of a paint job reaches the interface script's error broadcaster.
+    struct ErrorListener
     {
-        juce::String all;
-        fp->getConsoleHandler().takeMessages ([&all] (const MainController::CodeHandler::ConsoleMessage& m) { all << m.text << "\n"; });
-        return all;
+        juce::StringArray texts;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ErrorListener)
     };
+
+    ErrorListener errors;
+    interface->getErrorBroadcaster().addListener (errors, [] (ErrorListener& l, const juce::String& text) { l.texts.add (text); }, false);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (fp->createEditor());
@@ -325,7 +328,8 @@ TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRest
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (runMessageLoopUntil ("the editor's window to show", [&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
-        takeConsole();
+        dispatchPendingMessages();
+        errors.texts.clear();
 
         // Slot 2's routine starts to draw and then fails, at every repaint.
         auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (interface->getScriptingContent()->getComponent ("Slot2Panel"));
@@ -344,12 +348,10 @@ TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRest
 
         EXPECT_GT (panel->getNumPaintRoutineCalls(), callsBefore + 2);
 
-        juce::String console;
-        EXPECT_TRUE (runMessageLoopUntil ("the report", [&] { console += takeConsole(); return console.isNotEmpty(); }));
+        EXPECT_TRUE (runMessageLoopUntil ("the report", [&] { return ! errors.texts.isEmpty(); }));
         dispatchPendingMessages();
-        console += takeConsole();
-        EXPECT_EQ (juce::StringArray::fromLines (console.trim()).size(), 1) << console;
-        EXPECT_TRUE (console.startsWith ("Slot2Panel: ")) << console;
+        EXPECT_EQ (errors.texts.size(), 1) << errors.texts.joinIntoString ("\n");
+        EXPECT_TRUE (errors.texts[0].startsWith ("Slot2Panel: ")) << errors.texts[0];
 
         // Its area shows the interface's background (neither the red nor the panel's fill);
         // the other panels keep theirs.
@@ -366,6 +368,7 @@ TEST_F (ProductEditor, APanelWhoseRoutineThrowsDrawsNothingReportsOnceAndTheRest
         editor->removeFromDesktop();
     }
 
+    interface->getErrorBroadcaster().removeListener (errors);
     fp.reset();
 }
 

@@ -48,7 +48,7 @@ namespace
         { "quillmere-codec", QUILLMERE_CODEC_TOOL, { "encode", "in.wav", "typo.mavo", "--mdoe", "2" },
           "--mdoe", "(valid: --mode, --rate, --help)", "convert", "(valid: encode, decode, info, verify)" },
         { "quillmere-script", QUILLMERE_SCRIPT_TOOL, { "check.js", "--prnit", "total" },
-          "--prnit", "(valid: --print, --timeout-ms, --help)", nullptr, nullptr },
+          "--prnit", "(valid: --print, --timeout-ms, --check-cycles, --help)", nullptr, nullptr },
         { "quillmere-demoset", QUILLMERE_DEMOSET_TOOL, { "install", "typo.ch1", "--force" },
           "--force", "(valid: --help)", "uninstall", "(valid: write, install)" },
         { "quillmere-embed", QUILLMERE_EMBED_TOOL, { "--product", "product", "--output", "typo", "--formta", "array" },

@@ -179,6 +179,12 @@ TEST_F (ScriptBroadcasterScriptTest, SendsDeliverChangedDefinedValuesAndReportWr
     EXPECT_EQ (text ("got.join(',')"), "1:2,3:4,5:6,9:10");
     run ("bc.setBypassed(false, true, true);");
     EXPECT_EQ (text ("got.join(',')"), "1:2,3:4,5:6,9:10") << "no change of state, no resend";
+
+    // One value that is no array stands for both arguments: a valid send.
+    takeConsole();
+    run ("bc.sendMessage(11, true);");
+    EXPECT_EQ (text ("got.join(',')"), "1:2,3:4,5:6,9:10,11:11");
+    EXPECT_TRUE (takeConsole().empty());
 }
 
 TEST_F (ScriptBroadcasterScriptTest, ALateTargetGetsTheCurrentStateUnlessAValueIsUndefined)

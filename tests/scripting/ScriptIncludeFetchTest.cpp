@@ -1,5 +1,5 @@
 // Fetching the text of an included script: how references resolve, embedded scripts and files
-// on disk, duplicates, absolute paths refused unless allowed, and the parse-error record.
+// on disk by their absolute paths, duplicates, and the parse-error record.
 
 #include "ScriptTestHelpers.h"
 
@@ -91,7 +91,6 @@ TEST_F (ScriptIncludeFetchTest, EmbeddedScriptsAreFoundByTheReferenceAsWritten)
 
 TEST_F (ScriptIncludeFetchTest, IncludedScriptsAreNotFetchedTwiceUnlessDuplicatesAreAllowed)
 {
-    root->getSpecialData().setAbsoluteIncludesAllowed (true);
     const auto file = folder.getChildFile ("abs.js");
     ASSERT_TRUE (file.replaceWithText ("var fromDisk = 1;"));
 
@@ -108,26 +107,18 @@ TEST_F (ScriptIncludeFetchTest, IncludedScriptsAreNotFetchedTwiceUnlessDuplicate
     EXPECT_EQ (fetch ("{DEVICE}/a.js"), "// Desktop/a.js");
 }
 
-TEST_F (ScriptIncludeFetchTest, AbsoluteReferencesAreRefusedUnlessAllowed)
+TEST_F (ScriptIncludeFetchTest, AbsoluteReferencesReadTheFileFromDisk)
 {
     const auto file = folder.getChildFile ("abs.js");
     ASSERT_TRUE (file.replaceWithText ("var fromDisk = 1;"));
 
-    for (const auto& reference : { file.getFullPathName(), juce::String ("~/abs.js") })
-    {
-        try
-        {
-            fetch (reference);
-            ADD_FAILURE() << "no error for " << reference;
-        }
-        catch (const RootObject::Error& e)
-        {
-            EXPECT_TRUE (e.message.startsWith ("Including a file by its absolute path is not allowed")) << e.message;
-        }
-    }
+    // The home folder's "~" form of the same file.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_TRUE (file.isAChildOf (home));
+    const auto fromHome = "~/" + file.getRelativePathFrom (home);
 
-    root->getSpecialData().setAbsoluteIncludesAllowed (true);
     EXPECT_EQ (fetch (file.getFullPathName()), "var fromDisk = 1;");
+    EXPECT_EQ (fetch (fromHome), "var fromDisk = 1;");
     EXPECT_EQ (fetch (folder.getChildFile ("missing.js").getFullPathName()), "");
 }
 

@@ -53,6 +53,61 @@ TEST (ScriptRunnerToolTest, PrintsTheNamedVariablesAsJSONInTheOrderAsked)
                          "empty=null\n");
 }
 
+TEST (ScriptRunnerToolTest, AScriptIncludesAFileByItsAbsolutePathOnce)
+{
+    TemporaryFolder temp;
+    const auto library = writeScript (temp, "library.js", "counter.push(counter.length + 1);\nconst var fromLibrary = 5;\n");
+    const auto file = writeScript (temp, "main.js",
+        "var counter = [];\n"
+        "include(\"" + library + "\");\n"
+        "include(\"" + library + "\");\n"
+        "var total = fromLibrary + counter.length;\n");
+
+    const auto r = script ({ file, "--print", "counter", "--print", "total" });
+
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (r.output, "counter=[1]\ntotal=6\n");
+}
+
+TEST (ScriptRunnerToolTest, TheCycleCheckNamesTheFirstValueThatReachesItself)
+{
+    TemporaryFolder temp;
+
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        const char* printed;
+        int exitCode;
+    };
+
+    const Case cases[] = {
+        { "an object that holds itself", "var a = {}; a.self = a;", "cyclic reference: Reference: a -> a.self.self\n", 1 },
+        { "an array that holds itself", "var arr = []; arr[0] = arr;", "cyclic reference: Reference: arr -> arr[0][0]\n", 1 },
+        { "two objects that hold each other", "var a = {}; var b = {}; a.b = b; b.a = a;", "cyclic reference: Reference: a -> a.b.a\n", 1 },
+        { "a constant of a namespace", "namespace N { const var o = {}; } N.o.me = N.o;", "cyclic reference: Reference: N.o -> N.o.me.me\n", 1 },
+        { "one value held twice", "var c = { x: 1 }; var p = { l: c, r: c };", "cyclic references: none\n", 0 },
+        { "values nested too deep",
+          "var deep = {}; var cursor = deep; for (i = 1; i < 250; i++) { cursor.next = {}; cursor = cursor.next; } cursor = 0;",
+          "cyclic reference check stopped: values nested more than 200 levels deep\n", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeScript (temp, "cycles.js", c.text);
+        const auto r = script ({ file, "--check-cycles" });
+
+        EXPECT_EQ (r.exitCode, c.exitCode) << r.output;
+        EXPECT_EQ (r.output, c.printed);
+    }
+
+    // The variables asked for come first.
+    const auto file = writeScript (temp, "cycles.js", "var a = {}; a.self = a; var n = 3;");
+    const auto r = script ({ file, "--print", "n", "--check-cycles" });
+    EXPECT_EQ (r.output, "n=3\ncyclic reference: Reference: a -> a.self.self\n");
+}
+
 TEST (ScriptRunnerToolTest, AScriptErrorIsOneLineNamingTheToolFileLineAndColumn)
 {
     TemporaryFolder temp;
@@ -160,7 +215,7 @@ TEST (ScriptRunnerToolTest, BadCommandLinesAndUnknownNames)
         { { file, "--timeout-ms", "soon" },                         2, "--timeout-ms needs a number" },
         { { file, "--timeout-ms", "0" },                            2, "--timeout-ms needs a number" },
         { { file, "--print", "a b" },                               2, "not a variable name" },
-        { { file, "--verbose" },                                    1, "unknown option '--verbose' (valid: --print, --timeout-ms, --help)" },
+        { { file, "--verbose" },                                    1, "unknown option '--verbose' (valid: --print, --timeout-ms, --check-cycles, --help)" },
         { { file, file },                                           2, "unexpected argument" },
         { { file, "--print", "a", "--print", "nothing" },           1, "declares no variable nothing" },
     };

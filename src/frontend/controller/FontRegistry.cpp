@@ -183,8 +183,15 @@ juce::Font FontRegistry::getGlobalFont() const
 
 void FontRegistry::setGlobalFont (const juce::Font& newGlobalFont)
 {
-    const juce::ScopedWriteLock sl (fontLock);
-    globalFont = newGlobalFont;
+    {
+        const juce::ScopedWriteLock sl (fontLock);
+        globalFont = newGlobalFont;
+    }
+
+    globalFontSet.store (true);
+    globalFontBroadcaster.sendMessage (globalFontBroadcaster.getNumListeners() > 0 ? juce::sendNotificationAsync
+                                                                                      : juce::dontSendNotification,
+                                       newGlobalFont);
 }
 
 } // namespace kobu

@@ -5,7 +5,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "frontend/controller/FontEntry.h"
+#include "update/LambdaBroadcaster.h"
 
+#include <atomic>
 #include <vector>
 
 namespace kobu
@@ -68,7 +70,18 @@ public:
 
     /** The font built-in widgets use; "Default" in getFontFromString(). */
     juce::Font getGlobalFont() const;
+
+    /** Replaces the global font (a script's Engine.setGlobalFont): the interfaces' global
+        look-and-feels take it as the font of the widgets they draw (see
+        getGlobalFontBroadcaster()).
+    */
     void setGlobalFont (const juce::Font& newGlobalFont);
+
+    /** True once a global font was set: until then the widgets keep the framework's own fonts. */
+    bool isGlobalFontSet() const noexcept                           { return globalFontSet.load(); }
+
+    /** Sends every new global font, on the message thread. */
+    LambdaBroadcaster<juce::Font>& getGlobalFontBroadcaster() noexcept { return globalFontBroadcaster; }
 
 private:
     /** The default entry ("Oxygen") and the global font, made from the framework's regular
@@ -81,6 +94,8 @@ private:
     std::vector<FontEntry> customTypefaces;
     FontEntry defaultFontEntry = createDefaultFontEntry();
     juce::Font globalFont = createDefaultGlobalFont();
+    std::atomic<bool> globalFontSet { false };
+    LambdaBroadcaster<juce::Font> globalFontBroadcaster;
     juce::ValueTree customFontTree { "CustomFonts" };
 
     JUCE_DECLARE_NON_COPYABLE (FontRegistry)

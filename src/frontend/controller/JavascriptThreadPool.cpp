@@ -259,7 +259,7 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
     if (! function)
     {
         const auto r = juce::Result::fail (run.queued ? "Invalid function call" : "invalid function");
-        pool.reportFailure (r, p);
+        pool.publishFailure (r, p);
         return r;
     }
 
@@ -293,7 +293,7 @@ juce::Result JavascriptThreadPool::Task::callWithResult (JavascriptThreadPool& p
         run.compiledProcessors->add (p);
 
     if (result.failed())
-        pool.reportFailure (result, p);
+        pool.publishFailure (result, p);
 
     return result;
 }
@@ -345,6 +345,20 @@ void JavascriptThreadPool::reportFailure (const juce::Result& r, Processor* p)
 {
     if (auto* mc = getMainController())
         mc->getConsoleHandler().addConsoleMessage (r.getErrorMessage(), MainController::CodeHandler::Error, p);
+}
+
+void JavascriptThreadPool::publishFailure (const juce::Result& r, Processor* p)
+{
+    // The task runs inside its module's guard: the module lives.
+    if (auto* target = dynamic_cast<TaskTarget*> (p))
+    {
+        auto& b = target->errorBroadcaster;
+        b.sendMessage (b.getNumListeners() > 0 ? juce::sendNotificationAsync : juce::dontSendNotification, r.getErrorMessage());
+    }
+
+    // A task that the sample-loading thread ran at once is also reported on the console.
+    if (auto* mc = getMainController(); mc != nullptr && mc->getEngineLocks().classifyCurrentThread() == TargetThread::SampleLoadingThread)
+        reportFailure (r, p);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "frontend/controller/ControlledObject.h"
 #include "frontend/controller/MultithreadedQueue.h"
 #include "frontend/controller/SuspendHelpers.h"
+#include "update/LambdaBroadcaster.h"
 #include "update/RealtimeContext.h"
 #include "update/ReadWriteSpinLock.h"
 #include "update/threading/RecursivePriorityMutex.h"
@@ -57,7 +58,10 @@ class Processor;
     without running. In a pass such a task is passed over: the tasks queued behind it, other
     modules' work (a compile that a module's chain started, say), still run. A task without a
     function fails with "invalid function" (at once) or "Invalid function call" (in a pass).
-    Failures go to the console.
+    A failure is published to the module's error broadcaster (TaskTarget::getErrorBroadcaster());
+    a task that fails where the sample-loading thread runs it at once also goes to the console.
+    The pool's own reports (tasks or repaints dropped because a queue was full) go to the
+    console.
 
     A module that may be deleted on another thread while its tasks wait (a script module: the
     message thread deletes what a script or a tree load removed) is a TaskTarget: its tasks ask
@@ -164,6 +168,12 @@ public:
         /** True once the module has withdrawn (its deletion has begun). */
         bool isWithdrawnFromTasks() const noexcept;
 
+        /** The module's error broadcaster: the text of every failed task of the module
+            replaces its value, and is sent (asynchronously) while it has listeners. "Processor
+            deleted" and "Aborted" are not published.
+        */
+        LambdaBroadcaster<juce::String>& getErrorBroadcaster() noexcept  { return errorBroadcaster; }
+
         /** What the tasks hold (the pool's own). */
         struct Guard;
 
@@ -176,6 +186,7 @@ public:
     private:
         friend class JavascriptThreadPool;
         const std::shared_ptr<Guard> guard;
+        LambdaBroadcaster<juce::String> errorBroadcaster;
 
         JUCE_DECLARE_NON_COPYABLE (TaskTarget)
     };
@@ -389,7 +400,11 @@ private:
     */
     bool isWorkerAskedToExit() const;
 
+    /** The pool's own reports, on the console. */
     void reportFailure (const juce::Result& r, Processor* p);
+
+    /** A task's failure: to its module's error broadcaster (see the class). */
+    void publishFailure (const juce::Result& r, Processor* p);
 
     MultithreadedQueue<QueuedTask> compileTasks { 128 };
     MultithreadedQueue<QueuedTask> highPriorityTasks { 2048 };

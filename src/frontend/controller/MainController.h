@@ -310,6 +310,14 @@ public:
     /** True on the thread that is inside the audio callback. */
     bool isInsideAudioRendering() const noexcept;
 
+    /** Inside the audio callback (on its thread): runs the master clock's block step at once for
+        the block being rendered and sends the transport callbacks with the clock's own tempo,
+        play state and position and a 4/4 signature, so that a start or stop that a script
+        asked for during the block takes effect within it. False, with nothing done, on any
+        other thread.
+    */
+    bool stepMasterClockInCallback() noexcept KOBU_NONBLOCKING;
+
     //==============================================================================
     // Services of the sound generators: the state in which voices take notes, the offline
     // switch and the master buffer. The clock, the host's tempo and transport and the settings

@@ -785,6 +785,20 @@ juce::AudioPlayHead::PositionInfo MainController::updatePositionInfo (int numSam
     return info;
 }
 
+bool MainController::stepMasterClockInCallback() noexcept
+{
+    if (! isInsideAudioRendering())
+        return false;
+
+    auto info = masterClock.createPositionInfo();
+    const auto gridInfo = masterClock.updateClockGrid (currentBlockLength.load(), info);
+    info = masterClock.createPositionInfo();
+
+    notifyTransportListeners (info, lastPosition, gridInfo);
+    lastPosition = info;
+    return true;
+}
+
 void MainController::updateTempo (const juce::AudioPlayHead::PositionInfo&, double hostTempo, bool hostTempoKnown) noexcept
 {
     const auto mode = masterClock.syncMode;

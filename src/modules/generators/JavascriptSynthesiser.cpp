@@ -3,6 +3,11 @@
 #include "core/modulation/ModulatedNetworkProcessing.h"
 #include "core/modules/ProcessorHelpers.h"
 #include "modules/generators/ExtraModulationChains.h"
+#include "modules/modulators/VantraVoiceKiller.h"
+#include "update/threading/LockHelpers.h"
+
+#include <functional>
+#include <utility>
 #include "scripting/processors/ScriptModuleParameters.h"
 
 namespace kobu
@@ -18,6 +23,7 @@ JavascriptSynthesiser::Voice::Voice (JavascriptSynthesiser& ownerSynth)
 
 void JavascriptSynthesiser::Voice::resetVoice()
 {
+    networkStartPending = false;
     ModulatorSynthVoice::resetVoice();
     synth.voices.removeVoice (getVoiceIndex());
 }
@@ -27,23 +33,32 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
     // Whatever stops the network below, the span is silent, never what the buffer held.
     voiceBuffer.clear (startSample, numSamples);
 
-    ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
-
-    if (! sl.isLocked())
-        return;
-
     auto* n = synth.getActiveNetwork();
     auto* root = n != nullptr ? n->getRootNode() : nullptr;
 
-    if (root == nullptr || ! n->isPrepared() || ! n->getErrorHandler().isEmpty() || numSamples > n->getCurrentSpecs().blockSize)
+    if (root == nullptr)
         return;
 
-    const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), n->getCurrentSpecs().numChannels);
+    // The voice's first block starts it in the network, whose voice handler ends voices
+    // through the holder's current resetter (linked into the handler when it is set, on the
+    // thread that sets it: never written here). While another thread holds the network's
+    // write side, the start waits for the read side below.
+    if (std::exchange (networkStartPending, false))
+        synth.voices.startVoice (synth.getNetworkLock(), *root, getVoiceIndex(), getCurrentEvent());
 
-    if (numChannels <= 0)
-        return;
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (synth.getNetworkLock());
 
-    synth.voices.renderVoice (synth.runtimeTargets, *n, voiceBuffer, numChannels, startSample, numSamples, getVoiceIndex());
+        // A network being changed, one with errors or one not ready for the span is skipped.
+        if (sl.isLocked() && synth.getActiveNetwork() == n && n->isPrepared() && n->getErrorHandler().isEmpty()
+            && numSamples <= n->getCurrentSpecs().blockSize)
+        {
+            const int numChannels = juce::jmin (voiceBuffer.getNumChannels(), n->getCurrentSpecs().numChannels);
+
+            if (numChannels > 0)
+                synth.voices.renderVoice (synth.runtimeTargets, *n, voiceBuffer, numChannels, startSample, numSamples, getVoiceIndex());
+        }
+    }
 
     applyGainModulation (startSample, numSamples);
     renderPolyphonicEffects (startSample, numSamples);
@@ -126,7 +141,42 @@ juce::ValueTree JavascriptSynthesiser::storeAsValueTree() const
 void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
 {
     ModulatorSynth::restoreFromValueTree (v);
+
+    // A voice killer of the gain chain ends the voices of the networks (until the next
+    // preparation makes the synthesiser the resetter again).
+    if (auto* killer = findVoiceKiller())
+        setVoiceResetter (killer);
+
     restoreScriptAndContent (v);
+}
+
+VantraVoiceKiller* JavascriptSynthesiser::findVoiceKiller() const
+{
+    auto* gainChain = getChildProcessor (GainModulation);
+
+    if (gainChain == nullptr)
+        return nullptr;
+
+    LockHelpers::ScopedLock sl (getMainController()->getEngineLocks(), LockHelpers::Type::IteratorLock, isAttachedToTree());
+
+    std::function<VantraVoiceKiller* (const Processor*)> find = [&find] (const Processor* p) -> VantraVoiceKiller*
+    {
+        for (int i = 0; i < p->getNumChildProcessors(); ++i)
+        {
+            if (auto* child = p->getChildProcessor (i))
+            {
+                if (auto* killer = dynamic_cast<VantraVoiceKiller*> (const_cast<Processor*> (child)))
+                    return killer;
+
+                if (auto* found = find (child))
+                    return found;
+            }
+        }
+
+        return nullptr;
+    };
+
+    return find (gainChain);
 }
 
 //==============================================================================
@@ -195,6 +245,10 @@ void JavascriptSynthesiser::prepareToPlay (double sampleRate, int samplesPerBloc
     if (n == nullptr || sampleRate <= 0.0 || samplesPerBlock <= 0)
         return;
 
+    // The synthesiser ends the networks' voices itself (a voice killer that a restore linked
+    // gives way).
+    setVoiceResetter (this);
+
     n->setNumChannels (juce::jlimit (1, (int) vantra::ProcessData::maxChannels, getMatrix().getNumSourceChannels()));
     n->prepareToPlay (sampleRate, samplesPerBlock);
     reportNetworkErrors (n);
@@ -215,15 +269,21 @@ void JavascriptSynthesiser::prepareVoiceStart (int voiceIndex, const KobuEvent& 
 {
     ModulatorSynth::prepareVoiceStart (voiceIndex, e);
 
-    if (auto* n = getActiveNetwork(); n != nullptr && n->getRootNode() != nullptr)
-        voices.startVoice (getNetworkLock(), *n->getRootNode(), voiceIndex, e);
+    // Only a mark: a voice that the generator refuses now never renders, and never enters
+    // the network.
+    if (getActiveNetwork() != nullptr && juce::isPositiveAndBelow (voiceIndex, getNumVoices()))
+        if (auto* v = dynamic_cast<Voice*> (getVoiceAt (voiceIndex)))
+            v->setNetworkStartPending();
 }
 
 void JavascriptSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
 {
     if (allVoices)
     {
-        voices.clear();
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = getVoiceAt (i))
+                v->resetVoice();
+
         return;
     }
 

@@ -12,19 +12,26 @@
 namespace kobu
 {
 
+class VantraVoiceKiller;
+
 /** "ScriptSynth": a sound generator whose voices are rendered by the active polyphonic network
     that its script made or loaded in "onInit"; the script has "onInit" and "onControl"
     (number, value) and makes no sound itself.
 
-    A voice start stores the voice (ScriptNetworkVoices) and starts it in the network; later
-    events reach the voices they concern; each voice block clears the voice buffer, runs the
-    network's root through the modulated processing (the chains Extra1 and Extra2, children 4
-    and 5, drive the network's modulated parameters), then the gain modulation and the voice
-    effects. A voice ends when the network resets it or when the generator ends it.
+    A voice start only marks the voice; its first block stores it (ScriptNetworkVoices) and
+    starts it in the network, whose voice handler then ends voices through the holder's voice
+    resetter (the synthesiser itself, set when it is prepared; a voice killer of the gain chain
+    after a restore, until the next preparation). So a voice that the generator refuses at its
+    start (no gain envelope) never enters the network. Later events reach the voices they
+    concern; each voice block clears the voice buffer, runs the network's root through the
+    modulated processing (the chains Extra1 and Extra2, children 4 and 5, drive the network's
+    modulated parameters), then the gain modulation and the voice effects. A voice ends when
+    the network resets it (one voice or all of them) or when the generator ends it.
 
-    Without a network, with network errors (reported in the module's last result when the
-    network is prepared) or while another thread changes the network, a voice renders
-    silence: rendering never stops and never plays old samples.
+    Without a network a voice renders silence. With network errors (reported in the module's
+    last result when the network is prepared) or while another thread changes the network,
+    the network is skipped: the silent span still passes the gain modulation and the voice
+    effects. Rendering never stops and never plays old samples.
 
     Attributes 0 to 3 are those of every sound generator; from 4 on the parameters of the
     network when it forwards its controls, else the interface controls.
@@ -59,8 +66,13 @@ public:
         /** The base's reset; then the voice leaves the network's voices. */
         void resetVoice() override;
 
+        /** Set by the voice start: the voice's next block starts it in the network. */
+        void setNetworkStartPending() noexcept                  { networkStartPending = true; }
+        bool isNetworkStartPending() const noexcept             { return networkStartPending; }
+
     private:
         JavascriptSynthesiser& synth;
+        bool networkStartPending = false;
     };
 
     /** The sound: every note, channel and velocity. */
@@ -104,11 +116,11 @@ public:
     /** The generator's event handling, then every event but NoteOns to the network's voices. */
     void preKobuEventCallback (const KobuEvent& e) override;
 
-    /** The generator's voice start, then the voice's start in the network. */
+    /** The generator's voice start; with a network the voice starts there in its first block. */
     void prepareVoiceStart (int voiceIndex, const KobuEvent& e) override;
 
     //==============================================================================
-    /** All voices: the network's voices are forgotten; one voice: that voice resets. */
+    /** Resets every voice, or the voice of that index (each leaves the network's voices). */
     void onVoiceReset (bool allVoices, int voiceIndex) override;
     int getNumActiveVoices() const override                     { return voices.getNumActiveVoices(); }
 
@@ -124,6 +136,9 @@ public:
 
 private:
     friend class Voice;
+
+    /** The first voice killer in the gain chain's tree, or null (under the iterator lock). */
+    VantraVoiceKiller* findVoiceKiller() const;
 
     ModulatorChain::ExtraModulatorRuntimeTargetSource runtimeTargets;
     ScriptNetworkVoices voices;

@@ -104,13 +104,13 @@ void VantraVoiceKiller::attachToNetworkHolder()
         return;
     }
 
-    // The voice handler through which the generator's networks send their voice resets: a
-    // script synthesiser's (its network holder's), or a compiled network's.
+    // The generator's networks send their voice resets to it: a script synthesiser's (its
+    // network holder's resetter), or a compiled network's.
     if (auto* holder = dynamic_cast<vantra::DspNetwork::Holder*> (synth))
     {
-        if (auto* handler = holder->getVoiceHandler())
+        if (holder->getVoiceHandler() != nullptr)
         {
-            handler->setVoiceResetter (this);
+            holder->setVoiceResetter (this);
             attached = true;
             return;
         }

@@ -144,6 +144,20 @@ public:
     void setVoiceHandler (brel::Types::PolyHandler* handler) noexcept { voiceHandler = handler; }
     brel::Types::PolyHandler* getVoiceHandler() const noexcept       { return voiceHandler; }
 
+    /** The voice resetter through which the networks end voices (held weakly): the module
+        itself, or a voice killer of its gain chain. It is linked into the voice handler at once
+        when there is one; a module links it again when a voice starts in a network.
+    */
+    void setVoiceResetter (brel::Types::VoiceResetter* resetter) noexcept
+    {
+        voiceResetter = resetter;
+
+        if (voiceHandler != nullptr)
+            voiceHandler->setVoiceResetter (resetter);
+    }
+
+    brel::Types::VoiceResetter* getVoiceResetter() const noexcept    { return voiceResetter.get(); }
+
     /** Processing holds the read side; edits of what it reads hold the write side. */
     kobu::ReadWriteSpinLock& getNetworkLock() noexcept              { return networkLock; }
 
@@ -161,6 +175,7 @@ private:
 
     kobu::ReadWriteSpinLock networkLock;
     brel::Types::PolyHandler* voiceHandler = nullptr;
+    juce::WeakReference<brel::Types::VoiceResetter> voiceResetter;
     juce::WeakReference<DspNetwork> activeNetwork;
     juce::ReferenceCountedArray<DspNetwork> networks;
 

@@ -250,7 +250,8 @@ bool ExpansionHandler::installFromResourceFile (const juce::File& packageFile, c
 {
     const auto target = getExpansionTargetFolder (packageFile);
 
-    if (target == juce::File())
+    // Without a sample folder the samples would go to the file system's root.
+    if (target == juce::File() || sampleDirectory == juce::File())
         return false;
 
     auto* mc = getMainController();

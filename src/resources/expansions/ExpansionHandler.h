@@ -116,7 +116,8 @@ public:
         the handler picks up the new expansion. The work runs on the sample-loading thread
         with the voices killed (at once when no audio runs); the listeners are told
         installStarted(), the archive's messages and installFinished(). False, with nothing
-        created and no listener called, when the package names no valid target folder.
+        created and no listener called, when the package names no valid target folder or no
+        sample folder is given.
     */
     bool installFromResourceFile (const juce::File& packageFile, const juce::File& sampleDirectory);
 

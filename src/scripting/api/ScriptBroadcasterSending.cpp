@@ -46,7 +46,8 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& arguments, bool is
 {
     const auto numArguments = defaultValues.size();
 
-    if (auto* a = arguments.getArray(); a != nullptr ? a->size() != numArguments : numArguments != 1)
+    // A single value stands for every argument; an array must hold one value per argument.
+    if (auto* a = arguments.getArray(); a != nullptr && a->size() != numArguments)
         reportScriptFailure ("argument amount mismatch. Expected: " + juce::String (numArguments));
 
     const auto sync = forceSync || isSync;

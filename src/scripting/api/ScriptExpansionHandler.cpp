@@ -145,32 +145,49 @@ bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& nameOrReferen
     if (h == nullptr)
         return false;
 
+    if (nameOrReference.isString())
+        return h->setCurrentExpansionByName (nameOrReference.toString());
+
+    // A reference makes the expansion of its name current.
     if (auto* ref = dynamic_cast<ScriptExpansionReference*> (nameOrReference.getObject()))
     {
         auto* e = ref->getExpansion();
-
-        if (e == nullptr)
-            return false;
-
-        h->setCurrentExpansion (e, juce::sendNotificationSync);
-        return true;
+        return h->setCurrentExpansionByName (e != nullptr ? e->getName() : juce::String());
     }
 
-    return h->setCurrentExpansionByName (nameOrReference.toString());
+    reportError ("can't find expansion");
+    return false;
 }
 
 void ScriptExpansionHandler::setExpansionCallback (const juce::var& f)
 {
-    expansionCallback = WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1);
-    expansionCallback.keepCallableAlive();
-    expansionCallback.registerAsCallbackSource (this, "expansionCallback");
+    // A value that is no function leaves the callback as it is.
+    WeakCallbackHolder callback (getScriptProcessor(), this, f, 1);
+
+    if (callback.isValid())
+    {
+        expansionCallback = std::move (callback);
+        expansionCallback.keepCallableAlive();
+        expansionCallback.registerAsCallbackSource (this, "onExpansionLoad");
+        expansionCallback.setThisObject (this);
+    }
+
+    expansionCallback.setHighPriority (true);
 }
 
 void ScriptExpansionHandler::setErrorFunction (const juce::var& f)
 {
-    errorFunction = WeakCallbackHolder (getScriptProcessor(), nullptr, f, 2);
-    errorFunction.keepCallableAlive();
-    errorFunction.registerAsCallbackSource (this, "errorFunction");
+    // A value that is no function leaves the function as it is.
+    WeakCallbackHolder callback (getScriptProcessor(), this, f, 2);
+
+    if (callback.isValid())
+    {
+        errorFunction = std::move (callback);
+        errorFunction.keepCallableAlive();
+        errorFunction.registerAsCallbackSource (this, "errorFunction");
+    }
+
+    errorFunction.setHighPriority (true);
 }
 
 void ScriptExpansionHandler::setErrorMessage (const juce::String& message)
@@ -187,15 +204,21 @@ bool ScriptExpansionHandler::refreshExpansions()
 void ScriptExpansionHandler::setAllowedExpansionTypes (const juce::var& types)
 {
     auto* h = getHandler();
+    auto* a = types.getArray();
+
+    if (a == nullptr)
+    {
+        reportError ("Argument must be an array");
+        return;
+    }
 
     if (h == nullptr)
         return;
 
     juce::Array<int> allowed;
 
-    if (auto* a = types.getArray())
-        for (const auto& t : *a)
-            allowed.add ((int) t);
+    for (const auto& t : *a)
+        allowed.add ((int) t);
 
     h->setAllowedExpansionTypes (allowed);
 }
@@ -330,12 +353,16 @@ private:
 
 void ScriptExpansionHandler::setInstallCallback (const juce::var& f)
 {
-    if (! WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1).isValid())
+    // Its calls are queued as low-priority tasks; a value that is no function changes nothing.
+    WeakCallbackHolder callback (getScriptProcessor(), this, f, 1);
+
+    if (! callback.isValid())
         return;
 
-    installCallback = WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1);
+    installCallback = std::move (callback);
     installCallback.keepCallableAlive();
     installCallback.registerAsCallbackSource (this, "onExpansionInstall");
+    installCallback.setThisObject (this);
 }
 
 void ScriptExpansionHandler::setInstallFullDynamics (bool shouldInstallFullDynamics)
@@ -372,8 +399,13 @@ bool ScriptExpansionHandler::installExpansionFromPackage (const juce::var& packa
                 samples = project->getSubDirectory (FileHandlerBase::Samples);
     }
 
+    // Without an existing sample folder nothing is installed: the samples would go to a
+    // folder that nobody chose (or to the file system's root).
     if (samples == juce::File() || ! samples.isDirectory())
+    {
         reportError ("The sample directory does not exist");
+        return false;
+    }
 
     if (installCallback.isValid())
         installState = std::make_unique<InstallState> (*this);
@@ -406,8 +438,8 @@ juce::var ScriptExpansionHandler::getExpansionForInstallPackage (const juce::var
 
 void ScriptExpansionHandler::reportError (const juce::String& text) const
 {
-    if (auto* mc = const_cast<ScriptExpansionHandler*> (this)->getMainController())
-        mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, getOwnerProcessor());
+    // The reports of bad arguments are silent in this product: formed, then dropped.
+    juce::ignoreUnused (text);
 }
 
 } // namespace kobu

@@ -17,17 +17,23 @@ namespace kobu
       order; [] while expansions are disabled. "getExpansion" (name) and
       "getCurrentExpansion" () give one reference or void;
     - "setCurrentExpansion" (name or reference): makes it current ("" clears it); false when no
-      expansion has that name;
+      expansion has that name, or for any other value;
     - "setExpansionCallback" (f): called, queued on the script thread, with the new current
       expansion (void when it was cleared) after it changed or the list changed;
     - "setErrorFunction" (f): called with (message, isCritical) for the expansion system's
       messages; "setErrorMessage" (text) sends one as a non-critical message;
     - "refreshExpansions" () looks for new expansion folders; "setAllowedExpansionTypes"
-      (array of type numbers) limits the types that load.
+      (array of type numbers) limits the types that load (anything but an array changes
+      nothing).
+
+    A value that is no function leaves the callback or function that was set before. The
+    callback and the error function are queued as high-priority tasks, the install callback as
+    a low-priority one. The reports of bad arguments are silent.
 
     - "setInstallCallback" (f) and "installExpansionFromPackage" (package, sample folder):
       installs a package (the sample folder is a File, FileSystem.Expansions or
-      FileSystem.Samples; false when the package names no target folder); while an install
+      FileSystem.Samples; false, with nothing started, when the package names no target folder
+      or the sample folder is not an existing folder); while an install
       callback is set, the install reports to it with an object of "Status" (0 started, 1
       every 300 ms while it runs, 2 finished), "Progress", "TotalProgress", "SourceFile",
       "TargetFolder", "SampleFolder" and "Expansion" (the installed one, or void);

@@ -2,7 +2,9 @@
 
 #include "core/modules/Processor.h"
 #include "frontend/controller/MainController.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 namespace kobu::ScriptingApi
@@ -19,6 +21,25 @@ namespace
     {
         if (auto* owner = s.getScriptProcessor() != nullptr ? s.getOwnerProcessor() : nullptr)
             owner->getMainController()->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
+    }
+
+    /** The online check for a script: the wait for the answers is not the script's own time,
+        so its time limit moves on by it.
+    */
+    bool isOnlineFor (Server& s)
+    {
+        auto* g = s.getGlobalServer();
+
+        if (g == nullptr)
+            return false;
+
+        const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
+        const auto online = g->isOnline();
+
+        if (auto* jp = dynamic_cast<JavascriptProcessor*> (s.getScriptProcessor()))
+            jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
+
+        return online;
     }
 
     bool hasStructuredValue (const juce::NamedValueSet& properties)
@@ -106,15 +127,14 @@ Server::Server (ProcessorWithScriptingContent* processor)
 
     registerMethod0 ("isOnline", [] (ApiClass* o)
     {
-        auto* g = globalOf (o);
-        return juce::var (g != nullptr && g->isOnline());
+        return juce::var (isOnlineFor (serverOf (o)));
     });
 
     registerMethod0 ("resendLastCall", [] (ApiClass* o)
     {
         auto* g = globalOf (o);
 
-        if (g == nullptr || ! g->isOnline())
+        if (g == nullptr || ! isOnlineFor (serverOf (o)))
             return juce::var (false);
 
         return juce::var (g->resendLastCall());

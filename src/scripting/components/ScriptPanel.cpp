@@ -275,6 +275,45 @@ void ScriptPanel::repaint()
     }
 }
 
+void ScriptPanel::repaintWrapped()
+{
+    auto* mc = getMainControllerOfComponent();
+    auto* pool = mc != nullptr ? mc->getJavascriptThreadPoolIfExists() : nullptr;
+
+    if (pool == nullptr)
+        return;
+
+    switch (mc->getEngineLocks().classifyCurrentThread())
+    {
+        case TargetThread::ScriptingThread:
+            repaint();
+            return;
+
+        case TargetThread::AudioThread:
+        case TargetThread::AudioExportThread:
+            // Where the task would run (the script thread) the panel is painted; the queue
+            // takes it there without allocating.
+            pool->addPendingPanelRepaint (this);
+            return;
+
+        case TargetThread::SampleLoadingThread:
+        case TargetThread::MessageThread:
+        case TargetThread::UnknownThread:
+        case TargetThread::Free:
+        case TargetThread::numTargetThreads:
+        default:
+            pool->addTask (JavascriptThreadPool::TaskType::LowPriorityCallbackExecution, dynamic_cast<Processor*> (getScriptProcessor()),
+                           [panel = juce::WeakReference<ScriptPanel> (this)] (Processor*)
+            {
+                if (auto* p = panel.get())
+                    p->repaint();
+
+                return juce::Result::ok();
+            });
+            return;
+    }
+}
+
 void ScriptPanel::internalRepaint()
 {
     // Read without the script lock: the routine itself is only read by the job.

@@ -106,6 +106,13 @@ public:
     /** A repaint request from any thread (see the class comment). */
     void repaint();
 
+    /** The repaint after a control value drove the module the panel is connected to: on the
+        script thread a repaint() at once; on an audio thread the panel waits in the pool's
+        pending-repaint queue; on any other thread a low-priority task of the pool makes the
+        request where it runs.
+    */
+    void repaintWrapped();
+
     /** On the script, sample-loading or message thread: hands a paint job to the script
         thread pool. Nothing when the panel shows a fixed image or has no paint routine.
     */

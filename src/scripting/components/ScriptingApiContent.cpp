@@ -426,6 +426,13 @@ bool Content::sendDragAction (int action, ScriptComponent* source, juce::var& da
     return false;
 }
 
+void Content::sendRebuildStateChange (bool isRebuilding)
+{
+    for (auto& l : juce::Array<juce::WeakReference<RebuildListener>> (rebuildListeners))
+        if (auto* listener = l.get())
+            listener->contentRebuildStateChanged (isRebuilding);
+}
+
 void Content::addScreenshotListener (ScreenshotListener* l)
 {
     const juce::ScopedLock sl (screenshotListenerLock);

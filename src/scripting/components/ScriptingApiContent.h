@@ -141,6 +141,11 @@ public:
             return false;
         }
 
+        /** The module tree behind the interface is being taken apart and built again (true)
+            or stands again (false), as a script's builder says; on the message thread.
+        */
+        virtual void contentRebuildStateChanged (bool isRebuilding)  { juce::ignoreUnused (isRebuilding); }
+
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
     };
@@ -394,6 +399,11 @@ public:
         when one did.
     */
     bool sendDragAction (int action, ScriptComponent* source, juce::var& data);
+
+    /** Tells every rebuild listener whether the module tree is being rebuilt; on the message
+        thread.
+    */
+    void sendRebuildStateChange (bool isRebuilding);
 
     /** The interface components that show the content and the shaders it made: each takes
         part in a screenshot and hears about the visual guides. The content holds them weakly;

@@ -16,10 +16,11 @@ namespace kobu
     which stays until the registry ends. Any thread except the audio thread: the registry's
     lock guards its lists.
 
-    Module libraries are code from outside the product; a development (debug) build loads
-    them from the start, a release build, such as the product's, only when a tool or a test
-    switches it on (setModuleLibrariesAllowed()). While it is off, "load" of a library name
-    gives a factory with the error code "MissingLibrary", and only "core" has modules.
+    Loading module libraries at run time is what "Libraries.load" is for: a library comes only
+    from the product's library folder, by a plain name (see DynamicDspFactory). A test or a
+    fuzzer may switch the loading off (setModuleLibrariesAllowed()); while it is off, "load" of a
+    library name gives a factory with the error code "MissingLibrary", and only "core" has
+    modules.
 */
 class DspFactoryRegistry
 {
@@ -43,11 +44,7 @@ public:
 
     int getNumDynamicFactories() const;
 
-   #if JUCE_DEBUG
     static constexpr bool moduleLibrariesAllowedByDefault = true;
-   #else
-    static constexpr bool moduleLibrariesAllowedByDefault = false;
-   #endif
 
     static void setModuleLibrariesAllowed (bool shouldBeAllowed) noexcept;
     static bool areModuleLibrariesAllowed() noexcept;

@@ -13,7 +13,7 @@ namespace kobu
 
     | 0 "LoadingSuccessful" | or what the library's "initialise" returned |
     | 1 "Uninitialised"     | returned by the library |
-    | 2 "MissingLibrary"    | no folder or no file, or loading module libraries is switched off |
+    | 2 "MissingLibrary"    | no folder or no file (or a test switched the loading off) |
     | 3 "NoValidLibrary"    | the file could not be opened or has no "initialise" |
     | 4 "NoVersionMatch"    | returned by the library |
 

@@ -95,12 +95,6 @@ public:
     void setEmbeddedScriptSource (const GlobalScriptCompileBroadcaster* source) noexcept  { embeddedScripts = source; }
     const GlobalScriptCompileBroadcaster* getEmbeddedScriptSource() const noexcept         { return embeddedScripts; }
 
-    /** Whether an include may read a file by its absolute path (`~` or `/`). Only development
-        builds allow it; by default such an include is a script error.
-    */
-    void setAbsoluteIncludesAllowed (bool shouldBeAllowed) noexcept   { absoluteIncludesAllowed = shouldBeAllowed; }
-    bool areAbsoluteIncludesAllowed() const noexcept                   { return absoluteIncludesAllowed; }
-
     //==============================================================================
     juce::ReferenceCountedArray<juce::ReferenceCountedObject> apiClasses;
     juce::Array<juce::Identifier> apiIds;
@@ -130,7 +124,6 @@ public:
 
 private:
     const GlobalScriptCompileBroadcaster* embeddedScripts = nullptr;
-    bool absoluteIncludesAllowed = false;
 
     JUCE_DECLARE_NON_COPYABLE (KobuSpecialData)
 };

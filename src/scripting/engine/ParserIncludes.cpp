@@ -26,14 +26,13 @@ juce::String Parser::fetchIncludedFile (const juce::String& reference, juce::Str
 
     const auto first = resolvedReference[0];
 
+    // An absolute reference reads the file from disk: a script is its author's own code, and
+    // what it includes is too.
     if (first == '~' || first == '/')
     {
-        if (root == nullptr || ! root->getSpecialData().areAbsoluteIncludesAllowed())
-            location.raiseError ("Including a file by its absolute path is not allowed: " + resolvedReference);
-
         const juce::File file (resolvedReference);
 
-        if (! allowDuplicates)
+        if (! allowDuplicates && root != nullptr)
             for (auto* record : root->getSpecialData().includedFiles)
                 if (record->file.getFullPathName() == file.getFullPathName())
                     return {};

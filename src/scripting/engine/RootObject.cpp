@@ -69,6 +69,9 @@ void RootObject::runScriptText (const juce::String& code, juce::var* returnValue
     auto block = parser.readProgram();
     runOptimisationPasses (block.get());
 
+    if (cyclicCheckEnabled)
+        prepareCyclicCheck();
+
     startTimeLimit();
     block->perform (Scope (nullptr, this, this), returnValue);
 }
@@ -134,6 +137,12 @@ bool RootObject::collectCyclicReferences (CycleCheckState& data, const juce::Ide
             return false;
 
     return specialData->collectCyclicReferences (data, "rootNamespace");
+}
+
+bool RootObject::checkForCyclicReferences (CycleCheckState& state)
+{
+    prepareCyclicCheck();
+    return collectCyclicReferences (state, "root");
 }
 
 juce::String RootObject::formatErrorWithCallstack (Error& e, const juce::Identifier& functionName) const

@@ -356,6 +356,19 @@ public:
     /** Walks every root property under its name, then the root data under "rootNamespace". */
     bool collectCyclicReferences (CycleCheckState& data, const juce::Identifier& path) override;
 
+    /** Whether the reference-cycle check is switched on for this script (off by default; a
+        script processor copies its setting, a tool sets it): freshly parsed code then calls
+        prepareCyclicCheck() before it runs.
+    */
+    void setCyclicReferenceCheckEnabled (bool shouldBeEnabled) noexcept   { cyclicCheckEnabled = shouldBeEnabled; }
+    bool isCyclicReferenceCheckEnabled() const noexcept                   { return cyclicCheckEnabled; }
+
+    /** A whole check over what the script holds, as a driver runs it on its worker: prepares
+        the root, then walks it. False when the check stopped (a cycle, whose description is
+        the state's resultText, the depth limit, or a stop request).
+    */
+    bool checkForCyclicReferences (CycleCheckState& state);
+
     /** Applies each of the root data's optimisation passes to every tree of the script and to
         the block; the number of statements replaced. What each pass replaced is kept as the
         last optimisation report.
@@ -391,6 +404,7 @@ private:
     std::shared_ptr<const ThreadStopRequest> stopRequest;
     const std::atomic<bool>* abortRequest = nullptr;
     bool callStackEnabled = false;
+    bool cyclicCheckEnabled = false;
     juce::ReferenceCountedObjectPtr<KobuJavascriptPreprocessor> preprocessor;
 
     std::unique_ptr<KobuSpecialData> specialData;

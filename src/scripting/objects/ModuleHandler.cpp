@@ -97,7 +97,8 @@ Processor* ModuleHandler::addModule (Chain* chain, const juce::String& type, con
 
         // A type that the chain refuses (a voice modulator in the root's gain chain) is not
         // made, as one that it does not know.
-        if (factory != nullptr && juce::Identifier::isValidIdentifier (type))
+        // Type names may hold blanks ("Hardcoded Master FX").
+        if (factory != nullptr && type.isNotEmpty())
             created.reset (factory->createAllowedProcessor (juce::Identifier (type), id));
     }
 

@@ -18,7 +18,10 @@
 #include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/ProcessorChangeHandler.h"
+#include "core/synth/ModulatorSynthGroup.h"
+#include "scripting/components/ScriptingApiContent.h"
 #include "scripting/objects/ScriptRoutingMatrix.h"
+#include "scripting/objects/ScriptingAudioSampleProcessor.h"
 #include "scripting/objects/ScriptSliderPackProcessor.h"
 #include "scripting/objects/ScriptedMidiPlayer.h"
 #include "scripting/objects/ScriptingTableProcessor.h"
@@ -197,6 +200,17 @@ void ScriptBuilder::clear()
 
     const dispatch::RootObject::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "clear from builder");
     mc->getProcessorChangeHandler().sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeCleared, false);
+    sendRebuildStateChange (true);
+
+    // The interface takes its widgets away before the modules go. The wait is not the
+    // script's own time.
+    if (auto* thread = juce::Thread::getCurrentThread())
+        thread->wait (clearWaitMilliseconds);
+    else
+        juce::Thread::sleep (clearWaitMilliseconds);
+
+    if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
+        jp->extendTimeLimit (clearWaitMilliseconds);
 
     auto* self = getOwnerProcessor();
     auto* rootChain = dynamic_cast<Chain*> (root);
@@ -256,7 +270,8 @@ int ScriptBuilder::create (const juce::String& type, const juce::String& id, int
     auto* target = getTargetChain (parentIndex, chainIndex);
     auto* factory = target != nullptr ? target->getFactoryType() : nullptr;
 
-    if (factory == nullptr || ! juce::Identifier::isValidIdentifier (type))
+    // Type names may hold blanks ("Hardcoded Master FX").
+    if (factory == nullptr || type.isEmpty())
         return -1;
 
     // A type that the chain refuses is not made, as one that it does not know.
@@ -265,7 +280,8 @@ int ScriptBuilder::create (const juce::String& type, const juce::String& id, int
     if (created == nullptr)
         return -1;
 
-    if (auto* synth = dynamic_cast<ModulatorSynth*> (created.get()))
+    // The voices of a group's children are started by the group, which has the envelope.
+    if (auto* synth = dynamic_cast<ModulatorSynth*> (created.get()); synth != nullptr && dynamic_cast<ModulatorSynthGroup*> (target) == nullptr)
         synth->addDefaultEnvelope();
 
     auto* p = created.release();
@@ -302,6 +318,9 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
     if (interfaceType == "Effect" && dynamic_cast<EffectProcessor*> (p) != nullptr)
         return juce::var (new ScriptingEffect (sp, p));
 
+    if (interfaceType == "AudioSampleProcessor")
+        return juce::var (new ScriptingAudioSampleProcessor (sp, p));
+
     if (interfaceType == "RoutingMatrix")
         return juce::var (new ScriptRoutingMatrix (sp, p));
 
@@ -316,8 +335,6 @@ juce::var ScriptBuilder::get (int moduleIndex, const juce::String& interfaceType
 
     if (interfaceType == "MidiPlayer" && dynamic_cast<MidiPlayer*> (p) != nullptr)
         return juce::var (new ScriptedMidiPlayer (sp, static_cast<MidiPlayer*> (p)));
-
-    // The audio-sample and MIDI-player handles come with their classes.
 
     if (interfaceType == "SlotFX" && dynamic_cast<EffectProcessor*> (p) != nullptr)
         return juce::var (new ScriptingSlotFX (sp, p));
@@ -368,13 +385,34 @@ void ScriptBuilder::flush()
 
     flushed = true;
 
-    if (auto* root = getModule (0))
-    {
-        root->sendRebuildMessage (true);
+    // The interface hears it on the message thread: the tree stands again, and how it is.
+    juce::WeakReference<ScriptingApi::Content> content (getScriptProcessor() != nullptr ? getScriptProcessor()->getScriptingContent() : nullptr);
+    juce::WeakReference<Processor> root (getModule (0));
 
-        if (auto* mc = root->getMainController())
-            mc->getProcessorChangeHandler().sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeRebuilt, false);
-    }
+    juce::MessageManager::callAsync ([content, root]
+    {
+        if (auto* c = content.get())
+            c->sendRebuildStateChange (false);
+
+        if (auto* r = root.get())
+        {
+            r->sendRebuildMessage (true);
+
+            if (auto* mc = r->getMainController())
+                mc->getProcessorChangeHandler().sendProcessorChangeMessage (r, ProcessorChangeHandler::TreeRebuilt, false);
+        }
+    });
+}
+
+void ScriptBuilder::sendRebuildStateChange (bool isRebuilding) const
+{
+    juce::WeakReference<ScriptingApi::Content> content (getScriptProcessor() != nullptr ? getScriptProcessor()->getScriptingContent() : nullptr);
+
+    juce::MessageManager::callAsync ([content, isRebuilding]
+    {
+        if (auto* c = content.get())
+            c->sendRebuildStateChange (isRebuilding);
+    });
 }
 
 void ScriptBuilder::clearChildren (int parentIndex, int chainIndex)

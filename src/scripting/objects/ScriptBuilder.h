@@ -35,12 +35,19 @@ namespace kobu::ScriptingObjects
 
     No method raises a script error: a failure gives -1, undefined or does nothing. The changes
     reach the module tree at once; "flush" tells the interface, once for any number of
-    changes. The builder keeps weak references only and takes no lock of its own.
+    changes. "clear" tells the interface's rebuild listeners that the tree is being rebuilt
+    and gives it half a second (which is not the script's own time) before it removes
+    anything; "flush" tells them that it stands again. A sound generator made in a chain
+    that is no synth group gets its default envelope. The builder keeps weak references only
+    and takes no lock of its own.
 */
 class ScriptBuilder : public ConstScriptingObject
 {
 public:
     static constexpr int numConstants = 6;
+
+    /** How long "clear" lets the interface take its widgets away before it removes modules. */
+    static constexpr int clearWaitMilliseconds = 500;
 
     explicit ScriptBuilder (ProcessorWithScriptingContent* processor);
     ~ScriptBuilder() override;
@@ -91,6 +98,9 @@ private:
 
     /** Tells the module's delete listeners and deletes it through its parent chain. */
     static void removeModule (Chain& parent, Processor& module);
+
+    /** Tells the rebuild listeners of the script's content, later on the message thread. */
+    void sendRebuildStateChange (bool isRebuilding) const;
 
     bool flushed = true;
     juce::Array<juce::WeakReference<Processor>> modules;

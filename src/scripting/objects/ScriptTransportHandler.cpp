@@ -9,6 +9,7 @@
 #include "scripting/processors/ProcessorWithScriptingContent.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kobu::ScriptingObjects
 {
@@ -345,14 +346,40 @@ void ScriptTransportHandler::setOnBypass (const juce::var& f)
 
 void ScriptTransportHandler::bypassStateChanged (bool isBypassed)
 {
-    // A change arrives on the message thread: the function is queued on the script thread
-    // (high priority) rather than run here, where no script code runs.
+    // A change arrives on the message thread while the broadcaster holds its list: the
+    // function runs on the message thread right after the delivery (the script thread may be
+    // waiting for that list with the script lock held, in setOnBypass).
+    juce::MessageManager::callAsync ([handler = juce::WeakReference<ConstScriptingObject> (this), isBypassed]
+    {
+        if (auto* h = dynamic_cast<ScriptTransportHandler*> (handler.get()))
+            h->callBypassFunction (isBypassed);
+    });
+}
+
+void ScriptTransportHandler::callBypassFunction (bool isBypassed)
+{
+    // The script lock comes first, as on the script thread, which holds it when it replaces the
+    // callback.
+    std::optional<LockHelpers::ScopedLock> scriptLock;
+
+    if (auto* mc = getController())
+    {
+        try
+        {
+            scriptLock.emplace (mc->getEngineLocks(), LockHelpers::Type::ScriptLock);
+        }
+        catch (const LockHelpers::BadLockException&)
+        {
+            return;
+        }
+    }
+
     const juce::ScopedLock sl (bypassLock);
 
     if (bypassCallback != nullptr)
     {
         bypassCallback->store (isBypassed ? 1.0 : 0.0, 0.0, 0.0);
-        bypassCallback->callDeferred();
+        bypassCallback->callNow();
     }
 }
 
@@ -445,6 +472,11 @@ void ScriptTransportHandler::requestClockState (bool start, int timestamp)
     {
         clock->startOffset = timestamp;
         clock->requestedState = target;
+
+        // Asked inside the audio callback (an onNoteOn, say): the clock moves now, and the
+        // callbacks hear of it within this block.
+        if (auto* mc = getController())
+            mc->stepMasterClockInCallback();
     }
 }
 

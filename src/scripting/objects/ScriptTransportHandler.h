@@ -122,8 +122,13 @@ private:
     void requestClockState (bool start, int timestamp);
     void fire (Kind kind, double a, double b = 0.0, double c = 0.0) noexcept;
 
-    /** The bypass broadcaster's delivery (message thread): queues the bypass function. */
+    /** The bypass broadcaster's delivery (message thread): the bypass function runs on the
+        message thread right after it (callBypassFunction()).
+    */
     void bypassStateChanged (bool isBypassed);
+
+    /** Runs the bypass function at once with the state, under the script lock. */
+    void callBypassFunction (bool isBypassed);
 
     std::unique_ptr<Callback>& slot (Kind kind, bool synchronous) noexcept;
 

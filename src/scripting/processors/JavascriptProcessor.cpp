@@ -162,6 +162,7 @@ KobuJavascriptEngine& JavascriptProcessor::createScriptEngine()
     if (auto* root = scriptEngine->getRootObject())
     {
         root->setCallStackEnabled (callStackEnabled);
+        root->setCyclicReferenceCheckEnabled (cyclicCheckEnabled);
         root->setAbortRequest (&abortRequested);
 
         // A script that the scripting thread runs when the instance stops it ends there.

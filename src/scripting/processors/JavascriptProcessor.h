@@ -261,6 +261,12 @@ public:
     void setCallStackEnabled (bool shouldBeEnabled);
     bool isCallStackEnabled() const noexcept                        { return callStackEnabled; }
 
+    /** Whether the reference-cycle check is switched on for the script (off from the start):
+        the next engine's root gets the setting (RootObject::setCyclicReferenceCheckEnabled()).
+    */
+    void setCyclicReferenceCheckEnabled (bool shouldBeEnabled) noexcept { cyclicCheckEnabled = shouldBeEnabled; }
+    bool isCyclicReferenceCheckEnabled() const noexcept             { return cyclicCheckEnabled; }
+
     /** Cleans the numeric interface properties (ScriptingApi::Content::getNumericPropertyIds())
         of the tree and its children: each becomes a number through a float, zero, subnormal,
         infinite and NaN values 0.
@@ -449,6 +455,7 @@ private:
     juce::Result lastResult = juce::Result::ok();
     juce::String externalFileReference;
     bool callStackEnabled = false;
+    bool cyclicCheckEnabled = false;
 
     /** The processor's listener of the instance's call-stack setting. */
     struct CallStackSettingListener

@@ -126,6 +126,10 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* c, const j
                 break;
         }
 
+        // A panel shows the module's state: it paints again.
+        if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c))
+            panel->repaintWrapped();
+
         return;
     }
 

@@ -116,6 +116,45 @@ void GlobalKobuLookAndFeel::prepareKnobPaths()
     ellipse.preallocateSpace (64);
 }
 
+void GlobalKobuLookAndFeel::setGlobalFont (const juce::Font& newGlobalFont)
+{
+    globalFont = newGlobalFont;
+    comboBoxFont = getTextFont (13.0f);
+}
+
+juce::Font GlobalKobuLookAndFeel::getTextFont (float height, bool regular) const
+{
+    if (globalFont.has_value())
+        return globalFont->withHeight (height);
+
+    return regular ? StaticTypefaces::getRegularFont (height) : StaticTypefaces::getDefaultFont (height);
+}
+
+juce::Font GlobalKobuLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return globalFont.has_value() ? getTextFont (13.0f) : AlertWindowLookAndFeel::getComboBoxFont (box);
+}
+
+juce::Font GlobalKobuLookAndFeel::getPopupMenuFont()
+{
+    return globalFont.has_value() ? getTextFont (14.0f) : AlertWindowLookAndFeel::getPopupMenuFont();
+}
+
+juce::Font GlobalKobuLookAndFeel::getAlertWindowTitleFont()
+{
+    return globalFont.has_value() ? getTextFont (17.0f) : AlertWindowLookAndFeel::getAlertWindowTitleFont();
+}
+
+juce::Font GlobalKobuLookAndFeel::getAlertWindowMessageFont()
+{
+    return globalFont.has_value() ? getTextFont (14.0f) : AlertWindowLookAndFeel::getAlertWindowMessageFont();
+}
+
+juce::Font GlobalKobuLookAndFeel::getAlertWindowFont()
+{
+    return globalFont.has_value() ? getTextFont (14.0f) : AlertWindowLookAndFeel::getAlertWindowFont();
+}
+
 float GlobalKobuLookAndFeel::getKnobAngle (double position) noexcept
 {
     return (float) (4.71238898038469 * position - 2.356194490192345);
@@ -131,7 +170,7 @@ void GlobalKobuLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleBut
     fillComponentBackground (g, 0, 0, w, h - 2, &button, isMouseOver);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (on ? 0xe6 : 0x66)));
-    g.setFont (StaticTypefaces::getRegularFont (13.0f));
+    g.setFont (getTextFont (13.0f));
 
     if (w > 36 && h > 12)
         g.drawText (button.getButtonText(), juce::Rectangle<float> (30.0f, 6.0f, (float) (w - 36), (float) (h - 12)),
@@ -178,7 +217,7 @@ void GlobalKobuLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
         const auto text = juce::String (slider.getMinValue(), decimals) + " - " + juce::String (slider.getMaxValue(), decimals);
 
         g.setColour (slider.findColour (juce::Slider::textBoxTextColourId));
-        g.setFont (StaticTypefaces::getRegularFont (13.0f));
+        g.setFont (getTextFont (13.0f));
         g.drawText (text, 0, 0, width, height, juce::Justification::centred, false);
         return;
     }
@@ -246,7 +285,7 @@ void GlobalKobuLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     }
 
     g.setColour (juce::Colour (0xb2ffffff));
-    g.setFont (StaticTypefaces::getDefaultFont (14.0f));
+    g.setFont (getTextFont (14.0f, false));
     g.drawText (slider.getName(), juce::Rectangle<float> (45.0f, 13.0f, (float) ((int) ((float) slider.getWidth() * 0.5391f) + 10), 12.0f),
                 juce::Justification::centred, true);
 
@@ -407,7 +446,7 @@ void GlobalKobuLookAndFeel::paintModulationKnob (juce::Graphics& g, bool bipolar
 juce::Label* GlobalKobuLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = new juce::Label ("Textbox");
-    label->setFont (StaticTypefaces::getRegularFont (13.0f));
+    label->setFont (getTextFont (13.0f));
     label->setEditable (false, false, false);
     label->setJustificationType (juce::Justification::centred);
 

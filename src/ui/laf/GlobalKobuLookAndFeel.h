@@ -3,6 +3,8 @@
 #include "core/modulation/ModulationQuery.h"
 #include "ui/laf/AlertWindowLookAndFeel.h"
 
+#include <optional>
+
 namespace kobu
 {
 
@@ -49,6 +51,29 @@ public:
     */
     static float getKnobAngle (double position) noexcept;
 
+    //==============================================================================
+    /** The global font of the interface (a script's Engine.setGlobalFont): from now on the
+        texts it draws (toggle buttons, knob names and value boxes, combo boxes, popup menus,
+        text buttons and dialogs) take its typeface, each at its own height. Until one is set
+        the framework's fonts are used.
+    */
+    void setGlobalFont (const juce::Font& newGlobalFont);
+
+    /** The font set with setGlobalFont(), or none. */
+    std::optional<juce::Font> getGlobalFont() const                           { return globalFont; }
+
+    juce::Font getComboBoxFont (juce::ComboBox& box) override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
+protected:
+    /** The global font at the height, or else the framework's font of that height (its
+        regular typeface, or its default one).
+    */
+    juce::Font getTextFont (float height, bool regular = true) const;
+
 private:
     /** Builds the knob paths and reserves the storage of the paths a knob paint reuses, at
         the first knob paint: most of these objects (one per scripted widget, one per number
@@ -61,6 +86,8 @@ private:
 
     /** The knob's track in unit coordinates. */
     juce::Path knobRingPath;
+
+    std::optional<juce::Font> globalFont;
 
     bool knobPathsPrepared = false;
     juce::Path arcs[3], pointer, stroked, ellipse, trackStroke;

@@ -66,6 +66,22 @@ protected:
 
     juce::String json (const juce::String& expression)  { return juce::JSON::toString (eval (expression), true); }
 
+    /** A package beside the expansion folder: its metadata (a flag, the JSON text with its
+        terminating zero and another flag), then some bytes of archive.
+    */
+    juce::File writePackage (const juce::String& name, const juce::String& metadata)
+    {
+        auto f = expansionFolder.getSiblingFile (name);
+        juce::FileOutputStream out (f);
+        out.setPosition (0);
+        out.truncate();
+        out.writeInt (mavo::MavoArchiver::BeginMetadata);
+        out.write (metadata.toRawUTF8(), metadata.getNumBytesAsUTF8() + 1);
+        out.writeInt (mavo::MavoArchiver::EndMetadata);
+        out.writeText ("the archive", false, false, nullptr);
+        return f;
+    }
+
     /** A script text for the file. */
     static juce::String fileObject (const juce::File& f)
     {
@@ -128,6 +144,12 @@ TEST_F (ExpansionScriptTest, TheTypeConstantsNameTheTypesThatMayLoad)
 
     run ("eh.setAllowedExpansionTypes([eh.FileBased, eh.Intermediate]);");
     EXPECT_EQ ((int) eval ("eh.getExpansionList().length"), 2);
+
+    // Anything but an array changes nothing, silently.
+    takeConsole();
+    run ("eh.setAllowedExpansionTypes(\"notAnArray\");");
+    EXPECT_EQ ((int) eval ("eh.getExpansionList().length"), 2);
+    EXPECT_EQ (takeConsole(), "");
 }
 
 TEST_F (ExpansionScriptTest, EachDuplicateSamplesSwitchReachesItsOwnPool)
@@ -168,7 +190,8 @@ TEST_F (ExpansionScriptTest, SwitchingCallsBackWithTheCurrentExpansionOrVoid)
     enableExpansions();
     run ("const var eh = Engine.createExpansionHandler();\n"
          "var seen = [];\n"
-         "eh.setExpansionCallback(function(e) { seen.push(e ? e.getProperties().Name : \"void\"); });");
+         "eh.setExpansionCallback(function(e) { seen.push(e ? e.getProperties().Name : \"void\"); });\n"
+         "eh.setExpansionCallback(5);");   // no function: the callback stays
 
     auto waitForCalls = [this] (int n)
     {
@@ -194,6 +217,11 @@ TEST_F (ExpansionScriptTest, SwitchingCallsBackWithTheCurrentExpansionOrVoid)
     ASSERT_TRUE (waitForCalls (4));
     EXPECT_EQ (eval ("eh.setCurrentExpansion(\"Gamma\")"), juce::var (false));
     EXPECT_EQ (handler().getCurrentExpansion(), nullptr);
+
+    // Neither a name nor a reference: false.
+    run ("eh.setCurrentExpansion(\"Beta\");");
+    EXPECT_EQ (eval ("eh.setCurrentExpansion(42)"), juce::var (false));
+    EXPECT_EQ (handler().getCurrentExpansion()->getName(), "Beta");
 }
 
 TEST_F (ExpansionScriptTest, MessagesReachTheErrorFunction)
@@ -205,6 +233,11 @@ TEST_F (ExpansionScriptTest, MessagesReachTheErrorFunction)
 
     ASSERT_TRUE (runMessageLoopUntil ("the error function", [this] { return (int) eval ("messages.length") >= 1; }));
     EXPECT_EQ (json ("messages"), R"(["Disk full"])");
+
+    // A value that is no function keeps the function.
+    run ("eh.setErrorFunction(5); eh.setErrorMessage(\"Still here\");");
+    ASSERT_TRUE (runMessageLoopUntil ("the kept error function", [this] { return (int) eval ("messages.length") >= 2; }));
+    EXPECT_EQ (json ("messages"), R"(["Disk full", "Still here"])");
 }
 
 TEST_F (ExpansionScriptTest, ReferencesListResourcesAndReadAndWriteDataFilesInsideTheirFolder)
@@ -316,9 +349,10 @@ TEST_F (ExpansionScriptTest, AnInstallReportsItsStepsToTheLastInstallCallback)
 
     // Without an install callback nothing follows the install; a package without a target
     // installs nothing.
+    takeConsole();
     EXPECT_EQ (eval ("eh.installExpansionFromPackage(package, FileSystem.Expansions)"), juce::var (false));
     EXPECT_EQ (eval ("eh.installExpansionFromPackage(\"NoMetadata.pack\", FileSystem.Expansions)"), juce::var (false));
-    EXPECT_TRUE (takeConsole().contains ("argument is not a file"));
+    EXPECT_EQ (takeConsole(), "") << "the reports of bad arguments are silent";
 
     // The second install state replaces the first: each step arrives once.
     run ("eh.setInstallCallback(function(s) { ignored.push(s.Status); });\n"
@@ -354,6 +388,54 @@ TEST_F (ExpansionScriptTest, AnInstallReportsItsStepsToTheLastInstallCallback)
     package.deleteFile();
 }
 
+TEST_F (ExpansionScriptTest, WithoutAnExistingSampleFolderAPackageInstallsNothing)
+{
+    enableExpansions();
+    const auto package = writePackage ("IntoGamma.pack", R"({"KxiName": "G"})");
+    const auto target = expansionFolder.getChildFile ("G");
+    const auto missing = expansionFolder.getSiblingFile ("NoSamplesHere");
+    ASSERT_FALSE (missing.exists());
+
+    run ("const var eh = Engine.createExpansionHandler();\n"
+         "var steps = [];\n"
+         "eh.setInstallCallback(function(s) { steps.push(s.Status); });\n"
+         "const var package = " + fileObject (package) + ";");
+
+    struct Case { const char* name; juce::String sampleFolder; };
+
+    const Case cases[] = {
+        { "a folder that does not exist", fileObject (missing) },
+        { "a number that names no folder", "3" },
+        { "another number", "7" },
+        { "a text", "\"Samples\"" },
+    };
+
+    takeConsole();
+
+    for (const auto& c : cases)
+    {
+        // Checked one by one: an install that started would write where nobody chose.
+        ASSERT_EQ (eval ("eh.installExpansionFromPackage(package, " + c.sampleFolder + ")"), juce::var (false)) << c.name;
+    }
+
+    // Work that an install had handed to the sample-loading thread has run by now.
+    std::atomic<bool> loadingThreadDone { false };
+    mc.getKillStateHandler().deferToThread (mc.getMainSynthChain(), [&loadingThreadDone] (Processor*)
+    {
+        loadingThreadDone = true;
+        return SafeFunctionCall::succeeded;
+    }, TargetThread::SampleLoadingThread);
+
+    ASSERT_TRUE (runMessageLoopUntil ("the sample-loading thread", [&loadingThreadDone] { return loadingThreadDone.load(); }));
+    dispatchPendingMessages();
+
+    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (missing.exists());
+    EXPECT_EQ (json ("steps"), "[]");
+    EXPECT_EQ (takeConsole(), "") << "the report is silent";
+    package.deleteFile();
+}
+
 /** The expansion of the folder "A" is of the second type, one that a package installs; the
     others are file-based.
 */
@@ -365,21 +447,6 @@ struct PackedTestExpansion : public Expansion
 
 TEST_F (ExpansionScriptTest, APackageNamesTheExpansionItInstallsWhenThatOneIsPacked)
 {
-    // A package begins with its metadata: a flag, the JSON text with its terminating zero and
-    // another flag.
-    const auto writePackage = [this] (const juce::String& name, const juce::String& metadata)
-    {
-        auto f = expansionFolder.getSiblingFile (name);
-        juce::FileOutputStream out (f);
-        out.setPosition (0);
-        out.truncate();
-        out.writeInt (mavo::MavoArchiver::BeginMetadata);
-        out.write (metadata.toRawUTF8(), metadata.getNumBytesAsUTF8() + 1);
-        out.writeInt (mavo::MavoArchiver::EndMetadata);
-        out.writeText ("the archive", false, false, nullptr);
-        return f;
-    };
-
     const auto intoAlpha = writePackage ("IntoAlpha.pack", R"({"KxiName": "A", "Version": "1.0"})");
     const auto intoBeta = writePackage ("IntoBeta.pack", R"({"KxiName": "B"})");
     const auto intoGamma = writePackage ("IntoGamma.pack", R"({"KxiName": "G"})");
@@ -411,10 +478,10 @@ TEST_F (ExpansionScriptTest, APackageNamesTheExpansionItInstallsWhenThatOneIsPac
     ASSERT_TRUE (runMessageLoopUntil ("the error function", [this] { return (int) eval ("messages.length") >= 1; }));
     EXPECT_EQ (json ("messages"), R"(["Can't read metadata of package"])");
 
-    // Anything but a file object is refused on the console.
+    // Anything but a file object is refused, silently.
     takeConsole();
     EXPECT_TRUE (eval ("eh.getExpansionForInstallPackage(\"IntoAlpha.pack\")").isVoid());
-    EXPECT_TRUE (takeConsole().contains ("getExpansionForInstallPackage requires a file as parameter"));
+    EXPECT_EQ (takeConsole(), "");
 
     for (const auto& f : { intoAlpha, intoBeta, intoGamma, noMetadata })
         f.deleteFile();

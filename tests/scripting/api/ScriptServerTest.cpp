@@ -225,6 +225,37 @@ TEST_F (ScriptServerTest, TheLastCallIsSentAgainWithItsNewResponse)
     EXPECT_EQ (server().getNumPendingCalls(), 0);
 }
 
+TEST_F (ScriptServerTest, TheWaitOfTheOnlineTestIsNotTheScriptsTime)
+{
+    // The check waits for a server that answers after a while, longer than the script may
+    // run; the statements after it still run.
+    http.serve ("/online", {});
+    server().setOnlineCheckAddresses (http.getURL ("/online"), http.getURL ("/online"));
+    script->getScriptEngine()->setMaximumExecutionTime (juce::RelativeTime::milliseconds (300));
+
+    for (const auto* call : { "Server.isOnline()", "Server.resendLastCall()" })
+    {
+        SCOPED_TRACE (call);
+        http.holdAnswers();
+
+        std::thread answer ([this]
+        {
+            juce::Thread::sleep (900);
+            http.releaseAnswers();
+        });
+
+        const auto before = KobuJavascriptEngine::RootObject::getTimeLimitClock();
+        run (juce::String ("var answer = ") + call + "; var n = 0; for (i = 0; i < 100; i++) n += i;");
+        const auto waited = KobuJavascriptEngine::RootObject::getTimeLimitClock() - before;
+        answer.join();
+
+        EXPECT_GE (waited, 800) << "the check did not wait for the answer";
+        EXPECT_EQ ((int) eval ("n"), 4950);
+    }
+
+    EXPECT_TRUE ((bool) eval ("Server.isOnline()"));
+}
+
 TEST_F (ScriptServerTest, TheOnlineTestConnectsOnOrdinaryThreadsAndAnswersAtOnceOnAnAudioThread)
 {
     http.serve ("/online", {});

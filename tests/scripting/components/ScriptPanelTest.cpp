@@ -283,6 +283,24 @@ TEST_F (ScriptPanelTest, ARequestFromAnotherThreadIsPaintedByTheScriptThread)
     EXPECT_EQ (pool.getNumDroppedPanelRepaints(), 0);
 }
 
+TEST_F (ScriptPanelTest, APanelConnectedToAModuleRepaintsWhenAHostValueReachesTheModule)
+{
+    runInit (countingPanel ("P.set(\"processorId\", \"Sine\");\nP.set(\"parameterId\", \"Gain\");"));
+    auto* p = panel ("P");
+    ASSERT_NE (p, nullptr);
+    waitForScriptThread();
+    const auto before = (int) get ("n");
+
+    // The host sets the module's parameter of the panel: the value drives the module, and the
+    // panel shows it.
+    const auto index = content().getComponentIndex (p->getName());
+    ASSERT_GE (index, 0);
+    script->setAttribute (index, 0.25f, dispatch::dontDispatch);
+
+    EXPECT_FLOAT_EQ (sine->getAttribute (ModulatorSynth::Gain), 0.25f);
+    EXPECT_TRUE (runMessageLoopUntil ("the panel to be painted", [&] { return (int) get ("n") > before; }));
+}
+
 TEST_F (ScriptPanelTest, RequestsWhileAPaintWaitsJoinItAndALaterRequestPaintsAgain)
 {
     runInit (countingPanel());

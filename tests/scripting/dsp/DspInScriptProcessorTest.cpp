@@ -1,9 +1,12 @@
 // A module made by the script of a script processor: it reports to that processor's main
-// controller, naming the processor and the module.
+// controller, naming the processor and the module; and a module library that the product
+// loads from its library folder.
 
 #include "../processors/ScriptProcessorTestHelpers.h"
+#include "support/SourceTree.h"
 
 #include "scripting/dsp/DspInstance.h"
+#include "scripting/dsp/DynamicDspFactory.h"
 #include "scripting/engine/RootObject.h"
 
 namespace kobu::test
@@ -38,6 +41,24 @@ TEST_F (ScriptProcessorTest, AModuleOfAScriptProcessorLogsUnderTheProcessorAndIt
         EXPECT_EQ (f.id, "peak_meter");
         EXPECT_EQ (f.processor.get(), script);
     }
+}
+
+TEST_F (ScriptProcessorTest, AScriptLoadsAModuleLibraryFromTheLibraryFolder)
+{
+    auto folder = DynamicDspFactory::getLibraryFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (juce::File (KOBU_TEST_DSP_LIBRARY).copyFileTo (folder.getChildFile ("productdsp.so")));
+
+    setCallback (Callback::onInit, "const var f = Libraries.load(\"productdsp\");\n"
+                                   "const var code = f.getErrorCode();\n"
+                                   "const var names = f.getModuleList();\n"
+                                   "const var m = f.createModule(\"gain\");\n");
+    const auto r = compile();
+    ASSERT_TRUE (r.r.wasOk()) << r.r.getErrorMessage();
+
+    EXPECT_EQ (get ("code"), juce::var (0));
+    EXPECT_EQ (juce::JSON::toString (get ("names"), true), "[\"gain\"]");
+    EXPECT_NE (dynamic_cast<DspInstance*> (get ("m").getObject()), nullptr);
 }
 
 } // namespace kobu::test

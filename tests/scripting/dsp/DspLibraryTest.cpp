@@ -56,6 +56,24 @@ TEST_F (DspLibraryTest, TheCoreFactoryOffersItsTwelveModulesInOrder)
     EXPECT_EQ (get ("code"), juce::var (0));
 }
 
+TEST_F (DspLibraryTest, TheGlitchCreatorDamagesBlocksFromTheStartUntilSwitchedOff)
+{
+    addBuffer ("b", 1, 0.25f);
+
+    // One sample a block: every kind of damage lands on it. At 3.2 % a block, 3000 blocks
+    // without any damage are practically impossible.
+    const juce::String countDamage ("var damaged = 0;"
+                                    "for (i = 0; i < 3000; i++) { b[0] = 0.25; g.processBlock(b); if (b[0] != 0.25) damaged++; }");
+
+    run ("var g = Libraries.load(\"core\").createModule(\"glitch_creator\"); g.prepareToPlay(44100, 1);"
+         "var enabled = g.getParameter(g.EnableGlitches);" + countDamage);
+    EXPECT_GT ((int) get ("damaged"), 0);
+    EXPECT_EQ ((double) get ("enabled"), -1.0);
+
+    run ("g.setParameter(g.EnableGlitches, 0);" + countDamage);
+    EXPECT_EQ ((int) get ("damaged"), 0);
+}
+
 TEST_F (DspLibraryTest, LibraryNamesOutsideLettersDigitsUnderscoreAndMinusAreRefused)
 {
     const ScopedModuleLibraries allowed;

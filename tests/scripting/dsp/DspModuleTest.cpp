@@ -280,9 +280,13 @@ TEST (ScriptDspPeakMeter, MonoLeavesTheRightLevelsAndTheAudioAlone)
 }
 
 //==============================================================================
-TEST (ScriptDspGlitchCreator, IsOffWhenMadeAndLeavesTheAudioUnchanged)
+TEST (ScriptDspGlitchCreator, SwitchedOffItLeavesTheAudioUnchanged)
 {
     GlitchCreator g;
+    EXPECT_TRUE (g.isEnabled()) << "on when made";
+    EXPECT_EQ (g.getParameter (GlitchCreator::EnableGlitches), -1.0f);
+
+    g.setParameter (GlitchCreator::EnableGlitches, 0.0f);
     EXPECT_FALSE (g.isEnabled());
 
     for (int n = 0; n < 2000; ++n)

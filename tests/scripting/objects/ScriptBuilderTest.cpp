@@ -4,7 +4,10 @@
 #include "ModuleHandleTestHelpers.h"
 
 #include "frontend/controller/ProcessorChangeHandler.h"
+#include "scripting/components/ScriptingApiContent.h"
+#include "scripting/engine/RootObject.h"
 #include "scripting/objects/ScriptBuilder.h"
+#include "scripting/objects/ScriptingAudioSampleProcessor.h"
 
 namespace kobu::test
 {
@@ -49,6 +52,8 @@ TEST_F (ScriptBuilderTest, ANewBuilderKnowsTheRootAndListsTheFactoriesTypes)
     EXPECT_EQ (eval ("b.get(0, b.InterfaceTypes.ChildSynth).getId()").toString(), "Root");
     EXPECT_TRUE (eval ("b.get(1, 'ChildSynth')").isVoid());
     EXPECT_TRUE (eval ("b.get(0, 'Effect')").isVoid());
+    EXPECT_NE (dynamic_cast<ScriptingObjects::ScriptingAudioSampleProcessor*> (eval ("b.get(0, b.InterfaceTypes.AudioSampleProcessor)").getObject()), nullptr)
+        << "an audio-sample handle is made for any module";
 
     struct ConstantCase { const char* expression; juce::var expected; };
 
@@ -200,6 +205,79 @@ TEST_F (ScriptBuilderTest, TwoFlushesInARowPublishOnce)
     EXPECT_TRUE (builder().isFlushed());
 
     mc.getProcessorChangeHandler().removeProcessorChangeListener (&counter);
+}
+
+TEST_F (ScriptBuilderTest, TypeNamesWithBlanksMakeTheirModules)
+{
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var sine = b.getExisting('Sine');\n"
+                   "const var made = [b.create('Hardcoded Master FX', 'Built Slot', 0, b.ChainIndexes.FX),\n"
+                   "                  b.create('Hardcoded Timevariant Modulator', 'Built Time', 0, b.ChainIndexes.Gain),\n"
+                   "                  b.create('Hardcoded Envelope Modulator', 'Built Envelope', sine, b.ChainIndexes.Gain)];\n"
+                   "const var addedEffect = Synth.addEffect('Hardcoded Master FX', 'Added Slot', -1);\n"
+                   "const var addedModulator = Synth.addModulator(1, 'Hardcoded Timevariant Modulator', 'Added Time');\n");
+
+    struct Case { const char* id; const char* type; };
+
+    const Case cases[] = {
+        { "Built Slot",     "Hardcoded Master FX" },
+        { "Built Time",     "Hardcoded Timevariant Modulator" },
+        { "Built Envelope", "Hardcoded Envelope Modulator" },
+        { "Added Slot",     "Hardcoded Master FX" },
+        { "Added Time",     "Hardcoded Timevariant Modulator" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = ProcessorHelpers::getFirstProcessorWithId (root.get(), c.id);
+        ASSERT_NE (p, nullptr) << c.id;
+        EXPECT_EQ (p->getType().toString(), c.type) << c.id;
+    }
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT ((int) eval ("made[" + juce::String (i) + "]"), 0) << i;
+
+    EXPECT_EQ (eval ("addedEffect.getId()").toString(), "Added Slot");
+    EXPECT_EQ (eval ("addedModulator.getId()").toString(), "Added Time");
+}
+
+TEST_F (ScriptBuilderTest, ClearAndFlushTellTheInterfaceThatTheTreeIsRebuiltAndClearWaitsForIt)
+{
+    struct Listener : public ScriptingApi::Content::RebuildListener
+    {
+        void onContentRebuilt() override {}
+        void contentRebuildStateChanged (bool isRebuilding) override    { states.add (isRebuilding); }
+
+        juce::Array<bool> states;
+    };
+
+    compileOnInit ("const var b = Synth.createBuilder();\n");
+
+    Listener listener;
+    content().addRebuildListener (&listener);
+
+    auto* rootObject = script->getScriptEngine()->getRootObject();
+    const auto span = rootObject->getMaximumExecutionTime().inMilliseconds();
+    const auto clock = [] { return KobuJavascriptEngine::RootObject::getTimeLimitClock(); };
+
+    const auto before = clock();
+    eval ("b.clear()");
+    const auto after = clock();
+    const auto movedBy = rootObject->getTimeLimit() - span - before;
+
+    // The half second is not the script's time: the limit moves on by it.
+    EXPECT_GE (after - before, 490) << "clear did not wait";
+    EXPECT_GE (movedBy, 500);
+    EXPECT_LE (movedBy, after - before + 10);
+
+    EXPECT_TRUE (runMessageLoopUntil ("the notice of clear", [&listener] { return listener.states.size() >= 1; }));
+    EXPECT_EQ (listener.states, juce::Array<bool> ({ true }));
+
+    eval ("b.flush()");
+    EXPECT_TRUE (runMessageLoopUntil ("the notice of flush", [&listener] { return listener.states.size() >= 2; }));
+    EXPECT_EQ (listener.states, juce::Array<bool> ({ true, false }));
+
+    content().removeRebuildListener (&listener);
 }
 
 TEST_F (ScriptBuilderTest, ClearKeepsTheOwnScriptAndRemovesEveryOtherModule)

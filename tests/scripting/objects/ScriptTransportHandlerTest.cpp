@@ -4,8 +4,10 @@
 
 #include "../api/ScriptApiTestHelpers.h"
 
+#include "frontend/controller/BlockRasterAdapter.h"
 #include "frontend/controller/MasterClock.h"
 #include "scripting/objects/ScriptTransportHandler.h"
+#include "support/RunningAudio.h"
 
 #include <atomic>
 #include <thread>
@@ -227,6 +229,65 @@ TEST_F (ScriptTransportHandlerTest, ClockSettingsReachTheMasterClock)
     run ("th.setSyncMode(th.Inactive); th.stopInternalClock(3);");
     EXPECT_EQ (clock.requestedState, (int) MasterClock::InternalClock);
     EXPECT_EQ ((int) eval ("th.getGridPosition(0)"), 0);
+}
+
+TEST_F (ScriptTransportHandlerTest, AClockStartAskedByANoteReachesTheCallbacksWithinItsBlock)
+{
+    constexpr int blockSize = 512;
+    mc.prepareToPlay (44100.0, blockSize);
+
+    setCallback (Callback::onInit, "var calls = [];\n"
+                                   "const var th = Engine.createTransportHandler();\n"
+                                   "th.setSyncMode(th.InternalOnly);\n"
+                                   "th.setEnableGrid(true, 5);\n"
+                                   "inline function onPlay(playing) { calls.push(\"play \" + playing); }\n"
+                                   "inline function onGrid(index, timestamp, first) { calls.push(\"grid \" + index + \" at \" + timestamp); }\n"
+                                   "th.setOnTransportChange(true, onPlay);\n"
+                                   "th.setOnGridChange(true, onGrid);\n");
+    setCallback (Callback::onNoteOn, "function onNoteOn()\n{\n\tth.startInternalClock(Message.getTimestamp());\n\tcalls.push(\"started\");\n}\n");
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_EQ (takeCalls(), lines ({ "play 0" }));
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize ((size_t) BlockRasterAdapter::midiRoomBytes);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 64);
+
+    // The clock starts inside the note's block: the callbacks hear it before onNoteOn goes on.
+    mc.processAudioBlock (block, midi);
+    EXPECT_EQ (takeCalls(), lines ({ "play 1", "grid 0 at 64", "started" }));
+    EXPECT_EQ (mc.getMasterClock().state, (int) MasterClock::InternalClock);
+
+    // The next block moves on from there, without a second start.
+    midi.clear();
+    mc.processAudioBlock (block, midi);
+    EXPECT_EQ (takeCalls(), "");
+    EXPECT_EQ (mc.getMasterClock().position, (juce::int64) (2 * blockSize - 64));
+}
+
+TEST_F (ScriptTransportHandlerTest, TheBypassCallbackRunsAtOnceOnTheMessageThreadAlsoWhileAudioRuns)
+{
+    ThreadRecorder threads (mc);
+    mc.prepareToPlay (44100.0, 512);
+    auto& bypass = mc.getPluginBypassHandler();
+    bypass.stop();
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 512);
+    run ("th.setOnBypass(function(b) { calls.push(\"bypassed \" + b); Globals.recordThread(); });");
+    EXPECT_EQ (takeCalls(), lines ({ "bypassed 0" }));
+    threads.clear();
+
+    mc.processAudioBlock (block, midi);
+    const auto lastBlock = bypass.getLastBlockTime();
+
+    // While audio runs, a task from the message thread would wait for the script thread.
+    RunningAudio audio (mc);
+    bypass.update (lastBlock + 400);
+    dispatchPendingMessages();
+
+    EXPECT_EQ (takeCalls(), lines ({ "bypassed 1" }));
+    EXPECT_EQ (threads.getNames(), juce::StringArray ({ "another thread" })) << "the message thread, not the script thread";
 }
 
 TEST_F (ScriptTransportHandlerTest, TheBypassCallbackHearsTheHostsStateAtOnceAndAtEveryChange)

@@ -292,6 +292,36 @@ TEST_F (ScriptProcessorTest, OnControlRunsOnTheScriptThreadWhateverThreadAsksFor
     EXPECT_EQ ((int) get ("runs"), runsAfterCompile + 3);
 }
 
+TEST_F (ScriptProcessorTest, AFailingTaskReachesTheModulesErrorBroadcasterNotTheConsole)
+{
+    struct ErrorListener
+    {
+        juce::StringArray texts;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ErrorListener)
+    };
+
+    setCallback (JavascriptMidiProcessor::onInit, "const var Knob = Content.addKnob(\"Knob\", 0, 0);");
+    setOnControl ("\tif (value > 0.5) Content.noSuchMethod(value);");
+    ASSERT_TRUE (compile().r.wasOk());
+    takeConsole();
+
+    ErrorListener listener;
+    script->getErrorBroadcaster().addListener (listener, [] (ErrorListener& l, const juce::String& text) { l.texts.add (text); }, false);
+
+    // A control change on the message thread runs its callback as a task of the pool.
+    script->controlCallback (content().getComponent ("Knob"), 0.7);
+    ASSERT_TRUE (runMessageLoopUntil ("the error of the callback", [&listener] { return listener.texts.size() >= 1; }));
+    EXPECT_TRUE (listener.texts[0].contains ("noSuchMethod")) << listener.texts[0];
+
+    // A task without a function.
+    mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, script, JavascriptThreadPool::TaskFunction());
+    ASSERT_TRUE (runMessageLoopUntil ("the error of the empty task", [&listener] { return listener.texts.size() >= 2; }));
+    EXPECT_EQ (listener.texts[1], "invalid function");
+
+    EXPECT_EQ (takeConsole(), "");
+    script->getErrorBroadcaster().removeListener (listener);
+}
+
 TEST_F (ScriptProcessorTest, WhileAudioRunsTheMessageThreadsControlChangeRunsOnTheScriptThread)
 {
     ThreadRecorder threads (mc);

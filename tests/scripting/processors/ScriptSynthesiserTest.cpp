@@ -8,8 +8,10 @@
 #include "ScriptVoiceProbe.h"
 #include "../../core/synth/SynthTestHelpers.h"
 
+#include "core/modules/ProcessorHelpers.h"
 #include "core/synth/ModulatorSynthChainFactoryType.h"
 #include "modules/generators/JavascriptSynthesiser.h"
+#include "modules/modulators/VantraVoiceKiller.h"
 
 namespace kobu::test
 {
@@ -108,9 +110,28 @@ TEST_F (ScriptSynthesiser, VoicesPlayThroughTheNetwork)
     ASSERT_TRUE (synth->getActiveNetwork()->isPrepared());
     probeLog.resets.clear();
 
-    synth->prepareVoiceStart (0, makeNote (Type::NoteOn, 1, 60, 21));
-    synth->prepareVoiceStart (1, makeNote (Type::NoteOn, 1, 62, 22));
+    // A start only marks the voice (the generator sets its note first): the network hears of
+    // it in the voice's first block, after its root was reset for the voice.
+    const KobuEvent notes[] = { makeNote (Type::NoteOn, 1, 60, 21), makeNote (Type::NoteOn, 1, 62, 22) };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        synth->getVoiceAt (i)->setCurrentEvent (notes[i]);
+        synth->prepareVoiceStart (i, notes[i]);
+    }
+
+    EXPECT_TRUE (probeLog.resets.empty());
+    EXPECT_EQ (synth->getNetworkVoices().getNumActiveVoices(), 0);
+
+    probeLog.events.clear();
+
+    for (int i = 0; i < 2; ++i)
+        synth->getVoiceAt (i)->calculateBlock (0, blockSize);
+
     EXPECT_EQ (probeLog.resets, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (synth->getNetworkVoices().getNumActiveVoices(), 2);
+    EXPECT_EQ (sortedEvents(), (std::vector<Delivery> { { 0, Type::NoteOn, 21, 100 }, { 1, Type::NoteOn, 22, 100 } }));
+    probeLog.processedVoices.clear();
 
     probeLog.events.clear();
     synth->preKobuEventCallback (makeNote (Type::NoteOff, 1, 62, 22));
@@ -206,6 +227,72 @@ protected:
         return out.getMagnitude (0, 256, out.getNumSamples() - 256);
     }
 };
+
+TEST_F (ScriptSynthesiserModulation, VoicesLeaveTheNetworkWhenTheGeneratorRefusesOrResetsThem)
+{
+    // Without a gain envelope the generator refuses every voice at its start: none may stay in
+    // the network's voices (which hold 255 at most).
+    {
+        JavascriptSynthesiser synth (&mc, "Script Synth", 8);
+        ASSERT_NE (synth.addNetwork (makeNetwork ("")), nullptr);
+        prepare (synth);
+
+        for (int i = 0; i < 300; ++i)
+            render (synth, { noteOn (36 + i % 48, 0, (uint16_t) (i + 1)) });
+
+        EXPECT_EQ (synth.getNetworkVoices().getNumActiveVoices(), 0);
+    }
+
+    // A reset of all voices ends every voice of the generator, not only the network's list.
+    JavascriptSynthesiser synth (&mc, "Script Synth", 8);
+    synth.addDefaultEnvelope();
+    ASSERT_NE (synth.addNetwork (makeNetwork ("")), nullptr);
+    prepare (synth);
+    setDefaultEnvelope (synth, 0.0f, 1000.0f);
+
+    render (synth, { noteOn (60, 0, 1), noteOn (64, 0, 2) });
+    ASSERT_EQ (synth.getNetworkVoices().getNumActiveVoices(), 2);
+
+    const auto playing = [&synth]
+    {
+        int n = 0;
+
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            n += synth.getVoiceAt (i)->isActive() ? 1 : 0;
+
+        return n;
+    };
+
+    ASSERT_EQ (playing(), 2);
+    synth.onVoiceReset (true, -1);
+    EXPECT_EQ (playing(), 0);
+    EXPECT_EQ (synth.getNetworkVoices().getNumActiveVoices(), 0);
+
+    // A new note after that plays through the network again.
+    render (synth, { noteOn (67, 0, 3) });
+    EXPECT_EQ (synth.getNetworkVoices().getNumActiveVoices(), 1);
+    EXPECT_EQ (playing(), 1);
+}
+
+TEST_F (ScriptSynthesiserModulation, ARestoreLinksTheVoiceKillerOfTheGainChainUntilThePreparation)
+{
+    JavascriptSynthesiser stored (&mc, "Script Synth", 8);
+    stored.getGainChain()->getHandler()->add (new VantraVoiceKiller (&mc, "Killer", 8, Modulation::Gain), nullptr);
+
+    JavascriptSynthesiser restored (&mc, "Script Synth", 8);
+    restored.restoreFromValueTree (stored.storeAsValueTree());
+
+    auto* killer = dynamic_cast<VantraVoiceKiller*> (ProcessorHelpers::getFirstProcessorWithId (&restored, "Killer"));
+    ASSERT_NE (killer, nullptr);
+    EXPECT_EQ (restored.getVoiceResetter(), killer);
+    EXPECT_EQ (restored.getPolyHandler().getVoiceResetter(), killer);
+
+    // Once a network plays, the preparation makes the synthesiser the resetter again.
+    ASSERT_NE (restored.addNetwork (makeNetwork ("")), nullptr);
+    prepare (restored);
+    EXPECT_EQ (restored.getVoiceResetter(), &restored);
+    EXPECT_EQ (restored.getPolyHandler().getVoiceResetter(), &restored);
+}
 
 TEST_F (ScriptSynthesiserModulation, ARootParameterTheEmptyExtraChainDrivesKeepsItsValue)
 {

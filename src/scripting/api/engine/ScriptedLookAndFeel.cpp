@@ -109,7 +109,14 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (ThisForCall)
     };
 
-    void reportScriptedLafSilently (ScriptedLookAndFeel& o, const juce::String& text)
+    /** A report of a method's bad argument: silent in this product (formed, then dropped). */
+    void reportScriptedLafSilently (const juce::String& text)
+    {
+        juce::ignoreUnused (text);
+    }
+
+    /** The error of a registered function goes to the console, once (see callError). */
+    void reportFunctionError (ScriptedLookAndFeel& o, const juce::String& text)
     {
         if (auto* mc = o.getMainController())
             mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, o.getOwnerProcessor());
@@ -263,15 +270,10 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const j
         if (entry.image && entry.referenceHash == ref.getHashCode())
             return;
 
-        // An unknown reference leaves the image loaded under that name as it is.
-        auto reloaded = mc->getExpansionHandler()->loadImageReference (ref);
-
-        if (reloaded)
-        {
-            entry.image = reloaded;
-            entry.referenceHash = ref.getHashCode();
-        }
-
+        // The name takes what the reference gives, also nothing: functions that draw it draw
+        // what the script asked for last.
+        entry.image = mc->getExpansionHandler()->loadImageReference (ref);
+        entry.referenceHash = ref.getHashCode();
         return;
     }
 
@@ -279,7 +281,7 @@ void ScriptedLookAndFeel::loadImage (const juce::String& imageReference, const j
 
     if (! image)
     {
-        reportScriptedLafSilently (*this, "Image " + imageReference + " not found. ");
+        reportScriptedLafSilently ("Image " + imageReference + " not found. ");
         return;
     }
 
@@ -333,7 +335,7 @@ void ScriptedLookAndFeel::setStyleSheet (const juce::String& fileName)
     styleSheetName = fileName;
 
     if (! fileName.endsWith (".css"))
-        reportScriptedLafSilently (*this, "the file must have the .css extension.");
+        reportScriptedLafSilently ("the file must have the .css extension.");
 
     auto* mc = getMainController();
     setStyleSheetCode (mc != nullptr ? mc->getEmbeddedScriptContent (fileName) : juce::String());
@@ -490,7 +492,7 @@ bool ScriptedLookAndFeel::callWithGraphics (juce::Graphics& g, const juce::Ident
                 {
                     // Reported once: from now on the widgets draw as the framework does.
                     lastResult = juce::Result::fail (error);
-                    reportScriptedLafSilently (*this, functionName.toString() + ": " + error);
+                    reportFunctionError (*this, functionName.toString() + ": " + error);
                 }
                 else
                 {

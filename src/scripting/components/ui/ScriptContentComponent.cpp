@@ -128,6 +128,18 @@ ScriptContentComponent::ScriptContentComponent (Processor* scriptProcessor)
             scriptedWidgetLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
             setLookAndFeel (scriptedWidgetLookAndFeel.get());
         }
+
+        // The widgets take the global font that a script set (Engine.setGlobalFont), now and
+        // whenever it changes.
+        if (mc->isGlobalFontSet())
+            applyGlobalFont (mc->getGlobalFont());
+
+        mc->getGlobalFontBroadcaster().addListener<juce::Component> (*this, [] (juce::Component& c, const juce::Font& f)
+        {
+            static_cast<ScriptContentComponent&> (c).applyGlobalFont (f);
+            c.sendLookAndFeelChange();
+            c.repaint();
+        }, false);
     }
     ScriptCreatedComponentWrapper::installBuiltInCreators();
 
@@ -171,6 +183,10 @@ ScriptContentComponent::~ScriptContentComponent()
 
     processorUpdater.reset();
     closeTextInputEditor();
+
+    if (auto* p = ownerProcessor.get())
+        if (auto* mc = p->getMainController())
+            mc->getGlobalFontBroadcaster().removeListener<juce::Component> (*this);
 
     if (auto* c = content.get())
     {
@@ -612,6 +628,14 @@ void ScriptContentComponent::onContentRebuilt()
     auto* c = scriptingProcessor != nullptr ? scriptingProcessor->getScriptingContent() : nullptr;
     rebuildNotifier.notifyRebuild (c);
     setWantsKeyboardFocus (c != nullptr && ! c->getKeyPressCallbacks().isEmpty());
+}
+
+void ScriptContentComponent::applyGlobalFont (const juce::Font& f)
+{
+    widgetLookAndFeel.setGlobalFont (f);
+
+    if (auto* scripted = dynamic_cast<GlobalKobuLookAndFeel*> (scriptedWidgetLookAndFeel.get()))
+        scripted->setGlobalFont (f);
 }
 
 void ScriptContentComponent::contentRebuildStateChanged (bool isRebuilding)

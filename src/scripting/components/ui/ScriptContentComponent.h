@@ -164,7 +164,7 @@ public:
     void onContentRebuilt() override;
 
     /** True while a rebuild is pending: the widgets go at once and the veil shows. */
-    void contentRebuildStateChanged (bool isRebuilding);
+    void contentRebuildStateChanged (bool isRebuilding) override;
 
     void scriptWasCompiled (Processor* scriptProcessor) override;
     void changeListenerCallback (SafeChangeBroadcaster* source) override;
@@ -266,6 +266,9 @@ private:
         ScriptContentComponent& owner;
         JUCE_DECLARE_WEAK_REFERENCEABLE (TextInputTarget)
     };
+
+    /** The global font of the main controller, for the widgets' look-and-feels. */
+    void applyGlobalFont (const juce::Font& f);
 
     void stopListeningToComponents();
     void listenToTextInputs (Content& c);

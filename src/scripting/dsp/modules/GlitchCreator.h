@@ -10,8 +10,8 @@ namespace kobu::ScriptingDsp
 /** A test module that damages the audio it is given ("glitch_creator"), to check how a script
     and the modules after it cope with broken samples.
 
-    Parameters: 0 "EnableGlitches" (on when above 0.5; off when the module is made, so that it
-    damages nothing until a script asks for it) and 1 "SlowParameter" (setting it runs a slow
+    Parameters: 0 "EnableGlitches" (on when above 0.5; on when the module is made: a script
+    makes it to get damaged audio) and 1 "SlowParameter" (setting it runs a slow
     computation, to test what a slow parameter change does). While on, each channel of a block
     is, at a chance of 0.8 % each, filled with huge random values, or given a huge value, an
     infinity or a NaN as its first sample.
@@ -41,7 +41,7 @@ public:
 private:
     void runSlowComputation() noexcept;
 
-    bool enabled = false;
+    bool enabled = true;
     float table[tableSize] = {};
     juce::Random random;
 };

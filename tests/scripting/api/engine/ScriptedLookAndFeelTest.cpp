@@ -162,6 +162,9 @@ TEST_F (ScriptedLookAndFeelTest, UnknownImagesAreNotLoaded)
     runInit ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.loadImage(\"{PROJECT_FOLDER}nothing_here.png\", \"knob\");\n");
 
+    // The report of the missing image is silent.
+    EXPECT_EQ (takeConsole(), "");
+
     auto* o = lookAndFeelObject ("laf");
     ASSERT_NE (o, nullptr);
     EXPECT_FALSE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
@@ -204,6 +207,18 @@ TEST_F (ScriptedLookAndFeelTest, APaintFunctionDrawsALoadedImageByItsPrettyName)
     // The same pretty name with another file replaces the picture.
     ASSERT_TRUE (run ("laf.loadImage(\"" + blue.getFullPathName() + "\", \"knob\");").wasOk());
     EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::blue.getARGB());
+
+    // A file that can't be loaded under that name leaves it without a picture, silently.
+    takeConsole();
+    ASSERT_TRUE (run ("laf.loadImage(\"" + folder.getChildFile ("missing.png").getFullPathName() + "\", \"knob\");").wasOk());
+    EXPECT_TRUE ((bool) eval ("laf.isImageLoaded(\"knob\")"));
+    EXPECT_FALSE (o->getLoadedImage ("knob").isValid());
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getAlpha(), 0);
+    EXPECT_EQ (takeConsole(), "");
+
+    // The picture loads again under the name.
+    ASSERT_TRUE (run ("laf.loadImage(\"" + red.getFullPathName() + "\", \"knob\");").wasOk());
+    EXPECT_EQ (draw (*o, "drawThing", props ({})).getARGB(), juce::Colours::red.getARGB());
 
     ASSERT_TRUE (run ("laf.unloadAllImages();").wasOk());
     const auto placeholder = draw (*o, "drawThing", props ({}));

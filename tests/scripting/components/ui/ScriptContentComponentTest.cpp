@@ -376,6 +376,44 @@ TEST_F (ScriptContentComponentTest, AScreenshotWithoutAnInterfaceShownMakesNoFol
     EXPECT_FALSE (shots.exists());
 }
 
+TEST_F (ScriptContentComponentTest, TheGlobalFontOfAScriptIsTheFontOfTheWidgets)
+{
+    const auto numDifferentPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+
+        for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+            for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return n;
+    };
+
+    const juce::String widgets ("const var b = Content.addButton(\"B\", 0, 0);\n"
+                                "const var k = Content.addKnob(\"K\", 0, 40);\n");
+
+    // The framework's own fonts, before any script set one.
+    build (widgets);
+    const auto ownButton = paintIntoImage (*widget ("B"));
+    const auto ownKnob = paintIntoImage (*widget ("K"));
+
+    run ("Engine.setGlobalFont(\"DejaVu Serif\");");
+    build (widgets);
+    EXPECT_EQ (shown->getLookAndFeel().getPopupMenuFont().getTypefaceName(), "DejaVu Serif");
+
+    const auto serifButton = paintIntoImage (*widget ("B"));
+    EXPECT_GT (numDifferentPixels (ownButton, serifButton), 0) << "the button's text";
+    EXPECT_GT (numDifferentPixels (ownKnob, paintIntoImage (*widget ("K"))), 0) << "the knob's name";
+
+    // A later call reaches the widgets that are shown.
+    ASSERT_TRUE (run ("Engine.setGlobalFont(\"Liberation Mono\");").wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ("the new font to reach the shown widgets", [&]
+    {
+        return numDifferentPixels (serifButton, paintIntoImage (*widget ("B"))) > 0;
+    }));
+    EXPECT_EQ (shown->getLookAndFeel().getPopupMenuFont().getTypefaceName(), "Liberation Mono");
+}
+
 TEST_F (ScriptContentComponentTest, TheRebuildingVeilShowsWhileARebuildIsPending)
 {
     build ("const var k = Content.addKnob(\"Knob\", 0, 0);\n");
