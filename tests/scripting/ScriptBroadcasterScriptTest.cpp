@@ -616,10 +616,14 @@ TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceFollowsTheIntensityOf
          "bc.addListener(0, \"rec\", function(id, parameter, value) { got.push(id + \"|\" + parameter + \"|\" + value); });\n"
          "bc.attachToModuleParameter(\"Wobble\", \"Intensity\", \"source\");");
 
-    EXPECT_EQ (text ("got.join(',')"), "Wobble|Intensity|0.5");
+    // The watcher's own first message is a queued delivery besides the source's initial one,
+    // which the target hears at once: two messages.
+    EXPECT_TRUE (text ("got.join(',')").startsWith ("Wobble|Intensity|0.5"));
+    EXPECT_TRUE (runMessageLoopUntil ("the watcher's first message", [&] { waitForScriptThread(); return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.5"; }))
+        << text ("got.join(',')");
 
     lfo->setIntensity (0.25f);
-    EXPECT_TRUE (runMessageLoopUntil ("the new intensity", [&] { return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.25"; }))
+    EXPECT_TRUE (runMessageLoopUntil ("the new intensity", [&] { return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.5,Wobble|Intensity|0.25"; }))
         << text ("got.join(',')");
 
     // A late target gets the current intensity.
