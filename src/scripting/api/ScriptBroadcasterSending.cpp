@@ -159,8 +159,12 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
 void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments) KOBU_NONBLOCKING
 {
     // No lock and no new array here: the values wait in the slot for the delivery, which
-    // compares them with the last values where the audio thread could not.
-    if (audioThreadValues->publish (arguments, enableQueue || resendInProgress))
+    // compares them with the last values where the audio thread could not. With the queue on
+    // each message waits as one of its own, to be delivered as one.
+    const auto kept = enableQueue ? audioThreadValues->publishQueued (arguments)
+                                  : audioThreadValues->publish (arguments, resendInProgress);
+
+    if (kept)
         queueAudioThreadDelivery();
 }
 
@@ -221,27 +225,54 @@ juce::Result ScriptBroadcaster::deliverNewestValues (bool always)
     asyncPending.store (false);
 
     juce::Array<juce::var> values;
+    juce::Array<juce::Array<juce::var>> queuedMessages;
+    bool deliver = false;
 
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
+
+        // The messages that the audio thread sent one by one come first, each as it was sent;
+        // the newest becomes the last values unless another thread wrote them since.
+        bool newestIsCurrent = false;
+        queuedMessages = audioThreadValues->takeQueued (newestIsCurrent);
+
+        if (newestIsCurrent)
+            for (int i = 0; i < juce::jmin (lastValues.size(), queuedMessages.getReference (queuedMessages.size() - 1).size()); ++i)
+                lastValues.getReference (i) = queuedMessages.getReference (queuedMessages.size() - 1).getReference (i);
+
         takeAudioThreadValues (true);
 
         // Realtime mode delivers without a bypass test, as its sends in place do.
-        const auto deliver = always || (undeliveredChange && (realtimeMode || ! bypassed));
+        deliver = always || (undeliveredChange && (realtimeMode || ! bypassed));
         undeliveredChange = false;
 
-        if (! deliver)
-            return juce::Result::ok();
+        if (! realtimeMode && bypassed)
+            queuedMessages.clearQuick();
 
         // In realtime mode under the write side, as the audio thread delivers: never beside
         // it, and so in the order of the messages.
         if (realtimeMode)
-            return dispatchToTargets (lastValues);
+        {
+            auto result = juce::Result::ok();
 
-        values = lastValues;
+            for (const auto& m : queuedMessages)
+                if (auto r = dispatchToTargets (m); r.failed())
+                    result = r;
+
+            return deliver ? dispatchToTargets (lastValues) : result;
+        }
+
+        if (deliver)
+            values = lastValues;
     }
 
-    return dispatchToTargets (values);
+    auto result = juce::Result::ok();
+
+    for (const auto& m : queuedMessages)
+        if (auto r = dispatchToTargets (m); r.failed())
+            result = r;
+
+    return deliver ? dispatchToTargets (values) : result;
 }
 
 void ScriptBroadcaster::queueAsyncDelivery()

@@ -17,6 +17,64 @@ namespace
 ScriptBroadcaster::AudioThreadValues::AudioThreadValues (const juce::Array<juce::var>& defaultValues)
     : slot (makeEmptyValues (defaultValues.size())), lastSent (defaultValues)
 {
+    for (auto& q : queued)
+        q = makeEmptyValues (defaultValues.size());
+}
+
+bool ScriptBroadcaster::AudioThreadValues::publishQueued (const juce::var& arguments) KOBU_NONBLOCKING
+{
+    const auto tail = queueTail.load (std::memory_order_relaxed);
+    const auto full = tail - queueHead.load (std::memory_order_acquire) >= (juce::uint32) queueCapacity;
+
+    // Merged values wait already: this message is newer than they are, so it joins them.
+    if (full || slot.hasNewValue())
+        return publish (arguments, true);
+
+    if (sending.exchange (true, std::memory_order_acquire))
+        return false;
+
+    const auto index = (size_t) (tail % (juce::uint32) queueCapacity);
+    auto& message = queued[index];
+
+    for (int i = 0; i < juce::jmin (message.size(), lastSent.size()); ++i)
+    {
+        auto value = getArgument (arguments, i);
+        lastSent.getReference (i) = value;
+        message.getReference (i) = std::move (value);
+    }
+
+    // lastSent now holds what the last values will be once the message is taken.
+    otherWritesSeen = otherWrites.load (std::memory_order_acquire);
+    writesWhenQueued[index] = otherWritesSeen;
+    queueTail.store (tail + 1, std::memory_order_release);
+    sending.store (false, std::memory_order_release);
+    return true;
+}
+
+juce::Array<juce::Array<juce::var>> ScriptBroadcaster::AudioThreadValues::takeQueued (bool& lastIsCurrent)
+{
+    juce::Array<juce::Array<juce::var>> messages;
+    auto head = queueHead.load (std::memory_order_relaxed);
+    const auto tail = queueTail.load (std::memory_order_acquire);
+
+    lastIsCurrent = head != tail
+                     && writesWhenQueued[(size_t) ((tail - 1) % (juce::uint32) queueCapacity)] == otherWrites.load (std::memory_order_acquire);
+
+    for (; head != tail; ++head)
+    {
+        // Moved out, so that the element goes back to the audio thread holding nothing.
+        auto& message = queued[(size_t) (head % (juce::uint32) queueCapacity)];
+        juce::Array<juce::var> values;
+        values.ensureStorageAllocated (message.size());
+
+        for (auto& v : message)
+            values.add (std::move (v));
+
+        messages.add (std::move (values));
+    }
+
+    queueHead.store (head, std::memory_order_release);
+    return messages;
 }
 
 bool ScriptBroadcaster::AudioThreadValues::publish (const juce::var& arguments, bool deliverUnchanged) KOBU_NONBLOCKING
