@@ -224,30 +224,51 @@ juce::Result ScriptBroadcaster::deliverNewestValues (bool always)
     // so that none waits without one.
     asyncPending.store (false);
 
-    juce::Array<juce::var> values;
-    juce::Array<juce::Array<juce::var>> queuedMessages;
-    bool deliver = false;
+    // The deliveries in the order the messages were sent.
+    juce::Array<juce::Array<juce::var>> deliveries;
 
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
 
-        // The messages that the audio thread sent one by one come first, each as it was sent;
-        // the newest becomes the last values unless another thread wrote them since.
-        bool newestIsCurrent = false;
-        queuedMessages = audioThreadValues->takeQueued (newestIsCurrent);
+        // The merged values of the slot first, then the messages that the audio thread sent one
+        // by one (each as it was sent), placed by their numbers. In this order nothing that the
+        // audio thread sends meanwhile can come before what is taken here: a message that
+        // misses the queue taken here is newer than all of it.
+        bool tookMerged = false;
+        juce::uint64 mergedNumber = 0;
+        const auto hadOwed = undeliveredChange;
+        const auto mergedToDeliver = audioThreadValues->takeInto (lastValues, true, tookMerged, mergedNumber);
+        const auto mergedValues = lastValues;
 
-        if (newestIsCurrent)
-            for (int i = 0; i < juce::jmin (lastValues.size(), queuedMessages.getReference (queuedMessages.size() - 1).size()); ++i)
-                lastValues.getReference (i) = queuedMessages.getReference (queuedMessages.size() - 1).getReference (i);
+        bool newestQueuedIsCurrent = false;
+        juce::Array<juce::uint64> numbers;
+        auto queuedMessages = audioThreadValues->takeQueued (newestQueuedIsCurrent, numbers);
 
-        takeAudioThreadValues (true);
-
-        // Realtime mode delivers without a bypass test, as its sends in place do.
-        deliver = always || (undeliveredChange && (realtimeMode || ! bypassed));
+        // A change owed from before that queued messages came after is superseded by them.
+        const auto owed = hadOwed && queuedMessages.isEmpty();
         undeliveredChange = false;
 
-        if (! realtimeMode && bypassed)
-            queuedMessages.clearQuick();
+        // The newest of all becomes the last values, unless another thread wrote them since.
+        if (newestQueuedIsCurrent && (! tookMerged || numbers.getLast() > mergedNumber))
+            for (int i = 0; i < juce::jmin (lastValues.size(), queuedMessages.getLast().size()); ++i)
+                lastValues.getReference (i) = queuedMessages.getLast().getReference (i);
+
+        // Realtime mode delivers without a bypass test, as its sends in place do.
+        const auto delivers = realtimeMode || ! bypassed;
+        const auto deliverMerged = always || (delivers && (owed || (mergedToDeliver && (tookMerged || queuedMessages.isEmpty()))));
+
+        int next = 0;
+
+        if (delivers)
+            for (; next < queuedMessages.size() && (! tookMerged || numbers[next] < mergedNumber); ++next)
+                deliveries.add (queuedMessages.getReference (next));
+
+        if (deliverMerged)
+            deliveries.add (mergedValues);
+
+        if (delivers)
+            for (; next < queuedMessages.size(); ++next)
+                deliveries.add (queuedMessages.getReference (next));
 
         // In realtime mode under the write side, as the audio thread delivers: never beside
         // it, and so in the order of the messages.
@@ -255,24 +276,21 @@ juce::Result ScriptBroadcaster::deliverNewestValues (bool always)
         {
             auto result = juce::Result::ok();
 
-            for (const auto& m : queuedMessages)
-                if (auto r = dispatchToTargets (m); r.failed())
+            for (const auto& d : deliveries)
+                if (auto r = dispatchToTargets (d); r.failed())
                     result = r;
 
-            return deliver ? dispatchToTargets (lastValues) : result;
+            return result;
         }
-
-        if (deliver)
-            values = lastValues;
     }
 
     auto result = juce::Result::ok();
 
-    for (const auto& m : queuedMessages)
-        if (auto r = dispatchToTargets (m); r.failed())
+    for (const auto& d : deliveries)
+        if (auto r = dispatchToTargets (d); r.failed())
             result = r;
 
-    return deliver ? dispatchToTargets (values) : result;
+    return result;
 }
 
 void ScriptBroadcaster::queueAsyncDelivery()

@@ -53,6 +53,11 @@ struct ScriptBroadcaster::AudioThreadValues
     */
     bool takeInto (juce::Array<juce::var>& lastValues, bool mayAllocate);
 
+    /** As takeInto(), telling also whether merged values were taken and the number of the
+        message that they are (see takeQueued()).
+    */
+    bool takeInto (juce::Array<juce::var>& lastValues, bool mayAllocate, bool& took, juce::uint64& messageNumber);
+
     /** With the write side held, after any other write of the last values. */
     void noteOtherWrite() noexcept                  { otherWrites.fetch_add (1, std::memory_order_release); }
 
@@ -71,17 +76,27 @@ struct ScriptBroadcaster::AudioThreadValues
     /** With the write side of the value lock held: moves the messages that wait one by one out,
         oldest first. lastIsCurrent tells whether the newest of them is newer than every other
         write of the last values (else another thread wrote them after it was sent, and it must
-        not replace them). The slot's merged values, which are newer, are taken by takeInto().
+        not replace them). Each comes with its number: the audio thread numbers its messages
+        in the order it sends them, so that the taker can place the slot's merged values among
+        them (they may be older than messages that waited one by one after them).
     */
-    juce::Array<juce::Array<juce::var>> takeQueued (bool& lastIsCurrent);
+    juce::Array<juce::Array<juce::var>> takeQueued (bool& lastIsCurrent, juce::Array<juce::uint64>& messageNumbers);
 
 private:
-    LatestValueSlot<juce::Array<juce::var>> slot;
+    /** Values in the slot, with the number of the message they are. */
+    struct NumberedValues
+    {
+        juce::Array<juce::var> values;
+        juce::uint64 number = 0;
+    };
+
+    LatestValueSlot<NumberedValues> slot;
 
     // The messages that wait one by one: the audio thread fills the element at the tail, the
     // taker moves the elements out from the head (one writer and one reader at a time).
     std::array<juce::Array<juce::var>, queueCapacity> queued;
     std::array<juce::uint32, queueCapacity> writesWhenQueued {};
+    std::array<juce::uint64, queueCapacity> numbersOfQueued {};
     std::atomic<juce::uint32> queueHead { 0 }, queueTail { 0 };
 
     /** Set after a publish that must be delivered even if the taker finds no change. */
@@ -93,6 +108,7 @@ private:
     // The sending audio thread's own.
     juce::Array<juce::var> lastSent;
     juce::uint32 otherWritesSeen = 0;
+    juce::uint64 lastMessageNumber = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AudioThreadValues)
 };
