@@ -62,6 +62,9 @@ public:
     /** Sets the result from the library's error state for the current handle. */
     void updateError();
 
+    /** Sets the result to an error of the caller's (the model handle stays as it is). */
+    void setError (const juce::String& message)         { result = juce::Result::fail (message); }
+
     const juce::Result& getResult() const noexcept      { return result; }
     bool isModelLoaded() const noexcept                 { return model != nullptr; }
 

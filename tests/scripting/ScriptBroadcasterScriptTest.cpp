@@ -500,6 +500,66 @@ TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceSendsTheStateAtAttach
     EXPECT_EQ (broadcaster ("other").getNumSources(), 1);
 }
 
+TEST_F (ScriptBroadcasterScriptTest, AWatchedModuleThatGoesLeavesItsWatcherSilent)
+{
+    // Each kind of watched parameter, and each way the watcher ends after its module went:
+    // the script compiled again, its sources removed, or the whole tree torn down.
+    const char* parameterIds[] = { "\"Enabled\"", "\"Bypassed\"", "\"Gain\"", "0", "[\"Gain\", \"Enabled\"]" };
+    enum class End { recompile, removeSources, teardown };
+
+    for (const auto* ids : parameterIds)
+    {
+        for (const auto end : { End::recompile, End::removeSources, End::teardown })
+        {
+            SCOPED_TRACE (juce::String (ids) + " " + juce::String ((int) end));
+
+            if (sine == nullptr)
+            {
+                sine = new SineSynth (&mc, "Sine", 8);
+                root->getHandler()->add (sine, nullptr);
+            }
+
+            setCallback (Callback::onInit, juce::String ("var got = [];\n"
+                         "const var bc = Engine.createBroadcaster({\"id\": \"watch\", \"args\": [\"id\", \"parameter\", \"value\"]});\n"
+                         "bc.addListener(0, \"rec\", function(id, parameter, value) { got.push(id + \"|\" + parameter); });\n"
+                         "bc.attachToModuleParameter(\"Sine\", ") + ids + ", \"source\");\n");
+            ASSERT_TRUE (compile().r.wasOk()) << takeConsole().size();
+            ASSERT_FALSE (text ("got.join(',')").isEmpty());
+
+            if (end == End::teardown)
+            {
+                // The tree goes with the script in it; the fixture builds a new one.
+                dispatchPendingMessages();
+                waitForScriptThread();
+                mc.setMainSynthChain (nullptr);
+                root.reset();
+                sine = nullptr;
+
+                root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+                mc.setMainSynthChain (root.get());
+                script = addScriptProcessor ("Script");
+                continue;
+            }
+
+            root->getHandler()->remove (sine, true);
+            sine = nullptr;
+            dispatchPendingMessages();
+
+            // Silent: no children in the map, nothing for a new target.
+            auto& b = broadcaster ("bc");
+            ASSERT_EQ (b.getNumSources(), 1);
+            EXPECT_TRUE (b.getSource (0)->createChildArray().isEmpty());
+            run ("var late = []; bc.addListener(0, \"late\", function(id, parameter, value) { late.push(id); });");
+            EXPECT_EQ (text ("late.join(',')"), "");
+
+            if (end == End::removeSources)
+                run ("bc.removeAllSources();");
+
+            ASSERT_TRUE (compile().r.wasOk());
+        }
+    }
+}
+
 TEST_F (ScriptBroadcasterScriptTest, ARoutingSourceSendsTheSameMatrixObjectAfterEachChange)
 {
     auto* sine = dynamic_cast<RoutableProcessor*> (ProcessorHelpers::getFirstProcessorWithId (mc.getMainSynthChain(), "Sine"));
@@ -562,10 +622,14 @@ TEST_F (ScriptBroadcasterScriptTest, AModuleParameterSourceFollowsTheIntensityOf
          "bc.addListener(0, \"rec\", function(id, parameter, value) { got.push(id + \"|\" + parameter + \"|\" + value); });\n"
          "bc.attachToModuleParameter(\"Wobble\", \"Intensity\", \"source\");");
 
-    EXPECT_EQ (text ("got.join(',')"), "Wobble|Intensity|0.5");
+    // The watcher's own first message is a queued delivery besides the source's initial one,
+    // which the target hears at once: two messages.
+    EXPECT_TRUE (text ("got.join(',')").startsWith ("Wobble|Intensity|0.5"));
+    EXPECT_TRUE (runMessageLoopUntil ("the watcher's first message", [&] { waitForScriptThread(); return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.5"; }))
+        << text ("got.join(',')");
 
     lfo->setIntensity (0.25f);
-    EXPECT_TRUE (runMessageLoopUntil ("the new intensity", [&] { return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.25"; }))
+    EXPECT_TRUE (runMessageLoopUntil ("the new intensity", [&] { return text ("got.join(',')") == "Wobble|Intensity|0.5,Wobble|Intensity|0.5,Wobble|Intensity|0.25"; }))
         << text ("got.join(',')");
 
     // A late target gets the current intensity.

@@ -182,7 +182,12 @@ namespace
             if (value < newest.load())
                 older.fetch_add (1);
 
+            // A value delivered twice shows up here too (with the queue on, each comes once).
+            if (value == newest.load())
+                repeated.fetch_add (1);
+
             newest.store (juce::jmax (newest.load(), value));
+            calls.fetch_add (1);
             return juce::Result::ok();
         }
 
@@ -202,7 +207,7 @@ namespace
             return true;
         }
 
-        std::atomic<int> newest { 0 }, older { 0 };
+        std::atomic<int> newest { 0 }, older { 0 }, repeated { 0 }, calls { 0 };
     };
 }
 
@@ -217,11 +222,16 @@ TEST (ScriptBroadcasterStress, AudioThreadSendsAreDeliveredOrSupersededWhileAnot
 {
     constexpr int numSends = 3000;
 
-    for (auto realtime : { false, true })
+    enum class Mode { asynchronous, queued, realtime };
+
+    for (auto mode : { Mode::asynchronous, Mode::queued, Mode::realtime })
     {
+        const auto realtime = mode == Mode::realtime;
+
         for (auto waitForEach : { true, false })
         {
-            SCOPED_TRACE (juce::String (realtime ? "realtime" : "asynchronous") + (waitForEach ? ", waiting for each" : ", in a burst"));
+            SCOPED_TRACE (juce::String (realtime ? "realtime" : (mode == Mode::queued ? "queued" : "asynchronous"))
+                          + (waitForEach ? ", waiting for each" : ", in a burst"));
 
             MainController mc;
             ScriptTestProcessor processor (&mc);
@@ -229,6 +239,7 @@ TEST (ScriptBroadcasterStress, AudioThreadSendsAreDeliveredOrSupersededWhileAnot
             auto* target = new NewestValueTarget();
             broadcaster->addTarget (target);
             broadcaster->setRealtimeMode (realtime);
+            broadcaster->setEnableQueue (mode == Mode::queued);
 
             std::atomic<bool> reading { true };
             std::atomic<int> olderReads { 0 }, numReads { 0 };
@@ -281,6 +292,17 @@ TEST (ScriptBroadcasterStress, AudioThreadSendsAreDeliveredOrSupersededWhileAnot
 
             EXPECT_EQ (target->older.load(), 0) << "a target got a value older than one it had";
             EXPECT_EQ (olderReads.load(), 0) << "a reader saw a value older than one it had read";
+
+            // Queued and sent one at a time, every value comes, once.
+            if (mode == Mode::queued)
+            {
+                EXPECT_EQ (target->repeated.load(), 0);
+
+                if (waitForEach)
+                {
+                    EXPECT_EQ (target->calls.load(), numSends);
+                }
+            }
             EXPECT_EQ ((int) broadcaster->getLastValues()[0], numSends);
             ASSERT_TRUE (waitForTheScriptThread (mc));
         }

@@ -12,6 +12,7 @@
 #include "frontend/controller/MainController.h"
 #include "scripting/api/DebugInformationBase.h"
 #include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/broadcaster/AudioThreadValues.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "support/AllocationCounter.h"
 #include "support/HostAudioThread.h"
@@ -647,7 +648,7 @@ TEST_F (ScriptBroadcasterTest, ATargetRemovedOnAnotherThreadWaitsForTheDeliveryT
 namespace kobu::test
 {
 
-TEST_F (ScriptBroadcasterAsyncTest, AnAsyncSendOnTheAudioThreadAllocatesNothingAndMergesQueuedSends)
+TEST_F (ScriptBroadcasterAsyncTest, AsyncSendsOnTheAudioThreadAllocateNothingAndMergeOnlyWithoutTheQueue)
 {
     for (auto queue : { false, true })
     {
@@ -689,8 +690,60 @@ TEST_F (ScriptBroadcasterAsyncTest, AnAsyncSendOnTheAudioThreadAllocatesNothingA
         ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
         ASSERT_TRUE (waitUntil ("the delivery", [&] { return ! t->get().empty(); }));
 
-        EXPECT_EQ (t->get(), std::vector<juce::String> { "3,30" }) << "queue " << (int) queue;
+        const std::vector<juce::String> expected = queue ? std::vector<juce::String> { "1,10", "2,20", "3,30" }
+                                                         : std::vector<juce::String> { "3,30" };
+
+        ASSERT_TRUE (waitUntil ("every delivery", [&] { return t->get().size() >= expected.size(); }));
+        EXPECT_EQ (t->get(), expected) << "queue " << (int) queue;
     }
+}
+
+TEST_F (ScriptBroadcasterAsyncTest, QueuedSendsOfTheAudioThreadBeyondTheQueuesRoomMergeIntoTheNewest)
+{
+    ScriptBroadcaster::Ptr b (new ScriptBroadcaster (&processor, names ({ "a", "b" })));
+    auto* t = new RecordingTarget();
+    b->addTarget (t);
+    b->setEnableQueue (true);
+
+    held.reset();
+    release.reset();
+    holdScriptThread();
+
+    const int numSends = ScriptBroadcaster::AudioThreadValues::queueCapacity + 5;
+
+    HostAudioThread audioThread;
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+
+        for (int i = 1; i <= numSends; ++i)
+            b->sendMessageInternal (list ({ i, i * 10 }), false);
+
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    }));
+
+    release.signal();
+
+    // Every message that found room, in order, then the newest of the rest.
+    std::vector<juce::String> expected;
+
+    for (int i = 1; i <= ScriptBroadcaster::AudioThreadValues::queueCapacity; ++i)
+        expected.push_back (juce::String (i) + "," + juce::String (i * 10));
+
+    expected.push_back (juce::String (numSends) + "," + juce::String (numSends * 10));
+
+    ASSERT_TRUE (waitUntil ("every delivery", [&] { return t->get().size() >= expected.size(); }));
+
+    held.reset();
+    onOtherThread ([this]
+    {
+        mc.getJavascriptThreadPool().addTask (JavascriptThreadPool::TaskType::HiPriorityCallbackExecution, nullptr,
+                                              [this] (Processor*) { held.signal(); return juce::Result::ok(); });
+    });
+    ASSERT_TRUE (held.wait (10000)) << "the script thread never ran the last task";
+
+    EXPECT_EQ (t->get(), expected);
+    EXPECT_EQ (b->getLastValues(), juce::Array<juce::var> ({ numSends, numSends * 10 }));
 }
 
 } // namespace kobu::test

@@ -50,6 +50,9 @@ Modulation::Modulation (Mode initialMode)
 {
     modeBroadcaster.sendMessage (juce::dontSendNotification, (int) initialMode);
     intensityBroadcaster.useValueQueue (64);
+
+    // A listener that joins gets the intensity at once, also before it first changed.
+    intensityBroadcaster.sendMessage (juce::dontSendNotification, intensity.load());
 }
 
 Modulation::~Modulation()

@@ -171,11 +171,24 @@ public:
         /** Stops following a module. */
         void removeBypassListenerFrom (Processor& p);
 
-        /** Stops following every module. */
+        /** Stops following every module; a module that was deleted meanwhile is only
+            forgotten (its dispatch source went with it).
+        */
         void removeAllBypassListeners();
 
     private:
+        /** A followed module, held weakly, with the address of its dispatch source: the
+            listener's registrations name the source, which must not be touched once the
+            module is gone.
+        */
+        struct Followed
+        {
+            juce::WeakReference<Processor> module;
+            const dispatch::Source* source = nullptr;
+        };
+
         dispatch::library::ProcessorHandler::BypassListener listener;
+        juce::Array<Followed> followed;
 
         JUCE_DECLARE_NON_COPYABLE (BypassListener)
     };

@@ -1,5 +1,7 @@
 #include "core/modules/Processor.h"
 
+#include <utility>
+
 
 namespace kobu
 {
@@ -31,18 +33,46 @@ Processor::BypassListener::~BypassListener()
 void Processor::BypassListener::addBypassListenerTo (Processor& p, dispatch::DispatchType type)
 {
     p.getDispatcher().addBypassListener (listener, type);
+
+    for (const auto& f : followed)
+        if (f.module.get() == &p)
+            return;
+
+    followed.add ({ &p, &p.getDispatcher() });
 }
 
 void Processor::BypassListener::removeBypassListenerFrom (Processor& p)
 {
     listener.removeListener (p.getDispatcher());
+
+    for (int i = followed.size(); --i >= 0;)
+        if (followed.getReference (i).module.get() == &p)
+            followed.remove (i);
 }
 
 void Processor::BypassListener::removeAllBypassListeners()
 {
-    for (int i = listener.getNumRegistrations(); --i >= 0;)
-        if (auto* source = listener.getRegistration (i).source)
-            listener.removeListener (*source);
+    const auto list = std::exchange (followed, {});
+
+    // The sources of deleted modules are gone: their registrations are only dropped, unless a
+    // module that lives now has its source at the same address.
+    for (const auto& f : list)
+    {
+        if (f.module.get() != nullptr)
+            continue;
+
+        bool reused = false;
+
+        for (const auto& other : list)
+            reused = reused || (other.module.get() != nullptr && &other.module->getDispatcher() == f.source);
+
+        if (! reused)
+            listener.forgetRegistrationsOf (f.source);
+    }
+
+    for (const auto& f : list)
+        if (auto* p = f.module.get())
+            listener.removeListener (p->getDispatcher());
 }
 
 //==============================================================================

@@ -672,12 +672,36 @@ UserPresetHandler::DefaultPresetManager::DefaultPresetManager (MainController& m
 {
 }
 
+bool UserPresetHandler::DefaultPresetManager::hasDefaultPresetName() const
+{
+    auto* projectHandler = const_cast<MainController*> (getMainController())->getSampleManager().getProjectHandler();
+    return projectHandler != nullptr && projectHandler->getDefaultPresetText().isNotEmpty();
+}
+
+juce::File UserPresetHandler::DefaultPresetManager::getDefaultFile() const
+{
+    auto* projectHandler = const_cast<MainController*> (getMainController())->getSampleManager().getProjectHandler();
+
+    if (projectHandler == nullptr)
+        return {};
+
+    auto name = projectHandler->getDefaultPresetText();
+    const auto folder = FrontendHandler::getUserPresetDirectory();
+
+    if (name.isEmpty() || folder == juce::File())
+        return {};
+
+    if (! name.endsWithIgnoreCase (".preset"))
+        name << ".preset";
+
+    return FileHandlerBase::getChildFileSafely (folder, name);
+}
+
 void UserPresetHandler::DefaultPresetManager::resetToDefault (const juce::ValueTree& tree)
 {
     auto* mc = getMainController();
-    auto* projectHandler = mc->getSampleManager().getProjectHandler();
 
-    if (projectHandler == nullptr || projectHandler->getDefaultPresetText().isEmpty())
+    if (! hasDefaultPresetName())
         return;
 
     interfaceProcessor = FrontInterface::findFirstInModuleTree (mc);
@@ -688,7 +712,7 @@ void UserPresetHandler::DefaultPresetManager::resetToDefault (const juce::ValueT
     if (defaultPreset.isValid())
     {
         auto& handler = mc->getUserPresetHandler();
-        handler.loadUserPresetFromValueTree (defaultPreset, handler.getCurrentlyLoadedFile(), defaultFile, false);
+        handler.loadUserPresetFromValueTree (defaultPreset, handler.getCurrentlyLoadedFile(), getDefaultFile(), false);
     }
 }
 

@@ -292,15 +292,23 @@ public:
     explicit DefaultPresetManager (MainController& mc);
 
     /** Stores a valid tree as the default preset and loads the stored default preset (if
-        any). The current file becomes empty.
+        any), with getDefaultFile() as its file.
     */
     void resetToDefault (const juce::ValueTree& tree);
 
     const juce::ValueTree& getDefaultPreset() const noexcept     { return defaultPreset; }
+
+    /** The file of the default preset: the product's default preset name (a path relative to
+        the user preset folder, ".preset" added) in the user preset folder. Empty while the
+        product names no default preset, or when the name would leave the folder.
+    */
+    juce::File getDefaultFile() const;
+
+    /** True when the product names a default user preset. */
+    bool hasDefaultPresetName() const;
     Processor* getInterfaceProcessor() const                     { return interfaceProcessor.get(); }
 
 private:
-    juce::File defaultFile;
     juce::WeakReference<Processor> interfaceProcessor;
     juce::ValueTree defaultPreset;
 

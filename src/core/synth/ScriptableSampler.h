@@ -101,8 +101,10 @@ public:
     /** The streaming sounds of a sound, one per microphone position. */
     virtual juce::Array<StreamingSamplerSound*> getMicrophoneSounds (const ModulatorSynthSound* sound) const = 0;
 
-    /** Appends a copy of the sound's tree to the map, with the voices killed, and gives the new
-        sound; null when the copy could not be made within a second (or not on this thread).
+    /** Appends a copy of the sound's tree to the map, at once on the calling thread and through
+        the controller's undo manager, and gives the sampler's last sound afterwards (the copy).
+        The caller has killed the voices first. Null on the audio thread, or on a thread that
+        may not take the SampleLock now.
     */
     virtual ModulatorSynthSound::Ptr duplicateSound (const ModulatorSynthSound* sound) = 0;
 

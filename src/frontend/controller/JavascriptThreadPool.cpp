@@ -312,6 +312,8 @@ JavascriptThreadPool::JavascriptThreadPool (MainController* mc)
 
 JavascriptThreadPool::~JavascriptThreadPool()
 {
+    // The server goes first: its thread queues the responses to this pool.
+    globalServer = nullptr;
     cancelAndStop();
 
     if (auto* mc = getMainController())

@@ -304,7 +304,18 @@ public:
 
     void run() override;
 
+    //==============================================================================
+    /** Keeps the instance's script server (the GlobalServer of the scripting layer) for the
+        pool's whole life: the server and its pending calls and downloads outlive every script
+        object that uses it, and recompiles of the interface. The pool's destructor releases it
+        first. A second server replaces the first.
+    */
+    void keepGlobalServer (juce::ReferenceCountedObject* server)            { globalServer = server; }
+    juce::ReferenceCountedObject* getKeptGlobalServer() const noexcept      { return globalServer.get(); }
+
 private:
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalServer;
+
     struct Task
     {
         Task() = default;

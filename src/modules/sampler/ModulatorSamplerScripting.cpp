@@ -2,7 +2,9 @@
 
 #include "modules/sampler/ModulatorSampler.h"
 
+#include "frontend/OverlayMessageBroadcaster.h"
 #include "frontend/controller/MainController.h"
+#include "modules/sampler/ModulatorSamplerHelpers.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "resources/handlers/FrontendHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
@@ -210,42 +212,37 @@ std::unique_ptr<juce::AudioFormatReader> ModulatorSampler::createMicrophoneReade
 ModulatorSynthSound::Ptr ModulatorSampler::duplicateSound (const ModulatorSynthSound* sound)
 {
     auto* s = samplerScripting::asSamplerSound (sound);
+    auto& locks = getMainController()->getEngineLocks();
 
-    if (s == nullptr || sampleMap == nullptr || getMainController()->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+    if (s == nullptr || sampleMap == nullptr || locks.isAudioThread (juce::Thread::getCurrentThreadId())
+        || ! ModulatorSamplerHelpers::mayTakeSampleLock (locks))
         return nullptr;
 
-    const auto copy = s->getData().createCopy();
+    // With the flag set the child becomes a sound at once, on this thread.
+    const bool wasDirect = sampleMap->isApplyingChangesDirectly();
+    sampleMap->setApplyChangesDirectly (true);
 
-    struct Outcome
     {
-        juce::WaitableEvent done;
-        ModulatorSynthSound::Ptr sound;
-    };
+        LockHelpers::ScopedLock sl (locks, LockHelpers::Type::SampleLock);
 
-    auto outcome = std::make_shared<Outcome>();
-
-    // With the flag set the child becomes a sound at once, inside the job.
-    callWithVoicesKilled ([copy, outcome] (Processor* p)
-    {
-        if (auto* sampler = dynamic_cast<ModulatorSampler*> (p))
+        try
         {
-            auto* map = sampler->getSampleMap();
-            const bool wasDirect = map->isApplyingChangesDirectly();
-            map->setApplyChangesDirectly (true);
-            map->getValueTree().appendChild (copy, nullptr);
-            map->setApplyChangesDirectly (wasDirect);
-
-            sampler->refreshPreloadSizesOrMarkPending();
-
-            if (sampler->getNumSamplerSounds() > 0)
-                outcome->sound = sampler->getSamplerSound (sampler->getNumSamplerSounds() - 1);
+            sampleMap->getValueTree().appendChild (s->getData().createCopy(), getMainController()->getControlUndoManager());
+        }
+        catch (const juce::String& error)
+        {
+            // A sound that cannot be made from the copy: the child stays, the sampler says why.
+            if (auto* overlay = dynamic_cast<OverlayMessageBroadcaster*> (getMainController()))
+                overlay->sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound, error);
         }
 
-        outcome->done.signal();
-        return SafeFunctionCall::succeeded;
-    }, false);
+        refreshPreloadSizesOrMarkPending();
+    }
 
-    return outcome->done.wait (1000) ? outcome->sound : nullptr;
+    sampleMap->setApplyChangesDirectly (wasDirect);
+
+    const int numSounds = getNumSamplerSounds();
+    return numSounds > 0 ? getSamplerSound (numSounds - 1) : nullptr;
 }
 
 juce::AudioFormatManager* ModulatorSampler::getSampleFormats()

@@ -33,6 +33,9 @@ public:
     virtual void refresh()                                          {}
 
     DebugableObjectBase* getObject() const noexcept                 { return object.get(); }
+
+    /** The holder of the watched object's provider, while it lives. */
+    ApiProviderBase::Holder* getHolder() const noexcept             { return holder.get(); }
     const juce::String& getSearchExpression() const noexcept        { return searchExpression; }
 
 private:

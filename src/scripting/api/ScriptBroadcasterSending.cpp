@@ -160,8 +160,12 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
 void ScriptBroadcaster::sendAsyncFromAudioThread (const juce::var& arguments) KOBU_NONBLOCKING
 {
     // No lock and no new array here: the values wait in the slot for the delivery, which
-    // compares them with the last values where the audio thread could not.
-    if (audioThreadValues->publish (arguments, enableQueue || resendInProgress))
+    // compares them with the last values where the audio thread could not. With the queue on
+    // each message waits as one of its own, to be delivered as one.
+    const auto kept = enableQueue ? audioThreadValues->publishQueued (arguments)
+                                  : audioThreadValues->publish (arguments, resendInProgress);
+
+    if (kept)
         queueAudioThreadDelivery();
 }
 
@@ -221,28 +225,73 @@ juce::Result ScriptBroadcaster::deliverNewestValues (bool always)
     // so that none waits without one.
     asyncPending.store (false);
 
-    juce::Array<juce::var> values;
+    // The deliveries in the order the messages were sent.
+    juce::Array<juce::Array<juce::var>> deliveries;
 
     {
         const ReadWriteSpinLock::ScopedWriteLock sl (argumentLock);
-        takeAudioThreadValues (true);
 
-        // Realtime mode delivers without a bypass test, as its sends in place do.
-        const auto deliver = always || (undeliveredChange && (realtimeMode || ! bypassed));
+        // The merged values of the slot first, then the messages that the audio thread sent one
+        // by one (each as it was sent), placed by their numbers. In this order nothing that the
+        // audio thread sends meanwhile can come before what is taken here: a message that
+        // misses the queue taken here is newer than all of it.
+        bool tookMerged = false;
+        juce::uint64 mergedNumber = 0;
+        const auto hadOwed = undeliveredChange;
+        const auto mergedToDeliver = audioThreadValues->takeInto (lastValues, true, tookMerged, mergedNumber);
+        const auto mergedValues = lastValues;
+
+        bool newestQueuedIsCurrent = false;
+        juce::Array<juce::uint64> numbers;
+        auto queuedMessages = audioThreadValues->takeQueued (newestQueuedIsCurrent, numbers);
+
+        // A change owed from before that queued messages came after is superseded by them.
+        const auto owed = hadOwed && queuedMessages.isEmpty();
         undeliveredChange = false;
 
-        if (! deliver)
-            return juce::Result::ok();
+        // The newest of all becomes the last values, unless another thread wrote them since.
+        if (newestQueuedIsCurrent && (! tookMerged || numbers.getLast() > mergedNumber))
+            for (int i = 0; i < juce::jmin (lastValues.size(), queuedMessages.getLast().size()); ++i)
+                lastValues.getReference (i) = queuedMessages.getLast().getReference (i);
+
+        // Realtime mode delivers without a bypass test, as its sends in place do.
+        const auto delivers = realtimeMode || ! bypassed;
+        const auto deliverMerged = always || (delivers && (owed || (mergedToDeliver && (tookMerged || queuedMessages.isEmpty()))));
+
+        int next = 0;
+
+        if (delivers)
+            for (; next < queuedMessages.size() && (! tookMerged || numbers[next] < mergedNumber); ++next)
+                deliveries.add (queuedMessages.getReference (next));
+
+        if (deliverMerged)
+            deliveries.add (mergedValues);
+
+        if (delivers)
+            for (; next < queuedMessages.size(); ++next)
+                deliveries.add (queuedMessages.getReference (next));
 
         // In realtime mode under the write side, as the audio thread delivers: never beside
         // it, and so in the order of the messages.
         if (realtimeMode)
-            return dispatchToTargets (lastValues);
+        {
+            auto result = juce::Result::ok();
 
-        values = lastValues;
+            for (const auto& d : deliveries)
+                if (auto r = dispatchToTargets (d); r.failed())
+                    result = r;
+
+            return result;
+        }
     }
 
-    return dispatchToTargets (values);
+    auto result = juce::Result::ok();
+
+    for (const auto& d : deliveries)
+        if (auto r = dispatchToTargets (d); r.failed())
+            result = r;
+
+    return result;
 }
 
 void ScriptBroadcaster::queueAsyncDelivery()

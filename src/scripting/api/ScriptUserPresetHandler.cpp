@@ -7,6 +7,7 @@
 
 #include "core/presets/CustomAutomationData.h"
 #include "update/threading/LockHelpers.h"
+#include "scripting/api/LambdaValueInformation.h"
 #include "scripting/api/ScriptUserPresetHandlerAttachedCallback.h"
 #include "scripting/components/ScriptingApiContent.h"
 #include "scripting/objects/ScriptFile.h"
@@ -206,6 +207,27 @@ juce::Identifier ScriptUserPresetHandler::getObjectName() const
     return name;
 }
 
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptUserPresetHandler::getChildElement (int index)
+{
+    const auto entry = [] (const WeakCallbackHolder& holder, const char* name) -> juce::ReferenceCountedObjectPtr<DebugInformationBase>
+    {
+        if (holder.isValid())
+            return holder.createDebugObject (name);
+
+        // No function: the row is there, with nothing in it.
+        return new LambdaValueInformation ([] { return juce::var::undefined(); }, juce::Identifier ("%PARENT%." + juce::String (name)),
+                                           {}, DebugInformation::Callback, {});
+    };
+
+    if (index == 0)
+        return entry (preCallback, "preCallback");
+
+    if (index == 1)
+        return entry (postCallback, "postCallback");
+
+    return nullptr;
+}
+
 MainController::UserPresetHandler* ScriptUserPresetHandler::getHandler() const
 {
     auto* mc = const_cast<ScriptUserPresetHandler*> (this)->getMainController();
@@ -324,10 +346,9 @@ juce::var ScriptUserPresetHandler::callLocked (WeakCallbackHolder& holder, const
     const ScriptEngineGuard::ScopedScriptRun running (processor->getEngineGuard());
 
     juce::var result;
-    const auto r = holder.callSync (&argument, 1, &result);
 
-    if (! r.wasOk())
-        reportError (r.getErrorMessage());
+    if (! holder.callSync (&argument, 1, &result).wasOk())
+        return juce::var::undefined();
 
     return result;
 }
@@ -358,8 +379,7 @@ juce::var ScriptUserPresetHandler::fileArgument (const juce::File& f) const
 
 void ScriptUserPresetHandler::reportError (const juce::String& text) const
 {
-    if (auto* mc = const_cast<ScriptUserPresetHandler*> (this)->getMainController())
-        mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, getOwnerProcessor());
+    lastDiagnostic = text;
 }
 
 } // namespace kobu

@@ -55,8 +55,13 @@ namespace kobu
       gesture starts or ends on a host parameter; "sendParameterGesture" (type, typeIndex,
       starts) starts or ends one itself (false when no host parameter has that type and index).
 
-    Errors go to the console of the script processor; the method then changes nothing.
-    The remaining methods of the table are there for the editor but have no body yet.
+    The debug view shows the pre-load and the post-load function ("preCallback",
+    "postCallback").
+
+    A refused call keeps its error text (getLastDiagnostic()) and prints nothing, as every
+    script object of the plug-in does; the method then changes nothing. Errors of the script's
+    own functions that the hooks call are not reported either: the hook goes on as if the
+    function had returned nothing.
 */
 class ScriptUserPresetHandler : public ScriptingApi::PlaceholderApiObject,
                                 public ControlledObject,
@@ -67,6 +72,12 @@ public:
     ~ScriptUserPresetHandler() override;
 
     juce::Identifier getObjectName() const override;
+
+    int getNumChildElements() const override                { return 2; }
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
+    /** The text of the last call that was refused (empty when none was). */
+    const juce::String& getLastDiagnostic() const noexcept  { return lastDiagnostic; }
 
     //==============================================================================
     /** True when the product version is greater than the version text. A text is read as
@@ -169,7 +180,9 @@ private:
 
     void setCallback (WeakCallbackHolder& holder, const juce::var& f, int numArguments, const juce::Identifier& name);
 
-    /** Calls the holder at once under the script lock; the result is the function's. */
+    /** Calls the holder at once under the script lock; the result is the function's, undefined
+        when it failed (the failure is not reported).
+    */
     juce::var callLocked (WeakCallbackHolder& holder, const juce::var& argument);
 
     /** As callLocked(), with several arguments. When the calling thread may not take the
@@ -198,6 +211,7 @@ private:
     WeakCallbackHolder parameterGestureCallback;
 
     juce::String fileBeingLoaded;
+    mutable juce::String lastDiagnostic;
     juce::ReferenceCountedArray<AttachedCallback> attachedCallbacks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptUserPresetHandler)

@@ -213,16 +213,22 @@ void ScriptUserPresetHandler::resetToDefaultUserPreset()
     if (h == nullptr)
         return;
 
-    const auto& defaultPreset = h->getDefaultPresetManager().getDefaultPreset();
+    auto& manager = h->getDefaultPresetManager();
 
-    if (! defaultPreset.isValid())
+    if (! manager.hasDefaultPresetName())
     {
         reportError ("You need to set a default user preset in order to user this method");
         return;
     }
 
+    // A default preset that was never stored loads nothing.
+    const auto defaultPreset = manager.getDefaultPreset();
+
+    if (! defaultPreset.isValid())
+        return;
+
     // Never through the undo manager, whatever the handler's undo switch says.
-    h->loadUserPresetFromValueTree (defaultPreset, h->getCurrentlyLoadedFile(), {}, false);
+    h->loadUserPresetFromValueTree (defaultPreset, h->getCurrentlyLoadedFile(), manager.getDefaultFile(), false);
 }
 
 } // namespace kobu

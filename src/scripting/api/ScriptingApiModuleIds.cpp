@@ -15,7 +15,9 @@ juce::StringArray ModuleIds::collectTypeIds (Processor* soundGenerator)
     if (soundGenerator == nullptr)
         return ids;
 
-    for (int i = 0; i < soundGenerator->getNumInternalChains(); ++i)
+    // Every child that is a chain: the internal chains, and child containers (a synth chain
+    // or group among the children offers the types of its sound generators).
+    for (int i = 0; i < soundGenerator->getNumChildProcessors(); ++i)
     {
         auto* chain = dynamic_cast<Chain*> (soundGenerator->getChildProcessor (i));
         auto* factory = chain != nullptr ? chain->getFactoryType() : nullptr;
@@ -27,6 +29,7 @@ juce::StringArray ModuleIds::collectTypeIds (Processor* soundGenerator)
             ids.addIfNotAlreadyThere (entry.type.toString());
     }
 
+    // By code points: every upper-case letter before any lower-case one.
     ids.sort (false);
     return ids;
 }

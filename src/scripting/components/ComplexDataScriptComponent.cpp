@@ -189,8 +189,8 @@ void ComplexDataScriptComponent::referToData (const juce::var& target)
         return;
     }
 
-    // The script engine gives "-1" as a double: any number -1 falls back.
-    if ((target.isInt() || target.isInt64() || target.isDouble()) && (double) target == -1.0)
+    // Only the integer -1 falls back; the number -1.0 (or any other value) keeps the link.
+    if ((target.isInt() || target.isInt64()) && (juce::int64) target == -1)
     {
         linkedHolder = nullptr;
         refreshUsedData();

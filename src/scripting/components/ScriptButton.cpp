@@ -2,6 +2,7 @@
 
 #include "scripting/graphics/RectangleDynamicObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kobu::ScriptingApi
@@ -96,7 +97,10 @@ void ScriptButton::setPopupData (const juce::var& data, const juce::var& positio
         return;
     }
 
-    if (auto* list = position.getArray(); list != nullptr && list->size() == 4)
+    const auto isNumber = [] (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); };
+
+    // Four numbers; texts, objects or a shorter list are no position.
+    if (auto* list = position.getArray(); list != nullptr && list->size() == 4 && std::all_of (list->begin(), list->end(), isNumber))
     {
         popupPosition = { (int) list->getReference (0), (int) list->getReference (1),
                           (int) list->getReference (2), (int) list->getReference (3) };

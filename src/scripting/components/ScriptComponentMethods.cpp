@@ -18,7 +18,7 @@ void ScriptComponent::registerBaseMethods()
 
             if (index < 0)
             {
-                reportSilently ("the property doesn't exist");
+                c.reportSilently ("the property doesn't exist");
                 return juce::var::undefined();
             }
 
@@ -40,7 +40,7 @@ void ScriptComponent::registerBaseMethods()
 
             if (index < 0)
             {
-                reportSilently ("Property " + text + " not found.");
+                c.reportSilently ("Property " + text + " not found.");
                 return {};
             }
 

@@ -662,7 +662,17 @@ void ScriptPanel::setMouseCursor (const juce::var& pathIcon, const juce::var& co
         const auto isNumber = [] (const juce::var& v) { return v.isDouble() || v.isInt() || v.isInt64(); };
 
         if (auto* a = hitPoint.getArray(); a != nullptr && a->size() == 2 && isNumber (a->getReference (0)) && isNumber (a->getReference (1)))
+        {
             cursorInfo.hitPoint = { (float) (double) a->getReference (0), (float) (double) a->getReference (1) };
+
+            // Stored as given all the same.
+            if (! (cursorInfo.hitPoint.x >= 0.0f && cursorInfo.hitPoint.x < 1.0f && cursorInfo.hitPoint.y >= 0.0f && cursorInfo.hitPoint.y < 1.0f))
+                reportSilently ("hitPoint must be within [0, 0, 1, 1] area");
+        }
+        else
+        {
+            reportSilently ("hitPoint must be a [x, y] array");
+        }
     }
     else if (pathIcon.isString())
     {
@@ -671,6 +681,10 @@ void ScriptPanel::setMouseCursor (const juce::var& pathIcon, const juce::var& co
         cursorInfo.path = juce::Path();
         cursorInfo.colour = juce::Colour (0xffffffff);
         cursorInfo.hitPoint = {};
+    }
+    else
+    {
+        reportSilently ("pathIcon is not a path");
     }
 
     cursorBroadcaster.sendMessage (juce::sendNotificationAsync, cursorInfo);
@@ -913,8 +927,8 @@ void ScriptPanel::setAnimationFrame (int frame)
     if (a == nullptr)
         return;
 
-    // The last frame is count - 1: the count itself would show one past the end.
-    a->setFrame (juce::jlimit (0, juce::jmax (0, a->getNumFrames() - 1), frame));
+    // Up to the frame count itself, which the renderer takes as the last picture.
+    a->setFrame (juce::jlimit (0, juce::jmax (0, a->getNumFrames()), frame));
     updateAnimationData();
     repaintForAnimation();
 }

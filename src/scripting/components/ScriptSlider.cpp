@@ -260,7 +260,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         return onSlider (o, [] (ScriptSlider& s)
         {
             if (! s.isRangeStyle())
-                reportSilently ("getMinValue() can only be called on sliders in 'Range' mode.");
+                s.reportSilently ("getMinValue() can only be called on sliders in 'Range' mode.");
 
             return juce::var (s.getMinValue());
         });
@@ -271,7 +271,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         return onSlider (o, [] (ScriptSlider& s)
         {
             if (! s.isRangeStyle())
-                reportSilently ("getMaxValue() can only be called on sliders in 'Range' mode.");
+                s.reportSilently ("getMaxValue() can only be called on sliders in 'Range' mode.");
 
             return juce::var (s.getMaxValue());
         });
@@ -282,7 +282,7 @@ ScriptSlider::ScriptSlider (ProcessorWithScriptingContent* processor, const juce
         return onSlider (o, [&] (ScriptSlider& s)
         {
             if (! s.isRangeStyle())
-                reportSilently ("contains() can only be called on sliders in 'Range' mode.");
+                s.reportSilently ("contains() can only be called on sliders in 'Range' mode.");
 
             return juce::var (s.contains ((double) v));
         });

@@ -251,10 +251,11 @@ int ScriptTableListModel::getOriginalRowIndex (int row) const
     if (shown == nullptr || original == nullptr || ! juce::isPositiveAndBelow (row, shown->size()))
         return -1;
 
+    // The first equal value: the same object for a row object, the same value for any other row.
     const auto& target = shown->getReference (row);
 
     for (int i = 0; i < original->size(); ++i)
-        if (original->getReference (i).getObject() == target.getObject() && target.getObject() != nullptr)
+        if (original->getReference (i) == target)
             return i;
 
     return -1;
@@ -287,8 +288,9 @@ void ScriptTableListModel::setEventTypesForValueCallback (const juce::var& names
 
     // The click is named both "SingleClick" and, as its events call it, "Click".
     const std::pair<const char*, EventType> allowed[] = {
-        { "Selection", EventType::Selection }, { "SingleClick", EventType::Click }, { "Click", EventType::Click },
-        { "DoubleClick", EventType::DoubleClick }, { "ReturnKey", EventType::ReturnKey },
+        { "ComboBox", EventType::ComboBox }, { "Selection", EventType::Selection }, { "SingleClick", EventType::Click },
+        { "Click", EventType::Click }, { "DoubleClick", EventType::DoubleClick }, { "ReturnKey", EventType::ReturnKey },
+        { "SpaceKey", EventType::SpaceKey },
     };
 
     for (const auto& name : *list)

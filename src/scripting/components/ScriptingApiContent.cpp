@@ -208,9 +208,11 @@ void Content::applySavedComponentValue (ScriptComponent& c)
     if (owner == nullptr)
         return;
 
-    // The stored values are the content's own export: one "Control" child per component,
-    // found by its "id".
-    const auto saved = owner->getSavedValues().getChildWithProperty (contentIds::id, c.getName().toString());
+    // A child named by the component holds its saved value. The content's own export (one
+    // "Control" child per component) never matches: those values come back after onInit, by
+    // the restore of the compilation, so that onInit sees a component added again at its
+    // default.
+    const auto saved = owner->getSavedValues().getChildWithName (c.getName());
 
     if (saved.isValid() && saved.hasProperty (contentIds::value) && ! saved[contentIds::value].isUndefined())
         c.setValue (ScriptComponent::restoreValueFromState (saved[contentIds::value], c.getObjectName() == juce::Identifier ("ScriptLabel")));

@@ -88,7 +88,7 @@ juce::var RootObject::ArraySubscript::evaluate (const Scope& s) const
 
         try
         {
-            return (double) (*buffer)[i];
+            return buffer->getSample (i);
         }
         catch (const juce::String& message)
         {
@@ -225,8 +225,7 @@ void RootObject::ArraySubscript::store (const Scope& s, Value&& newValue) const
 
         try
         {
-            (*buffer)[i] = juce::VariantBuffer::sanitise ((float) (double) newValue);
-            buffer->isClear = false;
+            buffer->setSample (i, (float) (double) newValue);
         }
         catch (const juce::String& message)
         {

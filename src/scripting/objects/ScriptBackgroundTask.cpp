@@ -381,7 +381,7 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
         currentFunction = std::move (holder);
     }
 
-    startThread (juce::Thread::Priority::normal);
+    startThread (juce::Thread::Priority::high);    // 8 of the old 0 to 10 scale
 }
 
 void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var& arguments, const juce::var& logFunction)
@@ -399,7 +399,7 @@ void ScriptBackgroundTask::runProcess (const juce::var& program, const juce::var
 
     processJob = std::make_unique<ProcessJob> (getScriptProcessor(), this, makeArgumentList (program, arguments), logFunction);
     processJob->logFunction.keepCallableAlive();
-    startThread (juce::Thread::Priority::normal);
+    startThread (juce::Thread::Priority::high);    // 8 of the old 0 to 10 scale
 }
 
 void ScriptBackgroundTask::setStatusMessage (const juce::String& m)
@@ -463,10 +463,11 @@ juce::StringArray ScriptBackgroundTask::takeLines (juce::String& pending, const 
         if (end < 0)
             break;
 
-        const auto line = pending.substring (0, end + 1);
+        // A line goes without its end and the white space around it; a blank one not at all.
+        const auto line = pending.substring (0, end).trim();
         pending = pending.substring (end + 1);
 
-        if (line.trim().isNotEmpty())
+        if (line.isNotEmpty())
             lines.add (line);
     }
 

@@ -98,8 +98,9 @@ public:
     */
     static juce::StringArray makeArgumentList (const juce::var& program, const juce::var& arguments);
 
-    /** Splits output into lines that end at a carriage return or a line feed (kept in the
-        line); the rest stays in pending. Lines of white space only are dropped.
+    /** Splits output into lines that end at a carriage return or a line feed, each trimmed of
+        its line end and the white space around it; the rest stays in pending. Lines of white
+        space only are dropped.
     */
     static juce::StringArray takeLines (juce::String& pending, const char* data, int numBytes);
 

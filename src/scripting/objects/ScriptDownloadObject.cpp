@@ -406,7 +406,11 @@ void ScriptDownloadObject::startOrResume()
             return;
         }
 
-        // The length is unknown or smaller than the file: start from the beginning.
+        // The length is unknown or smaller than the file, or the server answers no 200: the
+        // file on disk is no part of this download, and it is not written over. The download
+        // stays idle until the script resumes it.
+        stopTransfer();
+        return;
     }
 
     existingBytes.store (0);

@@ -23,6 +23,8 @@ namespace kobu::ScriptingObjects
     (partial content) is a resumed part: it is written to a sibling file and appended to the
     target before the end is reported. A server that ignores the range and answers 200 sends
     the whole file, which replaces the target from its start, so the file is right either way.
+    A target that holds as many bytes as the server's file is complete at once; one that holds
+    more, or whose remote length is unknown, is left as it is, and the download stays idle.
 
     The callback gets no arguments and the object as this; "data" holds "numTotal",
     "numDownloaded", "finished", "success" and "aborted".

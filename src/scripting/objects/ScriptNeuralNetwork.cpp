@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptNeuralNetwork.h"
 
+#include "complexdata/ComplexDataBase64.h"
 #include "neural/DynamicModel.h"
 #include "neural/EmptyModel.h"
 #include "neural/TensorFlowModel.h"
@@ -284,8 +285,16 @@ bool ScriptNeuralNetwork::loadOnnxModel (const juce::var& base64Data, int numOut
     if (onnx == nullptr)
         onnx = new ONNXLoader (getLibraryFolder());
 
+    // The count before the "." is checked against the text first: JUCE's decoder would size
+    // its block from a damaged count as it stands and throw. Damaged data keeps the model
+    // that was loaded before.
     juce::MemoryBlock bytes;
-    bytes.fromBase64Encoding (base64Data.toString());
+
+    if (! ComplexDataBase64::decode (base64Data.toString(), bytes, maxOnnxModelSize))
+    {
+        onnx->setError ("The model data is no valid Base64 text");
+        return false;
+    }
 
     onnx->unloadModel();
     onnx->loadModel (bytes.getData(), bytes.getSize());

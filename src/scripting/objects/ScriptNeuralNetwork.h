@@ -54,7 +54,9 @@ public:
 
     /** Loads a model of the inference library from its bytes in JUCE's memory-block Base64
         form and keeps room for numOutputs values; true when the library reports no error.
-        The library is looked for once, with the first call.
+        The library is looked for once, with the first call. A text that is not in that form
+        (a negative count, a count its characters cannot carry) gives false and keeps the
+        model loaded before.
     */
     bool loadOnnxModel (const juce::var& base64Data, int numOutputs);
 
@@ -73,6 +75,11 @@ public:
 
     /** The largest number of outputs loadOnnxModel() keeps room for. */
     static constexpr int maxOnnxOutputs = 1 << 20;
+
+    /** The largest model that loadOnnxModel() decodes (1 GB); a text that claims more, or more
+        than its characters carry, is refused.
+    */
+    static constexpr juce::uint64 maxOnnxModelSize = 1024u * 1024u * 1024u;
 
 private:
     void setModelForAllInstances (std::unique_ptr<NeuralNetwork::ModelBase> model);

@@ -3,6 +3,9 @@
 #include "scripting/api/LambdaValueInformation.h"
 
 #include "core/modules/Processor.h"
+#include "frontend/controller/KillStateHandler.h"
+#include "frontend/controller/MainController.h"
+#include "frontend/controller/SuspendHelpers.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/engine/RootObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -215,12 +218,45 @@ juce::var ScriptingSamplerSound::duplicateSample()
     if (sound == nullptr)
         return {};
 
-    const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
-    auto copy = s->duplicateSound (sound.get());
+    auto* mc = sampler->getMainController();
+    ModulatorSynthSound::Ptr copy;
 
-    // The wait for the voices to go is not the script's time.
-    if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
-        jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
+    if (mc != nullptr && ! mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+    {
+        const auto started = KobuJavascriptEngine::RootObject::getTimeLimitClock();
+
+        {
+            // The copy is made here, with the voices killed for as long as it takes: no
+            // audio block renders while the sound list grows.
+            const SuspendHelpers::ScopedTicket ticket (mc);
+            auto& killState = mc->getKillStateHandler();
+
+            if (killState.isAudioRunning() && killState.getState() != KillStateHandler::ShutDown)
+            {
+                int timeout = 1000;
+                killState.waitForKilledVoices (&timeout);
+            }
+
+            // Only the loading and the script thread wait above; any thread waits here until
+            // the audio thread has silenced the voices, or audio stopped.
+            auto stillKilling = [&killState]
+            {
+                const auto state = killState.getState();
+                return killState.isAudioRunning() && (state == KillStateHandler::Initialising
+                                                      || state == KillStateHandler::Running
+                                                      || state == KillStateHandler::KillingVoices);
+            };
+
+            while (stillKilling())
+                juce::Thread::sleep (100);
+
+            copy = s->duplicateSound (sound.get());
+        }
+
+        // The wait for the voices to go is not the script's time.
+        if (auto* jp = dynamic_cast<JavascriptProcessor*> (getScriptProcessor()))
+            jp->extendTimeLimit (KobuJavascriptEngine::RootObject::getTimeLimitClock() - started);
+    }
 
     return juce::var (new ScriptingSamplerSound (getScriptProcessor(), sampler.get(), copy));
 }

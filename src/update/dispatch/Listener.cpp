@@ -99,6 +99,25 @@ void Listener::removeListener (Source& source, DispatchType type)
     });
 }
 
+void Listener::forgetRegistrationsOf (const Source* deletedSource)
+{
+    const juce::SpinLock::ScopedLockType sl (registrationLock);
+
+    for (int i = 0; i < numRegistrations;)
+    {
+        if (registrations[i].source == deletedSource)
+        {
+            registrations[i] = registrations[numRegistrations - 1];
+            registrations[numRegistrations - 1] = {};
+            --numRegistrations;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
 int Listener::getNumRegistrations() const
 {
     const juce::SpinLock::ScopedLockType sl (registrationLock);

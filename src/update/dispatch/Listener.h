@@ -87,6 +87,11 @@ public:
     */
     void removeListener (Source& source, DispatchType type = dispatchDefault);
 
+    /** Drops the registrations for a source that no longer exists, without touching it (its
+        queues went with it, and with them the connections).
+    */
+    void forgetRegistrationsOf (const Source* deletedSource);
+
     int getNumRegistrations() const;
 
     /** A copy of a registration (an empty one for an index outside the table). */

@@ -230,10 +230,11 @@ TEST_F (SamplerScript, AnSfzImportMovesTheScriptsTimeLimitOnByItsOwnDuration)
     }
 }
 
-TEST_F (SamplerScript, ADuplicateThatWaitsForTheLoadingThreadMovesTheScriptsTimeLimitOnByTheWait)
+TEST_F (SamplerScript, ADuplicateWaitsForTheVoicesHoweverLongItTakesIsUndoableAndMovesTheTimeLimitOn)
 {
     sampler->getSampleMap()->loadFromTree (makeMap ("One"));
     ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+    sampler->getSamplerSound (0)->setSampleProperty ("Root", 64, false);
 
     setCallback (Callback::onInit, "const var s = Synth.getSampler(\"Sampler\");\nvar copy;\n");
     ASSERT_TRUE (compile().r.wasOk()) << takeConsole();
@@ -242,37 +243,55 @@ TEST_F (SamplerScript, ADuplicateThatWaitsForTheLoadingThreadMovesTheScriptsTime
     const auto span = rootObject->getMaximumExecutionTime().inMilliseconds();
     const auto clock = [] { return KobuJavascriptEngine::RootObject::getTimeLimitClock(); };
 
-    // While audio runs the copy is made on the sample-loading thread, which is busy with an
-    // earlier job for a while first: the script waits for it.
-    RunningAudio audio (mc);
-    const auto busyUntil = clock() + 300;
-    std::atomic<bool> busy { false };
+    // A host whose blocks cannot reach the kill step for 1.5 s (another thread holds the audio
+    // lock): the voices are killed only after that, well past a second.
+    std::atomic<juce::uint32> heldUntil { 0 };
+    std::atomic<bool> stop { false };
 
-    sampler->callWithVoicesKilled ([&busy, busyUntil] (Processor*)
+    std::thread audio ([this, &heldUntil, &stop]
     {
-        busy = true;
+        const auto id = juce::Thread::getCurrentThreadId();
+        mc.getEngineLocks().addAudioThread (id);
 
-        while (KobuJavascriptEngine::RootObject::getTimeLimitClock() < busyUntil)
-            juce::Thread::sleep (1);
+        while (! stop.load())
+        {
+            if (juce::Time::getMillisecondCounter() < heldUntil.load())
+                mc.getKillStateHandler().noteAudioCallback();
+            else
+                mc.getKillStateHandler().handleKillState();
 
-        return SafeFunctionCall::succeeded;
-    }, false);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
 
-    ASSERT_TRUE (waitUntil ("the loading thread to be busy", [&busy] { return busy.load(); }));
+        mc.getEngineLocks().removeAudioThread (id);
+    });
+
+    const struct StopAudio { std::atomic<bool>& stop; std::thread& t; ~StopAudio() { stop = true; t.join(); } } stopAudio { stop, audio };
+    ASSERT_TRUE (waitUntil ("the audio to run", [this] { return mc.getKillStateHandler().isAudioRunning(); }));
 
     const auto before = clock();
+    heldUntil = juce::Time::getMillisecondCounter() + 1500;
     get ("copy = s.createSelectionFromIndexes(0)[0].duplicateSample()");
     const auto after = clock();
     const auto movedBy = rootObject->getTimeLimit() - span - before;
 
-    EXPECT_EQ (sampler->getNumSamplerSounds(), 2);
-    EXPECT_TRUE (get ("copy.refersToSameSample(s.createSelectionFromIndexes(1)[0])"));
+    ASSERT_GE (after - before, 1000) << "the copy did not wait for the voices";
 
-    ASSERT_GE (after - before, 100) << "the copy did not wait for the loading thread";
+    // The copy is there when the call returns, last in the map, with the original's properties.
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+    EXPECT_EQ (sampler->getSampleMap()->getValueTree().getNumChildren(), 2);
+    EXPECT_TRUE (get ("copy.refersToSameSample(s.createSelectionFromIndexes(1)[0])"));
+    EXPECT_EQ ((int) get ("copy.get(Sampler.Root)"), 64);
+    EXPECT_EQ (get ("copy.get(Sampler.FileName)").toString(), get ("s.createSelectionFromIndexes(0)[0].get(Sampler.FileName)").toString());
 
     // The wait is not the script's time: the limit moves on by it.
     EXPECT_GE (movedBy, (after - before) / 2) << "the call took " << (after - before) << " ms, the limit moved by " << movedBy << " ms";
     EXPECT_LE (movedBy, after - before + 10);
+
+    // The copy is one undoable step.
+    ASSERT_TRUE (mc.getControlUndoManager()->undo());
+    EXPECT_EQ (sampler->getSampleMap()->getValueTree().getNumChildren(), 1);
+    EXPECT_TRUE (runMessageLoopUntil ("the copy's sound to go", [this] { return sampler->getNumSamplerSounds() == 1; }));
 }
 
 TEST_F (SamplerScript, ReloadAllSamplesLoadsEveryPooledMapAgainAndLeavesOthers)

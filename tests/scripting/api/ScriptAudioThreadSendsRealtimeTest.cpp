@@ -227,7 +227,9 @@ TEST_F (ScriptAudioThreadSendsRealtime, AnMpeIntensitySetOnTheAudioThreadReaches
                    "const var depth = Synth.getModulator(\"MPE\");\n"
                    "inline function setDepth(v) { depth.setIntensity(v); }\n");
 
-    ASSERT_EQ (eval ("got.join(',')").toString(), "Intensity=1.0,SmoothedIntensity=1.0");
+    // The watcher's own first message (delivered at once here, without audio), then the
+    // source's initial ones.
+    ASSERT_EQ (eval ("got.join(',')").toString(), "Intensity=1.0,Intensity=1.0,SmoothedIntensity=1.0");
 
     auto& midiAutomation = mc.getMidiControllerAutomationHandler();
     midiAutomation.setPendingLearnTarget (mpe, MPEModulator::SmoothedIntensity, { 0.0, 1.0, 0.25 });

@@ -171,6 +171,59 @@ TEST_F (ScriptDownloadTest, ATargetThatHoldsTheWholeFileCompletesWithoutATransfe
     EXPECT_EQ (readFile (target), content);
 }
 
+TEST_F (ScriptDownloadTest, ATargetLargerThanTheServersFileIsLeftAsItIsAndTheDownloadStaysIdle)
+{
+    // 6000 bytes of something else: no part of the 5000 bytes the server has.
+    juce::MemoryBlock larger (6000);
+    larger.fillWith (0x5a);
+    ASSERT_TRUE (target.replaceWithData (larger.getData(), larger.getSize()));
+
+    struct PassListener : public GlobalServer::Listener
+    {
+        void queueChanged (int) override {}
+        void downloadQueueChanged (int) override     { ++passes; }
+        std::atomic<int> passes { 0 };
+    } listener;
+
+    auto* server = GlobalServer::getIfExists (mc);
+    ASSERT_NE (server, nullptr);
+    server->addListener (&listener);
+
+    startDownload();
+
+    // The pass that handled the start has ended (it tells the listeners afterwards).
+    ASSERT_TRUE (runMessageLoopUntil ("the server thread's pass over the start", [&] { return listener.passes.load() >= 2; }));
+    server->removeListener (&listener);
+    waitForScriptThread();
+
+    EXPECT_EQ (eval ("d.getStatusText()").toString(), "Paused");
+    EXPECT_FALSE ((bool) eval ("d.isRunning()"));
+    EXPECT_EQ (http.getRequestCount ("/file.bin"), 1) << "only the probe";
+    EXPECT_EQ (readFile (target), larger);
+    EXPECT_EQ (eval ("reports.length").operator int(), 0);
+}
+
+TEST_F (ScriptDownloadTest, ARecompiledScriptKeepsTheServerAndItsDownloadsGoOn)
+{
+    auto* before = GlobalServer::getIfExists (mc);
+    ASSERT_NE (before, nullptr);
+
+    http.holdAnswersFrom (2);
+    startDownload();
+    ASSERT_TRUE (runMessageLoopUntil ("the download to run", [this] { return (bool) eval ("d.isRunning()"); }));
+
+    // The script and its Server object go; the download and the server stay.
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_EQ (GlobalServer::getIfExists (mc), before);
+    ASSERT_EQ (before->getDownloads().size(), 1);
+    const GlobalServer::Download::Ptr download (before->getDownloads()[0]);
+
+    http.releaseAnswers();
+    ASSERT_TRUE (runMessageLoopUntil ("the download to complete", [&] { return download->getStatusText() == "Completed"; }));
+    EXPECT_EQ (readFile (target), content);
+    EXPECT_TRUE (before->isThreadRunning());
+}
+
 TEST_F (ScriptDownloadTest, AMissingFileEndsOnceWithoutSuccess)
 {
     startDownload ("missing.bin");

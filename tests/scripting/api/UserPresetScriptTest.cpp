@@ -9,6 +9,7 @@
 #include "core/presets/TagCache.h"
 #include "core/presets/UserPresetHandler.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/DebugInformation.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/api/engine/EngineUserPresets.h"
 
@@ -119,6 +120,19 @@ protected:
     }
 
     MainController::UserPresetHandler& presets()            { return mc.getUserPresetHandler(); }
+
+    /** The handler object of the script variable. */
+    ScriptUserPresetHandler* handler (const juce::String& name = "uph")
+    {
+        return dynamic_cast<ScriptUserPresetHandler*> (get (name).getObject());
+    }
+
+    /** The text of the handler's last refused call: the plug-in prints none. */
+    juce::String lastRefusal (const juce::String& name = "uph")
+    {
+        auto* h = handler (name);
+        return h != nullptr ? h->getLastDiagnostic() : juce::String ("no handler");
+    }
 
     double knob()                                           { return (double) content().getComponentValue ("Knob1"); }
     void setKnob (double v)                                 { content().setComponentValue ("Knob1", v); }
@@ -261,6 +275,66 @@ TEST_F (UserPresetScriptTest, CallbacksGetTheFileOfTheLoadAndTheSave)
     ASSERT_TRUE (runMessageLoopUntil ("the post-save callback", [this] { return get ("saved").toString().isNotEmpty(); }));
     EXPECT_EQ (get ("saved").toString(), "Saved.preset");
     EXPECT_TRUE (presetFolder.getChildFile ("Saved.preset").existsAsFile());
+}
+
+TEST_F (UserPresetScriptTest, TheDebugViewShowsThePreAndPostLoadFunctions)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n");
+
+    auto* h = handler();
+    ASSERT_NE (h, nullptr);
+
+    const auto names = [h]
+    {
+        juce::StringArray list;
+
+        for (int i = 0; i < h->getNumChildElements(); ++i)
+            if (auto entry = h->getChildElement (i))
+                list.add (entry->getNameText());
+
+        return list;
+    };
+
+    EXPECT_EQ (h->getNumChildElements(), 2);
+    EXPECT_EQ (names(), juce::StringArray ({ "%PARENT%.preCallback", "%PARENT%.postCallback" }));
+    EXPECT_EQ (h->getChildElement (2), nullptr);
+    EXPECT_EQ (h->getChildElement (-1), nullptr);
+
+    // A set function shows as a callback entry under the same name.
+    run ("uph.setPreCallback(function(f) {}); uph.setPostCallback(function(f) {});");
+    EXPECT_EQ (names(), juce::StringArray ({ "%PARENT%.preCallback", "%PARENT%.postCallback" }));
+    EXPECT_EQ (h->getChildElement (0)->getType(), (int) DebugInformation::Callback);
+    EXPECT_EQ (h->getChildElement (1)->getType(), (int) DebugInformation::Callback);
+}
+
+TEST_F (UserPresetScriptTest, ErrorsOfTheScriptsFunctionsAreNotReportedAndTheHookGoesOn)
+{
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
+                      "var calls = [];\n"
+                      "uph.setEnableUserPresetPreprocessing(true, false);\n"
+                      "uph.setPreCallback(function(preset) { calls.push(\"pre\"); preset.Content[0].value = 0.625; missingPre(); });\n");
+
+    const auto f = savePreset ("Failing", 0.25);
+    setKnob (0.0);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (f));
+
+    // What the object held when the function failed is loaded.
+    EXPECT_DOUBLE_EQ (knob(), 0.625);
+
+    run ("uph.setUseCustomUserPresetModel(function(data) { calls.push(\"load\"); missingLoad(); },\n"
+         "                                 function(name) { calls.push(\"save\"); missingSave(); return { \"a\": 1 }; }, false);");
+    const auto custom = savePreset ("Custom", 0.5);
+    const auto stored = UserPresetHelpers::readPresetFile (custom).getChildWithName ("CustomJSON");
+    EXPECT_EQ (stored.getNumProperties() + stored.getNumChildren(), 0) << "a failed save function gives no data";
+
+    auto preset = UserPresetHelpers::readPresetFile (custom);
+    preset.appendChild (juce::ValueTree ("CustomJSON", { { "a", 1 } }), nullptr);
+    ASSERT_TRUE (custom.replaceWithText (preset.toXmlString()));
+    ASSERT_TRUE (presets().loadUserPresetFromFile (custom));
+
+    EXPECT_EQ (juce::JSON::toString (get ("calls"), true), R"(["pre", "save", "pre", "load"])");
+    EXPECT_EQ (takeConsole(), "");
+    presets().setCustomDataModel (nullptr);
 }
 
 TEST_F (UserPresetScriptTest, PreprocessingLetsThePreLoadFunctionRewriteThePreset)
@@ -451,14 +525,13 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
                       "uph.setCustomAutomation(slots);\n");
 
     // The custom data model is off: nothing is installed.
-    EXPECT_TRUE (takeConsole().contains ("you need to enable setUseCustomDataModel() before calling this method"));
+    EXPECT_EQ (lastRefusal(), "you need to enable setUseCustomDataModel() before calling this method");
     EXPECT_EQ (presets().getNumCustomAutomationData(), 0);
 
     run ("uph.setUseCustomUserPresetModel(function(o) {}, function(n) { return {}; }, false);\n"
          "uph.setCustomAutomation(slots);");
 
-    const auto console = takeConsole();
-    EXPECT_TRUE (console.contains ("Cutoff - Can't find automation ID for meta automation: Later")) << console;
+    EXPECT_EQ (lastRefusal(), "Cutoff - Can't find automation ID for meta automation: Later");
     ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Cutoff\")"), 0);
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Later\")"), 1);
@@ -484,7 +557,7 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
     EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
 
     run ("uph.updateAutomationValues({ \"id\": \"Cutoff\", \"value\": 60 }, SyncNotification, false);");
-    EXPECT_TRUE (takeConsole().contains ("data must be a list of JSON objects"));
+    EXPECT_TRUE (lastRefusal().startsWith ("data must be a list of JSON objects"));
     EXPECT_FLOAT_EQ (presets().getCustomAutomationData (0)->getLastValue(), 100.0f);
 
     // A function attached to a slot hears its changes until it is replaced or removed.
@@ -493,7 +566,7 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
          "uph.setAutomationValue(1, 0.75);\n"
          "uph.attachAutomationCallback(\"Missing\", function(index, value) {}, SyncNotification);");
     EXPECT_EQ (juce::JSON::toString (get ("heard"), true), "[[1, 0.75]]");
-    EXPECT_TRUE (takeConsole().contains ("Missing not found"));
+    EXPECT_EQ (lastRefusal(), "Missing not found");
 
     run ("uph.attachAutomationCallback(\"Later\", 0, SyncNotification);\n"
          "uph.setAutomationValue(1, 0.25);");
@@ -586,11 +659,41 @@ TEST_F (UserPresetScriptTest, GroupNamesAndDefaultPresetReportBadUse)
     EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "1", "Filter" }));
 
     run ("uph.setPluginParameterGroupNames(\"Filter\");");
-    EXPECT_TRUE (takeConsole().contains ("pluginParameterGroupNames must be an array of strings"));
+    EXPECT_EQ (lastRefusal(), "pluginParameterGroupNames must be an array of strings");
     EXPECT_EQ (presets().parameterGroupNames, juce::StringArray ({ "1", "Filter" }));
+}
 
+TEST_F (UserPresetScriptTest, ResetToDefaultLoadsTheStoredDefaultPresetAsItsFileWithoutAnUndoStep)
+{
+    ASSERT_STREQ (KOBU_DEFAULT_USER_PRESET, "Choose A Preset");
+    compileInterface ("const var uph = Engine.createUserPresetHandler();\n");
+
+    // No default preset stored yet: nothing loads, and the product names one, so no refusal.
+    const auto other = savePreset ("Other", 0.875);
+    ASSERT_TRUE (presets().loadUserPresetFromFile (other));
     run ("uph.resetToDefaultUserPreset();");
-    EXPECT_TRUE (takeConsole().contains ("You need to set a default user preset in order to user this method"));
+    EXPECT_DOUBLE_EQ (knob(), 0.875);
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), other);
+    EXPECT_EQ (lastRefusal(), "");
+
+    // The default preset as the plug-in stores it at start-up (which loads it).
+    const auto defaultTree = UserPresetHelpers::readPresetFile (savePreset ("Stored", 0.375));
+    ASSERT_TRUE (defaultTree.isValid());
+    presets().getDefaultPresetManager().resetToDefault (defaultTree);
+
+    const auto defaultFile = presetFolder.getChildFile ("Choose A Preset.preset");
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), defaultFile);
+
+    ASSERT_TRUE (presets().loadUserPresetFromFile (other));
+    ASSERT_DOUBLE_EQ (knob(), 0.875);
+
+    presets().setUseUndoForPresetLoad (true);
+    mc.getControlUndoManager()->clearUndoHistory();
+    run ("uph.resetToDefaultUserPreset();");
+
+    EXPECT_DOUBLE_EQ (knob(), 0.375);
+    EXPECT_EQ (presets().getCurrentlyLoadedFile(), defaultFile);
+    EXPECT_FALSE (mc.getControlUndoManager()->canUndo());
 }
 
 TEST_F (UserPresetScriptTest, SavedComponentValuesAsScriptDataAndBack)

@@ -203,6 +203,7 @@ TEST_F (ComplexDataComponentTest, SliderPacksShowTheirOwnAModulesOrAReferencesDa
         { "P.set(\"processorId\", \" \");",      own },
         { "P.referToData(\"Array\");",           own },
         { "Q.referToData(ref); P.referToData(Q);", modules }, // whatever Q shows
+        { "P.referToData(-1.0);",                modules },   // only the integer unlinks
         { "P.referToData(-1);",                  own },
     };
 

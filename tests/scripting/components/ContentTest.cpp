@@ -77,12 +77,13 @@ TEST_F (ContentTest, AMovedComponentRecordsItsPositionAsSetByScript)
 
 TEST_F (ContentTest, ANewComponentTakesTheSavedValueOfAChildOfItsName)
 {
-    struct Case { const char* name; const char* savedChild; juce::var savedValue; double expected; };
+    struct Case { const char* name; const char* savedChild; const char* id; juce::var savedValue; double expected; };
 
     const Case cases[] = {
-        { "A", "A", 0.3, 0.3 },                      // any child whose "id" is the name
-        { "B", "B", juce::var::undefined(), 0.0 },   // without a value: the default
-        { "C", "Control", 0.7, 0.7 },                // the content's own "Control" children
+        { "A", "A",       "A", 0.3,                    0.3 },   // the child of the component's name
+        { "B", "B",       "B", juce::var::undefined(), 0.0 },   // without a value: the default
+        { "C", "Control", "C", 0.7,                    0.0 },   // the content's own "Control" children never match
+        { "D", "D",       "",  0.4,                    0.4 },   // the type decides, not an "id"
     };
 
     juce::ValueTree saved ("Content");
@@ -90,7 +91,9 @@ TEST_F (ContentTest, ANewComponentTakesTheSavedValueOfAChildOfItsName)
     for (const auto& c : cases)
     {
         juce::ValueTree child (c.savedChild);
-        child.setProperty ("id", c.name, nullptr);
+
+        if (juce::String (c.id).isNotEmpty())
+            child.setProperty ("id", c.id, nullptr);
 
         if (! c.savedValue.isUndefined())
             child.setProperty ("value", c.savedValue, nullptr);
@@ -107,6 +110,20 @@ TEST_F (ContentTest, ANewComponentTakesTheSavedValueOfAChildOfItsName)
         // As every stored value, through a float.
         EXPECT_FLOAT_EQ ((float) (double) s->getValue(), (float) c.expected) << c.name;
     }
+}
+
+TEST_F (ContentTest, StoredControlValuesReachTheControlsAfterOnInitNotWhileItMakesThem)
+{
+    // Values as a stored state holds them: the content's own "Control" children.
+    juce::ValueTree saved ("Content");
+    saved.appendChild (juce::ValueTree ("Control", { { "type", "ScriptSlider" }, { "id", "K" }, { "value", 0.75 } }), nullptr);
+    script->setSavedValues (saved);
+
+    setCallback (Callback::onInit, "const var K = Content.addKnob(\"K\", 0, 0);\nvar during = K.getValue();\n");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    EXPECT_EQ ((double) get ("during"), 0.0);
+    EXPECT_DOUBLE_EQ ((double) content().getComponentValue ("K"), 0.75);
 }
 
 TEST_F (ContentTest, ComponentsAreFoundByTheirExactName)

@@ -60,10 +60,15 @@ TEST_F (ContentTest, PopupDataNeedsAPositionOfFourNumbers)
         { "[10.7, 20.2, 30, 40]", false, { 10, 20, 30, 40 } },
         { "[10, 20, 300]",        true,  {} },
         { "\"10, 20, 300, 200\"", true,  {} },
+        { "[\"a\", \"b\", \"c\", \"d\"]", true,  {} },
+        { "[10, 20, \"300\", 200]", true,  {} },
+        { "[10, 20, {}, 200]",    true,  {} },
     };
 
     for (const auto& c : cases)
     {
+        // A good position first, so that a refused one shows that it clears it.
+        ASSERT_TRUE (run ("Button.setPopupData(data, [1, 2, 3, 4]);").wasOk());
         const auto r = run ("Button.setPopupData(data, " + juce::String (c.position) + ");");
         EXPECT_EQ (r.failed(), c.fails) << c.position;
 

@@ -418,15 +418,22 @@ TEST_F (ScriptPanelTest, TheMouseCursorTakesANameOrAPath)
     auto* p = panel ("P");
     ASSERT_NE (p, nullptr);
 
-    struct Case { const char* call; int cursor; bool hasPath; juce::uint32 colour; float hitX; };
+    // The last column is the silent report that the call makes (null: none, the last one stays).
+    struct Case { const char* call; int cursor; bool hasPath; juce::uint32 colour; float hitX; const char* report; };
 
     const Case cases[] = {
-        { "P.setMouseCursor(\"PointingHandCursor\", 0, 0);", 7, false, 0xffffffff, 0.0f },
-        { "P.setMouseCursor(path, 0xFF00FF00, [0.5, 0.25]);", 7, true, 0xff00ff00, 0.5f },
-        { "P.setMouseCursor(path, 0xFF00FF00, [2]);", 7, true, 0xff00ff00, 0.5f },       // the hit point stays
-        { "P.setMouseCursor(\"NoSuchCursor\", 0, 0);", 2, false, 0xffffffff, 0.0f },
-        { "P.setMouseCursor(5, 0, 0);", 2, false, 0xffffffff, 0.0f },                      // neither: unchanged
+        { "P.setMouseCursor(\"PointingHandCursor\", 0, 0);", 7, false, 0xffffffff, 0.0f, nullptr },
+        { "P.setMouseCursor(path, 0xFF00FF00, [0.5, 0.25]);", 7, true, 0xff00ff00, 0.5f, nullptr },
+        { "P.setMouseCursor(path, 0xFF00FF00, [2]);", 7, true, 0xff00ff00, 0.5f,          // the hit point stays
+          "hitPoint must be a [x, y] array" },
+        { "P.setMouseCursor(path, 0xFF00FF00, [1, 0]);", 7, true, 0xff00ff00, 1.0f,       // stored as given
+          "hitPoint must be within [0, 0, 1, 1] area" },
+        { "P.setMouseCursor(\"NoSuchCursor\", 0, 0);", 2, false, 0xffffffff, 0.0f, nullptr },
+        { "P.setMouseCursor(5, 0, 0);", 2, false, 0xffffffff, 0.0f,                         // neither: unchanged
+          "pathIcon is not a path" },
     };
+
+    juce::String lastReport;
 
     for (const auto& c : cases)
     {
@@ -436,6 +443,11 @@ TEST_F (ScriptPanelTest, TheMouseCursorTakesANameOrAPath)
         EXPECT_EQ (! info.path.isEmpty(), c.hasPath) << c.call;
         EXPECT_EQ (info.colour.getARGB(), c.colour) << c.call;
         EXPECT_FLOAT_EQ (info.hitPoint.x, c.hitX) << c.call;
+
+        if (c.report != nullptr)
+            lastReport = c.report;
+
+        EXPECT_EQ (p->getLastSilentReport(), lastReport) << c.call;
     }
 }
 
@@ -816,8 +828,8 @@ TEST_F (ScriptPanelTest, AnAnimationShowsItsFramesUpToTheLastAndAnEmptyTextRemov
 
         struct FrameCase { int requested, shown; };
 
-        // The frame count itself would be one past the last frame.
-        const FrameCase frames[] = { { 12, 12 }, { 59, 59 }, { 60, 59 }, { 1000, 59 }, { -3, 0 } };
+        // Up to the frame count itself.
+        const FrameCase frames[] = { { 12, 12 }, { 59, 59 }, { 60, 60 }, { 1000, 60 }, { -5, 0 } };
 
         for (const auto& f : frames)
         {

@@ -217,7 +217,9 @@ TEST_F (ScriptTableListModelTest, ValueCallbackEventsStopAtTheFirstRefusedName)
         // The click has two names; an undo is refused and ends the list.
         { R"(["Click", "Undo", "DoubleClick"])",         { E::Click } },
         { R"(["Click", "SingleClick"])",                 { E::Click, E::Click } },
-        { R"(["SpaceKey"])",                             {} },
+        { R"(["SpaceKey", "ComboBox"])",                 { E::SpaceKey, E::ComboBox } },
+        { R"(["ComboBox", "Slider", "SpaceKey"])",       { E::ComboBox } },
+        { R"(["Button"])",                               {} },
         { R"("Selection")",                              {} },
     };
 

@@ -46,6 +46,27 @@ TEST_F (ContentTest, ANewViewportIsTwoHundredByAHundredWithItsListItems)
     v->getPositionBroadcaster().removeListener (owner);
 }
 
+TEST_F (ContentTest, ATableFindsRowsThatAreNoObjectsAndTakesComboBoxAndSpaceKeyEvents)
+{
+    runInit ("const var V = Content.addViewport(\"V\", 0, 0);\n"
+             "V.setTableMode({});\n"
+             "V.setTableColumns([{\"ID\": \"name\"}]);\n"
+             "V.setTableRowData([5, \"x\", 7, 5]);\n"
+             "V.setEventTypesForValueCallback([\"ComboBox\", \"SpaceKey\"]);\n"
+             "var found = [V.getOriginalRowIndex(0), V.getOriginalRowIndex(1), V.getOriginalRowIndex(2),\n"
+             "             V.getOriginalRowIndex(3), V.getOriginalRowIndex(4)];\n");
+
+    // The first equal value; a row beyond the data finds none.
+    EXPECT_EQ (juce::JSON::toString (get ("found"), true), "[0, 1, 2, 0, -1]");
+
+    auto* v = dynamic_cast<ScriptedViewport*> (component ("V"));
+    ASSERT_NE (v, nullptr);
+    ASSERT_NE (v->getTableModel(), nullptr);
+
+    using E = ScriptTableListModel::EventType;
+    EXPECT_EQ (v->getTableModel()->getEventTypesForValueCallback(), juce::Array<E> ({ E::ComboBox, E::SpaceKey }));
+}
+
 TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
 {
     runInit ("const var events = [];\ninline function onTable(e) { events.push(e); }\n"

@@ -890,7 +890,7 @@ TEST_F (FixObjectTest, StacksWithoutSlotsHoldNothing)
     EXPECT_FALSE ((bool) get ("removed"));
 }
 
-TEST (FixObjectScriptCompare, AScriptFunctionOrdersAndMatchesRecordsUntilTheDefaultReturns)
+TEST (FixObjectScriptCompare, AScriptFunctionOrdersAndMatchesRecordsAndTheDefaultKeepsCallingIt)
 {
     ScriptTestProcessor p;
     p.compile ("");
@@ -903,12 +903,18 @@ TEST (FixObjectScriptCompare, AScriptFunctionOrdersAndMatchesRecordsUntilTheDefa
         "f.setCompareFunction(function(x, y) { return y.v - x.v; }); a.sort();"
         "var sorted = [a[0].v, a[1].v, a[2].v, a[3].v];"
         "var o = f.create(); o.v = 2; o.w = 99; var byFunction = a.indexOf(o);"
-        "f.setCompareFunction(0); var byBytes = a.indexOf(o);");
+        "f.setCompareFunction(0); var byDefault = a.indexOf(o);"
+        "f.setCompareFunction(\"w\"); var byMember = a.indexOf(o);"
+        "f.setCompareFunction([]); var byDefaultAgain = a.indexOf(o);");
 
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (p.evaluate ("sorted"), juce::var (juce::Array<juce::var> { 3, 2, 1, 0 }));
-    EXPECT_EQ ((int) p.evaluate ("byFunction"), 1);   // equal v: the function says equal
-    EXPECT_EQ ((int) p.evaluate ("byBytes"), -1);     // w differs
+    EXPECT_EQ ((int) p.evaluate ("byFunction"), 1);      // equal v: the function says equal
+
+    // The default comparison calls the function while it is set; a member comparison does not.
+    EXPECT_EQ ((int) p.evaluate ("byDefault"), 1);
+    EXPECT_EQ ((int) p.evaluate ("byMember"), -1);       // no record has w 99
+    EXPECT_EQ ((int) p.evaluate ("byDefaultAgain"), 1);
 }
 
 TEST_F (FixObjectTest, MemberAccessAllocatesNothing)

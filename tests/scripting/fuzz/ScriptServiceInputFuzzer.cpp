@@ -211,7 +211,7 @@ int runScriptServiceInput (const std::uint8_t* data, std::size_t size)
 
     if (kind == 1)
     {
-        // Every line ends at its line end; what is left holds none.
+        // Every line is trimmed, holds no line end and is not empty; what is left holds none.
         juce::String pending;
 
         for (std::size_t pos = 0; pos < numBytes; pos += chunk)
@@ -220,7 +220,7 @@ int runScriptServiceInput (const std::uint8_t* data, std::size_t size)
 
             for (const auto& line : ScriptingObjects::ScriptBackgroundTask::takeLines (pending, bytes + pos, n))
             {
-                if (! (line.endsWithChar ('\n') || line.endsWithChar ('\r')) || line.trim().isEmpty())
+                if (line.containsAnyOf ("\r\n") || line.isEmpty() || line != line.trim())
                     std::abort();
             }
         }

@@ -48,9 +48,10 @@ TEST_F (ScriptBackgroundTaskTest, AProgramsOutputIsLoggedLineByLineThenItsExitCo
     struct Case { const char* script; const char* expectedLog; };
 
     const Case cases[] = {
-        { "printf 'a\\r\\nb\\n'",        "[[true, false, \"a\\r\"], [true, false, \"b\\n\"], [true, true, 0]]" },
-        { "printf 'one\\ntail'; exit 3", "[[true, false, \"one\\n\"], [true, false, \"tail\"], [true, true, 3]]" },
-        { "echo err 1>&2",               "[[true, false, \"err\\n\"], [true, true, 0]]" },
+        { "printf 'a\\r\\nb\\n'",        "[[true, false, \"a\"], [true, false, \"b\"], [true, true, 0]]" },
+        { "printf '  x  \\n\\t\\n'",       "[[true, false, \"x\"], [true, true, 0]]" },
+        { "printf 'one\\ntail'; exit 3", "[[true, false, \"one\"], [true, false, \"tail\"], [true, true, 3]]" },
+        { "echo err 1>&2",               "[[true, false, \"err\"], [true, true, 0]]" },
         { "true",                        "[[true, true, 0]]" },
     };
 
@@ -78,7 +79,7 @@ TEST_F (ScriptBackgroundTaskTest, AStopKillsTheProgramAndTheFinishCallHearsTheCa
 
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
     EXPECT_EQ (json ("finished[1]"), "[true, true]");
-    EXPECT_EQ (json ("log[0]"), "[true, false, \"started\\n\"]");
+    EXPECT_EQ (json ("log[0]"), "[true, false, \"started\"]");
 }
 
 TEST_F (ScriptBackgroundTaskTest, AFunctionRunsOnTheTasksThreadAndSeesTheStop)
@@ -132,7 +133,7 @@ TEST_F (ScriptBackgroundTaskTest, OutputSplitsIntoLinesAcrossReads)
 {
     juce::String pending;
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "ab", 2), juce::StringArray());
-    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc\r", "d\n" }));
+    EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "c\r\n\nd\n", 6), juce::StringArray ({ "abc", "d" }));
     EXPECT_EQ (ScriptBackgroundTask::takeLines (pending, "tail", 4), juce::StringArray());
     EXPECT_EQ (pending, "tail");
 }

@@ -3,6 +3,7 @@
 // and the image model of the external inference library run over an FFT's spectrogram.
 
 #include "../ScriptTestHelpers.h"
+#include "../processors/ScriptProcessorTestHelpers.h"
 #include "../ScriptTestProcessor.h"
 #include "support/SourceTree.h"
 
@@ -40,6 +41,12 @@ namespace
 
     const char* pytorchLayers = "(0): Linear(in_features=2, out_features=3)\n";
     const char* pytorchWeights = R"({ "0.weight": [[1, 2], [3, 4], [5, 6]], "0.bias": [0.5, -0.5, 1.5] })";
+
+    /** Model texts that are not in JUCE's memory-block Base64 form: a negative count, counts
+        that the characters cannot carry, no count at all. JUCE's own decoder would size its
+        block from the first two as they stand.
+    */
+    const char* const damagedModelTexts[] = { "-1.abc", "3000000000.abc", "4000.abcd", "abc", "", "12x.abcd" };
 
     /** The model bytes in JUCE's memory-block Base64 form, as a script passes them. */
     juce::String modelData (const char* bytes)
@@ -327,6 +334,61 @@ TEST_F (ScriptNeuralNetworkTest, TheSpectrogramGoesToTheLibraryAsPng)
     // A model the library reports an error for: false, with the library's text.
     EXPECT_FALSE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("error model") + "', 3)"));
     EXPECT_EQ (nn->getOnnxLoader()->getResult().getErrorMessage(), "error");
+}
+
+TEST_F (ScriptNeuralNetworkTest, DamagedModelDataIsRefusedAndKeepsTheModelLoadedBefore)
+{
+    installLibrary();
+    run ("fft.setEnableSpectrum2D(true); fft.setMagnitudeFunction(function(m, o) {}, false); fft.prepare(512, 1);"
+         "var b = Buffer.create(8192); for (i = 0; i < 8192; i++) b[i] = Math.sin(i * 0.1);"
+         "fft.process(b);");
+    ASSERT_TRUE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("abcd") + "', 3)"));
+
+    for (const auto* text : damagedModelTexts)
+    {
+        SCOPED_TRACE (text);
+        juce::var loaded;
+        EXPECT_NO_THROW (loaded = p.evaluate ("nn.loadOnnxModel('" + juce::String (text) + "', 3)"));
+        EXPECT_TRUE (loaded.isBool() && ! (bool) loaded);
+        EXPECT_TRUE (nn->getOnnxLoader()->isModelLoaded());
+
+        // The earlier model still runs: the stub gives its byte count + i.
+        EXPECT_EQ (json ("nn.processFFTSpectrum(fft, 64, 32)"), "[4.0, 5.0, 6.0]");
+    }
+
+    // A good text loads again.
+    EXPECT_TRUE ((bool) p.evaluate ("nn.loadOnnxModel('" + modelData ("abcdef") + "', 2)"));
+}
+
+TEST_F (ScriptProcessorTest, AScriptGivingDamagedModelDataGetsFalseInOnInitAndInACallback)
+{
+    juce::String texts;
+
+    for (const auto* text : damagedModelTexts)
+        texts << (texts.isEmpty() ? "" : ", ") << "\"" << text << "\"";
+
+    setCallback (Callback::onInit,
+                 "const var nn = Engine.createNeuralNetwork(\"damaged\");\n"
+                 "const var texts = [" + texts + "];\n"
+                 "var inInit = [];\n"
+                 "for (t in texts) inInit.push(nn.loadOnnxModel(t, 4));\n"
+                 "var inCallback = [];\n"
+                 "const var Knob = Content.addKnob(\"Knob\", 0, 0);\n"
+                 "inline function onKnob(component, value) { for (t in texts) inCallback.push(nn.loadOnnxModel(t, 4)); }\n"
+                 "Knob.setControlCallback(onKnob);\n");
+
+    const auto compiled = compile();
+    ASSERT_TRUE (compiled.r.wasOk()) << compiled.r.getErrorMessage() << "\n" << takeConsole();
+
+    const auto allFalse = juce::JSON::toString (juce::var (juce::Array<juce::var> (false, false, false, false, false, false)), true);
+    EXPECT_EQ (juce::JSON::toString (get ("inInit"), true), allFalse);
+
+    // The compile may have run the control function already (its value restored).
+    get ("inCallback = []");
+    script->controlCallback (content().getComponent ("Knob"), 0.5);
+    ASSERT_TRUE (runMessageLoopUntil ("the control function to run", [this] { return get ("inCallback").size() == 6; })) << takeConsole();
+    EXPECT_EQ (juce::JSON::toString (get ("inCallback"), true), allFalse);
+    EXPECT_EQ (takeConsole(), "");
 }
 
 } // namespace kobu::test

@@ -82,6 +82,52 @@ TEST_F (ScriptProcessorTest, TheScriptSeesItsObjectsInTheirOrder)
 
 }
 
+TEST_F (ScriptProcessorTest, TheModuleIdsHoldTheTypesOfChildContainersInCodePointOrder)
+{
+    const auto constantNames = [this]
+    {
+        auto* moduleIds = script->getScriptEngine()->getRootObject()->getSpecialData().apiClasses[1].get();
+        juce::Array<juce::Identifier> constants;
+        dynamic_cast<ApiClass*> (moduleIds)->addConstantNames (constants);
+
+        juce::StringArray ids;
+
+        for (const auto& c : constants)
+            ids.add (c.toString());
+
+        return ids;
+    };
+
+    // The root's own chains offer MIDI processors, modulators and effects; sound generators
+    // come only with a container among its children.
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_FALSE (constantNames().contains ("SineSynth"));
+
+    root->getHandler()->add (new ModulatorSynthChain (&mc, "Container", 8), nullptr);
+    ASSERT_TRUE (compile().r.wasOk());
+
+    EXPECT_EQ (get ("ModuleIds.SineSynth").toString(), "SineSynth");
+    EXPECT_EQ (get ("ModuleIds.StreamingSampler").toString(), "StreamingSampler");
+    EXPECT_EQ (get ("ModuleIds.ScriptProcessor").toString(), "ScriptProcessor");
+
+    const auto ids = constantNames();
+
+    // Code points: every name that starts upper-case before any that starts lower-case.
+    EXPECT_LT (ids.indexOf ("SineSynth"), ids.indexOf ("StreamingSampler"));
+    bool seenLowerCase = false;
+
+    for (const auto& id : ids)
+    {
+        const auto lower = juce::CharacterFunctions::isLowerCase (id[0]);
+        EXPECT_FALSE (seenLowerCase && ! lower) << id << " comes after a name in lower case: " << ids.joinIntoString (" ");
+        seenLowerCase = seenLowerCase || lower;
+    }
+
+    auto unique = ids;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (unique.size(), ids.size());
+}
+
 TEST_F (ScriptProcessorTest, TheBufferObjectMakesBuffersAndViewsWithinBounds)
 {
     setCallback (Callback::onInit, "var b = Buffer.create(8);\nvar views = [];");

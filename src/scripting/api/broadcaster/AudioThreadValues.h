@@ -4,6 +4,7 @@
 #include "update/LatestValueSlot.h"
 #include "update/RealtimeContext.h"
 
+#include <array>
 #include <atomic>
 
 namespace kobu::ScriptingObjects
@@ -23,6 +24,9 @@ namespace kobu::ScriptingObjects
     values as long as no other thread has written them since (every other writer counts its
     writes here); after such a write it leaves the comparison to the taker, which compares with
     the last values themselves.
+
+    With the broadcaster's queue on, each message waits as one of its own (up to
+    queueCapacity of them; beyond that they merge into the slot) and is delivered on its own.
 
     One audio thread sends at a time; a send that meets another audio thread's send under way
     gives way to it (two sends at the same moment have no order: the one under way stands for
@@ -49,11 +53,51 @@ struct ScriptBroadcaster::AudioThreadValues
     */
     bool takeInto (juce::Array<juce::var>& lastValues, bool mayAllocate);
 
+    /** As takeInto(), telling also whether merged values were taken and the number of the
+        message that they are (see takeQueued()).
+    */
+    bool takeInto (juce::Array<juce::var>& lastValues, bool mayAllocate, bool& took, juce::uint64& messageNumber);
+
     /** With the write side held, after any other write of the last values. */
     void noteOtherWrite() noexcept                  { otherWrites.fetch_add (1, std::memory_order_release); }
 
+    //==============================================================================
+    /** The most messages that wait one by one (with the queue on); further ones merge. */
+    static constexpr int queueCapacity = 32;
+
+    /** Audio thread, with the broadcaster's queue on: keeps the message's values as a message
+        of their own, after those that wait already, so that each is delivered. When the queue
+        is full, or while merged values wait in the slot, the message merges there instead (the
+        newest values are never lost, and never delivered before older ones). False when
+        another audio thread was sending.
+    */
+    bool publishQueued (const juce::var& arguments) KOBU_NONBLOCKING;
+
+    /** With the write side of the value lock held: moves the messages that wait one by one out,
+        oldest first. lastIsCurrent tells whether the newest of them is newer than every other
+        write of the last values (else another thread wrote them after it was sent, and it must
+        not replace them). Each comes with its number: the audio thread numbers its messages
+        in the order it sends them, so that the taker can place the slot's merged values among
+        them (they may be older than messages that waited one by one after them).
+    */
+    juce::Array<juce::Array<juce::var>> takeQueued (bool& lastIsCurrent, juce::Array<juce::uint64>& messageNumbers);
+
 private:
-    LatestValueSlot<juce::Array<juce::var>> slot;
+    /** Values in the slot, with the number of the message they are. */
+    struct NumberedValues
+    {
+        juce::Array<juce::var> values;
+        juce::uint64 number = 0;
+    };
+
+    LatestValueSlot<NumberedValues> slot;
+
+    // The messages that wait one by one: the audio thread fills the element at the tail, the
+    // taker moves the elements out from the head (one writer and one reader at a time).
+    std::array<juce::Array<juce::var>, queueCapacity> queued;
+    std::array<juce::uint32, queueCapacity> writesWhenQueued {};
+    std::array<juce::uint64, queueCapacity> numbersOfQueued {};
+    std::atomic<juce::uint32> queueHead { 0 }, queueTail { 0 };
 
     /** Set after a publish that must be delivered even if the taker finds no change. */
     std::atomic<bool> deliveryAsked { false };
@@ -64,6 +108,7 @@ private:
     // The sending audio thread's own.
     juce::Array<juce::var> lastSent;
     juce::uint32 otherWritesSeen = 0;
+    juce::uint64 lastMessageNumber = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AudioThreadValues)
 };

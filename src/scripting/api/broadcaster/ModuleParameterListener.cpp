@@ -47,10 +47,10 @@ ProcessorListener::ProcessorListener (Processor& m, ScriptBroadcaster& b, const 
     }
     else if (specialParameter == moduleParameterSourceIds::intensity)
     {
+        // The intensity broadcaster calls the new listener at once with its value: a first
+        // message before the source is attached, beside the source's own initial one.
         if (auto* modulation = dynamic_cast<Modulation*> (&m))
-            // The state at attach is the source's initial message; the broadcaster's own first
-            // call would send it a second time.
-            modulation->getIntensityBroadcaster().addListener (*this, &ProcessorListener::handleIntensityChange, false);
+            modulation->getIntensityBroadcaster().addListener (*this, &ProcessorListener::handleIntensityChange, true);
     }
 }
 

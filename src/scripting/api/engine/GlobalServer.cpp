@@ -1,5 +1,6 @@
 #include "scripting/api/engine/GlobalServer.h"
 
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "update/threading/EngineLocks.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -57,15 +58,25 @@ namespace
 
 GlobalServer::Ptr GlobalServer::getOrCreate (MainController& mc)
 {
-    auto& r = registry();
-    const std::lock_guard<std::mutex> sl (r.mutex);
+    Ptr server;
 
-    if (const auto it = r.servers.find (&mc); it != r.servers.end())
-        return Ptr (it->second);
+    {
+        auto& r = registry();
+        const std::lock_guard<std::mutex> sl (r.mutex);
 
-    auto* server = new GlobalServer (mc);
-    r.servers[&mc] = server;
-    return Ptr (server);
+        if (const auto it = r.servers.find (&mc); it != r.servers.end())
+            return Ptr (it->second);
+
+        server = new GlobalServer (mc);
+        r.servers[&mc] = server.get();
+    }
+
+    // One server for the instance's whole life: the script thread pool keeps it (outside the
+    // registry's lock, as a server that this replaces leaves the registry when it goes).
+    if (auto* pool = mc.getJavascriptThreadPoolIfExists())
+        pool->keepGlobalServer (server.get());
+
+    return server;
 }
 
 GlobalServer* GlobalServer::getIfExists (MainController& mc)

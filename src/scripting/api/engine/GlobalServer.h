@@ -16,8 +16,9 @@ class MainController;
     performs them.
 
     Every "Server" object of one main controller works through the same global server, made by
-    its first user (getOrCreate()) and kept while a user holds it; the last one to go stops
-    its thread. The server keeps the base
+    its first user (getOrCreate()) and kept by the controller's script thread pool for the
+    instance's whole life, so that recompiling a script loses no call or download; the pool
+    releases it first when it goes, which stops its thread. The server keeps the base
     address, the extra header, the time-out message and the queue; its thread, "Server
     Thread", takes the queued calls one at a time, first in first out, opens a stream for each
     and hands the status and the response (parsed as JSON when it is JSON) to the call's
@@ -88,7 +89,7 @@ public:
     /** The controller's server, made at its first use. */
     static Ptr getOrCreate (MainController& mc);
 
-    /** The controller's server while a user holds it, else null. */
+    /** The controller's server once it was made (until the script thread pool goes), else null. */
     static GlobalServer* getIfExists (MainController& mc);
 
     explicit GlobalServer (MainController& mc);

@@ -197,8 +197,9 @@ void Factory::setCompareFunction (const juce::var& f)
     }
     else
     {
-        // A script function becomes the comparison; any other value drops the one set
-        // before, so that the default comparison of bytes is in force again.
+        // A script function becomes the one the default comparison calls; any other value
+        // only brings the default comparison back, which keeps calling a function set before
+        // (the bytes decide while there is none).
         if (compareCallback != nullptr)
         {
             WeakCallbackHolder holder (getScriptProcessor(), this, f.isArray() ? juce::var() : f, 2);
@@ -208,8 +209,6 @@ void Factory::setCompareFunction (const juce::var& f)
                 holder.keepCallableAlive();
                 *compareCallback = std::move (holder);
             }
-            else
-                compareCallback->clear();
         }
 
         compareFunction = makeDefaultCompareFunction();

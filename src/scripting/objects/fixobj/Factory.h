@@ -68,8 +68,10 @@ public:
     /** Chooses the compare function (the script method "setCompareFunction"): a member name,
         a comma-separated list of two to four member names (pieces taken as they are), a
         script function, or anything else for the default. A name list that names no usable
-        member, or a number of them other than 2 to 4, keeps the function in force. The
-        result goes to every array and stack of the factory.
+        member, or a number of them other than 2 to 4, keeps the function in force. A script
+        function stays with the default comparison until another function replaces it: any
+        other value brings the default back, which calls it. The result goes to every array
+        and stack of the factory.
     */
     void setCompareFunction (const juce::var& newCompareFunction);
 

@@ -1,5 +1,7 @@
 #include "scripting/objects/ui/FFTDebugComponent.h"
 
+#include "identifiers/StaticTypefaces.h"
+
 namespace kobu::ScriptingObjects
 {
 
@@ -12,8 +14,8 @@ void ScriptFFT::installDebugComponentCreator()
 }
 
 ScriptFFT::FFTDebugComponent::FFTDebugComponent (ScriptFFT& fft, PooledUIUpdater* updater)
-    : SimpleTimer (updater, true),
-      object (&fft)
+    : ComponentForDebugInformation (&fft, dynamic_cast<ApiProviderBase::Holder*> (fft.getScriptProcessor())),
+      SimpleTimer (updater, true)
 {
     setName ("FFT Display");
     addAndMakeVisible (resizer);
@@ -34,7 +36,20 @@ void ScriptFFT::FFTDebugComponent::resized()
 
 void ScriptFFT::FFTDebugComponent::paint (juce::Graphics& g)
 {
-    auto* fft = dynamic_cast<ScriptFFT*> (object.get());
+    std::unique_ptr<juce::ScopedTryReadLock> sl;
+
+    if (auto* h = getHolder())
+    {
+        sl = std::make_unique<juce::ScopedTryReadLock> (h->getDebugLock());
+
+        if (! sl->isLocked())
+            return;
+    }
+
+    if (getObject() == nullptr)
+        search();
+
+    auto* fft = dynamic_cast<ScriptFFT*> (getObject());
 
     if (fft == nullptr)
         return;
@@ -42,7 +57,7 @@ void ScriptFFT::FFTDebugComponent::paint (juce::Graphics& g)
     if (! fft->isSpectrumEnabled())
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xB2));
-        g.setFont (juce::Font (14.0f));
+        g.setFont (StaticTypefaces::getDefaultFont (14.0f));
         g.drawText ("Spectrum is disabled", getLocalBounds(), juce::Justification::centred);
         return;
     }
