@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -131,6 +132,17 @@ public:
     /** The position last looked up, for the editors. Lock-free. */
     void setDisplayedPosition (float position) noexcept  { setDisplayIndex ((double) position); }
 
+    /** The level (0 ... 1) from which an editor fills the area of the drawn curve: 0, the
+        bottom, unless the owner gives another (a curve around a neutral middle fills from
+        0.5). Only the drawing reads it; it is not part of the text form.
+    */
+    void setDisplayBaseLine (float level) noexcept
+    {
+        displayBaseLine.store (std::isfinite (level) ? std::clamp (level, 0.0f, 1.0f) : 0.0f, std::memory_order_relaxed);
+    }
+
+    float getDisplayBaseLine() const noexcept           { return displayBaseLine.load (std::memory_order_relaxed); }
+
     void setXTextConverter (const ValueTextConverter& f) { xConverter = f; }
     void setYTextConverter (const ValueTextConverter& f) { yConverter = f; }
 
@@ -194,6 +206,7 @@ private:
     juce::Array<GraphPoint> graphPoints;
     mutable ReadWriteSpinLock graphPointLock;
     std::atomic<float> fixedStartY { -1.0f }, fixedEndY { -1.0f };
+    std::atomic<float> displayBaseLine { 0.0f };
     ValueTextConverter xConverter, yConverter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Table)

@@ -427,9 +427,13 @@ void TableEditor::rebuildCurve()
 
     const bool close = getMethods().shouldClosePath() && settings.closePath;
 
+    // The fill runs between the curve and the table's base line (the bottom unless the table
+    // says otherwise).
+    const float baseY = yOf (t->getDisplayBaseLine());
+
     if (close)
     {
-        path.startNewSubPath (a.getBottomLeft());
+        path.startNewSubPath (a.getX(), baseY);
         path.lineTo (xOf (0), yOf (curveValues[0]));
     }
     else
@@ -442,7 +446,7 @@ void TableEditor::rebuildCurve()
 
     if (close)
     {
-        path.lineTo (a.getBottomRight());
+        path.lineTo (a.getRight(), baseY);
         path.closeSubPath();
     }
 

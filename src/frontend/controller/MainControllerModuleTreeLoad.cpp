@@ -102,6 +102,7 @@ SafeFunctionCall::Status MainController::loadModuleTree (const juce::ValueTree& 
         return SafeFunctionCall::aborted;
 
     auto& samples = getSampleManager();
+    const SampleManager::ScopedPresetLoad presetLoad (samples);
     samples.setCurrentlyLoading (true);
     setLoadingStatus ("Closing...");
 

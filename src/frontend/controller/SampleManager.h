@@ -173,6 +173,26 @@ public:
     /** Raises or lowers the loading state; the listeners learn it at the next tick. */
     void setCurrentlyLoading (bool isLoading) noexcept;
 
+    /** True while a preset (a whole module tree) is being loaded, a narrower state than
+        isPreloading(): while it lasts the sounds come and go, and the sound pool reports no
+        memory.
+    */
+    bool isLoadingPreset() const noexcept                   { return presetLoadActive.load(); }
+
+    /** Raises the preset-loading state for its lifetime (the job that loads a module tree). */
+    class ScopedPresetLoad
+    {
+    public:
+        explicit ScopedPresetLoad (SampleManager& m) noexcept : manager (m), wasLoading (m.presetLoadActive.exchange (true)) {}
+        ~ScopedPresetLoad()                                 { manager.presetLoadActive.store (wasLoading); }
+
+    private:
+        SampleManager& manager;
+        const bool wasLoading;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedPresetLoad)
+    };
+
     SampleThreadPool& getGlobalSampleThreadPool() noexcept  { return threadPool; }
     PreloadJob& getPreloadJob() noexcept                    { return preloadJob; }
 
@@ -253,6 +273,7 @@ private:
     double preloadProgress = 0.0;
     std::atomic<bool> preloadPending { false };
     std::atomic<bool> preloadActive { false };
+    std::atomic<bool> presetLoadActive { false };
     std::atomic<bool> diskMode { false };
 
     RecursivePriorityMutex sampleLock;

@@ -44,13 +44,14 @@ void BaseHarmonicFilter::setHarmonicAttribute (int index, float value)
     {
         case NumFilterBands:
         {
-            // A value outside 1 ... 5 selects the nearest band count, as stored presets rely on.
-            const int position = juce::jlimit (0, 4, juce::roundToInt (std::isfinite (value) ? value : 1.0f) - 1);
+            // The value is truncated (2.7 selects 2 bands). One outside 1 ... 5 selects no bands:
+            // the packs keep their sizes and no band gain moves any more.
+            const int position = asInt - 1;
             const int n = getNumBandsForPosition (position);
 
             // A controller or a macro sets it on the audio thread: the message thread resizes.
             for (auto* p : packs)
-                if (p != nullptr)
+                if (p != nullptr && n > 0)
                     resizeSliderPack (*p, n);
 
             filterBandIndex.store (position);

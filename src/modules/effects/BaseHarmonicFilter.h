@@ -44,7 +44,9 @@ public:
     /** Sets the crossfade and writes A * (1 - v) + B * v into the mix pack. */
     virtual void setCrossfadeValue (double v);
 
-    /** The band count the attribute selects (a value outside 1 ... 5 counts as the nearest). */
+    /** The band count the attribute selects: 1, 2, 4, 8 or 16 for 1 ... 5 (truncated), 0 for a
+        value outside.
+    */
     int getNumBands() const noexcept                        { return numBands.load(); }
 
     float getCrossfadeValue() const noexcept                { return crossfadeValue.load(); }

@@ -271,9 +271,39 @@ void NoiseGrainPlayer::applySpan (int voiceIndex, juce::AudioBuffer<float>& buff
 
     auto& v = voices[(size_t) (voiceIndex & 255)];
 
-    if (v.spacing <= 0.0 || grainTable.empty())
+    if (v.spacing > 0.0 && ! grainTable.empty())
+        renderGrains (v, buffer, startSample, numSamples, p, grainGain);
+
+    // The file's display follows the table position of the newest voice.
+    if (voiceIndex == lastStartedVoice)
+        showPosition (p);
+}
+
+void NoiseGrainPlayer::showPosition (float tablePosition) noexcept
+{
+    auto* file = getAudioFile (0);
+
+    if (file == nullptr)
         return;
 
+    int rangeLength = 0;
+
+    {
+        ReadWriteSpinLock::ScopedTryReadLock sl (file->getDataLock());
+
+        // A file being replaced keeps its cursor until the next span.
+        if (! sl.isLocked())
+            return;
+
+        rangeLength = file->getCurrentRange().getLength();
+    }
+
+    file->setDisplayIndex ((double) tablePosition * (double) rangeLength);
+}
+
+void NoiseGrainPlayer::renderGrains (VoiceState& v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                                     float p, float grainGain) noexcept
+{
     const int n = (int) (v.time / v.spacing);
 
     if (n != v.lastGrainNumber)

@@ -97,6 +97,15 @@ private:
     double getFileSampleRate();
     void applySpan (int voiceIndex, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
+    /** Starts a grain when a new grain period began and adds every grain of the voice. */
+    void renderGrains (VoiceState& v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                       float tablePosition, float grainGain) noexcept;
+
+    /** Moves the file's playback cursor to the table position times the length of its range
+        (nothing while the file is being replaced).
+    */
+    void showPosition (float tablePosition) noexcept;
+
     mutable ReadWriteSpinLock tableLock;
     std::vector<juce::AudioBuffer<float>> grainTable;
     std::atomic<int> numGrains { 0 };

@@ -78,6 +78,11 @@ void PhaseFX::setInternalAttribute (int index, float value)
         case Frequency1:
         case Frequency2:
             frequencyTargets[index].store (value);
+
+            // Before the first preparation there is no ramp length yet: the ramp jumps to it.
+            if (! prepared.load())
+                setBeforePreparation[index].store (true);
+
             break;
         case Feedback:
             for (auto& p : phasers)
@@ -116,6 +121,11 @@ void PhaseFX::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     for (int i = 0; i < 2; ++i)
     {
+        // A frequency set before the first preparation is where its ramp starts; one never set
+        // (the initial value) glides up from 0 Hz.
+        if (! prepared.load() && setBeforePreparation[i].load())
+            ramps[i].setCurrentAndTargetValue (frequencyTargets[i].load());
+
         const float current = ramps[i].getCurrentValue();
         ramps[i].reset (juce::jmax (0, rampSteps));
         ramps[i].setCurrentAndTargetValue (current);
@@ -127,6 +137,8 @@ void PhaseFX::prepareToPlay (double sampleRate, int samplesPerBlock)
         p.setSampleRate (sampleRate);
         p.setRange (ramps[0].getCurrentValue(), ramps[1].getCurrentValue());
     }
+
+    prepared.store (true);
 }
 
 void PhaseFX::applyEffect (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -12,8 +12,10 @@ namespace kobu
     allpass frequency between Frequency1 and Frequency2 following the "Phase Modulation"
     chain (the effect has no oscillator of its own: a sweep needs a modulator there).
 
-    The two corners glide over 50 ms of blocks; the lower one is always the chain's 0, however
-    the two attributes are ordered. Feedback is used times 0.99; the output is
+    The two corners glide over 50 ms of blocks to a new value; the lower one is always the
+    chain's 0, however the two attributes are ordered. A frequency set before the first
+    preparation (a preset restored before playback) is there from the first block; one never
+    set glides up from 0 Hz to its initial value. Feedback is used times 0.99; the output is
     (wet + dry) * Mix + dry * (1 - Mix).
 */
 class PhaseFX : public BuiltInEffect<MasterEffectProcessor>
@@ -101,6 +103,11 @@ private:
 
     // Targets written by the attribute setters, taken by the audio thread at its next block.
     std::atomic<float> frequencyTargets[2] { { 400.0f }, { 1600.0f } };
+
+    // Which frequencies were set before the first preparation (those start there), and
+    // whether it happened.
+    std::atomic<bool> setBeforePreparation[2] { { false }, { false } };
+    std::atomic<bool> prepared { false };
     Ramp ramps[2];
     int rampSteps = 0;
     double lastSampleRate = 0.0;

@@ -116,6 +116,17 @@ MPEModulator::MPEModulator (MainController* mc, const juce::String& id, int numV
 
     if (mc != nullptr)
         mc->getMidiControllerAutomationHandler().getMPEData().addListener (this);
+
+    // No MPE settings hold a module that was just made: it stays bypassed until MPE is on and
+    // the settings connect it (a new one that ran would play every note at its default).
+    updateBypassFromMpeState();
+}
+
+void MPEModulator::updateBypassFromMpeState()
+{
+    auto* mc = getMainController();
+    const bool connected = mc != nullptr && mc->getMidiControllerAutomationHandler().getMPEData().hasGesture (this);
+    setBypassed (! mpeEnabled.load() || ! connected, dispatch::dontDispatch);
 }
 
 MPEModulator::~MPEModulator()
@@ -513,6 +524,11 @@ float MPEModulator::startVoice (int voiceIndex)
 {
     applyPendingResets();
 
+    // A chain computes a module that was bypassed before it joined the chain until its bypass
+    // state next changes: the module then changes nothing, as a bypassed one must.
+    if (isBypassed())
+        return getNeutralRawValue();
+
     const int g = gesture.load();
     const float d = getNormalisedDefault();
     const float start = g == Press ? d * strokeValue : d;
@@ -613,7 +629,7 @@ void MPEModulator::reset (int voiceIndex)
 
 bool MPEModulator::isPlaying (int voiceIndex) const
 {
-    if (isInMonophonicMode() || getIntensity() < 1.0f)
+    if (isBypassed() || isInMonophonicMode() || getIntensity() < 1.0f)
         return true;
 
     auto* s = getState (voiceIndex);
@@ -632,6 +648,12 @@ void MPEModulator::calculateBlock (int startIndex, int numValues)
         return;
 
     float* out = values + startIndex;
+
+    if (isBypassed())
+    {
+        juce::FloatVectorOperations::fill (out, getNeutralRawValue(), numValues);
+        return;
+    }
 
     for (int i = 0; i < numValues; ++i)
         out[i] = s->tick();
@@ -667,6 +689,10 @@ void MPEModulator::restoreFromValueTree (const juce::ValueTree& v)
 
     if (table != nullptr)
         table->restoreData (v.getProperty (ids::Table, juce::String()).toString());
+
+    // The stored bypass state belongs to the MPE settings of the time it was stored: the
+    // settings in force decide (they connect the module again when they are restored).
+    updateBypassFromMpeState();
 }
 
 } // namespace kobu

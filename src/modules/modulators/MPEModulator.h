@@ -23,7 +23,10 @@ class SampleLookupTable;
 
     "DefaultValue" is the start of a voice (gain 0 ... 1; pitch in semitones, pan in percent),
     "SmoothedIntensity" the intensity in the same units. The module runs while MPE is on and
-    the MPE settings hold it as a gesture; otherwise it is bypassed.
+    the MPE settings hold it as a gesture; otherwise it is bypassed, from its construction on
+    and after a restore (the stored bypass state is not what decides). A chain computes a
+    module that joined it bypassed until its bypass state next changes: until then it gives
+    the values that change nothing.
 
     Audio thread: events, voice start, stop, reset and the block; no allocation, no lock.
     Changes that reset the voices (the gesture, "Monophonic", the MPE mode) are made by the
@@ -137,6 +140,9 @@ public:
     int getNumActiveStates() const noexcept                 { return numActiveStates; }
 
 private:
+    /** Bypassed unless MPE is on and the MPE settings hold the module (no notification). */
+    void updateBypassFromMpeState();
+
     void updateTablePointer();
     float lookUp (float x) noexcept;
     void applyPendingResets() noexcept;

@@ -252,8 +252,9 @@ void ModulatorSamplerSoundPool::reloadSampleMapsOfThisPool()
 
 juce::int64 ModulatorSamplerSoundPool::getTotalMemoryUsage() const
 {
-    // While a preset loads its sounds come and go: nothing is reported until it is done.
-    if (auto* mc = const_cast<ModulatorSamplerSoundPool*> (this)->getMainController(); mc != nullptr && mc->getSampleManager().isPreloading())
+    // While a preset loads its sounds come and go: nothing is reported until it is done. Other
+    // loading work (a sample map, a script's background task) leaves the figure as it is.
+    if (auto* mc = const_cast<ModulatorSamplerSoundPool*> (this)->getMainController(); mc != nullptr && mc->getSampleManager().isLoadingPreset())
         return 0;
 
     juce::int64 bytes = 0;

@@ -86,8 +86,9 @@ int CCToNoteProcessor::drawPair() noexcept
         return (int) std::floor (r * (float) groups * 0.5f);
     };
 
-    // A different pair needs at least two of them.
-    if (groups < 4)
+    // A different pair needs at least two pair indices: from three groups on (the third
+    // group begins the second pair, whose second group the sampler then refuses).
+    if (groups <= 2)
         return draw();
 
     auto pair = draw();

@@ -11,12 +11,13 @@ namespace kobu
     remembered; each event of the chosen controller ("ccSelector", item "CC n" for controller n)
     that arrives while the key is held starts a new note on that key, with the controller's
     value as velocity (a pitch bend, controller 128, its 14-bit value). The controller itself
-    passes. The processor never sends a note-off for its notes: a generated note ends when the
-    held key is released.
+    passes. A generated note ends when the held key is released (or replaced by another key):
+    the processor sends the note-offs for its notes then, so that no note it made keeps
+    sounding.
 
     In a sampler the triggers also pick its round-robin groups in pairs, alternating between
-    the two groups of a pair and drawing a new pair for every second trigger; with fewer than
-    two pairs the same pair is used again.
+    the two groups of a pair and drawing a new pair (another than the last) for every second
+    trigger; with two groups or fewer there is only pair 0, which is used again.
 */
 class CCToNoteProcessor : public HardcodedScriptProcessor
 {

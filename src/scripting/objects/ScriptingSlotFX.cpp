@@ -158,9 +158,10 @@ juce::var ScriptingSlotFX::setEffect (const juce::String& effectName, const Hots
                 exchangeWithKilledVoices (*slot, effectName, values);
         }
 
-        // The module may have been removed meanwhile.
+        // The module may have been removed meanwhile. The handle is to the module that runs
+        // the loaded unit: an effect slot's held effect, the module itself for the others.
         if (auto* stillThere = getHotswappable())
-            return makeEffectHandle (stillThere->asProcessor());
+            return makeEffectHandle (stillThere->getUnitModule());
 
         return makeEffectHandle (nullptr);
     }
@@ -223,7 +224,7 @@ void ScriptingSlotFX::handOverToLoadingThread (const juce::String& effectName, c
 juce::var ScriptingSlotFX::getCurrentEffect() const
 {
     if (auto* slot = getHotswappable())
-        if (auto* p = slot->asProcessor())
+        if (auto* p = slot->getUnitModule())
             return makeEffectHandle (p);
 
     if (auto* holder = getNetworkHolder())

@@ -10,8 +10,11 @@ namespace kobu::ScriptingObjects
 /** The script object "SlotFX": a handle to an effect slot, a module whose effect is chosen by
     name at run time.
 
-    Two kinds of module are slots: a HotswappableProcessor (the slots that run one compiled
-    network, "Hardcoded Master FX") exchanges the effect it runs; a network holder
+    Two kinds of module are slots: a HotswappableProcessor (the effect slot "SlotFX", which
+    holds one effect module, and the slots that run one compiled network, "Hardcoded Master
+    FX") exchanges the effect it runs; "setEffect" and "getCurrentEffect" give an "Effect"
+    handle to the module that runs it (the effect slot's held effect, whose attributes the
+    handle sets; the compiled-network slot itself); a network holder
     (vantra::DspNetwork::Holder, a script effect) exchanges its active node network. The
     handle keeps no state of its own: every method asks the module anew, so two handles to
     one slot see the same effect, and a handle whose module is gone answers like a module of

@@ -364,12 +364,13 @@ TEST_F (BuiltInEffectTest, FiltersKeepValidSettingsOnly)
         EXPECT_EQ (pack->getRange(), juce::Range<double> (-24.0, 24.0));
     }
 
-    // The band count follows the attribute (1, 2, 4, 8, 16 bands), within 1 to 5.
+    // The band count follows the attribute (1, 2, 4, 8, 16 bands for 1 to 5); beyond, no bands.
     harmonic->setAttribute (HarmonicFilter::NumFilterBands, 3.0f, dispatch::dontDispatch);
     EXPECT_EQ (harmonic->getSliderPack (2)->getNumSliders(), 4);
     harmonic->setAttribute (HarmonicFilter::NumFilterBands, 9.0f, dispatch::dontDispatch);
-    EXPECT_EQ (harmonic->getAttribute (HarmonicFilter::NumFilterBands), 5.0f);
-    EXPECT_EQ (harmonic->getSliderPack (0)->getNumSliders(), 16);
+    EXPECT_EQ (harmonic->getAttribute (HarmonicFilter::NumFilterBands), 9.0f);
+    EXPECT_EQ (harmonic->getNumBands(), 0);
+    EXPECT_EQ (harmonic->getSliderPack (0)->getNumSliders(), 4);
 
     TestEffectOwner voiceless (&mc, "NoVoices", 0);
     EffectProcessorChainFactoryType factory (0, &voiceless);

@@ -80,6 +80,47 @@ TEST_F (HarmonicFilterTest, ANoteGetsTheHarmonicsBelowFortyPercentOfTheRate)
     EXPECT_EQ (filter->getBank (1).getNumActiveBands(), 9);
 }
 
+// "NumFilterBands" is truncated to a whole position; one outside 1 ... 5 selects no bands: the
+// packs keep their sizes, every bank keeps one band and its gain stays where it was.
+TEST_F (HarmonicFilterTest, TheBandCountIsTruncatedAndNoneOutsideItsPositions)
+{
+    struct Case { float value; float attribute; int bands; int packSize; };
+    const Case cases[] = {
+        { 2.7f, 2.0f, 2, 2 },
+        { 1.99f, 1.0f, 1, 1 },
+        { 5.9f, 5.0f, 16, 16 },
+        { 4.0f, 4.0f, 8, 8 },
+        { 0.5f, 0.0f, 0, 8 },
+        { 6.0f, 6.0f, 0, 8 },
+        { -3.0f, -3.0f, 0, 8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        set (BaseHarmonicFilter::NumFilterBands, c.value);
+        EXPECT_EQ (filter->getAttribute (BaseHarmonicFilter::NumFilterBands), c.attribute);
+        EXPECT_EQ (filter->getNumBands(), c.bands);
+
+        for (int i = 0; i < BaseHarmonicFilter::numSliderPacks; ++i)
+            EXPECT_EQ (filter->getSliderPack (i)->getNumSliders(), c.packSize) << "pack " << i;
+    }
+
+    // No bands: the bank keeps one band, and the packs no longer move its gain.
+    set (BaseHarmonicFilter::NumFilterBands, 1.0f);
+    setPack (0, 12.0f);
+    setPack (1, 12.0f);
+    filter->startVoice (0, noteOn (69));
+    ASSERT_NEAR (gainAt (0, 440.0), 12.0, 0.3);
+
+    set (BaseHarmonicFilter::NumFilterBands, 0.0f);
+    setPack (0, -12.0f);
+    setPack (1, -12.0f);
+    filter->startVoice (0, noteOn (69));
+    EXPECT_NEAR (gainAt (0, 440.0), 12.0, 0.3);
+    EXPECT_EQ (filter->getBank (0).getNumBands(), 1);
+}
+
 TEST_F (HarmonicFilterTest, ANewBandCountReachesTheBanksAtTheirNextSpan)
 {
     set (BaseHarmonicFilter::NumFilterBands, 5.0f);

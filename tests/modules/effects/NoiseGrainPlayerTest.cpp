@@ -142,6 +142,46 @@ TEST_F (NoiseGrainPlayerTest, GrainsAreTheNoiseOfTheFileAndComeFromThePosition)
     EXPECT_TRUE (moved);
 }
 
+// The audio file's playback cursor shows where the newest voice reads the table: the position
+// times the length of the file's range. An older voice leaves it where it is.
+TEST_F (NoiseGrainPlayerTest, TheFilesCursorFollowsTheNewestVoice)
+{
+    loadNoise();
+    auto* file = player->getAudioFile (0);
+    const auto length = (double) file->getCurrentRange().getLength();
+    ASSERT_GT (length, 0.0);
+
+    const auto renderSpan = [this] (int voiceIndex)
+    {
+        juce::AudioBuffer<float> b (2, 64);
+        b.clear();
+        player->renderModulationSpan (0, 64);
+        player->renderVoice (voiceIndex, b, 0, 64);
+    };
+
+    set (NoiseGrainPlayer::Position, 0.25f);
+    player->startVoice (0, KobuEvent (KobuEvent::Type::NoteOn, 1, 60, 100));
+    renderSpan (0);
+    EXPECT_NEAR (file->getLastDisplayIndex(), 0.25 * length, 1.0);
+
+    player->startVoice (1, KobuEvent (KobuEvent::Type::NoteOn, 1, 62, 100));
+    set (NoiseGrainPlayer::Position, 0.75f);
+    renderSpan (0);
+    EXPECT_NEAR (file->getLastDisplayIndex(), 0.25 * length, 1.0) << "voice 0 is no longer the newest";
+
+    renderSpan (1);
+    EXPECT_NEAR (file->getLastDisplayIndex(), 0.75 * length, 1.0);
+
+    // A shorter range: the cursor counts inside it (once the table of the range is in place,
+    // as a span skips the cursor while the table is replaced).
+    file->setRange ({ 1000, 11000 });
+    EXPECT_TRUE (runMessageLoopUntil ("the cursor inside the new range", [&]
+    {
+        renderSpan (1);
+        return std::abs (file->getLastDisplayIndex() - 0.75 * 10000.0) < 1.0;
+    }));
+}
+
 TEST_F (NoiseGrainPlayerTest, TheGrainReaderWrapsAndEnds)
 {
     juce::AudioBuffer<float> source (1, 100);

@@ -221,7 +221,7 @@ TEST_F (PhaseFXTest, FeedbackOneIsUsedAsNinetyNineHundredthsAndMixZeroPasses)
     auto full2 = makePhaser (800.0f, 800.0f, 1.0f, 1.0f);
     juce::AudioBuffer<float> warm (2, 4096);
     warm.clear();
-    renderInBlocks (*full2, warm, blockSize);   // the corners glide from 0 Hz and settle
+    renderInBlocks (*full2, warm, blockSize);   // the cascade settles
 
     auto check = input;
     renderInBlocks (*full2, check, blockSize);
@@ -238,6 +238,55 @@ TEST_F (PhaseFXTest, FeedbackOneIsUsedAsNinetyNineHundredthsAndMixZeroPasses)
     }
 
     EXPECT_LT (maxDifference, 1.0e-4f);
+}
+
+// A preset restored before playback: its frequencies are there from the first sample, where a
+// glide from 0 Hz would sweep. The frequencies of a new phaser that nobody set glide up.
+TEST_F (PhaseFXTest, FrequenciesRestoredBeforeThePreparationAreThereFromTheStart)
+{
+    auto source = makePhaser (800.0f, 800.0f, 0.0f, 1.0f);
+    const auto preset = source->storeAsValueTree();
+
+    auto restored = create<PhaseFX> ("PhaseFX", "Restored");
+    restored->restoreFromValueTree (preset);
+    restored->prepareToPlay (sampleRate, blockSize);
+
+    PhaseFX::Phaser reference;
+    reference.setSampleRate (sampleRate);
+    reference.setRange (800.0f, 800.0f);
+    reference.setFeedback (0.0f);
+    const float c = reference.getCoefficient (0.0f);
+
+    auto input = makeSine (blockSize, 0.5f, 300.0, sampleRate);
+    auto output = input;
+    renderInBlocks (*restored, output, blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const float x = input.getSample (0, i);
+        ASSERT_NEAR (output.getSample (0, i), reference.processSample (x, c) + x, 1.0e-5f) << i;
+    }
+
+    // Never set: the first block runs at the first step of the glide, far below 800 Hz.
+    auto fresh = create<PhaseFX> ("PhaseFX", "Fresh");
+    fresh->setAttribute (PhaseFX::Feedback, 0.0f, dispatch::dontDispatch);
+    fresh->prepareToPlay (sampleRate, blockSize);
+    auto glide = input;
+    renderInBlocks (*fresh, glide, blockSize);
+
+    PhaseFX::Phaser low;
+    low.setSampleRate (sampleRate);
+    low.setRange (400.0f, 1600.0f);
+    low.setFeedback (0.0f);
+    float difference = 0.0f;
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const float x = input.getSample (0, i);
+        difference = juce::jmax (difference, std::abs (glide.getSample (0, i) - (low.processSample (x, low.getCoefficient (0.0f)) + x)));
+    }
+
+    EXPECT_GT (difference, 1.0e-3f);
 }
 
 //==============================================================================

@@ -494,6 +494,38 @@ TEST_F (WavetableLoadJobTest, ASecondLoadWithTheSameOptionsReadsTheCache)
     EXPECT_EQ (synth->getNumResyntheses(), 2);
 }
 
+// A number of cycles other than -1 asks for the smallest power of two at or above it: 1 for
+// every count up to 1, so that a count of 0 (what the script controller stores for any count
+// below 1) still gives a wavetable that plays.
+TEST_F (WavetableLoadJobTest, AskedCyclesAreTheNextPowerOfTwoAndAtLeastOne)
+{
+    juce::AudioBuffer<float> audio (1, 48000);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) i / 48000.0f));
+
+    struct Case { int asked; size_t made; };
+    const Case cases[] = { { 0, 1 }, { -5, 1 }, { 1, 1 }, { 3, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked);
+        auto options = synth->getResynthesisOptions();
+        options.rootNote = 57;
+        options.numCycles = c.asked;
+        synth->setResynthesisOptions (options);
+
+        loadAudio (audio, 48000.0);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+
+        WavetableCycleSet cycles;
+        const auto store = synth->getCycleStore();
+        ASSERT_TRUE (cycles.readCycleStore (store.getData(), store.getSize()));
+        EXPECT_EQ (cycles.cycles.size(), c.made);
+        EXPECT_GT (synth->getNumSounds(), 0) << "the wavetable plays";
+    }
+}
+
 TEST_F (WavetableLoadJobTest, FailuresReachTheErrorHandlerAndSilenceTheModule)
 {
     struct Case

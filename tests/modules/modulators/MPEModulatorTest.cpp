@@ -5,13 +5,19 @@
 namespace kobu::test
 {
 
-/** An MPE modulator of four voices at 48 kHz, without smoothing. */
+/** An MPE modulator of four voices at 48 kHz, without smoothing, running: MPE is on and the
+    MPE settings hold it.
+*/
 class MPEModulatorTest : public ModulatorUnitTest
 {
 protected:
     std::unique_ptr<MPEModulator> make (Modulation::Mode mode, int gesture, bool monophonic = false)
     {
         auto m = std::make_unique<MPEModulator> (&mc, "MPE", 4, mode);
+        auto& settings = mc.getMidiControllerAutomationHandler().getMPEData();
+        settings.enableMpe (true);
+        settings.addConnection (m.get(), false);
+        EXPECT_FALSE (m->isBypassed());
         m->prepareToPlay (48000.0, 512);
         set (*m, MPEModulator::SmoothingTime, 0.0f);
         set (*m, MPEModulator::GestureCC, (float) gesture);

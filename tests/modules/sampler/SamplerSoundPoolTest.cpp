@@ -3,7 +3,12 @@
 
 #include "SamplerTestHelpers.h"
 
+#include "core/midi/MidiProcessorChain.h"
+#include "core/synth/ModulatorSynthChain.h"
+#include "frontend/controller/JavascriptThreadPool.h"
 #include "identifiers/SharedIdentifiers.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/SnippetDocument.h"
 #include "streaming/codec/MavoTestHelpers.h"
 
 namespace kobu::test
@@ -182,20 +187,56 @@ TEST_F (SamplerSoundPoolTest, CountsReferencesAndMemory)
     EXPECT_EQ (pool.getTotalMemoryUsage(), 0);
 }
 
-TEST_F (SamplerSoundPoolTest, NoMemoryIsReportedWhileAPresetLoads)
+// Only the load of a preset hides the figure, for as long as its job runs: a script of the
+// loaded tree that asks while it compiles gets 0. Any other loading work on the loading
+// thread (a sample map, a script's task) sees the memory the sounds hold.
+TEST_F (SamplerSoundPoolTest, OnlyAPresetLoadHidesTheMemory)
 {
     auto& pool = getPool();
     auto sound = makeSound (makeSample (addSampleFile ("loading.wav")), juce::ValueTree ("samplemap"));
     micOf (sound).setPreloadSize (4096, true);
     ASSERT_EQ (pool.getTotalMemoryUsage(), 4096 * 4);
 
-    // The sample manager's loading state is raised by the job that loads a preset.
-    auto& samples = mc.getSampleManager();
-    samples.setCurrentlyLoading (true);
-    EXPECT_EQ (pool.getTotalMemoryUsage(), 0);
+    ModulatorSynthChain root (&mc, "Root", 8);
+    mc.setMainSynthChain (&root);
+    const juce::ScopeGuard detach { [this, &root]
+    {
+        mc.getJavascriptThreadPool().cancelAndStop();
+        root.getHandler()->clear();
+        mc.setMainSynthChain (nullptr);
+    } };
 
-    samples.setCurrentlyLoading (false);
-    EXPECT_EQ (pool.getTotalMemoryUsage(), 4096 * 4);
+    auto& samples = mc.getSampleManager();
+    std::atomic<juce::int64> duringJob { -1 };
+    std::atomic<bool> wasLoading { false };
+
+    samples.addDeferredFunction (&root, [&] (Processor*)
+    {
+        wasLoading = samples.isPreloading();
+        duringJob = pool.getTotalMemoryUsage();
+        return SafeFunctionCall::succeeded;
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ("the loading job to run", [&] { return duringJob.load() != -1; }));
+    EXPECT_TRUE (wasLoading.load());
+    EXPECT_EQ (duringJob.load(), 4096 * 4) << "a loading job that loads no preset";
+
+    // The preset: a script that notes the engine's figure when it is compiled by the load.
+    auto* script = new JavascriptMidiProcessor (&mc, "Script");
+    script->setOwnerSynth (&root);
+    mc.setScriptCompilationEnabled (false);
+    root.getMidiProcessorChain()->getHandler()->add (script, nullptr);
+    mc.setScriptCompilationEnabled (true);
+    script->getSnippet (JavascriptMidiProcessor::Callback::onInit)->replaceContentWithoutUndo ("Globals.memory = Engine.getMemoryUsage();");
+
+    auto* globals = mc.getGlobalVariableObject();
+    globals->removeProperty ("memory");
+    mc.loadPresetInternal (root.storeAsValueTree());
+
+    ASSERT_TRUE (runMessageLoopUntil ("the preset's script to run", [&] { return globals->hasProperty ("memory"); }));
+    EXPECT_EQ ((double) globals->getProperty ("memory"), 0.0) << "during the preset load";
+    EXPECT_FALSE (samples.isLoadingPreset());
+    EXPECT_EQ (pool.getTotalMemoryUsage(), 4096 * 4) << "after the preset load";
 }
 
 TEST_F (SamplerSoundPoolTest, UnreferencedMonolithsAreDropped)

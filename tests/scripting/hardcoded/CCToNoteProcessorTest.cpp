@@ -160,3 +160,59 @@ TEST (CCToNote, InASamplerTheTriggersChooseTheActiveGroup)
 }
 
 } // namespace kobu::test
+
+namespace kobu::test
+{
+
+// Three groups make two pairs: pair 0 (groups 1, 2) and pair 1 (group 3 and a fourth group
+// that the sampler refuses). A new pair is always the other one, so the triggers run through
+// 2, 3, 4, 1 and again; the refused 4 leaves group 3 active.
+TEST (CCToNote, WithThreeGroupsEveryNewPairIsTheOtherOne)
+{
+    ControllerWithSettings mc;
+    auto root = std::make_unique<ModulatorSynthChain> (&mc, "Root", 8);
+    mc.setMainSynthChain (root.get());
+
+    auto* sampler = new ModulatorSampler (&mc, "Sampler", 8);
+    root->getHandler()->add (sampler, nullptr);
+    sampler->setAttribute (ModulatorSampler::RRGroupAmount, 3.0f, dispatch::dontDispatch);
+
+    auto* chain = sampler->getMidiProcessorChain();
+    auto* factory = chain->getFactoryType();
+    auto* p = dynamic_cast<CCToNoteProcessor*> (factory->createProcessor (factory->getProcessorTypeIndex ("CC2Note"), "P"));
+    ASSERT_NE (p, nullptr);
+    chain->getHandler()->add (p, nullptr);
+
+    mc.prepareToPlay (44100.0, 64);
+    p->setAttribute (p->getParameterIndex ("ccSelector"), 1.0f, dispatch::dontDispatch);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    const auto block = [&] (const juce::MidiMessage& m)
+    {
+        midi.clear();
+        buffer.clear();
+        midi.addEvent (m, 4);
+        mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+    };
+
+    block (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
+
+    struct Step { int chosen; int active; };
+    const Step steps[] = { { 2, 2 }, { 3, 3 }, { 4, 3 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 3 }, { 1, 1 } };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        block (juce::MidiMessage::controllerEvent (1, 0, 100));
+        EXPECT_EQ (p->getLastGroup(), steps[i].chosen) << "trigger " << i;
+        EXPECT_EQ ((int) sampler->getGroupSelection().currentGroup, steps[i].active) << "trigger " << i;
+    }
+
+    block (juce::MidiMessage::noteOff (1, 60));
+    mc.getJavascriptThreadPool().cancelAndStop();
+    mc.setMainSynthChain (nullptr);
+    root.reset();
+}
+
+} // namespace kobu::test

@@ -4,6 +4,8 @@
 
 #include "ModuleHandleTestHelpers.h"
 
+#include "core/presets/MidiControllerAutomationHandler.h"
+#include "modules/modulators/MPEModulator.h"
 #include "scripting/objects/ModuleHandler.h"
 #include "support/RunningAudio.h"
 
@@ -175,6 +177,65 @@ TEST_F (ModuleHandleTest, TypesThatAChainRefusesAreNotCreatedOnAnyRoad)
     ApiHelpers::ModuleHandler handler (sine, script);
     EXPECT_NE (handler.addModule (sine->getGainChain(), "SimpleEnvelope", "E", -1), nullptr);
     EXPECT_NE (handler.addModule (sine->getEffectChain(), "StereoFX", "S", -1), nullptr);
+}
+
+// An MPE modulator that a script adds to a generator's gain chain runs only while MPE is on
+// and the MPE settings hold it: until then it is bypassed and the notes sound as before (a new
+// one that ran would take every note's gain to its default of 0).
+TEST_F (ModuleHandleTest, AnMPEModulatorAddedByAScriptWaitsForMpeAndItsConnection)
+{
+    const auto peakOfANote = [this]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            midi.clear();
+            buffer.clear();
+
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
+            else if (block == 7)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+
+            mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+
+            if (block >= 2 && block < 7)
+                peak = juce::jmax (peak, buffer.getMagnitude (0, 0, buffer.getNumSamples()));
+        }
+
+        return peak;
+    };
+
+    const auto before = peakOfANote();
+    ASSERT_GT (before, 0.05f);
+
+    compileOnInit ("const var sine = Synth.getChildSynth('Sine');\n"
+                   "const var mpe = sine.addModulator(1, 'MPEModulator', 'Press');\n");
+    auto* mpe = dynamic_cast<MPEModulator*> (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Press"));
+    ASSERT_NE (mpe, nullptr);
+    EXPECT_TRUE (mpe->isBypassed());
+    EXPECT_NEAR (peakOfANote(), before, before * 0.1f) << "MPE is off: the notes keep their gain";
+
+    // MPE on alone does not start it, nor does a connection while MPE is off; both do.
+    auto& settings = mc.getMidiControllerAutomationHandler().getMPEData();
+    settings.enableMpe (true);
+    EXPECT_TRUE (mpe->isBypassed());
+    settings.addConnection (mpe);
+    EXPECT_FALSE (mpe->isBypassed());
+    settings.enableMpe (false);
+    EXPECT_TRUE (mpe->isBypassed());
+
+    // A stored state that was saved running does not start it either.
+    auto stored = mpe->storeAsValueTree();
+    stored.setProperty ("Bypassed", false, nullptr);
+    settings.removeConnection (mpe);
+    mpe->restoreFromValueTree (stored);
+    EXPECT_TRUE (mpe->isBypassed());
+
+    settings.resetUserPresetState();
 }
 
 TEST_F (ModuleHandleTest, AScriptEffectCompilesOnceHoweverItJoinsAnEffectChain)

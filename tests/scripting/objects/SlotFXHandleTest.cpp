@@ -4,6 +4,7 @@
 
 #include "ModuleHandleTestHelpers.h"
 
+#include "modules/effects/SlotFX.h"
 #include "scripting/objects/ScriptingSlotFX.h"
 #include "../../frontend/controller/ControllerTestHelpers.h"
 
@@ -42,6 +43,32 @@ TEST_F (SlotFXHandleTest, SetEffectLoadsANetworkAndGivesTheSlotsEffectHandle)
     EXPECT_EQ (slot1->getAttribute (slot1->getAttributeIndex ("Mix")), 0.25f);
     EXPECT_EQ (eval ("s1.getCurrentEffect().getId()").toString(), "Slot 1");
     EXPECT_EQ (eval ("s1.getParameterProperties().length"), juce::var (slot1->getNumAttributes()));
+}
+
+// The handle of an effect slot's effect is the held effect: its attributes are the effect's.
+TEST_F (SlotFXHandleTest, AnEffectSlotsHandlesAreToTheEffectItHolds)
+{
+    auto* slot = addEffect (new SlotFX (&mc, "FX1"));
+    compileOnInit ("const var slot = Synth.getSlotFX('FX1');\n"
+                   "const var gain = slot.setEffect('SimpleGain');\n"
+                   "gain.setAttribute(0, -6.0);\n");
+
+    auto* held = dynamic_cast<GainEffect*> (slot->getCurrentEffect());
+    ASSERT_NE (held, nullptr);
+    EXPECT_EQ (eval ("gain.getId()").toString(), "FX1_SimpleGain");
+    EXPECT_FLOAT_EQ (held->getAttribute (GainEffect::Gain), -6.0f);
+
+    eval ("slot.getCurrentEffect().setAttribute(0, -12.0)");
+    EXPECT_EQ (eval ("slot.getCurrentEffect().getId()").toString(), "FX1_SimpleGain");
+    EXPECT_FLOAT_EQ (held->getAttribute (GainEffect::Gain), -12.0f);
+    EXPECT_EQ (slot->getAttribute (0), -1.0f) << "the slot has no attributes of its own";
+
+    // The type that is loaded already keeps its effect; a cleared slot holds the empty effect.
+    EXPECT_EQ (eval ("slot.setEffect('SimpleGain').getId()").toString(), "FX1_SimpleGain");
+    EXPECT_EQ (slot->getCurrentEffect(), held);
+    eval ("slot.clear()");
+    EXPECT_EQ (eval ("slot.getCurrentEffect().getId()").toString(), "FX1_Empty");
+    EXPECT_EQ (eval ("slot.getCurrentEffectId()").toString(), "No Effect");
 }
 
 // A network loaded now starts with the object's values; the one loaded already keeps its own,

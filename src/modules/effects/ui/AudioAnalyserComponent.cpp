@@ -67,25 +67,13 @@ vantra::analyse::ui::analyser_display::Colours AudioAnalyserComponent::getAnalys
 
 //==============================================================================
 AudioAnalyserComponent::Panel::Panel (MainController* mc, FloatingTile* parentTile)
-    : FloatingTileContent (parentTile),
-      ownMainController (mc)
+    : PanelWithProcessorConnection (mc, parentTile)
 {
 }
 
-MainController* AudioAnalyserComponent::Panel::getPanelMainController() const noexcept
-{
-    if (auto* mc = getMainController())
-        return mc;
+AudioAnalyserComponent::Panel::~Panel() = default;
 
-    return ownMainController;
-}
-
-AudioAnalyserComponent::Panel::~Panel()
-{
-    content.reset();
-}
-
-const juce::Identifier& AudioAnalyserComponent::Panel::getProcessorTypeId()
+const juce::Identifier& AudioAnalyserComponent::Panel::getPanelTypeId()
 {
     static const juce::Identifier id ("AudioAnalyser");
     return id;
@@ -97,7 +85,7 @@ void AudioAnalyserComponent::Panel::registerContentType()
 
     std::call_once (registered, []
     {
-        FloatingTile::ContentFactory::registerContentType (getProcessorTypeId(), [] (FloatingTile* tile)
+        FloatingTile::ContentFactory::registerContentType (getPanelTypeId(), [] (FloatingTile* tile)
         {
             auto* mc = tile != nullptr ? tile->getMainController() : nullptr;
             return std::unique_ptr<juce::Component> (std::make_unique<Panel> (mc, tile));
@@ -105,24 +93,22 @@ void AudioAnalyserComponent::Panel::registerContentType()
     });
 }
 
-void AudioAnalyserComponent::Panel::fillIndexList (juce::StringArray& indexList) const
+void AudioAnalyserComponent::Panel::fillIndexList (juce::StringArray& indexList)
 {
     indexList.addArray ({ "Goniometer", "Oscilloscope", "Spectral Analyser" });
 }
 
-void AudioAnalyserComponent::Panel::fillModuleList (juce::StringArray& moduleList) const
+void AudioAnalyserComponent::Panel::fillModuleList (juce::StringArray& moduleList)
 {
-    auto* mc = getPanelMainController();
-
-    if (mc == nullptr)
-        return;
-
-    for (auto& p : ProcessorHelpers::collectUnderIteratorLock (mc->getMainSynthChain()))
-        if (auto* module = p.get(); dynamic_cast<AnalyserEffect*> (module) != nullptr)
-            moduleList.add (module->getId());
+    fillModuleListWithType<AnalyserEffect> (moduleList);
 }
 
-std::unique_ptr<juce::Component> AudioAnalyserComponent::Panel::createContentComponent (Processor* module, int index) const
+juce::Component* AudioAnalyserComponent::Panel::createContentComponent (int index)
+{
+    return createDisplay (getConnectedProcessor(), index).release();
+}
+
+std::unique_ptr<juce::Component> AudioAnalyserComponent::Panel::createDisplay (Processor* module, int index) const
 {
     std::unique_ptr<juce::Component> c;
     const auto& colours = getColourHolder();
@@ -167,30 +153,9 @@ std::unique_ptr<juce::Component> AudioAnalyserComponent::Panel::createContentCom
     return c;
 }
 
-void AudioAnalyserComponent::Panel::setConnection (Processor* module, int index)
-{
-    connectedProcessor = module;
-    currentIndex = index;
-    content = createContentComponent (module, index);
-
-    if (content != nullptr)
-    {
-        addAndMakeVisible (*content);
-        resized();
-    }
-
-    repaint();
-}
-
 void AudioAnalyserComponent::Panel::paint (juce::Graphics& g)
 {
     g.fillAll (getColourHolder().getColour (ColourHolder::bgColour));
-}
-
-void AudioAnalyserComponent::Panel::resized()
-{
-    if (content != nullptr)
-        content->setBounds (getLocalBounds());
 }
 
 } // namespace kobu

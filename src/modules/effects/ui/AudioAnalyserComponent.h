@@ -3,6 +3,7 @@
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 #include "nodegraph/analyse/ui/analyser_display.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/PanelWithProcessorConnection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -60,63 +61,50 @@ public:
     //==============================================================================
     /** The floating-tile panel "AudioAnalyser": shows one of the three displays ("Goniometer",
         "Oscilloscope", "Spectral Analyser", indices 0 to 2) of an analyser module chosen by
-        id, or the display-buffer editors of another module with display buffers. Its colours
-        bgColour, itemColour1 and itemColour2 colour the displays; a fully opaque bgColour
-        makes the display opaque. Inside a tile the panel looks modules up in the tile's main
-        controller, else in the one it was made with.
+        id, or the display-buffer editors of another module with display buffers. It is a
+        panel with a module connection: a layout's "ProcessorId" and "Index" connect it, and
+        it stores them. Its colours bgColour, itemColour1 and itemColour2 colour the displays;
+        a fully opaque bgColour makes the display opaque. Inside a tile the panel looks
+        modules up in the tile's main controller, else in the one it was made with.
     */
-    class Panel : public juce::Component,
-                  public FloatingTileContent
+    class Panel : public PanelWithProcessorConnection
     {
     public:
         Panel (MainController* mc, FloatingTile* parentTile);
         ~Panel() override;
 
         /** "AudioAnalyser": the panel's type, for the content factory too. */
-        static const juce::Identifier& getProcessorTypeId();
-        juce::Identifier getTypeId() const override         { return getProcessorTypeId(); }
+        static const juce::Identifier& getPanelTypeId();
+        juce::Identifier getTypeId() const override             { return getPanelTypeId(); }
+        juce::Identifier getProcessorTypeId() const override    { return getPanelTypeId(); }
 
         /** Registers the panel with the floating tile's content factory (message thread; later
             calls do nothing).
         */
         static void registerContentType();
 
-        juce::String getTitle() const override              { return "Analyser"; }
-        bool hasSubIndex() const noexcept                   { return true; }
+        juce::String getTitle() const override                  { return "Analyser"; }
+        bool hasSubIndex() const override                       { return true; }
 
         /** "Goniometer", "Oscilloscope", "Spectral Analyser". */
-        void fillIndexList (juce::StringArray& indexList) const;
+        void fillIndexList (juce::StringArray& indexList) override;
 
         /** The ids of every analyser effect of the module tree, depth first (a module before
             its children, children in order), collected under the iterator lock.
         */
-        void fillModuleList (juce::StringArray& moduleList) const;
+        void fillModuleList (juce::StringArray& moduleList) override;
+
+        /** The display of the index for the connected module (see createDisplay()). */
+        juce::Component* createContentComponent (int index) override;
 
         /** The display of the index for the module: for an analyser 0 a Goniometer, 1 an
             Oscilloscope, 2 an FFTDisplay, on its ring; for another module with display
             buffers the editor of that display buffer; otherwise (and beyond the indices)
             none.
         */
-        std::unique_ptr<juce::Component> createContentComponent (Processor* module, int index) const;
-
-        /** Shows the display of the index for the module (none clears the panel). */
-        void setConnection (Processor* module, int index);
-
-        Processor* getConnectedProcessor() const noexcept   { return connectedProcessor.get(); }
-        int getCurrentIndex() const noexcept                { return currentIndex; }
-        juce::Component* getContentComponent() const noexcept { return content.get(); }
-
-        /** The tile's main controller, else the one the panel was made with. */
-        MainController* getPanelMainController() const noexcept;
+        std::unique_ptr<juce::Component> createDisplay (Processor* module, int index) const;
 
         void paint (juce::Graphics& g) override;
-        void resized() override;
-
-    private:
-        MainController* const ownMainController;
-        juce::WeakReference<Processor> connectedProcessor;
-        int currentIndex = -1;
-        std::unique_ptr<juce::Component> content;
 
         JUCE_DECLARE_NON_COPYABLE (Panel)
     };

@@ -345,8 +345,10 @@ juce::Result WavetableLoadJob::loadFromAudioFile (WavetableSynth& synth)
     int n = (int) std::exp2 (std::round (std::log2 ((double) S / P)));
     n = juce::jlimit (1, 512, n);
 
+    // The smallest power of two at or above the asked number: 1 for any number up to 1, so
+    // that no count makes an empty wavetable, which no voice could play.
     if (options.numCycles != -1)
-        n = options.numCycles <= 0 ? 0 : (int) juce::nextPowerOfTwo (juce::jmin (options.numCycles, maxNumCycles));
+        n = options.numCycles <= 1 ? 1 : (int) juce::nextPowerOfTwo (juce::jmin (options.numCycles, maxNumCycles));
 
     const int m = juce::jmax (1, options.cycleMultiplier);
     const int N1 = (int) juce::nextPowerOfTwo (juce::jmax (2, (int) P));

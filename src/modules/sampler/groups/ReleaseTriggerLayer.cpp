@@ -1,5 +1,7 @@
 #include "modules/sampler/groups/ReleaseTriggerLayer.h"
 
+#include "frontend/controller/EventIdHandler.h"
+#include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
@@ -86,7 +88,12 @@ void ComplexGroupManager::ReleaseTriggerLayer::handleEvent (ComplexGroupManager&
     KobuEvent releaseNote (KobuEvent::Type::NoteOn, (uint8_t) e.getChannel(), (uint8_t) e.getNoteNumber(), (uint8_t) e.getValue());
     releaseNote.setTimestamp (e.getTimestamp());
     releaseNote.setArtificial();
-    releaseNote.setEventId (e.getEventId());
+
+    // The release voice is a note of its own: it gets the next id of the event id handler and
+    // is kept there as an artificial note-on, so that the sustain voice, which keeps the
+    // released id, and the release voice never share one.
+    if (auto* mc = m.getSynth().getMainController())
+        mc->getEventIdHandler().registerArtificialNoteOn (releaseNote);
 
     m.getSynth().handleKobuEvent (releaseNote);
 

@@ -60,7 +60,7 @@ protected:
     AudioAnalyserComponent* show (int index, int width, int height)
     {
         panel->setSize (width, height);
-        panel->setConnection (analyser, index);
+        panel->setContentWithUndo (analyser, index);
         auto* display = dynamic_cast<AudioAnalyserComponent*> (panel->getContentComponent());
 
         if (display != nullptr)
@@ -75,8 +75,9 @@ protected:
 
 TEST_F (AnalyserPanelTest, ListsItsDisplaysAndTheAnalysersOfTheTree)
 {
-    EXPECT_EQ (Panel::getProcessorTypeId().toString(), "AudioAnalyser");
-    EXPECT_EQ (panel->getTypeId(), Panel::getProcessorTypeId());
+    EXPECT_EQ (Panel::getPanelTypeId().toString(), "AudioAnalyser");
+    EXPECT_EQ (panel->getTypeId(), Panel::getPanelTypeId());
+    EXPECT_EQ (panel->getProcessorTypeId(), Panel::getPanelTypeId());
     EXPECT_EQ (panel->getTitle(), "Analyser");
     EXPECT_TRUE (panel->hasSubIndex());
 
@@ -114,6 +115,50 @@ TEST_F (AnalyserPanelTest, ListsItsDisplaysAndTheAnalysersOfTheTree)
     EXPECT_EQ (inTileModules, modules);
 }
 
+// A layout connects the panel to its module by "ProcessorId" and "Index", and the panel's own
+// description gives both back.
+TEST_F (AnalyserPanelTest, ALayoutConnectsThePanelAndTheDescriptionKeepsTheConnection)
+{
+    mc.setMainSynthChain (owner.get());
+    Panel::registerContentType();
+
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("Type", "AudioAnalyser");
+    description->setProperty ("ProcessorId", "Analyser1");
+    description->setProperty ("Index", 1);
+
+    FloatingTile tile (&mc);
+    tile.setSize (300, 200);
+    tile.setContent (juce::var (description));
+
+    auto* inTile = dynamic_cast<Panel*> (tile.getCurrentContent());
+    ASSERT_NE (inTile, nullptr);
+    EXPECT_EQ (inTile->getConnectedProcessor(), analyser);
+    EXPECT_EQ (inTile->getCurrentIndex(), 1);
+    EXPECT_NE (dynamic_cast<Oscilloscope*> (inTile->getContentComponent()), nullptr);
+
+    const auto stored = inTile->toDynamicObject();
+    EXPECT_EQ (stored["ProcessorId"].toString(), "Analyser1");
+    EXPECT_EQ ((int) stored["Index"], 1);
+
+    // The stored description makes the same connection again; choosing another display is
+    // one undoable step.
+    FloatingTile again (&mc);
+    again.setSize (300, 200);
+    again.setContent (stored);
+    auto* restored = dynamic_cast<Panel*> (again.getCurrentContent());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getConnectedProcessor(), analyser);
+    EXPECT_NE (dynamic_cast<Oscilloscope*> (restored->getContentComponent()), nullptr);
+
+    mc.getControlUndoManager()->beginNewTransaction();
+    restored->setContentWithUndo (analyser, 2);
+    EXPECT_NE (dynamic_cast<FFTDisplay*> (restored->getContentComponent()), nullptr);
+    ASSERT_TRUE (mc.getControlUndoManager()->undo());
+    EXPECT_NE (dynamic_cast<Oscilloscope*> (restored->getContentComponent()), nullptr);
+    EXPECT_EQ (restored->getCurrentIndex(), 1);
+}
+
 TEST_F (AnalyserPanelTest, MakesTheDisplayOfTheIndexOrNothing)
 {
     struct Case
@@ -127,7 +172,7 @@ TEST_F (AnalyserPanelTest, MakesTheDisplayOfTheIndexOrNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.index);
-        auto component = panel->createContentComponent (analyser, c.index);
+        auto component = panel->createDisplay (analyser, c.index);
 
         if (c.expected == nullptr)
         {
@@ -150,15 +195,15 @@ TEST_F (AnalyserPanelTest, MakesTheDisplayOfTheIndexOrNothing)
     // Another module with display buffers gets the editor of the buffer of that index.
     auto eq = create<CurveEq> ("CurveEq");
     setColours (juce::Colour (0xff102030), juce::Colours::red, juce::Colours::blue);
-    auto editor = panel->createContentComponent (eq.get(), 0);
+    auto editor = panel->createDisplay (eq.get(), 0);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->findColour (0), juce::Colour (0xff102030));
     EXPECT_EQ (editor->findColour (1), juce::Colours::red);
-    EXPECT_EQ (panel->createContentComponent (eq.get(), 1), nullptr);
-    EXPECT_EQ (panel->createContentComponent (nullptr, 0), nullptr);
+    EXPECT_EQ (panel->createDisplay (eq.get(), 1), nullptr);
+    EXPECT_EQ (panel->createDisplay (nullptr, 0), nullptr);
 
     // A panel connected with index 3 shows nothing.
-    panel->setConnection (analyser, 3);
+    panel->setContentWithUndo (analyser, 3);
     EXPECT_EQ (panel->getContentComponent(), nullptr);
 }
 

@@ -2,7 +2,7 @@
 // manager as the sound collector, a map without removes it again, and the state keeps layers
 // that did not come with the map.
 
-#include "../SamplerModuleTestHelpers.h"
+#include "../SamplerVoiceTestHelpers.h"
 
 #include "core/synth/ModulatorSynthChain.h"
 #include "modules/generators/GlobalModulatorContainer.h"
@@ -271,6 +271,67 @@ TEST_F (ComplexGroupManagerSamplerTest, ACrossfadeLayerOnGlobalModFollowsTheTree
     const auto* values = container->getTimeVariantData (lfo)->getValues();
     ASSERT_TRUE (values != nullptr);
     EXPECT_TRUE (values[0] != values[blockSize / 8 - 1]);
+}
+
+//==============================================================================
+// A sampler that plays release samples: the release voice is a note of its own, with the next
+// id of the main controller's event id handler, kept there as an artificial note-on; the
+// sustain voice keeps the id of the key and fades out.
+class ReleaseTriggerSamplerTest : public SamplerVoiceFixture {};
+
+TEST_F (ReleaseTriggerSamplerTest, TheReleaseSampleIsANoteWithAnIdOfItsOwn)
+{
+    getMap().loadFromTree (makeMap ("Release", { makeSample (addRampFile ("sustain.wav"), 0, 127, 60),
+                                                 makeSample (addRampFile ("release.wav", 44100, 2.0f), 0, 127, 60) }));
+    sampler->setUseComplexGroupManager (true);
+    auto* manager = sampler->getComplexGroupManager();
+    ASSERT_NE (manager, nullptr);
+
+    juce::ValueTree release ("Layer");
+    release.setProperty ("type", "Release", nullptr);
+    release.setProperty ("tokens", "sustain,release", nullptr);
+    release.setProperty ("fadeTime", 20.0, nullptr);
+    ASSERT_TRUE (manager->addLayer (release).wasOk());
+
+    const auto offset = manager->getLayer (0)->bitOffset;
+    auto* sustainSound = sampler->getSamplerSound (0);
+    auto* releaseSound = sampler->getSamplerSound (1);
+    ASSERT_TRUE (sustainSound != nullptr && releaseSound != nullptr);
+    sustainSound->setBitmask ((std::uint64_t) 1 << offset, false);
+    releaseSound->setBitmask ((std::uint64_t) 2 << offset, false);
+    manager->rebuildCachedGroups();
+
+    const auto voicesOf = [this] (uint16_t id)
+    {
+        std::vector<ModulatorSynthVoice*> found;
+
+        for (int i = 0; i < sampler->getNumVoices(); ++i)
+            if (auto* v = sampler->getVoiceAt (i); v->isActive() && v->getCurrentEvent().getEventId() == id)
+                found.push_back (v);
+
+        return found;
+    };
+
+    render ({ noteOn (60, 7) });
+    const auto sustain = voicesOf (7);
+    ASSERT_EQ (sustain.size(), 1u);
+    EXPECT_EQ (sustain[0]->getCurrentlyPlayingSound().get(), sustainSound);
+
+    auto& ids = mc.getEventIdHandler();
+    const auto releaseId = ids.getNextId();
+    render ({ noteOff (60, 7) });
+
+    EXPECT_EQ (voicesOf (7), sustain) << "the sustain voice alone keeps the key's id";
+    const auto releaseVoices = voicesOf (releaseId);
+    ASSERT_EQ (releaseVoices.size(), 1u);
+    EXPECT_EQ (releaseVoices[0]->getCurrentlyPlayingSound().get(), releaseSound);
+    EXPECT_TRUE (releaseVoices[0]->getCurrentEvent().isArtificial());
+    EXPECT_TRUE (ids.isArtificialNoteOnActive (releaseId));
+    EXPECT_EQ (ids.getLastArtificialNoteOnId (1, 60), releaseId);
+    EXPECT_EQ (sustain[0]->getVolumeFade().target, 0.0f) << "the sustain voice fades out";
+
+    render ({ KobuEvent::createEngineAllNotesOff() });
+    render();
 }
 
 } // namespace

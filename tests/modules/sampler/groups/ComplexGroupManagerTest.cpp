@@ -665,17 +665,23 @@ TEST_F (GroupVoiceTest, AReleaseTriggerStartsTheReleaseGroupAndFadesTheSustainVo
     ASSERT_EQ (sustain.size(), 1u);
     EXPECT_EQ (release->getCurrentValue(), 1);
 
+    const auto releaseId = mc.getEventIdHandler().getNextId();
     render (*synth, { noteOff (60, 0, 7) });
-    auto voices = voicesOf (7);
-    ASSERT_EQ (voices.size(), 2u);
 
-    ModulatorSynthVoice* releaseVoice = nullptr;
+    // The release note is a note of its own: the next id of the event id handler, kept there
+    // as an artificial note-on; the sustain voice alone keeps the released id.
+    EXPECT_EQ (voicesOf (7), sustain);
+    const auto releaseVoices = voicesOf (releaseId);
+    ASSERT_EQ (releaseVoices.size(), 1u);
+    auto* releaseVoice = releaseVoices[0];
+    EXPECT_EQ (releaseVoice->getCurrentlyPlayingSound().get(), releaseSound);
+    EXPECT_TRUE (releaseVoice->getCurrentEvent().isArtificial());
+    EXPECT_EQ (releaseVoice->getCurrentEvent().getNoteNumber(), 60);
+    EXPECT_TRUE (mc.getEventIdHandler().isArtificialNoteOnActive (releaseId));
+    EXPECT_EQ (mc.getEventIdHandler().getLastArtificialNoteOnId (1, 60), releaseId);
+    EXPECT_NE (mc.getEventIdHandler().getNextId(), releaseId);
 
-    for (auto* v : voices)
-        if (v->getCurrentlyPlayingSound().get() == releaseSound)
-            releaseVoice = v;
-
-    ASSERT_NE (releaseVoice, nullptr);
+    EXPECT_FALSE (isFadingOut (releaseVoice));
     EXPECT_FALSE (sustain[0]->isReleased());            // the note-off never reached it
     EXPECT_EQ (sustain[0]->getVolumeFade().target, 0.0f);
     EXPECT_EQ (sustain[0]->getVolumeFade().total, (int) (sampleRate * 0.02));

@@ -5,8 +5,10 @@
 #include "../SamplerVoiceTestHelpers.h"
 
 #include "complexdata/ui/KobuAudioThumbnail.h"
+#include "complexdata/ui/TableEditor.h"
 #include "modules/sampler/EnvelopeTable.h"
 #include "modules/sampler/SamplerSoundReader.h"
+#include "support/ComponentImage.h"
 
 namespace kobu::test
 {
@@ -86,6 +88,53 @@ TEST_F (EnvelopeTableThumbnailTest, ASoundsReaderKeepsTheSampleItReadsAfterTheSo
 
     // No sound, or a missing file, has no reader.
     EXPECT_EQ (SamplerSoundReader::create (nullptr), nullptr);
+}
+
+// An editor of a sound's envelope table fills between the curve and the level that changes
+// nothing: 0.5 for the gain and the pitch, 1 (the open filter) for the low-pass; never from
+// the bottom.
+TEST_F (EnvelopeTableThumbnailTest, TheEditorFillsFromTheLevelThatChangesNothing)
+{
+    struct Case
+    {
+        const char* property;
+        Envelope::Type type;
+        float curve, baseLine;
+        float filled, empty;     // a level between the curve and the base line, one beyond
+    };
+
+    const Case cases[] = {
+        { "GainTable", Envelope::Gain, 0.75f, 0.5f, 0.62f, 0.25f },
+        { "PitchTable", Envelope::Pitch, 0.25f, 0.5f, 0.37f, 0.1f },
+        { "LowPassTable", Envelope::LowPass, 0.4f, 1.0f, 0.7f, 0.2f },
+    };
+
+    const juce::Colour background (0xff000000), fill (0xff00ff00);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.property);
+        auto tree = makeSample (addRampFile (juce::String (c.property) + ".wav", 3000));
+        tree.setProperty (c.property, flatCurve (c.curve), nullptr);
+        auto sound = makeSound (tree);
+        auto* envelope = sound->getEnvelopeTable (c.type);
+        ASSERT_NE (envelope, nullptr);
+        EXPECT_FLOAT_EQ (envelope->getTable().getDisplayBaseLine(), c.baseLine);
+
+        TableEditor editor (nullptr, &envelope->getTable());
+        editor.customColours = true;
+        editor.setColour (TableEditor::backgroundColourId, background);
+        editor.setColour (TableEditor::fillColourId, fill);
+        editor.setColour (TableEditor::lineColourId, fill);
+        editor.setSize (200, 100);
+
+        const auto image = paintIntoImage (editor);
+        const auto rowOf = [&] (float level) { return juce::roundToInt ((1.0f - level) * 100.0f); };
+        const int x = 100;
+
+        EXPECT_EQ (image.getPixelAt (x, rowOf (c.filled)), fill) << "between the curve and the base line";
+        EXPECT_EQ (image.getPixelAt (x, rowOf (c.empty)), background) << "beyond the base line";
+    }
 }
 
 } // namespace kobu::test
