@@ -628,7 +628,7 @@ namespace
 
                     // An LV2 state is a Turtle file that any LV2 tool or host reads on its own.
                     if (isLv2)
-                        state = Lv2StateCheck::withPrefixes (state);
+                        state = Lv2StateCheck::asStateFile (state, plugin->getPluginDescription().fileOrIdentifier);
 
                     if (auto r = outputs.write (cwd.getChildFile (a.get ("--state-out")), state); r.failed())
                         return fail (r.getErrorMessage());

@@ -436,6 +436,21 @@ juce::MemoryBlock Lv2StateCheck::withPrefixes (const juce::MemoryBlock& stateTex
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock Lv2StateCheck::asStateFile (const juce::MemoryBlock& stateText, const juce::String& pluginUri)
+{
+    // The subject as JUCE's hosting names it, where the text begins (lilv writes the preset's
+    // statements first); a text that names it otherwise keeps its subject.
+    const auto* bytes = static_cast<const char*> (stateText.getData());
+    const std::string text (bytes, std::find (bytes, bytes + stateText.getSize(), (char) 0));
+    const auto subject = ("<" + pluginUri + "/savedState>").toStdString();
+    auto relative = text;
+
+    if (pluginUri.isNotEmpty() && relative.compare (0, subject.size(), subject) == 0)
+        relative.replace (0, subject.size(), "<>");
+
+    return withPrefixes (juce::MemoryBlock (relative.data(), relative.size()));
+}
+
 juce::MemoryBlock Lv2StateCheck::withBase (const juce::MemoryBlock& stateText, const juce::String& baseUri)
 {
     if (baseUri.isEmpty())

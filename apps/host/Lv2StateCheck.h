@@ -56,6 +56,15 @@ public:
     */
     static juce::MemoryBlock withPrefixes (const juce::MemoryBlock& stateText);
 
+    /** The state as --state-out writes it to a file: withPrefixes(), with the state's subject
+        written as the file itself, "<>", as lilv_state_save writes it. JUCE's hosting names the
+        state "<plug-in URI>/savedState"; lilv's loader (lilv_state_new_from_file, which jalv's
+        "-l" and other hosts use) looks for the preset whose subject is the file's own URI, and
+        finds no state under any other name. Readers resolve "<>" against the file's URI, as
+        the host's own --state-in does.
+    */
+    static juce::MemoryBlock asStateFile (const juce::MemoryBlock& stateText, const juce::String& pluginUri);
+
     /** The text to hand to JUCE's LV2 hosting, which gives lilv the text without a base: the
         state with an "@base" directive of the base URI before it, so that lilv resolves its
         relative URIs as it does reading the file itself. The text is unchanged when the base

@@ -7,8 +7,57 @@
 #include "PluginHostTestHelpers.h"
 #include "support/SourceTree.h"
 
+#include <juce_audio_processors/format_types/LV2_SDK/lilv/lilv/lilv.h>
+
+#include <map>
+#include <memory>
+
 namespace quillmere::test
 {
+
+namespace
+{
+    /** A state file loaded as LV2 hosts load one (jalv's "-l", lilv_state_new_from_file with
+        no subject): the preset whose subject is the file itself. Empty when lilv finds none.
+    */
+    struct LoadedByLilv
+    {
+        juce::String pluginUri;
+        unsigned numProperties = 0;
+        bool loaded = false;
+    };
+
+    LoadedByLilv loadAsLv2HostsDo (const juce::File& file)
+    {
+        struct Uris
+        {
+            std::map<std::string, LV2_URID> ids;
+
+            static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
+            {
+                auto& ids = static_cast<Uris*> (handle)->ids;
+                return ids.emplace (uri, (LV2_URID) ids.size() + 1).first->second;
+            }
+        };
+
+        Uris uris;
+        LV2_URID_Map map { &uris, Uris::map };
+        std::unique_ptr<LilvWorld, decltype (&lilv_world_free)> world (lilv_world_new(), lilv_world_free);
+        std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (
+            lilv_state_new_from_file (world.get(), &map, nullptr, file.getFullPathName().toRawUTF8()), lilv_state_free);
+
+        LoadedByLilv loaded;
+
+        if (state != nullptr)
+        {
+            loaded.loaded = true;
+            loaded.pluginUri = juce::String::fromUTF8 (lilv_node_as_uri (lilv_state_get_plugin_uri (state.get())));
+            loaded.numProperties = lilv_state_get_num_properties (state.get());
+        }
+
+        return loaded;
+    }
+} // namespace
 
 TEST (Lv2Bundle, TurtlePassesLv2Validate)
 {
@@ -64,12 +113,20 @@ TEST (Lv2Bundle, ASavedStateIsTurtleThatLv2ToolsReadOnItsOwn)
     ASSERT_EQ (triples.exitCode, 0) << triples.output;
     EXPECT_FALSE (triples.output.contains ("error")) << triples.output;
 
-    const juce::String subject ("<" QUILLMERE_LV2_URI "/savedState> ");
+    // The state's subject is the file itself, as lilv_state_save writes it ("<>").
+    const auto subject = "<" + juce::URL (saved).toString (false) + "> ";
     EXPECT_TRUE (triples.output.contains (subject + "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/ext/presets#Preset> ."))
         << triples.output;
     EXPECT_TRUE (triples.output.contains (subject + "<http://lv2plug.in/ns/lv2core#appliesTo> <" QUILLMERE_LV2_URI "> .")) << triples.output;
     EXPECT_TRUE (triples.output.contains (subject + "<http://lv2plug.in/ns/ext/state#state> _:")) << triples.output;
     EXPECT_TRUE (triples.output.contains ("<" QUILLMERE_LV2_URI ":StateString> \"")) << triples.output;
+
+    // lilv's own state loader finds it, as jalv's "-l" and other hosts load a state file (it
+    // found none while the subject was "<plug-in URI>/savedState").
+    const auto lilv = loadAsLv2HostsDo (saved);
+    ASSERT_TRUE (lilv.loaded) << saved.loadFileAsString();
+    EXPECT_EQ (lilv.pluginUri, QUILLMERE_LV2_URI);
+    EXPECT_EQ (lilv.numProperties, 1u) << "the plug-in's state string";
 
     // The host reads it back, with what it holds.
     const auto host = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--info", "--state-in", saved.getFullPathName() });
@@ -262,8 +319,9 @@ namespace quillmere::test
       the text was written against, and the one lilv resolves it against when it loads the file;
     - "a pset:Preset", "lv2:appliesTo <plug-in URI>", the ports' values and "state:state" with
       the plug-in's own keys and values.
-    JUCE's hosting, which saved the state, writes an absolute subject and no prefixes; a host
-    that takes the bundle's prefixes (its dsp.ttl declares "plug:" for the plug-in's own names)
+    The command-line host writes its states so too (JUCE's hosting names the subject
+    "<plug-in URI>/savedState" and declares no prefixes: the host mends both); a host that
+    takes the bundle's prefixes (its dsp.ttl declares "plug:" for the plug-in's own names)
     writes the keys with that prefix.
 */
 juce::String writtenAsLv2HostsDo (const juce::String& savedByJuce, bool keysWithTheBundlesPrefix)
@@ -297,7 +355,7 @@ TEST (Lv2Bundle, HostRestoresAStateFileAsLv2HostsWriteItWithItsRelativeSubject)
     const auto save = runHost ({ "--plugin", QUILLMERE_LV2_BUNDLE, "--tail", "0", "--set", "Slot 3 Param 2=0.25",
                                  "--set", "Slot 5 Param 1=0.8", "--state-out", saved.getFullPathName() });
     ASSERT_EQ (save.exitCode, 0) << save.output;
-    ASSERT_TRUE (saved.loadFileAsString().contains ("<" QUILLMERE_LV2_URI "/savedState>")) << saved.loadFileAsString();
+    ASSERT_TRUE (saved.loadFileAsString().contains ("<>\n\ta pset:Preset ;")) << saved.loadFileAsString();
 
     // Where Ardour keeps it, in a session folder whose name has a space (its URI escapes it).
     const auto stateFolder = folder.getChildFile ("My Session/plugins/3/state1");
