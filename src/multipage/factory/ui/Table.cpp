@@ -215,16 +215,33 @@ void Table::postInit()
 
     header.repaint();
     items = parseItems (infoObject["Items"]);
+    table.getViewport()->setScrollBarsShown (true, false, false, false);
     applyFilter();
     hoverRow = -1;
     table.updateContent();
-
-    const auto v = getValueFromGlobalState (-1);
-
-    if (v.isInt() || v.isInt64() || v.isDouble())
-        table.selectRow ((int) juce::jlimit (-1.0, 1.0e6, (double) v), false, true);
-
+    reselectRememberedRow();
     repaint();
+}
+
+void Table::reselectRememberedRow()
+{
+    if (rememberedRow == -1)
+        return;
+
+    int row = hasFilter ? -1 : rememberedRow;
+
+    for (int i = 0; hasFilter && i < filteredItems.size(); ++i)
+        if (filteredItems.getReference (i).first == rememberedRow)
+            row = i;
+
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    // Building the page is no user action: the row is selected again without telling the
+    // model, so that no "select" event reaches the element's callback.
+    auto rows = (bool) infoObject["Multiline"] ? table.getSelectedRows() : juce::SparseSet<int>();
+    rows.addRange ({ row, row + 1 });
+    table.setSelectedRows (rows, juce::dontSendNotification);
 }
 
 void Table::paint (juce::Graphics& g)
@@ -406,6 +423,8 @@ void Table::CellComponent::paint (juce::Graphics& g)
 //==============================================================================================
 void Table::sendEvent (const juce::String& eventType, int row, int column, bool store)
 {
+    rememberedRow = (row == -1 && hasFilter) ? 0 : -1;
+
     const auto mode = infoObject["ValueMode"].toString();
 
     if (mode != "Row" && mode != "Grid" && mode != "FirstColumnText")
