@@ -178,6 +178,20 @@ TEST (MultipageTable, RowTexts)
     EXPECT_EQ (factory::Table::parseItems (42).size(), 1);
     EXPECT_EQ (factory::Table::parseItems ("\"x|y\"|z")[0].size(), 2) << "quotes protect a bar";
     EXPECT_EQ (factory::Table::parseItems ("\"x|y\"|z")[0][0].toString(), "\"x|y\"") << "cells keep their quotes";
+    EXPECT_EQ (factory::Table::parseItems ("'x|y'|z")[0].size(), 2) << "single quotes protect a bar too";
+}
+
+TEST (MultipageTable, AFinalLineBreakAddsOneEmptyLine)
+{
+    ElementFixture f (R"({"Type": "Table", "ID": "t", "Columns": "name:Name\nname:Size\n", "Items": "a|1\nb|2\n"})");
+    auto* t = f.find<factory::Table> ("t");
+    ASSERT_NE (t, nullptr);
+
+    auto& header = t->table.getHeader();
+    ASSERT_EQ (header.getNumColumns (true), 3) << "one unnamed column after the final line break";
+    EXPECT_EQ (header.getColumnName (3), "");
+    ASSERT_EQ (t->getNumRows(), 3);
+    EXPECT_EQ (t->getShownRow (2).size(), 0) << "the empty line is a row without cells";
 }
 
 TEST (MultipageTable, RowEventsStoreTheRow)

@@ -9,6 +9,9 @@ namespace kobu::multipage::factory
 
 namespace tableHelpers
 {
+    /** The lines of a text: every line break ends one, so a final line break leaves one
+        empty line after it; an empty text has none.
+    */
     juce::StringArray splitLines (const juce::String& text)
     {
         juce::StringArray lines;
@@ -16,9 +19,6 @@ namespace tableHelpers
 
         for (auto& l : lines)
             l = l.trimCharactersAtEnd ("\r");
-
-        if (text.endsWithChar ('\n'))
-            lines.add ({});
 
         return lines;
     }
@@ -174,7 +174,7 @@ juce::Array<juce::var> Table::parseItems (const juce::var& value)
         juce::Array<juce::var> cells;
 
         if (line.isNotEmpty())
-            for (const auto& cell : juce::StringArray::fromTokens (line, "|", "\""))
+            for (const auto& cell : juce::StringArray::fromTokens (line, "|", "\"'"))
                 cells.add (cell.trim());
 
         rows.add (cells);
