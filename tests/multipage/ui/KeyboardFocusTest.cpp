@@ -57,11 +57,22 @@ namespace keyboardFocusTests
             });
         }
 
-        ::testing::AssertionResult dialogTakesTheFocus()
+        /** Waits until the component holds the focus. Tests in other processes may show windows
+            on the same display and take its focus for a moment: the window takes it back, and
+            with it the component that had the focus inside it.
+        */
+        ::testing::AssertionResult keeps (juce::Component& c, const std::string& what)
         {
-            return kobu::test::runMessageLoopUntil ("the dialog to take the keyboard focus",
-                                                    [this] { return dialog->hasKeyboardFocus (false); });
+            return kobu::test::runMessageLoopUntil (what, [this, &c]
+            {
+                if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
+                    peer->grabFocus();
+
+                return c.hasKeyboardFocus (false);
+            });
         }
+
+        ::testing::AssertionResult dialogTakesTheFocus()   { return keeps (*dialog, "the dialog to take the keyboard focus"); }
 
         template <typename T>
         T& find (const juce::String& id)     { return dynamic_cast<T&> (*dialog->findPageBaseForID (id)); }
@@ -135,7 +146,7 @@ TEST (MultipageKeyboardFocus, ATypedPathGivesTheFocusToTheDialogUnlessTheUserMov
     selector.pathEditor.setText (folder.getChildFile ("Sub").getFullPathName(), false);
     ASSERT_TRUE (w.focus (w.elsewhere));
     kobu::test::dispatchPendingMessages();
-    EXPECT_TRUE (w.elsewhere.hasKeyboardFocus (false));
+    EXPECT_TRUE (w.keeps (w.elsewhere, "the other input to keep the keyboard focus"));
     EXPECT_EQ (selector.currentFile, folder.getChildFile ("Sub")) << "the path was taken all the same";
 }
 
