@@ -368,7 +368,7 @@ TEST (MultipageDialog, MarkdownTextExpandsStateVariables)
     auto* missing = f.find<factory::MarkdownText> ("missing");
     ASSERT_TRUE (md != nullptr && asset != nullptr && missing != nullptr);
     EXPECT_EQ (md->getDisplayedText(), "Hello World and ");
-    EXPECT_EQ (asset->getDisplayedText(), "# Read World");
+    EXPECT_EQ (asset->getDisplayedText(), "# Read $user") << "the asset's markdown is shown as it is";
     EXPECT_EQ (missing->getDisplayedText(), "${nothing}") << "a reference to no asset is shown as it is";
 }
 

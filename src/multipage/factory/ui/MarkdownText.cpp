@@ -44,22 +44,11 @@ void MarkdownText::postInit()
     if (auto* root = simple_css::CSSRootComponent::find (this))
         display.renderer.setStyleData (getStyleDataFromCSS (root->css, &display));
 
-    // An asset reference is looked up before "$" references are expanded: the expansion would
-    // drop the "$" of "${id}" and leave the reference unusable.
+    // An asset reference is looked up instead of being expanded: the expansion would drop the
+    // "$" of "${id}" and leave the reference unusable. The asset's markdown is shown as it is.
     const auto source = infoObject["Text"].toString();
-    auto text = source;
-
-    if (source.startsWith ("${"))
-    {
-        text = rootDialog.getState().loadText (source, true);
-
-        if (text != source)
-            text = factory::expandStateVariables (text, &rootDialog.getState());
-    }
-    else
-    {
-        text = factory::expandStateVariables (source, &rootDialog.getState());
-    }
+    const auto text = source.startsWith ("${") ? rootDialog.getState().loadText (source, true)
+                                               : factory::expandStateVariables (source, &rootDialog.getState());
 
     shownText = text;
     display.setSize (juce::jmax (1, getWidth()), 0);
