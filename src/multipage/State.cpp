@@ -357,10 +357,19 @@ void State::setLogFile (const juce::File& f)
     if (f == juce::File())
         return;
 
-    eventBroadcaster.addListener (*this, [] (State& s, MessageType type, const juce::String& text)
+    // Every kind of message is a line of the file; a Clear (a reset) is an empty one.
+    eventBroadcaster.addListener (*this, [] (State& s, MessageType, const juce::String& text)
     {
-        if (s.logFile != juce::File() && type != MessageType::Clear)
-            s.logFile.appendText (text + "\n", false, false, "\n");
+        if (s.logFile == juce::File())
+            return;
+
+        juce::FileOutputStream out (s.logFile, 16384);
+
+        if (out.openedOk())
+        {
+            out << text << "\n";
+            out.flush();
+        }
     }, false);
 }
 

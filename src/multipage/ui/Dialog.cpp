@@ -340,6 +340,29 @@ void Dialog::timerCallback()
         f();
 }
 
+void Dialog::grabKeyboardFocusAsync (juce::Component* requester)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Dialog> (this),
+                                      from = juce::Component::SafePointer<juce::Component> (requester),
+                                      hadRequester = requester != nullptr]
+    {
+        if (safe == nullptr || ! safe->isShowing())
+            return;
+
+        if (hadRequester)
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            const auto focusIsFree = focused == nullptr || focused == safe.getComponent()
+                                     || (from != nullptr && (focused == from.getComponent() || from->isParentOf (focused)));
+
+            if (! focusIsFree)
+                return;
+        }
+
+        safe->grabKeyboardFocus();
+    });
+}
+
 bool Dialog::refreshCurrentPage()
 {
     auto* s = state.get();

@@ -75,6 +75,15 @@ public:
 
     bool isNavigatingForward() const noexcept          { return navigatingForward; }
 
+    /** Takes the keyboard focus on a later turn of the message loop. Inputs call it when they
+        are done with the keyboard, so that the dialog's own keys work again.
+
+        Nothing happens when the dialog is gone or hidden by then, or when the focus moved in
+        between to a component outside the requester (the user clicked into another input).
+        Without a requester the dialog always takes the focus.
+    */
+    void grabKeyboardFocusAsync (juce::Component* requester = nullptr);
+
     /** Marks the element whose check failed with ".error" (nullptr clears the marking). */
     void setCurrentErrorPage (PageBase* page);
     PageBase* getCurrentErrorPage() const;

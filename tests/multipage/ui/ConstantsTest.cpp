@@ -119,6 +119,31 @@ TEST (MultipageFileLogger, TheFirstLoggerOfAStateGetsTheLog)
     folder.deleteRecursively();
 }
 
+TEST (MultipageFileLogger, EveryKindOfMessageIsALineAndAClearIsAnEmptyOne)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("cleared/log.txt");
+    file.getParentDirectory().deleteRecursively();
+
+    {
+        ConstantsFixture f (R"({"Type": "FileLogger", "Filename": "$logFolder/log.txt"})");
+        f.state->setGlobalProperty ("logFolder", file.getParentDirectory().getFullPathName());
+        f.dialog->refreshCurrentPage();
+
+        f.state->log (MessageType::Network, "before the reset");
+        f.state->reset (f.description);
+        f.state->log (MessageType::Javascript, "after the reset");
+        kobu::test::dispatchPendingMessages();
+    }
+
+    const auto lines = juce::StringArray::fromLines (file.loadFileAsString());
+    const auto before = lines.indexOf ("before the reset");
+    ASSERT_GE (before, 0) << file.loadFileAsString();
+    ASSERT_LT (before + 1, lines.size()) << file.loadFileAsString();
+    EXPECT_EQ (lines[before + 1], "") << "the clear message of the reset";
+    EXPECT_GT (lines.indexOf ("after the reset"), before + 1) << file.loadFileAsString();
+    file.getParentDirectory().deleteRecursively();
+}
+
 TEST (MultipagePersistentSettings, ValuesComeBackWithTheirTypesAndAFailedWriteFailsTheCheck)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("SettingsCo");

@@ -368,8 +368,39 @@ TEST (MultipageDialog, MarkdownTextExpandsStateVariables)
     auto* missing = f.find<factory::MarkdownText> ("missing");
     ASSERT_TRUE (md != nullptr && asset != nullptr && missing != nullptr);
     EXPECT_EQ (md->getDisplayedText(), "Hello World and ");
-    EXPECT_EQ (asset->getDisplayedText(), "# Read World");
+    EXPECT_EQ (asset->getDisplayedText(), "# Read $user") << "the asset's markdown is shown as it is";
     EXPECT_EQ (missing->getDisplayedText(), "${nothing}") << "a reference to no asset is shown as it is";
+}
+
+TEST (MultipageDialog, MarkdownTextTakesItsLookFromTheStyleSheet)
+{
+    DialogFixture f (R"({"LayoutData": {"Style": ".markdown { font-size: 15px; color: #ff0000; } h2 { font-size: 30px; color: #0000ff; }"},
+                         "Children": [{"Type": "List", "Children": [
+                           {"Type": "MarkdownText", "ID": "md", "Text": "## Head\n\nSome text", "Style": "padding: 10px; background-color: #00ff00;"}]}]})");
+    auto* md = f.find<factory::MarkdownText> ("md");
+    ASSERT_NE (md, nullptr);
+    EXPECT_TRUE (hasClass (md, "markdown"));
+
+    const auto& style = md->display.renderer.getStyleData();
+    EXPECT_EQ (style.fontSize, 15.0f);
+    EXPECT_EQ (style.textColour, juce::Colour (0xffff0000));
+    EXPECT_EQ (style.bgColour, juce::Colour (0xff00ff00)) << "from the element's Style";
+    EXPECT_EQ (style.headlineColour, juce::Colour (0xff0000ff)) << "the colour of the first headline rule";
+    EXPECT_TRUE (style.useSpecialBoldFont);
+    EXPECT_FLOAT_EQ (style.headlineFontSize[1], 2.0f);
+    EXPECT_FLOAT_EQ (style.headlineFontSize[0], MarkdownLayout::StyleData().headlineFontSize[0]) << "no h1 rule";
+    EXPECT_EQ (style.margins[0].elementType, (int) simple_css::ElementType::Headline2);
+    EXPECT_FLOAT_EQ (style.margins[0].top, 24.4f);
+    EXPECT_FLOAT_EQ (style.margins[0].bottom, 10.1f);
+    EXPECT_EQ (style.margins[1].elementType, 0) << "only the headlines that have a rule";
+
+    // The element's "Style" is the display's; the element keeps its own layout.
+    auto sheet = f.dialog->css.getForComponent (&md->display);
+    ASSERT_NE (sheet, nullptr);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 200.0f, 100.0f);
+    EXPECT_EQ (sheet->getArea (area, { "padding", {} }), area.reduced (10.0f));
+    EXPECT_TRUE (simple_css::getInlineStyleText (md).isEmpty());
+    EXPECT_EQ (md->getProperties()[simple_css::ComponentPropertyIds::style].toString(), "width: 100%; height: auto;");
 }
 
 TEST (MultipageDialog, TextInputArraysAndLabels)

@@ -124,7 +124,7 @@ TEST (MultipagePlaceholder, WithoutACreatorTheStateMayGiveAComponent)
     EXPECT_EQ (dummy->contentComponent->getBounds(), dummy->getLocalBounds()) << "the component fills the content";
 }
 
-TEST (MultipageCodeEditor, ShowsAndStoresTheWholeText)
+TEST (MultipageCodeEditor, ShowsAndStoresTheWholeTextButKeepsThePage)
 {
     PageFixture f (R"({"Type": "CodeEditor", "ID": "code", "Text": "Script", "Syntax": "JavaScript"})",
                    R"({"code": "Console.print(1);"})");
@@ -140,8 +140,12 @@ TEST (MultipageCodeEditor, ShowsAndStoresTheWholeText)
     inner.document.insertText (0, "// hi\n");
     EXPECT_EQ (f.state->getGlobalProperty ("code").toString(), "// hi\nConsole.print(1);");
 
+    // The check stores the text and fails: the page stays and says why.
+    f.state->setGlobalProperty ("code", juce::var());
     f.dialog->navigate (true);
-    EXPECT_EQ (f.state->currentPageIndex, 1) << "a page with a code editor can be left";
+    EXPECT_EQ (f.state->currentPageIndex, 0) << "a page with a code editor cannot be left yet";
+    EXPECT_EQ (editor->getModalHelpText(), "not implemented");
+    EXPECT_EQ (f.state->getGlobalProperty ("code").toString(), "// hi\nConsole.print(1);") << "the check wrote the text";
 }
 
 } // namespace kobu::multipage::test

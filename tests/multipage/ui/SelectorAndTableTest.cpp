@@ -178,6 +178,20 @@ TEST (MultipageTable, RowTexts)
     EXPECT_EQ (factory::Table::parseItems (42).size(), 1);
     EXPECT_EQ (factory::Table::parseItems ("\"x|y\"|z")[0].size(), 2) << "quotes protect a bar";
     EXPECT_EQ (factory::Table::parseItems ("\"x|y\"|z")[0][0].toString(), "\"x|y\"") << "cells keep their quotes";
+    EXPECT_EQ (factory::Table::parseItems ("'x|y'|z")[0].size(), 2) << "single quotes protect a bar too";
+}
+
+TEST (MultipageTable, AFinalLineBreakAddsOneEmptyLine)
+{
+    ElementFixture f (R"({"Type": "Table", "ID": "t", "Columns": "name:Name\nname:Size\n", "Items": "a|1\nb|2\n"})");
+    auto* t = f.find<factory::Table> ("t");
+    ASSERT_NE (t, nullptr);
+
+    auto& header = t->table.getHeader();
+    ASSERT_EQ (header.getNumColumns (true), 3) << "one unnamed column after the final line break";
+    EXPECT_EQ (header.getColumnName (3), "");
+    ASSERT_EQ (t->getNumRows(), 3);
+    EXPECT_EQ (t->getShownRow (2).size(), 0) << "the empty line is a row without cells";
 }
 
 TEST (MultipageTable, RowEventsStoreTheRow)
@@ -380,6 +394,64 @@ TEST (MultipageTable, CellsAreComponentsThatSelectTheirRow)
         EXPECT_EQ ((int) lastEvent["column"], 0) << "a cell reports its column index";
         EXPECT_EQ ((int) state->getGlobalProperty ("t"), 2);
         EXPECT_EQ (t->getRowState (2) & checked, checked);
+    }
+
+    state->shutDown();
+}
+
+TEST (MultipageTable, BuildingThePageSendsNoEvent)
+{
+    const auto description = juce::JSON::parse (R"({"GlobalState": {"t": 1}, "Children": [{"Type": "List", "Children": [
+        {"Type": "Table", "ID": "t", "Columns": "name:Name", "Items": "a\nb\nc\nd", "SelectOnClick": true,
+         "Code": "{BIND::event}"},
+        {"Type": "Table", "ID": "even", "Columns": "name:Name", "Items": "a\nb\nc\nd", "FilterFunction": "{BIND::even}",
+         "Code": "{BIND::event}"}]}]})");
+    State::Ptr state (new State (description));
+    juce::StringArray events;
+    state->bindCallback ("event", [&] (const juce::var::NativeFunctionArgs& a)
+    {
+        events.add (a.arguments[0].toString() + ":" + a.arguments[1]["eventType"].toString() + ":" + a.arguments[1]["row"].toString());
+        return juce::var();
+    });
+    state->bindCallback ("even", [] (const juce::var::NativeFunctionArgs& a) { return juce::var ((int) a.arguments[0] % 2 == 0); });
+
+    {
+        Dialog dialog (description, *state);
+
+        for (int build = 0; build < 2; ++build)
+        {
+            dialog.refreshCurrentPage();
+            kobu::test::dispatchPendingMessages();
+        }
+
+        EXPECT_TRUE (events.isEmpty()) << events.joinIntoString (", ");
+        EXPECT_EQ ((int) state->getGlobalProperty ("t"), 1) << "the stored row stays";
+
+        auto* t = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("t"));
+        auto* even = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("even"));
+        ASSERT_TRUE (t != nullptr && even != nullptr);
+        const auto checked = (int) simple_css::PseudoClassType::Checked;
+        EXPECT_EQ (t->getRowState (1) & checked, checked) << "the stored row is drawn checked";
+        EXPECT_EQ (t->table.getNumSelectedRows(), 0) << "but not selected";
+
+        // A cleared selection of a filtered table remembers its first row: the next build
+        // selects it again, still without an event.
+        even->table.selectRow (1);
+        even->table.deselectAllRows();
+        EXPECT_EQ (events, juce::StringArray ({ "even:select:1", "even:select:-1" }));
+        EXPECT_EQ (even->rememberedRow, 0);
+
+        events.clear();
+        even->postInit();
+        kobu::test::dispatchPendingMessages();
+        EXPECT_TRUE (events.isEmpty()) << events.joinIntoString (", ");
+        EXPECT_TRUE (even->table.isRowSelected (0));
+        EXPECT_EQ (even->table.getNumSelectedRows(), 1);
+
+        // A user's selection is reported as before, and forgets the remembered row.
+        even->table.selectRow (1);
+        EXPECT_EQ (events, juce::StringArray ({ "even:select:1" }));
+        EXPECT_EQ (even->rememberedRow, -1);
     }
 
     state->shutDown();

@@ -1,6 +1,7 @@
-// The text input of a dialog page takes the framework's editing style when it is made: a
-// focus selects the whole text, the outline and the editing outline are the framework's, and
-// the dialog's own highlight, caret and style sheet still apply over it.
+// The text input of a dialog page takes the framework's editing style when it is made (its
+// text and background colours and its outline), and the dialog's settings over it: a focus
+// leaves the text unselected, and the focused and editing outlines and the highlight are the
+// dialog's headline colour.
 
 #include "multipage/factory/ui/TextInput.h"
 #include "multipage/ui/Dialog.h"
@@ -11,12 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kobu::multipage::test
 {
 
-TEST (MultipageTextInputStyle, AFocusSelectsTheWholeTextAndTheOutlinesAreTheFrameworks)
+TEST (MultipageTextInputStyle, TheFrameworksStyleUnderTheDialogsFocusAndHighlight)
 {
     const auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [
         {"Type": "TextInput", "ID": "name", "Text": "Name"},
@@ -33,6 +35,14 @@ TEST (MultipageTextInputStyle, AFocusSelectsTheWholeTextAndTheOutlinesAreTheFram
     dialog->setBounds (window.getLocalBounds());
     ASSERT_TRUE (dialog->loadStyleFromLayoutData().wasOk());   // the built-in sheet
     dialog->refreshCurrentPage();
+
+    // A multi-line input types Tab and writes in a fixed-width face until the style sheet
+    // styles it on its first paint.
+    auto* notes = dynamic_cast<factory::TextInput*> (dialog->findPageBaseForID ("notes"));
+    ASSERT_NE (notes, nullptr);
+    EXPECT_TRUE (notes->getEditor().isTabKeyUsedAsCharacter());
+    EXPECT_EQ (notes->getEditor().getFont().getTypefaceName(), "Menlo");
+    EXPECT_EQ (notes->getEditor().getFont().getHeight(), 14.0f);
 
     // The page as it looks, for a reader to check that the dialog's sheet still draws it.
     const auto folder = kobu::test::getActualImageFolder();
@@ -53,16 +63,22 @@ TEST (MultipageTextInputStyle, AFocusSelectsTheWholeTextAndTheOutlinesAreTheFram
         auto& editor = input->getEditor();
 
         EXPECT_EQ (editor.findColour (juce::TextEditor::outlineColourId), juce::Colour (0xcc000000));
-        EXPECT_EQ (editor.findColour (juce::Label::outlineWhenEditingColourId), juce::Colour (0xff90ffb1));
 
-        // The dialog's highlight colour is set after the style: it stays the dialog's.
+        // The dialog's colours are set after the style: they stay the dialog's.
         const auto highlight = dialog->getStyleData().headlineColour;
-        EXPECT_EQ (editor.findColour (juce::CaretComponent::caretColourId), highlight);
+
+        for (const int colourId : { (int) juce::TextEditor::focusedOutlineColourId, (int) juce::Label::outlineWhenEditingColourId,
+                                     (int) juce::TextEditor::highlightColourId })
+            EXPECT_EQ (editor.findColour (colourId), highlight) << juce::String::toHexString (colourId);
 
         ASSERT_TRUE (editor.getText().isNotEmpty());
         editor.setHighlightedRegion ({});
         editor.focusGained (juce::Component::focusChangedByMouseClick);
-        EXPECT_EQ (editor.getHighlightedText(), editor.getText());
+        EXPECT_TRUE (editor.getHighlightedText().isEmpty()) << "a focus selects nothing";
+
+        EXPECT_TRUE (std::any_of (dialog->stateWatcher.watchedComponents.begin(), dialog->stateWatcher.watchedComponents.end(),
+                                  [&] (const auto& w) { return w.component.get() == &editor; }))
+            << "the style sheet's states reach the editor";
     }
 
     dialog.reset();

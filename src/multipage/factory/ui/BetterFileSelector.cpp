@@ -1,5 +1,6 @@
 #include "multipage/factory/ui/BetterFileSelector.h"
 
+#include "multipage/ui/Dialog.h"
 #include "ui/css/ComponentSelectors.h"
 
 namespace kobu::multipage::factory
@@ -24,6 +25,7 @@ BetterFileSelector::BetterFileSelector (const juce::String& name, bool isDirecto
     pathEditor.setEscapeAndReturnKeysConsumed (true);
     pathEditor.setTabKeyUsedAsCharacter (false);
     pathEditor.addListener (this);
+    pathEditor.onFocusLost = [this] { applyTypedPath(); };
 
     browseButton.onClick = [this] { browse(); };
 }
@@ -54,7 +56,7 @@ void BetterFileSelector::browse()
 {
     if (directory)
     {
-        chooseFolder();
+        chooseFolder (false);
         return;
     }
 
@@ -66,24 +68,39 @@ void BetterFileSelector::browse()
 
     chooser->launchAsync (flags, [ref = juce::WeakReference<BetterFileSelector> (this)] (const juce::FileChooser& fc)
     {
-        if (auto* s = ref.get(); s != nullptr && fc.getResult() != juce::File())
+        auto* s = ref.get();
+
+        if (s == nullptr)
+            return;
+
+        if (fc.getResult() != juce::File())
             s->setCurrentFile (fc.getResult(), juce::sendNotificationAsync);
+
+        s->giveFocusToDialog();
     });
 }
 
-void BetterFileSelector::chooseFolder()
+void BetterFileSelector::chooseFolder (bool reopened)
 {
     chooser = std::make_unique<juce::FileChooser> ("Select directory", currentFile, wildcard);
 
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
 
-    chooser->launchAsync (flags, [ref = juce::WeakReference<BetterFileSelector> (this)] (const juce::FileChooser& fc)
+    chooser->launchAsync (flags, [ref = juce::WeakReference<BetterFileSelector> (this), reopened] (const juce::FileChooser& fc)
     {
         auto* s = ref.get();
         const auto folder = fc.getResult();
 
-        if (s == nullptr || folder == juce::File())
+        if (s == nullptr)
             return;
+
+        if (folder == juce::File())
+        {
+            if (! reopened)
+                s->giveFocusToDialog();
+
+            return;
+        }
 
         const auto isEmpty = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) == 0
                              && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
@@ -91,6 +108,7 @@ void BetterFileSelector::chooseFolder()
         if (! s->save || isEmpty)
         {
             s->setCurrentFile (folder, juce::sendNotificationAsync);
+            s->giveFocusToDialog();
             return;
         }
 
@@ -106,9 +124,14 @@ void BetterFileSelector::chooseFolder()
             if (auto* selector = ref.get())
             {
                 if (result == 0)
+                {
                     selector->setCurrentFile (folder, juce::sendNotificationAsync);
+                    selector->giveFocusToDialog();
+                }
                 else
-                    selector->chooseFolder();
+                {
+                    selector->chooseFolder (true);
+                }
             }
         });
     });
@@ -122,6 +145,14 @@ void BetterFileSelector::applyTypedPath()
         setCurrentFile (juce::File (text), juce::sendNotificationAsync);
     else if (text.isEmpty())
         setCurrentFile ({}, juce::sendNotificationAsync);
+
+    giveFocusToDialog();
+}
+
+void BetterFileSelector::giveFocusToDialog()
+{
+    if (auto* dialog = findParentComponentOfClass<Dialog>())
+        dialog->grabKeyboardFocusAsync (this);
 }
 
 } // namespace kobu::multipage::factory

@@ -12,7 +12,8 @@ namespace kobu::multipage::factory
 
 /** The inner component of a file selector: a path editor and a "Browse" button that opens
     the system's file chooser (asynchronously). Every newly chosen file goes out through
-    fileBroadcaster.
+    fileBroadcaster. When a choice is made or a typed path taken, the dialog gets the keyboard
+    focus back.
 */
 class BetterFileSelector : public simple_css::FlexboxComponent,
                            private juce::TextEditor::Listener
@@ -36,9 +37,13 @@ public:
     juce::TextButton browseButton { "Browse" };
 
 private:
-    void textEditorFocusLost (juce::TextEditor&) override       { applyTypedPath(); }
-    void textEditorReturnKeyPressed (juce::TextEditor&) override { applyTypedPath(); }
-    void chooseFolder();
+    /** The folder chooser; a reopened one (after the user did not want a folder that is not
+        empty) ends the whole choice when it is cancelled.
+    */
+    void chooseFolder (bool reopened);
+
+    /** Hands the keyboard back to the dialog that holds this selector. */
+    void giveFocusToDialog();
 
     bool directory, save;
     juce::String wildcard;

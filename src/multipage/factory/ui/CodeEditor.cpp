@@ -40,8 +40,9 @@ void CodeEditor::postInit()
 
 juce::Result CodeEditor::checkGlobalState (juce::var)
 {
+    // The value is kept, but a page with a code editor cannot be left yet.
     writeState (getEditorType().document.getAllContent());
-    return juce::Result::ok();
+    return juce::Result::fail ("not implemented");
 }
 
 } // namespace kobu::multipage::factory

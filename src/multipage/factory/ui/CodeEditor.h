@@ -27,7 +27,8 @@ private:
 };
 
 /** A labelled, 360 px high code editor whose value is the whole text of its document. Edits
-    are stored as they are made and once more when the page is checked.
+    are stored as they are made and once more when the page is checked; the check then fails
+    with "not implemented", so that a page holding a code editor is not left with Next.
 */
 class CodeEditor : public LabelledComponent,
                    private juce::CodeDocument::Listener

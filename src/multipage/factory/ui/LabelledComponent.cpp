@@ -50,7 +50,7 @@ void LabelledComponent::postInit()
     if (infoObject.hasProperty ("Enabled"))
         enabled = (bool) infoObject["Enabled"];
 
-    component->setEnabled (enabled);
+    loadFromInfo (infoObject);
 
     if ((initValue.isVoid() || initValue.isUndefined()) && (bool) infoObject["UseInitValue"])
         if (getValueFromGlobalState().isVoid())
@@ -60,7 +60,8 @@ void LabelledComponent::postInit()
         obj->setProperty ("Code", "");
 
     init();
-    loadFromInfo (infoObject);
+    component->setEnabled (enabled);
+    repaint();
 }
 
 juce::Result LabelledComponent::loadFromInfo (const juce::var& info)

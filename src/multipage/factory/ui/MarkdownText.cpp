@@ -2,7 +2,9 @@
 
 #include "multipage/factory/ui/AssetImageProvider.h"
 
+#include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/StyleSheet.h"
 
 namespace kobu::multipage::factory
 {
@@ -10,13 +12,28 @@ namespace kobu::multipage::factory
 MarkdownText::MarkdownText (Dialog& d, int width, const juce::var& info)
     : Dialog::PageBase (d, width, info)
 {
-    display.resizeToFit = true;
     display.bgColour = juce::Colours::transparentBlack;
+    simple_css::setComponentClasses (this, { simple_css::Selector (".markdown") }, true);
     display.renderer.setImageProvider (new AssetImageProvider (&display.renderer, &d.getState()));
-    addFlexItem (display);
+    display.resizeToFit = true;
 
     simple_css::setInlineStyle (this, "width: 100%; height: auto;");
     simple_css::setInlineStyle (&display, "width: 100%;");
+    addFlexItem (display);
+
+    // The element's "Style" is meant for the text: it moves to the markdown display.
+    if (const auto style = simple_css::getInlineStyleText (this); style.isNotEmpty())
+    {
+        for (auto* child : getChildren())
+        {
+            child->getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, style);
+            simple_css::refreshComponentStyle (child);
+        }
+
+        getProperties().set (simple_css::ComponentPropertyIds::inlineStyle, juce::String());
+        simple_css::refreshComponentStyle (this);
+    }
+
     setSize (width, 0);
 }
 
@@ -24,33 +41,80 @@ void MarkdownText::postInit()
 {
     init();
 
-    display.renderer.setStyleData (rootDialog.getStyleData());
+    if (auto* root = simple_css::CSSRootComponent::find (this))
+        display.renderer.setStyleData (getStyleDataFromCSS (root->css, &display));
 
-    // An asset reference is looked up before "$" references are expanded: the expansion would
-    // drop the "$" of "${id}" and leave the reference unusable.
+    // An asset reference is looked up instead of being expanded: the expansion would drop the
+    // "$" of "${id}" and leave the reference unusable. The asset's markdown is shown as it is.
     const auto source = infoObject["Text"].toString();
-    auto text = source;
-
-    if (source.startsWith ("${"))
-    {
-        text = rootDialog.getState().loadText (source, true);
-
-        if (text != source)
-            text = factory::expandStateVariables (text, &rootDialog.getState());
-    }
-    else
-    {
-        text = factory::expandStateVariables (source, &rootDialog.getState());
-    }
+    const auto text = source.startsWith ("${") ? rootDialog.getState().loadText (source, true)
+                                               : factory::expandStateVariables (source, &rootDialog.getState());
 
     shownText = text;
-    display.setSize (juce::jmax (1, getWidth()), juce::jmax (1, display.getHeight()));
+    display.setSize (juce::jmax (1, getWidth()), 0);
     display.setText (text);
 
     // The display took the height of its text: the layout gives it that height.
     display.getProperties().set (simple_css::ComponentPropertyIds::style,
                                  "width: 100%; height: " + juce::String (juce::jmax (1, display.getHeight())) + "px;");
     simple_css::refreshComponentStyle (&display);
+}
+
+MarkdownLayout::StyleData MarkdownText::getStyleDataFromCSS (simple_css::StyleSheet::Collection& css, juce::Component* c)
+{
+    MarkdownLayout::StyleData s;
+    auto sheet = css.getForComponent (c);
+
+    if (sheet == nullptr)
+        return s;
+
+    using simple_css::ElementType;
+    const simple_css::PseudoState plain (0);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 100.0f, 100.0f);
+
+    simple_css::StyleSheet::Ptr headlines[4];
+    const ElementType types[4] = { ElementType::Headline1, ElementType::Headline2, ElementType::Headline3, ElementType::Headline4 };
+
+    for (int i = 0; i < 4; ++i)
+        headlines[i] = css.getForComponentAndSelector (c, simple_css::Selector (types[i]));
+
+    s.bgColour = sheet->getColourOrGradient (area, { "background-color", plain }, s.bgColour).colour;
+    s.textColour = sheet->getColourOrGradient (area, { "color", plain }, s.textColour).colour;
+
+    s.font = sheet->getFont (plain, area);
+    s.fontSize = s.font.getHeight();
+    s.boldFont = s.font.boldened();
+    s.useSpecialBoldFont = true;
+
+    for (const auto& h : headlines)
+    {
+        if (h != nullptr)
+        {
+            s.headlineColour = h->getColourOrGradient (area, { "color", plain }, s.headlineColour).colour;
+            break;
+        }
+    }
+
+    static constexpr float defaultTopMargins[4] = { 29.1f, 24.4f, 19.1f, 5.0f };
+    int numMargins = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& h = headlines[i];
+
+        if (h == nullptr)
+            continue;
+
+        if (s.fontSize > 0.0f)
+            s.headlineFontSize[i] = h->getPixelValue (area, { "font-size", plain }, s.headlineFontSize[i] * s.fontSize) / s.fontSize;
+
+        auto& m = s.margins[numMargins++];
+        m.elementType = (int) types[i];
+        m.top = h->getPixelValue (area, { "margin-top", plain }, defaultTopMargins[i]);
+        m.bottom = h->getPixelValue (area, { "margin-bottom", plain }, 10.1f);
+    }
+
+    return s;
 }
 
 void MarkdownText::resized()

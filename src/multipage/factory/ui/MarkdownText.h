@@ -1,14 +1,19 @@
 #pragma once
 
 #include "markdown/ui/SimpleMarkdownDisplay.h"
+#include "ui/css/StyleSheetCollection.h"
 #include "multipage/ui/DialogPageBase.h"
 
 namespace kobu::multipage::factory
 {
 
-/** A markdown block ("Text") in the dialog's markdown style, with "$" references replaced by
-    values of the dialog state; a text "${id}" shows the text asset of that id, and an image
-    link "/id" the image asset of that id (AssetImageProvider).
+/** A markdown block ("Text") with "$" references replaced by values of the dialog state; a
+    text "${id}" shows the text asset of that id, and an image link "/id" the image asset of
+    that id (AssetImageProvider).
+
+    The element carries the class ".markdown" and its "Style" styles the markdown display, not
+    the element: the look of the text (font, colours, headline sizes and margins) comes from the
+    style sheet of the display, read by getStyleDataFromCSS().
 */
 class MarkdownText : public Dialog::PageBase
 {
@@ -25,6 +30,13 @@ public:
     {
         return { { "Text", "### funkyNode" } };
     }
+
+    /** The markdown look that the collection's sheets give a component: the font, its size,
+        the text and background colours from the component's sheet, and the colour, size
+        factor and margins of each headline level that has an "h1" to "h4" rule. Without a
+        sheet for the component the default style.
+    */
+    static MarkdownLayout::StyleData getStyleDataFromCSS (simple_css::StyleSheet::Collection& css, juce::Component* c);
 
     /** The text as shown: references expanded, assets looked up. */
     juce::String getDisplayedText() const               { return shownText; }

@@ -8,9 +8,12 @@ namespace kobu::multipage::factory
 SimpleText::SimpleText (Dialog& d, int width, const juce::var& info)
     : Dialog::PageBase (d, width, info)
 {
-    addTextElement ({}, info["Text"].toString());
+    auto* display = addTextElement ({}, info["Text"].toString());
+
+    // Rules for the element's ID and "Class" style the text itself.
     makeInvisibleWrapper();
-    setSize (width, 0);
+    updateStyleSheetInfo (true);
+    setSize (width, display != nullptr ? display->getHeight() : 0);
 }
 
 void SimpleText::postInit()

@@ -9,6 +9,9 @@ namespace kobu::multipage::factory
 
 namespace tableHelpers
 {
+    /** The lines of a text: every line break ends one, so a final line break leaves one
+        empty line after it; an empty text has none.
+    */
     juce::StringArray splitLines (const juce::String& text)
     {
         juce::StringArray lines;
@@ -16,9 +19,6 @@ namespace tableHelpers
 
         for (auto& l : lines)
             l = l.trimCharactersAtEnd ("\r");
-
-        if (text.endsWithChar ('\n'))
-            lines.add ({});
 
         return lines;
     }
@@ -174,7 +174,7 @@ juce::Array<juce::var> Table::parseItems (const juce::var& value)
         juce::Array<juce::var> cells;
 
         if (line.isNotEmpty())
-            for (const auto& cell : juce::StringArray::fromTokens (line, "|", "\""))
+            for (const auto& cell : juce::StringArray::fromTokens (line, "|", "\"'"))
                 cells.add (cell.trim());
 
         rows.add (cells);
@@ -215,16 +215,33 @@ void Table::postInit()
 
     header.repaint();
     items = parseItems (infoObject["Items"]);
+    table.getViewport()->setScrollBarsShown (true, false, false, false);
     applyFilter();
     hoverRow = -1;
     table.updateContent();
-
-    const auto v = getValueFromGlobalState (-1);
-
-    if (v.isInt() || v.isInt64() || v.isDouble())
-        table.selectRow ((int) juce::jlimit (-1.0, 1.0e6, (double) v), false, true);
-
+    reselectRememberedRow();
     repaint();
+}
+
+void Table::reselectRememberedRow()
+{
+    if (rememberedRow == -1)
+        return;
+
+    int row = hasFilter ? -1 : rememberedRow;
+
+    for (int i = 0; hasFilter && i < filteredItems.size(); ++i)
+        if (filteredItems.getReference (i).first == rememberedRow)
+            row = i;
+
+    if (! juce::isPositiveAndBelow (row, getNumRows()))
+        return;
+
+    // Building the page is no user action: the row is selected again without telling the
+    // model, so that no "select" event reaches the element's callback.
+    auto rows = (bool) infoObject["Multiline"] ? table.getSelectedRows() : juce::SparseSet<int>();
+    rows.addRange ({ row, row + 1 });
+    table.setSelectedRows (rows, juce::dontSendNotification);
 }
 
 void Table::paint (juce::Graphics& g)
@@ -406,6 +423,8 @@ void Table::CellComponent::paint (juce::Graphics& g)
 //==============================================================================================
 void Table::sendEvent (const juce::String& eventType, int row, int column, bool store)
 {
+    rememberedRow = (row == -1 && hasFilter) ? 0 : -1;
+
     const auto mode = infoObject["ValueMode"].toString();
 
     if (mode != "Row" && mode != "Grid" && mode != "FirstColumnText")

@@ -121,6 +121,11 @@ public:
     */
     int getRowState (int row) const;
 
+    /** The row (an index in "Items") that a rebuild selects again; -1 for none. Every event
+        sets it: to 0 when a filtered table's selection was cleared, else to -1.
+    */
+    int rememberedRow = -1;
+
     /** The row under the mouse (-1 when none). */
     int hoverRow = -1;
 
@@ -129,6 +134,9 @@ public:
 
 private:
     void setHoverRow (int row);
+
+    /** Selects the remembered row again after a rebuild (no event is sent). */
+    void reselectRememberedRow();
 
     /** Keeps the rows that the "FilterFunction" callback accepts. */
     void applyFilter();

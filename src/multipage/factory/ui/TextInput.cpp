@@ -12,8 +12,8 @@ TextInput::TextInput (Dialog& d, int width, const juce::var& info)
 {
     auto& editor = getEditor();
 
-    // The framework's editing style first (a focus selects the whole text); the dialog's
-    // font, highlight colours and style sheet follow.
+    // The framework's editing style first; the dialog's settings, font, highlight colours and
+    // style sheet follow.
     applyTextEditorStyle (editor);
 
     editor.addListener (this);
@@ -26,6 +26,12 @@ TextInput::TextInput (Dialog& d, int width, const juce::var& info)
         editor.setTextToShowWhenEmpty (emptyText, editor.findColour (juce::TextEditor::textColourId).withAlpha ((juce::uint8) 0x80));
     }
 
+    // A focus keeps the caret where it is, and Tab moves on to the next input. Up and Down
+    // reach the autocomplete navigator first: the key listeners hear a key before the editor.
+    editor.setSelectAllWhenFocused (false);
+    editor.setTabKeyUsedAsCharacter (false);
+
+    d.stateWatcher.registerComponent (&editor);
     loadFromInfo (info);
 
     if ((bool) info["Multiline"])
@@ -59,7 +65,7 @@ juce::Result TextInput::loadFromInfo (const juce::var& info)
         editor.setMultiLine (true, true);
         editor.setReturnKeyStartsNewLine (true);
         editor.setTabKeyUsedAsCharacter (true);
-        editor.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
+        editor.setFont (juce::Font ("Menlo", 14.0f, juce::Font::plain));
     }
 
     if (info.hasProperty ("Items"))
@@ -118,8 +124,8 @@ void TextInput::postInit()
 
     const auto highlight = rootDialog.getStyleData().headlineColour;
     editor.setColour (juce::TextEditor::focusedOutlineColourId, highlight);
-    editor.setColour (juce::CaretComponent::caretColourId, highlight);
-    editor.setColour (juce::TextEditor::highlightColourId, highlight.withAlpha (0.4f));
+    editor.setColour (juce::Label::outlineWhenEditingColourId, highlight);
+    editor.setColour (juce::TextEditor::highlightColourId, highlight);
 
     if ((bool) infoObject["Autofocus"])
     {
@@ -167,6 +173,10 @@ void TextInput::timerCallback()
 void TextInput::textEditorReturnKeyPressed (juce::TextEditor& e)
 {
     TextEditorWithAutocompleteComponent::textEditorReturnKeyPressed (e);
+
+    // The input is done with the keyboard: the dialog takes it back (Return and Escape reach
+    // its buttons again).
+    rootDialog.grabKeyboardFocusAsync (this);
     callOnValueChange ("submit");
 }
 
