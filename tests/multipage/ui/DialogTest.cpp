@@ -13,6 +13,7 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "support/MessageLoop.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -458,16 +459,44 @@ namespace kobu::multipage::test
 
 TEST (MultipageDialog, StyleSheetsImportTheDialogsAssets)
 {
-    juce::MemoryBlock extra ("#title { color: #ff0000; }", 26);
-    DialogFixture f (R"({"LayoutData": {"Style": "@import url(\"${extra}\");"},
-                         "Assets": [{"Type": 4, "ID": "extra", "Data": ")" + extra.toBase64Encoding() + R"("}]})");
+    struct Case { const char* name; const char* extra; const char* deep; };
 
-    auto* title = f.dialog->header.textDisplays.getFirst();
-    ASSERT_NE (title, nullptr);
-    auto sheet = f.dialog->css.getForComponent (title);
-    ASSERT_NE (sheet, nullptr);
-    EXPECT_EQ (sheet->getColourOrGradient ({ 0.0f, 0.0f, 10.0f, 10.0f }, { "color", {} }, juce::Colours::black).colour,
-               juce::Colour (0xffff0000));
+    const Case cases[] = {
+        { "a plain sheet", "#title { color: #ff0000; }", "" },
+        { "a sheet with an error after the title's rule", "#title { color: #ff0000; } #other { color: ", "" },
+        { "an import inside the imported sheet", "#other { color: #00ff00; } @import url(\"${deep}\");", "#title { color: #ff0000; }" },
+        { "a sheet that imports itself", "#other { color: #00ff00; } @import url(\"${extra}\"); #title { color: #ff0000; }", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto base64 = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)).toBase64Encoding(); };
+
+        DialogFixture f (R"({"LayoutData": {"Style": "@import url(\"${extra}\");"},
+                             "Assets": [{"Type": 4, "ID": "extra", "Data": ")" + base64 (c.extra) + R"("},
+                                        {"Type": 4, "ID": "deep", "Data": ")" + base64 (c.deep) + R"("}]})");
+
+        auto* title = f.dialog->header.textDisplays.getFirst();
+        ASSERT_NE (title, nullptr);
+        auto sheet = f.dialog->css.getForComponent (title);
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (sheet->getColourOrGradient ({ 0.0f, 0.0f, 10.0f, 10.0f }, { "color", {} }, juce::Colours::black).colour,
+                   juce::Colour (0xffff0000));
+    }
+}
+
+TEST (MultipageDialog, NewStyleSheetsGetANewLookAndFeelAndAPageRefreshKeepsIt)
+{
+    DialogFixture f (R"({"LayoutData": {"Style": "#title { color: #ff0000; }"}})");
+    auto* first = &f.dialog->getLookAndFeel();
+
+    f.dialog->refreshCurrentPage();
+    EXPECT_EQ (&f.dialog->getLookAndFeel(), first) << "the same sheets: the look-and-feel stays";
+
+    ASSERT_TRUE (f.dialog->applyStyleSheetCode ("#title { color: #00ff00; }").wasOk());
+    EXPECT_NE (&f.dialog->getLookAndFeel(), first) << "new sheets: a new look-and-feel";
+    EXPECT_NE (dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&f.dialog->getLookAndFeel()), nullptr);
 }
 
 } // namespace kobu::multipage::test
