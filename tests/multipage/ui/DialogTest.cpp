@@ -425,6 +425,42 @@ TEST (MultipageFactory, TypesAndDescriptions)
     EXPECT_FALSE (names.hasProperty ("Active"));
 }
 
+TEST (MultipageFactory, TheRegistryKeepsItsOrderCategoriesAndContainers)
+{
+    struct Entry { const char* type; const char* category; bool container; };
+
+    const Entry expected[] = {
+        { "Branch", "Layout", true }, { "FileSelector", "UI Elements", false }, { "Choice", "UI Elements", false },
+        { "ColourChooser", "UI Elements", false }, { "Column", "Layout", true }, { "Spacer", "Layout", false },
+        { "Image", "Layout", false }, { "HtmlElement", "Layout", false }, { "List", "Layout", true },
+        { "SimpleText", "Layout", false }, { "MarkdownText", "Layout", false }, { "Placeholder", "Layout", false },
+        { "Button", "UI Elements", false }, { "TextInput", "UI Elements", false }, { "Skip", "Actions", false },
+        { "Launch", "Actions", false }, { "DummyWait", "Actions", false }, { "LambdaTask", "Actions", false },
+        { "DownloadTask", "Actions", false }, { "UnzipTask", "Actions", false }, { "CommandLineTask", "Actions", false },
+        { "MavoDecoder", "Actions", false }, { "AppDataFileWriter", "Actions", false },
+        { "RelativeFileLoader", "Constants", false }, { "HttpRequest", "Actions", false },
+        { "CodeEditor", "UI Elements", false }, { "FileAction", "Actions", false }, { "ProjectInfo", "Constants", false },
+        { "PluginDirectories", "Constants", false }, { "PersistentSettings", "Constants", false },
+        { "CopyAsset", "Actions", false }, { "CopySiblingFile", "Actions", false },
+        { "OperatingSystem", "Constants", false }, { "EventLogger", "Layout", false }, { "FileLogger", "Constants", false },
+        { "JavascriptFunction", "Actions", false }, { "Table", "UI Elements", false }, { "TagList", "UI Elements", false },
+        { "DirectoryScanner", "Constants", false }, { "ClipboardLoader", "Actions", false },
+        { "CoallascatedTask", "Actions", false },
+    };
+
+    Factory factory;
+    const auto& items = factory.getItems();
+    ASSERT_EQ (items.size(), (int) std::size (expected));
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].type);
+        EXPECT_EQ (items[i].id.toString(), expected[i].type) << "entry " << i + 1;
+        EXPECT_EQ (items[i].category, expected[i].category);
+        EXPECT_EQ (items[i].isContainer, expected[i].container);
+    }
+}
+
 TEST (MultipageFactory, TwoBuildsOfOneInfoShareTheDescription)
 {
     DialogFixture f ("{}");
