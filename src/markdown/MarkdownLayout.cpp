@@ -15,12 +15,6 @@ namespace markdownLayoutHelpers
         return c == ' ' || (c >= 9 && c <= 13);
     }
 
-    /** Marks that close a sentence or a clause and belong to the word before them. */
-    bool isClosingPunctuation (juce::juce_wchar c) noexcept
-    {
-        return c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')';
-    }
-
     /** Words longer than this are measured from the glyph advances rather than with a custom
         width function, which would otherwise be called with ever longer texts.
     */
@@ -180,8 +174,6 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
     float x = 0.0f, y = 0.0f;
     bool breakFlag = false;
-    juce::juce_wchar lastCharacter = 0;
-    bool lastRunHasBox = false;
 
     std::vector<juce::juce_wchar> characters;
     juce::Array<int> glyphNumbers;
@@ -207,21 +199,11 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
         position += (int) characters.size();
 
-        // A comma or full stop written straight after a bold or italic run ("**bold**,") sits
-        // against its last glyph, as it would in running text. Every other run keeps its 2
-        // pixels of distance, also after code and links, whose boxes reach 2 pixels further.
-        const auto joinsPreviousRun = ! characters.empty() && isClosingPunctuation (characters.front())
-                                       && lastCharacter != 0 && ! isWhitespace (lastCharacter)
-                                       && ! lastRunHasBox;
-
-        if (! joinsPreviousRun)
-            x += 2.0f;
+        // Every run starts 2 pixels after the end of the one before, whatever it begins with.
+        x += 2.0f;
 
         if (characters.empty())
             continue;
-
-        lastCharacter = characters.back();
-        lastRunHasBox = attribute.font.isUnderlined() || attribute.font.getTypefaceName() == "Menlo";
 
         const juce::String runText (runStart, p);
         const auto& runFont = attribute.font;

@@ -21,10 +21,8 @@ namespace kobu
     colours of the style, not those stored in the text. Text set in "Menlo" or "Lato" is drawn
     with the framework's embedded faces, so that it looks the same on every system.
 
-    Wrapping: every run starts 2 pixels after the previous one (the first at x = 2), except
-    that a run beginning with closing punctuation (",.;:!?)") right after the last glyph of a
-    plain, bold or italic run starts exactly there, so that "**bold**," reads "bold,"; a line
-    feed always starts a new line; after the first whitespace of a line, a word that would end
+    Wrapping: every run starts 2 pixels after the end of the previous one (the first at x = 2),
+    also when it begins with a punctuation mark; a line feed always starts a new line; after the first whitespace of a line, a word that would end
     beyond width + 1 moves whole to the next line, which starts at x = 2 and lies 1.5 times
     the height of the run's font below. A first word wider than the width overflows.
 */

@@ -24,28 +24,29 @@ namespace markdownLayoutTests
     }
 } // namespace markdownLayoutTests
 
-// Source text, the character whose glyph is measured, and its distance from the end of the
-// glyph before it.
-struct RunJoinCase
+// Source text and the character whose glyph is measured: the first glyph of a run lies 2
+// pixels after the end of the glyph before it, whatever the run begins with and whatever
+// kind of run ends before it.
+struct RunGapCase
 {
     const char* markdown;
     const char* character;
-    float expectedGap;
 };
 
-void PrintTo (const RunJoinCase& c, std::ostream* os)
+void PrintTo (const RunGapCase& c, std::ostream* os)
 {
     *os << '"' << c.markdown << '"';
 }
 
-class MarkdownLayoutRunJoin : public ::testing::TestWithParam<RunJoinCase> {};
+class MarkdownLayoutRunGap : public ::testing::TestWithParam<RunGapCase> {};
 
-TEST_P (MarkdownLayoutRunJoin, PunctuationAfterAStyledRunStartsAtItsLastGlyph)
+TEST_P (MarkdownLayoutRunGap, EveryRunStartsTwoPixelsAfterThePreviousOne)
 {
     const auto& c = GetParam();
     const auto text = markdownLayoutTests::paragraphOf (c.markdown);
     const auto index = text.getText().indexOf (c.character);
     ASSERT_GT (index, 0) << c.markdown;
+    ASSERT_GT (text.getNumAttributes(), 1) << c.markdown << ": the measured character starts a run of its own";
 
     // Wide enough for one line, every glyph in text order.
     MarkdownLayout layout (text, 2000.0f, {}, true);
@@ -55,20 +56,25 @@ TEST_P (MarkdownLayoutRunJoin, PunctuationAfterAStyledRunStartsAtItsLastGlyph)
     const auto& glyph = layout.normalText.getGlyph (index);
 
     EXPECT_EQ (glyph.getBaselineY(), before.getBaselineY()) << c.markdown;
-    EXPECT_NEAR (glyph.getLeft() - before.getRight(), c.expectedGap, 0.01f)
+    EXPECT_NEAR (glyph.getLeft() - before.getRight(), 2.0f, 0.01f)
         << c.markdown << ": '" << c.character << "' at " << glyph.getLeft() << ", the glyph before ends at " << before.getRight();
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, MarkdownLayoutRunJoin, ::testing::Values (
-    RunJoinCase { "A **bold**, then", ",", 0.0f },
-    RunJoinCase { "An *italic*. Then", ".", 0.0f },
-    RunJoinCase { "Is it **bold**? Yes", "?", 0.0f },
-    RunJoinCase { "(**bold**) then", ")", 0.0f },
-    // A space between them in the source, a letter, or a run with a box keep the distance.
-    RunJoinCase { "**bold** , then", " ", 2.0f },
-    RunJoinCase { "A **bold**er word", "e", 2.0f },
-    RunJoinCase { "A `code`, then", ",", 2.0f },
-    RunJoinCase { "A [link](/docs/page), then", ",", 2.0f }));
+INSTANTIATE_TEST_SUITE_P (Cases, MarkdownLayoutRunGap, ::testing::Values (
+    // Punctuation straight after a bold or italic run.
+    RunGapCase { "A **bold**, then", "," },
+    RunGapCase { "An *italic*. Then", "." },
+    RunGapCase { "Is it **bold**? Yes", "?" },
+    RunGapCase { "Say **this**; then", ";" },
+    RunGapCase { "Note **this**: then", ":" },
+    RunGapCase { "Go **now**! Then", "!" },
+    RunGapCase { "(**bold**) then", ")" },
+    // A plain run after a styled one.
+    RunGapCase { "**bold** , then", " " },
+    RunGapCase { "A **bold**er word", "e" },
+    // After code and links.
+    RunGapCase { "A `code`, then", "," },
+    RunGapCase { "A [link](/docs/page), then", "," }));
 
 TEST (MarkdownStyleData, JsonForm)
 {

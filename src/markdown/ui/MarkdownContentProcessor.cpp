@@ -42,13 +42,13 @@ void MarkdownContentProcessor::copyResolversTo (MarkdownParser& parser, bool rep
     if (replace)
         parser.clearResolvers();
 
-    // MarkdownParser::setLinkResolver() would sort the copies again (equal priorities end up
-    // a, e, d, c, b) and keep one of each kind: these keep the processor's order, all of them.
+    // The parser sorts the copies by priority and refuses a kind it holds already: the first
+    // of each kind in this processor's order is the one the parser keeps.
     for (auto* r : linkResolvers)
-        parser.addCopiedLinkResolver (r->clone (&parser));
+        parser.setLinkResolver (r->clone (&parser));
 
     for (auto* p : imageProviders)
-        parser.addCopiedImageProvider (p->clone (&parser));
+        parser.setImageProvider (p->clone (&parser));
 }
 
 } // namespace kobu

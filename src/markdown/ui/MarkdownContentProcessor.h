@@ -27,8 +27,8 @@ public:
 
     /** Takes ownership of a resolver and keeps the list in descending priority; among equal
         priorities each one added follows those added before it, however many there are
-        (MarkdownParser::insertAfterEqualPriorities()). Two of one kind are both kept, and so
-        are their copies in the parsers that show this processor's pages.
+        (MarkdownParser::insertAfterEqualPriorities()). Two of one kind are both kept here;
+        a parser that shows this processor's pages keeps a copy of the first of them only.
     */
     void addLinkResolver (MarkdownParser::LinkResolver* resolver);
 
@@ -36,8 +36,10 @@ public:
     void addImageProvider (MarkdownParser::ImageProvider* provider);
 
     /** Gives a parser (a renderer of this processor's pages) a copy of every resolver and
-        provider, in this processor's order: with replace set they take the place of what the
-        parser had, otherwise they follow its own of the same or higher priority.
+        provider, in this processor's order, through MarkdownParser::setLinkResolver() and
+        MarkdownParser::setImageProvider(): the parser sorts them by priority and refuses a
+        kind it holds already. With replace set, the parser's resolvers and providers are
+        removed first (its default ones included).
     */
     void copyResolversTo (MarkdownParser& parser, bool replace) const;
 

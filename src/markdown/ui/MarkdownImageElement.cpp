@@ -278,7 +278,9 @@ juce::String MarkdownParser::ImageElement::generateHtml() const
         attributes << "\" ";
     }
 
-    attributes << "src=\"{LINK0}\" alt=\"" << imageName << "\"";
+    // The tag carries the style and the source only: the image name is the page author's text
+    // and stays out of the markup.
+    attributes << "src=\"{LINK0}\"";
     return getHtmlTag ({}, "img", attributes);
 }
 

@@ -518,11 +518,10 @@ void Dialog::applyStyleSheets (simple_css::StyleSheet::Collection&& collection)
 
         css.setAnimator (&animator);
 
-        if (lookAndFeel == nullptr)
-        {
-            lookAndFeel = std::make_unique<simple_css::StyleSheetLookAndFeel> (*this);
-            setLookAndFeel (lookAndFeel.get());
-        }
+        // A new look-and-feel for the new sheets; the old one goes once nothing uses it.
+        auto newLookAndFeel = std::make_unique<simple_css::StyleSheetLookAndFeel> (*this);
+        setLookAndFeel (newLookAndFeel.get());
+        lookAndFeel = std::move (newLookAndFeel);
     }
 
     css.setAnimator (&animator);

@@ -203,16 +203,16 @@ ScriptMultipageDialog::~ScriptMultipageDialog()
 const juce::StringArray& ScriptMultipageDialog::getElementTypeNames()
 {
     // The dialog factory's registration order (the interface's tests hold the two together).
-    static const juce::StringArray names { "Branch", "FileSelector", "Column", "Spacer", "Placeholder", "List",
-                                           "SimpleText", "MarkdownText", "TextInput", "DummyWait",
-                                           "CoallascatedTask", "Table", "TagList", "Button", "Choice",
-                                           "ColourChooser", "CodeEditor", "Image", "FileAction", "UnzipTask",
-                                           "CommandLineTask", "HttpRequest", "DownloadTask", "MavoDecoder",
-                                           "CopySiblingFile", "CopyAsset", "LambdaTask", "Launch", "Skip",
-                                           "OperatingSystem", "PluginDirectories", "ProjectInfo",
-                                           "PersistentSettings", "DirectoryScanner", "FileLogger",
-                                           "ClipboardLoader", "AppDataFileWriter", "RelativeFileLoader",
-                                           "JavascriptFunction", "EventLogger", "HtmlElement" };
+    static const juce::StringArray names { "Branch", "FileSelector", "Choice", "ColourChooser", "Column", "Spacer",
+                                           "Image", "HtmlElement", "List", "SimpleText", "MarkdownText",
+                                           "Placeholder", "Button", "TextInput", "Skip", "Launch", "DummyWait",
+                                           "LambdaTask", "DownloadTask", "UnzipTask", "CommandLineTask",
+                                           "MavoDecoder", "AppDataFileWriter", "RelativeFileLoader",
+                                           "HttpRequest", "CodeEditor", "FileAction", "ProjectInfo",
+                                           "PluginDirectories", "PersistentSettings", "CopyAsset",
+                                           "CopySiblingFile", "OperatingSystem", "EventLogger", "FileLogger",
+                                           "JavascriptFunction", "Table", "TagList", "DirectoryScanner",
+                                           "ClipboardLoader", "CoallascatedTask" };
     return names;
 }
 

@@ -536,6 +536,11 @@ juce::Result StyleSheet::Collection::performAtRules (DataProvider* provider)
 
     auto result = juce::Result::ok();
 
+    // Imported texts may import again; a text that imports itself after its first rule would
+    // grow the list without end, so a run resolves a bounded number of imports.
+    constexpr int maxImportsPerRun = 256;
+    int importsResolved = 0;
+
     for (int i = 0; i < list.size(); ++i)
     {
         StyleSheet::Ptr sheet (list.getObjectPointerUnchecked (i));
@@ -556,16 +561,23 @@ juce::Result StyleSheet::Collection::performAtRules (DataProvider* provider)
         }
         else if (rule == "import")
         {
-            const auto url = getURL (sheet->getPropertyValueString ({ "src", {} }));
-            Parser parser (provider->importStyleSheet (url));
-
-            if (auto parsed = parser.parse(); parsed.failed())
-            {
-                if (result.wasOk())
-                    result = juce::Result::fail ("Error at importing " + url + ": " + parsed.getErrorMessage());
-
+            if (importsResolved == maxImportsPerRun)
                 continue;
-            }
+
+            const auto url = getURL (sheet->getPropertyValueString ({ "src", {} }));
+            const auto code = provider->importStyleSheet (url);
+
+            if (code.isEmpty())
+                continue;
+
+            ++importsResolved;
+
+            // A text that does not parse still gives the rules read before the error: they
+            // take the import's place, and the failure is named in the result.
+            Parser parser (code);
+
+            if (auto parsed = parser.parse(); parsed.failed() && result.wasOk())
+                result = juce::Result::fail ("Error at importing " + url + ": " + parsed.getErrorMessage());
 
             auto imported = parser.createStyleSheets();
             list.remove (i);
@@ -573,9 +585,8 @@ juce::Result StyleSheet::Collection::performAtRules (DataProvider* provider)
             for (int j = 0; j < imported.list.size(); ++j)
                 list.insert (i + j, imported.list[j]);
 
-            // The imported sheets are not searched for at-rules again: an import that imports
-            // itself would never end.
-            i += imported.list.size() - 1;
+            // The next pass looks at the second imported sheet: the at-rules of the imported
+            // text are run too, except one that comes first in it.
         }
     }
 

@@ -106,7 +106,9 @@ public:
     void setComponentStyleSheets (juce::Component* c, const Collection& other);
 
     /** Runs the at-rules of the sheet list with the provider: "@font-face" loads a font for
-        custom fonts, "@import" replaces its rule by the sheets of the imported text. The
+        custom fonts, "@import" replaces its rule by the sheets of the imported text (an empty
+        text leaves the rule in place; a text with an error gives the sheets of the rules read
+        before it). The at-rules of an imported text run as well, but for its first rule. The
         result names the first import whose text does not parse.
     */
     juce::Result performAtRules (DataProvider* provider);

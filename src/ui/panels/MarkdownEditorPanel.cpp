@@ -13,10 +13,7 @@ MarkdownEditorPanel::MarkdownEditorPanel (FloatingTile* parentTile)
     addAndMakeVisible (editor);
 }
 
-MarkdownEditorPanel::~MarkdownEditorPanel()
-{
-    syncer.reset();
-}
+MarkdownEditorPanel::~MarkdownEditorPanel() = default;
 
 juce::Identifier MarkdownEditorPanel::getPanelId()
 {
@@ -40,11 +37,19 @@ void MarkdownEditorPanel::setText (const juce::String& text)
 
 void MarkdownEditorPanel::setPreview (MarkdownPreview* previewToSync)
 {
-    syncer.reset();
     preview = previewToSync;
 
     if (previewToSync != nullptr)
-        syncer = std::make_unique<vesk::MarkdownPreviewSyncer> (*previewToSync, editor);
+        previewToSync->syncWithEditor (editor);
+}
+
+vesk::MarkdownPreviewSyncer* MarkdownEditorPanel::getSyncer() const
+{
+    if (auto* p = getPreview())
+        if (auto* s = p->editorSyncer.get(); s != nullptr && s->editor.get() == &editor)
+            return s;
+
+    return nullptr;
 }
 
 MarkdownPreview* MarkdownEditorPanel::getPreview() const noexcept

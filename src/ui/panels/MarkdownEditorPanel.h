@@ -5,8 +5,6 @@
 #include "markdown/ui/codeeditor/FullEditor.h"
 #include "ui/tiles/FloatingTileContent.h"
 
-#include <memory>
-
 namespace vesk { class MarkdownPreviewSyncer; }
 
 namespace kobu
@@ -18,8 +16,9 @@ class MarkdownPreview;
     documentation preview.
 
     It edits either a page file (getFile()) or a text that belongs to no file. Bound to a
-    preview, it owns the syncer that shows the edited text in the preview and keeps both
-    scrolled to the same line; the preview is held weakly, so the tab lives on after it.
+    preview, it hands its editor to the preview (MarkdownPreview::syncWithEditor()), whose
+    syncer shows the edited text in the preview and keeps both scrolled to the same line; the
+    preview is held weakly, so the tab lives on after it.
 */
 class MarkdownEditorPanel : public FloatingTileContent,
                             public juce::Component
@@ -38,13 +37,19 @@ public:
     /** Edits a text that belongs to no file. */
     void setText (const juce::String& text);
 
-    /** Keeps the preview in step with this editor (replacing an earlier syncer). */
+    /** Keeps the preview in step with this editor: the preview makes a syncer for it,
+        replacing the one it kept for an earlier editor.
+    */
     void setPreview (MarkdownPreview* previewToSync);
 
     const juce::File& getFile() const noexcept                      { return file; }
     MarkdownPreview* getPreview() const noexcept;
     vesk::FullEditor& getEditor() noexcept                          { return editor; }
-    vesk::MarkdownPreviewSyncer* getSyncer() const noexcept         { return syncer.get(); }
+
+    /** The preview's syncer while it keeps this editor in step; nullptr once the preview is
+        gone or syncs another editor.
+    */
+    vesk::MarkdownPreviewSyncer* getSyncer() const;
 
     void resized() override;
 
@@ -52,9 +57,6 @@ private:
     juce::File file;
     vesk::FullEditor editor;
     juce::Component::SafePointer<juce::Component> preview;
-
-    // Declared after the editor: it goes first and unregisters from it.
-    std::unique_ptr<vesk::MarkdownPreviewSyncer> syncer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkdownEditorPanel)
 };

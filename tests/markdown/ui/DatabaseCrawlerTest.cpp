@@ -502,6 +502,63 @@ TEST (DatabaseCrawler, HtmlExportWritesEveryPageWithWorkingLinks)
         << log.lines.joinIntoString ("\n");
 }
 
+TEST (DatabaseCrawler, HtmlExportWritesImageTagsWithStyleAndSourceOnly)
+{
+    using namespace databaseCrawlerCrawlTests;
+
+    TemporaryFolder docs;
+    const auto source = docs.getChildFile ("source");
+    const auto cache = docs.getChildFile ("cache");
+    const auto html = docs.getChildFile ("html");
+    makeDocFolder (source);
+
+    // An image name with quotes in it stays out of the tag.
+    writeDocFile (source, "scripting/pictures.md",
+                  "---\nkeywords: Pictures\n---\n\n![x\" onerror=\"alert(1)](/images/pic.png:300px)\n\n![plain](/images/pic.png)\n");
+
+    TestDocHolder generated (source, cache);
+    crawlInto (generated, cache);
+
+    writeDocFile (html, "template/header.html", "<title>{TITLE_SUFFIX}</title>\n");
+    writeDocFile (html, "template/footer.html", "</body>\n");
+
+    TestDocHolder cached (source, cache);
+    cached.forceCachedDatabase = true;
+    cached.rebuildDatabase();
+
+    DatabaseCrawler exporter (cached);
+    exporter.htmlDirectory = html;
+    exporter.loadDataFiles (cache);
+    exporter.numTotal = 100;
+
+    for (const auto& top : exporter.contentTree)
+        for (const auto& section : top)
+            exporter.createHtmlFile (section, true);
+
+    const auto page = html.getChildFile ("scripting/pictures.html");
+    ASSERT_TRUE (page.existsAsFile());
+    const auto text = page.loadFileAsString();
+
+    juce::StringArray tags;
+
+    for (auto pos = text.indexOf ("<img"); pos >= 0; pos = text.indexOf (pos + 1, "<img"))
+        tags.add (text.substring (pos).upToFirstOccurrenceOf (">", true, false));
+
+    ASSERT_EQ (tags.size(), 2) << text;
+
+    for (int i = 0; i < tags.size(); ++i)
+    {
+        const auto& tag = tags[i];
+        const juce::String expectedStart (i == 0 ? "<img style=\"max-width:300px;\" src=\"" : "<img src=\"");
+        EXPECT_TRUE (tag.startsWith (expectedStart)) << tag;
+        EXPECT_EQ (tag.fromFirstOccurrenceOf ("src=\"", false, false).upToFirstOccurrenceOf ("\"", false, false)
+                       .fromLastOccurrenceOf ("/", false, false), "pic.png") << tag;
+        EXPECT_TRUE (tag.endsWith ("\">")) << "nothing follows the source: " << tag;
+        EXPECT_FALSE (tag.contains ("onerror")) << tag;
+        EXPECT_FALSE (tag.contains ("alt=")) << tag;
+    }
+}
+
 TEST (DatabaseCrawler, HtmlExportSkipsAnchorItemsAndReportsFilesItCannotWrite)
 {
     using namespace databaseCrawlerCrawlTests;

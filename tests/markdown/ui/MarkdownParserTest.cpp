@@ -282,7 +282,7 @@ TEST (MarkdownParser, ImageSizes)
         Parsed p (juce::String ("![pic](/images/a.png:") + c.size + ")\n");
         ASSERT_EQ (p.parser.getNumElements(), 1) << c.size;
         EXPECT_EQ (p.parser.getElement (0)->generateHtml(),
-                   juce::String ("<img ") + c.style + "src=\"{LINK0}\" alt=\"pic\"></img>\n") << c.size;
+                   juce::String ("<img ") + c.style + "src=\"{LINK0}\"></img>\n") << c.size;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "identifiers/SharedIdentifiers.h"
 #include "support/MessageLoop.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +456,42 @@ TEST (MultipageFactory, TypesAndDescriptions)
     EXPECT_FALSE (names.hasProperty ("Active"));
 }
 
+TEST (MultipageFactory, TheRegistryKeepsItsOrderCategoriesAndContainers)
+{
+    struct Entry { const char* type; const char* category; bool container; };
+
+    const Entry expected[] = {
+        { "Branch", "Layout", true }, { "FileSelector", "UI Elements", false }, { "Choice", "UI Elements", false },
+        { "ColourChooser", "UI Elements", false }, { "Column", "Layout", true }, { "Spacer", "Layout", false },
+        { "Image", "Layout", false }, { "HtmlElement", "Layout", false }, { "List", "Layout", true },
+        { "SimpleText", "Layout", false }, { "MarkdownText", "Layout", false }, { "Placeholder", "Layout", false },
+        { "Button", "UI Elements", false }, { "TextInput", "UI Elements", false }, { "Skip", "Actions", false },
+        { "Launch", "Actions", false }, { "DummyWait", "Actions", false }, { "LambdaTask", "Actions", false },
+        { "DownloadTask", "Actions", false }, { "UnzipTask", "Actions", false }, { "CommandLineTask", "Actions", false },
+        { "MavoDecoder", "Actions", false }, { "AppDataFileWriter", "Actions", false },
+        { "RelativeFileLoader", "Constants", false }, { "HttpRequest", "Actions", false },
+        { "CodeEditor", "UI Elements", false }, { "FileAction", "Actions", false }, { "ProjectInfo", "Constants", false },
+        { "PluginDirectories", "Constants", false }, { "PersistentSettings", "Constants", false },
+        { "CopyAsset", "Actions", false }, { "CopySiblingFile", "Actions", false },
+        { "OperatingSystem", "Constants", false }, { "EventLogger", "Layout", false }, { "FileLogger", "Constants", false },
+        { "JavascriptFunction", "Actions", false }, { "Table", "UI Elements", false }, { "TagList", "UI Elements", false },
+        { "DirectoryScanner", "Constants", false }, { "ClipboardLoader", "Actions", false },
+        { "CoallascatedTask", "Actions", false },
+    };
+
+    Factory factory;
+    const auto& items = factory.getItems();
+    ASSERT_EQ (items.size(), (int) std::size (expected));
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].type);
+        EXPECT_EQ (items[i].id.toString(), expected[i].type) << "entry " << i + 1;
+        EXPECT_EQ (items[i].category, expected[i].category);
+        EXPECT_EQ (items[i].isContainer, expected[i].container);
+    }
+}
+
 TEST (MultipageFactory, TwoBuildsOfOneInfoShareTheDescription)
 {
     DialogFixture f ("{}");
@@ -489,16 +526,44 @@ namespace kobu::multipage::test
 
 TEST (MultipageDialog, StyleSheetsImportTheDialogsAssets)
 {
-    juce::MemoryBlock extra ("#title { color: #ff0000; }", 26);
-    DialogFixture f (R"({"LayoutData": {"Style": "@import url(\"${extra}\");"},
-                         "Assets": [{"Type": 4, "ID": "extra", "Data": ")" + extra.toBase64Encoding() + R"("}]})");
+    struct Case { const char* name; const char* extra; const char* deep; };
 
-    auto* title = f.dialog->header.textDisplays.getFirst();
-    ASSERT_NE (title, nullptr);
-    auto sheet = f.dialog->css.getForComponent (title);
-    ASSERT_NE (sheet, nullptr);
-    EXPECT_EQ (sheet->getColourOrGradient ({ 0.0f, 0.0f, 10.0f, 10.0f }, { "color", {} }, juce::Colours::black).colour,
-               juce::Colour (0xffff0000));
+    const Case cases[] = {
+        { "a plain sheet", "#title { color: #ff0000; }", "" },
+        { "a sheet with an error after the title's rule", "#title { color: #ff0000; } #other { color: ", "" },
+        { "an import inside the imported sheet", "#other { color: #00ff00; } @import url(\"${deep}\");", "#title { color: #ff0000; }" },
+        { "a sheet that imports itself", "#other { color: #00ff00; } @import url(\"${extra}\"); #title { color: #ff0000; }", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto base64 = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)).toBase64Encoding(); };
+
+        DialogFixture f (R"({"LayoutData": {"Style": "@import url(\"${extra}\");"},
+                             "Assets": [{"Type": 4, "ID": "extra", "Data": ")" + base64 (c.extra) + R"("},
+                                        {"Type": 4, "ID": "deep", "Data": ")" + base64 (c.deep) + R"("}]})");
+
+        auto* title = f.dialog->header.textDisplays.getFirst();
+        ASSERT_NE (title, nullptr);
+        auto sheet = f.dialog->css.getForComponent (title);
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (sheet->getColourOrGradient ({ 0.0f, 0.0f, 10.0f, 10.0f }, { "color", {} }, juce::Colours::black).colour,
+                   juce::Colour (0xffff0000));
+    }
+}
+
+TEST (MultipageDialog, NewStyleSheetsGetANewLookAndFeelAndAPageRefreshKeepsIt)
+{
+    DialogFixture f (R"({"LayoutData": {"Style": "#title { color: #ff0000; }"}})");
+    auto* first = &f.dialog->getLookAndFeel();
+
+    f.dialog->refreshCurrentPage();
+    EXPECT_EQ (&f.dialog->getLookAndFeel(), first) << "the same sheets: the look-and-feel stays";
+
+    ASSERT_TRUE (f.dialog->applyStyleSheetCode ("#title { color: #00ff00; }").wasOk());
+    EXPECT_NE (&f.dialog->getLookAndFeel(), first) << "new sheets: a new look-and-feel";
+    EXPECT_NE (dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&f.dialog->getLookAndFeel()), nullptr);
 }
 
 } // namespace kobu::multipage::test

@@ -56,6 +56,34 @@ TEST_F (ScriptMultipageDialogTest, ANewDialogHasItsDefaultsAndTheFactorysNames)
     EXPECT_EQ (d->getOptionsForProperty ("StyleSheet").joinIntoString ("|"), "None|Property Editor|RawHTML|Dark|Bright|ModalPopup");
 }
 
+TEST_F (ScriptMultipageDialogTest, TheTypesConstantListsTheElementTypesInRegistrationOrder)
+{
+    ASSERT_NE (makeDialog(), nullptr);
+
+    const juce::StringArray expected { "Branch", "FileSelector", "Choice", "ColourChooser", "Column", "Spacer", "Image",
+                                       "HtmlElement", "List", "SimpleText", "MarkdownText", "Placeholder", "Button",
+                                       "TextInput", "Skip", "Launch", "DummyWait", "LambdaTask", "DownloadTask",
+                                       "UnzipTask", "CommandLineTask", "MavoDecoder", "AppDataFileWriter",
+                                       "RelativeFileLoader", "HttpRequest", "CodeEditor", "FileAction", "ProjectInfo",
+                                       "PluginDirectories", "PersistentSettings", "CopyAsset", "CopySiblingFile",
+                                       "OperatingSystem", "EventLogger", "FileLogger", "JavascriptFunction", "Table",
+                                       "TagList", "DirectoryScanner", "ClipboardLoader", "CoallascatedTask" };
+
+    const auto types = eval ("D.types");
+    auto* obj = types.getDynamicObject();
+    ASSERT_NE (obj, nullptr);
+
+    juce::StringArray keys;
+
+    for (const auto& p : obj->getProperties())
+    {
+        keys.add (p.name.toString());
+        EXPECT_EQ (p.value.toString(), p.name.toString()) << "every type name maps to itself";
+    }
+
+    EXPECT_EQ (keys.joinIntoString (" "), expected.joinIntoString (" "));
+}
+
 TEST_F (ScriptMultipageDialogTest, PagesAndElementsGetIndicesInTheOrderTheyAreAdded)
 {
     auto* d = makeDialog ("var first = D.addPage();\nvar modal = D.addModalPage();\n"

@@ -125,13 +125,14 @@ TEST (CssStyleSheetCollection, RunsAtRulesThroughADataProvider)
     ASSERT_EQ (collection.customFonts.size(), 1);
     EXPECT_EQ (collection.customFonts[0].first, "Mine");
 
-    // The imported sheets take the import rule's place.
+    // The imported sheets take the import rule's place; a text with an error gives the rules
+    // read before it (here none: the error is in the first rule).
     juce::StringArray order;
 
     for (auto* sheet : collection.list)
         order.add (firstSelectorOf (sheet));
 
-    EXPECT_EQ (order.joinIntoString (" "), "@font-face p .imported div @import");
+    EXPECT_EQ (order.joinIntoString (" "), "@font-face p .imported div");
 }
 
 } // namespace kobu::simple_css::test

@@ -472,6 +472,79 @@ TEST_F (MarkdownPreviewPanelTest, EditorTabsShowThePageFileOrTheCurrentText)
     EXPECT_EQ (editor->getPreview(), nullptr);
 }
 
+TEST_F (MarkdownPreviewPanelTest, ThePreviewKeepsTheLatestEditorTabInStep)
+{
+    TemporaryFolder docs;
+    docs.getFolder().getChildFile ("guide").createDirectory();
+    docs.getFolder().getChildFile ("guide/setup.md").replaceWithText ("# Setup\n\nThe page file.", false, false, "\n");
+
+    markdownPanelTests::Interface ui (mc, R"({"Type": "HorizontalTile", "Content": [{"Type": "Tabs", "Content": [{"Type": "Note"}]},
+                                            {"Type": "MarkdownPanel", "CustomContent": "# Shown\n\nThe text shown now."}]})");
+    auto* container = dynamic_cast<FloatingTileContainer*> (ui.root.getCurrentContent());
+    ASSERT_NE (container, nullptr);
+    auto* tabs = dynamic_cast<FloatingTabComponent*> (container->getTile (0).getCurrentContent());
+    ASSERT_NE (tabs, nullptr);
+    auto* preview = panelIn (container->getTile (1)).getPreview();
+    ASSERT_NE (preview, nullptr);
+    preview->rootDirectory = docs.getFolder();
+
+    ui.setVisible (true);
+    ui.addToDesktop (0);
+    ASSERT_TRUE (preview->isShowing());
+
+    const auto openTab = [&] (bool currentText) -> MarkdownEditorPanel*
+    {
+        const auto before = tabs->getNumComponents();
+        preview->editCurrentPage (currentText ? MarkdownLink() : MarkdownLink (docs.getFolder(), "/guide/setup"), currentText);
+        return before + 1 == tabs->getNumComponents() ? panelOf<MarkdownEditorPanel> (tabs->getComponent (before)) : nullptr;
+    };
+
+    // The preview owns the syncer of the tab it opened; typing there shows the text in it.
+    auto* first = openTab (false);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (preview->editorSyncer, nullptr) << "the preview keeps the syncer";
+    EXPECT_EQ (first->getSyncer(), preview->editorSyncer.get());
+
+    first->getEditor().codeDocument.replaceAllContent ("# Typed\n\nWritten in the first tab.");
+    EXPECT_TRUE (runMessageLoopUntil ("the typed text in the preview", [&]
+    {
+        return preview->renderer.getMarkdownCode() == first->getEditor().codeDocument.getAllContent();
+    }));
+
+    // A second tab takes the syncer over: the first one no longer reaches the preview.
+    auto* second = openTab (true);
+    ASSERT_NE (second, nullptr);
+    ASSERT_NE (preview->editorSyncer, nullptr);
+    EXPECT_EQ (preview->editorSyncer->editor.get(), &second->getEditor());
+    EXPECT_EQ (second->getSyncer(), preview->editorSyncer.get());
+    EXPECT_EQ (first->getSyncer(), nullptr);
+
+    first->getEditor().codeDocument.insertText (0, "ignored ");
+    EXPECT_FALSE (preview->editorSyncer->isTimerRunning()) << "the first tab's edits start nothing";
+
+    second->getEditor().codeDocument.replaceAllContent ("# Second\n\nWritten in the second tab.");
+    EXPECT_TRUE (runMessageLoopUntil ("the second tab's text in the preview", [&]
+    {
+        return preview->renderer.getMarkdownCode() == second->getEditor().codeDocument.getAllContent();
+    }));
+
+    // Closing the second tab leaves the preview with a syncer whose editor is gone: scrolling
+    // the preview does nothing, and the next tab replaces it.
+    tabs->removeFloatingTile (tabs->getComponent (tabs->getNumComponents() - 1));
+    ASSERT_NE (preview->editorSyncer, nullptr);
+    EXPECT_EQ (preview->editorSyncer->editor.get(), nullptr);
+    preview->viewport.getVerticalScrollBar().setCurrentRangeStart (10.0);
+    dispatchPendingMessages();
+
+    auto* third = openTab (false);
+    ASSERT_NE (third, nullptr);
+    EXPECT_EQ (third->getSyncer(), preview->editorSyncer.get());
+    preview->viewport.getVerticalScrollBar().setCurrentRangeStart (0.0);
+    dispatchPendingMessages();
+
+    ui.removeFromDesktop();
+}
+
 TEST_F (MarkdownPreviewPanelTest, AGifOfTheCachedDocumentationPlaysOrShowsNoOverlay)
 {
     // The product's pictures come from "images.dat" of its documentation folder: there a GIF

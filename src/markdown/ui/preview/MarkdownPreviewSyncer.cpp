@@ -18,14 +18,16 @@ MarkdownPreviewSyncer::~MarkdownPreviewSyncer()
     auto* p = getPreview();
     auto* e = getEditor();
 
-    if (p != nullptr && e != nullptr)
-    {
+    // Each side that is still there forgets the syncer, also when the other one is gone: the
+    // preview outlives an editor tab that was closed and makes a new syncer for the next one.
+    if (p != nullptr)
         p->viewport.getVerticalScrollBar().removeListener (this);
-        e->editor.verticalScrollBar.removeListener (this);
-    }
 
     if (e != nullptr)
+    {
+        e->editor.verticalScrollBar.removeListener (this);
         e->codeDocument.removeListener (this);
+    }
 
     preview = nullptr;
     editor = nullptr;

@@ -27,7 +27,8 @@ void PreviewContentComponent::setNewText (const juce::String& text, bool scrollT
 
     renderer->setText (text);
 
-    preview->copyResolversTo (*renderer, true);
+    // Added to what the renderer holds: a kind it has already is refused.
+    preview->copyResolversTo (*renderer, false);
 
     renderer->parse();
 

@@ -587,7 +587,7 @@ TEST_F (PreviewFixture, CursorKeysMoveTheSelectionThroughTheRows)
     EXPECT_EQ (bar.searchBar.getText(), "match");
 }
 
-TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndThePageViewAsksThemAllSo)
+TEST (MarkdownPreviewResolvers, TheHolderGivesThemAllAndThePageViewKeepsTheFirstOfEachKind)
 {
     /** Serves nothing; notes its name when it is asked for a page. */
     struct Recorder : public MarkdownParser::LinkResolver
@@ -639,15 +639,22 @@ TEST (MarkdownPreviewResolvers, TheHolderGivesThemInPriorityOrderAndThePageViewA
 
     EXPECT_EQ (order.joinIntoString (" "), "first second a b c d e middle low") << "equal priorities as they were added";
 
-    // The browser's page view asks every one of them, in that order.
+    // The browser's page view holds one resolver of each kind: the first of the processor's
+    // list; the later ones of a kind it holds are refused.
     preview.renderer.gotoLink (MarkdownLink ({}, "/somewhere"));
-    EXPECT_EQ (asked.joinIntoString (" "), "first second a b c d e middle low");
+    EXPECT_EQ (asked.joinIntoString (" "), "first low");
 
     // So does a page shown after a second rebuild (the copies are replaced, not added).
     asked.clear();
     holder.rebuildDatabase();
     preview.renderer.gotoLink (MarkdownLink ({}, "/elsewhere"));
-    EXPECT_EQ (asked.joinIntoString (" "), "first second a b c d e middle low");
+    EXPECT_EQ (asked.joinIntoString (" "), "first low");
+
+    // A new text adds the copies to what the page view holds: every kind is there already.
+    asked.clear();
+    preview.internalComponent.setNewText ("# Edited", false);
+    preview.renderer.gotoLink (MarkdownLink ({}, "/again"));
+    EXPECT_EQ (asked.joinIntoString (" "), "first low");
 }
 
 } // namespace kobu::test
