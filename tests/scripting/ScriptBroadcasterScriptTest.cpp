@@ -436,6 +436,7 @@ TEST_F (ScriptBroadcasterScriptTest, ARealtimeSendOnTheAudioThreadCallsEveryTarg
 
     HostAudioThread audioThread;
     bool sentOnAudioThread = false;
+    int numDeferred = -1;
 
     ASSERT_TRUE (audioThread.call ([&]
     {
@@ -443,10 +444,12 @@ TEST_F (ScriptBroadcasterScriptTest, ARealtimeSendOnTheAudioThreadCallsEveryTarg
         sentOnAudioThread = mc.getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
         KobuEvent noteOn (KobuEvent::Type::NoteOn, 1, 60, 100);
         script->processKobuEvent (noteOn);
+        numDeferred = script->getNumDeferredEvents();
         mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
     }));
 
     EXPECT_TRUE (sentOnAudioThread);
+    ASSERT_EQ (numDeferred, 0) << "onNoteOn ran on the audio thread";
     EXPECT_EQ ((int) get ("trace"), 123) << "each target once, in descending priority";
     EXPECT_EQ ((int) get ("inlineSum"), 160);
     EXPECT_EQ ((int) get ("ordinarySum"), 160);
