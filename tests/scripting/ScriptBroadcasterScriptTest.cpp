@@ -12,6 +12,7 @@
 #include "modules/modulators/LfoModulator.h"
 #include "scripting/api/ScriptBroadcaster.h"
 #include "scripting/api/broadcaster/OtherBroadcasterListener.h"
+#include "support/HostAudioThread.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -411,9 +412,53 @@ TEST_F (ScriptBroadcasterScriptTest, RealtimeModeReportsAnOrdinaryFunctionAndSti
     EXPECT_EQ ((int) get ("total"), 104);
 }
 
+TEST_F (ScriptBroadcasterScriptTest, ARealtimeSendOnTheAudioThreadCallsEveryTargetInPriorityOrder)
+{
+    // onNoteOn runs on the audio thread and sends synchronously: in realtime mode every target
+    // is called there with the values, the ordinary function (reported when it was added) too.
+    setCallback (Callback::onInit,
+                 "reg trace = 0;\nreg inlineSum = 0;\nvar ordinarySum = 0;\n"
+                 "inline function first(a, b) { trace = trace * 10 + 1; inlineSum = a + b; }\n"
+                 "inline function last(a, b) { trace = trace * 10 + 3; }\n"
+                 "const var bc = Engine.createBroadcaster([\"note\", \"velocity\"]);\n"
+                 "bc.setRealtimeMode(true);\n"
+                 "bc.addListener(0, {\"id\": \"last\", \"priority\": 0}, last);\n"
+                 "bc.addListener(0, {\"id\": \"first\", \"priority\": 10}, first);\n"
+                 "bc.addListener(0, {\"id\": \"ordinary\", \"priority\": 5},"
+                 " function(a, b) { trace = trace * 10 + 2; ordinarySum = a + b; });\n");
+    setCallback (Callback::onNoteOn,
+                 "function onNoteOn()\n{\n\tbc.sendSyncMessage([Message.getNoteNumber(), Message.getVelocity()]);\n}\n");
+
+    takeConsole();
+    ASSERT_TRUE (compile().r.wasOk());
+    EXPECT_TRUE (consoleContains ("You need to use inline functions in order to ensure realtime safe execution"));
+    ASSERT_EQ (broadcaster ("bc").getNumTargets(), 3);
+
+    HostAudioThread audioThread;
+    bool sentOnAudioThread = false;
+    int numDeferred = -1;
+
+    ASSERT_TRUE (audioThread.call ([&]
+    {
+        mc.getEngineLocks().addAudioThread (juce::Thread::getCurrentThreadId());
+        sentOnAudioThread = mc.getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId());
+        KobuEvent noteOn (KobuEvent::Type::NoteOn, 1, 60, 100);
+        script->processKobuEvent (noteOn);
+        numDeferred = script->getNumDeferredEvents();
+        mc.getEngineLocks().removeAudioThread (juce::Thread::getCurrentThreadId());
+    }));
+
+    EXPECT_TRUE (sentOnAudioThread);
+    ASSERT_EQ (numDeferred, 0) << "onNoteOn ran on the audio thread";
+    EXPECT_EQ ((int) get ("trace"), 123) << "each target once, in descending priority";
+    EXPECT_EQ ((int) get ("inlineSum"), 160);
+    EXPECT_EQ ((int) get ("ordinarySum"), 160);
+    EXPECT_TRUE (broadcaster ("bc").getLastResult().wasOk()) << broadcaster ("bc").getLastResult().getErrorMessage();
+}
+
 TEST_F (ScriptBroadcasterScriptTest, TheOfflineSourceSwitchesToRealtimeModeAlsoWithAnInterpretedTarget)
 {
-    // An interpreted target added before is reported (it is passed by on the audio thread) and
+    // An interpreted target added before is reported (realtime sends call it all the same) and
     // the attach goes on: the target hears the state at attach.
     takeConsole();
     run ("var plainCalls = 0;\nvar plain = Engine.createBroadcaster([\"isOffline\"]);\n"

@@ -26,8 +26,9 @@ namespace kobu::ScriptingObjects
     bypassed, messages only update the values.
 
     Deliveries:
-    - realtime mode (with a synchronous send): the values are stored and the targets called
-      in place, without copies;
+    - realtime mode (with a synchronous send): the values are stored and every target is
+      called in place, without copies, on the sending thread (the audio thread too), a script
+      function that is no inline function included: adding one in this mode tells the script;
     - synchronous: the targets get a copy of the values at once; lastResult keeps the outcome;
     - asynchronous: one task is queued; further sends before it takes the values only update
       them, so it delivers the newest ones, and a send while it delivers queues the next one.
@@ -117,11 +118,6 @@ public:
 
         /** Delivers one message at once. */
         virtual juce::Result callSync (const juce::Array<juce::var>& arguments) = 0;
-
-        /** False for a target that must not be called on the audio thread: a realtime send
-            there passes it by.
-        */
-        virtual bool mayRunOnAudioThread() const                    { return true; }
 
         /** The elements of obj when it holds an array, else obj alone. */
         juce::Array<juce::var> createChildArray() const override;

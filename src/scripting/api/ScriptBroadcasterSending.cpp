@@ -138,9 +138,6 @@ void ScriptBroadcaster::sendRealtime (const juce::var& arguments)
     {
         for (auto* t : targets)
         {
-            if (onAudioThread && ! t->mayRunOnAudioThread())
-                continue;
-
             result = t->callSync (lastValues);
 
             if (result.failed())

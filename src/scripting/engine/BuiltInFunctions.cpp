@@ -177,8 +177,9 @@ juce::var RootObject::BuiltInFunctions::rectangle (const Args& a)
 {
     juce::Rectangle<double> r;
 
+    // An array is read as every area argument is: infinities, NaN and denormals become 0.
     if (a.numArguments == 1 && a.arguments[0].isArray() && a.arguments[0].size() == 4)
-        r = RectangleDynamicObject::readRectangle (a.arguments[0]).toDouble();
+        r = getRectangleFromVar (a.arguments[0]).toDouble();
     else if (a.numArguments == 4)
         r = { (double) a.arguments[0], (double) a.arguments[1], (double) a.arguments[2], (double) a.arguments[3] };
     else if (a.numArguments == 2)

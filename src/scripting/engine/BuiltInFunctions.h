@@ -53,7 +53,9 @@ struct KobuJavascriptEngine::RootObject::BuiltInFunctions
     /** The type name of the value (see RootObject::getTypeName()). */
     static juce::var typeOf (const Args&);
 
-    /** A new Rectangle from no, two or four numbers, or an array of four. */
+    /** A new Rectangle from no, two or four numbers, or an array of four (read as a float
+        area: an infinite, NaN or denormal element becomes 0; the numbers are taken as they are).
+    */
     static juce::var rectangle (const Args&);
 };
 

@@ -145,6 +145,43 @@ TEST_F (DspInstanceTest, ABypassChangeFadesOverOneStereoBlockThenTheAudioPassesU
     EXPECT_EQ (l[3], 0.0f);
 }
 
+TEST_F (DspInstanceTest, ABiquadKeepsItsCoefficientsOverANewSampleRateUntilAParameterIsSet)
+{
+    // The impulse response of a low pass set to 1000 Hz at 44100 Hz, then prepared at 96000 Hz:
+    // the filter stays the 44100 Hz one until the script sets a parameter again.
+    constexpr int n = 64;
+    addBuffer ("b", n);
+
+    const auto impulseResponse = [&] (double sampleRate)
+    {
+        juce::IIRFilter f;
+        f.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, 1000.0));
+        std::vector<float> r ((size_t) n, 0.0f);
+        r[0] = 1.0f;
+        f.processSamples (r.data(), n);
+        return r;
+    };
+
+    const auto expectResponse = [&] (double sampleRate, const char* when)
+    {
+        const auto expected = impulseResponse (sampleRate);
+
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR (sampleOf ("b", i), expected[(size_t) i], 1.0e-6f) << when << ", sample " << i;
+    };
+
+    run ("var m = Libraries.load(\"core\").createModule(\"biquad\");"
+         "m.prepareToPlay(44100, 64); m.setParameter(m.Frequency, 1000);"
+         "m.prepareToPlay(96000, 64);"
+         "b[0] = 1.0; m.processBlock(b);");
+    expectResponse (44100.0, "after the new sample rate");
+
+    run ("for (i = 0; i < 64; i++) b[i] = 0.0;"
+         "m.prepareToPlay(96000, 64); m.setParameter(m.Q, 1.0);"
+         "b[0] = 1.0; m.processBlock(b);");
+    expectResponse (96000.0, "after the next parameter");
+}
+
 TEST_F (DspInstanceTest, ParametersConstantsAndSubscriptsFollowTheModule)
 {
     run ("var m = Libraries.load(\"core\").createModule(\"biquad\");"

@@ -89,17 +89,23 @@ TEST (ScriptDspBiquad, StartsWithTheLowPassAt20kHzAndPassesAudioUntilAParameterI
     EXPECT_NE (block.data, input);
 }
 
-TEST (ScriptDspBiquad, AParameterSetBeforeANewSampleRateIsComputedForThatRate)
+TEST (ScriptDspBiquad, ANewSampleRateKeepsTheCoefficientsUntilTheNextParameter)
 {
     Biquad b;
     b.prepareToPlay (44100.0, 64);
     b.setParameter (Biquad::Frequency, 1000.0f);
     b.prepareToPlay (96000.0, 64);
 
-    const auto expected = juce::IIRCoefficients::makeLowPass (96000.0, 1000.0);
+    const auto old = juce::IIRCoefficients::makeLowPass (44100.0, 1000.0);
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ (b.getCoefficients().coefficients[i], expected.coefficients[i]) << "coefficient " << i;
+        EXPECT_FLOAT_EQ (b.getCoefficients().coefficients[i], old.coefficients[i]) << "coefficient " << i;
+
+    b.setParameter (Biquad::Q, 1.0f);
+    const auto atNewRate = juce::IIRCoefficients::makeLowPass (96000.0, 1000.0);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (b.getCoefficients().coefficients[i], atNewRate.coefficients[i]) << "coefficient " << i;
 }
 
 TEST (ScriptDspBiquad, ShelfAndPeakModesStayFiniteForGainsAtOrBelowZero)
@@ -139,6 +145,20 @@ TEST (ScriptDspBiquad, AnUnknownModeKeepsTheCoefficientsAndParametersReadBack)
     EXPECT_EQ (b.getParameter (Biquad::Frequency), 2000.0f);
     EXPECT_EQ (b.getParameter (Biquad::Mode), 7.0f);
     EXPECT_EQ (b.getParameter (9), -1.0f);
+
+    b.setParameter (Biquad::Mode, 200.5f);
+    EXPECT_EQ (b.getParameter (Biquad::Mode), 200.0f);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (b.getCoefficients().coefficients[i], before.coefficients[i]);
+
+    // Truncated toward zero: 1.9 is the high pass.
+    b.setParameter (Biquad::Mode, 1.9f);
+    EXPECT_EQ (b.getParameter (Biquad::Mode), 1.0f);
+    const auto highPass = juce::IIRCoefficients::makeHighPass (44100.0, 2000.0);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (b.getCoefficients().coefficients[i], highPass.coefficients[i]) << "coefficient " << i;
 }
 
 //==============================================================================

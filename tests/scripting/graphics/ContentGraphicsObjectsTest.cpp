@@ -7,6 +7,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace kobu::test
@@ -33,6 +34,64 @@ TEST_F (ContentTest, ScriptsMakePathsAndStoreThemAsBase64)
     EXPECT_EQ ((double) get ("emptied"), 0.0);
 }
 
+
+TEST_F (ContentTest, PathAndRectangleNumbersThatAreNoNormalFloatsBecomeZero)
+{
+    // Infinity, NaN and a number that is a denormal as a float (1e-40), handed over by a script.
+    runInit ("const var inf = 1e300 * 1e300;\n"
+             "const var nan = Math.sqrt(-1);\n"
+             "const var tiny = 1e-40;\n"
+             "const var lines = Content.createPath();\n"
+             "lines.startNewSubPath(inf, 5);\n"
+             "lines.lineTo(10, nan);\n"
+             "lines.lineTo(20, 20);\n"
+             "var linesBounds = lines.getBounds(1.0);\n"
+             "const var small = Content.createPath();\n"
+             "small.startNewSubPath(tiny, tiny);\n"
+             "small.lineTo(4, 3);\n"
+             "var smallBounds = small.getBounds(1.0);\n"
+             "const var arc = Content.createPath();\n"
+             "arc.addArc([0, 0, 100, 100], nan, Math.PI);\n"
+             "var arcBounds = arc.getBounds(1.0);\n"
+             "const var polygon = Content.createPath();\n"
+             "polygon.addPolygon([inf, 50], 4, 10, 0);\n"
+             "var polygonBounds = polygon.getBounds(1.0);\n"
+             "const var area = Content.createPath();\n"
+             "area.addRectangle([nan, tiny, 10, 10]);\n"
+             "var areaBounds = area.getBounds(1.0);\n"
+             "const var widened = Content.createPath();\n"
+             "widened.setBounds([inf, 0, 200, 100]);\n"
+             "var widenedBounds = widened.getBounds(1.0);\n"
+             "const var fromArray = Rectangle([tiny, nan, inf, 5]);\n"
+             "var rectangleFields = [fromArray.x, fromArray.y, fromArray.width, fromArray.height];\n"
+             "var fromNumbers = Rectangle(0, 0, inf, 5).width;\n");
+
+    struct Case { const char* name; std::vector<double> expected; double tolerance; };
+    const Case cases[] = {
+        { "linesBounds",     { 0.0, 0.0, 20.0, 20.0 },    0.0 },
+        { "smallBounds",     { 0.0, 0.0, 4.0, 3.0 },      0.0 },
+        { "arcBounds",       { 50.0, 0.0, 50.0, 100.0 },  0.05 },   // from the top, through the right half
+        { "polygonBounds",   { -10.0, 40.0, 20.0, 20.0 }, 1.0e-3 },
+        { "areaBounds",      { 0.0, 0.0, 10.0, 10.0 },    0.0 },
+        { "widenedBounds",   { 0.0, 0.0, 200.0, 100.0 },  0.0 },
+        { "rectangleFields", { 0.0, 0.0, 0.0, 5.0 },      0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = get (c.name);
+        ASSERT_EQ (v.size(), 4) << c.name;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE (std::isfinite ((double) v[i])) << c.name << " " << i;
+            EXPECT_NEAR ((double) v[i], c.expected[(size_t) i], c.tolerance) << c.name << " " << i;
+        }
+    }
+
+    // Four numbers make a Rectangle as they are; only an array is read as an area.
+    EXPECT_TRUE (std::isinf ((double) get ("fromNumbers")));
+}
 
 TEST_F (ContentTest, ScriptsReadAndWriteTheFieldsOfARectangleByIndexAndByName)
 {

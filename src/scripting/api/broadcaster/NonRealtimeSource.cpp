@@ -23,10 +23,10 @@ ScriptBroadcaster::NonRealtimeSource::~NonRealtimeSource()
 void ScriptBroadcaster::NonRealtimeSource::attach (ScriptBroadcaster& owner, const juce::var& metadataValue)
 {
     // Realtime mode: a target added before that is no inline function is reported (as
-    // addListener reports it in that mode); the audio thread passes it by.
+    // addListener reports it in that mode); it is called all the same.
     for (int i = 0; i < owner.getNumTargets(); ++i)
     {
-        if (auto* t = dynamic_cast<ScriptTarget*> (owner.getTarget (i)); t != nullptr && ! t->mayRunOnAudioThread())
+        if (auto* t = dynamic_cast<ScriptTarget*> (owner.getTarget (i)); t != nullptr && ! t->callsRealtimeSafeFunction())
         {
             owner.reportScriptFailure ("You need to use inline functions in order to ensure realtime safe execution");
             break;

@@ -8,7 +8,7 @@ namespace kobu::ScriptingObjects
 /** A source that sends [true] when the engine switches to offline rendering and [false] when it
     switches back, synchronously on the thread that applies the switch. Attaching it puts the
     broadcaster into realtime mode; a target added before that is no inline function is
-    reported (the audio thread passes such a target by).
+    reported, and called all the same.
 */
 struct ScriptBroadcaster::NonRealtimeSource : public ListenerBase
 {

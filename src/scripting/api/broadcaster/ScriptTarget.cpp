@@ -18,8 +18,8 @@ ScriptBroadcaster::ScriptTarget::ScriptTarget (ScriptBroadcaster& owner, const j
 bool ScriptBroadcaster::ScriptTarget::add (ScriptBroadcaster& owner, const juce::var& object,
                                            const juce::var& metadataValue, const juce::var& function)
 {
-    // An interpreted function on the audio thread would allocate and lock there: the script is
-    // told, and the target is added all the same (the audio thread passes it by).
+    // An interpreted function on the audio thread allocates and locks there: the script is
+    // told, and the target is added all the same (a realtime send calls it where it is sent).
     if (owner.isRealtimeMode())
     {
         if (auto* c = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject()); c != nullptr && ! c->isRealtimeSafe())
@@ -30,7 +30,7 @@ bool ScriptBroadcaster::ScriptTarget::add (ScriptBroadcaster& owner, const juce:
     return true;
 }
 
-bool ScriptBroadcaster::ScriptTarget::mayRunOnAudioThread() const
+bool ScriptBroadcaster::ScriptTarget::callsRealtimeSafeFunction() const
 {
     auto* c = callback.getCallable();
     return c == nullptr || c->isRealtimeSafe();

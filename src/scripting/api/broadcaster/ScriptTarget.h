@@ -10,8 +10,8 @@ namespace kobu::ScriptingObjects
 
     In realtime mode a broadcaster wants functions that may run on the audio thread (inline
     functions): any other function is reported ("You need to use inline functions ...") and
-    added all the same. A realtime send on the audio thread passes such a target by (running
-    it there would allocate and lock); every other thread calls it.
+    added all the same, and a realtime send calls it on the thread it is sent from, the audio
+    thread included.
 */
 struct ScriptBroadcaster::ScriptTarget : public TargetBase
 {
@@ -29,7 +29,7 @@ struct ScriptBroadcaster::ScriptTarget : public TargetBase
     juce::Result callSync (const juce::Array<juce::var>& arguments) override;
 
     /** False for a function that is not an inline function. */
-    bool mayRunOnAudioThread() const override;
+    bool callsRealtimeSafeFunction() const;
 
     WeakCallbackHolder callback;
 };

@@ -17,10 +17,6 @@ Biquad::Biquad()
 void Biquad::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-
-    if (parameterWasSet)
-        updateCoefficients();
-
     leftFilter.reset();
     rightFilter.reset();
 }
@@ -55,11 +51,11 @@ void Biquad::setParameter (int index, float value)
         case Frequency: frequency = value; break;
         case Q:         q = value; break;
         case Gain:      gain = value; break;
-        case Mode:      mode = std::isfinite (value) ? (int) juce::jlimit (-1.0f, 100.0f, value) : -1; break;
+        // Truncated toward zero; a value no int holds (or NaN) counts as an unknown mode.
+        case Mode:      mode = std::isfinite (value) ? (int) juce::jlimit (-1.0e9f, 1.0e9f, value) : -1; break;
         default:        return;
     }
 
-    parameterWasSet = true;
     updateCoefficients();
 }
 

@@ -14,10 +14,11 @@ namespace kobu::ScriptingDsp
     4 peak; any other value keeps the coefficients).
 
     Until the first parameter is set the filters are inactive and the audio passes unchanged;
-    the coefficients held until then are those of the low pass at 20000 Hz and 44100 Hz. Once a
-    parameter was set, prepareToPlay() computes them again for the new sample rate. The shelf
-    and peak modes use a gain of at least minimumGain (a gain at or below 0 has no such
-    filter); frequencies are kept below half the sample rate and Q above 0.
+    the coefficients held until then are those of the low pass at 20000 Hz and 44100 Hz.
+    prepareToPlay() only stores the sample rate and clears the filter states: the coefficients
+    in use stay as they are, so a new sample rate takes effect with the next setParameter().
+    The shelf and peak modes use a gain of at least minimumGain (a gain at or below 0 has no
+    such filter); frequencies are kept below half the sample rate and Q above 0.
 */
 class Biquad : public NamedParameterModule
 {
@@ -45,7 +46,6 @@ private:
     double sampleRate = 44100.0;
     float frequency = 20000.0f, q = 1.0f, gain = 0.0f;
     int mode = 0;
-    bool parameterWasSet = false;
 
     JUCE_DECLARE_NON_COPYABLE (Biquad)
 };
