@@ -516,13 +516,13 @@ TEST_F (UserPresetScriptTest, CustomDataModelNeedsTwoFunctions)
 }
 
 //==============================================================================
-TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTheirErrors)
+TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreInstalledOnlyWhenEveryConnectionIsMade)
 {
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
                       "const var slots = [ { \"ID\": \"Cutoff\", \"min\": 20, \"max\": 200, \"defaultValue\": 50,\n"
                       "                      \"connections\": [ { \"automationId\": \"Later\" } ] },\n"
                       "                    { \"ID\": \"Later\", \"connections\": [ { \"processorId\": \"Sine\", \"parameterId\": \"Gain\" } ] } ];\n"
-                      "uph.setCustomAutomation(slots);\n");
+                      "uph.setCustomAutomation([ { \"ID\": \"Alone\", \"connections\": [] } ]);\n");
 
     // The custom data model is off: nothing is installed.
     EXPECT_EQ (lastRefusal(), "you need to enable setUseCustomDataModel() before calling this method");
@@ -532,7 +532,19 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
          "uph.setCustomAutomation(slots);");
 
     EXPECT_EQ (lastRefusal(), "Cutoff - Can't find automation ID for meta automation: Later");
+    EXPECT_EQ (presets().getNumCustomAutomationData(), 0) << "a connection that cannot be made installs no list";
+
+    // Without the meta connection the list is built; a later list with a connection that
+    // cannot be made leaves it as it is.
+    run ("slots[0].connections = [];\n"
+         "uph.setCustomAutomation(slots);");
     ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+
+    run ("uph.setCustomAutomation([ { \"ID\": \"Fine\", \"connections\": [] },\n"
+         "                          { \"ID\": \"Broken\", \"connections\": [ { \"processorId\": \"Nowhere\", \"parameterId\": \"Gain\" } ] } ]);");
+    EXPECT_EQ (lastRefusal(), "Broken - Can't find processor / parameter with ID Nowhere.Gain");
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+    EXPECT_EQ (presets().getCustomAutomationData (0)->id, "Cutoff");
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Cutoff\")"), 0);
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Later\")"), 1);
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Missing\")"), -1);
