@@ -52,16 +52,14 @@ public:
     static constexpr int maxNumIdleSegments = 256;
 
     /** A queue whose first segment holds initialCapacity elements and whose further segments
-        hold elementsPerSegment each (at least 2); minNumReadySegments of them are made ready at
+        hold elementsPerSegment each (at least 1); minNumReadySegments of them are made ready at
         once.
     */
     GrowingLockfreeQueue (size_t initialCapacity, size_t elementsPerSegment, int minNumReadySegments = 1)
-        : segmentCapacity (std::max<size_t> (2, elementsPerSegment)),
+        : segmentCapacity (std::max<size_t> (1, elementsPerSegment)),
           minReady (std::clamp (minNumReadySegments, 0, maxNumReadySegments))
     {
-        // A segment holds at least two: the sequence numbers of a one-slot ring cannot tell a
-        // full slot from a free one.
-        auto first = std::make_unique<Segment> (std::max<size_t> (2, initialCapacity));
+        auto first = std::make_unique<Segment> (initialCapacity);
         head = first.get();
         tail.store (first.get());
         owned.push_back (std::move (first));

@@ -20,9 +20,13 @@ namespace kobu
     The capacity is exact: at most getCapacity() elements are held at once. Elements leave in
     the order in which their pushes took their slots.
 
-    Each slot carries a sequence number that tells pushers and poppers whose turn it is; a
-    thread claims a slot by advancing the shared position, writes or reads the element and then
-    hands the slot on through its sequence number.
+    Each slot carries a turn number that tells pushers and poppers whose turn it is. The
+    position p of a push or a pop falls on slot p % capacity in lap p / capacity; in lap n the
+    slot is free for its push at turn 2n, holds its element at turn 2n + 1 and is free again for
+    the push of the next lap at turn 2n + 2. A full slot and a free one therefore never share a
+    turn number, whatever the capacity (one slot included). A thread claims a slot by advancing
+    the shared position, writes or reads the element and then hands the slot on through its
+    turn number.
 */
 template <typename ElementType>
 class LockfreeQueue
@@ -34,7 +38,7 @@ public:
           slots (new Slot[capacity])
     {
         for (size_t i = 0; i < capacity; ++i)
-            slots[i].sequence.store (i, std::memory_order_relaxed);
+            slots[i].turn.store (0, std::memory_order_relaxed);
     }
 
     /** Appends a copy of the element; returns false, and changes nothing, when the queue is
@@ -61,8 +65,9 @@ public:
         for (;;)
         {
             auto& slot = slots[position % capacity];
-            const auto sequence = slot.sequence.load (std::memory_order_acquire);
-            const auto difference = (std::intptr_t) sequence - (std::intptr_t) (position + 1);
+            const auto filledTurn = 2 * (position / capacity) + 1;
+            const auto turn = slot.turn.load (std::memory_order_acquire);
+            const auto difference = (std::intptr_t) turn - (std::intptr_t) filledTurn;
 
             if (difference == 0)
             {
@@ -70,7 +75,7 @@ public:
                 {
                     target = std::move (slot.element);
                     slot.element = ElementType();
-                    slot.sequence.store (position + capacity, std::memory_order_release);
+                    slot.turn.store (filledTurn + 1, std::memory_order_release);
                     numElements.fetch_sub (1, std::memory_order_relaxed);
                     return true;
                 }
@@ -114,15 +119,16 @@ private:
         for (;;)
         {
             auto& slot = slots[position % capacity];
-            const auto sequence = slot.sequence.load (std::memory_order_acquire);
-            const auto difference = (std::intptr_t) sequence - (std::intptr_t) position;
+            const auto freeTurn = 2 * (position / capacity);
+            const auto turn = slot.turn.load (std::memory_order_acquire);
+            const auto difference = (std::intptr_t) turn - (std::intptr_t) freeTurn;
 
             if (difference == 0)
             {
                 if (pushPosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
                 {
                     store (slot.element);
-                    slot.sequence.store (position + 1, std::memory_order_release);
+                    slot.turn.store (freeTurn + 1, std::memory_order_release);
                     numElements.fetch_add (1, std::memory_order_relaxed);
                     return true;
                 }
@@ -140,7 +146,7 @@ private:
 
     struct Slot
     {
-        std::atomic<size_t> sequence { 0 };
+        std::atomic<size_t> turn { 0 };
         ElementType element {};
     };
 

@@ -88,23 +88,23 @@ TEST (GrowingLockfreeQueue, AThreadThatMayAllocateGrowsItAndTheReadyRoomFollowsT
 
 TEST (GrowingLockfreeQueue, ElementsThatOwnMemoryAreMovedInAndOut)
 {
-    // Segments of one would hold two: a one-slot ring cannot tell full from free.
+    // Segments of one hold exactly one: the first one and the one made ready, two in all.
     GrowingLockfreeQueue<std::shared_ptr<int>> queue (1, 1, 1);
     std::vector<std::shared_ptr<int>> in;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         in.push_back (std::make_shared<int> (i));
         ASSERT_TRUE (queue.push (in.back())) << i;
     }
 
-    auto extra = std::make_shared<int> (4);
+    auto extra = std::make_shared<int> (2);
     EXPECT_FALSE (queue.push (std::move (extra)));
     ASSERT_NE (extra, nullptr) << "a push that fails leaves the element alone";
 
     std::shared_ptr<int> out;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         ASSERT_TRUE (queue.pop (out));
         EXPECT_EQ (out, in[(size_t) i]);

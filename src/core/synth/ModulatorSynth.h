@@ -464,7 +464,16 @@ public:
 
     /** The group that holds this generator, if any. */
     Processor* getGroup() const noexcept                        { return owningGroup; }
-    void setGroup (Processor* group) noexcept                   { owningGroup = group; }
+
+    /** Joins or leaves a group. Inside a group the generator starts its voices without an
+        envelope of its own (the group's voice ends them); outside one it needs an envelope
+        again when requiresEnvelope() says so.
+    */
+    void setGroup (Processor* group) noexcept
+    {
+        owningGroup = group;
+        envelopeRequired = group == nullptr && requiresEnvelope();
+    }
 
     /** The texts of gain and pitch modulation values ("-6.0 dB", "12.00 st"). */
     static juce::String getGainValueText (float value);

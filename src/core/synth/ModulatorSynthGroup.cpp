@@ -622,9 +622,6 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::completeAdd (ModulatorSynt
 
     synth->setParentProcessor (&group);
 
-    // Before the child joins the live tree, so that adding the envelope takes no lock.
-    synth->addDefaultEnvelope();
-
     {
         auto& locks = group.getMainController()->getEngineLocks();
         const bool attached = group.isAttachedToTree();

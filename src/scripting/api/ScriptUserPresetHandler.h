@@ -33,7 +33,8 @@ namespace kobu
       nothing;
     - "setCustomAutomation" (slots): the custom automation slots (see
       MainController::UserPresetHandler::CustomAutomationData), which need the custom data
-      model; "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
+      model; a slot with a connection that cannot be made is reported and installs no list
+      at all (the slots before stay); "getAutomationIndex" (id), "setAutomationValue" (index or id, value) and
       "createObjectForAutomationValues" () read and set them, "updateAutomationValues" (data,
       dispatch type, undo) sets several at once; "attachAutomationCallback" (id, f, dispatch
       type) calls f with (index, value) when a slot changes, "clearAttachedCallbacks" ()
@@ -198,10 +199,6 @@ private:
     juce::var fileArgument (const juce::File& f) const;
 
     void reportError (const juce::String& text) const;
-
-    /** A copy of the slot description with only the connections that can be made. */
-    juce::var withResolvableConnections (const MainController::UserPresetHandler::CustomAutomationData::List& slotsBefore,
-                                         const juce::var& description) const;
 
     bool enablePreprocessing = false;
     bool unpackComplexData = false;

@@ -32,10 +32,10 @@ void ScriptUserPresetHandler::setCustomAutomation (const juce::var& slotDescript
         }
         catch (const juce::String& error)
         {
-            // The slot is kept with the connections that could be made, and the problem
-            // recorded as its error.
-            slot = new Slot (list, getMainController(), list.size(), withResolvableConnections (list, description));
-            slot->errorText = error;
+            // A connection that cannot be made spoils the whole list: none is installed, and
+            // the slots that the handler holds stay as they are.
+            reportError (description["ID"].toString() + " - " + error);
+            return;
         }
 
         if (slot->errorText.isNotEmpty())
@@ -51,38 +51,6 @@ void ScriptUserPresetHandler::setCustomAutomation (const juce::var& slotDescript
     }
 
     h->setCustomAutomationData (std::move (list));
-}
-
-juce::var ScriptUserPresetHandler::withResolvableConnections (const MainController::UserPresetHandler::CustomAutomationData::List& slotsBefore,
-                                                              const juce::var& description) const
-{
-    using Slot = MainController::UserPresetHandler::CustomAutomationData;
-
-    auto copy = juce::JSON::parse (juce::JSON::toString (description));
-    auto* o = copy.getDynamicObject();
-
-    if (o == nullptr)
-        return copy;
-
-    juce::Array<juce::var> resolvable;
-
-    if (auto* connections = description["connections"].getArray())
-    {
-        for (const auto& c : *connections)
-        {
-            o->setProperty ("connections", juce::Array<juce::var> { c });
-
-            try
-            {
-                Slot probe (slotsBefore, const_cast<ScriptUserPresetHandler*> (this)->getMainController(), slotsBefore.size(), copy);
-                resolvable.add (c);
-            }
-            catch (const juce::String&) {}
-        }
-    }
-
-    o->setProperty ("connections", resolvable);
-    return copy;
 }
 
 int ScriptUserPresetHandler::getAutomationIndex (const juce::String& id) const

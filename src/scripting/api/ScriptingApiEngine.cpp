@@ -597,10 +597,14 @@ void Engine::playBuffer (const juce::var& buffers, const juce::var& stateFunctio
 
 void Engine::reportSilently (const juce::String& text) const
 {
-    auto* owner = getScriptProcessor() != nullptr ? getOwnerProcessor() : nullptr;
+    const juce::SpinLock::ScopedLockType sl (silentReportLock);
+    lastSilentReport = text;
+}
 
-    if (auto* mc = getMainController())
-        mc->getConsoleHandler().addConsoleMessage (text, MainController::CodeHandler::Error, owner);
+juce::String Engine::getLastSilentReport() const
+{
+    const juce::SpinLock::ScopedLockType sl (silentReportLock);
+    return lastSilentReport;
 }
 
 } // namespace kobu::ScriptingApi

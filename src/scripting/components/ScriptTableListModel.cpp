@@ -266,8 +266,12 @@ void ScriptTableListModel::setTableCallback (const juce::var& function)
     // Something that cannot be called keeps the callback set before.
     WeakCallbackHolder newCallback (processor, nullptr, function, 1);
 
-    if (newCallback.isValid())
-        tableCallback = std::move (newCallback);
+    if (! newCallback.isValid())
+        return;
+
+    tableCallback = std::move (newCallback);
+    tableCallback.keepCallableAlive();
+    tableCallback.registerAsCallbackSource (this, "cellCallback");
 }
 
 void ScriptTableListModel::setTableSortFunction (const juce::var& function)

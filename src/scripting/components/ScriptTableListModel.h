@@ -4,6 +4,7 @@
 
 #include "update/LambdaBroadcaster.h"
 #include "update/ReadWriteSpinLock.h"
+#include "scripting/api/DebugableObjectBase.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "update/PooledUIUpdater.h"
 
@@ -42,13 +43,23 @@ class ProcessorWithScriptingContent;
     Threads: rows are set on the script thread and read on the message thread under the
     row-data lock; events are queued to the script thread pool. The script comparator runs
     under the script lock, never on an audio thread (there the default comparison is used).
+
+    For the script debugger the model is the object "TableModel", and its table callback a
+    callback source named "cellCallback" of it.
 */
 class ScriptTableListModel : public juce::ReferenceCountedObject,
+                             public DebugableObjectBase,
                              private PooledUIUpdater::SimpleTimer,
                              private juce::AsyncUpdater
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ScriptTableListModel>;
+
+    /** The debug name of the model. */
+    juce::Identifier getObjectName() const override         { return "TableModel"; }
+
+    /** The table callback that the events go to (see setTableCallback()). */
+    const WeakCallbackHolder& getTableCallback() const noexcept     { return tableCallback; }
 
     /** The kinds of table events (their names are the "Type" texts). */
     enum class EventType

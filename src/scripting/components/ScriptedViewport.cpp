@@ -186,11 +186,12 @@ void ScriptedViewport::setValue (juce::var newValue)
 {
     if (auto* cell = newValue.getArray(); tableModel != nullptr && cell != nullptr && cell->size() == 2)
     {
-        // The old cell comes from the value before this one is stored.
+        // The old cell comes from the value before this one is stored: the first two elements
+        // of an array (a missing one reads 0), else no cell.
         const auto oldValue = getValue();
         auto* oldCell = oldValue.getArray();
-        const auto oldColumn = oldCell != nullptr && oldCell->size() >= 2 ? (int) oldCell->getReference (0) : -1;
-        const auto oldRow = oldCell != nullptr && oldCell->size() >= 2 ? (int) oldCell->getReference (1) : -1;
+        const auto oldColumn = oldCell != nullptr ? (int) (*oldCell)[0] : -1;
+        const auto oldRow = oldCell != nullptr ? (int) (*oldCell)[1] : -1;
 
         auto selection = std::make_unique<UndoableTableSelection> (*this, oldColumn, oldRow, (int) cell->getReference (0),
                                                                    (int) cell->getReference (1));

@@ -86,8 +86,8 @@ Content::Content (ProcessorWithScriptingContent* owner)
 
 Content::~Content()
 {
-    removeUpdateWatcher();
     rebuildBroadcaster->cancelPendingUpdate();
+    removeUpdateWatcher();
     clearComponentScriptReferences();
     removeAllComponents();
     propertyTree = juce::ValueTree();

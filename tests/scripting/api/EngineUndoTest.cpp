@@ -111,7 +111,8 @@ TEST_F (EngineUndoTest, AScriptTransactionIsUndoneAtOnceAndTheHistoryStaysWhileI
     // The undo and its calls happen before Engine.undo() returns.
     EXPECT_EQ (runOnScriptThread ("Engine.undo(); log.push(\"after\");"), "");
     EXPECT_EQ (log(), juce::StringArray ({ "do", "undo", "nested:refused", "after" }));
-    EXPECT_TRUE (takeConsole().contains ("You can't clear the undo history while performing an undoable operation"));
+    EXPECT_EQ (lastEngineReport(), "You can't clear the undo history while performing an undoable operation");
+    EXPECT_FALSE (takeConsole().contains ("You can't clear the undo history")) << "reported silently";
 
     // The history was kept: the undone transaction can be redone.
     EXPECT_TRUE (undoManager().canRedo());

@@ -516,13 +516,13 @@ TEST_F (UserPresetScriptTest, CustomDataModelNeedsTwoFunctions)
 }
 
 //==============================================================================
-TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTheirErrors)
+TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreInstalledOnlyWhenEveryConnectionIsMade)
 {
     compileInterface ("const var uph = Engine.createUserPresetHandler();\n"
                       "const var slots = [ { \"ID\": \"Cutoff\", \"min\": 20, \"max\": 200, \"defaultValue\": 50,\n"
                       "                      \"connections\": [ { \"automationId\": \"Later\" } ] },\n"
                       "                    { \"ID\": \"Later\", \"connections\": [ { \"processorId\": \"Sine\", \"parameterId\": \"Gain\" } ] } ];\n"
-                      "uph.setCustomAutomation(slots);\n");
+                      "uph.setCustomAutomation([ { \"ID\": \"Alone\", \"connections\": [] } ]);\n");
 
     // The custom data model is off: nothing is installed.
     EXPECT_EQ (lastRefusal(), "you need to enable setUseCustomDataModel() before calling this method");
@@ -532,7 +532,19 @@ TEST_F (UserPresetScriptTest, CustomAutomationSlotsAreBuiltOneByOneAndKeptWithTh
          "uph.setCustomAutomation(slots);");
 
     EXPECT_EQ (lastRefusal(), "Cutoff - Can't find automation ID for meta automation: Later");
+    EXPECT_EQ (presets().getNumCustomAutomationData(), 0) << "a connection that cannot be made installs no list";
+
+    // Without the meta connection the list is built; a later list with a connection that
+    // cannot be made leaves it as it is.
+    run ("slots[0].connections = [];\n"
+         "uph.setCustomAutomation(slots);");
     ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+
+    run ("uph.setCustomAutomation([ { \"ID\": \"Fine\", \"connections\": [] },\n"
+         "                          { \"ID\": \"Broken\", \"connections\": [ { \"processorId\": \"Nowhere\", \"parameterId\": \"Gain\" } ] } ]);");
+    EXPECT_EQ (lastRefusal(), "Broken - Can't find processor / parameter with ID Nowhere.Gain");
+    ASSERT_EQ (presets().getNumCustomAutomationData(), 2);
+    EXPECT_EQ (presets().getCustomAutomationData (0)->id, "Cutoff");
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Cutoff\")"), 0);
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Later\")"), 1);
     EXPECT_EQ ((int) get ("uph.getAutomationIndex(\"Missing\")"), -1);
@@ -808,23 +820,31 @@ TEST_F (UserPresetScriptTest, ModuleStatesAreRegisteredReplacedAndCleared)
     EXPECT_FALSE (modules.getChild (0).hasProperty ("Bypassed"));
 
     // A second registration replaces the first at the end; bad ones change nothing.
-    run ("Engine.addModuleStateToUserPreset(\"Sine\");\n"
-         "Engine.addModuleStateToUserPreset({ \"ID\": \"\" });\n"
-         "Engine.addModuleStateToUserPreset(5);\n"
-         "Engine.addModuleStateToUserPreset(\"Nowhere\");");
+    run ("Engine.addModuleStateToUserPreset(\"Sine\");");
+
+    // Each bad one is reported silently (in an order in which each report differs from the
+    // one before it).
+    struct BadCase { const char* argument; const char* report; };
+    const BadCase badCases[] = {
+        { "{ \"ID\": \"\" }", "Invalid ID" },
+        { "\"Nowhere\"",      "Can't find processor Nowhere" },
+        { "5",                "Invalid ID" },
+    };
+
+    for (const auto& c : badCases)
+    {
+        run ("Engine.addModuleStateToUserPreset(" + juce::String (c.argument) + ");");
+        EXPECT_EQ (lastEngineReport(), c.report) << c.argument;
+    }
+
     EXPECT_EQ (ids(), juce::StringArray ({ "Script", "Sine" }));
     auto* again = states.getStoredModule (1);
     ASSERT_NE (again, nullptr);
     EXPECT_TRUE (again->fixedProperties.isEmpty());
 
     const auto console = takeConsole();
-    int invalidIds = 0;
-
-    for (const auto& line : juce::StringArray::fromLines (console))
-        invalidIds += line.contains ("Invalid ID") ? 1 : 0;
-
-    EXPECT_EQ (invalidIds, 2) << console;    // the object without an id and the number
-    EXPECT_TRUE (console.contains ("Can't find processor Nowhere")) << console;
+    EXPECT_FALSE (console.contains ("Invalid ID")) << console;
+    EXPECT_FALSE (console.contains ("Can't find processor Nowhere")) << console;
 
     // The empty text removes every registration: the next preset has no "Modules".
     run ("Engine.addModuleStateToUserPreset(\"\");");
@@ -1011,7 +1031,8 @@ TEST_F (UserPresetScriptTest, EngineListsLoadsAndStepsThroughThePresets)
 
     // A missing file loads nothing and keeps the current preset.
     run ("Engine.loadUserPreset(\"Bank/Missing\");");
-    EXPECT_TRUE (takeConsole().contains ("User preset " + presetFolder.getChildFile ("Bank/Missing.preset").getFullPathName() + " doesn't exist"));
+    EXPECT_EQ (lastEngineReport(), "User preset " + presetFolder.getChildFile ("Bank/Missing.preset").getFullPathName() + " doesn't exist");
+    EXPECT_FALSE (takeConsole().contains ("doesn't exist")) << "reported silently";
     EXPECT_EQ (presets().getCurrentlyLoadedFile(), b);
 
     // Next from the last loads the first; previous from the first the last.
@@ -1052,7 +1073,8 @@ TEST_F (UserPresetScriptTest, DamagedPresetLoadsNothingAndTheStateStays)
 
     EXPECT_DOUBLE_EQ (knob(), 0.6);
     EXPECT_EQ (presets().getCurrentlyLoadedFile(), good);
-    EXPECT_TRUE (takeConsole().contains ("can't be read"));
+    EXPECT_TRUE (lastEngineReport().endsWith ("can't be read")) << lastEngineReport();
+    EXPECT_FALSE (takeConsole().contains ("can't be read")) << "reported silently";
 }
 
 TEST_F (UserPresetScriptTest, NamedSaveWritesBesideTheCurrentPresetLater)

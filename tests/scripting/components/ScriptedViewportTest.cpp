@@ -84,6 +84,11 @@ TEST_F (ContentTest, ViewportTablesAreSetUpInOnInitAndSendTheirEvents)
     EXPECT_EQ (model->getCellTypes(), juce::Array<int> ({ 0, 3 }));
     EXPECT_EQ (model->getNumRows(), 2);
 
+    // The debugger knows the callback by its name, as a callback of the table model.
+    EXPECT_TRUE (model->getTableCallback().isValid());
+    EXPECT_EQ (model->getTableCallback().getCallbackId().toString(), "cellCallback");
+    EXPECT_EQ (model->getObjectName().toString(), "TableModel");
+
     // After onInit the columns stay; rows may change at any time.
     ASSERT_TRUE (run ("V.setTableColumns([]); V.setTableRowData([{\"name\": \"c\", \"level\": 1}, {\"name\": \"a\", \"level\": 0}]);").wasOk());
     EXPECT_EQ (model->getNumColumns(), 2);
@@ -123,6 +128,8 @@ TEST_F (ContentTest, AnUndoableTableSelectionUndoesToThePreviousCell)
         { true, cell (0, 1), R"(["SetValue a 1", "SetValue c 5", "Undo a 1"])" },
         // A previous value that is no cell has nothing to go back to.
         { true, juce::var (0), R"(["SetValue c 5"])" },
+        // An array's first two elements are the cell before, a missing one read as 0.
+        { true, juce::var (juce::Array<juce::var> { 1 }), R"(["SetValue c 5", "Undo b 0"])" },
         // Without it the selection is not kept for undo.
         { false, cell (0, 1), R"(["SetValue a 1", "SetValue c 5"])" },
     };

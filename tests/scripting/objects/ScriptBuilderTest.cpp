@@ -110,6 +110,42 @@ TEST_F (ScriptBuilderTest, CreateAppendsToTheChainAndFindsAnExistingIdWithoutACh
     EXPECT_EQ (ProcessorHelpers::getFirstProcessorWithId (root.get(), "Late"), nullptr);
 }
 
+TEST_F (ScriptBuilderTest, AGeneratorMadeInAGroupHasNoEnvelopeAndStillStartsItsVoices)
+{
+    compileOnInit ("const var b = Synth.createBuilder();\n"
+                   "const var group = b.create('SynthGroup', 'Built Group', 0, b.ChainIndexes.Direct);\n"
+                   "const var child = b.create('SineSynth', 'Group Sine', group, b.ChainIndexes.Direct);\n");
+
+    auto* group = dynamic_cast<ModulatorSynth*> (builder().getModule ((int) eval ("group")));
+    auto* child = dynamic_cast<ModulatorSynth*> (builder().getModule ((int) eval ("child")));
+    ASSERT_NE (group, nullptr);
+    ASSERT_NE (child, nullptr);
+    ASSERT_EQ (child->getGroup(), group);
+
+    // The group in the root chain gets the envelope; the generator inside it none.
+    EXPECT_EQ (group->getGainChain()->getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (child->getGainChain()->getHandler()->getNumProcessors(), 0);
+
+    // The group's voice starts the child's voice although the child has no envelope of its
+    // own: the note sounds through the group (the root's own generator is out of the way).
+    sine->setBypassed (true, dispatch::dontDispatch);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    buffer.clear();
+    mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.0f) << "the child in the group plays the note";
+
+    // Without an envelope the child's voice ends at its first release check, and with it the
+    // group's voice.
+    midi.clear();
+    buffer.clear();
+    mc.getBlockRasterAdapter().processHostBlock (buffer, midi);
+    EXPECT_EQ (child->getNumActiveVoices(), 0);
+    EXPECT_EQ (group->getNumActiveVoices(), 0);
+}
+
 TEST_F (ScriptBuilderTest, ANewModuleKeepsTheIdsOfItsChainsAndNumbersWhatTheyHold)
 {
     compileOnInit ("const var b = Synth.createBuilder();\n"

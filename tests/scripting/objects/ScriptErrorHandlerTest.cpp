@@ -206,7 +206,8 @@ TEST_F (ScriptErrorHandlerTest, WebsitesOpenOnceEachAfterTheScriptCall)
     const auto opener = SystemOpener::getOpenerProgram() + "|";
 
     run ("Engine.openWebsite(\"\");");
-    EXPECT_TRUE (takeConsole().contains ("not a valid URL"));
+    EXPECT_EQ (lastEngineReport(), "not a valid URL");
+    EXPECT_FALSE (takeConsole().contains ("not a valid URL")) << "reported silently";
 
     run ("Engine.openWebsite(\"https://example.org/a\"); Engine.openWebsite(\"https://example.org/b\");");
     EXPECT_TRUE (opened.isEmpty()) << "opened during the script call";
@@ -231,7 +232,8 @@ TEST_F (ScriptErrorHandlerTest, AWebsiteAddressNeverReachesAShell)
     });
 
     run ("Engine.openWebsite(\"file:///etc/passwd\");");
-    EXPECT_TRUE (takeConsole().contains ("Only http, https and mailto addresses can be opened")) << "a refused address is reported";
+    EXPECT_TRUE (lastEngineReport().contains ("Only http, https and mailto addresses can be opened")) << "a refused address is reported";
+    EXPECT_FALSE (takeConsole().contains ("Only http, https and mailto addresses")) << "silently";
 }
 
 } // namespace kobu::test

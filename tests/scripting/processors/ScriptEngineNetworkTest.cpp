@@ -11,6 +11,7 @@
 #include "networks/compiled/Factory.h"
 #include "nodegraph/interpreted/InterpretedNode.h"
 #include "resources/handlers/FrontendHandler.h"
+#include "scripting/api/ScriptingApiEngine.h"
 
 #include <memory>
 #include <set>
@@ -184,9 +185,17 @@ var after = 1;
     EXPECT_TRUE (get (*script, "own").isVoid()) << "a MIDI script holds no networks";
     EXPECT_EQ ((int) get (*script, "after"), 1) << "neither stops the script";
 
+    // The failures are reported silently: formed, but never printed.
+    auto* engine = script->getEngineObject();
+    ASSERT_NE (engine, nullptr);
+    EXPECT_EQ (engine->getLastSilentReport(), "Not available on this script processor");
+
+    EXPECT_TRUE (get (*script, "Engine.getDspNetworkReference(\"Script FX\", \"other\")").isVoid());
+    EXPECT_EQ (engine->getLastSilentReport(), "Can't find DSP network with given ID");
+
     const auto console = takeConsole();
-    EXPECT_TRUE (console.contains ("Can't find DSP network with given ID")) << console;
-    EXPECT_TRUE (console.contains ("Not available on this script processor")) << console;
+    EXPECT_FALSE (console.contains ("Can't find DSP network with given ID")) << console;
+    EXPECT_FALSE (console.contains ("Not available on this script processor")) << console;
 }
 
 TEST_F (ScriptEngineNetworks, AScriptsNetworkHoldsTheProductsCompiledNetworksAsNodesOfTheProjectFamily)

@@ -12,6 +12,7 @@
 #include "frontend/controller/JavascriptThreadPool.h"
 #include "frontend/controller/MainController.h"
 #include "modules/generators/SineSynth.h"
+#include "scripting/api/ScriptingApiEngine.h"
 #include "scripting/engine/KobuJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/components/ScriptComponent.h"
@@ -203,6 +204,16 @@ protected:
         auto v = p->getScriptEngine()->evaluate (expression, &r);
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
         return v;
+    }
+
+    /** The text of the last silent report of the script's Engine object: the product forms
+        such reports but prints none.
+    */
+    juce::String lastEngineReport (JavascriptMidiProcessor* p = nullptr)
+    {
+        p = p != nullptr ? p : script;
+        auto* engine = p != nullptr ? p->getEngineObject() : nullptr;
+        return engine != nullptr ? engine->getLastSilentReport() : juce::String ("no Engine object");
     }
 
     /** Every console text so far, one per line. */

@@ -112,6 +112,7 @@ public:
 
     /** The drawing of rows and cells; null goes back to the default. */
     void setCustomLookAndFeel (LookAndFeelMethods* laf)        { customLookAndFeel = laf; }
+    LookAndFeelMethods* getCustomLookAndFeel() const noexcept  { return customLookAndFeel.get(); }
     DefaultLookAndFeel& getDefaultLookAndFeel() noexcept       { return defaultLookAndFeel; }
 
     /** The hovered cell (column id, 0 outside multi-column tables; row, -1 for none). */

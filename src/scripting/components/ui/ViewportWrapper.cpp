@@ -266,6 +266,11 @@ ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
     if (vp != nullptr)
         updateWidgetValue (vp->getValue());
 
+    // A look-and-feel of the component's own that draws tables draws this one's rows and cells.
+    if (mode == Mode::Table && tableModel != nullptr)
+        if (auto* methods = dynamic_cast<ScriptTableListBoxModel::LookAndFeelMethods*> (getLocalLookAndFeel()))
+            tableModel->setCustomLookAndFeel (methods);
+
     applyListStyleSheet();
     followMouseForStyledRows();
 }

@@ -176,4 +176,40 @@ TEST_F (FloatingTileWrapperTest, ThePanelIsDrawnByTheScriptsLookAndFeelDownToIts
     }
 }
 
+TEST_F (FloatingTileWrapperTest, AMouseListenerOfTheTileHearsTheClicksOnItsPanel)
+{
+    build ("var got = [];\n"
+           "const var T = Content.addFloatingTile(\"T\", 10, 10);\n"
+           "T.setContentData({ \"Type\": \"Spacer\" });\n"
+           "const var bc = Engine.createBroadcaster({\"id\": \"mouse\", \"args\": [\"component\", \"event\"]});\n"
+           "bc.setForceSynchronousExecution(true);\n"
+           "bc.addListener(0, \"rec\", function(c, e) { got.push(c.getId() + ':' + (e.clicked ? 'down' : (e.mouseUp ? 'up' : 'other'))); });\n"
+           "bc.attachToComponentMouseEvents(\"T\", \"Clicks Only\", \"\");");
+
+    auto* w = wrapperOf<FloatingTileWrapper> ("T");
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getNumAdditionalMouseCallbacks(), 1) << "one callback for the one entry";
+
+    auto* tile = w->getFloatingTile();
+    ASSERT_NE (tile, nullptr);
+    auto* panel = tile->getCurrentPanelComponent();
+    ASSERT_NE (panel, nullptr);
+
+    // The clicks reach the interface's window as the system sends them, on the panel.
+    shown->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    shown->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ("the window", [this] { return shown->isShowing() && shown->getPeer() != nullptr; }));
+
+    auto time = juce::Time::currentTimeMillis();
+    const auto at = shown->getLocalPoint (panel, panel->getLocalBounds().getCentre()).toFloat();
+
+    for (auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        shown->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 10);
+
+    EXPECT_EQ (get ("got.join(',')").toString(), "T:down,T:up");
+    shown->removeFromDesktop();
+}
+
 } // namespace kobu::test

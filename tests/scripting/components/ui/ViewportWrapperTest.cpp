@@ -337,6 +337,35 @@ TEST_F (WrapperTest, APlainViewportUnderAGlobalScriptLookAndFeelDrawsWithOneOfIt
     }
 }
 
+TEST_F (WrapperTest, ATableDrawsItsRowsWithTheComponentsOwnScriptLookAndFeel)
+{
+    struct Case { const char* setUp; bool own; };
+    const Case cases[] = {
+        { "", false },
+        { "const var laf = Content.createLocalLookAndFeel();\nV.setLocalLookAndFeel(laf);\n", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        build (juce::String (viewportTableScript) + c.setUp);
+        auto* w = wrapperOf<ViewportWrapper> ("V");
+        ASSERT_NE (w, nullptr);
+        ASSERT_EQ (w->getMode(), ViewportWrapper::Mode::Table);
+        ASSERT_NE (w->getTableModel(), nullptr);
+
+        auto* custom = w->getTableModel()->getCustomLookAndFeel();
+        EXPECT_EQ (custom != nullptr, c.own) << c.setUp;
+
+        if (c.own)
+        {
+            ASSERT_NE (w->getLocalLookAndFeel(), nullptr);
+            EXPECT_EQ (custom, dynamic_cast<ScriptTableListBoxModel::LookAndFeelMethods*> (w->getLocalLookAndFeel()));
+        }
+
+        shown.reset();
+    }
+}
+
 TEST_F (WrapperTest, AViewportListAndTableLookAsBefore)
 {
     build (juce::String ("Content.makeFrontInterface(560, 140);\n") + viewportTableScript
