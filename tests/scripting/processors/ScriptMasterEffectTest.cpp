@@ -4,6 +4,8 @@
 
 #include "ScriptAudioModuleTestHelpers.h"
 
+#include "nodegraph/network/DynamicParameterModulationProperties.h"
+
 namespace kobu::test
 {
 
