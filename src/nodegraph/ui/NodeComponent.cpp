@@ -14,6 +14,7 @@
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
 #include "ui/widgets/TextEditorStyle.h"
@@ -257,6 +258,28 @@ void NodeComponent::selectionChanged (const juce::Array<juce::WeakReference<Node
 
     if (std::exchange (selected, isNowSelected) != isNowSelected)
         repaint();
+}
+
+kobu::MarkdownLink NodeComponent::getLink() const
+{
+    if (node == nullptr)
+        return {};
+
+    const auto path = node->getValueTree()["FactoryPath"].toString().replace (".", "/");
+    return kobu::MarkdownLink ({}, "vantra/list/" + path + "/");
+}
+
+juce::URL NodeComponent::getDocumentationURL (const kobu::MarkdownLink& link)
+{
+    auto url = juce::URL (KeyboardPopup::documentationBaseAddress);
+    auto parts = juce::StringArray::fromTokens (link.toString (kobu::MarkdownLink::UrlWithAnchor).upToFirstOccurrenceOf ("#", false, false),
+                                                "/", {});
+    parts.removeEmptyStrings();
+
+    for (int i = 0; i < parts.size(); ++i)
+        url = url.getChildURL (i == parts.size() - 1 ? parts[i] + ".html" : parts[i]);
+
+    return url;
 }
 
 void NodeComponent::fillContextMenu (juce::PopupMenu& m)
