@@ -73,6 +73,9 @@ public:
         void autoFix();
 
         bool isDraggingNode() const noexcept                { return isDragging; }
+
+        /** The icon source of the header (and of the box's copy marker). */
+        const NodeComponentFactory& getFactory() const noexcept { return factory; }
         juce::TextEditor* getRenameEditor() const noexcept  { return renameEditor.get(); }
 
         juce::Button& getPowerButton() noexcept             { return powerButton; }
