@@ -40,8 +40,6 @@ void DspNetwork::ErrorHandler::removeError (NodeBase* node, int code)
 {
     const bool allCodes = code >= Error::numErrorCodes;
 
-    customMessage = {};
-
     const auto numRemoved = entries.removeIf ([&] (const Entry& e)
     {
         if (e.node.get() == nullptr && e.node.wasObjectDeleted())
@@ -62,6 +60,10 @@ void DspNetwork::ErrorHandler::removeError (NodeBase* node, int code)
     // the listeners hear of it: a box whose error went hides its "Auto Fix" button.
     if (numRemoved > 0)
     {
+        // The message went with the latest report; a removal that finds nothing keeps it, so
+        // that the message of another node's error stays on show.
+        customMessage = {};
+
         if (entries.isEmpty())
             errorBroadcaster.sendMessage (juce::sendNotificationAsync, nullptr, Error());
         else

@@ -15,8 +15,8 @@ namespace vantra
     A report for a node that has an entry replaces its error, and announces the new one when
     its code differs. Removing with the code Error::numErrorCodes removes every error of the
     node (of every node for null) except codes 14 (NotIdentityOrSetValue) and 17
-    (NeedsSoftBypass), which only their own code removes; a removal clears the message and,
-    when it removed anything, announces the last remaining entry (a null node and no error
+    (NeedsSoftBypass), which only their own code removes; a removal that removed anything clears the
+    message and announces the last remaining entry (a null node and no error
     when none is left).
 
     Threads: reports and removals come from the thread that edits or prepares the network;
