@@ -8,6 +8,9 @@
 #include "scripting/processors/VariantBuffer.h"
 #include "support/AllocationCounter.h"
 
+#include <cstring>
+#include <limits>
+
 namespace kobu::test
 {
 
@@ -82,6 +85,53 @@ TEST_F (ScriptBufferTest, MismatchedSizesAndWrongOperandOrderAreErrors)
     EXPECT_EQ (errorOf ("b1 * b2;").message, juce::String ("Buffer size mismatch: 256 vs. 512"));
     EXPECT_EQ (errorOf ("2 * b1;").message, juce::String ("'*' is not allowed on the Object type"));
     EXPECT_EQ (errorOf ("b1 >> small;").message, juce::String ("destination buffer too small: 512"));
+}
+
+TEST_F (ScriptBufferTest, BufferCopiesCleanTheReceivingBuffer)
+{
+    const auto bitsOf = [] (float f) { juce::uint32 u; std::memcpy (&u, &f, sizeof (u)); return u; };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float denormal = std::numeric_limits<float>::denorm_min();
+
+    // a >> b writes a's four samples into b and cleans all eight of b's.
+    auto a = addBuffer ("a", 4, 0.5f);
+    auto b = addBuffer ("b", 8, 0.0f);
+    const float dirty[] = { 9.0f, 9.0f, 9.0f, 9.0f, nan, inf, -0.0f, denormal };
+    std::memcpy (b->getWritePointer(), dirty, sizeof (dirty));
+    b->getWritePointer()[7] = -2.0f;
+
+    run ("a >> b;");
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (b->getReadPointer()[i], 0.5f) << i;
+
+    EXPECT_EQ (bitsOf (b->getReadPointer()[4]), 0u);
+    EXPECT_EQ (bitsOf (b->getReadPointer()[5]), 0u);
+    EXPECT_EQ (bitsOf (b->getReadPointer()[6]), 0u);
+    EXPECT_EQ (b->getReadPointer()[7], -2.0f);
+
+    // a << b takes b's first four samples; NaN, infinity, a denormal and -0 become +0.
+    const float source[] = { nan, -inf, denormal, -0.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    std::memcpy (b->getWritePointer(), source, sizeof (source));
+
+    run ("a << b;");
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (bitsOf (a->getReadPointer()[i]), 0u) << i;
+
+    // The size errors leave both buffers as they were.
+    auto big = addBuffer ("big", 8, 0.25f);
+    auto little = addBuffer ("little", 4, 0.75f);
+
+    EXPECT_EQ (errorOf ("big >> little;").message, juce::String ("destination buffer too small: 8"));
+    EXPECT_EQ (errorOf ("big << little;").message, juce::String ("second buffer too small: 8"));
+    EXPECT_TRUE (allSamplesAre (*big, 0.25f));
+    EXPECT_TRUE (allSamplesAre (*little, 0.75f));
+
+    // Two empty buffers copy nothing and raise no error.
+    addBuffer ("e1", 0, 0.0f);
+    addBuffer ("e2", 0, 0.0f);
+    run ("e1 >> e2; e1 << e2;");
 }
 
 TEST_F (ScriptBufferTest, SubscriptsSanitiseWritesAndCheckTheIndex)

@@ -55,6 +55,11 @@ void ModulatedNetworkProcessing::processNetwork (ModulatorChain::ExtraModulatorR
     });
 }
 
+bool ModulatedNetworkProcessing::canProcessNetwork (const vantra::DspNetwork& network, int numSamples) noexcept
+{
+    return canProcess (network.getModulationProperties().getProperties(), numSamples, network.getCurrentSpecs().blockSize);
+}
+
 std::pair<int, int> ModulatedNetworkProcessing::findSliceEvents (const KobuEvent* events, int numEvents, int offset, int length) noexcept
 {
     int first = 0, end = 0;

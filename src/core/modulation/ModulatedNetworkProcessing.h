@@ -95,6 +95,24 @@ public:
         }
     }
 
+    /** Whether process() can run a block of numSamples through a root prepared for
+        preparedBlockSize samples: a block that fits, or any block when the properties slice it
+        into pieces that fit (a network whose modulation block size is below the host's block
+        size is prepared for that size).
+    */
+    static bool canProcess (const vantra::modulation::ParameterProperties& properties,
+                            int numSamples, int preparedBlockSize) noexcept
+    {
+        if (numSamples <= preparedBlockSize)
+            return true;
+
+        return properties.anyConnected && properties.modulationBlockSize > 0
+            && properties.modulationBlockSize <= preparedBlockSize;
+    }
+
+    /** Whether processNetwork() can run a block of numSamples through the network. */
+    static bool canProcessNetwork (const vantra::DspNetwork& network, int numSamples) noexcept;
+
     /** process() over the root node of an interpreted network with its modulation
         properties; a modulated root parameter is sent through its dynamic parameter, mapped
         into the dynamic parameter's range (a unit range passes the value through). The caller

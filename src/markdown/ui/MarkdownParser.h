@@ -77,7 +77,12 @@ public:
         /** The image of the link at the width, or null when this provider has none. */
         virtual juce::Image getImage (const MarkdownLink& url, float width);
 
-        /** Lowers the width to the link's size text (FileBasedImageProvider::narrowWidth()). */
+        /** Lowers the width to the link's size suffix, the text after ":" (the image
+            providers of script markdown objects and multi-page dialogs share this rule):
+            "50%" is half the width, "300px" and a plain "300" are pixels. The width becomes
+            the smaller of that and the width given; a suffix of 0, or one that is not a
+            number, gives 0.
+        */
         static void updateWidthFromURL (const MarkdownLink& url, float& width);
 
         /** A new provider of the same kind (and folder) for another parser, owned by the caller. */

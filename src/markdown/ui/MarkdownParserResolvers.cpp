@@ -61,7 +61,17 @@ float MarkdownParser::FileBasedImageProvider::narrowWidth (const MarkdownLink& u
 
 void MarkdownParser::ImageProvider::updateWidthFromURL (const MarkdownLink& url, float& width)
 {
-    width = FileBasedImageProvider::narrowWidth (url, width);
+    const auto extra = url.getExtraString();
+
+    if (extra.isEmpty())
+        return;
+
+    // A percentage comes back as a negative fraction; pixels, with or without "px", as they
+    // are, whatever their size. A suffix only ever shrinks the image.
+    const auto v = parseImageSize (extra);
+    const auto wanted = v > 0.0 ? v : -v * (double) width;
+
+    width = (float) juce::jmin (wanted, (double) width);
 }
 
 double MarkdownParser::parseImageSize (const juce::String& sizeText)

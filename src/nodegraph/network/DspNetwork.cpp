@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <limits>
+
 namespace vantra
 {
 
@@ -183,15 +185,26 @@ void DspNetwork::addFactory (NodeFactory* factory)
 }
 
 //==============================================================================
-void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
+void DspNetwork::prepareToPlay (double sampleRate, double blockSizeToUse)
 {
+    runPendingCallbacks();
+
+    // A host that has no rate yet (0, or anything that is not a positive number) changes
+    // nothing: the network keeps its specs and stays as prepared as it was.
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return;
+
     auto* h = holder.get();
     // The write side is released by the guard, also when a pending callback throws: a write
-    // left held would make the audio thread skip every later block.
+    // left held would make the audio thread skip every later block. A thread that holds it
+    // already (a rebuild of the modulation properties) prepares inside its own write.
     std::optional<kobu::ReadWriteSpinLock::ScopedWriteLock> writeGuard;
 
     if (h != nullptr)
         writeGuard.emplace (h->getNetworkLock());
+
+    const int blockSize = std::isfinite (blockSizeToUse) && blockSizeToUse < (double) std::numeric_limits<int>::max()
+                              ? (int) blockSizeToUse : 0;
 
     currentSpecs.sampleRate = sampleRate;
     currentSpecs.blockSize = blockSize;
@@ -200,7 +213,7 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
     currentSpecs.voiceIndex = polyphonic ? currentSpecs.voiceHandler : nullptr;
     ++numPrepareCalls;
 
-    const bool canPrepare = currentSpecs.numChannels > 0 && sampleRate > 0.0 && std::isfinite (sampleRate) && blockSize > 0;
+    const bool canPrepare = currentSpecs.numChannels > 0 && blockSize > 0;
 
     // The event data nodes bind to the instance's event table when there is a manager.
     {
@@ -209,30 +222,35 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
         tempoSyncer.setEventDataStorage (manager != nullptr ? &manager->getEventDataStorage() : nullptr);
     }
 
-    runPendingCallbacks();
-
     if (canPrepare)
     {
         // The values that nodes take while they are prepared reach every voice.
         const brel::Types::PolyHandler::ScopedAllVoiceSetter allVoices (polyphonic ? currentSpecs.voiceHandler : nullptr);
 
-        auto prepareNode = [this] (NodeBase& n, bool andReset)
+        const auto guarded = [this] (NodeBase& n, auto&& step)
         {
             try
             {
-                n.prepare (currentSpecs);
-
-                if (andReset)
-                    n.reset();
+                step();
+                return true;
             }
             catch (const Error& e)
             {
                 addError (&n, e);
+                return false;
             }
         };
 
         if (root != nullptr)
-            prepareNode (*root, true);
+        {
+            if (guarded (*root, [this] { root->prepare (currentSpecs); }))
+            {
+                // Work that waited for the nodes' specs (the spec checks of cables) runs
+                // between the preparation and the reset.
+                runPendingCallbacks();
+                guarded (*root, [this] { root->reset(); });
+            }
+        }
 
         // Nodes that are not part of the graph (made by a script and not added yet) are
         // prepared too, so that they are ready once they are added.
@@ -244,13 +262,12 @@ void DspNetwork::prepareToPlay (double sampleRate, int blockSize)
             auto* n = nodes.getObjectPointerUnchecked (i);
 
             if (! graph.contains (n->getValueTree()))
-                prepareNode (*n, false);
+                guarded (*n, [n, this] { n->prepare (currentSpecs); });
         }
     }
 
     prepared.store (canPrepare);
 
-    // Work that waited for the nodes' specs (the spec checks of cables) runs now.
     runPendingCallbacks();
     reportRefusedTempoListeners();
 }

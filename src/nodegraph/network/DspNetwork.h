@@ -257,10 +257,13 @@ public:
     static void changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um);
 
     //==============================================================================
-    /** Stores the specs, prepares and resets the root node (under the write side of the
-        holder's network lock) and runs the pending callbacks; errors go to the error handler.
+    /** Runs the pending callbacks; then, for a sample rate above 0, stores the rate and the
+        block size (truncated), prepares the root node, runs the pending callbacks again and
+        resets the root (under the write side of the holder's network lock). Node errors go to
+        the error handler. A rate of 0 or less ends the call after the pending callbacks: the
+        network keeps its specs and its prepared state.
     */
-    void prepareToPlay (double sampleRate, int blockSize);
+    void prepareToPlay (double sampleRate, double blockSize);
 
     /** The channel count the network processes (taken by the next prepare). */
     void setNumChannels (int numChannels) noexcept              { currentSpecs.numChannels = numChannels; }
@@ -365,6 +368,7 @@ public:
     bool setParameterDataFromJSON (const juce::var& data);
 
     DynamicParameterModulationProperties& getModulationProperties() noexcept { return *modulationProperties; }
+    const DynamicParameterModulationProperties& getModulationProperties() const noexcept { return *modulationProperties; }
 
     ScriptMethodTable& getScriptMethods() noexcept override     { return scriptMethods; }
 

@@ -18,7 +18,14 @@ void DspNetwork::ErrorHandler::addError (NodeBase* node, const Error& error, con
     {
         if (e.node.get() == node)
         {
+            // A node keeps one entry. A different error replacing it is announced as well,
+            // so that a box offering a fix for the old one does not keep offering it.
+            const bool changed = e.error.code != error.code;
             e.error = error;
+
+            if (changed)
+                errorBroadcaster.sendMessage (juce::sendNotificationAsync, node, error);
+
             return;
         }
     }
@@ -33,12 +40,12 @@ void DspNetwork::ErrorHandler::removeError (NodeBase* node, int code)
 {
     const bool allCodes = code >= Error::numErrorCodes;
 
-    entries.removeIf ([&] (const Entry& e)
+    const auto numRemoved = entries.removeIf ([&] (const Entry& e)
     {
-        if (e.node.get() == nullptr)
+        if (e.node.get() == nullptr && e.node.wasObjectDeleted())
             return true;
 
-        if (e.node.get() != node)
+        if (node != nullptr && e.node.get() != node)
             return false;
 
         if (allCodes)
@@ -48,6 +55,20 @@ void DspNetwork::ErrorHandler::removeError (NodeBase* node, int code)
     });
 
     updateCount();
+
+    // The last remaining entry is the current error again (none once the list is empty), and
+    // the listeners hear of it: a box whose error went hides its "Auto Fix" button.
+    if (numRemoved > 0)
+    {
+        // The message went with the latest report; a removal that finds nothing keeps it, so
+        // that the message of another node's error stays on show.
+        customMessage = {};
+
+        if (entries.isEmpty())
+            errorBroadcaster.sendMessage (juce::sendNotificationAsync, nullptr, Error());
+        else
+            errorBroadcaster.sendMessage (juce::sendNotificationAsync, entries.getLast().node.get(), entries.getLast().error);
+    }
 }
 
 juce::String DspNetwork::ErrorHandler::getErrorText (const Entry& entry) const

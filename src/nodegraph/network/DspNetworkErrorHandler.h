@@ -12,9 +12,12 @@ namespace vantra
     the message given with the latest report, and a broadcaster that announces each new entry
     (node, error) on the message thread.
 
-    A report for a node that has an entry replaces its error and announces nothing. Removing
-    with the code Error::numErrorCodes removes every error of the node except codes 14
-    (NotIdentityOrSetValue) and 17 (NeedsSoftBypass), which only their own code removes.
+    A report for a node that has an entry replaces its error, and announces the new one when
+    its code differs. Removing with the code Error::numErrorCodes removes every error of the
+    node (of every node for null) except codes 14 (NotIdentityOrSetValue) and 17
+    (NeedsSoftBypass), which only their own code removes; a removal that removed anything clears the
+    message and announces the last remaining entry (a null node and no error
+    when none is left).
 
     Threads: reports and removals come from the thread that edits or prepares the network;
     isEmpty() may be asked on the audio thread.
@@ -34,8 +37,8 @@ public:
     /** Stores the message and the node's error (see the class comment). */
     void addError (NodeBase* node, const Error& error, const juce::String& message = {});
 
-    /** Removes the node's error of that code (see the class comment for numErrorCodes), and
-        the entries of nodes that are gone.
+    /** Removes the node's error of that code (every node's for null; see the class comment
+        for numErrorCodes), and the entries of nodes that are gone.
     */
     void removeError (NodeBase* node, int code = Error::numErrorCodes);
 

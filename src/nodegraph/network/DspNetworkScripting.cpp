@@ -79,7 +79,7 @@ void DspNetwork::registerScriptMethods()
 
     m.addMethod ("prepareToPlay", 2, [this] (const juce::var* a)
     {
-        prepareToPlay ((double) a[0], (int) (double) a[1]);
+        prepareToPlay ((double) a[0], (double) a[1]);
         return juce::var::undefined();
     });
 

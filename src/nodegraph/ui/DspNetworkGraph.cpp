@@ -1,4 +1,6 @@
 #include "nodegraph/ui/DspNetworkGraph.h"
+
+#include "update/SystemOpener.h"
 #include "nodegraph/ui/PropertyHelpers.h"
 #include "nodegraph/ui/NodeComponentFactory.h"
 #include "nodegraph/network/DspNetworkHolder.h"
@@ -114,6 +116,19 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork& n, kobu::PooledUIUpdater* u)
 
 bool DspNetworkGraph::keyPressed (const juce::KeyPress& key)
 {
+    // F1 opens the documentation page of the first selected node that the graph shows.
+    if (key == juce::KeyPress (juce::KeyPress::F1Key))
+    {
+        juce::Array<NodeComponent*> boxes;
+        collectShowingNodeComponents (boxes, this);
+
+        for (auto& selected : network.getSelection())
+            for (auto* box : boxes)
+                if (selected.get() != nullptr && box->getNode() == selected.get())
+                    if (const auto link = box->getLink(); link.toString (kobu::MarkdownLink::UrlWithAnchor).isNotEmpty())
+                        return kobu::SystemOpener::openURL (NodeComponent::getDocumentationURL (link)).wasOk();
+    }
+
     return Commands::keyPressed (*this, key);
 }
 

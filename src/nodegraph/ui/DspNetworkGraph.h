@@ -195,6 +195,9 @@ public:
     /** The box carried by a drag, or null. */
     NodeComponent* getDraggedComponent() const noexcept     { return draggedComponent.get(); }
 
+    /** True while the carried box is to be dropped as a copy (Alt at the last drag step). */
+    bool isCopyDrag() const noexcept                        { return draggedComponent != nullptr && copyDrag; }
+
     /** The container that shows the drop position, or null. */
     NodeDropTarget* getCurrentDropTarget() const noexcept   { return currentDropTarget.get(); }
 

@@ -2,6 +2,7 @@
 #include "nodegraph/ui/PropertyHelpers.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "markdown/ui/MarkdownRenderer.h"
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
 #include "nodegraph/container/CloneNode.h"
 #include "nodegraph/container/NodeContainer.h"
@@ -14,6 +15,7 @@
 #include "nodegraph/network/DspNetworkErrorHandler.h"
 #include "nodegraph/ui/ContainerComponent.h"
 #include "nodegraph/ui/DspNetworkGraph.h"
+#include "nodegraph/ui/KeyboardPopup.h"
 #include "nodegraph/ui/LockedContainerExtraComponent.h"
 #include "nodegraph/ui/VantraExtraComponentBase.h"
 #include "ui/widgets/TextEditorStyle.h"
@@ -219,6 +221,15 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
         g.drawRect (getLocalBounds().toFloat(), 1.0f / juce::jmax (0.01f, scale));
     }
 
+    // A box carried with Alt held shows that its node is copied.
+    if (auto* graph = DspNetworkGraph::findDraggingGraph (*this); graph != nullptr && graph->isCopyDrag())
+    {
+        auto marker = header.getFactory().createPath ("newnode");
+        kobu::PathFactory::scalePath (marker, juce::Rectangle<float> (32.0f, 32.0f).withCentre (getLocalBounds().toFloat().getCentre()));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+        g.fillPath (marker);
+    }
+
     const auto message = getErrorMessage();
 
     if (message.isNotEmpty())
@@ -231,9 +242,21 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
         g.drawRect (getLocalBounds().reduced (1), 1);
         g.fillRect (body);
 
-        g.setColour (juce::Colours::white.withAlpha (0.8f));
-        g.setFont (kobu::StaticTypefaces::getDefaultFont (13.0f));
-        g.drawFittedText (message, body.reduced (20), juce::Justification::topLeft, juce::jmax (1, body.getHeight() / 16));
+        // The message is markdown (errors quote ids in code spans and add hints as quotes).
+        kobu::MarkdownRenderer renderer (message);
+        auto style = renderer.getStyleData();
+        style.fontSize = 13.0f;
+        style.boldFont = kobu::StaticTypefaces::getDefaultFont (14.0f);
+        renderer.setStyleData (style);
+        renderer.parse();
+
+        const auto textArea = body.reduced (20).withWidth (juce::jmax (0, body.getWidth() - 40)).withHeight (juce::jmax (0, body.getHeight() - 40));
+
+        if (! textArea.isEmpty())
+        {
+            const auto height = renderer.getHeightForWidth ((float) textArea.getWidth());
+            renderer.draw (g, textArea, textArea.toFloat().withHeight (juce::jmin (height, (float) textArea.getHeight())));
+        }
     }
 }
 
@@ -257,6 +280,28 @@ void NodeComponent::selectionChanged (const juce::Array<juce::WeakReference<Node
 
     if (std::exchange (selected, isNowSelected) != isNowSelected)
         repaint();
+}
+
+kobu::MarkdownLink NodeComponent::getLink() const
+{
+    if (node == nullptr)
+        return {};
+
+    const auto path = node->getValueTree()["FactoryPath"].toString().replace (".", "/");
+    return kobu::MarkdownLink ({}, "vantra/list/" + path + "/");
+}
+
+juce::URL NodeComponent::getDocumentationURL (const kobu::MarkdownLink& link)
+{
+    auto url = juce::URL (KeyboardPopup::documentationBaseAddress);
+    auto parts = juce::StringArray::fromTokens (link.toString (kobu::MarkdownLink::UrlWithAnchor).upToFirstOccurrenceOf ("#", false, false),
+                                                "/", {});
+    parts.removeEmptyStrings();
+
+    for (int i = 0; i < parts.size(); ++i)
+        url = url.getChildURL (i == parts.size() - 1 ? parts[i] + ".html" : parts[i]);
+
+    return url;
 }
 
 void NodeComponent::fillContextMenu (juce::PopupMenu& m)

@@ -4,6 +4,7 @@
 #include "nodegraph/network/DspNetwork.h"
 #include "nodegraph/ui/HelpManager.h"
 #include "nodegraph/ui/NodeComponentFactory.h"
+#include "markdown/ui/ComponentWithDocumentation.h"
 #include "ui/laf/KobuShapeButton.h"
 #include "update/ValueTreeChildListeners.h"
 #include "update/ValueTreePropertyListeners.h"
@@ -40,12 +41,14 @@ namespace vantra
     decimal otherwise, 0 - fully transparent - when missing).
 
     A wrapper node's component also holds the node's comment button (HelpManager), shown
-    while the help is collapsed.
+    while the help is collapsed. Its documentation link names the page of the node's type,
+    which the graph opens for the selected node on F1.
 
     Message thread only. The component keeps its node alive.
 */
 class NodeComponent : public juce::Component,
                       public DspNetwork::SelectionListener,
+                      public kobu::ComponentWithDocumentation,
                       public ParameterSourceObject
 {
 public:
@@ -70,6 +73,9 @@ public:
         void autoFix();
 
         bool isDraggingNode() const noexcept                { return isDragging; }
+
+        /** The icon source of the header (and of the box's copy marker). */
+        const NodeComponentFactory& getFactory() const noexcept { return factory; }
         juce::TextEditor* getRenameEditor() const noexcept  { return renameEditor.get(); }
 
         juce::Button& getPowerButton() noexcept             { return powerButton; }
@@ -168,6 +174,17 @@ public:
     bool keyPressed (const juce::KeyPress& k) override;
     void resized() override;
     void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
+
+    /** The documentation page of the node's type: "vantra/list/" followed by the family and
+        the node id of its "FactoryPath" as two folder levels ("container.chain" gives
+        "vantra/list/container/chain/"); an empty link without a node.
+    */
+    kobu::MarkdownLink getLink() const override;
+
+    /** The address of the documentation page of a link (the node browser's help uses the
+        same base address): the base, the link's path and ".html".
+    */
+    static juce::URL getDocumentationURL (const kobu::MarkdownLink& link);
 
     /** The items of the box's menu; the chosen one goes to handlePopupMenuResult(). */
     virtual void fillContextMenu (juce::PopupMenu& m);

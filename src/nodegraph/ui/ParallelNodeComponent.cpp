@@ -190,13 +190,10 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i, j
 
     if (auto* branch = dynamic_cast<BranchNode*> (n))
     {
-        // The shown children are all children of a branch: the index names one of them.
+        // The shown children are all children of a branch: the index names one of them. The
+        // cables of a branch carry no markers.
         if (auto* c = childComponents[branch->getCurrentIndex()])
-        {
             connect (*c);
-            addLevel (n->getSignalLevel (false, i));
-            addLevel (c->getNode() != nullptr ? c->getNode()->getSignalLevel (true, i) : 0.0f);
-        }
 
         fillLevels();
         return segments;
@@ -204,18 +201,10 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i, j
 
     if (isHorizontalChain())
     {
-        // Into the first child at the chain's input level, then at the output level of the
-        // child each cable leaves.
-        const auto outputOf = [i] (NodeComponent* c)
-        {
-            auto* child = c->getNode();
-            return child != nullptr ? child->getSignalLevel (true, i) : 0.0f;
-        };
-
+        // Into the first child, out of the last, then from each child into the next; a serial
+        // row's cables carry no markers.
         segments.add ({ T, topOf (*childComponents.getUnchecked (0)) });
-        addLevel (n->getSignalLevel (false, i));
         segments.add ({ bottomOf (*childComponents.getUnchecked (childComponents.size() - 1)), B });
-        addLevel (outputOf (childComponents.getUnchecked (childComponents.size() - 1)));
 
         for (int k = 0; k + 1 < childComponents.size(); ++k)
         {
@@ -223,7 +212,6 @@ juce::Array<juce::Line<float>> ParallelNodeComponent::getCableSegments (int i, j
             auto* right = childComponents.getUnchecked (k + 1);
             segments.add ({ juce::Point<float> ((float) left->getRight(), (float) left->getY() + (float) left->getHeight() / 2.0f),
                             right->getBounds().toFloat().getCentre() });
-            addLevel (outputOf (left));
         }
 
         fillLevels();

@@ -10,7 +10,8 @@ namespace kobu
 
 /** A watch-table entry for one property of a plain object: a top-level variable of the root or
     a global. The property's value is read live on every question; the entry keeps the object
-    alive while it exists.
+    alive while it exists. Arrays, objects and buffers show their members as children, so that
+    the graph viewer can name the graphs it splits a value into.
 */
 class DynamicObjectDebugInformation : public DebugInformation
 {
@@ -26,6 +27,15 @@ public:
     bool isWatchEntry() const override;
 
     juce::var getValueCopy() const override;
+
+    /** The members of the property's current value, as the watch table expands it: those of
+        a debuggable object, the samples of a buffer of up to 512 samples ("%PARENT%[i]"), the
+        properties of a plain object ("name.property") and up to 128 elements of an array
+        ("name[i]"). Each child reads its value live through this entry (void once it is
+        gone).
+    */
+    int getNumChildElements() const override;
+    Ptr getChildElement (int index) override;
 
     /** For a value that is a plain object: a debuggable view of it named after the property,
         made anew on every call and kept until the next; otherwise null.

@@ -11,7 +11,9 @@ juce::var KobuJavascriptEngine::RootObject::LeftShiftOp::applyToArrayOrObject (c
     {
         if (auto* source = juce::VariantBuffer::fromVar (b))
         {
-            try { dest->copyFrom (source->getReadPointer(), source->size()); }
+            const float* sourceChannels[] = { source->getReadPointer() };
+
+            try { dest->copyFrom (sourceChannels, source->size()); }
             catch (const juce::String& message) { location.raiseError (message); }
         }
         else if (isNumberLike (b) && dest->size() > 0)

@@ -294,7 +294,7 @@ void JavascriptMasterEffect::applyEffect (juce::AudioBuffer<float>& buffer, int 
     if (auto* n = getActiveNetwork())
     {
         if (! n->isPrepared() || ! n->getErrorHandler().isEmpty()
-            || numSamples > n->getCurrentSpecs().blockSize || numChannels > n->getCurrentSpecs().numChannels)
+            || ! ModulatedNetworkProcessing::canProcessNetwork (*n, numSamples) || numChannels > n->getCurrentSpecs().numChannels)
             return;
 
         auto data = makeProcessData (channels, numChannels, numSamples);
@@ -538,7 +538,7 @@ void JavascriptPolyphonicEffect::applyEffect (int voiceIndex, juce::AudioBuffer<
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), n->getCurrentSpecs().numChannels);
 
-    if (numChannels <= 0 || numSamples > n->getCurrentSpecs().blockSize)
+    if (numChannels <= 0 || ! ModulatedNetworkProcessing::canProcessNetwork (*n, numSamples))
         return;
 
     const auto isSilent = [&]

@@ -137,38 +137,44 @@ public:
         buffer.getWritePointer (0)[sampleIndex] = sanitise (newValue);
     }
 
-    /** Copies this buffer into the start of the destination, sanitising the copied samples.
-        Throws a String when the destination is shorter.
+    /** The operation behind `a >> b`: copies this buffer into the start of the destination,
+        then cleans every sample of the destination (its whole size, not only the copied
+        part). Throws a String, before anything is written, when the destination is shorter.
     */
     void copyTo (VariantBuffer& destination) const
     {
         if (destination.size() < size())
             throw String ("destination buffer too small: ") + String (size());
 
-        if (size() == 0)
+        if (destination.size() == 0)
             return;
 
         destination.isClear = false;
         auto* d = destination.buffer.getWritePointer (0);
-        FloatVectorOperations::copy (d, getReadPointer(), size());
-        sanitiseRange (d, size());
+
+        if (size() > 0)
+            FloatVectorOperations::copy (d, getReadPointer(), size());
+
+        sanitiseRange (d, destination.size());
     }
 
-    /** Copies size() samples from the source, sanitising them. Throws a String when the
+    /** The operation behind `a << b`: copies size() samples from the start of the source's
+        first channel and cleans them. Throws a String, before anything is written, when the
         source is shorter.
     */
-    void copyFrom (const float* source, int numSourceSamples)
+    VariantBuffer& copyFrom (const float* const* sourceChannels, int sourceSize)
     {
-        if (numSourceSamples < size())
+        if (sourceSize < size())
             throw String ("second buffer too small: ") + String (size());
 
         if (size() == 0)
-            return;
+            return *this;
 
         isClear = false;
         auto* d = buffer.getWritePointer (0);
-        FloatVectorOperations::copy (d, source, size());
+        FloatVectorOperations::copy (d, sourceChannels[0], size());
         sanitiseRange (d, size());
+        return *this;
     }
 
     /** "Buffer (size: n)", followed by the peak and RMS (three decimals) when there are samples. */

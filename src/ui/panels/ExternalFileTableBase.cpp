@@ -1,5 +1,7 @@
 #include "ui/panels/ExternalFileTableBase.h"
 
+#include "scripting/api/ui/InsertTextInCodeEditor.h"
+
 #include "frontend/controller/MainController.h"
 #include "frontend/controller/SampleManager.h"
 #include "resources/expansions/Expansion.h"
@@ -311,10 +313,26 @@ void ExternalFileTableBase<DataType>::paintCell (juce::Graphics& g, int rowNumbe
 }
 
 template <typename DataType>
-void ExternalFileTableBase<DataType>::cellDoubleClicked (int, int, const juce::MouseEvent&)
+void ExternalFileTableBase<DataType>::cellDoubleClicked (int rowNumber, int, const juce::MouseEvent&)
 {
-    // The reference text goes into the script code editor of the root component; without a
-    // registered code editor there is nothing to insert into.
+    auto* p = pool.get();
+
+    if (p == nullptr)
+        return;
+
+    // The editor's root is the top-level component that holds the panel: the code editor is
+    // looked for from there (the root, then its direct children).
+    auto* root = getTopLevelComponent();
+
+    if (root == nullptr)
+        return;
+
+    const auto ref = p->getReference (rowNumber);
+
+    if (pointsToNoFile (ref))
+        return;
+
+    insertTextInCodeEditor (root, ref.getReferenceString());
 }
 
 template <typename DataType>

@@ -174,6 +174,38 @@ TEST (DspNetworkScripting, TheMethodTableHasTheNamesAndArgumentCounts)
     EXPECT_FALSE ((bool) m.call ("undo", {})) << "undo is off";
 }
 
+TEST (DspNetworkScripting, PreparingWithoutASampleRateOnlyRunsThePendingCallbacks)
+{
+    PreparedNetwork n;
+    auto& m = n.network->getScriptMethods();
+
+    int runs = 0;
+    n.network->addPendingCallback ([&runs] { ++runs; return true; });
+    n.network->addPendingCallback ([] { return false; });
+
+    // The script's own call with a rate of 0: the callbacks run, the specs and the prepared
+    // state stay as they were, and the network goes on processing.
+    m.call ("prepareToPlay", { 0.0, 256 });
+    EXPECT_EQ (runs, 1);
+    EXPECT_EQ (n.network->getNumPendingCallbacks(), 1) << "the callback that answers false waits for the next run";
+    EXPECT_EQ (n.network->getCurrentSpecs().sampleRate, 48000.0);
+    EXPECT_EQ (n.network->getCurrentSpecs().blockSize, 512);
+    EXPECT_TRUE (n.network->isPrepared());
+
+    n.network->prepareToPlay (-1.0, 256);
+    EXPECT_EQ (n.network->getCurrentSpecs().sampleRate, 48000.0);
+    EXPECT_TRUE (n.network->isPrepared());
+
+    juce::ReferenceCountedObjectPtr<TestBuffer> left (new TestBuffer (512)), right (new TestBuffer (512));
+    m.call ("processBlock", { juce::var (juce::Array<juce::var> { juce::var (left.get()), juce::var (right.get()) }) });
+    EXPECT_FLOAT_EQ (left->samples[511], 0.25f);
+
+    // A block size is truncated to whole samples.
+    m.call ("prepareToPlay", { 44100.0, 127.9 });
+    EXPECT_EQ (n.network->getCurrentSpecs().sampleRate, 44100.0);
+    EXPECT_EQ (n.network->getCurrentSpecs().blockSize, 127);
+}
+
 TEST (DspNetworkScripting, ProcessBlockRunsTheRootOnEqualBuffersAndRefusesTheRest)
 {
     PreparedNetwork n;

@@ -341,7 +341,7 @@ TEST (FlowMarkers, AChainWithTheSignalDisplayOn)
     EXPECT_MATCHES_REFERENCE_IMAGES (view, "chain-with-signal-display");
 }
 
-TEST (FlowMarkers, BranchesAndHorizontalChainsTakeTheLevelsOfTheirCables)
+TEST (FlowMarkers, BranchesAndHorizontalChainsDrawNoMarkers)
 {
     FlowFixture f (rowNetwork);
     auto* row = f.boxOf<ParallelNodeComponent> ("row");
@@ -354,22 +354,55 @@ TEST (FlowMarkers, BranchesAndHorizontalChainsTakeTheLevelsOfTheirCables)
     f.node ("a").setSignalLevel (true, 0, 0.7f);
     f.node ("b").setSignalLevel (true, 0, 0.4f);
     f.node ("pick").setSignalLevel (true, 0, 0.4f);
-    f.node ("tail").setSignalLevel (true, 0, 0.0f);
+    f.node ("tail").setSignalLevel (true, 0, 0.9f);
 
-    // The row: into its first child, out of its last, then between them.
+    // The row: into its first child, out of its last, then between them; no cable carries a
+    // level.
     juce::Array<float> levels;
-    row->getCableSegments (0, &levels);
-    EXPECT_EQ (levels, (juce::Array<float> { 0.9f, 0.0f, 0.4f }));
+    EXPECT_EQ (row->getCableSegments (0, &levels).size(), 3);
+    EXPECT_EQ (levels, (juce::Array<float> { -1.0f, -1.0f, -1.0f }));
 
-    // The branch: into the selected child and out of it (never the other child's level).
+    // The branch: into the selected child and out of it, without levels either.
     levels.clear();
-    pick->getCableSegments (0, &levels);
-    EXPECT_EQ (levels, (juce::Array<float> { 0.9f, 0.4f }));
+    EXPECT_EQ (pick->getCableSegments (0, &levels).size(), 2);
+    EXPECT_EQ (levels, (juce::Array<float> { -1.0f, -1.0f }));
 
-    EXPECT_TRUE (pick->createFlowMarkers (0).isEmpty());
+    // With signal on every cable and the display on, neither moves anything, and both paint
+    // the same as with the display off.
+    auto paintOf = [] (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        c.paint (g);
+        return image;
+    };
+
+    const auto rowBefore = paintOf (*row), pickBefore = paintOf (*pick);
     f.network.setSignalDisplayEnabled (true);
-    EXPECT_FALSE (pick->createFlowMarkers (0).isEmpty());
-    EXPECT_FALSE (row->createFlowMarkers (0).isEmpty());
+    EXPECT_TRUE (pick->createFlowMarkers (0).isEmpty());
+    EXPECT_TRUE (row->createFlowMarkers (0).isEmpty());
+
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (samePixels (rowBefore, paintOf (*row)));
+    EXPECT_TRUE (samePixels (pickBefore, paintOf (*pick)));
+
+    // A split beside them still moves its markers.
+    FlowFixture split;
+    split.network.setSignalDisplayEnabled (true);
+    split.node ("split").setSignalLevel (false, 0, 0.5f);
+    split.node ("left").setSignalLevel (true, 0, 0.5f);
+    auto* splitBox = split.boxOf<ParallelNodeComponent> ("split");
+    ASSERT_NE (splitBox, nullptr);
+    EXPECT_FALSE (splitBox->createFlowMarkers (0).isEmpty());
 }
 
 } // namespace vantra

@@ -230,4 +230,47 @@ TEST (NodeComponentHeader, AutoFixMendsCompilationErrorsAndKeepsTheOthers)
     }
 }
 
+TEST (NodeComponentHeader, TheFixButtonFollowsTheErrorWhenItIsReplacedOrRemoved)
+{
+    HeaderFixture f;
+    auto& handler = f.net.network.getErrorHandler();
+    auto& fix = f.header().getFixButton();
+
+    const auto waitFor = [&] (const char* what, bool visible)
+    {
+        return kobu::test::runMessageLoopUntil (what, [&] { return fix.isVisible() == visible; });
+    };
+
+    f.net.network.addError (f.node.get(), Error (Error::NeedsCompilation, 0, 0));
+    ASSERT_TRUE (waitFor ("the fix for an uncompiled network", true));
+
+    // The node's error is replaced by one the editor cannot mend: the button goes.
+    f.net.network.addError (f.node.get(), Error (Error::BlockSizeNotAllowed, 0, 0));
+    ASSERT_TRUE (waitFor ("the fix to go with the replaced error", false));
+
+    // ... and comes back for a mendable one.
+    f.net.network.addError (f.node.get(), Error (Error::NoParentFound, 0, 0));
+    ASSERT_TRUE (waitFor ("the fix for a node without a parent", true));
+
+    // Removing the error (as a preparation does, with all codes) takes the button away and
+    // clears the message.
+    handler.removeError (f.node.get(), Error::numErrorCodes);
+    EXPECT_TRUE (handler.getCustomMessage().isEmpty());
+    ASSERT_TRUE (waitFor ("the fix to go with the removed error", false));
+    EXPECT_TRUE (f.box->getErrorMessage().isEmpty());
+    EXPECT_NE (f.box->getOutlineColour(), juce::Colour (0xffff0000));
+
+    // Removing for every node (a null node) with a code removes that code wherever it is.
+    f.net.network.addError (f.node.get(), Error (Error::NotCompilable, 0, 0));
+    ASSERT_TRUE (waitFor ("the fix for a network that cannot be compiled", true));
+    handler.removeError (nullptr, Error::NotCompilable);
+    ASSERT_TRUE (waitFor ("the fix to go after a removal for every node", false));
+    EXPECT_TRUE (handler.getEntries().isEmpty());
+
+    // The kinds that outlive a preparation stay when all codes are removed.
+    f.net.network.addError (f.node.get(), Error (Error::NeedsSoftBypass, 0, 0));
+    handler.removeError (f.node.get(), Error::numErrorCodes);
+    EXPECT_EQ (handler.getEntries().size(), 1);
+}
+
 } // namespace vantra

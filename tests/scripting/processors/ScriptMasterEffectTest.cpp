@@ -4,6 +4,8 @@
 
 #include "ScriptAudioModuleTestHelpers.h"
 
+#include "nodegraph/network/DynamicParameterModulationProperties.h"
+
 namespace kobu::test
 {
 
@@ -264,6 +266,46 @@ TEST_F (ScriptMasterEffect, ABypassedEffectPassesTheAudioUnchangedInEveryRouting
 
         EXPECT_EQ ((int) get (*fx, "numRuns"), runs) << "processBlock ran while bypassed";
     }
+}
+
+TEST_F (ScriptMasterEffect, AModulationBlockSizeSlicesTheHostsBlocksInsteadOfSkippingThem)
+{
+    // A root parameter that takes external modulation and drives the gain of "m".
+    const char* modulatedNetwork = R"(
+<Network ID="mod">
+  <Node ID="mod" FactoryPath="container.chain">
+    <Nodes>
+      <Node ID="m" FactoryPath="math.mul"><Parameters><Parameter ID="Value" MinValue="0.0" MaxValue="1.0" Value="0.5"/></Parameters></Node>
+    </Nodes>
+    <Parameters>
+      <Parameter ID="P" MinValue="0.0" MaxValue="1.0" Value="0.5" ExternalModulation="Gain">
+        <Connections><Connection NodeId="m" ParameterId="Value"/></Connections>
+      </Parameter>
+    </Parameters>
+  </Node>
+</Network>)";
+
+    constexpr int hostBlock = 512;
+    fx->prepareToPlay (48000.0, hostBlock);
+    auto* n = fx->addNetwork (juce::ValueTree::fromXml (modulatedNetwork));
+    ASSERT_NE (n, nullptr);
+    fx->prepareToPlay (48000.0, hostBlock);
+    ASSERT_TRUE (n->getModulationProperties().getProperties().anyConnected);
+
+    n->getValueTree().setProperty ("ModulationBlockSize", 64, nullptr);
+    EXPECT_EQ (n->getCurrentSpecs().blockSize, 64) << "the network runs in slices of the modulation block size";
+
+    for (const int numSamples : { hostBlock, 64, 100 })
+    {
+        const auto b = renderThrough (*fx, 2, numSamples);
+        EXPECT_TRUE (channelIs (b, 0, 0.125f)) << numSamples << " samples: " << b.getSample (0, 0);
+        EXPECT_TRUE (channelIs (b, 1, 0.125f)) << numSamples << " samples";
+    }
+
+    // Without modulation slices, a block longer than prepared still passes unchanged.
+    n->getValueTree().setProperty ("ModulationBlockSize", 0, nullptr);
+    n->prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (channelIs (renderThrough (*fx, 2, hostBlock), 0, 0.25f));
 }
 
 TEST_F (ScriptMasterEffect, PrepareToPlayRunsWithTheAudioValues)

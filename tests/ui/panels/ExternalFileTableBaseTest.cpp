@@ -4,6 +4,7 @@
 #include "resources/PoolTestHelpers.h"
 
 #include "complexdata/ui/EditorMouse.h"
+#include "markdown/ui/codeeditor/FullEditor.h"
 #include "support/ComponentImage.h"
 #include "support/FakeOpener.h"
 #include "support/ReferenceImage.h"
@@ -200,6 +201,42 @@ TEST_F (PoolTableTest, ARightClickOnARowOpensItsMenuAndALeftClickDoesNot)
 
     openBox->dismiss();
     EXPECT_TRUE (runMessageLoopUntil ("the box to close", [&] { return box == nullptr; }));
+}
+
+TEST_F (PoolTableTest, ADoubleClickPutsTheRowsReferenceIntoTheCodeEditor)
+{
+    // The window's root holds the script editor and, further down, the pool table.
+    juce::Component root, column;
+    vesk::FullEditor codeEditor;
+    root.setSize (800, 600);
+    root.addAndMakeVisible (codeEditor);
+    root.addAndMakeVisible (column);
+
+    AudioFilePoolTable table (tile.get());
+    table.setBounds (0, 0, 400, 300);
+    column.setBounds (0, 0, 400, 300);
+    column.addAndMakeVisible (table);
+
+    auto& pool = mc->getProjectPools().getAudioSampleBufferPool();
+    const auto f = homeFile ("double.wav");
+    writeWavFile (f, 1, 100, 44100.0);
+    auto handle = pool.loadFromReference (absoluteRef (f, FileHandlerBase::AudioFiles), PoolLoadMode::CacheStrong);
+    ASSERT_TRUE (handle);
+    ASSERT_TRUE (runMessageLoopUntil ("the row", [&] { return table.getTable().getNumRows() == 1; }));
+
+    auto* row = table.getTable().getComponentForRowNumber (0);
+    ASSERT_NE (row, nullptr);
+
+    EditorMouse (*row).doubleClick ({ 20.0f, 10.0f });
+    EXPECT_EQ (codeEditor.codeDocument.getAllContent(), pool.getReference (0).getReferenceString());
+    EXPECT_TRUE (codeEditor.codeDocument.getAllContent().endsWith ("double.wav")) << codeEditor.codeDocument.getAllContent();
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a double click opens no menu";
+
+    // A reference whose file is gone inserts nothing.
+    codeEditor.codeDocument.replaceAllContent ({});
+    ASSERT_TRUE (f.deleteFile());
+    EditorMouse (*row).doubleClick ({ 20.0f, 10.0f });
+    EXPECT_TRUE (codeEditor.codeDocument.getAllContent().isEmpty());
 }
 
 TEST_F (PoolTableTest, LoadAllRebuildsTheRowsFromThePoolsFolderAndReloadKeepsTheRow)

@@ -19,7 +19,7 @@ juce::Image AssetImageProvider::getImage (const MarkdownLink& url, float width)
         return {};
 
     const auto key = url.toString (MarkdownLink::PlainUrl).substring (1, 10000);
-    width = juce::jmin (width, MarkdownParser::FileBasedImageProvider::narrowWidth (url, width));
+    updateWidthFromURL (url, width);
 
     if (key.isEmpty() || ! (width >= 1.0f))
         return {};

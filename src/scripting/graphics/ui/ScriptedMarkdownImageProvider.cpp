@@ -46,7 +46,8 @@ juce::Image ScriptedMarkdownImageProvider::getImage (const MarkdownLink& url, fl
         if (e.data.url.isEmpty() || scriptedImageComparisonForm (e.link) != wanted)
             continue;
 
-        const auto width = MarkdownParser::FileBasedImageProvider::narrowWidth (url, requestedWidth);
+        auto width = requestedWidth;
+        MarkdownParser::ImageProvider::updateWidthFromURL (url, width);
 
         if (! (width >= 1.0f) || ! std::isfinite (width))
             continue;

@@ -261,4 +261,58 @@ TEST_F (ScriptProcessorTest, TheGraphOfAVariableFollowsItThroughARecompile)
     DebugInformation::setPopupCreators ({});
 }
 
+TEST_F (ScriptProcessorTest, TheSplitGraphsOfAVariableAreNamedAfterItsMembers)
+{
+    DebugInformation::installPopupCreators();
+
+    setCallback (Callback::onInit, "var lists = [[1, 2], [3, 4], [5, 6, 7]];\n"
+                                   "var parts = { low: [1, 2], high: [3, 4] };\n"
+                                   "var one = [[8, 9]];");
+    ASSERT_TRUE (compile().r.wasOk());
+
+    WatchedProcessorPanel panel (&mc, script);
+    juce::Component requester;
+    panel.addAndMakeVisible (requester);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &requester, &requester, juce::Time(), {}, juce::Time(), 1, false);
+
+    auto* engine = script->getScriptEngine();
+
+    const auto graphsOf = [&] (const juce::String& variable)
+    {
+        for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+        {
+            if (auto entry = engine->getDebugEntry (i); entry->getNameText() == variable)
+            {
+                std::unique_ptr<BufferViewer> viewer (dynamic_cast<BufferViewer*> (entry->createPopupComponent (click, &requester)));
+
+                if (viewer == nullptr)
+                    return juce::StringArray ("no viewer");
+
+                viewer->refresh();
+                return graphNames (*viewer);
+            }
+        }
+
+        return juce::StringArray ("no entry");
+    };
+
+    EXPECT_EQ (graphsOf ("lists"), juce::StringArray ({ "0:lists[0]:2", "1:lists[1]:2", "2:lists[2]:3" }));
+    EXPECT_EQ (graphsOf ("parts"), juce::StringArray ({ "0:parts.low:2", "1:parts.high:2" }));
+    EXPECT_EQ (graphsOf ("one"), juce::StringArray ({ "0:one:2" }));
+
+    // The rows' children read the variable as it is now.
+    for (int i = 0; i < engine->getDebugEntryCount(); ++i)
+    {
+        if (auto entry = engine->getDebugEntry (i); entry->getNameText() == "lists")
+        {
+            ASSERT_EQ (entry->getNumChildElements(), 3);
+            get ("lists[1] = [42]");
+            EXPECT_EQ (entry->getChildElement (1)->getValueText(), "[42]");
+        }
+    }
+
+    DebugInformation::setPopupCreators ({});
+}
+
 } // namespace kobu::test

@@ -69,6 +69,40 @@ TEST (ScriptedMarkdownImageProvider, AnswersItsLinksAtTheWidth)
     EXPECT_EQ (copy->getImage (MarkdownLink ({}, "/large.png"), 100.0f).getWidth(), 100);
 }
 
+TEST (ScriptedMarkdownImageProvider, ASizeSuffixOnlyShrinksTheImage)
+{
+    MarkdownParser parser ("");
+    ScriptedMarkdownImageProvider provider (&parser, { scriptedPictureEntry ("/wide.png", 2000, 1000) });
+
+    // Asked at 800 pixels: a percentage is of that width, every other number is pixels.
+    struct Case { const char* link; int expectedWidth; };
+
+    const Case cases[] = {
+        { "/wide.png",        800 },
+        { "/wide.png:50%",    400 },
+        { "/wide.png:300px",  300 },
+        { "/wide.png:1200px", 800 },   // never wider than asked
+        { "/wide.png:150%",   800 },
+        { "/wide.png:300",    300 },
+        { "/wide.png:1",      10 },    // one pixel (the provider's floor is 10), not the whole width
+        { "/wide.png:0.5",    0 },     // half a pixel: no image
+        { "/wide.png:0",      0 },
+        { "/wide.png:big",    0 },     // not a number reads as 0
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (provider.getImage (MarkdownLink ({}, c.link), 800.0f).getWidth(), c.expectedWidth) << c.link;
+
+    // The rule itself, as both image providers use it.
+    for (const auto& [suffix, expected] : { std::pair { "50%", 400.0f }, { "300px", 300.0f }, { "1200px", 800.0f },
+                                            { "1", 1.0f }, { "0", 0.0f }, { "nothing", 0.0f } })
+    {
+        float width = 800.0f;
+        MarkdownParser::ImageProvider::updateWidthFromURL (MarkdownLink ({}, juce::String ("/a.png:") + suffix), width);
+        EXPECT_FLOAT_EQ (width, expected) << suffix;
+    }
+}
+
 TEST (ScriptedMarkdownImageProvider, ReplacesEveryOtherProviderOfTheParser)
 {
     MarkdownParser parser ("");
