@@ -201,16 +201,25 @@ void MatrixContent::Row::updateFromProperty (const juce::Identifier& id, const j
 
         if (mc != nullptr && MatrixIds::Helpers::getTargetState (mc, t) == 1)
         {
-            for (const auto& m : ModuleTreeWalk::collect (mc->getMainSynthChain()))
-            {
-                if (auto* mm = dynamic_cast<MatrixModulator*> (m.get()); mm != nullptr && mm->getTargetId() == t)
-                {
-                    if (auto* b = mm->getDisplayBuffer (getIndexWithinTarget()))
-                        showRing (b);
+            // The matrix modulator of that id; one that carries the target as its custom id
+            // serves it as well.
+            auto* target = dynamic_cast<MatrixModulator*> (ModuleTreeWalk::findById (mc->getMainSynthChain(), t));
 
-                    break;
+            if (target == nullptr)
+            {
+                for (const auto& m : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+                {
+                    if (auto* mm = dynamic_cast<MatrixModulator*> (m.get()); mm != nullptr && mm->getTargetId() == t)
+                    {
+                        target = mm;
+                        break;
+                    }
                 }
             }
+
+            if (target != nullptr)
+                if (auto* b = target->getDisplayBuffer (getIndexWithinTarget()))
+                    showRing (b);
         }
         else if (mc != nullptr)
         {
