@@ -124,8 +124,10 @@ public:
     /** Names of the values of a discrete parameter (empty for a continuous one). */
     juce::StringArray valueNames;
 
-    /** Set when "setParameterDataFromJSON" of the network wrote the value. */
-    bool valueSetFromJSON = false;
+    /** The parameter's mark: set when "setParameterDataFromJSON" of the network wrote the
+        value, and toggled by a click on its knob while the graph view is in marking mode.
+    */
+    bool marked = false;
 
 private:
     void registerScriptMethods();

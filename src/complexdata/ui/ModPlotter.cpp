@@ -3,6 +3,7 @@
 #include "complexdata/ModPlotterPropertyObject.h"
 #include "complexdata/SimpleRingBuffer.h"
 #include "complexdata/ui/RingBufferDisplayFactory.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
 
 #include <cmath>
 
@@ -115,6 +116,22 @@ void ModPlotter::buildCurve (const float* values, int numValues, bool isClear)
 
 void ModPlotter::paint (juce::Graphics& g)
 {
+    // The component's look-and-feel is held weakly, so it is asked rather than the editor's
+    // pointer (setEditorLookAndFeel() sets both).
+    using Methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
+
+    if (auto* methods = dynamic_cast<Methods*> (&getLookAndFeel()))
+    {
+        const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColour), findColour (curveColour),
+                                                                      findColour (curveColour) };
+        methods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
+
+        if (! curve.isEmpty())
+            methods->drawAnalyserPath (g, *this, curve, true, colours);
+
+        return;
+    }
+
     g.fillAll (findColour (backgroundColour));
 
     if (! curve.isEmpty() && ! g.getClipBounds().isEmpty())

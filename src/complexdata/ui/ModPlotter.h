@@ -18,6 +18,9 @@ namespace kobu
     clamps the values into it. Values that are not normal numbers count as 0.
 
     Colours: 0 the background (0x4c000000), 1 the curve (0xff999999), 2 the grid (0x4c000000).
+    A look-and-feel that draws ring-buffer displays (the analyser displays' drawing methods)
+    draws the background and the curve instead, with these colours (the curve's as fill and
+    line).
 */
 class ModPlotter : public ComplexDataEditorComponent,
                    public ComponentWithDefinedSize

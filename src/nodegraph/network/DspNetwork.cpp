@@ -420,7 +420,7 @@ bool DspNetwork::setParameterDataFromJSON (const juce::var& data)
         {
             if (auto* parameter = node->getParameter (parameterId))
             {
-                parameter->valueSetFromJSON = true;
+                parameter->marked = true;
                 parameter->getTreeWithValue().setProperty ("Value", value, getUndoManager());
             }
         }

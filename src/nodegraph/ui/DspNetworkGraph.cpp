@@ -300,6 +300,17 @@ void DspNetworkGraph::rebuild()
     resized();
 }
 
+void DspNetworkGraph::setMarkingMode (bool shouldBeOn)
+{
+    if (markingMode == shouldBeOn)
+        return;
+
+    markingMode = shouldBeOn;
+
+    // The knobs draw the rings of their marks only while the mode is on.
+    repaint();
+}
+
 void DspNetworkGraph::rebuildNodes()
 {
     rebuild();

@@ -161,6 +161,13 @@ public:
 
     static constexpr int breadcrumbHeight = 60;
 
+    /** The marking mode: while it is on, a click on an enabled knob toggles the mark of its
+        parameter instead of moving it, and each knob of a marked parameter shows a ring
+        around it. The command "toggle marking mode" (M) switches it.
+    */
+    void setMarkingMode (bool shouldBeOn);
+    bool isInMarkingMode() const noexcept                   { return markingMode; }
+
     /** The layer that shows a running modulation drag (switched by the drag bars). */
     ModulationDragOverlay& getModulationDragOverlay() noexcept { return modulationDragOverlay; }
 
@@ -260,6 +267,7 @@ private:
     std::unique_ptr<NodeComponent> rootComponent;
     juce::Rectangle<int> rootBounds;
     juce::SharedResourcePointer<HelpManager::Registry> helps;
+    bool markingMode = false;
     bool resizing = false;
     ModulationDragOverlay modulationDragOverlay;
 

@@ -24,7 +24,7 @@ namespace
                                         Command::copy, Command::cut, Command::paste, Command::deleteSelection,
                                         Command::undo, Command::redo, Command::zoomIn, Command::zoomOut,
                                         Command::zoomToSelection, Command::foldSelection, Command::toggleBypass,
-                                        Command::newNode };
+                                        Command::newNode, Command::toggleMarkingMode };
 
     /** Holds one text: the duplicate goes through it, so the desktop's clipboard keeps what it had. */
     struct PrivateClipboard : public kobu::TextClipboard
@@ -83,7 +83,8 @@ juce::Identifier DspNetworkGraph::Commands::getShortcutId (Command c)
         case Command::undo:
         case Command::redo:
         case Command::zoomToSelection:
-        case Command::foldSelection:    break;
+        case Command::foldSelection:
+        case Command::toggleMarkingMode: break;
     }
 
     return {};
@@ -108,6 +109,7 @@ juce::Array<juce::KeyPress> DspNetworkGraph::Commands::getDefaultKeyPresses (Com
         case Command::zoomOut:          return { withCommand ('-') };
         case Command::toggleBypass:     return { juce::KeyPress ('b') };
         case Command::newNode:          return { juce::KeyPress ('n') };
+        case Command::toggleMarkingMode: return { juce::KeyPress ('m') };
         case Command::zoomToSelection:
         case Command::foldSelection:
         case Command::none:             break;
@@ -207,6 +209,10 @@ bool DspNetworkGraph::Commands::perform (DspNetworkGraph& graph, Command c)
         case Command::foldSelection:    return toggleSelectionProperty (graph, "Folded", "fold") > 0;
         case Command::toggleBypass:     return toggleSelectionProperty (graph, "Bypassed", "bypass") > 0;
         case Command::newNode:          return openNodeBrowser (graph) != nullptr;
+
+        case Command::toggleMarkingMode:
+            graph.setMarkingMode (! graph.isInMarkingMode());
+            return true;
 
         case Command::none:
             break;

@@ -24,6 +24,7 @@ namespace vantra
     | zoom out            | "vn_zoom_out"     | Cmd+-                      |
     | new node            | "vn_new_node"     | N                          |
     | bypass              | "vn_toggle_bypass"| B                          |
+    | toggle marking mode |                   | M                          |
     | zoom to selection   |                   | (none)                     |
     | fold the selection  |                   | (none)                     |
 
@@ -71,7 +72,8 @@ struct DspNetworkGraph::Commands
         zoomToSelection,
         foldSelection,
         toggleBypass,
-        newNode
+        newNode,
+        toggleMarkingMode
     };
 
     /** Runs the command of the key press; false when the key is none of the graph's. */

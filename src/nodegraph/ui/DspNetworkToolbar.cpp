@@ -175,6 +175,7 @@ bool DspNetworkToolbar::isCommandAvailable (Command c) const
         case Command::zoomIn:
         case Command::zoomOut:
         case Command::newNode:
+        case Command::toggleMarkingMode:
             break;
     }
 

@@ -1,7 +1,7 @@
 #include "nodegraph/ui/MacroParameterSlider.h"
 #include "nodegraph/ui/PropertyHelpers.h"
 
-#include "core/modulation/Modulator.h"
+#include "core/modules/Processor.h"
 #include "update/PresetHandler.h"
 #include "frontend/controller/NodePropertyRegistry.h"
 #include "identifiers/StaticTypefaces.h"
@@ -362,10 +362,10 @@ void MacroParameterSlider::onExternalModulationChange (const juce::ValueTree& ch
             auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
             host = network != nullptr ? dynamic_cast<kobu::Processor*> (network->getHolder()) : nullptr;
 
-            // Of the modules that host networks, modulators answer the modulation of their
-            // parameters; the others show none.
-            if (auto* modulator = dynamic_cast<kobu::Modulator*> (host))
-                query = modulator->getModulationQueryFunction (parameterTree.getParent().indexOf (parameterTree));
+            // Whichever module hosts the network answers for the parameter's position (a
+            // script module through the control at that index).
+            if (host != nullptr)
+                query = host->getModulationQueryFunction (parameterTree.getParent().indexOf (parameterTree));
         }
 
         slider.setExternalModulation (slot, query, host);

@@ -1,7 +1,16 @@
 #include "nodegraph/ui/NodePropertyComponent.h"
 
+#include "frontend/controller/MainController.h"
 #include "nodegraph/NodeBase.h"
+#include "nodegraph/network/DspNetwork.h"
+#include "nodegraph/network/DspNetworkHolder.h"
 #include "nodegraph/ui/PropertyHelpers.h"
+#include "scripting/engine/KobuJavascriptEngine.h"
+#include "scripting/engine/RootObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "update/threading/LockHelpers.h"
+
+#include <optional>
 
 namespace vantra
 {
@@ -87,11 +96,32 @@ void NodePropertyComponent::Comp::comboBoxChanged (juce::ComboBox* b)
 }
 
 //==============================================================================
-NodePropertyComponent::NodePropertyComponent (NodeBase* node, juce::ValueTree propertyTree, const juce::StringArray& callbackNames)
+NodePropertyComponent::NodePropertyComponent (NodeBase* node, juce::ValueTree propertyTree)
     : juce::PropertyComponent (propertyTree["ID"].toString()),
-      comp (propertyTree, node != nullptr ? node->getUndoManager() : nullptr, callbackNames)
+      comp (propertyTree, node != nullptr ? node->getUndoManager() : nullptr,
+            PropertyHelpers::getShortId (propertyTree["ID"].toString()) == "Callback" ? getCallbackNames (node) : juce::StringArray())
 {
     addAndMakeVisible (comp);
+}
+
+juce::StringArray NodePropertyComponent::getCallbackNames (NodeBase* node)
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* holder = network != nullptr ? network->getHolder() : nullptr;
+    auto* script = dynamic_cast<kobu::JavascriptProcessor*> (holder);
+
+    if (holder == nullptr || script == nullptr || ! script->isCompiledOK())
+        return {};
+
+    // A compile replaces the engine under the script lock.
+    std::optional<kobu::LockHelpers::ScopedLock> scriptLock;
+
+    if (auto* mc = holder->getMainController())
+        scriptLock.emplace (mc->getEngineLocks(), kobu::LockHelpers::Type::ScriptLock);
+
+    auto* engine = script->getScriptEngine();
+    auto* root = engine != nullptr ? engine->getRootObject() : nullptr;
+    return root != nullptr ? root->getInlineFunctionNames (1) : juce::StringArray();
 }
 
 } // namespace vantra

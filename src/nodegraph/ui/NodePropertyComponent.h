@@ -44,10 +44,14 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Comp)
     };
 
-    /** The callback names are the script's inline functions with one argument; the node's
-        script is not reachable from here, so the row's owner passes them (empty: none).
+    /** The row of one entry of the node's "Properties". */
+    NodePropertyComponent (NodeBase* node, juce::ValueTree propertyTree);
+
+    /** The names that a "Callback" row lists: the inline functions with one argument of the
+        script of the module that hosts the node's network, when that module is a script
+        processor whose script compiled; none otherwise.
     */
-    NodePropertyComponent (NodeBase* node, juce::ValueTree propertyTree, const juce::StringArray& callbackNames = {});
+    static juce::StringArray getCallbackNames (NodeBase* node);
 
     /** Nothing: the row follows its value. */
     void refresh() override {}

@@ -69,7 +69,7 @@ void ParameterKnobLookAndFeel::SliderLabel::showValueText()
 
 void ParameterKnobLookAndFeel::SliderLabel::resized()
 {
-    juce::Label::resized();
+    kobu::NiceLabel::resized();
 
     if (getCurrentTextEditor() == nullptr)
         if (auto* s = parentSlider.getComponent())
@@ -79,7 +79,7 @@ void ParameterKnobLookAndFeel::SliderLabel::resized()
 void ParameterKnobLookAndFeel::SliderLabel::editorShown (juce::TextEditor* editor)
 {
     updatesEnabled = false;
-    juce::Label::editorShown (editor);
+    kobu::NiceLabel::editorShown (editor);
 
     editor->setJustification (juce::Justification::centred);
 
@@ -92,7 +92,7 @@ void ParameterKnobLookAndFeel::SliderLabel::editorShown (juce::TextEditor* edito
 
 void ParameterKnobLookAndFeel::SliderLabel::editorAboutToBeHidden (juce::TextEditor* editor)
 {
-    juce::Label::editorAboutToBeHidden (editor);
+    kobu::NiceLabel::editorAboutToBeHidden (editor);
 
     // Escape and a loss of focus close the editor without Return: the label follows the
     // mouse again either way.
@@ -101,7 +101,7 @@ void ParameterKnobLookAndFeel::SliderLabel::editorAboutToBeHidden (juce::TextEdi
 
 void ParameterKnobLookAndFeel::SliderLabel::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
-    juce::Label::textEditorReturnKeyPressed (editor);
+    kobu::NiceLabel::textEditorReturnKeyPressed (editor);
     updatesEnabled = true;
 }
 
@@ -180,6 +180,9 @@ juce::Label* ParameterKnobLookAndFeel::createSliderTextBox (juce::Slider& slider
         if (auto* label = weakLabel.get())
             label->setText (name, juce::dontSendNotification);
     });
+
+    // The slider takes the committed text (getValueFromText); the label reports no change.
+    l->forwardEdits = false;
 
     l->setJustificationType (juce::Justification::centred);
     l->setKeyboardType (juce::TextInputTarget::decimalKeyboard);

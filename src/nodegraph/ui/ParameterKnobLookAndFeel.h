@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/laf/GlobalKobuLookAndFeel.h"
+#include "ui/widgets/NiceLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,8 +17,11 @@ namespace vantra
 class ParameterKnobLookAndFeel : public kobu::GlobalKobuLookAndFeel
 {
 public:
-    /** The value label of a ParameterSlider, made as the slider's text box. */
-    class SliderLabel : public juce::Label
+    /** The value label of a ParameterSlider, made as the slider's text box: one of the
+        framework's labels (its editor has the indents 4 and 7), which leaves a committed edit
+        to the slider instead of passing it on as a text change of its own.
+    */
+    class SliderLabel : public kobu::NiceLabel
     {
     public:
         explicit SliderLabel (juce::Slider& s);

@@ -305,6 +305,13 @@ juce::Rectangle<float> ParameterSlider::getChangeRingArea (int width, int height
     return juce::Rectangle<float> ((float) (width - 48) * 0.5f, y0 + 3.0f, 48.0f, 48.0f).reduced (8.8f);
 }
 
+bool ParameterSlider::isShownAsMarked() const
+{
+    auto* graph = findParentComponentOfClass<DspNetworkGraph>();
+    auto* p = parameter.get();
+    return graph != nullptr && graph->isInMarkingMode() && p != nullptr && p->marked;
+}
+
 void ParameterSlider::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
@@ -322,6 +329,12 @@ void ParameterSlider::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, changeRingAlpha * 0.7f)));
         g.drawEllipse (getChangeRingArea (getWidth(), getHeight()), 4.0f);
+    }
+
+    if (isShownAsMarked())
+    {
+        g.setColour (juce::Colour (markColour));
+        g.drawEllipse (ParameterKnobLookAndFeel::getKnobArea (getWidth(), getHeight()).reduced (1.0f), 2.0f);
     }
 
     if (dragOverState != -1)
@@ -521,6 +534,16 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
             viewport->showModalComponent (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
         }
 
+        return;
+    }
+
+    // In the graph's marking mode a click on an enabled knob marks or unmarks its parameter.
+    if (auto* graph = findParentComponentOfClass<DspNetworkGraph>(); graph != nullptr && graph->isInMarkingMode() && isEnabled())
+    {
+        if (auto* p = parameter.get())
+            p->marked = ! p->marked;
+
+        graph->repaint();
         return;
     }
 

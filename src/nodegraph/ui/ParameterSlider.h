@@ -29,6 +29,8 @@ namespace vantra
 
     The value label under the knob (ParameterKnobLookAndFeel::SliderLabel) shows the
     parameter's id, and the value while the mouse is over the knob; shift-click types a value.
+    While the enclosing graph view is in its marking mode, a click on an enabled knob marks or
+    unmarks its parameter (Parameter::marked) instead of moving it.
 
     Message thread only. The slider keeps weak references to its node and parameter and shows
     "Empty" once they are gone.
@@ -99,6 +101,14 @@ public:
 
     /** The ring drawn round the knob of a slider of that size. */
     static juce::Rectangle<float> getChangeRingArea (int width, int height) noexcept;
+
+    /** True while the enclosing graph view is in its marking mode and the parameter is
+        marked: the knob then shows a ring of markColour, 2 pixels wide, just inside its
+        square.
+    */
+    bool isShownAsMarked() const;
+
+    static constexpr juce::uint32 markColour = 0xffffc64b;
 
     RangeButton& getRangeButton() noexcept          { return rangeButton; }
 

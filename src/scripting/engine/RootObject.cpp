@@ -19,6 +19,7 @@
 #include "scripting/engine/KobuSpecialData.h"
 #include "scripting/engine/NestingProbe.h"
 #include "scripting/engine/OptimizationPass.h"
+#include "scripting/processors/ScriptLayerHelpers.h"
 #include "scripting/engine/Parser.h"
 #include "scripting/engine/Scope.h"
 
@@ -184,6 +185,18 @@ void RootObject::setGlobalsObject (juce::DynamicObject* newGlobals)
 {
     specialData->globals = newGlobals;
     setProperty ("Globals", juce::var (newGlobals));
+}
+
+juce::StringArray RootObject::getInlineFunctionNames (int numParameters) const
+{
+    juce::StringArray names;
+    collectInlineFunctionNames (numParameters, *specialData, names);
+
+    for (auto* ns : specialData->namespaces)
+        if (ns != nullptr)
+            collectInlineFunctionNames (numParameters, *ns, names);
+
+    return names;
 }
 
 juce::var RootObject::getCurrentThisObject() const

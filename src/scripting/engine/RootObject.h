@@ -341,6 +341,12 @@ public:
     /** The namespaces, constants, registers, inline functions, API objects, globals,
         callbacks and included files of the script.
     */
+    /** The names of the script's inline functions that take the number of parameters (-1:
+        any): those of the root namespace by their name, then those of each namespace, in
+        order, as "Namespace.name". The node property editor offers them as callbacks.
+    */
+    juce::StringArray getInlineFunctionNames (int numParameters) const;
+
     KobuSpecialData& getSpecialData() noexcept               { return *specialData; }
     const KobuSpecialData& getSpecialData() const noexcept   { return *specialData; }
 

@@ -3,7 +3,6 @@
 #include "complexdata/Table.h"
 #include "complexdata/ui/TextClipboard.h"
 #include "core/presets/MidiControllerAutomationHandler.h"
-#include "frontend/controller/KillStateHandler.h"
 #include "frontend/controller/MainController.h"
 #include "ui/mpe/MPEPanel.h"
 #include "ui/mpe/MPEPanelLookAndFeel.h"
@@ -19,13 +18,6 @@ namespace mpeModelHelpers
     const juce::Identifier processorTag ("Processor");
     const juce::Identifier idAttribute ("ID");
 
-    SafeFunctionCall::Status resetModulator (Processor* p)
-    {
-        if (auto* m = dynamic_cast<MPEModulator*> (p))
-            m->resetToDefaults();
-
-        return SafeFunctionCall::succeeded;
-    }
     /** The XML reader descends recursively: a clipboard text that opens elements deeper than
         any module state does is not read as XML at all.
     */
@@ -207,23 +199,18 @@ bool MPEPanelModel::pasteValues (MPEModulator& m, const juce::XmlElement* xml)
     copy.setAttribute (mpeModelHelpers::idAttribute, m.getId());
     const auto state = juce::ValueTree::fromXml (copy);
 
-    m.getMainController()->getKillStateHandler().deferToThread (&m, [state] (Processor* p)
-    {
-        if (auto* target = dynamic_cast<MPEModulator*> (p))
-        {
-            target->restoreFromValueTree (state);
-            target->getDispatcher().getOtherSender().sendChangeMessage (Processor::CustomContentChanged, dispatch::dispatchAsync);
-        }
-
-        return SafeFunctionCall::succeeded;
-    }, TargetThread::SampleLoadingThread);
-
+    // Here, on the message thread: the modulator takes the state without waiting for the
+    // audio to be suspended.
+    m.restoreFromValueTree (state);
+    m.getDispatcher().getOtherSender().sendChangeMessage (Processor::CustomContentChanged, dispatch::dispatchAsync);
     return true;
 }
 
 void MPEPanelModel::resetModulator (MPEModulator& m)
 {
-    m.getMainController()->getKillStateHandler().deferToThread (&m, mpeModelHelpers::resetModulator, TargetThread::SampleLoadingThread);
+    // At once on the message thread; the modulator retunes its voices' smoothers under their
+    // own locks.
+    m.resetToDefaults();
 }
 
 void MPEPanelModel::deleteKeyPressed (int lastRowSelected)

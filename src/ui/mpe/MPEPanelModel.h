@@ -68,12 +68,13 @@ public:
     /** Runs a row menu item for the modulator; the content is the one the menu was made for. */
     void performMenuItem (MPEModulator& m, int menuResult, const ClipboardContent& content);
 
-    /** Pastes a modulator state: false (with the message "The clipboard contains no valid
-        MPE data.") and nothing changed unless the element is a "Processor" with an "ID".
+    /** Pastes a modulator state at once (message thread), under the modulator's own ID:
+        false (with the message "The clipboard contains no valid MPE data.") and nothing
+        changed unless the element is a "Processor" with an "ID".
     */
     bool pasteValues (MPEModulator& m, const juce::XmlElement* xml);
 
-    /** Resets the modulator to its defaults through the kill-state handler. */
+    /** Resets the modulator to its defaults, at once (message thread). */
     void resetModulator (MPEModulator& m);
 
     //==============================================================================

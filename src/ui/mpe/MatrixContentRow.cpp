@@ -3,6 +3,7 @@
 #include "core/presets/ModuleTreeWalk.h"
 #include "frontend/controller/MainController.h"
 #include "modules/modulators/MatrixModulator.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
 #include "scripting/components/ScriptSliderMatrixConnectionBase.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
@@ -15,7 +16,7 @@ MatrixContent::Row::Row (MainController* mc, const juce::ValueTree& connection, 
       data (connection),
       undoManager (mc != nullptr ? mc->getControlUndoManager() : nullptr)
 {
-    plotter.setColour (MatrixPlotter::backgroundColourId, juce::Colour (0xff222222));
+    plotter.setColour (ModPlotter::backgroundColour, juce::Colour (0xff222222));
 
     initColumnComponent (sourceSelector, MatrixIds::SourceIndex);
     initColumnComponent (targetSelector, MatrixIds::TargetId);
@@ -169,8 +170,10 @@ void MatrixContent::Row::updateFromProperty (const juce::Identifier& id, const j
     if (id == MatrixIds::Mode)
     {
         const auto m = (int) value;
-        plotter.setBipolar (m != 0);
-        plotter.setValueRange (m == 0 ? juce::Range<float> (0.0f, 1.0f) : juce::Range<float> (-1.0f, 1.0f));
+        plotter.bipolar = m != 0;
+        plotter.range = m == 0 ? juce::Range<float> (0.0f, 1.0f) : juce::Range<float> (-1.0f, 1.0f);
+        plotter.fixedRange = true;
+        plotter.refreshNow();
         IntensitySlider::updateFromConnection (&intensitySlider, true, data, true);
         updateTarget();
     }
@@ -198,16 +201,25 @@ void MatrixContent::Row::updateFromProperty (const juce::Identifier& id, const j
 
         if (mc != nullptr && MatrixIds::Helpers::getTargetState (mc, t) == 1)
         {
-            for (const auto& m : ModuleTreeWalk::collect (mc->getMainSynthChain()))
-            {
-                if (auto* mm = dynamic_cast<MatrixModulator*> (m.get()); mm != nullptr && mm->getTargetId() == t)
-                {
-                    if (auto* b = mm->getDisplayBuffer (getIndexWithinTarget()))
-                        plotter.setComplexDataUIBase (b);
+            // The matrix modulator of that id; one that carries the target as its custom id
+            // serves it as well.
+            auto* target = dynamic_cast<MatrixModulator*> (ModuleTreeWalk::findById (mc->getMainSynthChain(), t));
 
-                    break;
+            if (target == nullptr)
+            {
+                for (const auto& m : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+                {
+                    if (auto* mm = dynamic_cast<MatrixModulator*> (m.get()); mm != nullptr && mm->getTargetId() == t)
+                    {
+                        target = mm;
+                        break;
+                    }
                 }
             }
+
+            if (target != nullptr)
+                if (auto* b = target->getDisplayBuffer (getIndexWithinTarget()))
+                    showRing (b);
         }
         else if (mc != nullptr)
         {
@@ -239,7 +251,7 @@ void MatrixContent::Row::showSliderDisplayBuffer (const juce::String& targetId)
             continue;
 
         if (auto b = connection->getDisplayBuffer (source))
-            plotter.setComplexDataUIBase (b.get());
+            showRing (b.get());
     }
 }
 
@@ -302,10 +314,25 @@ void MatrixContent::Row::applySearch (bool targetMatches, const juce::String& se
                 || auxSourceSelector.getText().toLowerCase().contains (searchText));
 }
 
+void MatrixContent::Row::showRing (SimpleRingBuffer* ring)
+{
+    // Only a ring is plotted; anything else leaves the plotter with the one it shows.
+    if (ring != nullptr)
+        plotter.setComplexDataUIBase (ring);
+}
+
 void MatrixContent::Row::lookAndFeelChanged()
 {
-    // The plotter draws itself with its colours: a new look-and-feel only repaints it.
-    plotter.repaint();
+    // A look-and-feel that draws ring-buffer displays draws the plotter as well, as the
+    // plotter's drawing methods and as its component look-and-feel; any other one leaves the
+    // plotter as it is.
+    auto& laf = getLookAndFeel();
+
+    if (dynamic_cast<vantra::analyse::ui::analyser_display::LookAndFeelMethods*> (&laf) != nullptr)
+    {
+        plotter.setEditorLookAndFeel (&laf, false);
+        plotter.setLookAndFeel (&laf);
+    }
 }
 
 void MatrixContent::Row::resized()

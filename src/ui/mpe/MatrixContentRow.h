@@ -1,7 +1,8 @@
 #pragma once
 
+#include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/ModPlotter.h"
 #include "ui/mpe/MatrixContent.h"
-#include "ui/mpe/MatrixPlotter.h"
 #include "update/ValueTreePropertyListeners.h"
 
 #include <map>
@@ -12,7 +13,8 @@ namespace kobu
 /** One connection of the table matrix: selectors for source, target and mode, the inverted
     switch, the intensity slider, the aux source's selector and slider, and the plotter of the
     connection's signal (the ring of the target's matrix modulator, or of the interface's
-    slider that the target names).
+    slider that the target names). The plotter is the framework's modulation plotter; a
+    look-and-feel of the row that draws ring-buffer displays draws it too.
 
     Every widget writes its property into the connection through the main controller's control
     undo manager; every property change of the connection, whoever makes it, comes back through
@@ -62,7 +64,7 @@ public:
     valuetree::PropertyListener propertyListener;
     std::map<juce::Identifier, juce::StringArray> itemLists;
     std::map<juce::Identifier, juce::ComboBox*> selectors;
-    MatrixPlotter plotter;
+    ModPlotter plotter;
     juce::ComboBox sourceSelector, targetSelector, modeSelector;
     IntensitySlider intensitySlider { MatrixIds::Intensity };
     IntensitySlider auxIntensitySlider { MatrixIds::AuxIntensity };
@@ -77,6 +79,9 @@ private:
         this connection's source; the plotter keeps its ring when there is none.
     */
     void showSliderDisplayBuffer (const juce::String& targetId);
+
+    /** Gives the plotter a ring to plot (null: it keeps the one it has). */
+    void showRing (SimpleRingBuffer* ring);
 
     JUCE_DECLARE_NON_COPYABLE (Row)
 };

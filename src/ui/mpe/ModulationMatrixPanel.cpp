@@ -16,8 +16,8 @@ ModulationMatrixPanel::~ModulationMatrixPanel() = default;
 int ModulationMatrixPanel::getSliderStyleForName (const juce::String& name)
 {
     if (name == "Knob")         return (int) juce::Slider::RotaryHorizontalVerticalDrag;
-    if (name == "Horizontal")   return (int) juce::Slider::LinearHorizontal;
-    if (name == "Vertical")     return (int) juce::Slider::LinearVertical;
+    if (name == "Horizontal")   return (int) juce::Slider::LinearBar;
+    if (name == "Vertical")     return (int) juce::Slider::LinearBarVertical;
     return -1;
 }
 
@@ -26,8 +26,8 @@ juce::String ModulationMatrixPanel::getNameForSliderStyle (int style)
     switch (style)
     {
         case (int) juce::Slider::RotaryHorizontalVerticalDrag:  return "Knob";
-        case (int) juce::Slider::LinearHorizontal:              return "Horizontal";
-        case (int) juce::Slider::LinearVertical:                return "Vertical";
+        case (int) juce::Slider::LinearBar:                     return "Horizontal";
+        case (int) juce::Slider::LinearBarVertical:             return "Vertical";
         default:                                                return {};
     }
 }

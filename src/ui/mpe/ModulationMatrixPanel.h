@@ -7,8 +7,8 @@ namespace kobu
 
 /** The tile "ModulationMatrix": the matrix as a table of connections (MatrixContent) or, with
     "MatrixStyle" "SliderMatrix", as a grid of sliders (SliderMatrix), optionally limited to the
-    target "TargetFilter". "SliderStyle" ("Knob", "Horizontal", "Vertical") sets the style of
-    the intensity sliders.
+    target "TargetFilter". "SliderStyle" sets the style of the intensity sliders: "Knob" a
+    rotary knob dragged either way, "Horizontal" and "Vertical" a bar filled along that axis.
 
     The JSON keys are "MatrixStyle", "SliderStyle" and "TargetFilter"; the listed property ids
     of the two styles ("MatrixType", "SliderType") are not read.
@@ -38,7 +38,10 @@ public:
 
     juce::Component* createMatrixComponent (const juce::String& targetId) override;
 
-    /** The slider-style names and their JUCE styles. */
+    /** The slider-style names and their JUCE styles: "Knob" 7 (RotaryHorizontalVerticalDrag),
+        "Horizontal" 2 (LinearBar), "Vertical" 3 (LinearBarVertical); -1 and an empty name for
+        anything else.
+    */
     static int getSliderStyleForName (const juce::String& name);
     static juce::String getNameForSliderStyle (int style);
 

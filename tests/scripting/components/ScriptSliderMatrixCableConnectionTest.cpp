@@ -260,7 +260,7 @@ TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlo
     for (int i = 0; i < 2; ++i)
     {
         auto& row = *shown.matrix.getRow (i);
-        EXPECT_EQ (row.plotter.getRingBuffer(), connection()->getDisplayBuffer ((int) row.data[MatrixIds::SourceIndex]).get()) << "row " << i;
+        EXPECT_EQ (row.plotter.getComplexData(), connection()->getDisplayBuffer ((int) row.data[MatrixIds::SourceIndex]).get()) << "row " << i;
     }
 
     EXPECT_MATCHES_REFERENCE_IMAGES (shown, "cable-knob-modulated");

@@ -7,6 +7,7 @@
 #include "ui/mpe/MPEPanelModel.h"
 
 #include "support/ReferenceImage.h"
+#include "support/RunningAudio.h"
 
 #include <map>
 
@@ -365,6 +366,32 @@ TEST_F (MPEPanelTest, ResetReturnsAModulatorToItsDefaults)
 
     EXPECT_EQ (gain->getAttribute (MPEModulator::GestureCC), (float) MPEModulator::Press);
     EXPECT_EQ (pitch->getAttribute (MPEModulator::GestureCC), (float) MPEModulator::Glide);
+}
+
+TEST_F (MPEPanelTest, ResetAndPasteChangeTheModulatorAtOnceWhileTheAudioRuns)
+{
+    auto* source = addModulator ("SourceMPE");
+    auto* target = addModulator ("TargetMPE");
+    auto& model = makePanel().getModel();
+
+    source->setAttribute (MPEModulator::SmoothingTime, 750.0f, dispatch::dontDispatch);
+    source->setAttribute (MPEModulator::SmoothedIntensity, 0.25f, dispatch::dontDispatch);
+    model.performMenuItem (*source, MPEPanelModel::CopyValues, {});
+    const auto content = MPEPanelModel::readClipboardText (clipboard.text);
+    ASSERT_NE (content.xml, nullptr);
+
+    // Neither waits for the audio to be suspended: the modulator has changed when the menu
+    // item returns, on the message thread.
+    RunningAudio audio (mc);
+
+    model.performMenuItem (*target, MPEPanelModel::PasteValues, content);
+    EXPECT_EQ (target->getAttribute (MPEModulator::SmoothingTime), 750.0f);
+    EXPECT_EQ (target->getAttribute (MPEModulator::SmoothedIntensity), 0.25f);
+    EXPECT_EQ (target->getId(), "TargetMPE");
+
+    model.performMenuItem (*source, MPEPanelModel::Reset, {});
+    EXPECT_EQ (source->getAttribute (MPEModulator::SmoothingTime), source->getDefaultValue (MPEModulator::SmoothingTime));
+    EXPECT_EQ (source->getAttribute (MPEModulator::SmoothedIntensity), source->getDefaultValue (MPEModulator::SmoothedIntensity));
 }
 
 //==============================================================================

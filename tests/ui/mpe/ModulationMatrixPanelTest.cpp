@@ -65,18 +65,22 @@ TEST_F (ModulationMatrixPanelTest, TheMatrixStyleKeyChoosesTheEditor)
 
 TEST_F (ModulationMatrixPanelTest, TheSliderStyleSurvivesAStoreAndRestoreByItsExactName)
 {
+    // The names stand for JUCE's styles 7 (a knob dragged either way), 2 and 3 (bars).
     struct Case { const char* stored; int style; const char* written; };
 
-    for (const auto& c : { Case { "Horizontal", (int) juce::Slider::LinearHorizontal, "Horizontal" },
-                           Case { "Vertical", (int) juce::Slider::LinearVertical, "Vertical" },
+    for (const auto& c : { Case { "Horizontal", 2, "Horizontal" },
+                           Case { "Vertical", 3, "Vertical" },
+                           Case { "Knob", 7, "Knob" },
                            Case { "horizontal", MatrixBase::knobStyle, "Knob" } })
     {
         ModulationMatrixPanel panel (&mc, nullptr);
         panel.fromDynamicObject (json ({ { "MatrixStyle", "SliderMatrix" }, { "SliderStyle", c.stored } }));
 
-        auto* matrix = dynamic_cast<MatrixBase*> (panel.getContentComponent());
+        auto* matrix = dynamic_cast<SliderMatrix*> (panel.getContentComponent());
         ASSERT_NE (matrix, nullptr);
         EXPECT_EQ (matrix->sliderStyle, c.style) << c.stored;
+        ASSERT_GT (matrix->getNumRows(), 0);
+        EXPECT_EQ ((int) matrix->getRow (0)->getSlider (0)->getSliderStyle(), c.style) << c.stored << ": the sliders take it";
 
         const auto stored = panel.toDynamicObject();
         EXPECT_EQ (stored["SliderStyle"].toString(), c.written) << c.stored;

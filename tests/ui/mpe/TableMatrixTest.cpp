@@ -5,10 +5,15 @@
 
 #include "MatrixTestHelpers.h"
 
+#include "complexdata/ui/ModPlotter.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
 #include "ui/mpe/MatrixContent.h"
 #include "ui/mpe/MatrixContentRow.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/ScriptControls.h"
+
+#include <utility>
+#include <vector>
 
 namespace kobu::test
 {
@@ -304,8 +309,9 @@ TEST_F (TableMatrixTest, TheModeSetsTheIntensityRangeClassAndPlotter)
         EXPECT_EQ (row.intensitySlider.getMinimum(), k.start) << k.cssClass;
         EXPECT_EQ (row.intensitySlider.getMaximum(), 1.0);
         EXPECT_EQ (classesOf (row.intensitySlider), juce::StringArray ({ "slider", k.cssClass }));
-        EXPECT_EQ (row.plotter.isBipolar(), k.bipolar);
-        EXPECT_EQ (row.plotter.getValueRange().getStart(), (float) k.start);
+        EXPECT_EQ (row.plotter.bipolar, k.bipolar);
+        EXPECT_EQ (row.plotter.range, juce::Range<float> ((float) k.start, 1.0f));
+        EXPECT_TRUE (row.plotter.fixedRange) << "the mode fixes the plotted range";
         EXPECT_EQ (row.intensitySlider.getValue(), 0.5) << "the intensity is kept";
     }
 }
@@ -340,10 +346,71 @@ TEST_F (TableMatrixTest, AMatrixModulatorTargetGivesTheRowItsPlotterBuffer)
 
     if (auto* buffer = target->getDisplayBuffer (0))
     {
-        EXPECT_EQ (row.plotter.getRingBuffer(), buffer);
+        EXPECT_EQ (row.plotter.getComplexData(), buffer);
     }
 
     EXPECT_EQ (row.intensityConverters.size(), 1u) << "the target's converter replaces the percentage";
+}
+
+TEST_F (TableMatrixTest, ARingBufferLookAndFeelOfTheTableDrawsTheRowsModulationPlotter)
+{
+    using Methods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
+    using Colours = vantra::analyse::ui::analyser_display::Colours;
+
+    // Draws ring-buffer displays, and keeps which component it drew a background for, in what.
+    struct RingLookAndFeel : public juce::LookAndFeel_V4,
+                             public Methods
+    {
+        void drawAnalyserBackground (juce::Graphics& g, juce::Component& display, juce::Rectangle<float> area,
+                                     const Colours& colours) override
+        {
+            drawn.push_back ({ &display, colours.background });
+            Methods::drawAnalyserBackground (g, display, area, colours);
+        }
+
+        std::vector<std::pair<juce::Component*, juce::Colour>> drawn;
+    };
+
+    RingLookAndFeel ringLookAndFeel;
+    juce::LookAndFeel_V4 plainLookAndFeel;
+
+    connect ("Cutoff", 0, 0, 1.0);
+
+    // Each row takes the table's look-and-feel when its connection arrives. One that draws no
+    // ring buffers leaves the plotter as it is.
+    auto plainTable = makeTable();
+    plainTable->setLookAndFeel (&plainLookAndFeel);
+    auto table = makeTable();
+    table->setLookAndFeel (&ringLookAndFeel);
+    deliver();
+
+    ASSERT_EQ (plainTable->getNumRows(), 1);
+    EXPECT_EQ (plainTable->getRow (0)->plotter.getEditorLookAndFeel(), nullptr);
+
+    ASSERT_EQ (table->getNumRows(), 1);
+    auto& row = *table->getRow (0);
+    ModPlotter& plotter = row.plotter;
+    EXPECT_EQ (plotter.getEditorLookAndFeel(), &ringLookAndFeel);
+    EXPECT_EQ (&plotter.getLookAndFeel(), &ringLookAndFeel);
+
+    if (plotter.getWidth() == 0 || plotter.getHeight() == 0)
+        plotter.setSize (100, 48);
+
+    juce::Image image (juce::Image::ARGB, plotter.getWidth(), plotter.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        plotter.paint (g);
+    }
+
+    ASSERT_EQ (ringLookAndFeel.drawn.size(), 1u) << "the look-and-feel draws the plotter";
+    EXPECT_EQ (ringLookAndFeel.drawn[0].first, &plotter);
+    EXPECT_EQ (ringLookAndFeel.drawn[0].second, juce::Colour (0xff222222)) << "in the row's background colour";
+
+    // A plain one given to the row later changes nothing.
+    row.setLookAndFeel (&plainLookAndFeel);
+    EXPECT_EQ (plotter.getEditorLookAndFeel(), &ringLookAndFeel);
+    table.reset();
+    plainTable.reset();
 }
 
 TEST_F (TableMatrixTest, AnInterfaceControlTargetGivesTheRowTheConvertersOfTheLastControlWithItsId)
