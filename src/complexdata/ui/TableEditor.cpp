@@ -503,6 +503,12 @@ void TableEditor::commitGesture()
     gestureStart = now;
 }
 
+void TableEditor::leaveOutOfGesture()
+{
+    if (auto* t = getEditedTable(); t != nullptr && gestureOpen)
+        gestureStart = t->getGraphPoints();
+}
+
 //==============================================================================
 void TableEditor::mouseMove (const juce::MouseEvent& e)
 {
@@ -559,7 +565,15 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || e.mods.isCommandDown())
     {
         if (hit != -1)
+        {
             removeDragPoint (hit);
+
+            // A deletion is no undo step: the gesture goes on from the points without it.
+            leaveOutOfGesture();
+
+            if (auto* t = getEditedTable())
+                t->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
+        }
 
         lastDragY = pos.y;
     }
@@ -691,9 +705,6 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    if (! gestureOpen)
-        beginGesture();
-
     const auto pos = e.getEventRelativeTo (this);
     const int handle = findMidPointAt (pos.getPosition());
 
@@ -711,6 +722,9 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     updateTable (true);
     rebuildCurve();
+
+    // A reset curve and a deleted point are no undo step.
+    leaveOutOfGesture();
 }
 
 void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -833,7 +847,12 @@ juce::Rectangle<int> TableEditor::getValueLabelBox() const
 void TableEditor::paint (juce::Graphics& g)
 {
     if (getEditedTable() == nullptr)
+    {
+        g.setColour (juce::Colour (0x80ffffff));
+        g.setFont (StaticTypefaces::getDefaultFont (14.0f));
+        g.drawText ("No table", getLocalBounds(), juce::Justification::centred, true);
         return;
+    }
 
     auto& m = getMethods();
     const auto a = getDrawingArea();

@@ -21,15 +21,18 @@ namespace kobu
 
     Each edit reaches the table at once. While a point is dragged only the table's points are
     replaced; its look-up values are refilled when the gesture ends. When the table has an
-    undo manager, every gesture (press to release, one wheel movement, one double click) that
-    changed the points is one undoable step that restores the table's points as a whole.
+    undo manager, every gesture (press to release, one wheel movement) that added, moved or
+    bent points is one undoable step that restores the table's points as a whole; deletions
+    (right click, command click, double click) and a double click that straightens a segment
+    are not undoable.
 
     The editor draws through TableEditor::LookAndFeelMethods: those of the look-and-feel given
     with setEditorLookAndFeel() or of the component's look-and-feel, else its own defaults
     (two styles, chosen by customColours). The position that the audio side looked up last is
     drawn as a vertical ruler.
 
-    The default constructor shows nothing until it is given a table; the constructor that
+    Without a table (never given, or destroyed) it draws "No table". The default constructor
+    shows nothing else until it is given a table; the constructor that
     takes an undo manager edits a table of its own when none is given. Message thread only;
     events that the table sends from other threads are handed to the message thread.
 */
@@ -242,6 +245,9 @@ private:
     */
     void beginGesture();
     void commitGesture();
+
+    /** Keeps the changes made so far out of the open gesture's undo step. */
+    void leaveOutOfGesture();
 
     template <typename Fn> void callEditListeners (Fn&& fn);
 

@@ -98,13 +98,21 @@ TEST_F (TableEditorMouse, RightClicksAndDoubleClicksDeleteMiddlePointsOnly)
     mouse.click ({ 100.0f, 50.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (points().size(), 2);
 
+    // Neither deletion is undoable.
+    EXPECT_FALSE (undo.canUndo());
     undo.undo();
-    ASSERT_EQ (points().size(), 3);
-    EXPECT_EQ (editor.getNumDragPoints(), 3);
+    EXPECT_EQ (points().size(), 2);
+
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    ASSERT_EQ (editor.getNumDragPoints(), 3);
 
     mouse.doubleClick ({ 100.0f, 50.0f });
     EXPECT_EQ (points().size(), 2);
     mouse.doubleClick ({ 0.0f, 100.0f });
+    EXPECT_EQ (points().size(), 2);
+
+    EXPECT_FALSE (undo.canUndo());
+    undo.undo();
     EXPECT_EQ (points().size(), 2);
 }
 
@@ -267,6 +275,42 @@ TEST_F (TableEditorMouse, UndoAfterTheTableIsGoneChangesNothing)
     undo.undo();                       // the step fails and the history goes
     EXPECT_FALSE (undo.canUndo());
     EXPECT_FALSE (undo.canRedo());
+}
+
+TEST (TableEditorLook, AnEditorWhoseTableIsGoneDrawsNoTableInTheMiddle)
+{
+    Table::Ptr table (new SampleLookupTable());
+    TableEditor editor (nullptr, table.get());
+    editor.setSize (200, 100);
+    table = nullptr;
+    ASSERT_EQ (editor.getEditedTable(), nullptr);
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+    }
+
+    // Half-white text, centred: every drawn pixel lies in the middle band, and there are some.
+    int drawn = 0;
+
+    for (int y = 0; y < 100; ++y)
+    {
+        for (int x = 0; x < 200; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (c.getAlpha() == 0)
+                continue;
+
+            ++drawn;
+            EXPECT_TRUE (x > 50 && x < 150 && y > 38 && y < 62) << x << ", " << y;
+            EXPECT_LE (c.getAlpha(), 0x80);
+        }
+    }
+
+    EXPECT_GT (drawn, 50);
 }
 
 TEST (TableEditorLook, ThreePointsWithABentSegment)
