@@ -199,7 +199,7 @@ void ScriptSliderPack::setAllValues (const juce::var& value)
     if (allValueChangeCausesCallback)
         data->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync);
     else
-        data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, -1, juce::sendNotificationAsync);
+        data->setDisplayedIndex (-1);
 }
 
 void ScriptSliderPack::setAllValuesWithUndo (const juce::var& value)
