@@ -164,6 +164,7 @@ TEST_F (SliderPackMouse, ARightButtonLineSetsEverySliderItCrossesOnReleaseUnroun
 
     undo.undo();
     expectValues (values(), std::vector<float> (10, 0.0f));
+    updater.timerCallback();    // the pack hears of the undo (sent as the line was)
 
     // A right click without movement sets only the slider under it, to (H - y) / 2H.
     mouse.click ({ 35.0f, 60.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));

@@ -1,6 +1,6 @@
 // The folder that an audio-file display's browser opens in, for a module's audio file that the
-// pools load: the folder of the file that the loaded pool reference names, else the provider's
-// root folder.
+// pools load: the folder of the file that the loaded pool reference ("{AUDIO_FILES}...")
+// names, else the provider's root folder.
 
 #include "../PoolTestHelpers.h"
 
@@ -47,7 +47,7 @@ TEST_F (AudioFileDisplayBrowseFolderTest, ItOpensInTheFolderOfTheLoadedPoolRefer
     const auto drums = audioFiles.getChildFile ("Drums");
     writeWavFile (drums.getChildFile ("kick.wav"), 1, 200, 44100.0);
 
-    ASSERT_TRUE (file.fromBase64String ("{PROJECT_FOLDER}Drums/kick.wav"));
+    ASSERT_TRUE (file.fromBase64String ("{AUDIO_FILES}Drums/kick.wav"));
     ASSERT_EQ (file.getBuffer().getNumSamples(), 200);
     EXPECT_EQ (display->getBrowseDirectory(), drums);
 
