@@ -55,6 +55,14 @@ void SliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
         auto* pack = getDataAs<SliderPackData>();
         const int index = pack != nullptr ? pack->getDisplayedIndex() : -1;
 
+        // Every display event brings the shown values in line with the data (a script that
+        // replaced them announces it so).
+        const auto shownBefore = shownValues;
+        refreshContent();
+
+        if (shownValues != shownBefore)
+            repaint();
+
         if (index != lastDisplayedIndex)
         {
             lastDisplayedIndex = index;

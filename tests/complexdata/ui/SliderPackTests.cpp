@@ -174,6 +174,23 @@ TEST_F (SliderPackMouse, ARightButtonLineSetsEverySliderItCrossesOnReleaseUnroun
     data->setGlobalUIUpdater (nullptr);
 }
 
+TEST_F (SliderPackMouse, ADisplayEventBringsTheShownValuesInLineWithTheData)
+{
+    PooledUIUpdater updater;
+    data->setGlobalUIUpdater (&updater);
+
+    // Values written without a notification (a script's shared buffer, a sequencer).
+    data->setValue (5, 0.75f, juce::dontSendNotification);
+    EXPECT_EQ (pack.getShownValue (5), 0.0f);
+
+    data->setDisplayedIndex (2);
+    updater.timerCallback();
+    EXPECT_EQ (pack.getShownValue (5), 0.75f);
+    EXPECT_NEAR (pack.getFlashIntensity (2), 0.4f, 1.0e-6f);
+
+    data->setGlobalUIUpdater (nullptr);
+}
+
 TEST_F (SliderPackMouse, InTheMouseUpModeTheDataChangesOnceOnRelease)
 {
     pack.setMouseUpCallback (true);
