@@ -52,6 +52,19 @@ public:
         /** Loads the data of a reference; a result with ok false when it cannot. */
         virtual LoadResult loadFile (const juce::String& reference) = 0;
 
+        /** The file that a reference text names, for a file browser (the empty file when it
+            names none). By default an absolute path names its file.
+        */
+        virtual juce::File parseFileReference (const juce::String& reference) const
+        {
+            return juce::File::isAbsolutePath (reference) ? juce::File (reference) : juce::File();
+        }
+
+        /** Where a file browser for the data opens when no loaded file names a folder (the
+            empty file: no folder of its own).
+        */
+        virtual juce::File getRootDirectory()                   { return {}; }
+
         /** The shared loading helper of concrete providers (the sample-map and SFZ
             providers' loaders): reads the whole file with the first format of formatManager
             that takes it (all channels, at its own rate) and gives the reference text. A file

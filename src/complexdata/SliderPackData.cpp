@@ -1,5 +1,6 @@
 #include "complexdata/SliderPackData.h"
 #include "complexdata/ComplexDataBase64.h"
+#include "complexdata/SharedSampleBlock.h"
 
 #include <atomic>
 #include <cmath>
@@ -139,12 +140,7 @@ void SliderPackData::swapValues (const juce::Array<float>& newValues, bool notif
     {
         ValueStorage::Ptr block (new ValueStorage (newValues.size()));
         std::copy (newValues.begin(), newValues.end(), block->get());
-
-        {
-            ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-            std::swap (values, block);
-            numSliders = newValues.size();
-        }
+        swapStorage (block, newValues.size(), false);
 
         // The old storage goes (unless a buffer still holds it) after the lock is left.
         block = nullptr;
@@ -152,6 +148,78 @@ void SliderPackData::swapValues (const juce::Array<float>& newValues, bool notif
 
     if (notify)
         sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+}
+
+void SliderPackData::swapStorage (ValueStorage::Ptr& newStorage, int count, bool notify)
+{
+    jassert (newStorage != nullptr && count <= newStorage->getCapacity());
+
+    {
+        ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
+        std::swap (values, newStorage);
+        numSliders = count;
+    }
+
+    if (notify)
+        sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);
+}
+
+void SliderPackData::setValuesFromVar (const juce::var& data)
+{
+    if (auto* list = data.getArray())
+    {
+        // An empty pack would leave the readers that step through it nothing to step on.
+        if (list->isEmpty())
+            return;
+
+        juce::Array<float> newValues;
+        newValues.ensureStorageAllocated (list->size());
+
+        for (const auto& v : *list)
+            newValues.add (sliderPackHelpers::sanitise ((float) (double) v));
+
+        swapValues (newValues, false);
+        return;
+    }
+
+    auto* shared = dynamic_cast<SharedSampleBlock*> (data.getObject());
+
+    if (shared == nullptr)
+        return;
+
+    const int count = shared->getNumSharedSamples();
+    auto* samples = shared->getSharedSamples();
+
+    if (count <= 0 || samples == nullptr)
+        return;
+
+    if (numPreallocated > 0 || ! shared->canShareSamples())
+    {
+        juce::Array<float> copied;
+        copied.ensureStorageAllocated (count);
+
+        for (int i = 0; i < count; ++i)
+            copied.add (sliderPackHelpers::sanitise (samples[i]));
+
+        swapValues (copied, false);
+        return;
+    }
+
+    // A buffer that shows a pack's block already (another pack's values): that block is shared.
+    ValueStorage::Ptr block (dynamic_cast<ValueStorage*> (shared->getSharedSampleOwner()));
+
+    if (block == nullptr || block->get() != samples || count > block->getCapacity())
+    {
+        block = new ValueStorage (count);
+
+        for (int i = 0; i < count; ++i)
+            block->get()[i] = sliderPackHelpers::sanitise (samples[i]);
+
+        shared->showSharedSamples (block->get(), count, block.get());
+    }
+
+    swapStorage (block, count, false);
+    block = nullptr;
 }
 
 //==============================================================================
@@ -280,13 +348,9 @@ void SliderPackData::setNumSliders (int newNumSliders)
     if (numPreallocated > 0)
     {
         {
+            // The block's values beyond the old count come back as they were left.
             ReadWriteSpinLock::ScopedWriteLock sl (getDataLock());
-            const int newCount = juce::jmin (numPreallocated, newNumSliders);
-
-            for (int i = numSliders; i < newCount; ++i)
-                values->get()[i] = defaultValue;
-
-            numSliders = newCount;
+            numSliders = juce::jmin (numPreallocated, newNumSliders);
         }
 
         sendEvent (EventType::ContentReplaced, {}, juce::sendNotificationSync, true);

@@ -19,7 +19,8 @@ namespace kobu
 
     The storage is counted (ValueStorage): whoever holds it (a script buffer over the values)
     keeps it alive. A resize that allocates leaves such a holder with the old storage, valid
-    but no longer the pack's.
+    but no longer the pack's. A script buffer given to setValuesFromVar() becomes the pack's
+    storage: from then on the script and the pack share the values.
 
     The text form is the values as little-endian floats (4 bytes a value) in MemoryBlock Base64.
 */
@@ -139,7 +140,8 @@ public:
     /** Changes the number of sliders, keeping the values that stay; new ones get the default
         value. A count below 1, or the current one, changes nothing; a count above
         maxNumSliders gives maxNumSliders. In the preallocated mode the count never exceeds the
-        preallocated length.
+        preallocated length, and sliders that come back show what the block holds for them
+        (the values they had, or 0 for a slot never used).
     */
     void setNumSliders (int numSliders);
 
@@ -153,6 +155,14 @@ public:
 
     /** The count that waits for the message thread, or 0. */
     int getRequestedNumSliders() const noexcept         { return requestedNumSliders.load(); }
+
+    /** Takes the values from a script value, without an event: an array gives one slider per
+        element (each sanitised); a buffer (SharedSampleBlock) becomes the pack's storage
+        itself, so that the script and the pack share its values. In the preallocated mode
+        the values are copied into the block instead, at most its length. An empty array or
+        buffer, and any other value, change nothing.
+    */
+    void setValuesFromVar (const juce::var& data);
 
     /** Enters (a length above 0), changes or leaves (0) the preallocated mode. */
     void setUsePreallocatedLength (int numMaxSliders);
@@ -186,6 +196,11 @@ private:
         and announces the replacement when asked.
     */
     void swapValues (const juce::Array<float>& newValues, bool notify);
+
+    /** Owned mode: makes the storage (count values of it) the pack's, handing the previous
+        storage back through the pointer; announces the replacement when asked.
+    */
+    void swapStorage (ValueStorage::Ptr& newStorage, int count, bool notify);
 
     /** Decodes a Base64 text of floats and puts them in place; false, changing nothing, when
         the text is not one.

@@ -176,20 +176,35 @@ TEST (ComplexDataWidgets, TheTableCurveAndTheAudioOutlineFollowTheirValues)
     EXPECT_TRUE (MultiChannelAudioBufferDisplay::createOutline (nullptr, 10, area).isEmpty());
 }
 
-TEST (ComplexDataWidgets, AWidgetWhoseObjectIsGoneDrawsNothing)
+TEST (ComplexDataWidgets, ATableEditorWhoseTableIsGoneLeavesItAndDrawsOnlyNoTable)
 {
+    // The table's area is outlined along the editor's edge; "No table" is drawn in the middle.
+    auto drawsTheEdge = [] (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+
+        {
+            juce::Graphics g (image);
+            c.paintEntireComponent (g, true);
+        }
+
+        return image.getPixelAt (0, c.getHeight() / 2).getAlpha() != 0;
+    };
+
     TableEditor editor;
-    EXPECT_FALSE (paintsSomething (editor));
+    EXPECT_TRUE (paintsSomething (editor));
+    EXPECT_FALSE (drawsTheEdge (editor));
 
     {
         Table::Ptr table (new SampleLookupTable());
         editor.setComplexDataUIBase (table.get());
         EXPECT_EQ (table->getNumEventListeners(), 1);
-        EXPECT_TRUE (paintsSomething (editor));
+        EXPECT_TRUE (drawsTheEdge (editor));
     }
 
     EXPECT_EQ (editor.getComplexData(), nullptr);
-    EXPECT_FALSE (paintsSomething (editor));
+    EXPECT_TRUE (paintsSomething (editor));
+    EXPECT_FALSE (drawsTheEdge (editor));
 }
 
 } // namespace kobu

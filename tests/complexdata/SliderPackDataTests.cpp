@@ -7,6 +7,7 @@
 #include "update/PooledUIUpdater.h"
 
 #include <functional>
+#include <limits>
 
 namespace kobu::complexdata_tests
 {
@@ -168,10 +169,35 @@ TEST (SliderPackData, PreallocatedModeLimitsTheCountAndLeavesWithTheValues)
     data.setNumSliders (32);
     EXPECT_EQ (data.getNumSliders(), 8);
 
+    // Shrinking and growing again shows what the block holds, not the default value.
+    data.setNumSliders (3);
+    data.setNumSliders (8);
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (data.getValue (i), (float) i / 16.0f) << i;
+
     const auto kept = valuesOf (data);
     data.setUsePreallocatedLength (0);
     EXPECT_EQ (valuesOf (data), kept);
     EXPECT_EQ (data.getPreallocatedLength(), 0);
+}
+
+TEST (SliderPackData, ValuesFromAnArrayReplaceThePackWithoutAnEvent)
+{
+    SliderPackData data;
+    RecordingPackListener listener;
+    listener.setSliderPack (&data);
+
+    data.setValuesFromVar (juce::Array<juce::var> { 0.25, 0.5, std::numeric_limits<double>::quiet_NaN() });
+    EXPECT_EQ (valuesOf (data), (std::vector<float> { 0.25f, 0.5f, 0.0f }));
+
+    // Neither an empty array nor a value that holds no values changes the pack.
+    for (const auto& v : { juce::var (juce::Array<juce::var>()), juce::var (0.5), juce::var ("text"), juce::var() })
+        data.setValuesFromVar (v);
+
+    EXPECT_EQ (data.getNumSliders(), 3);
+    EXPECT_EQ (listener.countChanges, 0);
+    EXPECT_TRUE (listener.changed.empty());
 }
 
 TEST (SliderPackData, SharedStorageStaysWithItsHolderAcrossAResize)

@@ -403,11 +403,16 @@ juce::File MultiChannelAudioBufferDisplay::getBrowseDirectory() const
 {
     if (auto* audio = getDataAs<MultiChannelAudioBuffer>())
     {
-        const auto reference = audio->toBase64String();
-
-        if (juce::File::isAbsolutePath (reference))
-            if (const juce::File loaded (reference); loaded.existsAsFile())
+        if (auto* provider = audio->getProvider())
+        {
+            // The loaded file's folder (a pool reference is resolved by the provider), else the
+            // provider's own folder.
+            if (const auto loaded = provider->parseFileReference (audio->toBase64String()); loaded.existsAsFile())
                 return loaded.getParentDirectory();
+
+            if (const auto root = provider->getRootDirectory(); root != juce::File())
+                return root;
+        }
     }
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);

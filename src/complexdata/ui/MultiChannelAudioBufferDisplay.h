@@ -63,8 +63,10 @@ public:
     */
     static bool isAudioFile (const juce::String& path);
 
-    /** The folder the file browser opens in: the folder of the loaded file when it exists,
-        else the user's home folder.
+    /** The folder the file browser opens in: the folder of the loaded file when the
+        provider's reading of its reference names an existing file ("{PROJECT_FOLDER}x.wav"
+        names one in the project's audio files), else the provider's root folder, else (a
+        provider without one) the user's home folder.
     */
     juce::File getBrowseDirectory() const;
 

@@ -7,7 +7,8 @@
 namespace kobu
 {
 
-SliderPack::SliderPack()
+SliderPack::SliderPack (SliderPackData* d)
+    : ownData (new SliderPackData())
 {
     setColour (juce::Slider::backgroundColourId, juce::Colour (0x22000000));
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x33ffffff));
@@ -20,7 +21,20 @@ SliderPack::SliderPack()
     barSlider.setInterceptsMouseClicks (false, false);
     addChildComponent (barSlider);
 
+    if (d == nullptr)
+    {
+        ownData->setNumSliders (numOwnSliders);
+        d = ownData.get();
+    }
+
+    ComplexDataEditorComponent::setComplexDataUIBase (d);
     setSize (defaultWidth, defaultHeight);
+}
+
+void SliderPack::setComplexDataUIBase (ComplexDataUIBase* newData)
+{
+    if (auto* d = dynamic_cast<SliderPackData*> (newData); d != nullptr && d != getComplexData())
+        ComplexDataEditorComponent::setComplexDataUIBase (d);
 }
 
 SliderPack::~SliderPack()
@@ -40,6 +54,14 @@ void SliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
     {
         auto* pack = getDataAs<SliderPackData>();
         const int index = pack != nullptr ? pack->getDisplayedIndex() : -1;
+
+        // Every display event brings the shown values in line with the data (a script that
+        // replaced them announces it so).
+        const auto shownBefore = shownValues;
+        refreshContent();
+
+        if (shownValues != shownBefore)
+            repaint();
 
         if (index != lastDisplayedIndex)
         {
@@ -316,10 +338,6 @@ void SliderPack::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled() || pack == nullptr)
         return;
 
-    // One gesture, one undo step.
-    if (auto* um = pack->getUndoManager())
-        um->beginNewTransaction();
-
     const auto pos = e.position.roundToInt().toFloat();
 
     if (stepSequencerMode)
@@ -438,8 +456,11 @@ void SliderPack::mouseUp (const juce::MouseEvent&)
         return;
     }
 
-    // The line sets every slider whose column it crosses, at the line's height there.
+    // The line sets every slider whose column it crosses, at the line's height there: not
+    // rounded to the step, but kept in the range (a column whose centre lies beyond the end
+    // of the line would be set from the line's extension).
     const float h = (float) getHeight();
+    const auto range = pack->getRange();
     const juce::Line<float> line (lineStart, lineEnd);
     juce::Array<float> values (shownValues.data(), (int) shownValues.size());
 
@@ -456,10 +477,11 @@ void SliderPack::mouseUp (const juce::MouseEvent&)
         if (std::abs (lineEnd.x - lineStart.x) > 0.0f)
             y = lineStart.y + (lineEnd.y - lineStart.y) * (cx - lineStart.x) / (lineEnd.x - lineStart.x);
 
-        values.set (i, valueAtHeight (y));
+        const double proportion = h > 0.0f ? (double) ((h - y) / h) : 0.0;
+        values.set (i, (float) range.clipValue (range.getStart() + range.getLength() * proportion));
     }
 
-    pack->setAllValues (values, juce::sendNotificationSync, true);
+    pack->setAllValues (values, juce::sendNotificationAsync, true);
     lineActive = false;
     lineStart = lineEnd = {};
     refreshContent();
@@ -478,9 +500,10 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
         for (int i = 0; i < pack->getNumSliders(); ++i)
             pack->setValue (i, pack->getDefaultValue(), juce::sendNotification);
     }
-    else
+    else if (getWidth() > 0)
     {
-        pack->setValue (getSliderIndexAt (e.position.x), pack->getDefaultValue(), juce::sendNotification);
+        const int index = (int) ((float) shownValues.size() * e.position.x / (float) getWidth());
+        pack->setValue (index, pack->getDefaultValue(), juce::sendNotification);
     }
 
     refreshContent();

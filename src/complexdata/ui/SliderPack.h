@@ -19,9 +19,13 @@ namespace kobu
     empty; with a modifier key the half value is chosen instead of the full one (and the
     minimum for a half slider).
 
-    Values are snapped to the pack's step size and range. Without the mouse-up mode every
-    change reaches the data at once; with it the pack shows the gesture and writes the data
-    once, on release. When the data has an undo manager every gesture is one undo step.
+    Values set by a press or a drag are snapped to the pack's step size and range; a line sets
+    the values it crosses unrounded (limited to the range). Without the mouse-up mode every
+    change reaches the data at once, each as an undoable change of one slider; with it the
+    pack shows the gesture and writes the data once, on release, as one undoable change of all
+    sliders, sent asynchronously, as a line is. Double-click resets are not undoable. The pack
+    starts no undo transactions: grouping the changes is the business of the undo manager's
+    owner.
 
     The bar of a bipolar range (below and above 0) grows from the middle; the slider that the
     audio side read last flashes while the pack's flash is on. Drawing goes through
@@ -66,9 +70,17 @@ public:
 
     using DefaultLookAndFeel = SliderLookAndFeel;
 
-    /** Shows nothing until it is given data. */
-    SliderPack();
+    /** Edits the data given, or, without any, data of its own: 128 sliders at 1.0. */
+    explicit SliderPack (SliderPackData* data = nullptr);
     ~SliderPack() override;
+
+    /** Edits slider-pack data; any other object (or none) is ignored, so the pack keeps what
+        it shows.
+    */
+    void setComplexDataUIBase (ComplexDataUIBase* newData) override;
+
+    /** The number of sliders of a pack that was given no data. */
+    static constexpr int numOwnSliders = 128;
 
     void setStepSequencerMode (bool shouldBeOn) noexcept     { stepSequencerMode = shouldBeOn; }
     void setMouseUpCallback (bool shouldWriteOnRelease) noexcept { mouseUpCallback = shouldWriteOnRelease; }
@@ -175,6 +187,7 @@ private:
     juce::Array<juce::var> sliderWidths;
     juce::Slider barSlider;
     SliderLookAndFeel ownLookAndFeel;
+    SliderPackData::Ptr ownData;
 
     JUCE_DECLARE_NON_COPYABLE (SliderPack)
 };

@@ -10,32 +10,60 @@ namespace kobu
 {
 
 //==============================================================================
-/** One gesture's change of a table: the points before and after it. It refers to the table
-    weakly, and does nothing once the table is gone.
+/** One edit of the editor's points: a point added, a point moved or a curve bent (a
+    deletion has no action: it is not undoable). Positions are editor pixels. It refers to the
+    editor weakly and does nothing (and fails) once the editor is gone.
 */
 struct TableEditor::TableAction : public juce::UndoableAction
 {
-    TableAction (Table* t, juce::Array<Table::GraphPoint> before, juce::Array<Table::GraphPoint> after)
-        : table (t), oldPoints (std::move (before)), newPoints (std::move (after))
+    enum Kind { Add = 0, Delete, Drag, Curve };
+
+    TableAction (TableEditor& e, Kind k, int pointIndex, int newX, int newY, int previousX, int previousY,
+                 float newCurve, float previousCurve)
+        : editor (&e), kind (k), index (pointIndex), x (newX), y (newY), oldX (previousX), oldY (previousY),
+          curve (newCurve), oldCurve (previousCurve)
     {
     }
 
-    bool perform() override     { return apply (newPoints); }
-    bool undo() override        { return apply (oldPoints); }
+    bool perform() override     { return apply (false); }
+    bool undo() override        { return apply (true); }
 
-    bool apply (const juce::Array<Table::GraphPoint>& points)
+    bool apply (bool undoing)
     {
-        auto* t = table.get();
+        auto* e = dynamic_cast<TableEditor*> (editor.get());
 
-        if (t == nullptr)
+        if (e == nullptr)
             return false;
 
-        t->setGraphPoints (points, juce::sendNotificationSync);
+        switch (kind)
+        {
+            case Add:    undoing ? deletePointAt (*e, x, y) : e->createDragPoint (x, y, false, false, false, curve); break;
+            case Delete: undoing ? e->createDragPoint (oldX, oldY, false, false, false, oldCurve) : deletePointAt (*e, oldX, oldY); break;
+            case Drag:   undoing ? e->moveDragPoint (index, oldX, oldY, false) : e->moveDragPoint (index, x, y, false); break;
+            case Curve:  e->changeCurve (x, y, false, undoing ? oldCurve : curve); break;
+        }
+
+        if (kind == Add || kind == Delete)
+        {
+            e->updateTable (false);
+            e->rebuildCurve();
+            e->repaint();
+        }
+
         return true;
     }
 
-    juce::WeakReference<Table> table;
-    juce::Array<Table::GraphPoint> oldPoints, newPoints;
+    static void deletePointAt (TableEditor& e, int px, int py)
+    {
+        if (const int hit = e.findDragPointAt ({ px, py }); hit != -1)
+            e.removeDragPoint (hit);
+    }
+
+    juce::WeakReference<juce::Component> editor;
+    int kind;
+    int index;
+    int x, y, oldX, oldY;
+    float curve, oldCurve;
 };
 
 //==============================================================================
@@ -290,8 +318,14 @@ void TableEditor::rebuildDragPoints()
     }
 }
 
-void TableEditor::createDragPoint (int x, int y, bool isStart, bool isEnd, float curve)
+void TableEditor::createDragPoint (int x, int y, bool isStart, bool isEnd, bool undoable, float curve)
 {
+    if (auto* um = getUndoManagerOfTable(); undoable && um != nullptr)
+    {
+        um->perform (new TableAction (*this, TableAction::Add, -1, x, y, -1, -1, curve, -1.0f));
+        return;
+    }
+
     const auto a = getDrawingArea();
 
     if (a.isEmpty())
@@ -333,13 +367,20 @@ void TableEditor::removeDragPoint (int index)
     rebuildCurve();
 }
 
-void TableEditor::moveDragPoint (int index, int x, int y)
+void TableEditor::moveDragPoint (int index, int x, int y, bool undoable)
 {
     auto* p = dragPoints[index];
     const auto a = getDrawingArea();
 
     if (p == nullptr || a.isEmpty())
         return;
+
+    if (auto* um = getUndoManagerOfTable(); undoable && um != nullptr)
+    {
+        const auto c = toPixels (p->normalisedX, p->normalisedY);
+        um->perform (new TableAction (*this, TableAction::Drag, index, x, y, (int) c.x, (int) c.y, 0.0f, 0.0f));
+        return;
+    }
 
     if (! p->isStart && ! p->isEnd)
         p->normalisedX = ((float) x - a.getX()) / a.getWidth();
@@ -349,7 +390,7 @@ void TableEditor::moveDragPoint (int index, int x, int y)
     rebuildCurve();
 }
 
-void TableEditor::changeCurve (int x, float delta)
+void TableEditor::changeCurve (int x, int y, bool undoable, float delta)
 {
     if (dragPoints.size() < 2 || ! std::isfinite (delta))
         return;
@@ -358,6 +399,12 @@ void TableEditor::changeCurve (int x, float delta)
 
     if (i < 0)
         return;
+
+    if (auto* um = getUndoManagerOfTable(); undoable && um != nullptr)
+    {
+        um->perform (new TableAction (*this, TableAction::Curve, -1, x, y, x, y, delta, -delta));
+        return;
+    }
 
     auto* left = dragPoints.getUnchecked (i);
     auto* right = dragPoints.getUnchecked (i + 1);
@@ -472,35 +519,10 @@ void TableEditor::rebuildCurve()
 }
 
 //==============================================================================
-void TableEditor::beginGesture()
-{
-    if (auto* t = getEditedTable())
-    {
-        gestureStart = t->getGraphPoints();
-        gestureOpen = true;
-    }
-}
-
-void TableEditor::commitGesture()
+juce::UndoManager* TableEditor::getUndoManagerOfTable() const
 {
     auto* t = getEditedTable();
-
-    if (! gestureOpen || t == nullptr)
-        return;
-
-    gestureOpen = false;
-    auto now = t->getGraphPoints();
-
-    if (now == gestureStart)
-        return;
-
-    if (auto* um = t->getUndoManager())
-    {
-        um->beginNewTransaction();
-        um->perform (new TableAction (t, gestureStart, now));
-    }
-
-    gestureStart = now;
+    return t != nullptr ? t->getUndoManager() : nullptr;
 }
 
 //==============================================================================
@@ -538,8 +560,6 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled() || e.mods.isAltDown())
         return;
 
-    beginGesture();
-
     const auto pos = e.getEventRelativeTo (this).position;
     const int handle = findMidPointAt (pos.toInt());
 
@@ -559,7 +579,13 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || e.mods.isCommandDown())
     {
         if (hit != -1)
+        {
+            // Not undoable.
             removeDragPoint (hit);
+
+            if (auto* t = getEditedTable())
+                t->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync, true);
+        }
 
         lastDragY = pos.y;
     }
@@ -572,7 +598,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     else
     {
         // The press adds a point; a later press drags it.
-        createDragPoint (x, y, false, false, 0.5f);
+        createDragPoint (x, y, false, false, true, 0.5f);
     }
 
     updateTable (false);
@@ -611,7 +637,7 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         if (span < 1.0e-4f)
             return;
 
-        changeCurve (dx, delta / span / h * -6.0f);
+        changeCurve (dx, y, true, delta / span / h * -6.0f);
         return;
     }
 
@@ -641,7 +667,7 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         y = y < (int) a.getY() ? (int) a.getY() : juce::jmin (y, (int) a.getBottom());
         x = snapX (x);
 
-        moveDragPoint (index, x, y);
+        moveDragPoint (index, x, y, true);
 
         DragPoint* other = nullptr;
 
@@ -649,7 +675,7 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         {
             const int otherIndex = currentPoint->isStart ? dragPoints.size() - 1 : 0;
             other = dragPoints.getUnchecked (otherIndex);
-            moveDragPoint (otherIndex, (int) toPixels (other->normalisedX, 0.0f).x, y);
+            moveDragPoint (otherIndex, (int) toPixels (other->normalisedX, 0.0f).x, y, true);
         }
 
         callEditListeners ([&] (EditListener& l)
@@ -669,7 +695,7 @@ void TableEditor::mouseDrag (const juce::MouseEvent& e)
         const float v = (float) (int) ev.position.y;
         const float delta = v - lastDragY;
         lastDragY = v;
-        changeCurve (x, delta / h * -4.0f);
+        changeCurve (x, y, true, delta / h * -4.0f);
     }
 }
 
@@ -682,7 +708,6 @@ void TableEditor::mouseUp (const juce::MouseEvent& e)
     currentPoint = nullptr;
     updateTable (true);
     rebuildCurve();
-    commitGesture();
     callEditListeners ([] (EditListener& l) { l.dragEnded(); });
 }
 
@@ -690,9 +715,6 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (! isEnabled())
         return;
-
-    if (! gestureOpen)
-        beginGesture();
 
     const auto pos = e.getEventRelativeTo (this);
     const int handle = findMidPointAt (pos.getPosition());
@@ -709,6 +731,7 @@ void TableEditor::mouseDoubleClick (const juce::MouseEvent& e)
             removeDragPoint (hit);
     }
 
+    // Neither the straightened segment nor the deleted point is undoable.
     updateTable (true);
     rebuildCurve();
 }
@@ -735,9 +758,7 @@ void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
         return;
     }
 
-    beginGesture();
-    changeCurve (x, wheel.deltaY);
-    commitGesture();
+    changeCurve (x, juce::roundToInt (e.getEventRelativeTo (this).position.y), true, wheel.deltaY);
 }
 
 void TableEditor::resized()
@@ -767,17 +788,12 @@ void TableEditor::pasteFromSystemClipboard()
     if (t == nullptr)
         return;
 
-    beginGesture();
-
     // A text that is no table changes nothing.
     if (t->restoreData (clipboard->getText()))
     {
         contentDirty = true;
         refreshContent();
-        commitGesture();
     }
-
-    gestureOpen = false;
 }
 
 //==============================================================================
@@ -833,7 +849,12 @@ juce::Rectangle<int> TableEditor::getValueLabelBox() const
 void TableEditor::paint (juce::Graphics& g)
 {
     if (getEditedTable() == nullptr)
+    {
+        g.setColour (juce::Colour (0x80ffffff));
+        g.setFont (StaticTypefaces::getDefaultFont (14.0f));
+        g.drawText ("No table", getLocalBounds(), juce::Justification::centred, true);
         return;
+    }
 
     auto& m = getMethods();
     const auto a = getDrawingArea();

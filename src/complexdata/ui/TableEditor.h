@@ -21,15 +21,19 @@ namespace kobu
 
     Each edit reaches the table at once. While a point is dragged only the table's points are
     replaced; its look-up values are refilled when the gesture ends. When the table has an
-    undo manager, every gesture (press to release, one wheel movement, one double click) that
-    changed the points is one undoable step that restores the table's points as a whole.
+    undo manager, every addition, every drag step of a point and every change of a curve is
+    an undoable action of its own (grouping them into transactions is the business of the
+    undo manager's owner); an action whose editor is gone does nothing. Deletions (right
+    click, command click, double click), a double click that straightens a segment and a
+    paste are not undoable.
 
     The editor draws through TableEditor::LookAndFeelMethods: those of the look-and-feel given
     with setEditorLookAndFeel() or of the component's look-and-feel, else its own defaults
     (two styles, chosen by customColours). The position that the audio side looked up last is
     drawn as a vertical ruler.
 
-    The default constructor shows nothing until it is given a table; the constructor that
+    Without a table (never given, or destroyed) it draws "No table". The default constructor
+    shows nothing else until it is given a table; the constructor that
     takes an undo manager edits a table of its own when none is given. Message thread only;
     events that the table sends from other threads are handed to the message thread.
 */
@@ -230,18 +234,17 @@ private:
     int snapX (int x) const;
 
     void rebuildDragPoints();
-    void createDragPoint (int x, int y, bool isStart, bool isEnd, float curve);
+    /** With undoable set and an undo manager on the table, these perform a TableAction,
+        which calls them again, not undoable.
+    */
+    void createDragPoint (int x, int y, bool isStart, bool isEnd, bool undoable, float curve);
     void removeDragPoint (int index);
-    void moveDragPoint (int index, int x, int y);
-    void changeCurve (int x, float delta);
+    void moveDragPoint (int index, int x, int y, bool undoable);
+    void changeCurve (int x, int y, bool undoable, float delta);
     void updateTable (bool refill);
     void rebuildCurve();
 
-    /** Makes the changes since the gesture began one undoable step (when they changed
-        anything and the table has an undo manager).
-    */
-    void beginGesture();
-    void commitGesture();
+    juce::UndoManager* getUndoManagerOfTable() const;
 
     template <typename Fn> void callEditListeners (Fn&& fn);
 
@@ -265,8 +268,6 @@ private:
     int draggedMidPoint = -1;
     float lastDragY = 0.0f;
 
-    juce::Array<Table::GraphPoint> gestureStart;
-    bool gestureOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE (TableEditor)
 };

@@ -29,13 +29,13 @@ public:
     MultiChannelAudioBuffer::LoadResult loadFile (const juce::String& referenceText) override;
 
     /** The file that the text names as an audio-file reference; empty for an empty text. */
-    juce::File parseFileReference (const juce::String& referenceText) const;
+    juce::File parseFileReference (const juce::String& referenceText) const override;
 
     /** Where a file browser for the data object opens: the folder set with
         setRootDirectory() while it exists, else the audio-files folder of the handler of the
         last load (or of the current expansion, or the project).
     */
-    juce::File getRootDirectory();
+    juce::File getRootDirectory() override;
     void setRootDirectory (const juce::File& folder)        { customDefaultFolder = folder; }
 
 private:

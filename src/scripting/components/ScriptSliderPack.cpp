@@ -1,6 +1,7 @@
 #include "scripting/components/ScriptSliderPack.h"
 
 #include "core/modulation/ExternalDataOwners.h"
+#include "frontend/controller/MainController.h"
 
 #include "scripting/objects/ScriptSliderPackData.h"
 #include "scripting/processors/ProcessorWithScriptingContent.h"
@@ -198,7 +199,7 @@ void ScriptSliderPack::setAllValues (const juce::var& value)
     if (allValueChangeCausesCallback)
         data->sendEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, -1, juce::sendNotificationAsync);
     else
-        data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, -1, juce::sendNotificationAsync);
+        data->setDisplayedIndex (-1);
 }
 
 void ScriptSliderPack::setAllValuesWithUndo (const juce::var& value)
@@ -273,31 +274,40 @@ juce::var ScriptSliderPack::getValue() const
 
 void ScriptSliderPack::setValue (juce::var newValue)
 {
-    juce::Array<float> values;
+    ScriptComponent::setValue (newValue);
 
-    if (auto* buffer = dynamic_cast<juce::VariantBuffer*> (newValue.getObject()))
-    {
-        if (auto* samples = buffer->getReadPointer())
-            values.addArray (samples, buffer->size());
-    }
-    else if (auto* a = newValue.getArray())
-    {
-        for (auto& v : *a)
-            values.add ((float) (double) v);
-    }
+    const auto* buffer = juce::VariantBuffer::fromVar (newValue);
+    const int numValues = buffer != nullptr ? buffer->size() : newValue.isArray() ? newValue.size() : 0;
 
-    const auto replacesValues = newValue.isArray() || dynamic_cast<juce::VariantBuffer*> (newValue.getObject()) != nullptr;
-
-    // The component keeps the index; the values go to the data.
-    ScriptComponent::setValue (replacesValues ? juce::var (-1) : newValue);
-
-    if (! replacesValues || values.isEmpty())
+    if (numValues == 0)
         return;
 
     auto* data = getSliderPackData();
-    ProcessorWithExternalData::resizeSliderPack (ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor()), *data, values.size());
-    data->setAllValues (values, juce::dontSendNotification, false);
+    auto* mc = ProcessorWithScriptingContent::getMainControllerOf (getScriptProcessor());
+
+    if (mc != nullptr && mc->getEngineLocks().isAudioThread (juce::Thread::getCurrentThreadId()))
+    {
+        // A callback on the audio thread may not swap the storage: the message thread takes
+        // the new count, and the values go into the sliders there are now.
+        auto values = ScriptingObjects::ScriptSliderPackData::valuesFromVar (newValue, data->getNumSliders());
+        ProcessorWithExternalData::resizeSliderPack (mc, *data, values.size());
+        data->setAllValues (values, juce::dontSendNotification, false);
+    }
+    else
+    {
+        data->setValuesFromVar (newValue);
+    }
+
+    // The editors read the new values (and count) at the next tick.
     data->sendEvent (ComplexDataUIUpdaterBase::EventType::DisplayIndex, -1, juce::sendNotificationAsync);
+}
+
+juce::StringArray ScriptSliderPack::getOptionsForProperty (const juce::Identifier& id) const
+{
+    if (id == sliderPackComponentIds::stepSize)
+        return { "0.01", "0.1", "1.0" };
+
+    return ComplexDataScriptComponent::getOptionsForProperty (id);
 }
 
 void ScriptSliderPack::changed()

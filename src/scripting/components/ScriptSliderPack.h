@@ -78,11 +78,15 @@ public:
     /** The index of the slider changed last, -1 after a change of all of them. */
     juce::var getIndexValue() const                         { return ScriptComponent::getValue(); }
 
-    /** Stores the value as the component's own; an array, or a buffer, also replaces the
-        values of the data shown (the number of sliders becomes its length), without a
-        callback.
+    /** Stores the value as the component's own; an array also replaces the values of the
+        data shown (the number of sliders becomes its length), and a buffer becomes the data's
+        storage itself, shared with the script (copied, at most the preallocated length, while
+        the data keeps one), without a callback.
     */
     void setValue (juce::var newValue) override;
+
+    /** "stepSize" offers "0.01", "0.1" and "1.0". */
+    juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
 
     /** Runs the control callback with the index of the slider changed last. */
     void changed() override;

@@ -318,7 +318,23 @@ void Arpeggiator::onControl (ScriptComponent* c, const juce::var& value)
         const auto n = juce::jlimit (1, 128, (int) value);
 
         for (auto* pack : { lengthSliderPack, velocitySliderPack, semiToneSliderPack })
+        {
+            if (pack == nullptr)
+                continue;
+
+            auto* data = pack->getSliderPackData();
+            const int before = data->getNumSliders();
             setProperty (pack, "sliderAmount", n);
+
+            // New steps start at the pack's default; the packs keep a block of 128 steps whose
+            // slots would otherwise show what an earlier, longer sequence left there.
+            for (int i = before; i < data->getNumSliders(); ++i)
+                data->setValue (i, data->getDefaultValue(), juce::dontSendNotification);
+
+            // The editors read the values again at the next display event.
+            if (data->getNumSliders() > before)
+                data->setDisplayedIndex (data->getDisplayedIndex());
+        }
 
         setProperty (currentValue, "max", n);
     }

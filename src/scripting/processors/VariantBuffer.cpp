@@ -459,6 +459,7 @@ bool VariantBuffer::fromBase64 (const String& text)
     {
         buffer.setSize (1, numSamples);
         sampleOwner = nullptr;
+        showsOutsideMemory = false;
     }
 
     if (numSamples > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "complexdata/SharedSampleBlock.h"
 #include "nodegraph/ScriptMethodTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -24,9 +25,13 @@ namespace juce
 
     The silence mark lets gain operations skip a buffer known to be silent; every write clears
     it.
+
+    A slider pack given a buffer as its values takes the samples as its storage: the buffer
+    then shows the pack's block (see kobu::SharedSampleBlock).
 */
 class VariantBuffer : public ReferenceCountedObject,
-                      public vantra::ScriptMethodTable::FloatBuffer
+                      public vantra::ScriptMethodTable::FloatBuffer,
+                      public kobu::SharedSampleBlock
 {
 public:
     using Ptr = ReferenceCountedObjectPtr<VariantBuffer>;
@@ -85,6 +90,7 @@ public:
         {
             buffer.setSize (1, numSamples);
             sampleOwner = nullptr;
+            showsOutsideMemory = false;
         }
 
         buffer.clear();
@@ -101,11 +107,27 @@ public:
         if (externalData == nullptr || numSamples <= 0)
         {
             buffer.setSize (1, 0);
+            showsOutsideMemory = false;
             return;
         }
 
         float* channels[] = { externalData };
         buffer.setDataToReferTo (channels, 1, numSamples);
+        showsOutsideMemory = true;
+    }
+
+    //==============================================================================
+    int getNumSharedSamples() const noexcept override                       { return size(); }
+    float* getSharedSamples() noexcept override                             { return getWritePointer(); }
+    ReferenceCountedObject* getSharedSampleOwner() const noexcept override  { return sampleOwner.get(); }
+    bool canShareSamples() const noexcept override                          { return ! showsOutsideMemory || sampleOwner != nullptr; }
+
+    void showSharedSamples (float* samples, int numSamples, ReferenceCountedObject* owner) override
+    {
+        referToData (samples, numSamples);
+
+        if (size() > 0)
+            sampleOwner = owner;
     }
 
     //==============================================================================
@@ -266,6 +288,7 @@ public:
 
 private:
     AudioBuffer<float> buffer;
+    bool showsOutsideMemory = false;
 
     JUCE_DECLARE_NON_COPYABLE (VariantBuffer)
 };

@@ -255,7 +255,8 @@ TEST (AudioFileDisplayDrop, OnlyOneExistingAudioFileIsAccepted)
     f.display.itemDropped ({ wav, &source, {} });
     EXPECT_EQ (f.audio->toBase64String(), wav);
 
-    // The browser opens in the loaded file's folder, else in the home folder.
+    // The browser opens in the loaded file's folder, else in the provider's root (this
+    // provider has none: the home folder).
     EXPECT_EQ (f.display.getBrowseDirectory(), folder);
     ASSERT_TRUE (f.audio->fromBase64String ("/nowhere/gone.wav"));
     EXPECT_EQ (f.display.getBrowseDirectory(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));

@@ -8,6 +8,7 @@
 #include "complexdata/ui/DarkBackdrop.h"
 #include "complexdata/ui/EditorMouse.h"
 #include "support/ReferenceImage.h"
+#include "update/PooledUIUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,16 @@ using namespace sliderpacktest;
 
 using SliderPackMouse = SliderPackFixture;
 
-TEST_F (SliderPackMouse, ADragThatSkipsSlidersFillsThemOnTheStraightLineAsOneUndoStep)
+TEST_F (SliderPackMouse, ADragThatSkipsSlidersFillsThemOnTheStraightLineInTheOwnersUndoSteps)
 {
-    // From slider 2 at 0.2 to slider 6 at 1.0 in one step.
+    // From slider 2 at 0.2 to slider 6 at 1.0 in one step; the owner of the undo manager
+    // makes each gesture a transaction.
+    undo.beginNewTransaction();
     mouse.drag ({ 25.0f, 80.0f }, { { 65.0f, 0.0f } });
     expectValues (values(), { 0, 0, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 0, 0, 0 });
 
     // Back from 6 to 2: 2 to 5 are filled from slider 2's new value towards slider 6's.
+    undo.beginNewTransaction();
     mouse.drag ({ 65.0f, 50.0f }, { { 25.0f, 90.0f } });
     expectValues (values(), { 0, 0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0, 0, 0 });
 
@@ -81,6 +85,20 @@ TEST_F (SliderPackMouse, ADragThatSkipsSlidersFillsThemOnTheStraightLineAsOneUnd
     // Past the right edge the last slider is edited.
     mouse.drag ({ 95.0f, 50.0f }, { { 400.0f, 20.0f } });
     EXPECT_NEAR (data->getValue (9), 0.8f, 1.0e-5f);
+}
+
+TEST_F (SliderPackMouse, ThePackStartsNoUndoTransactionsAndEveryChangeIsASingleSliderStep)
+{
+    // Two presses and a drag, with no transaction begun by anyone: they are one transaction,
+    // made of one action per slider change.
+    mouse.click ({ 15.0f, 50.0f });
+    mouse.drag ({ 35.0f, 20.0f }, { { 55.0f, 20.0f } });
+    expectValues (values(), { 0, 0.5f, 0, 0.8f, 0.8f, 0.8f, 0, 0, 0, 0 });
+    EXPECT_GE (undo.getNumActionsInCurrentTransaction(), 4);
+
+    undo.undo();
+    expectValues (values(), std::vector<float> (10, 0.0f));
+    EXPECT_FALSE (undo.canUndo());
 }
 
 TEST_F (SliderPackMouse, StepSequencerClicksToggleBetweenEmptyHalfAndFull)
@@ -111,27 +129,66 @@ TEST_F (SliderPackMouse, StepSequencerClicksToggleBetweenEmptyHalfAndFull)
     expectValues (values(), { 0, 0, 0, 1, 1, 1, 0, 0, 0, 0 });
 }
 
-TEST_F (SliderPackMouse, ARightButtonLineSetsEverySliderItCrossesOnRelease)
+TEST_F (SliderPackMouse, ARightButtonLineSetsEverySliderItCrossesOnReleaseUnroundedAndAsynchronously)
 {
+    PooledUIUpdater updater;
+    data->setGlobalUIUpdater (&updater);
+
+    struct Heard : public SliderPackData::Listener
+    {
+        void sliderValuesChanged (SliderPackData*, int index) override   { indices.push_back (index); }
+        std::vector<int> indices;
+    } heard;
+
+    heard.setSliderPack (data.get());
+
     mouse.down ({ 5.0f, 100.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     mouse.dragTo ({ 95.0f, 10.0f });
     expectValues (values(), std::vector<float> (10, 0.0f));   // nothing before the release
     mouse.up();
 
-    // y = 100 - (x - 5) at the centre x = 10 i + 4.5 of each column.
-    std::vector<float> expected;
+    // y = 100 - (x - 5) at the centre x = 10 i + 4.5 of each column, not rounded to the step
+    // of 0.01: 0.095, 0.195, ...; the first column's centre lies before the line's start, at
+    // the bottom of the range.
+    std::vector<float> expected { 0.0f };
 
-    for (int i = 0; i < 10; ++i)
-        expected.push_back (std::round ((10.0f * (float) i + 4.5f - 5.0f) ) / 100.0f);
+    for (int i = 1; i < 10; ++i)
+        expected.push_back ((10.0f * (float) i - 0.5f) / 100.0f);
 
-    expected[0] = 0.0f;   // the line starts at the bottom of the first column
-    auto v = values();
+    expectValues (values(), expected);
 
-    for (size_t i = 1; i < 10; ++i)
-        EXPECT_NEAR (v[i], expected[i], 0.011f) << i;
+    // The listeners hear of it at the next tick, not at the release.
+    EXPECT_TRUE (heard.indices.empty());
+    updater.timerCallback();
+    EXPECT_EQ (heard.indices, std::vector<int> { -1 });
 
     undo.undo();
     expectValues (values(), std::vector<float> (10, 0.0f));
+    updater.timerCallback();    // the pack hears of the undo (sent as the line was)
+
+    // A right click without movement sets only the slider under it, to (H - y) / 2H.
+    mouse.click ({ 35.0f, 60.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    expectValues (values(), { 0, 0, 0, 0.2f, 0, 0, 0, 0, 0, 0 });
+
+    heard.setSliderPack (nullptr);
+    data->setGlobalUIUpdater (nullptr);
+}
+
+TEST_F (SliderPackMouse, ADisplayEventBringsTheShownValuesInLineWithTheData)
+{
+    PooledUIUpdater updater;
+    data->setGlobalUIUpdater (&updater);
+
+    // Values written without a notification (a script's shared buffer, a sequencer).
+    data->setValue (5, 0.75f, juce::dontSendNotification);
+    EXPECT_EQ (pack.getShownValue (5), 0.0f);
+
+    data->setDisplayedIndex (2);
+    updater.timerCallback();
+    EXPECT_EQ (pack.getShownValue (5), 0.75f);
+    EXPECT_NEAR (pack.getFlashIntensity (2), 0.4f, 1.0e-6f);
+
+    data->setGlobalUIUpdater (nullptr);
 }
 
 TEST_F (SliderPackMouse, InTheMouseUpModeTheDataChangesOnceOnRelease)
@@ -157,6 +214,36 @@ TEST_F (SliderPackMouse, ADoubleClickResetsToTheDefaultAndShiftResetsAll)
 
     pack.mouseDoubleClick (mouse.event ({ 45.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), false, 2));
     expectValues (values(), std::vector<float> (10, 0.25f));
+}
+
+TEST (SliderPackLook, APackGivenNoDataShowsAHundredAndTwentyEightFullSliders)
+{
+    SliderPack pack;
+    pack.setSize (256, 64);
+
+    auto* own = dynamic_cast<SliderPackData*> (pack.getComplexData());
+    ASSERT_NE (own, nullptr);
+    EXPECT_EQ (own->getNumSliders(), SliderPack::numOwnSliders);
+    EXPECT_EQ (own->getValue (127), 1.0f);
+
+    // Other kinds of data, or none, leave it with its own.
+    pack.setComplexDataUIBase (nullptr);
+    EXPECT_EQ (pack.getComplexData(), own);
+
+    juce::Image image (juce::Image::ARGB, 256, 64, true);
+
+    {
+        juce::Graphics g (image);
+        pack.paintEntireComponent (g, true);
+    }
+
+    // Every column (two pixels a slider, the second the gap) is a full bar in the thumb colour.
+    for (int i = 0; i < SliderPack::numOwnSliders; ++i)
+    {
+        const auto c = image.getPixelAt (2 * i, 32);
+        EXPECT_GT (c.getAlpha(), 0x80) << i;
+        EXPECT_GT (c.getBrightness(), 0.8f) << i;
+    }
 }
 
 TEST (SliderPackLook, BipolarBarsGrowFromTheMiddle)

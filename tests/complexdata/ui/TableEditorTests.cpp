@@ -98,13 +98,21 @@ TEST_F (TableEditorMouse, RightClicksAndDoubleClicksDeleteMiddlePointsOnly)
     mouse.click ({ 100.0f, 50.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (points().size(), 2);
 
+    // Neither deletion is undoable.
+    EXPECT_FALSE (undo.canUndo());
     undo.undo();
-    ASSERT_EQ (points().size(), 3);
-    EXPECT_EQ (editor.getNumDragPoints(), 3);
+    EXPECT_EQ (points().size(), 2);
+
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    ASSERT_EQ (editor.getNumDragPoints(), 3);
 
     mouse.doubleClick ({ 100.0f, 50.0f });
     EXPECT_EQ (points().size(), 2);
     mouse.doubleClick ({ 0.0f, 100.0f });
+    EXPECT_EQ (points().size(), 2);
+
+    EXPECT_FALSE (undo.canUndo());
+    undo.undo();
     EXPECT_EQ (points().size(), 2);
 }
 
@@ -246,7 +254,7 @@ TEST_F (TableEditorMouse, TheValueLabelStaysInsideTheAreaAndIsLeftOutWhenItDoesN
     mouse.up();
 }
 
-TEST_F (TableEditorMouse, UndoAfterTheTableIsGoneChangesNothing)
+TEST_F (TableEditorMouse, UndoAfterTheEditorIsGoneChangesNothing)
 {
     Table::Ptr shared (new SampleLookupTable());
     shared->setUndoManager (&undo);
@@ -257,16 +265,90 @@ TEST_F (TableEditorMouse, UndoAfterTheTableIsGoneChangesNothing)
         EditorMouse m (e);
         m.click ({ 100.0f, 50.0f });
         ASSERT_EQ (shared->getGraphPoints().size(), 3);
+
+        // While the editor lives, its addition undoes and redoes.
+        undo.undo();
+        EXPECT_EQ (shared->getGraphPoints().size(), 2);
+        undo.redo();
+        EXPECT_EQ (shared->getGraphPoints().size(), 3);
     }
 
-    // The editor is gone; the table's step still undoes.
+    // The editor is gone: the step fails, the table keeps its points and the history goes.
+    EXPECT_TRUE (undo.canUndo());
     undo.undo();
-    EXPECT_EQ (shared->getGraphPoints().size(), 2);
-    undo.redo();
-    shared = nullptr;
-    undo.undo();                       // the step fails and the history goes
+    EXPECT_EQ (shared->getGraphPoints().size(), 3);
     EXPECT_FALSE (undo.canUndo());
     EXPECT_FALSE (undo.canRedo());
+}
+
+TEST_F (TableEditorMouse, EveryDragStepAndCurveChangeIsAnActionOfItsOwnInTheOwnersTransactions)
+{
+    setPoints ({ { 0.0f, 0.0f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1.0f, 1.0f, 0.5f } });
+    const auto before = points();
+
+    // Three drag steps: three actions in the one transaction the owner began.
+    undo.beginNewTransaction();
+    mouse.drag ({ 100.0f, 50.0f }, { { 100.0f, 40.0f }, { 100.0f, 30.0f }, { 100.0f, 20.0f } });
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 3);
+    EXPECT_NEAR (points()[1].y, 0.8f, 1.0e-6f);
+
+    // A right-drag on the first segment bends it, step by step, in the next transaction.
+    undo.beginNewTransaction();
+    mouse.down ({ 50.0f, 80.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    mouse.dragTo ({ 50.0f, 70.0f });
+    mouse.dragTo ({ 50.0f, 60.0f });
+    mouse.up();
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 2);
+    const float bent = points()[1].curve;
+    EXPECT_NE (bent, 0.5f);
+
+    undo.undo();
+    EXPECT_NEAR (points()[1].curve, 0.5f, 1.0e-6f);
+    EXPECT_NEAR (points()[1].y, 0.8f, 1.0e-6f);
+
+    undo.undo();
+    EXPECT_EQ (points(), before);
+
+    undo.redo();
+    undo.redo();
+    EXPECT_NEAR (points()[1].y, 0.8f, 1.0e-6f);
+    EXPECT_NEAR (points()[1].curve, bent, 1.0e-6f);
+}
+
+TEST (TableEditorLook, AnEditorWhoseTableIsGoneDrawsNoTableInTheMiddle)
+{
+    Table::Ptr table (new SampleLookupTable());
+    TableEditor editor (nullptr, table.get());
+    editor.setSize (200, 100);
+    table = nullptr;
+    ASSERT_EQ (editor.getEditedTable(), nullptr);
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+    }
+
+    // Half-white text, centred: every drawn pixel lies in the middle band, and there are some.
+    int drawn = 0;
+
+    for (int y = 0; y < 100; ++y)
+    {
+        for (int x = 0; x < 200; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (c.getAlpha() == 0)
+                continue;
+
+            ++drawn;
+            EXPECT_TRUE (x > 50 && x < 150 && y > 38 && y < 62) << x << ", " << y;
+            EXPECT_LE (c.getAlpha(), 0x80);
+        }
+    }
+
+    EXPECT_GT (drawn, 50);
 }
 
 TEST (TableEditorLook, ThreePointsWithABentSegment)

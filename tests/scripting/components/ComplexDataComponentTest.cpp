@@ -10,6 +10,7 @@
 #include "scripting/components/ScriptTable.h"
 #include "core/effects/EffectProcessorChain.h"
 #include "scripting/processors/ScriptEffects.h"
+#include "scripting/processors/VariantBuffer.h"
 #include "modules/modulators/HostedModulators.h"
 
 #include <functional>
@@ -387,6 +388,52 @@ TEST_F (ComplexDataComponentTest, APacksValueIsItsValuesAndStatesKeepTheDataUnde
     ASSERT_TRUE (run ("T.reset();").wasOk());
     t->restoreFromValueTree (tableState);
     EXPECT_EQ (t->getTable()->getGraphPoints().size(), 3);
+}
+
+TEST_F (ComplexDataComponentTest, ABufferGivenAsTheValueBecomesTheDataItselfAndAnArrayTheValues)
+{
+    runInit ("const var P = Content.addSliderPack(\"P\", 0, 0);\n");
+    auto* p = pack ("P");
+    ASSERT_NE (p, nullptr);
+    auto* data = p->getSliderPackData();
+
+    EXPECT_EQ (p->getOptionsForProperty ("stepSize"), juce::StringArray ({ "0.01", "0.1", "1.0" }));
+
+    // The buffer is the data's storage from now on: writes through either are the other's.
+    ASSERT_TRUE (run ("const var b = Buffer.create(4);\n"
+                      "b[0] = 0.25;\n"
+                      "P.setValue(b);").wasOk());
+    EXPECT_TRUE (juce::VariantBuffer::isBuffer (p->getIndexValue())) << "the component's value is what was given";
+    ASSERT_TRUE (run ("b[1] = 0.75;\nP.setSliderAtIndex(2, 0.5);").wasOk());
+    EXPECT_EQ (data->getNumSliders(), 4);
+    EXPECT_EQ (data->getValue (0), 0.25f);
+    EXPECT_EQ (data->getValue (1), 0.75f);
+    EXPECT_EQ ((double) get ("b[2]"), 0.5);
+
+    ASSERT_TRUE (run ("const var list = [0.5, 0.125, 0.375];\nP.setValue(list);").wasOk());
+    EXPECT_TRUE (p->getIndexValue().isArray());
+    EXPECT_EQ (p->getIndexValue().size(), 3);
+    EXPECT_EQ (data->getNumSliders(), 3);
+    EXPECT_EQ (data->getValue (2), 0.375f);
+    ASSERT_TRUE (run ("b[0] = 1.0;").wasOk());
+    EXPECT_EQ (data->getValue (0), 0.5f) << "the array replaced the buffer as the data's values";
+
+    // A preallocated pack takes a copy, at most its length; shrinking and growing brings the
+    // block's values back.
+    ASSERT_TRUE (run ("P.setUsePreallocatedLength(6);\n"
+                      "const var c = Buffer.create(8);\n"
+                      "for (i = 0; i < 8; i++) c[i] = (i + 1) / 8;\n"
+                      "P.setValue(c);\n"
+                      "c[0] = 0.0;").wasOk());
+    ASSERT_EQ (data->getNumSliders(), 6);
+    EXPECT_EQ (data->getValue (0), 0.125f);
+    EXPECT_EQ (data->getValue (5), 0.75f);
+
+    ASSERT_TRUE (run ("P.set(\"sliderAmount\", 2);\nP.set(\"sliderAmount\", 6);").wasOk());
+    ASSERT_EQ (data->getNumSliders(), 6);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (data->getValue (i), (float) (i + 1) / 8.0f) << i;
 }
 
 //==============================================================================

@@ -41,7 +41,7 @@ public:
         LoadResult loadFile (const juce::String& reference) override;
 
         /** The file of a reference that starts with "~" or "/"; the empty file otherwise. */
-        juce::File parseFileReference (const juce::String& reference) const;
+        juce::File parseFileReference (const juce::String& reference) const override;
 
         const juce::File& getSfzFile() const noexcept   { return sfzFile; }
 

@@ -94,7 +94,7 @@ public:
         juce::String getCacheKey (const juce::ValueTree& sample, const juce::String& fileName) const override;
 
         /** Monolith samples have no file of their own: always the empty file. */
-        juce::File parseFileReference (const juce::String& reference) const;
+        juce::File parseFileReference (const juce::String& reference) const override;
 
         MavoMonolithInfo* getMonolith() const noexcept          { return monolith.get(); }
 
@@ -115,7 +115,7 @@ public:
         LoadResult loadFile (const juce::String& reference) override;
 
         /** The file of a sample-file reference (the empty file when it resolves to none). */
-        juce::File parseFileReference (const juce::String& reference) const;
+        juce::File parseFileReference (const juce::String& reference) const override;
 
     private:
         juce::WeakReference<XYZSampleMapProvider> provider;

@@ -8,13 +8,11 @@ namespace kobu::ScriptCreatedComponentWrappers
 SliderPackWrapper::SliderPackWrapper (ScriptContentComponent& content, int index)
     : ScriptCreatedComponentWrapper (content, index)
 {
-    auto editor = std::make_unique<SliderPack>();
+    auto* shown = getScriptSliderPack();
+    auto editor = std::make_unique<SliderPack> (shown != nullptr ? shown->getSliderPackData() : nullptr);
 
-    if (auto* sp = getScriptSliderPack())
-    {
-        editor->setName (sp->getName().toString());
-        editor->setComplexDataUIBase (sp->getSliderPackData());
-    }
+    if (shown != nullptr)
+        editor->setName (shown->getName().toString());
 
     widget = std::move (editor);
     applyAllProperties();
