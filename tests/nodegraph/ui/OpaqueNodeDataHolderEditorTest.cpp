@@ -53,6 +53,22 @@ namespace dataeditortest
     using Counts = std::array<int, (size_t) DataType::numDataTypes>;
 
     using kobu::test::paintsSomething;
+
+    /** The table editor a slot's widget shows (the component itself or one inside it). */
+    kobu::TableEditor* findTableEditorIn (juce::Component* c)
+    {
+        if (c == nullptr)
+            return nullptr;
+
+        if (auto* t = dynamic_cast<kobu::TableEditor*> (c))
+            return t;
+
+        for (auto* child : c->getChildren())
+            if (auto* t = findTableEditorIn (child))
+                return t;
+
+        return nullptr;
+    }
 } // namespace dataeditortest
 
 using namespace dataeditortest;
@@ -266,10 +282,17 @@ TEST_F (DataHolderEditor, AnEditorThatOutlivesItsHolderDrawsNothingAndMovesNothi
     build ({ 3, 0, 0, 0, 0 });
     EXPECT_TRUE (paintsSomething (*editor));
 
-    // The tables go with their holder; the widgets hold them weakly.
+    // The tables go with their holder; the widgets hold them weakly and are left without a
+    // table (each table editor then shows "No table").
     holder = nullptr;
     EXPECT_EQ (editor->getObject(), nullptr);
-    EXPECT_FALSE (paintsSomething (*editor));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* tableEditor = findTableEditorIn (editor->getDataEditor (i));
+        ASSERT_NE (tableEditor, nullptr) << "editor " << i;
+        EXPECT_EQ (tableEditor->getEditedTable(), nullptr) << "editor " << i;
+    }
 
     const auto before = boundsOf (0);
     editor->setSize (700, 100);
