@@ -263,7 +263,7 @@ TEST (NodeEditorBases, TheMeterShowsTheValueANodeWrote)
     db.timerCallback();
     EXPECT_NEAR (db.getFirstLevel(), -3.0f, 1.0e-5f);
 
-    db.linearScale = true;
+    db.linearStereoInput = true;
     value.set (0.5);
     db.timerCallback();
     EXPECT_NEAR (db.getFirstLevel(), -6.0f, 1.0e-5f) << "100 * 0.5 - 100 is below the fall";

@@ -72,7 +72,7 @@ TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherMod
     auto* graph = connect ("Envelope");
     ASSERT_NE (graph, nullptr);
     EXPECT_EQ (graph->getComplexData(), envelope->getDisplayBuffer());
-    EXPECT_TRUE (graph->isUsingPanelStyle());
+    EXPECT_TRUE (graph->isUsingFlatDesign());
     EXPECT_EQ (graph->findColour (AhdsrGraph::backgroundColourId), juce::Colour (0xff1d1d1d));
     EXPECT_TRUE (graph->isOpaque());
 

@@ -98,7 +98,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopeGraphHandsBackgroundPathsAnd
     EXPECT_EQ (bg->getProperty ("id").toString(), "Env");
     EXPECT_EQ (juce::JSON::toString (bg->getProperty ("area"), true), "[0.0, 0.0, 160.0, 90.0]") << "the graph's own bounds, not its place in the parent";
     EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) graph.findColour (AhdsrGraph::backgroundColourId).getARGB());
-    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), (juce::int64) graph.findColour (AhdsrGraph::highlightColourId).getARGB());
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), (juce::int64) graph.findColour (AhdsrGraph::frameColourId).getARGB());
 
     const auto paths = seenVar ("paths");
     ASSERT_EQ (paths.size(), 2);
