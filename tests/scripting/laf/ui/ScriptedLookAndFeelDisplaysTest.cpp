@@ -97,8 +97,9 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopeGraphHandsBackgroundPathsAnd
     ASSERT_NE (bg, nullptr);
     EXPECT_EQ (bg->getProperty ("id").toString(), "Env");
     EXPECT_EQ (juce::JSON::toString (bg->getProperty ("area"), true), "[0.0, 0.0, 160.0, 90.0]") << "the graph's own bounds, not its place in the parent";
-    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) graph.findColour (AhdsrGraph::backgroundColourId).getARGB());
-    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), (juce::int64) graph.findColour (AhdsrGraph::frameColourId).getARGB());
+    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), 0) << "the graph sets no background colour of its own";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), 0) << "nor a frame colour";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour"), (juce::int64) 0x4cd3d3d3) << "the line colour it sets";
 
     const auto paths = seenVar ("paths");
     ASSERT_EQ (paths.size(), 2);
@@ -127,8 +128,11 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopePanelsGraphDrawsWithTheGloba
     sine->getGainChain()->getHandler()->add (new AhdsrEnvelope (&mc, "Envelope", 8, Modulation::Gain), nullptr);
 
     build ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
-           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n");
+           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n"
+           "laf.registerFunction(\"drawAhdsrPath\", function(g, obj) { });\n");
 
+    // (The panel's flat design would otherwise fill the graph with the panel's background
+    // when it draws the outline.)
     AhdsrEnvelope::Panel panel (&mc, nullptr);
     auto* description = new juce::DynamicObject();
     description->setProperty ("ProcessorId", "Envelope");
