@@ -6,6 +6,7 @@
 #include "../../components/ui/WrapperTestHelpers.h"
 
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/WaveformComponent.h"
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/ui/AhdsrEnvelopePanel.h"
 #include "nodegraph/analyse/ui/analyser_display.h"
@@ -467,6 +468,55 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserDisplaysHandBackgroundPathAndGr
     EXPECT_TRUE (grid->getProperty ("grid").isObject());
     EXPECT_EQ (path->getProperty ("pathArea").size(), 4);
     EXPECT_NEAR ((double) path->getProperty ("pathArea")[2], (double) seenVar ("pathBounds")[2], 0.01);
+}
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, AModulesWaveformIsDrawnByTheScriptsAnalyserFunctions)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAnalyserBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff102030); });\n"
+           "laf.registerFunction(\"drawAnalyserPath\", function(g, obj) { seen.path = obj; seen.pathBounds = obj.path.getBounds(1.0); });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    // The sine generator's wave, as the "Waveform" panel shows it.
+    WaveformComponent wave (static_cast<Processor*> (sine), 0);
+    wave.setSize (200, 100);
+    ASSERT_FALSE (wave.getWaveformPath().isEmpty());
+
+    wave.setLookAndFeel (&laf);
+    const auto image = paintIntoImage (wave);
+    wave.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (image.getPixelAt (100, 10).getARGB(), 0xff102030u) << "the script's background";
+    EXPECT_TRUE (seenVar ("background").isObject());
+    ASSERT_TRUE (seenVar ("path").isObject());
+    EXPECT_EQ (seenVar ("pathBounds").size(), 4);
+    EXPECT_GT ((double) seenVar ("pathBounds")[2], 190.0) << "the wave across the width";
+}
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, AWaveformShownADisplayBufferDrawsItsFirstChannel)
+{
+    // A ring beside the module, its first half at +1, the second at -1: the path follows the
+    // ring's values at gain 1.
+    WaveformComponent wave (static_cast<Processor*> (sine), 0);
+    wave.setSize (4, 102);
+
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 4);
+    const int n = ring->getRingBufferSize();
+    ASSERT_GE (n, 4);
+    std::vector<float> values ((size_t) n, 1.0f);
+    std::fill (values.begin() + n / 2, values.end(), -1.0f);
+    const float* channels[1] = { values.data() };
+    ring->write (channels, 1, n);
+
+    wave.setComplexDataUIBase (ring.get());
+    const auto bounds = wave.getWaveformPath().getBounds();
+    EXPECT_FLOAT_EQ (bounds.getY(), 1.0f) << "+1 one pixel below the top";
+    EXPECT_FLOAT_EQ (bounds.getBottom(), 101.0f) << "-1 one pixel above the bottom";
 }
 
 TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDrawsAnalysersInTheirThreeColours)
