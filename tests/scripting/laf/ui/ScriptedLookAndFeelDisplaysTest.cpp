@@ -192,8 +192,16 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnEnvelopeGraphPartWithoutFunctionIsThe
 /** A flexible envelope graph showing ten display values from a ring of its own. */
 struct ScriptedLafDisplaysFlexGraph
 {
+    /** The envelope behind the ring (the graph lays out only a flexible envelope's buffer). */
+    struct Envelope : public kobu::flex_ahdsr_base
+    {
+        void getDisplayState (float*) const override {}
+        void setParameterFromDisplay (int, double) override {}
+    };
+
     explicit ScriptedLafDisplaysFlexGraph (int width, int height)
     {
+        ring->setCurrentWriter (&envelope);
         ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
 
         // Attack 100 ms, hold 50, decay 200 to 0.5, release 300; attack level 1, curves 0.5.
@@ -206,6 +214,7 @@ struct ScriptedLafDisplaysFlexGraph
         graph.setComplexDataUIBase (ring.get());
     }
 
+    Envelope envelope;
     SimpleRingBuffer::Ptr ring { new SimpleRingBuffer() };
     vantra::envelope::ui::flex_ahdsr_graph graph;
 };
@@ -237,7 +246,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopeHandsEachPartToItsFu
     ASSERT_NE (bg, nullptr);
     EXPECT_EQ (bg->getProperty ("id").toString(), "Flex");
     EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour2"), (juce::int64) 0xff336699);
-    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), 0) << "a colour the graph was not given";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) 0x99000000) << "the graph's own background";
 
     // Five segments of some width in index order, only the running one active.
     const auto segments = seenVar ("segments");
@@ -281,14 +290,15 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesTextIsTheHoveredSeg
 
     for (const auto segment : { Graph::Decay, Graph::Sustain })
     {
+        // Right of the decay's curve handle (left of it is the hold's corner).
         const auto area = f.graph.getSegmentArea (segment);
-        f.graph.mouseMove (mouseEventOn (f.graph, area.getCentre(), {}));
+        f.graph.mouseMove (mouseEventOn (f.graph, area.getCentre().translated (3.0f, 0.0f), {}));
         ASSERT_EQ (f.graph.getHoverSegment(), segment);
         paintIntoImage (f.graph);
     }
 
     f.graph.setLookAndFeel (nullptr);
-    EXPECT_EQ (seenJson ("texts"), R"(["", "Decay: 200 ms", "Sustain: 50%"])");
+    EXPECT_EQ (seenJson ("texts"), R"(["", "Decay Time: 200ms", "Sustain Level: 50%"])");
 
     auto* last = seenVar ("last").getDynamicObject();
     ASSERT_NE (last, nullptr);
@@ -410,9 +420,10 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheFlexibleEnvelopeLook
         for (int x = 0; x < a.getWidth(); ++x)
             ASSERT_EQ (a.getPixelAt (x, y).getARGB(), b.getPixelAt (x, y).getARGB()) << x << ", " << y;
 
-    // The running attack's column is lighter than the sustain beside it.
-    const auto attackEnd = scripted.graph.getCurvePoint (vantra::envelope::ui::flex_ahdsr_graph::Attack).x;
-    EXPECT_GT (b.getPixelAt (juce::roundToInt (attackEnd), 2).getBrightness(), b.getPixelAt (150, 2).getBrightness());
+    // The running attack's glow ends at its position (halfway): lighter than the background
+    // further right.
+    const auto position = scripted.graph.getCurvePoint (vantra::envelope::ui::flex_ahdsr_graph::Attack).x;
+    EXPECT_GT (b.getPixelAt (juce::roundToInt (position) - 1, 20).getBrightness(), b.getPixelAt (150, 20).getBrightness());
 }
 
 //==============================================================================
