@@ -235,7 +235,8 @@ void AudioDisplayComponent::setPlaybackPosition (double normalisedPosition)
 
 int AudioDisplayComponent::getPlaybackRulerX() const noexcept
 {
-    if (playbackPosition < 0.0)
+    // A position of 0 (the start, or none) draws no ruler.
+    if (! (playbackPosition > 0.0))
         return -1;
 
     return (int) std::nearbyint (juce::jmin (1.0, playbackPosition) * (double) getWidth());
@@ -261,6 +262,24 @@ void AudioDisplayComponent::paintOverChildren (juce::Graphics& g)
         g.drawHorizontalLine (getHeight() / 4, 0.0f, (float) getWidth());
         g.drawHorizontalLine (getHeight() * 3 / 4, 0.0f, (float) getWidth());
     }
+
+    // Nothing is shown over an empty display.
+    const int n = getNumSamplesShown();
+
+    if (n <= 0)
+        return;
+
+    // Zoomed in so far that 10 pixels or more fall on a sample: a faint line per sample.
+    if (getWidth() / n >= 10 && getHeight() > 0)
+    {
+        g.setColour (juce::Colour (0x0dffffff));
+
+        for (int i = 0; i < n; ++i)
+            g.fillRect (getXForSample (i), 0, 1, getHeight());
+    }
+
+    if (playbackPosition > 1.0)
+        playbackPosition = 1.0;
 
     const int x = getPlaybackRulerX();
 

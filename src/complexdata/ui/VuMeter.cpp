@@ -8,14 +8,14 @@ namespace kobu
 VuMeter::VuMeter (int meterType)
     : type (meterType)
 {
-    levels[0] = levels[1] = isTwoLevel() ? -100.0f : 0.0f;
+    setOpaque (true);
 }
 
 VuMeter::~VuMeter() = default;
 
 float VuMeter::toDecibels (float v) const noexcept
 {
-    const float d = linearScale ? 100.0f * v - 100.0f
+    const float d = linearStereoInput ? 100.0f * v - 100.0f
                                 : (v > 0.0f ? 20.0f * std::log10 (v) : -100.0f);
 
     return std::isnan (d) ? -100.0f : juce::jmax (-100.0f, d);
@@ -27,17 +27,17 @@ void VuMeter::setPeak (float first, float second)
     {
         const float level = juce::jmax (first, 0.0f);
 
-        if (level != levels[0])
+        if (first != left)
         {
-            levels[0] = level;
+            left = level;
             repaint();
         }
 
         return;
     }
 
-    levels[0] = juce::jmax (toDecibels (first), levels[0] - 3.0f);
-    levels[1] = juce::jmax (toDecibels (second), levels[1] - 3.0f);
+    left = juce::jmax (toDecibels (first), left - 3.0f);
+    right = juce::jmax (toDecibels (second), right - 3.0f);
     repaint();
 }
 
@@ -49,10 +49,10 @@ void VuMeter::paint (juce::Graphics& g)
         methods = &defaultMethods;
 
     if (type == SingleLevel || type == SingleLevelVertical)
-        methods->drawVuMeter (juce::jlimit (0.0f, 1.0f, levels[0]), g, *this, type);
+        methods->drawVuMeter (juce::jlimit (0.0f, 1.0f, left), g, *this, type);
     else if (isTwoLevel())
-        methods->drawStereoMeter (juce::jmin (1.0f, (levels[0] + 100.0f) / 100.0f),
-                                  juce::jmin (1.0f, (levels[1] + 100.0f) / 100.0f), g, *this, type);
+        methods->drawStereoMeter (juce::jmin (1.0f, (left + 100.0f) / 100.0f),
+                                  juce::jmin (1.0f, (right + 100.0f) / 100.0f), g, *this, type);
 }
 
 juce::Rectangle<float> VuMeter::getSingleBar (int type, float value, int width, int height, bool reversed)
@@ -102,6 +102,10 @@ void VuMeter::LookAndFeelMethods::drawVuMeter (float value, juce::Graphics& g, V
 
     if (meterType == SingleLevelVertical)
     {
+        // A bar of a meter of 16 pixels and more glows.
+        if (meter.getWidth() >= 16)
+            juce::DropShadow (juce::Colour (0x33ffffff), 5, {}).drawForRectangle (g, bar.toNearestInt());
+
         g.setGradientFill (juce::ColourGradient (meter.ledColour, 0.0f, 0.0f, withAlphaScaled (meter.ledColour, 0.5f), 0.0f, h, false));
         g.fillRect (bar);
     }

@@ -10,7 +10,7 @@ namespace kobu
     an outline. A type outside 0 ... 3 paints nothing.
 
     setPeak() takes linear levels. A single meter shows max(first, 0) and repaints only when
-    that changed. A two-level meter converts to decibels (or, with the linear-scale flag, to
+    that changed. A two-level meter converts to decibels (or, with linearStereoInput, to
     100 * v - 100), floors at -100 and lets each level fall by at most 3 per call, so that it
     decays smoothly when called from a display timer; it repaints on every call.
 
@@ -52,25 +52,28 @@ public:
 
     void setPeak (float first, float second = 0.0f);
 
-    /** The level(s) shown: linear for single meters, decibels (-100 ... ) for two-level ones. */
-    float getFirstLevel() const noexcept                    { return levels[0]; }
-    float getSecondLevel() const noexcept                   { return levels[1]; }
+    /** The level(s) shown: linear for single meters, decibels (-100 ... 0) for two-level ones;
+        both start at 0.
+    */
+    float getFirstLevel() const noexcept                    { return left; }
+    float getSecondLevel() const noexcept                   { return right; }
 
     void paint (juce::Graphics& g) override;
 
     int type = SingleLevel;
-    bool linearScale = false;
-    bool reversed = false;        ///< the horizontal single bar grows from the right edge
-    juce::Colour outlineColour { 0x44ffffff };
-    juce::Colour ledColour { 0xffaaaaaa };
-    juce::Colour backgroundColour { 0xff262626 };
+    bool linearStereoInput = false; ///< two-level input 0 ... 1 maps linearly onto -100 ... 0 dB
+    bool reversed = false;          ///< the horizontal single bar grows from the right edge
+    juce::Colour outlineColour { 0x00000000 };
+    juce::Colour ledColour { 0x0090bbb8 };   ///< transparent until the owner sets a colour
+    juce::Colour backgroundColour { 0xff000000 };
 
 private:
     bool isTwoLevel() const noexcept                        { return type == StereoHorizontal || type == StereoVertical; }
     float toDecibels (float v) const noexcept;
 
     LookAndFeelMethods defaultMethods;
-    float levels[2];
+    float left = 0.0f;
+    float right = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (VuMeter)
 };

@@ -1,6 +1,8 @@
 #include "complexdata/ui/WaveformComponent.h"
 
+#include "complexdata/SimpleRingBuffer.h"
 #include "core/modules/Processor.h"
+#include "nodegraph/analyse/ui/analyser_display.h"
 
 namespace kobu
 {
@@ -108,8 +110,41 @@ void WaveformComponent::refreshPath()
     repaint();
 }
 
+void WaveformComponent::refreshContent()
+{
+    auto* rb = getDataAs<SimpleRingBuffer>();
+
+    if (rb == nullptr)
+        return;
+
+    if (rb->read (ringValues) < 0 || ringValues.getNumChannels() < 1)
+        ringValues.setSize (1, 0);
+
+    waveData = ringValues.getNumSamples() > 0 ? ringValues.getReadPointer (0) : nullptr;
+    waveLength = ringValues.getNumSamples();
+    waveGain = 1.0f;
+    refreshPath();
+}
+
 void WaveformComponent::paint (juce::Graphics& g)
 {
+    // The ring-buffer displays' drawing (a script's look-and-feel restyles every display
+    // through it), with this component's own colours.
+    using DisplayMethods = vantra::analyse::ui::analyser_display::LookAndFeelMethods;
+    DisplayMethods* displayMethods = dynamic_cast<DisplayMethods*> (getEditorLookAndFeel());
+
+    if (displayMethods == nullptr)
+        displayMethods = dynamic_cast<DisplayMethods*> (&getLookAndFeel());
+
+    if (displayMethods != nullptr)
+    {
+        const vantra::analyse::ui::analyser_display::Colours colours { findColour (backgroundColourId), findColour (pathColourId),
+                                                                       findColour (secondPathColourId) };
+        displayMethods->drawAnalyserBackground (g, *this, getLocalBounds().toFloat(), colours);
+        displayMethods->drawAnalyserPath (g, *this, waveformPath, true, colours);
+        return;
+    }
+
     auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
 
     if (methods == nullptr)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "complexdata/ui/ComplexDataEditorComponent.h"
+
 #include "core/modulation/WaveformBroadcaster.h"
 
 namespace kobu
@@ -19,11 +21,14 @@ class Processor;
     A module that is no broadcaster, or a table of no values, leaves only the background.
 
     Colours: backgroundColourId (12, transparent), pathColourId (13, 0x80ffffff) and
-    secondPathColourId (14, white); drawing goes through LookAndFeelMethods (the component's
-    look-and-feel when it implements them, else the defaults). The component is buffered as
+    secondPathColourId (14, white). Drawing goes through the analyser displays' methods when
+    the editor's or the component's look-and-feel implements them (a script's look-and-feel
+    does), with the three colours of the component; else through LookAndFeelMethods (the
+    component's look-and-feel when it implements them, else the defaults). Shown a display
+    buffer, the component draws the buffer's first channel at gain 1. The component is buffered as
     an image and repainted only when its path is rebuilt. Message thread.
 */
-class WaveformComponent : public juce::Component,
+class WaveformComponent : public ComplexDataEditorComponent,
                           public WaveformBroadcaster::DisplayListener
 {
 public:
@@ -68,8 +73,13 @@ public:
     const juce::Path& getWaveformPath() const noexcept      { return waveformPath; }
     WaveformBroadcaster* getBroadcaster() const noexcept    { return sourceBroadcaster.get(); }
 
+protected:
+    /** Takes the first channel of the display buffer shown (if any) as the table. */
+    void refreshContent() override;
+
 private:
     const int waveIndex;
+    juce::AudioSampleBuffer ringValues;
     juce::Path waveformPath;
 
     const float* waveData = nullptr;

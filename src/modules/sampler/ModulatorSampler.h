@@ -305,6 +305,12 @@ public:
     double getDisplayedPosition() const noexcept                { return displayedPosition.load (std::memory_order_relaxed); }
     void setDisplayedPosition (double position) noexcept        { displayedPosition.store (position, std::memory_order_relaxed); }
 
+    /** The sample-start offset of the last started voice as a share (0 ... 1) of its sound's
+        sample-start modulation range; 0 when the range is empty or before any voice started.
+    */
+    double getDisplayedSampleStartOffset() const noexcept       { return displayedStartOffset.load (std::memory_order_relaxed); }
+    void setDisplayedSampleStartOffset (double share) noexcept  { displayedStartOffset.store (share, std::memory_order_relaxed); }
+
     ModulatorSamplerVoice* getSamplerVoice (int index) const;
 
     /** The chain "Sample Start" and the chain "Group Fade". */
@@ -688,6 +694,7 @@ private:
     std::atomic<bool> preloading { false };
     std::atomic<juce::int64> memoryUsage { 0 };
     std::atomic<double> displayedPosition { -1.0 };
+    std::atomic<double> displayedStartOffset { 0.0 };
     std::atomic<double> timestretchRatio { 1.0 };
     std::atomic<int> timestretchMode { 0 };
     int lastPreparedBlockSize = 0;

@@ -280,6 +280,7 @@ void ModulatorSamplerVoice::startVoiceInternal (int noteNumber, float velocity)
 
     wrapper.setUptimeDelta (delta);
     wrapper.setSampleStartModValue (offset);
+    sampler->setDisplayedSampleStartOffset (range > 0 ? juce::jlimit (0.0, 1.0, (double) offset / (double) range) : 0.0);
     wrapper.startNote (noteNumber, velocity, first, 0);
 
     voiceUptime = wrapper.getVoiceUptime();

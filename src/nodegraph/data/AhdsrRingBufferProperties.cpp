@@ -98,15 +98,31 @@ juce::Path ahdsr_base::AhdsrRingBufferProperties::buildPath (const float* v, int
         for (int i = 0; i < 4; ++i)
             sections[i].clear();
 
+        // The closed areas under the outline of each section, down to the bottom line.
+        const auto bottomAt = [&] (juce::Point<float> p) { return juce::Point<float> (p.x, start.y); };
+
         sections[0].startNewSubPath (start);
         sections[0].quadraticTo (attackControl, peak);
-        sections[1].startNewSubPath (peak);
+        sections[0].lineTo (bottomAt (peak));
+        sections[0].closeSubPath();
+
+        sections[1].startNewSubPath (bottomAt (peak));
+        sections[1].lineTo (peak);
         sections[1].lineTo (holdEnd);
-        sections[2].startNewSubPath (holdEnd);
+        sections[1].lineTo (bottomAt (holdEnd));
+        sections[1].closeSubPath();
+
+        sections[2].startNewSubPath (bottomAt (holdEnd));
+        sections[2].lineTo (holdEnd);
         sections[2].quadraticTo (decayControl, decayEnd);
         sections[2].lineTo (sustainStop);
-        sections[3].startNewSubPath (sustainStop);
+        sections[2].lineTo (bottomAt (sustainStop));
+        sections[2].closeSubPath();
+
+        sections[3].startNewSubPath (bottomAt (sustainStop));
+        sections[3].lineTo (sustainStop);
         sections[3].quadraticTo (releaseControl, end);
+        sections[3].closeSubPath();
     }
 
     return p;

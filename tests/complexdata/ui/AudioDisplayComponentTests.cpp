@@ -176,9 +176,15 @@ TEST (AudioDisplayComponent, ARangeSwitchedOffIgnoresTheMouseButStillShows)
 TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheWidth)
 {
     Display display;
+    KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+    m->buffer.setSize (1, 44100);
+    m->buffer.clear();
+    display.getThumbnail().setMultithreadThreshold (1 << 30);
+    display.getThumbnail().setMaterial (m);
     display.setSize (400, 60);
 
-    const std::vector<std::pair<double, int>> cases { { -1.0, -1 }, { 0.0, 0 }, { 0.25, 100 }, { 1.0, 400 }, { 3.0, 400 } };
+    // A position of 0 draws no ruler, as none does; above 1 it stands at the right border.
+    const std::vector<std::pair<double, int>> cases { { -1.0, -1 }, { 0.0, -1 }, { 0.25, 100 }, { 1.0, 400 }, { 3.0, 400 } };
 
     for (const auto& [position, x] : cases)
     {
@@ -186,15 +192,58 @@ TEST (AudioDisplayComponent, ThePlaybackRulerStandsAtItsShareOfTheWidth)
         EXPECT_EQ (display.getPlaybackRulerX(), x) << position;
     }
 
-    // The ruler is a white line over the waveform, nothing without a position.
-    display.setPlaybackPosition (0.5);
-    juce::Image image (juce::Image::ARGB, 400, 60, true);
+    const auto paint = [&display]
     {
+        juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
         juce::Graphics g (image);
         display.paintEntireComponent (g, true);
+        return image;
+    };
+
+    // Painting keeps a position above 1 as 1.
+    paint();
+    EXPECT_EQ (display.getPlaybackPosition(), 1.0);
+
+    // The ruler is a white line over the waveform, nothing without a position.
+    display.setPlaybackPosition (0.5);
+    auto image = paint();
+    // (Above the silent waveform's centre line.)
+    EXPECT_GT (image.getPixelAt (200, 10).getAlpha(), 0x20);
+    EXPECT_EQ (image.getPixelAt (100, 10).getAlpha(), 0);
+
+    display.setPlaybackPosition (0.0);
+    image = paint();
+    EXPECT_EQ (image.getPixelAt (0, 10).getAlpha(), 0) << "no ruler at position 0";
+    EXPECT_EQ (image.getPixelAt (200, 10).getAlpha(), 0);
+}
+
+TEST (AudioDisplayComponent, ZoomedInToTenPixelsPerSampleItDrawsALinePerSample)
+{
+    struct Case { int numSamples; bool lines; };
+
+    for (const auto& c : { Case { 40, true }, Case { 41, false }, Case { 4, true } })
+    {
+        Display display;
+        KobuAudioThumbnail::Material::Ptr m (new KobuAudioThumbnail::Material());
+        m->buffer.setSize (1, c.numSamples);
+        m->buffer.clear();
+        display.getThumbnail().setMultithreadThreshold (1 << 30);
+        display.getThumbnail().setMaterial (m);
+        display.setSize (400, 60);
+        display.setPlaybackPosition (-1.0);
+
+        juce::Image image (juce::Image::ARGB, 400, 60, true);
+        {
+            juce::Graphics g (image);
+            display.paintOverChildren (g);
+        }
+
+        // Sample 1 lies at the pixel of 400 / (n - 1), rounded.
+        const int x = display.getXForSample (1);
+        EXPECT_EQ (image.getPixelAt (x, 30).getAlpha() == 0x0d, c.lines) << c.numSamples;
+        EXPECT_EQ (image.getPixelAt (x, 0).getAlpha() == 0x0d, c.lines) << c.numSamples;
+        EXPECT_EQ (image.getPixelAt (x + 3, 30).getAlpha(), 0) << c.numSamples;
     }
-    EXPECT_GT (image.getPixelAt (200, 30).getAlpha(), 0x20);
-    EXPECT_EQ (image.getPixelAt (100, 30).getAlpha(), 0);
 }
 
 } // namespace kobu

@@ -38,8 +38,64 @@ TEST (LevelMeter, SingleBarsFollowTheirTypeAndAnUnknownTypePaintsNothing)
     stereo.setSize (20, 100);
     stereo.setPeak (1.0f, 0.1f);
     EXPECT_FLOAT_EQ (stereo.getFirstLevel(), 0.0f);
-    EXPECT_FLOAT_EQ (stereo.getSecondLevel(), -20.0f);
+    EXPECT_FLOAT_EQ (stereo.getSecondLevel(), -3.0f) << "-20 dB, but from 0 dB a level falls 3 dB per call";
     EXPECT_TRUE (test::isPaintedIn (test::paintIntoImage (stereo)));
+}
+
+TEST (LevelMeter, StartsAtZeroDecibelsWithTheDefaultColoursAndFallsThreePerCall)
+{
+    VuMeter stereo (VuMeter::StereoHorizontal);
+    EXPECT_FLOAT_EQ (stereo.getFirstLevel(), 0.0f) << "a stereo meter starts at 0 dB, not -100";
+    EXPECT_FLOAT_EQ (stereo.getSecondLevel(), 0.0f);
+    EXPECT_TRUE (stereo.isOpaque());
+    EXPECT_EQ (stereo.outlineColour, juce::Colour (0x00000000u));
+    EXPECT_EQ (stereo.ledColour, juce::Colour (0x0090bbb8u));
+    EXPECT_EQ (stereo.backgroundColour, juce::Colour (0xff000000u));
+
+    for (float expected : { -3.0f, -6.0f, -9.0f })
+    {
+        stereo.setPeak (0.0f, 0.0f);
+        EXPECT_FLOAT_EQ (stereo.getFirstLevel(), expected);
+        EXPECT_FLOAT_EQ (stereo.getSecondLevel(), expected);
+    }
+
+    VuMeter linear (VuMeter::StereoVertical);
+    linear.linearStereoInput = true;
+
+    for (int i = 0; i < 40; ++i)
+        linear.setPeak (0.0f, 0.0f);
+
+    EXPECT_FLOAT_EQ (linear.getFirstLevel(), -100.0f);
+    linear.setPeak (0.5f, 0.5f);
+    EXPECT_FLOAT_EQ (linear.getFirstLevel(), -50.0f);
+    EXPECT_FLOAT_EQ (linear.getSecondLevel(), -50.0f);
+
+    // With the default (transparent) LED colour a single bar is invisible: black throughout
+    // (in a meter too narrow for the bar's glow).
+    VuMeter single (VuMeter::SingleLevelVertical);
+    single.setSize (12, 100);
+    single.setPeak (1.0f);
+    const auto image = test::paintIntoImage (single);
+    EXPECT_FLOAT_EQ (test::maxBrightness (image), 0.0f);
+    EXPECT_EQ (image.getPixelAt (6, 50), juce::Colour (0xff000000u));
+}
+
+TEST (LevelMeter, AVerticalBarGlowsOnlyInMetersOfSixteenPixelsAndMore)
+{
+    // Value 0.25 in a meter 100 high: the bar spans y 75 ... 100; the glow shows above it.
+    for (int width : { 15, 16, 30 })
+    {
+        VuMeter meter (VuMeter::SingleLevelVertical);
+        meter.ledColour = juce::Colour (0xffff0000u);
+        meter.setSize (width, 100);
+        meter.setPeak (0.25f);
+        const auto image = test::paintIntoImage (meter);
+
+        EXPECT_GT (image.getPixelAt (width / 2, 80).getRed(), 100) << width;
+        EXPECT_EQ (image.getPixelAt (width / 2, 80).getBlue(), image.getPixelAt (width / 2, 80).getGreen()) << width;
+        const bool glows = test::maxBrightness (image, { 2, 70, width - 4, 4 }) > 0.0f;
+        EXPECT_EQ (glows, width >= 16) << width;
+    }
 }
 
 TEST (FilterGraphAxes, FlatCurveFrequencyAndGainPositions)

@@ -77,10 +77,61 @@ TEST (AnalyserDisplay, TheOscilloscopeDrawsLongBuffersAsAnEnvelope)
 
 TEST (AnalyserDisplay, TheGoniometerPutsMonoUprightAndOppositePhasesFlat)
 {
-    const juce::Rectangle<float> area (0.0f, 0.0f, 200.0f, 200.0f);
-    EXPECT_EQ (ui::simple_gon_display::getPosition (0.0f, 0.0f, area), juce::Point<float> (100.0f, 100.0f));
-    EXPECT_EQ (ui::simple_gon_display::getPosition (1.0f, 1.0f, area), juce::Point<float> (100.0f, 0.0f));
-    EXPECT_EQ (ui::simple_gon_display::getPosition (1.0f, -1.0f, area), juce::Point<float> (200.0f, 100.0f));
+    // In a square of side 1, on a square-root scale.
+    struct Case { float l, r; juce::Point<float> expected; };
+    for (const auto& c : { Case { 0.0f, 0.0f, { 0.5f, 0.5f } }, Case { 1.0f, 1.0f, { 0.5f, 0.0f } },
+                           Case { 1.0f, -1.0f, { 0.0f, 0.5f } }, Case { -1.0f, 1.0f, { 1.0f, 0.5f } },
+                           Case { 0.25f, 0.25f, { 0.5f, 0.25f } }, Case { -0.25f, -0.25f, { 0.5f, 0.75f } } })
+    {
+        const auto p = ui::simple_gon_display::getPosition (c.l, c.r);
+        EXPECT_FLOAT_EQ (p.x, c.expected.x) << c.l << " " << c.r;
+        EXPECT_FLOAT_EQ (p.y, c.expected.y) << c.l << " " << c.r;
+    }
+}
+
+TEST (AnalyserDisplay, TheGoniometerNodeDraws128PairsInItsSquareAndKeepsSixGenerations)
+{
+    analyse_base<Helpers::GonioMeter> gon;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    gon.setExternalData (brel::ExternalData (ring.get()), 0);
+    gon.prepare ({ 44100.0, 8192, 2, nullptr });
+
+    // Opposite phases at full scale: every dot at the left centre of the square.
+    std::vector<float> left (8192, 1.0f), right (8192, -1.0f);
+    float* channels[] = { left.data(), right.data() };
+    ProcessData d;
+    d.channels = channels;
+    d.numChannels = 2;
+    d.numSamples = 8192;
+    gon.process (d);
+
+    ui::simple_gon_display display;
+    display.setComplexDataUIBase (ring.get());
+    display.refreshNow();
+    ASSERT_GE (display.getShownValues().getNumSamples(), 128);
+
+    const auto image = kobu::test::paintIntoImage (display);
+    const auto& newest = display.getGenerations().get (0);
+    ASSERT_EQ (newest.getNumRectangles(), 128);
+    EXPECT_EQ (newest.getRectangle (0), juce::Rectangle<float> (0.0f, 128.0f, 2.0f, 2.0f));
+
+    EXPECT_GT (kobu::test::maxBrightness (image, { 0, 127, 3, 4 }), 0.9f) << "the dots at the left centre";
+    EXPECT_FLOAT_EQ (kobu::test::maxBrightness (image, { 240, 120, 16, 16 }), 0.0f) << "not mirrored to the right";
+    EXPECT_FALSE (kobu::test::isPaintedIn (image, { 150, 20, 20, 20 })) << "a transparent background";
+
+    // Five more paints fill the ring of six generations; the seventh replaces the oldest.
+    for (int i = 0; i < 5; ++i)
+        kobu::test::paintIntoImage (display);
+
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (display.getGenerations().get (k).getNumRectangles(), 128) << k;
+
+    // A display not square: the dots use the largest centred square (x0 = 22 in 300 x 256).
+    display.setSize (300, 256);
+    kobu::test::paintIntoImage (display);
+    EXPECT_EQ (display.getGenerations().get (0).getRectangle (0), juce::Rectangle<float> (22.0f, 128.0f, 2.0f, 2.0f));
+
+    gon.setExternalData ({}, 0);
 }
 
 TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
@@ -130,7 +181,7 @@ TEST (AnalyserDisplay, EachDisplayDrawsTheRingItShows)
             EXPECT_GT (displays[i]->getShownValues().getNumSamples(), 0);
 
             const auto image = kobu::test::paintIntoImage (*displays[i]);
-            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), 0.9f) << "the white trace";
+            EXPECT_GT (kobu::test::maxBrightness (image, displays[i]->getLocalBounds().reduced (4)), 0.85f) << "the white trace (the line colour is white at 0xe6)";
         }
     }
 

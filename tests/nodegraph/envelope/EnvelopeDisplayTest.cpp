@@ -14,6 +14,7 @@
 #include "nodegraph/interpreted/WrapperNode.h"
 #include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingGraphics.h"
 #include "update/PooledUIUpdater.h"
 
 #include <memory>
@@ -224,6 +225,79 @@ TEST_F (EnvelopeDisplay, AhdsrShapeSectionsAndRebuilds)
         EXPECT_EQ (graph.getHighlightedSection(), c.section) << c.position;
         kobu::test::paintIntoImage (graph);
     }
+}
+
+TEST_F (EnvelopeDisplay, AhdsrGraphPutsTheBallAcrossTheAreaWhereItMeetsTheOutline)
+{
+    using Node = envelope::ahdsr<1, RecordingOutputs>;
+    Node node;
+    kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    brel::ExternalData block (ring.get());
+    node.setExternalData (block, 0);
+
+    // 206 x 106: W = 200, H = 100, u = 40. A 20 s attack ends at x 43, no hold or decay, the
+    // sustain plateau ends at 0.8 W = 160 and a 20 s release at 200.
+    node.setParameter<Node::Attack> (20000.0);
+    node.setParameter<Node::AttackLevel> (1.0);
+    node.setParameter<Node::Hold> (0.0);
+    node.setParameter<Node::Decay> (0.0);
+    node.setParameter<Node::Sustain> (0.5);
+    node.setParameter<Node::Release> (20000.0);
+
+    kobu::AhdsrGraph graph;
+    graph.setSize (206, 106);
+    graph.setComplexDataUIBase (ring.get());
+    ASSERT_FALSE (graph.getEnvelopePath().isEmpty());
+
+    EXPECT_NE (graph.getCachedComponentImage(), nullptr) << "buffered to an image";
+    EXPECT_EQ (graph.findColour (kobu::AhdsrGraph::lineColourId), juce::Colour (0x4cd3d3d3u));
+
+    const auto at = [&graph] (double position)
+    {
+        graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, position);
+        return graph.getBallPosition();
+    };
+
+    // Halfway through the release: x 180, on the release curve from (160, yS) over (160, 103)
+    // to (200, 103), at t = sqrt (0.5).
+    const float yS = 100.0f * std::pow (-juce::Decibels::gainToDecibels (0.5f) / 100.0f, 0.4f) + 3.0f;
+    const float t = std::sqrt (0.5f);
+    const float expectedY = (1.0f - t) * (1.0f - t) * yS + (2.0f * t * (1.0f - t) + t * t) * 103.0f;
+    auto ball = at (3.5);
+    ASSERT_TRUE (ball.has_value());
+    EXPECT_NEAR (ball->x, 180.0f, 0.01f);
+    EXPECT_NEAR (ball->y, expectedY, 0.6f);
+
+    // A quarter into the attack area (3 ... 43): x 13.
+    ball = at (0.25);
+    ASSERT_TRUE (ball.has_value());
+    EXPECT_NEAR (ball->x, 13.0f, 0.01f);
+
+    // Neither highlight nor ball outside the stages; the idle -1 and retrigger 4 included.
+    for (double p : { 4.2, -1.0, 6.0 })
+        EXPECT_FALSE (at (p).has_value()) << p;
+
+    // The active area is filled in faint white, nothing is stroked green.
+    graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.5);
+    kobu::test::RecordingGraphics g (206, 106);
+    graph.paint (g.get());
+    bool filledRelease = false;
+
+    for (const auto& f : g.getFills())
+        if (f.getFirstColour() == juce::Colour (0x1affffffu))
+            filledRelease = filledRelease || f.bounds.getX() >= 159.0f;
+
+    EXPECT_TRUE (filledRelease);
+    EXPECT_FALSE (g.usedColour (juce::Colour (0xff90ffb1u)));
+    EXPECT_TRUE (g.usedColour (juce::Colour (0xffd3d3d3u))) << "the ball in the opaque line colour";
+
+    // Sustain at -100 dB: the plateau and the release lie on the bottom line, below h - 4,
+    // so no ball is drawn there.
+    node.setParameter<Node::Sustain> (0.0);
+    graph.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, 4);
+    EXPECT_FALSE (at (3.0).has_value());
+    EXPECT_FALSE (at (3.5).has_value());
+    EXPECT_TRUE (at (0.5).has_value());
 }
 
 TEST_F (EnvelopeDisplay, AhdsrDisplayShowsTheSlotNumberOfAnExternalBuffer)

@@ -39,6 +39,23 @@ struct FlexAhdsrDisplay : public ::testing::Test
         return *g;
     }
 
+    void setParameter (const char* name, double value)
+    {
+        for (int i = 0; i < node().getNumParameters(); ++i)
+            if (node().getParameter (i)->getId() == juce::String (name))
+                node().getParameter (i)->setValueSync (value);
+
+        graph().onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::ContentChange, 0);
+    }
+
+    juce::MouseEvent moveTo (juce::Point<float> p)
+    {
+        auto& g = graph();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &g, &g, now, p, now, 0, false);
+    }
+
     double parameterValue (const char* name) const
     {
         for (int i = 0; i < node().getNumParameters(); ++i)
@@ -48,7 +65,9 @@ struct FlexAhdsrDisplay : public ::testing::Test
         return -1.0;
     }
 
-    /** A drag on the graph from one point to another (press, one move, release). */
+    /** A drag on the graph from one point to another (the mouse moved there, press, one
+        move, release).
+    */
     void drag (juce::Point<float> from, juce::Point<float> to)
     {
         auto& g = graph();
@@ -60,6 +79,7 @@ struct FlexAhdsrDisplay : public ::testing::Test
                                      &g, &g, now, from, now, 1, dragged);
         };
 
+        g.mouseMove (event (from, false));
         g.mouseDown (event (from, false));
         g.mouseDrag (event (to, true));
         g.mouseUp (event (to, true));
@@ -109,11 +129,15 @@ TEST_F (FlexAhdsrDisplay, DrawsTheNodesValuesAndItsStage)
     EXPECT_FLOAT_EQ (v[7], 0.5f);
     EXPECT_FALSE (g.getEnvelopePath().isEmpty());
 
-    // The attack's width grows with the fifth root of its time.
-    const float attackEnd = 0.25f * (float) g.getWidth() * std::pow (5.0f / 30000.0f, 0.2f);
-    EXPECT_EQ (g.getSegmentAt (attackEnd - 1.0f), envelope::ui::flex_ahdsr_graph::Attack);
-    EXPECT_EQ (g.getSegmentAt (attackEnd + 1.0f), envelope::ui::flex_ahdsr_graph::Decay);
-    EXPECT_EQ (g.getSegmentAt ((float) g.getWidth() - 1.0f), envelope::ui::flex_ahdsr_graph::Release);
+    // The attack's width grows with the fifth root of its time, in the graph 10 pixels
+    // inside the component.
+    using Graph = envelope::ui::flex_ahdsr_graph;
+    const float W = (float) g.getWidth() - 20.0f;
+    const auto attack = g.getSegmentArea (Graph::Attack);
+    EXPECT_FLOAT_EQ (attack.getX(), 10.0f);
+    EXPECT_NEAR (attack.getWidth(), 0.25f * W * std::pow (5.0f / 30000.0f, 0.2f), 1.0e-3f);
+    EXPECT_FLOAT_EQ (g.getSegmentArea (Graph::Decay).getX(), attack.getRight()) << "no hold time";
+    EXPECT_NEAR (g.getSegmentArea (Graph::Release).getWidth(), 0.25f * W * std::pow (300.0f / 30000.0f, 0.2f), 1.0e-3f);
 
     g.onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex, 3.25);
     EXPECT_EQ (g.getStage(), 3);
@@ -131,8 +155,8 @@ TEST_F (FlexAhdsrDisplay, DragsSetTheNodesParametersUndoably)
     undo->beginNewTransaction();
 
     // Right along the release segment, away from its curve point: a longer release.
-    const float releaseStart = (float) g.getWidth() - 0.25f * (float) g.getWidth() * std::pow (300.0f / 30000.0f, 0.2f);
-    drag ({ releaseStart + 5.0f, 170.0f }, { releaseStart + 35.0f, 170.0f });
+    const float releaseStart = g.getSegmentArea (envelope::ui::flex_ahdsr_graph::Release).getX();
+    drag ({ releaseStart + 2.0f, 150.0f }, { releaseStart + 32.0f, 150.0f });
     EXPECT_GT (parameterValue ("Release"), 300.0);
 
     // Up from the release's curve point: a different release curve.
@@ -145,6 +169,66 @@ TEST_F (FlexAhdsrDisplay, DragsSetTheNodesParametersUndoably)
     EXPECT_NEAR (parameterValue ("ReleaseCurve"), 0.5, 1e-6);
     ASSERT_TRUE (undo->undo());
     EXPECT_NEAR (parameterValue ("Release"), 300.0, 1e-6);
+}
+
+TEST_F (FlexAhdsrDisplay, TheGraphsSegmentsHandlesAndValueTextFollowTheNodesTimes)
+{
+    using Graph = envelope::ui::flex_ahdsr_graph;
+    display->setSize (600, 180);
+    auto& g = graph();
+    EXPECT_EQ (g.findColour (Graph::backgroundColourId), juce::Colour (0x99000000u));
+    EXPECT_EQ (g.findColour (Graph::fillColourId), juce::Colour (0x33ffffffu));
+
+    const float W = (float) g.getWidth() - 20.0f;
+
+    // All times 0: no time area, so no curve handle and no segment path there; the sustain
+    // spans 0.66 of the graph's width.
+    for (auto* name : { "Attack", "Hold", "Decay", "Release" })
+        setParameter (name, 0.0);
+
+    for (auto s : { Graph::Attack, Graph::Hold, Graph::Decay, Graph::Release })
+    {
+        EXPECT_EQ (g.getSegmentArea (s).getWidth(), 0.0f) << s;
+        EXPECT_EQ (g.getCurvePoint (s), juce::Point<float>()) << s;
+        EXPECT_TRUE (g.getSegmentPath (s).isEmpty()) << s;
+    }
+
+    EXPECT_NEAR (g.getSegmentArea (Graph::Sustain).getWidth(), 0.66f * W, 1.0e-3f);
+    EXPECT_FALSE (g.getSegmentPath (Graph::Sustain).isEmpty());
+
+    // Attack, hold and decay at 30 s: a quarter each, no sustain plateau, and the release
+    // gets at most the quarter that is left.
+    for (auto* name : { "Attack", "Hold", "Decay" })
+        setParameter (name, 30000.0);
+
+    setParameter ("Release", 30000.0);
+    EXPECT_TRUE (g.getSegmentArea (Graph::Sustain).isEmpty());
+    EXPECT_TRUE (g.getSegmentPath (Graph::Sustain).isEmpty());
+    EXPECT_NEAR (g.getSegmentArea (Graph::Release).getWidth(), 0.25f * W, 1.0e-3f);
+    EXPECT_EQ (g.getCurvePoint (Graph::Hold), juce::Point<float>()) << "the hold has no curve";
+
+    // One dimension: the lower part of the attack drags its time, its top fifth the level;
+    // the value text names the parameter.
+    g.setUseOneDimensionDrag (true);
+    const auto attack = g.getHitArea (Graph::Attack);
+    g.mouseMove (moveTo ({ attack.getX() + 12.0f, attack.getBottom() - 3.0f }));
+    EXPECT_EQ (g.getHoverIndex(), (int) Graph::Attack);
+    EXPECT_EQ (g.getDragMode(), Graph::TimeDrag);
+    EXPECT_EQ (g.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+    EXPECT_TRUE (g.getHoverText().startsWith ("Attack Time: ")) << g.getHoverText();
+
+    g.mouseMove (moveTo ({ attack.getX() + 12.0f, attack.getY() + 2.0f }));
+    EXPECT_EQ (g.getDragMode(), Graph::LevelDrag);
+    EXPECT_EQ (g.getHoverText(), "Attack Level: 100%");
+
+    ASSERT_NE (g.getCurvePoint (Graph::Release), juce::Point<float>());
+    g.mouseMove (moveTo (g.getCurvePoint (Graph::Release).translated (2.0f, 2.0f)));
+    EXPECT_EQ (g.getDragMode(), Graph::CurveDrag) << "on the release's curve handle";
+    EXPECT_TRUE (g.getHoverText().startsWith ("Release Curve: ")) << g.getHoverText();
+
+    g.mouseExit (moveTo ({ -5.0f, -5.0f }));
+    EXPECT_EQ (g.getHoverIndex(), 0);
+    EXPECT_EQ (g.getHoverText(), juce::String());
 }
 
 TEST_F (FlexAhdsrDisplay, ShowsTheSlotNumberOfAnExternalBuffer)

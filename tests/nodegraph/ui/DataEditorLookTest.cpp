@@ -185,7 +185,16 @@ TEST (DataEditorLook, TheTableSegmentUnderTheMouseIsLitFaintlyBelowTheCurve)
 TEST (DataEditorLook, TheFlexibleEnvelopeHasGuideLinesAtItsStagesAndLevels)
 {
     using Graph = envelope::ui::flex_ahdsr_graph;
+
+    // The graph lays out only the buffer of a flexible envelope.
+    struct Envelope : public kobu::flex_ahdsr_base
+    {
+        void getDisplayState (float*) const override {}
+        void setParameterFromDisplay (int, double) override {}
+    } envelope;
+
     kobu::SimpleRingBuffer::Ptr ring (new kobu::SimpleRingBuffer());
+    ring->setCurrentWriter (&envelope);
     ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
 
     // Attack 100 ms to 1, hold 50, decay 200 to 0.5, release 300.

@@ -257,13 +257,13 @@ TEST (NodeEditorBases, TheMeterShowsTheValueANodeWrote)
     value.set (1.0);
     db.timerCallback();
     EXPECT_NEAR (db.getFirstLevel(), 0.0f, 1.0e-5f);
-    EXPECT_EQ (db.getSecondLevel(), -100.0f);
+    EXPECT_EQ (db.getSecondLevel(), -3.0f) << "the second level (0 given) falls from its start at 0 dB";
 
     value.set (0.0);
     db.timerCallback();
     EXPECT_NEAR (db.getFirstLevel(), -3.0f, 1.0e-5f);
 
-    db.linearScale = true;
+    db.linearStereoInput = true;
     value.set (0.5);
     db.timerCallback();
     EXPECT_NEAR (db.getFirstLevel(), -6.0f, 1.0e-5f) << "100 * 0.5 - 100 is below the fall";

@@ -14,7 +14,7 @@ Goniometer::~Goniometer() = default;
 
 void Goniometer::paint (juce::Graphics& g)
 {
-    vantra::analyse::ui::simple_gon_display::draw (g, getLocalBounds(), shownValues, getAnalyserColours(), *this);
+    vantra::analyse::ui::simple_gon_display::draw (g, getLocalBounds(), shownValues, getAnalyserColours(), *this, generations);
 }
 
 } // namespace kobu

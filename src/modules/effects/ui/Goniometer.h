@@ -1,12 +1,14 @@
 #pragma once
 
 #include "modules/effects/ui/AudioAnalyserComponent.h"
+#include "nodegraph/analyse/ui/simple_gon_display.h"
 
 namespace kobu
 {
 
-/** The stereo field of an analyser's ring: every sample pair of the newest 2048 as a dot,
-    the side signal across and the mid signal up (the goniometer node's drawing).
+/** The stereo field of an analyser's ring: 128 sample pairs as dots, the side signal across
+    and the mid signal up, with the dots of the five paints before fading (the goniometer
+    node's drawing).
 */
 class Goniometer : public AudioAnalyserComponent
 {
@@ -17,6 +19,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    vantra::analyse::ui::simple_gon_display::Generations generations;
+
     JUCE_DECLARE_NON_COPYABLE (Goniometer)
 };
 

@@ -44,11 +44,11 @@ juce::Component* AhdsrEnvelope::Panel::createContentComponent (int)
 
     auto graph = std::make_unique<AhdsrGraph>();
     graph->setComplexDataUIBase (ring);
-    graph->setUsePanelStyle (true);
+    graph->setUseFlatDesign (true);
     graph->setColour (AhdsrGraph::backgroundColourId, colours.getColour (Ids::bgColour));
     graph->setColour (AhdsrGraph::lineColourId, colours.getColour (Ids::itemColour1));
     graph->setColour (AhdsrGraph::fillColourId, colours.getColour (Ids::itemColour2));
-    graph->setColour (AhdsrGraph::highlightColourId, colours.getColour (Ids::itemColour3));
+    graph->setColour (AhdsrGraph::frameColourId, colours.getColour (Ids::itemColour3));
     graph->setOpaque (colours.getColour (Ids::bgColour).getAlpha() == 0xff);
 
     // A script's global look-and-feel draws the graph (the graph owns it).

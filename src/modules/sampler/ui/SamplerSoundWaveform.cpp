@@ -1,5 +1,6 @@
 #include "modules/sampler/ui/SamplerSoundWaveform.h"
 
+#include "frontend/controller/MainController.h"
 #include "identifiers/SharedIdentifiers.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
@@ -91,8 +92,8 @@ void SamplerSoundWaveform::setSoundToDisplay (ModulatorSamplerSound* newSound, i
 {
     using namespace SamplePropertyIds;
 
-    if (getPlaybackPosition() >= 0.0)
-        setPlaybackPosition (-1.0);
+    if (getPlaybackPosition() != 0.0)
+        setPlaybackPosition (0.0);
 
     sound = newSound;
     soundSampleRate = -1.0;
@@ -292,9 +293,32 @@ int SamplerSoundWaveform::getReleaseStartX() const
     return (int) std::nearbyint ((double) r * (double) getWidth() / (double) n);
 }
 
+int SamplerSoundWaveform::getStartOffsetX() const
+{
+    auto& startArea = getArea (SampleStartArea);
+
+    if (getNumSamplesShown() == 0 || startArea.getSampleRange().isEmpty() || startOffsetPosition == -1.0)
+        return -1;
+
+    // The sample-start area lies inside the play area.
+    const auto& playArea = getArea (PlayArea);
+    return playArea.getX() + startArea.getX() + (int) ((double) startArea.getWidth() * startOffsetPosition);
+}
+
 void SamplerSoundWaveform::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (bgColourId));
+
+    const int x = getStartOffsetX();
+
+    if (x < 0)
+        return;
+
+    const float h = (float) getHeight() - 2.0f;
+    g.setColour (juce::Colour (0xff5e892f));
+    g.fillRect ((float) x, 1.0f, 1.0f, h);
+    g.setColour (juce::Colour (0x4c5e892f));
+    g.fillRect ((float) juce::jmax (0, x - 5), 1.0f, 10.0f, h);
 }
 
 void SamplerSoundWaveform::paintOverChildren (juce::Graphics& g)
@@ -348,18 +372,38 @@ void SamplerSoundWaveform::timerCallback()
     if (s == nullptr)
         return;
 
+    // A buffer played as a preview counts as playing the shown sound.
+    auto* mc = s->getMainController();
+    const bool previewing = mc != nullptr && (int) mc->getPreviewPosition() > 0;
+
+    if (previewing != previewPlaying)
+    {
+        previewPlaying = previewing;
+        repaint();
+    }
+
     // The voice object stays while the sampler lives; its sound pointer is only compared.
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (s->getLastStartedVoice());
 
-    if (voice == nullptr)
+    if (! previewing && voice == nullptr)
         return;
 
-    if (sound == nullptr || voice->getCurrentSamplerSound() != sound.get() || ! voice->isVoiceActive())
+    if (sound == nullptr || (! previewing && (voice->getCurrentSamplerSound() != sound.get() || ! voice->isVoiceActive())))
     {
-        if (getPlaybackPosition() >= 0.0)
-            setPlaybackPosition (-1.0);
+        if (getPlaybackPosition() > 0.0)
+            setPlaybackPosition (0.0);
 
         return;
+    }
+
+    auto* first = sound->getReferenceToSound (0);
+    const double offset = s->getDisplayedSampleStartOffset();
+    const double newOffsetPosition = first != nullptr && first->isReversed() ? 1.0 - offset : offset;
+
+    if (newOffsetPosition != startOffsetPosition)
+    {
+        startOffsetPosition = newOffsetPosition;
+        repaint();
     }
 
     // The sampler shows the position within the played range; the ruler spans the file.
@@ -368,7 +412,7 @@ void SamplerSoundWaveform::timerCallback()
 
     if (position < 0.0 || n <= 0.0)
     {
-        setPlaybackPosition (-1.0);
+        setPlaybackPosition (0.0);
         return;
     }
 

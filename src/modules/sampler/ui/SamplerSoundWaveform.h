@@ -77,6 +77,14 @@ public:
 
     void timerCallback() override;
 
+    /** The sample-start offset of the last started voice (0 ... 1 across the sample-start
+        area, mirrored for a reversed sound), or -1 before a voice of the shown sound played.
+    */
+    double getStartOffsetPosition() const noexcept              { return startOffsetPosition; }
+
+    /** The x of the sample-start offset line, or -1 when none is drawn. */
+    int getStartOffsetX() const;
+
     /** The sampler goes: the timer stops and the sound is let go. */
     void processorDeleted (Processor*) override;
     void childListChanged (bool) override                       {}
@@ -90,6 +98,8 @@ private:
     ModulatorSamplerSound::Ptr sound;
     juce::ValueTree mapTree;
     double soundSampleRate = -1.0;
+    bool previewPlaying = false;
+    double startOffsetPosition = -1.0;
 
     struct GammaWatcher : public juce::ValueTree::Listener
     {

@@ -8,9 +8,9 @@ namespace vantra::analyse::ui
 analyser_display::analyser_display (int fixedWidth, int fixedHeight)
     : width (fixedWidth), height (fixedHeight)
 {
-    setColour (backgroundColourId, juce::Colour (0xff333333));
-    setColour (fillColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
-    setColour (lineColourId, juce::Colours::white);
+    setColour (backgroundColourId, juce::Colour (0x00000000));
+    setColour (fillColourId, juce::Colour (0x0dffffff));
+    setColour (lineColourId, juce::Colour (0xe6ffffff));
     setSize (width, height);
 }
 
@@ -62,18 +62,19 @@ void analyser_display::LookAndFeelMethods::drawAnalyserPath (juce::Graphics& g, 
 void analyser_display::LookAndFeelMethods::drawGonioMeterDots (juce::Graphics& g, juce::Component&, const juce::RectangleList<float>& dots,
                                                                int historyIndex, const Colours& colours)
 {
+    // The fill colour, opaque for the newest generation and fading with age.
     static constexpr float alphas[] = { 1.0f, 0.5f, 0.3f, 0.2f, 0.1f, 0.05f };
     const auto alpha = alphas[juce::jlimit (0, 5, historyIndex)];
 
-    g.setColour (historyIndex <= 0 ? colours.line : colours.line.withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f)));
+    g.setColour (colours.fill.withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f)));
     g.fillRectList (dots);
 }
 
 void analyser_display::LookAndFeelMethods::drawAnalyserGrid (juce::Graphics& g, juce::Component&, const juce::Path& grid,
                                                              const Colours& colours)
 {
-    g.setColour (colours.fill.withMultipliedAlpha (0.2f));
-    g.strokePath (grid, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setColour (colours.line);
+    g.strokePath (grid, juce::PathStrokeType (1.0f));
 }
 
 analyser_display::LookAndFeelMethods& analyser_display::LookAndFeelMethods::getFor (juce::Component* display)

@@ -15,8 +15,8 @@ namespace vantra::analyse::ui
     Each display's drawing is a static function of its class, which the analyser effect's
     displays (src/modules/effects/ui) share.
 
-    Colours: backgroundColourId (0xff333333), fillColourId (white at 0xb2) and lineColourId
-    (white); any other id reads transparent unless set.
+    Colours: backgroundColourId (transparent), fillColourId (white at 0x0d) and lineColourId
+    (white at 0xe6); any other id reads transparent unless set.
 */
 class analyser_display : public kobu::ComplexDataEditorComponent,
                          public kobu::ComponentWithDefinedSize
@@ -69,13 +69,13 @@ public:
         virtual void drawAnalyserPath (juce::Graphics& g, juce::Component& display, const juce::Path& p,
                                        bool isFilled, const Colours& colours);
 
-        /** The goniometer's dots in the line colour; older generations (history index 1 ... 5)
-            fade (0.5, 0.3, 0.2, 0.1, 0.05).
+        /** The goniometer's dots in the fill colour made opaque; older generations (history
+            index 1 ... 5) fade (alpha 0.5, 0.3, 0.2, 0.1, 0.05).
         */
         virtual void drawGonioMeterDots (juce::Graphics& g, juce::Component& display, const juce::RectangleList<float>& dots,
                                          int historyIndex, const Colours& colours);
 
-        /** The grid lines, 1 pixel wide in the fill colour at a fifth of its alpha. */
+        /** The grid lines, 1 pixel wide in the line colour. */
         virtual void drawAnalyserGrid (juce::Graphics& g, juce::Component& display, const juce::Path& grid,
                                        const Colours& colours);
 

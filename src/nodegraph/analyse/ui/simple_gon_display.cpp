@@ -12,55 +12,71 @@ simple_gon_display::simple_gon_display()
 
 simple_gon_display::~simple_gon_display() = default;
 
-juce::Point<float> simple_gon_display::getPosition (float left, float right, juce::Rectangle<float> area) noexcept
+void simple_gon_display::Generations::push (juce::RectangleList<float>&& dots)
 {
-    const float side = juce::jlimit (-1.0f, 1.0f, (left - right) * 0.5f);
-    const float mid = juce::jlimit (-1.0f, 1.0f, (left + right) * 0.5f);
-    return { area.getCentreX() + side * area.getWidth() * 0.5f, area.getCentreY() - mid * area.getHeight() * 0.5f };
+    counter = (counter + 1) % (juce::uint32) numGenerations;
+    lists[counter].swapWith (dots);
+}
+
+juce::Point<float> simple_gon_display::getPosition (float left, float right) noexcept
+{
+    const auto root = [] (float v) { return v < 0.0f ? -std::sqrt (-v) : std::sqrt (v); };
+    const float a = 0.5f - 0.5f * root (left);
+    const float b = 0.5f + 0.5f * root (right);
+    return { (a + b) * 0.5f, (a + 1.0f - b) * 0.5f };
 }
 
 void simple_gon_display::paint (juce::Graphics& g)
 {
-    draw (g, getLocalBounds(), shownValues, getColours(), *this);
+    draw (g, getLocalBounds(), shownValues, getColours(), *this, generations);
 }
 
 void simple_gon_display::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::AudioSampleBuffer& values,
-                               const Colours& colours, juce::Component& display)
+                               const Colours& colours, juce::Component& display, Generations& generations)
 {
     auto& methods = LookAndFeelMethods::getFor (&display);
-    auto& d = display;
 
-    methods.drawAnalyserBackground (g, d, bounds.toFloat(), colours);
+    methods.drawAnalyserBackground (g, display, bounds.toFloat(), colours);
 
-    const auto area = bounds.toFloat().reduced (2.0f);
+    const int w = bounds.getWidth(), h = bounds.getHeight();
+    const int side = juce::jmin (w, h);
+    const float x0 = (float) (bounds.getX() + (w - side) / 2);
+    const float y0 = (float) (bounds.getY() + (h - side) / 2);
+    const float s = (float) side;
+
     juce::Path grid;
-    grid.startNewSubPath (area.getTopLeft());
-    grid.lineTo (area.getBottomRight());
-    grid.startNewSubPath (area.getBottomLeft());
-    grid.lineTo (area.getTopRight());
-    methods.drawAnalyserGrid (g, d, grid, colours);
+    grid.startNewSubPath (x0, y0);
+    grid.lineTo (x0 + s, y0 + s);
+    grid.startNewSubPath (x0, y0 + s);
+    grid.lineTo (x0 + s, y0);
+    methods.drawAnalyserGrid (g, display, grid, colours);
 
     if (values.getNumChannels() < 2)
         return;
 
-    // The newest pairs are enough for a picture; more only darken the dots.
-    constexpr int maxPairs = 2048;
-    const int n = values.getNumSamples();
+    // A buffer shorter than the pair count gives step 0: every dot at the first pair.
+    const int step = values.getNumSamples() / numPairs;
     const float* l = values.getReadPointer (0);
     const float* r = values.getReadPointer (1);
 
     juce::RectangleList<float> dots;
+    dots.ensureStorageAllocated (numPairs);
 
-    for (int i = juce::jmax (0, n - maxPairs); i < n; ++i)
+    for (int i = 0; i < numPairs && values.getNumSamples() > 0; ++i)
     {
-        if (! std::isfinite (l[i]) || ! std::isfinite (r[i]))
+        const float left = l[i * step], right = r[i * step];
+
+        if (! std::isfinite (left) || ! std::isfinite (right))
             continue;
 
-        const auto pos = getPosition (l[i], r[i], area);
-        dots.addWithoutMerging ({ pos.x - 0.5f, pos.y - 0.5f, 1.0f, 1.0f });
+        const auto pos = getPosition (left, right);
+        dots.addWithoutMerging ({ x0 + pos.x * s, y0 + pos.y * s, 2.0f, 2.0f });
     }
 
-    methods.drawGonioMeterDots (g, d, dots, 0, colours);
+    generations.push (std::move (dots));
+
+    for (int k = 0; k < Generations::numGenerations; ++k)
+        methods.drawGonioMeterDots (g, display, generations.get (k), k, colours);
 }
 
 } // namespace vantra::analyse::ui

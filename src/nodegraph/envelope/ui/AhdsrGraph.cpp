@@ -1,6 +1,9 @@
 #include "nodegraph/envelope/ui/AhdsrGraph.h"
 
+#include "complexdata/ui/FilterGraph.h"
 #include "nodegraph/data/AhdsrRingBufferProperties.h"
+
+#include <cmath>
 
 namespace kobu
 {
@@ -14,10 +17,8 @@ namespace
 
 AhdsrGraph::AhdsrGraph()
 {
-    setColour (backgroundColourId, juce::Colour (0xff262626));
-    setColour (lineColourId, juce::Colours::white.withAlpha (0.8f));
-    setColour (fillColourId, juce::Colours::white.withAlpha (0.08f));
-    setColour (highlightColourId, juce::Colour (0xff90ffb1));
+    setBufferedToImage (true);
+    setColour (lineColourId, juce::Colour (0x4cd3d3d3));
 }
 
 AhdsrGraph::~AhdsrGraph() = default;
@@ -26,7 +27,7 @@ void AhdsrGraph::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
 {
     if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
     {
-        position = (float) (double) value;
+        ballPos = (float) (double) value;
 
         if (juce::MessageManager::existsAndIsCurrentThread())
             repaint();
@@ -41,14 +42,16 @@ void AhdsrGraph::refreshContent()
 {
     auto* rb = getDataAs<SimpleRingBuffer>();
 
-    if (rb == nullptr || rb->read (shown) < 0 || shown.getNumChannels() != 1 || shown.getNumSamples() != numValues)
+    if (rb == nullptr || rb->read (shown) < 0 || shown.getNumChannels() < 1 || shown.getNumSamples() != numValues)
         return;
 
     const float* v = shown.getReadPointer (0);
+
+    // The first values always build the paths, even when they equal the initial state.
     bool changed = ! hasValues;
 
     for (int i = 0; i < numShapeValues; ++i)
-        changed = changed || v[i] != values[i];
+        changed = changed || v[i] != lastState[i];
 
     for (int i = 0; i < numValues; ++i)
         values[i] = v[i];
@@ -56,7 +59,12 @@ void AhdsrGraph::refreshContent()
     hasValues = true;
 
     if (changed)
+    {
+        for (int i = 0; i < numShapeValues; ++i)
+            lastState[i] = v[i];
+
         rebuildPaths();
+    }
 
     repaint();
 }
@@ -69,13 +77,19 @@ void AhdsrGraph::resized()
 
 void AhdsrGraph::rebuildPaths()
 {
-    envelopePath = Properties::buildPath (values, numValues, getLocalBounds().toFloat(), sections);
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    fullPath = Properties::buildPath (values, numValues, getLocalBounds().toFloat(), sections);
     ++numRebuilds;
 }
 
 int AhdsrGraph::getHighlightedSection() const noexcept
 {
-    switch ((int) std::floor (position))
+    if (! std::isfinite (ballPos))
+        return -1;
+
+    switch ((int) ballPos)
     {
         case 0: return 0;
         case 1: return 1;
@@ -86,74 +100,85 @@ int AhdsrGraph::getHighlightedSection() const noexcept
     }
 }
 
-AhdsrGraph::LookAndFeelMethods& AhdsrGraph::getMethods()
+std::optional<juce::Point<float>> AhdsrGraph::getBallPosition() const
 {
-    if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
-        return *m;
+    const int section = getHighlightedSection();
 
-    return defaultMethods;
+    if (section < 0)
+        return std::nullopt;
+
+    // The position's fraction across the area's width; the ball sits where a vertical line
+    // there first meets the outline (the open outline counts as closed).
+    const auto area = sections[section].getBounds();
+    const float x = area.getX() + area.getWidth() * std::fmod (ballPos, 1.0f);
+    const auto clipped = fullPath.getClippedLine ({ x, 0.0f, x, (float) getHeight() - 4.0f }, false);
+
+    if (clipped.getLength() == 0.0f)
+        return std::nullopt;
+
+    return clipped.getStart();
 }
 
 void AhdsrGraph::paint (juce::Graphics& g)
 {
-    auto& m = getMethods();
+    auto& m = findMethods (defaultMethods);
     m.drawAhdsrBackground (g, *this);
-
-    if (getComplexData() == nullptr || envelopePath.isEmpty())
-        return;
-
-    m.drawAhdsrPathSection (g, *this, envelopePath, false);
+    m.drawAhdsrPathSection (g, *this, fullPath, false);
 
     const int section = getHighlightedSection();
 
     if (section < 0)
         return;
 
-    const auto& p = sections[section];
-    m.drawAhdsrPathSection (g, *this, p, true);
+    m.drawAhdsrPathSection (g, *this, sections[section], true);
 
-    if (p.isEmpty())
-        return;
-
-    const float fraction = juce::jlimit (0.0f, 1.0f, position - std::floor (position));
-    m.drawAhdsrBallPosition (g, *this, p.getPointAlongPath (p.getLength() * fraction));
+    if (auto ball = getBallPosition())
+        m.drawAhdsrBallPosition (g, *this, *ball);
 }
 
 //==============================================================================
 void AhdsrGraph::LookAndFeelMethods::drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph)
 {
-    g.fillAll (graph.findColour (backgroundColourId));
-
-    if (graph.isUsingPanelStyle())
-    {
-        g.setColour (graph.findColour (lineColourId).withMultipliedAlpha (0.3f));
-        g.drawRect (graph.getLocalBounds(), 1);
-    }
+    // The ring-buffer displays' background colour, which the graph leaves transparent.
+    g.setColour (juce::Colour (0x00000000));
+    g.fillRect (graph.getLocalBounds());
 }
 
 void AhdsrGraph::LookAndFeelMethods::drawAhdsrPathSection (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
 {
     if (isActive)
     {
-        g.setColour (graph.findColour (highlightColourId));
-        g.strokePath (p, juce::PathStrokeType (2.0f));
+        g.setColour (juce::Colour (0x1affffff));
+        g.fillPath (p);
         return;
     }
 
-    auto filled = p;
-    filled.lineTo (filled.getCurrentPosition().withY ((float) graph.getHeight() - 3.0f));
-    filled.closeSubPath();
-    g.setColour (graph.findColour (fillColourId));
-    g.fillPath (filled);
+    const auto frame = graph.getLocalBounds().toFloat();
 
+    if (graph.isUsingFlatDesign())
+    {
+        g.setColour (graph.findColour (backgroundColourId));
+        g.fillRect (g.getClipBounds());
+        g.setColour (graph.findColour (fillColourId));
+        g.fillPath (p);
+        g.setColour (graph.findColour (lineColourId));
+        g.strokePath (p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.setColour (graph.findColour (frameColourId));
+        g.drawRect (frame, 1.0f);
+        return;
+    }
+
+    drawDefaultCurvePath (g, p);
     g.setColour (graph.findColour (lineColourId));
     g.strokePath (p, juce::PathStrokeType (1.0f));
+    g.setColour (juce::Colour (0x1ad3d3d3));
+    g.drawRect (frame, 1.0f);
 }
 
 void AhdsrGraph::LookAndFeelMethods::drawAhdsrBallPosition (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
 {
-    g.setColour (graph.findColour (highlightColourId));
-    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (p));
+    g.setColour (graph.findColour (lineColourId).withAlpha ((juce::uint8) 0xff));
+    g.fillRoundedRectangle (juce::Rectangle<float> (6.0f, 6.0f).withCentre (p), 2.0f);
 }
 
 } // namespace kobu

@@ -1,7 +1,9 @@
 #include "nodegraph/envelope/ui/flex_ahdsr_graph.h"
 
-#include "nodegraph/envelope/flex_ahdsr_state.h"
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ValueToTextConverter.h"
+
+#include <cmath>
 
 namespace vantra::envelope::ui
 {
@@ -10,217 +12,373 @@ namespace
 {
     enum Value { AttackMs, HoldMs, DecayMs, SustainLevel, ReleaseMs, ModeValue, AttackLevel, AttackCurve, DecayCurve, ReleaseCurve };
 
-    constexpr float maxTime = 30000.0f;
+    constexpr double maxTime = 30000.0;
+
+    // The parameters of each segment slot (none, attack, hold, decay, sustain, release); -1:
+    // the segment has none of that kind.
+    constexpr int timeParameters[]  = { -1, AttackMs, HoldMs, DecayMs, DecayMs, ReleaseMs };
+    constexpr int levelParameters[] = { -1, AttackLevel, AttackLevel, SustainLevel, SustainLevel, -1 };
+    constexpr int curveParameters[] = { -1, AttackCurve, -1, DecayCurve, -1, ReleaseCurve };
+
+    int parameterOf (const int (&table)[6], int slot) noexcept
+    {
+        return juce::isPositiveAndBelow (slot, 6) ? table[slot] : -1;
+    }
+
+    /** The share of the graph's width that a time takes: 0.25 x (ms / 30000)^0.2. */
+    double widthShare (float ms) noexcept
+    {
+        return 0.25 * std::pow (juce::jmax (0.0, (double) ms) / maxTime, 0.2);
+    }
+
+    float normalisedTime (float ms) noexcept
+    {
+        return (float) std::pow (juce::jmax (0.0, (double) ms) / maxTime, 0.2);
+    }
+
+    float clamp01 (float v) noexcept
+    {
+        return v > 0.0f ? juce::jmin (1.0f, v) : 0.0f;
+    }
+
+    bool isNone (juce::Point<float> p) noexcept
+    {
+        return p.x == 0.0f && p.y == 0.0f;
+    }
 } // namespace
 
-flex_ahdsr_graph::flex_ahdsr_graph() = default;
+const juce::StringArray& flex_ahdsr_graph::getParameterNames()
+{
+    static const juce::StringArray names { "Attack Time", "Hold Time", "Decay Time", "Sustain Level", "Release Time",
+                                           "Mode", "Attack Level", "Attack Curve", "Decay Curve", "Release Curve" };
+    return names;
+}
+
+flex_ahdsr_graph::flex_ahdsr_graph()
+{
+    setColour (backgroundColourId, juce::Colour (0x99000000));
+    setColour (fillColourId, juce::Colour (0x33ffffff));
+    setColour (lineColourId, juce::Colour (0xffffffff));
+    setColour (textColourId, juce::Colour (0xffffffff));
+}
+
 flex_ahdsr_graph::~flex_ahdsr_graph() = default;
 
 void flex_ahdsr_graph::onComplexDataEvent (kobu::ComplexDataUIUpdaterBase::EventType type, juce::var value)
 {
     if (type == kobu::ComplexDataUIUpdaterBase::EventType::DisplayIndex)
     {
-        const auto position = (double) value;
-        stage = (int) position;
-        fraction = (float) (position - (double) stage);
-        repaint();
+        const auto v = (float) (double) value;
+        statePosition = std::fmod (v, 1.0f);
+        currentState = std::isfinite (v) ? (int) v : 0;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            repaint();
+        else
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<flex_ahdsr_graph> (this)]
+            {
+                if (safe != nullptr)
+                    safe->repaint();
+            });
+
         return;
     }
 
     ComplexDataEditorComponent::onComplexDataEvent (type, value);
 }
 
-void flex_ahdsr_graph::refreshContent()
+kobu::flex_ahdsr_base* flex_ahdsr_graph::getEnvelope() const
 {
-    if (auto* ring = getDataAs<kobu::SimpleRingBuffer>())
-    {
-        juce::AudioSampleBuffer copy (1, kobu::flex_ahdsr_base::numDisplayValues);
-        copy.clear();
-        ring->read (copy);
+    auto* ring = getDataAs<kobu::SimpleRingBuffer>();
+    return ring != nullptr ? dynamic_cast<kobu::flex_ahdsr_base*> (ring->getCurrentWriter()) : nullptr;
+}
 
-        if (copy.getNumChannels() > 0 && copy.getNumSamples() >= kobu::flex_ahdsr_base::numDisplayValues)
-            for (int i = 0; i < kobu::flex_ahdsr_base::numDisplayValues; ++i)
-                values[(size_t) i] = copy.getSample (0, i);
+float flex_ahdsr_graph::getPathYAtX (const juce::Path& p, float x)
+{
+    for (juce::PathFlatteningIterator i (p); i.next();)
+    {
+        if (i.x1 == i.x2)
+            continue;
+
+        if (juce::jmin (i.x1, i.x2) <= x && x <= juce::jmax (i.x1, i.x2))
+            return i.y1 + (i.y2 - i.y1) * (x - i.x1) / (i.x2 - i.x1);
     }
 
-    rebuildPath();
+    return -1.0f;
+}
+
+void flex_ahdsr_graph::refreshContent()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float W = w - 20.0f, H = h - 20.0f;
+    auto* ring = getDataAs<kobu::SimpleRingBuffer>();
+
+    // Too small, or not a flexible envelope's buffer: the last layout stays.
+    if (W < 1.0f || H < 1.0f || ring == nullptr || getEnvelope() == nullptr)
+        return;
+
+    juce::AudioSampleBuffer copy;
+
+    if (ring->read (copy) < 0 || copy.getNumChannels() < 1 || copy.getNumSamples() < kobu::flex_ahdsr_base::numDisplayValues)
+        return;
+
+    for (int i = 0; i < kobu::flex_ahdsr_base::numDisplayValues; ++i)
+        parameters[(size_t) i] = copy.getSample (0, i);
+
+    const auto& v = parameters;
+    const double fA = widthShare (v[AttackMs]), fH = widthShare (v[HoldMs]), fD = widthShare (v[DecayMs]), fR = widthShare (v[ReleaseMs]);
+
+    // The segment areas, in pixels.
+    std::array<juce::Rectangle<float>, numSlots> areas;
+    float remaining = W;
+    const float bottom = H + 10.0f;
+    const float hL = juce::jmin (v[AttackLevel] * H, H);
+
+    const float wA = juce::jmin ((float) (fA * W), remaining);
+    areas[Attack] = { 10.0f, bottom - hL, wA, hL };
+    remaining -= wA;
+
+    const float wH = juce::jmin ((float) (fH * W), remaining);
+    areas[Hold] = { 10.0f + wA, bottom - hL, wH, hL };
+    remaining -= wH;
+    float x = 10.0f + wA + wH;
+
+    const float wD = juce::jmin ((float) (fD * W), remaining);
+    areas[Decay] = { x, bottom - hL, wD, hL };
+    remaining -= wD;
+    x += wD;
+
+    if (const double shares = fA + fH + fD; shares < 0.66)
+    {
+        const float wS = juce::jmin ((float) ((0.66 - shares) * W), remaining);
+        areas[Sustain] = { x, 10.0f, wS, H };
+        remaining -= wS;
+        x += wS;
+    }
+
+    const float wR = juce::jmin ((float) (fR * W), remaining);
+    areas[Release] = { x, 10.0f, wR, H };
+
+    // The mouse areas: a little wider where a handle sits at an edge.
+    auto hits = areas;
+    hits[Attack] = { hits[Attack].getX() - 10.0f, hits[Attack].getY(), juce::jmax (0.0f, hits[Attack].getWidth() + 10.0f), hits[Attack].getHeight() };
+    hits[Decay].setWidth (hits[Decay].getWidth() + 10.0f);
+    hits[Release].setWidth (hits[Release].getWidth() + 10.0f);
+    hits[Sustain].setHeight (hits[Sustain].getHeight() + 10.0f);
+
+    const float sustainY = 10.0f + (1.0f - v[SustainLevel]) * H;
+    sustainPoint = { areas[Sustain].getRight(), sustainY };
+
+    std::vector<juce::Point<float>> corners;
+
+    if (! useOneDimensionDrag)
+    {
+        corners = { {}, areas[Attack].getTopRight(), areas[Hold].getTopRight(), { areas[Decay].getRight(), sustainY }, {},
+                    areas[Release].getBottomRight() };
+
+        for (auto& r : hits)
+            r = r.withTop (10.0f).withBottom (juce::jmax (10.0f, r.getBottom()));
+
+        auto& release = hits[Release];
+        const float rx = juce::jmin (release.getX(), 10.0f + W);
+        release = { rx, release.getY(), 10.0f + W - rx, release.getHeight() };
+    }
+
+    // The paths, built in a unit square (y down) and scaled onto the graph.
+    const float a = v[AttackLevel], s = v[SustainLevel];
+    const float cA = v[AttackCurve], cD = v[DecayCurve], cR = v[ReleaseCurve];
+    std::array<juce::Path, numSlots> paths;
+    juce::Path full;
+
+    full.startNewSubPath (1.0f, 0.0f);
+    full.startNewSubPath (0.0f, 1.0f);
+
+    const auto begin = [&areas, &paths] (int slot) -> juce::Path*
+    {
+        if (areas[(size_t) slot].isEmpty())
+            return nullptr;
+
+        auto& p = paths[(size_t) slot];
+        p.startNewSubPath (0.0f, 0.0f);
+        p.startNewSubPath (1.0f, 1.0f);
+        return &p;
+    };
+
+    const float xA = (float) fA;
+    const juce::Point<float> attackControl (cA * xA, (1.0f - a) * (1.0f - cA) + cA);
+    full.quadraticTo (attackControl, { xA, 1.0f - a });
+
+    if (auto* p = begin (Attack))
+    {
+        p->startNewSubPath (0.0f, 1.0f);
+        p->quadraticTo (attackControl, { xA, 1.0f - a });
+        p->lineTo (xA, 1.0f);
+        p->closeSubPath();
+    }
+
+    const float xH = xA + (float) fH;
+
+    if (auto* p = begin (Hold))
+    {
+        p->startNewSubPath (xA, 1.0f);
+        p->lineTo (xA, 1.0f - a);
+        p->lineTo (xH, 1.0f - a);
+        p->lineTo (xH, 1.0f);
+        p->closeSubPath();
+    }
+
+    full.lineTo (xH, 1.0f - a);
+
+    const float xD = xH + (float) fD;
+    const juce::Point<float> decayControl (cD * xD + (1.0f - cD) * xH, (1.0f - s) * (1.0f - cD) + (1.0f - a) * cD);
+
+    if (auto* p = begin (Decay))
+    {
+        p->startNewSubPath (xH, 1.0f);
+        p->lineTo (xH, 1.0f - a);
+        p->quadraticTo (decayControl, { xD, 1.0f - s });
+        p->lineTo (xD, 1.0f);
+        p->closeSubPath();
+    }
+
+    full.quadraticTo (decayControl, { xD, 1.0f - s });
+
+    float xS = xD;
+
+    if (xD < 0.66f)
+    {
+        if (auto* p = begin (Sustain))
+        {
+            p->startNewSubPath (xD, 1.0f);
+            p->lineTo (xD, 1.0f - s);
+            p->lineTo (0.66f, 1.0f - s);
+            p->lineTo (0.66f, 1.0f);
+            p->closeSubPath();
+        }
+
+        full.lineTo (0.66f, 1.0f - s);
+        xS = 0.66f;
+    }
+
+    const float xR = juce::jmin (xS + (float) fR, 1.0f);
+    const juce::Point<float> releaseControl (cR * xR + (1.0f - cR) * xS, (1.0f - s) * cR + (1.0f - cR));
+
+    if (auto* p = begin (Release))
+    {
+        p->startNewSubPath (xS, 1.0f);
+        p->lineTo (xS, 1.0f - s);
+        p->quadraticTo (releaseControl, { xR, 1.0f });
+        p->closeSubPath();
+    }
+
+    full.quadraticTo (releaseControl, { xR, 1.0f });
+    full.lineTo (1.0f, 1.0f);
+
+    const juce::Rectangle<float> target (10.0f, 10.0f, juce::jmax (w - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f));
+
+    const auto scale = [&target] (juce::Path& p)
+    {
+        const auto b = p.getBounds();
+
+        if (p.isEmpty() || b.getWidth() <= 0.0f || b.getHeight() <= 0.0f)
+            return;
+
+        p.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
+                              .scaled (target.getWidth() / b.getWidth(), target.getHeight() / b.getHeight())
+                              .translated (target.getX(), target.getY()));
+    };
+
+    scale (full);
+
+    for (auto& p : paths)
+        scale (p);
+
+    // The curve handles: in the middle of the attack, decay and release, on the outline.
+    std::array<juce::Point<float>, numSlots> handles {};
+
+    for (const int slot : { (int) Attack, (int) Decay, (int) Release })
+    {
+        const auto& area = areas[(size_t) slot];
+
+        if (area.isEmpty() || area.getWidth() < 12.0f)
+            continue;
+
+        const float hx = area.getX() + area.getWidth() / 2.0f;
+        const float hy = getPathYAtX (full, hx);
+
+        if (hy != -1.0f)
+            handles[(size_t) slot] = { hx, hy };
+    }
+
+    segmentAreas = areas;
+    hitAreas = hits;
+    curvePoints = handles;
+    dragPoints = std::move (corners);
+    segmentPaths = std::move (paths);
+    fullPath = std::move (full);
     repaint();
 }
 
-float flex_ahdsr_graph::timeToPosition (float ms) noexcept
+void flex_ahdsr_graph::resized()
 {
-    return std::pow (juce::jlimit (0.0f, 1.0f, ms / maxTime), 0.2f);
-}
-
-float flex_ahdsr_graph::positionToTime (float t) noexcept
-{
-    return std::pow (juce::jlimit (0.0f, 1.0f, t), 5.0f) * maxTime;
-}
-
-float flex_ahdsr_graph::levelToY (float level) const noexcept
-{
-    return (float) getHeight() * (1.0f - juce::jlimit (0.0f, 1.0f, level));
-}
-
-flex_ahdsr_graph::Layout flex_ahdsr_graph::getLayout() const noexcept
-{
-    const float w = (float) getWidth();
-    Layout l;
-    l.x[0] = 0.0f;
-    l.x[1] = l.x[0] + 0.25f * w * timeToPosition (values[AttackMs]);
-    l.x[2] = l.x[1] + 0.25f * w * timeToPosition (values[HoldMs]);
-    l.x[3] = l.x[2] + 0.25f * w * timeToPosition (values[DecayMs]);
-    l.x[5] = w;
-    l.x[4] = juce::jmax (l.x[3], w - 0.25f * w * timeToPosition (values[ReleaseMs]));
-    return l;
-}
-
-float flex_ahdsr_graph::curveY (Segment s, float x01) const noexcept
-{
-    const float peak = juce::jmax (values[AttackLevel], values[SustainLevel]);
-    float from = 0.0f, to = 0.0f, setting = 0.5f;
-
-    switch (s)
-    {
-        case Attack:    from = 0.0f; to = peak; setting = values[AttackCurve]; break;
-        case Decay:     from = peak; to = values[SustainLevel]; setting = values[DecayCurve]; break;
-        case Release:   from = values[SustainLevel]; to = 0.0f; setting = values[ReleaseCurve]; break;
-        default:        return levelToY (s == Sustain ? values[SustainLevel] : peak);
-    }
-
-    const float f = pimpl::flex_ahdsr_state::shape (x01, pimpl::flex_ahdsr_state::curveExponent (setting));
-    return levelToY (to * f + (1.0f - f) * from);
-}
-
-void flex_ahdsr_graph::rebuildPath()
-{
-    envelopePath.clear();
-
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    const auto l = getLayout();
-    envelopePath.startNewSubPath (0.0f, levelToY (0.0f));
-
-    for (const auto s : { Attack, Hold, Decay, Sustain, Release })
-    {
-        const float x0 = l.x[s - 1], x1 = l.x[s];
-        constexpr int numPoints = 24;
-
-        for (int i = 1; i <= numPoints; ++i)
-        {
-            const float x01 = (float) i / (float) numPoints;
-            envelopePath.lineTo (x0 + x01 * (x1 - x0), curveY (s, x01));
-        }
-    }
-}
-
-juce::Point<float> flex_ahdsr_graph::getCurvePoint (Segment s) const noexcept
-{
-    const auto l = getLayout();
-
-    if (s == None)
-        return {};
-
-    return { 0.5f * (l.x[s - 1] + l.x[s]), curveY (s, 0.5f) };
-}
-
-flex_ahdsr_graph::Segment flex_ahdsr_graph::getCurvePointAt (juce::Point<float> position) const noexcept
-{
-    auto found = None;
-    auto nearest = curvePointTolerance;
-
-    for (const auto s : { Attack, Decay, Release })
-    {
-        const auto d = position.getDistanceFrom (getCurvePoint (s));
-
-        if (d <= nearest)
-        {
-            found = s;
-            nearest = d;
-        }
-    }
-
-    return found;
+    refreshContent();
+    repaint();
 }
 
 juce::Point<float> flex_ahdsr_graph::getDragPoint (Segment s) const noexcept
 {
-    const auto l = getLayout();
+    const auto i = (size_t) juce::jlimit (0, 5, (int) s);
+    return i < dragPoints.size() ? dragPoints[i] : juce::Point<float>();
+}
 
-    switch (s)
+float flex_ahdsr_graph::getPeakLevel() const noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, parameters[AttackLevel]);
+}
+
+float flex_ahdsr_graph::getSustainLevel() const noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, parameters[SustainLevel]);
+}
+
+float flex_ahdsr_graph::getLevelY (float level) const noexcept
+{
+    return 10.0f + (1.0f - juce::jlimit (0.0f, 1.0f, level)) * juce::jmax (0.0f, (float) getHeight() - 20.0f);
+}
+
+juce::String flex_ahdsr_graph::getHoverText() const
+{
+    // A drag of both counts as a level drag over the sustain, as a time drag elsewhere.
+    auto mode = dragMode;
+
+    if (mode == TimeAndLevelDrag)
+        mode = hoverIndex == Sustain ? LevelDrag : TimeDrag;
+
+    int parameter = -1;
+
+    switch (mode)
     {
-        case Attack:
-        case Hold:      return { l.x[s], levelToY (getPeakLevel()) };
-        case Decay:     return { l.x[Decay], levelToY (getSustainLevel()) };
-        case Release:   return { l.x[Release], levelToY (0.0f) };
-        case Sustain:
-        case None:
-        default:        return {};
-    }
-}
-
-flex_ahdsr_graph::Segment flex_ahdsr_graph::getTimeAndLevelSegmentAt (juce::Point<float> position) const noexcept
-{
-    const auto s = getSegmentAt (position.x);
-
-    // Left of the decay's curve point without a hold time: the hold's corner, at the peak.
-    if (s == Decay && position.x < getCurvePoint (Decay).x && values[HoldMs] <= 0.0f)
-        return Hold;
-
-    return s;
-}
-
-flex_ahdsr_graph::Segment flex_ahdsr_graph::getSegmentAt (float x) const noexcept
-{
-    const auto l = getLayout();
-
-    for (const auto s : { Attack, Hold, Decay, Sustain })
-        if (x < l.x[s])
-            return s;
-
-    return x <= l.x[5] ? Release : None;
-}
-
-juce::Colour flex_ahdsr_graph::getGraphColour (int colourId) const
-{
-    if (isColourSpecified (colourId))
-        return findColour (colourId);
-
-    switch (colourId)
-    {
-        case backgroundColourId: return juce::Colour (0xff1d1d1d);
-        case fillColourId:       return juce::Colours::white.withAlpha (0.06f);
-        case lineColourId:       return juce::Colours::white.withAlpha (0.8f);
-        default:                 return findColour (colourId);
-    }
-}
-
-juce::Path flex_ahdsr_graph::getSegmentPath (Segment s) const
-{
-    juce::Path p;
-
-    if (s == None || getWidth() <= 0 || getHeight() <= 0)
-        return p;
-
-    const auto l = getLayout();
-    const float x0 = l.x[s - 1], x1 = l.x[s];
-    constexpr int numPoints = 24;
-
-    p.startNewSubPath (x0, curveY (s, 0.0f));
-
-    for (int i = 1; i <= numPoints; ++i)
-    {
-        const float x01 = (float) i / (float) numPoints;
-        p.lineTo (x0 + x01 * (x1 - x0), curveY (s, x01));
+        case TimeDrag:  parameter = parameterOf (timeParameters, hoverIndex); break;
+        case LevelDrag: parameter = parameterOf (levelParameters, hoverIndex); break;
+        case CurveDrag: parameter = parameterOf (curveParameters, hoverIndex); break;
+        case TimeAndLevelDrag:
+        case NoDrag:
+        default:        break;
     }
 
-    return p;
+    if (parameter < 0)
+        return {};
+
+    const auto converter = kobu::ValueToTextConverter::createForMode (mode == TimeDrag ? "Time" : "NormalizedPercentage");
+    return getParameterNames()[parameter] + ": " + converter ((double) parameters[(size_t) parameter]);
 }
 
 flex_ahdsr_graph::LookAndFeelMethods& flex_ahdsr_graph::getMethods()
 {
     if (auto* m = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()))
+        return *m;
+
+    if (auto* m = dynamic_cast<LookAndFeelMethods*> (getEditorLookAndFeel()))
         return *m;
 
     return defaultMethods;
@@ -231,128 +389,233 @@ void flex_ahdsr_graph::paint (juce::Graphics& g)
     auto& m = getMethods();
     m.drawFlexAhdsrBackground (g, *this);
 
-    const auto l = getLayout();
-
-    for (const auto s : { Attack, Hold, Decay, Sustain, Release })
-        if (l.x[s] - l.x[s - 1] > 0.0f && getHeight() > 0)
-            m.drawFlexAhdsrSegment (g, *this, s, getSegmentPath (s), hoverSegment == s, stage == s);
-
-    // The running stage's mark at its position.
-    if (stage >= Attack && stage <= Release && l.x[stage] - l.x[stage - 1] > 0.0f)
+    for (int i = 0; i < numSlots; ++i)
     {
-        const float x0 = l.x[stage - 1], x1 = l.x[stage];
-        const float x01 = juce::jlimit (0.0f, 1.0f, fraction);
-        m.drawFlexAhdsrPosition (g, *this, stage, { x0 + x01 * (x1 - x0), curveY ((Segment) stage, x01) });
+        const auto b = segmentPaths[(size_t) i].getBounds();
+
+        if (b.getWidth() > 0.0f && b.getHeight() > 0.0f)
+            m.drawFlexAhdsrSegment (g, *this, i, segmentPaths[(size_t) i], i == hoverIndex, i == currentState);
     }
 
-    m.drawFlexAhdsrFullPath (g, *this, envelopePath);
+    if (juce::isPositiveAndBelow (currentState, numSlots) && ! segmentAreas[(size_t) currentState].isEmpty())
+    {
+        juce::Point<float> p = sustainPoint;
+
+        if (currentState != Sustain)
+        {
+            const auto& area = segmentAreas[(size_t) currentState];
+            p.x = area.getX() + area.getWidth() * statePosition;
+            p.y = getPathYAtX (segmentPaths[(size_t) currentState], p.x);
+        }
+
+        m.drawFlexAhdsrPosition (g, *this, currentState, p);
+    }
+
+    m.drawFlexAhdsrFullPath (g, *this, fullPath);
 
     const bool down = buttonDown;
 
-    for (const auto s : { Attack, Decay, Release })
-        m.drawFlexAhdsrCurvePoint (g, *this, s, getCurvePoint (s), hoverCurvePoint == s, down);
+    for (int j = 0; j < numSlots; ++j)
+        if (! isNone (curvePoints[(size_t) j]))
+            m.drawFlexAhdsrCurvePoint (g, *this, j, curvePoints[(size_t) j], dragMode == CurveDrag && j == hoverIndex, down);
 
-    if (showsDragPoints())
-        for (const auto s : { Attack, Hold, Decay, Release })
-            m.drawFlexAhdsrDragPoint (g, *this, s, getDragPoint (s), hoverCurvePoint == None && hoverDragPoint == s, down);
+    for (int k = 0; k < (int) dragPoints.size(); ++k)
+        if (! isNone (dragPoints[(size_t) k]))
+            m.drawFlexAhdsrDragPoint (g, *this, k, dragPoints[(size_t) k], dragMode != CurveDrag && k == hoverIndex, down);
 
     m.drawFlexAhdsrText (g, *this, getHoverText());
 }
 
-juce::Rectangle<float> flex_ahdsr_graph::getSegmentArea (Segment s) const noexcept
-{
-    if (s == None)
-        return {};
-
-    const auto l = getLayout();
-    return { l.x[s - 1], 0.0f, juce::jmax (0.0f, l.x[s] - l.x[s - 1]), (float) getHeight() };
-}
-
-float flex_ahdsr_graph::getPeakLevel() const noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, juce::jmax (values[AttackLevel], values[SustainLevel]));
-}
-
-float flex_ahdsr_graph::getSustainLevel() const noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, values[SustainLevel]);
-}
-
-juce::String flex_ahdsr_graph::getHoverText() const
-{
-    const auto time = [this] (const char* name, int index)
-    {
-        return juce::String (name) + ": " + juce::String (juce::roundToInt (values[(size_t) index])) + " ms";
-    };
-
-    switch (hoverSegment)
-    {
-        case Attack:    return time ("Attack", AttackMs);
-        case Hold:      return time ("Hold", HoldMs);
-        case Decay:     return time ("Decay", DecayMs);
-        case Sustain:   return "Sustain: " + juce::String (juce::roundToInt (getSustainLevel() * 100.0f)) + "%";
-        case Release:   return time ("Release", ReleaseMs);
-        case None:      break;
-    }
-
-    return {};
-}
-
 void flex_ahdsr_graph::mouseMove (const juce::MouseEvent& e)
 {
-    setHover (getSegmentAt (e.position.x), getCurvePointAt (e.position), getTimeAndLevelSegmentAt (e.position));
+    const auto oldMode = dragMode;
+    const int oldHover = hoverIndex;
+    hoverIndex = 0;
+    dragMode = NoDrag;
+    auto cursor = juce::MouseCursor::NormalCursor;
+    const auto pos = e.getPosition().toFloat();
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto& area = hitAreas[(size_t) i];
+
+        if (! (area.getWidth() > 0.0f && area.getHeight() > 0.0f && area.contains (pos)))
+            continue;
+
+        hoverIndex = i;
+
+        // The top fifth of the attack and the hold edits their level.
+        bool horizontal = i == Decay || i == Release;
+
+        if (i == Attack || i == Hold)
+            horizontal = pos.y > area.getY() + 0.2f * area.getHeight();
+
+        const auto handle = curvePoints[(size_t) i];
+
+        if (! isNone (handle) && pos.getDistanceFrom (handle) < curvePointTolerance)
+        {
+            dragMode = CurveDrag;
+            cursor = juce::MouseCursor::DraggingHandCursor;
+        }
+        else if (useOneDimensionDrag)
+        {
+            dragMode = horizontal ? TimeDrag : LevelDrag;
+            cursor = horizontal ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor;
+        }
+        else
+        {
+            dragMode = TimeAndLevelDrag;
+
+            // Left of the decay's curve handle: the hold's corner.
+            if (i == Decay && ! isNone (curvePoints[Decay]) && pos.x < curvePoints[Decay].x)
+                hoverIndex = Hold;
+        }
+
+        break;
+    }
+
+    setMouseCursor (cursor);
+
+    if (dragMode != oldMode || hoverIndex != oldHover)
+        repaint();
 }
 
 void flex_ahdsr_graph::mouseExit (const juce::MouseEvent&)
 {
-    setHover (None, None, None);
+    hoverIndex = 0;
+    dragMode = NoDrag;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
 }
 
-void flex_ahdsr_graph::setHover (Segment segment, Segment curvePoint, Segment dragPoint)
+void flex_ahdsr_graph::mouseDown (const juce::MouseEvent&)
 {
-    if (segment != hoverSegment || curvePoint != hoverCurvePoint || dragPoint != hoverDragPoint)
+    const auto valueOf = [this] (const int (&table)[6]) -> float
     {
-        hoverSegment = segment;
-        hoverCurvePoint = curvePoint;
-        hoverDragPoint = dragPoint;
-        repaint();
+        const int p = parameterOf (table, hoverIndex);
+        return p >= 0 ? parameters[(size_t) p] : 0.0f;
+    };
+
+    const auto timeOf = [this] () -> float
+    {
+        const int p = parameterOf (timeParameters, hoverIndex);
+        return p >= 0 ? normalisedTime (parameters[(size_t) p]) : 0.0f;
+    };
+
+    switch (dragMode)
+    {
+        case CurveDrag:         dragStartX = valueOf (curveParameters); dragStartY = 0.0f; break;
+        case TimeDrag:          dragStartX = timeOf(); dragStartY = 0.0f; break;
+        case LevelDrag:         dragStartX = 0.0f; dragStartY = valueOf (levelParameters); break;
+        case TimeAndLevelDrag:  dragStartX = timeOf(); dragStartY = valueOf (levelParameters); break;
+        case NoDrag:
+        default:                break;
     }
+
+    // The handles are drawn a pixel smaller while the button is down.
+    buttonDown = true;
+    repaint();
+}
+
+void flex_ahdsr_graph::mouseUp (const juce::MouseEvent&)
+{
+    // The hover state stays as the last move left it.
+    buttonDown = false;
+    repaint();
+}
+
+void flex_ahdsr_graph::mouseDrag (const juce::MouseEvent& e)
+{
+    const float dx = (float) e.getDistanceFromDragStartX();
+    const float dy = (float) e.getDistanceFromDragStartY();
+    const float w = (float) juce::jmax (1, getWidth());
+    const float h = (float) juce::jmax (1, getHeight());
+
+    const auto timePart = [&]
+    {
+        const int p = parameterOf (timeParameters, hoverIndex);
+
+        if (p < 0)
+            return;
+
+        const float speed = dragMode == TimeAndLevelDrag ? 5.0f : 1.0f;
+        const float t = clamp01 (dragStartX + 0.8f * dx / w * speed);
+        send (p, maxTime * std::pow ((double) t, 5.0));
+    };
+
+    const auto levelPart = [&]
+    {
+        if (const int p = parameterOf (levelParameters, hoverIndex); p >= 0)
+            send (p, clamp01 (dragStartY - dy / h));
+    };
+
+    switch (dragMode)
+    {
+        case TimeAndLevelDrag:
+            timePart();
+
+            if (hoverIndex >= Attack && hoverIndex <= Sustain)
+                levelPart();
+
+            break;
+
+        case TimeDrag:  timePart(); break;
+        case LevelDrag: levelPart(); break;
+
+        case CurveDrag:
+            if (const int p = parameterOf (curveParameters, hoverIndex); p >= 0)
+                send (p, clamp01 (hoverIndex == Attack ? dragStartX + dy / h : dragStartX - dy / h));
+
+            break;
+
+        case NoDrag:
+        default:
+            break;
+    }
+}
+
+void flex_ahdsr_graph::send (int parameter, double value)
+{
+    if (auto* envelope = getEnvelope())
+        envelope->setParameterFromDisplay (parameter, value);
 }
 
 //==============================================================================
 void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrBackground (juce::Graphics& g, flex_ahdsr_graph& graph)
 {
-    g.fillAll (graph.getGraphColour (backgroundColourId));
+    g.setColour (graph.findColour (backgroundColourId));
+    g.fillRect (graph.getLocalBounds());
 }
 
-void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrSegment (juce::Graphics& g, flex_ahdsr_graph& graph, int, const juce::Path& segment,
-                                                                 bool, bool isActive)
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrSegment (juce::Graphics& g, flex_ahdsr_graph& graph, int state, const juce::Path& segment,
+                                                                 bool isHover, bool isActive)
 {
-    if (! isActive)
-        return;
+    const auto c = graph.findColour (fillColourId);
 
-    const auto b = segment.getBounds();
-    g.setColour (graph.getGraphColour (fillColourId));
-    g.fillRect (juce::Rectangle<float> (b.getX(), 0.0f, juce::jmax (0.0f, b.getWidth()), (float) graph.getHeight()));
-}
+    if (isHover)
+    {
+        g.setColour (c.withAlpha ((juce::uint8) 0x0d));
+        g.fillPath (segment);
+    }
 
-void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> pointOnPath)
-{
-    g.setColour (graph.getGraphColour (lineColourId).withAlpha (1.0f));
-    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (pointOnPath));
+    if (state == Sustain && isActive)
+    {
+        g.setColour (c.withAlpha ((juce::uint8) 0x1a));
+        g.fillPath (segment);
+    }
 }
 
 void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrFullPath (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::Path& fullPath)
 {
-    g.setColour (graph.getGraphColour (lineColourId));
-    g.strokePath (fullPath, juce::PathStrokeType (1.5f));
+    g.setColour (graph.findColour (lineColourId));
+    g.strokePath (fullPath, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrDragPoint (juce::Graphics& g, flex_ahdsr_graph& graph, int, juce::Point<float> point,
                                                                    bool isHover, bool isDown)
 {
     const auto side = getHandleSize (isHover, isDown);
-    g.setColour (graph.getGraphColour (lineColourId));
+    g.setColour (graph.findColour (lineColourId));
     g.drawRect (juce::Rectangle<float> (side, side).withCentre (point), 1.0f);
 }
 
@@ -360,120 +623,30 @@ void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (juce::Graphi
                                                                     bool isHover, bool isDown)
 {
     const auto diameter = getHandleSize (isHover, isDown);
-    g.setColour (graph.getGraphColour (lineColourId));
+    g.setColour (graph.findColour (lineColourId));
     g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (point));
+}
+
+void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point)
+{
+    if (state == Sustain)
+        return;
+
+    // A glow that ends at the position, at most 80 pixels long, not back past the release's
+    // start while releasing.
+    const float left = state == Release ? graph.getSegmentArea (Release).getX() : 0.0f;
+    const float from = juce::jmax (left, point.x - 80.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), from, 0.0f, graph.findColour (fillColourId), point.x, 0.0f, false));
+    g.fillRect (juce::Rectangle<float> (0.0f, 10.0f, point.x, (float) graph.getHeight() - 20.0f));
 }
 
 void flex_ahdsr_graph::LookAndFeelMethods::drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text)
 {
-    if (text.isEmpty())
-        return;
-
-    g.setColour (graph.getGraphColour (lineColourId).withAlpha (1.0f));
-    g.setFont (juce::Font (12.0f));
-    g.drawText (text, graph.getLocalBounds().reduced (4, 2), juce::Justification::topLeft, true);
-}
-
-void flex_ahdsr_graph::resized()
-{
-    rebuildPath();
-}
-
-void flex_ahdsr_graph::send (int parameter, double value)
-{
-    auto* ring = getDataAs<kobu::SimpleRingBuffer>();
-    auto* envelope = ring != nullptr ? dynamic_cast<kobu::flex_ahdsr_base*> (ring->getCurrentWriter()) : nullptr;
-
-    if (envelope != nullptr)
-        envelope->setParameterFromDisplay (parameter, value);
-}
-
-void flex_ahdsr_graph::mouseDown (const juce::MouseEvent& e)
-{
-    const auto p = e.position;
-    dragSegment = getTimeAndLevelSegmentAt (p);
-    draggingCurve = false;
-
-    if (const auto curve = getCurvePointAt (p); curve != None)
-    {
-        dragSegment = curve;
-        draggingCurve = true;
-    }
-
-    // In one dimension: decay and release drag their time, the sustain its level, attack and
-    // hold their level in the top fifth of their height and their time below it.
-    draggingTime = draggingLevel = true;
-
-    if (oneDimensionDrag && ! draggingCurve)
-    {
-        const float top = levelToY (values[AttackLevel]);
-        const bool belowTopFifth = p.y > top + 0.2f * ((float) getHeight() - top);
-
-        switch (dragSegment)
-        {
-            case Attack:
-            case Hold:      draggingTime = belowTopFifth; break;
-            case Sustain:   draggingTime = false; break;
-            case Decay:
-            case Release:
-            case None:
-            default:        break;
-        }
-
-        draggingLevel = ! draggingTime;
-    }
-
-    const int curveIndex = dragSegment == Attack ? AttackCurve : dragSegment == Decay ? DecayCurve : ReleaseCurve;
-    dragStartCurve = values[(size_t) curveIndex];
-
-    const int timeIndex = dragSegment == Attack ? AttackMs : dragSegment == Hold ? HoldMs : dragSegment == Release ? ReleaseMs : DecayMs;
-    dragStartTime = timeToPosition (values[(size_t) timeIndex]);
-    dragStartLevel = (dragSegment == Attack || dragSegment == Hold) ? values[AttackLevel] : values[SustainLevel];
-
-    // The handles are drawn a pixel smaller while the button is down.
-    buttonDown = true;
-    repaint();
-}
-
-void flex_ahdsr_graph::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragSegment == None || getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    const float dx = (float) e.getDistanceFromDragStartX();
-    const float dy = (float) e.getDistanceFromDragStartY();
-    const float h = (float) getHeight();
-
-    if (draggingCurve)
-    {
-        const float delta = -dy / h;
-        const float v = juce::jlimit (0.0f, 1.0f, dragStartCurve + (dragSegment == Attack ? -delta : delta));
-        send (dragSegment == Attack ? 7 : dragSegment == Decay ? 8 : 9, v);
-        return;
-    }
-
-    if (draggingTime)
-    {
-        // A drag of both at once moves the time five times faster.
-        const float speed = draggingLevel ? 5.0f : 1.0f;
-        const float t = juce::jlimit (0.0f, 1.0f, dragStartTime + dx * 0.8f * speed / (float) getWidth());
-        const int timeParameter = dragSegment == Attack ? 0 : dragSegment == Hold ? 1 : dragSegment == Release ? 4 : 2;
-        send (timeParameter, positionToTime (t));
-    }
-
-    if (draggingLevel && dragSegment != Release)
-    {
-        const float level = juce::jlimit (0.0f, 1.0f, dragStartLevel - dy / h);
-        send ((dragSegment == Attack || dragSegment == Hold) ? 6 : 3, level);
-    }
-}
-
-void flex_ahdsr_graph::mouseUp (const juce::MouseEvent&)
-{
-    dragSegment = None;
-    draggingCurve = false;
-    buttonDown = false;
-    repaint();
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setColour (graph.findColour (textColourId));
+    const juce::Rectangle<float> area (10.0f, 10.0f, juce::jmax ((float) graph.getWidth() - 20.0f, 0.0f),
+                                       juce::jmax ((float) graph.getHeight() - 20.0f, 0.0f));
+    g.drawText (text, area, juce::Justification::topRight, true);
 }
 
 } // namespace vantra::envelope::ui

@@ -4,6 +4,7 @@
 #include "complexdata/ui/ComplexDataEditorComponent.h"
 
 #include <array>
+#include <vector>
 
 namespace vantra::envelope::ui
 {
@@ -14,83 +15,80 @@ namespace vantra::envelope::ui
     drags that come back to the envelope as parameter values (setParameterFromDisplay() of the
     buffer's writer).
 
-    Each timed segment is 0.25 x (ms / 30000)^0.2 of the width wide; the sustain takes what is
-    left. A press within curvePointTolerance pixels of a curved segment's middle point (the
-    nearest one) drags its curve (the value plus -dy / height, reversed for the attack); any
-    other press drags the segment's time horizontally (in the fifth-root scale, dx x 0.8 x 5 /
-    width) and its level vertically (attack and hold: "AttackLevel", decay and sustain:
-    "Sustain"), the corner that its handle marks (getDragPoint()). With the
-    one-dimension drag on, a press drags either the time (dx x 0.8 / width: decay, release,
-    and attack and hold below the top fifth of their height) or the level (sustain, and the
-    top fifth of attack and hold). Message thread.
+    The graph lies 10 pixels inside the component (W = width - 20, H = height - 20). Each
+    timed segment is 0.25 x (ms / 30000)^0.2 of W wide, the attack, hold and decay as high as
+    the attack level; the sustain takes what is left of 0.66 of W. Six segment slots (0 none,
+    1 attack ... 5 release) each have an area, a mouse area, a filled path, a curve handle
+    (attack, decay and release areas of 12 pixels and more) and, while drags move time and
+    level at once, a corner handle. The mouse hovering a slot chooses the drag: within
+    curvePointTolerance of its curve handle the curve, else (one-dimension drag) the time or
+    the level, or both at once. Message thread.
 */
 class flex_ahdsr_graph : public kobu::ComplexDataEditorComponent
 {
 public:
     enum Segment { None = 0, Attack, Hold, Decay, Sustain, Release };
 
-    /** The colours a panel may give the graph (its own are used while they are not set). */
+    /** What a drag changes. */
+    enum DragMode { CurveDrag = 0, TimeDrag, LevelDrag, TimeAndLevelDrag, NoDrag };
+
+    /** The graph's colours, set by the constructor (a panel may replace them). */
     enum ColourIds
     {
-        backgroundColourId = 12,
-        fillColourId = 13,
-        lineColourId = 14
+        backgroundColourId = 12,      ///< 0x99000000
+        fillColourId = 13,            ///< the segment highlight and the position glow, 0x33ffffff
+        lineColourId = 14,            ///< the outline and the handles, white
+        textColourId = (int) 0xff123536u ///< the value text, white
     };
 
     /** The catch radius of a curve point in pixels, until one is set. */
     static constexpr float defaultCurvePointTolerance = 20.0f;
 
-    /** The parts of the graph's drawing, which a look-and-feel may replace: the paint asks
-        its look-and-feel for them (else these defaults), in this order: the background, each
-        segment of some width (Attack ... Release), the position mark while a segment runs,
-        the whole envelope, the three curve points, the corner handles (while the graph drags
-        time and level at once), and the text of the hovered segment. States are Segment
-        values, as getStage() counts them.
+    /** The display names of the ten parameters, by index. */
+    static const juce::StringArray& getParameterNames();
 
-        The hovered element is a curve point while the mouse is within the curve-point
-        tolerance of one (getHoverCurvePoint()), else the corner handle of the hovered
-        segment; "down" is whether the mouse button is down on the graph (from its
-        mouseDown() to its mouseUp()).
+    /** The parts of the graph's drawing, which a look-and-feel may replace: the paint asks
+        its component look-and-feel, then its editor look-and-feel, for them (else these
+        defaults), in this order: the background, each segment path of some size, the
+        position while a segment runs, the whole envelope, the curve handles, the corner
+        handles, and the value text. States are segment slots.
     */
     class LookAndFeelMethods
     {
     public:
         virtual ~LookAndFeelMethods() = default;
 
-        /** The background colour (0xff1d1d1d until one is set) over the graph. */
+        /** The background colour over the component. */
         virtual void drawFlexAhdsrBackground (juce::Graphics& g, flex_ahdsr_graph& graph);
 
-        /** One segment's curve; the running segment (active) gets its column in the fill
-            colour. Nothing else is drawn for a segment.
+        /** A segment's area: a faint fill while hovered, and a stronger one for the running
+            sustain.
         */
         virtual void drawFlexAhdsrSegment (juce::Graphics& g, flex_ahdsr_graph& graph, int state, const juce::Path& segment,
                                            bool isHover, bool isActive);
 
-        /** The whole envelope stroked 1.5 pixels in the line colour. */
+        /** The whole envelope stroked 2 pixels in the line colour. */
         virtual void drawFlexAhdsrFullPath (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::Path& fullPath);
 
-        /** A corner handle (getDragPoint()): the outline of a square of 10 pixels when
-            hovered, 7 otherwise, one less while the mouse is down, in the line colour.
-        */
+        /** A corner handle: the outline of a square (getHandleSize()) in the line colour. */
         virtual void drawFlexAhdsrDragPoint (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point,
                                              bool isHover, bool isDown);
 
-        /** A curve point (attack, decay, release): a filled circle of 10 pixels when hovered,
-            7 otherwise, one less while the mouse is down, in the line colour.
-        */
+        /** A curve handle: a filled circle (getHandleSize()) in the line colour. */
         virtual void drawFlexAhdsrCurvePoint (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> point,
                                               bool isHover, bool isDown);
 
-        /** The mark of the position on the running segment: a dot of 6 pixels in the line colour. */
+        /** The position: a glow in the fill colour that ends at it and reaches at most 80
+            pixels back (not past the release's start while releasing); nothing while
+            sustaining.
+        */
         virtual void drawFlexAhdsrPosition (juce::Graphics& g, flex_ahdsr_graph& graph, int state, juce::Point<float> pointOnPath);
 
-        /** The text of the hovered segment (getHoverText(); empty while none is hovered):
-            12 pixels high in the line colour at the graph's top left.
-        */
+        /** The value text, bold 14 pixels high in the text colour, at the top right. */
         virtual void drawFlexAhdsrText (juce::Graphics& g, flex_ahdsr_graph& graph, const juce::String& text);
 
-        /** The side of a curve point or corner handle: 10 pixels hovered, else 7, one less
-            while the mouse is down.
+        /** The side of a curve or corner handle: 10 pixels hovered, else 7, one less while
+            the mouse is down.
         */
         static float getHandleSize (bool isHover, bool isDown) noexcept
         {
@@ -112,103 +110,98 @@ public:
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
 
-    /** The segment under the mouse (None while it is outside). */
-    Segment getHoverSegment() const noexcept                { return hoverSegment; }
+    /** The slot under the mouse: 0 outside every slot, 6 before the mouse first moved. */
+    int getHoverIndex() const noexcept                      { return hoverIndex; }
+    Segment getHoverSegment() const noexcept                { return hoverIndex >= Attack && hoverIndex <= Release ? (Segment) hoverIndex : None; }
 
-    /** The curve of one segment from its start to its end (empty for None). */
-    juce::Path getSegmentPath (Segment s) const;
+    /** What a drag from the mouse's place would change. */
+    DragMode getDragMode() const noexcept                   { return dragMode; }
 
-    /** The column of one segment over the graph's height (empty for None). */
-    juce::Rectangle<float> getSegmentArea (Segment s) const noexcept;
+    /** The curve handle under the mouse, or None. */
+    Segment getHoverCurvePoint() const noexcept             { return dragMode == CurveDrag ? getHoverSegment() : None; }
+
+    /** The filled area of a segment slot (empty for empty slots). */
+    const juce::Path& getSegmentPath (Segment s) const noexcept { return segmentPaths[(size_t) juce::jlimit (0, 5, (int) s)]; }
+
+    /** The pixel area of a segment slot. */
+    juce::Rectangle<float> getSegmentArea (Segment s) const noexcept { return segmentAreas[(size_t) juce::jlimit (0, 5, (int) s)]; }
+
+    /** The mouse area of a segment slot. */
+    juce::Rectangle<float> getHitArea (Segment s) const noexcept { return hitAreas[(size_t) juce::jlimit (0, 5, (int) s)]; }
+
+    /** The curve handle of a slot, (0, 0) for none. */
+    juce::Point<float> getCurvePoint (Segment s) const noexcept { return curvePoints[(size_t) juce::jlimit (0, 5, (int) s)]; }
+
+    /** The corner handle of a slot, (0, 0) for none (always while drags are one-dimensional). */
+    juce::Point<float> getDragPoint (Segment s) const noexcept;
+
+    /** The end of the sustain plateau. */
+    juce::Point<float> getSustainPoint() const noexcept     { return sustainPoint; }
 
     /** The level of the attack's peak and of the sustain, as values 0 ... 1. */
     float getPeakLevel() const noexcept;
     float getSustainLevel() const noexcept;
 
     /** The y of a level 0 ... 1 in the graph. */
-    float getLevelY (float level) const noexcept                { return levelToY (level); }
+    float getLevelY (float level) const noexcept;
 
-    /** The hovered segment's parameter and its value ("Attack: 120 ms", "Sustain: 50%");
-        empty while no segment is hovered.
+    /** The value text: the hovered parameter's display name, ": " and its value; empty
+        while no parameter is hovered.
     */
     juce::String getHoverText() const;
 
-    /** The colour of the id, or the graph's own when none is set. */
-    juce::Colour getGraphColour (int colourId) const;
+    /** The colour of the id. */
+    juce::Colour getGraphColour (int colourId) const        { return findColour (colourId); }
 
     /** The ten values the graph draws (as last read). */
-    const std::array<float, kobu::flex_ahdsr_base::numDisplayValues>& getValues() const noexcept { return values; }
-
-    /** The segment under an x position. */
-    Segment getSegmentAt (float x) const noexcept;
-
-    /** The point in the middle of a curved segment (attack, decay, release) on the curve. */
-    juce::Point<float> getCurvePoint (Segment s) const noexcept;
-
-    /** The curved segment whose curve point lies within the curve-point tolerance of a
-        position (the nearest one), or None.
-    */
-    Segment getCurvePointAt (juce::Point<float> position) const noexcept;
-
-    /** The curve point under the mouse (getCurvePointAt() of its last position), or None. */
-    Segment getHoverCurvePoint() const noexcept             { return hoverCurvePoint; }
-
-    /** The corner that a drag of time and level moves: the end of the attack and of the hold
-        at the peak, the end of the decay at the sustain level, the end of the release at the
-        bottom; none (0, 0) for the sustain and for None.
-    */
-    juce::Point<float> getDragPoint (Segment s) const noexcept;
+    const std::array<float, kobu::flex_ahdsr_base::numDisplayValues>& getValues() const noexcept { return parameters; }
 
     /** Whether the corner handles are shown: while drags move time and level at once. */
-    bool showsDragPoints() const noexcept                   { return ! oneDimensionDrag; }
+    bool showsDragPoints() const noexcept                   { return ! useOneDimensionDrag; }
 
-    /** The stage and fraction of the last display position. */
-    int getStage() const noexcept                           { return stage; }
-    float getStageFraction() const noexcept                 { return fraction; }
+    /** The segment and the progress within it of the last display position. */
+    int getStage() const noexcept                           { return currentState; }
+    float getStageFraction() const noexcept                 { return statePosition; }
 
-    const juce::Path& getEnvelopePath() const noexcept      { return envelopePath; }
+    const juce::Path& getEnvelopePath() const noexcept      { return fullPath; }
 
-    /** The catch radius of the curve points, in pixels (20 until set). */
+    /** The catch radius of the curve handles, in pixels (20 until set). */
     void setCurvePointTolerance (float newTolerance) noexcept { curvePointTolerance = newTolerance; }
     float getCurvePointTolerance() const noexcept           { return curvePointTolerance; }
 
     /** Drags change either a segment's time or its level, not both (off until set). */
-    void setUseOneDimensionDrag (bool shouldUseOneDimension) noexcept { oneDimensionDrag = shouldUseOneDimension; }
-    bool isUsingOneDimensionDrag() const noexcept           { return oneDimensionDrag; }
+    void setUseOneDimensionDrag (bool shouldUseOneDimension) { useOneDimensionDrag = shouldUseOneDimension; refreshContent(); repaint(); }
+    bool isUsingOneDimensionDrag() const noexcept           { return useOneDimensionDrag; }
+
+    /** The y of the first segment of a path that spans x, or -1 when none does. */
+    static float getPathYAtX (const juce::Path& p, float x);
 
 protected:
     void refreshContent() override;
 
 private:
-    /** The x where each segment starts, and the right end. */
-    struct Layout { float x[6] {}; };
+    static constexpr int numSlots = 6;
 
-    static float timeToPosition (float ms) noexcept;
-    static float positionToTime (float t) noexcept;
-    float levelToY (float level) const noexcept;
-    Layout getLayout() const noexcept;
-    float curveY (Segment s, float x01) const noexcept;
-    void rebuildPath();
+    kobu::flex_ahdsr_base* getEnvelope() const;
     void send (int parameter, double value);
     LookAndFeelMethods& getMethods();
-    Segment getTimeAndLevelSegmentAt (juce::Point<float> position) const noexcept;
-    void setHover (Segment segment, Segment curvePoint, Segment dragPoint);
 
-    std::array<float, kobu::flex_ahdsr_base::numDisplayValues> values {};
-    juce::Path envelopePath;
-    int stage = 0;
-    float fraction = 0.0f;
-
-    Segment dragSegment = None;
-    bool draggingCurve = false;
-    bool draggingTime = true, draggingLevel = true;
+    bool useOneDimensionDrag = false;
     float curvePointTolerance = defaultCurvePointTolerance;
-    bool oneDimensionDrag = false;
-    Segment hoverSegment = None;
-    Segment hoverCurvePoint = None, hoverDragPoint = None;
+    juce::Path fullPath;
+    std::array<float, kobu::flex_ahdsr_base::numDisplayValues> parameters {};
+    std::array<juce::Rectangle<float>, numSlots> segmentAreas, hitAreas;
+    std::array<juce::Point<float>, numSlots> curvePoints;
+    std::vector<juce::Point<float>> dragPoints;
+    std::array<juce::Path, numSlots> segmentPaths;
+    juce::Point<float> sustainPoint;
+    int hoverIndex = 6;
+    int currentState = 0;
+    DragMode dragMode = NoDrag;
+    float dragStartX = 0.0f, dragStartY = 0.0f;
+    float statePosition = 0.0f;
     bool buttonDown = false;    // between this graph's mouseDown() and mouseUp()
     LookAndFeelMethods defaultMethods;
-    float dragStartCurve = 0.0f, dragStartTime = 0.0f, dragStartLevel = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (flex_ahdsr_graph)
 };

@@ -49,7 +49,7 @@ public:
         slotSelector.setColour (juce::ComboBox::textColourId, juce::Colours::white);
         slotSelector.setColour (customTextColourId, juce::Colours::white);
 
-        meter.linearScale = true;
+        meter.linearStereoInput = true;
         meter.ledColour = juce::Colour (0xffaaaaaa);
         meter.backgroundColour = juce::Colours::transparentBlack;
         meter.setOpaque (false);

@@ -30,7 +30,7 @@ namespace
 dynamic::editor::editor (routing::base* node, kobu::PooledUIUpdater* updater)
     : VantraExtraComponent<routing::base> (node, updater)
 {
-    meter.linearScale = true;
+    meter.linearStereoInput = true;
     meter.ledColour = juce::Colour (0xffaaaaaa);
     meter.backgroundColour = juce::Colour (0xff383838);
     meter.setPeak (0.0f, 0.0f);

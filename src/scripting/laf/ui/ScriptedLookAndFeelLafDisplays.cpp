@@ -572,7 +572,7 @@ namespace
         L::setColourOrBlack (obj, "bgColour", graph, AhdsrGraph::backgroundColourId);
         L::setColourOrBlack (obj, "itemColour", graph, AhdsrGraph::lineColourId);
         L::setColourOrBlack (obj, "itemColour2", graph, AhdsrGraph::fillColourId);
-        L::setColourOrBlack (obj, "itemColour3", graph, AhdsrGraph::highlightColourId);
+        L::setColourOrBlack (obj, "itemColour3", graph, AhdsrGraph::frameColourId);
     }
 
     /** The running section of an envelope graph as the script sees it: the integer part of

@@ -72,7 +72,7 @@ TEST_F (AhdsrEnvelopePanelTest, ConnectsThroughItsJsonAndShowsNothingForOtherMod
     auto* graph = connect ("Envelope");
     ASSERT_NE (graph, nullptr);
     EXPECT_EQ (graph->getComplexData(), envelope->getDisplayBuffer());
-    EXPECT_TRUE (graph->isUsingPanelStyle());
+    EXPECT_TRUE (graph->isUsingFlatDesign());
     EXPECT_EQ (graph->findColour (AhdsrGraph::backgroundColourId), juce::Colour (0xff1d1d1d));
     EXPECT_TRUE (graph->isOpaque());
 
@@ -145,26 +145,26 @@ TEST_F (AhdsrEnvelopePanelTest, DuringANoteShowsTheShapeAndTheMovingPosition)
     EXPECT_EQ (attack1.getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
     EXPECT_EQ (attack2.getBounds(), juce::Rectangle<int> (0, 0, 640, 320));
 
-    // The background fills the panel; the highlighted attack and its mark are drawn in the
-    // panel's highlight colour, in the left part where the attack lies.
+    // The background fills the panel; the ball sits on the attack, in the left part.
     EXPECT_EQ (attack1.getPixelAt (2, 2).getARGB(), juce::Colour (0xff1d1d1d).getARGB());
-    EXPECT_GT (countPixels (attack1.getClippedImage ({ 0, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 20);
-    EXPECT_EQ (countPixels (attack1.getClippedImage ({ 200, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 0);
-    EXPECT_GT (countPixels (attack2, juce::Colour (0xff90ffb1)), 3 * countPixels (attack1, juce::Colour (0xff90ffb1)));
+    auto ball = graph->getBallPosition();
+    ASSERT_TRUE (ball.has_value());
+    EXPECT_LT (ball->x, 120.0f);
 
     // Into the sustain: the position reads 3 however long it lasts.
     play (60, false);
     ASSERT_TRUE (runMessageLoopUntil ("the sustain's position to reach the graph", [graph] { return graph->getPosition() == 3.0f; }));
 
-    const auto sustain1 = paintAtScale (panel, 1.0f);
     EXPECT_MATCHES_REFERENCE_IMAGES (panel, "AhdsrPanel-sustain");
-    EXPECT_GT (countPixels (sustain1.getClippedImage ({ 200, 0, 120, 160 }), juce::Colour (0xff90ffb1)), 20);
+    ball = graph->getBallPosition();
+    ASSERT_TRUE (ball.has_value()) << "at the end of the sustain plateau";
+    EXPECT_NEAR (ball->x, 0.8f * (float) (graph->getWidth() - 6), 0.5f);
 
     // Released to the end: idle, -1, nothing highlighted.
     play (60, false, 0);
     ASSERT_TRUE (runMessageLoopUntil ("the idle position to reach the graph", [graph] { return graph->getPosition() == -1.0f; }));
     EXPECT_EQ (graph->getHighlightedSection(), -1);
-    EXPECT_EQ (countPixels (paintAtScale (panel, 1.0f), juce::Colour (0xff90ffb1)), 0);
+    EXPECT_FALSE (graph->getBallPosition().has_value());
 }
 
 } // namespace kobu::test

@@ -53,6 +53,8 @@ protected:
                                      &g, &g, now, from, now, 1, dragged);
         };
 
+        // The mouse arrives first: its place chooses what the drag changes.
+        g.mouseMove (event (from, false));
         g.mouseDown (event (from, false));
         g.mouseDrag (event (to, true));
         g.mouseUp (event (to, true));
@@ -175,14 +177,15 @@ TEST_F (FlexAhdsrEnvelopePanelTest, ADragOnTheGraphChangesTheModule)
     graph->onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::ContentChange, 0);
 
     // Along the release, away from its curve point, in one dimension: a longer release only.
-    const float releaseStart = 600.0f - 0.25f * 600.0f * std::pow (600.0f / 30000.0f, 0.2f);
-    drag (*graph, { releaseStart + 5.0f, 170.0f }, { releaseStart + 35.0f, 100.0f });
+    const auto release = graph->getSegmentArea (Graph::Release);
+    const float releaseStart = release.getX();
+    drag (*graph, { releaseStart + 2.0f, release.getBottom() - 2.0f }, { releaseStart + 32.0f, 100.0f });
 
     EXPECT_GT (envelope->getAttribute (FlexAhdsrEnvelope::Release), 600.0f);
     EXPECT_FLOAT_EQ (envelope->getAttribute (FlexAhdsrEnvelope::Sustain), 0.4f);
 
     // The sustain drags its level only.
-    const float sustainX = 0.5f * (graph->getCurvePoint (Graph::Decay).x + releaseStart);
+    const float sustainX = graph->getSegmentArea (Graph::Sustain).getCentreX();
     drag (*graph, { sustainX, 108.0f }, { sustainX + 40.0f, 72.0f });
     EXPECT_GT (envelope->getAttribute (FlexAhdsrEnvelope::Sustain), 0.5f);
 }

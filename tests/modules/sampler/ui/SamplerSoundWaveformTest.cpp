@@ -240,6 +240,53 @@ TEST_F (SamplerSoundWaveformTest, TheConnectionShowsAFixedSoundOrFollowsThePlaye
     EXPECT_EQ (d->getCurrentSound()->getSampleProperty ("FileName").toString(), "{PROJECT_FOLDER}third.wav");
 }
 
+TEST_F (SamplerSoundWaveformTest, APlayingVoiceMarksItsSampleStartOffsetInTheModulationArea)
+{
+    loadTwoSounds ([] (juce::ValueTree& s)
+    {
+        s.setProperty ("SampleStart", 200, nullptr);
+        s.setProperty ("SampleEnd", 9000, nullptr);
+        s.setProperty ("SampleStartMod", 300, nullptr);
+    });
+
+    auto d = makeDisplay();
+    d->setSoundToDisplay (sampler->getSamplerSound (0));
+
+    const auto paintOwn = [&d]
+    {
+        juce::Image image (juce::Image::ARGB, d->getWidth(), d->getHeight(), true);
+        juce::Graphics g (image);
+        d->paint (g);
+        return image;
+    };
+
+    // Nothing played yet: only the background.
+    d->timerCallback();
+    EXPECT_EQ (d->getStartOffsetPosition(), -1.0);
+    EXPECT_EQ (d->getStartOffsetX(), -1);
+
+    // A note started 150 samples into the 300 of its modulation range: the mark halfway
+    // across the modulation area, which lies inside the played range.
+    auto e = noteOn (40, ++eventId);
+    e.setStartOffset (150);
+    render ({ e });
+    d->timerCallback();
+    EXPECT_DOUBLE_EQ (d->getStartOffsetPosition(), 0.5);
+
+    auto& play = d->getArea (SamplerSoundWaveform::PlayArea);
+    auto& mod = d->getArea (SamplerSoundWaveform::SampleStartArea);
+    const int x = play.getX() + mod.getX() + mod.getWidth() / 2;
+    ASSERT_EQ (d->getStartOffsetX(), x);
+
+    const auto image = paintOwn();
+    const auto line = image.getPixelAt (x, 50);
+    EXPECT_GT (line.getGreen(), line.getRed()) << "the green offset line";
+    EXPECT_GT (line.getGreen(), line.getBlue());
+    EXPECT_NE (image.getPixelAt (x + 3, 50), image.getPixelAt (x + 30, 50)) << "with its glow 5 pixels either side";
+    EXPECT_EQ (image.getPixelAt (x, 0), image.getPixelAt (x + 30, 0)) << "from y 1";
+    EXPECT_GT (d->getPlaybackPosition(), 0.0) << "the voice's position passed to the ruler";
+}
+
 TEST_F (SamplerSoundWaveformTest, ADraggedRangeMovesTheLoopInsideItBeforeTheSampleRange)
 {
     loadTwoSounds ([] (juce::ValueTree& s)

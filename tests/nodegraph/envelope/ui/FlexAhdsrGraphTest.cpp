@@ -17,15 +17,25 @@ namespace flexGraphTests
 {
     using Graph = envelope::ui::flex_ahdsr_graph;
 
-    /** A graph of 300 x 150 showing ten display values from a ring of its own: attack 100 ms
+    /** The envelope behind the ring: it takes the dragged values. */
+    struct Envelope : public kobu::flex_ahdsr_base
+    {
+        void getDisplayState (float*) const override {}
+        void setParameterFromDisplay (int index, double value) override { sent.add ({ index, value }); }
+
+        juce::Array<std::pair<int, double>> sent;
+    };
+
+    /** A graph of 300 x 150 showing ten display values from a ring of its own: attack 1000 ms
         to 0.8, hold 50, decay 200 to 0.5, release 300, straight curves. White on black.
     */
     struct Fixture
     {
         Fixture()
         {
+            ring->setCurrentWriter (&envelope);
             ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
-            const float values[10] = { 100.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, 0.5f, 0.5f, 0.5f };
+            const float values[10] = { 1000.0f, 50.0f, 200.0f, 0.5f, 300.0f, 0.0f, 0.8f, 0.5f, 0.5f, 0.5f };
             const float* channels[1] = { values };
             ring->write (channels, 1, 10);
 
@@ -43,17 +53,19 @@ namespace flexGraphTests
                                      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, now, p, now, 1, false);
         }
 
+        Envelope envelope;
         kobu::SimpleRingBuffer::Ptr ring { new kobu::SimpleRingBuffer() };
         Graph graph;
     };
 
-    /** The framework's curve points and handles alone (no path, position or text), with the
+    /** The framework's curve points and handles alone (no path, segment, position or text), with the
         arguments of each call noted as "state hover down".
     */
     struct HandlesOnly : public juce::LookAndFeel_V3,
                          public Graph::LookAndFeelMethods
     {
         void drawFlexAhdsrFullPath (juce::Graphics&, Graph&, const juce::Path&) override {}
+        void drawFlexAhdsrSegment (juce::Graphics&, Graph&, int, const juce::Path&, bool, bool) override {}
         void drawFlexAhdsrPosition (juce::Graphics&, Graph&, int, juce::Point<float>) override {}
         void drawFlexAhdsrText (juce::Graphics&, Graph&, const juce::String&) override {}
 

@@ -6,6 +6,7 @@
 #include "../../components/ui/WrapperTestHelpers.h"
 
 #include "complexdata/SimpleRingBuffer.h"
+#include "complexdata/ui/WaveformComponent.h"
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/ui/AhdsrEnvelopePanel.h"
 #include "nodegraph/analyse/ui/analyser_display.h"
@@ -97,8 +98,9 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopeGraphHandsBackgroundPathsAnd
     ASSERT_NE (bg, nullptr);
     EXPECT_EQ (bg->getProperty ("id").toString(), "Env");
     EXPECT_EQ (juce::JSON::toString (bg->getProperty ("area"), true), "[0.0, 0.0, 160.0, 90.0]") << "the graph's own bounds, not its place in the parent";
-    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) graph.findColour (AhdsrGraph::backgroundColourId).getARGB());
-    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), (juce::int64) graph.findColour (AhdsrGraph::highlightColourId).getARGB());
+    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), 0) << "the graph sets no background colour of its own";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour3"), 0) << "nor a frame colour";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour"), (juce::int64) 0x4cd3d3d3) << "the line colour it sets";
 
     const auto paths = seenVar ("paths");
     ASSERT_EQ (paths.size(), 2);
@@ -127,8 +129,11 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheEnvelopePanelsGraphDrawsWithTheGloba
     sine->getGainChain()->getHandler()->add (new AhdsrEnvelope (&mc, "Envelope", 8, Modulation::Gain), nullptr);
 
     build ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
-           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n");
+           "laf.registerFunction(\"drawAhdsrBackground\", function(g, obj) { g.fillAll(0xff0000ff); });\n"
+           "laf.registerFunction(\"drawAhdsrPath\", function(g, obj) { });\n");
 
+    // (The panel's flat design would otherwise fill the graph with the panel's background
+    // when it draws the outline.)
     AhdsrEnvelope::Panel panel (&mc, nullptr);
     auto* description = new juce::DynamicObject();
     description->setProperty ("ProcessorId", "Envelope");
@@ -187,8 +192,16 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnEnvelopeGraphPartWithoutFunctionIsThe
 /** A flexible envelope graph showing ten display values from a ring of its own. */
 struct ScriptedLafDisplaysFlexGraph
 {
+    /** The envelope behind the ring (the graph lays out only a flexible envelope's buffer). */
+    struct Envelope : public kobu::flex_ahdsr_base
+    {
+        void getDisplayState (float*) const override {}
+        void setParameterFromDisplay (int, double) override {}
+    };
+
     explicit ScriptedLafDisplaysFlexGraph (int width, int height)
     {
+        ring->setCurrentWriter (&envelope);
         ring->setRingBufferSize (1, kobu::flex_ahdsr_base::numDisplayValues);
 
         // Attack 100 ms, hold 50, decay 200 to 0.5, release 300; attack level 1, curves 0.5.
@@ -201,6 +214,7 @@ struct ScriptedLafDisplaysFlexGraph
         graph.setComplexDataUIBase (ring.get());
     }
 
+    Envelope envelope;
     SimpleRingBuffer::Ptr ring { new SimpleRingBuffer() };
     vantra::envelope::ui::flex_ahdsr_graph graph;
 };
@@ -232,7 +246,7 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopeHandsEachPartToItsFu
     ASSERT_NE (bg, nullptr);
     EXPECT_EQ (bg->getProperty ("id").toString(), "Flex");
     EXPECT_EQ ((juce::int64) bg->getProperty ("itemColour2"), (juce::int64) 0xff336699);
-    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), 0) << "a colour the graph was not given";
+    EXPECT_EQ ((juce::int64) bg->getProperty ("bgColour"), (juce::int64) 0x99000000) << "the graph's own background";
 
     // Five segments of some width in index order, only the running one active.
     const auto segments = seenVar ("segments");
@@ -276,14 +290,15 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, TheFlexibleEnvelopesTextIsTheHoveredSeg
 
     for (const auto segment : { Graph::Decay, Graph::Sustain })
     {
+        // Right of the decay's curve handle (left of it is the hold's corner).
         const auto area = f.graph.getSegmentArea (segment);
-        f.graph.mouseMove (mouseEventOn (f.graph, area.getCentre(), {}));
+        f.graph.mouseMove (mouseEventOn (f.graph, area.getCentre().translated (3.0f, 0.0f), {}));
         ASSERT_EQ (f.graph.getHoverSegment(), segment);
         paintIntoImage (f.graph);
     }
 
     f.graph.setLookAndFeel (nullptr);
-    EXPECT_EQ (seenJson ("texts"), R"(["", "Decay: 200 ms", "Sustain: 50%"])");
+    EXPECT_EQ (seenJson ("texts"), R"(["", "Decay Time: 200ms", "Sustain Level: 50%"])");
 
     auto* last = seenVar ("last").getDynamicObject();
     ASSERT_NE (last, nullptr);
@@ -405,9 +420,10 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheFlexibleEnvelopeLook
         for (int x = 0; x < a.getWidth(); ++x)
             ASSERT_EQ (a.getPixelAt (x, y).getARGB(), b.getPixelAt (x, y).getARGB()) << x << ", " << y;
 
-    // The running attack's column is lighter than the sustain beside it.
-    const auto attackEnd = scripted.graph.getCurvePoint (vantra::envelope::ui::flex_ahdsr_graph::Attack).x;
-    EXPECT_GT (b.getPixelAt (juce::roundToInt (attackEnd), 2).getBrightness(), b.getPixelAt (150, 2).getBrightness());
+    // The running attack's glow ends at its position (halfway): lighter than the background
+    // further right.
+    const auto position = scripted.graph.getCurvePoint (vantra::envelope::ui::flex_ahdsr_graph::Attack).x;
+    EXPECT_GT (b.getPixelAt (juce::roundToInt (position) - 1, 20).getBrightness(), b.getPixelAt (150, 20).getBrightness());
 }
 
 //==============================================================================
@@ -463,6 +479,55 @@ TEST_F (ScriptedLookAndFeelDisplaysTest, AnalyserDisplaysHandBackgroundPathAndGr
     EXPECT_TRUE (grid->getProperty ("grid").isObject());
     EXPECT_EQ (path->getProperty ("pathArea").size(), 4);
     EXPECT_NEAR ((double) path->getProperty ("pathArea")[2], (double) seenVar ("pathBounds")[2], 0.01);
+}
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, AModulesWaveformIsDrawnByTheScriptsAnalyserFunctions)
+{
+    build ("var seen = {};\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.registerFunction(\"drawAnalyserBackground\", function(g, obj) { seen.background = obj; g.fillAll(0xff102030); });\n"
+           "laf.registerFunction(\"drawAnalyserPath\", function(g, obj) { seen.path = obj; seen.pathBounds = obj.path.getBounds(1.0); });\n");
+
+    auto* o = lookAndFeelObject ("laf");
+    ASSERT_NE (o, nullptr);
+    ScriptedLookAndFeel::LocalLaf laf (o);
+
+    // The sine generator's wave, as the "Waveform" panel shows it.
+    WaveformComponent wave (static_cast<Processor*> (sine), 0);
+    wave.setSize (200, 100);
+    ASSERT_FALSE (wave.getWaveformPath().isEmpty());
+
+    wave.setLookAndFeel (&laf);
+    const auto image = paintIntoImage (wave);
+    wave.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (image.getPixelAt (100, 10).getARGB(), 0xff102030u) << "the script's background";
+    EXPECT_TRUE (seenVar ("background").isObject());
+    ASSERT_TRUE (seenVar ("path").isObject());
+    EXPECT_EQ (seenVar ("pathBounds").size(), 4);
+    EXPECT_GT ((double) seenVar ("pathBounds")[2], 190.0) << "the wave across the width";
+}
+
+TEST_F (ScriptedLookAndFeelDisplaysTest, AWaveformShownADisplayBufferDrawsItsFirstChannel)
+{
+    // A ring beside the module, its first half at +1, the second at -1: the path follows the
+    // ring's values at gain 1.
+    WaveformComponent wave (static_cast<Processor*> (sine), 0);
+    wave.setSize (4, 102);
+
+    SimpleRingBuffer::Ptr ring (new SimpleRingBuffer());
+    ring->setRingBufferSize (1, 4);
+    const int n = ring->getRingBufferSize();
+    ASSERT_GE (n, 4);
+    std::vector<float> values ((size_t) n, 1.0f);
+    std::fill (values.begin() + n / 2, values.end(), -1.0f);
+    const float* channels[1] = { values.data() };
+    ring->write (channels, 1, n);
+
+    wave.setComplexDataUIBase (ring.get());
+    const auto bounds = wave.getWaveformPath().getBounds();
+    EXPECT_FLOAT_EQ (bounds.getY(), 1.0f) << "+1 one pixel below the top";
+    EXPECT_FLOAT_EQ (bounds.getBottom(), 101.0f) << "-1 one pixel above the bottom";
 }
 
 TEST_F (ScriptedLookAndFeelDisplaysTest, WithoutFunctionsTheScriptLookAndFeelDrawsAnalysersInTheirThreeColours)
