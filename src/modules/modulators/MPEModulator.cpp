@@ -175,7 +175,16 @@ float MPEModulator::lookUp (float x) noexcept
         return x;
 
     table->setDisplayIndex ((double) x);
-    return lookup != nullptr ? lookup->interpolatedLookup ((double) x) : table->getInterpolatedValue (x);
+
+    // The menu's reset and paste refill the table on the message thread while voices play:
+    // the audio thread reads it only when no refill is under way, and keeps its last value for
+    // the moment one is.
+    ReadWriteSpinLock::ScopedReadUnlessWritingLock sl (table->getDataLock());
+
+    if (sl.isLocked())
+        lastLookedUpValue = lookup != nullptr ? lookup->interpolatedLookup ((double) x) : table->getInterpolatedValue (x);
+
+    return lastLookedUpValue;
 }
 
 //==============================================================================

@@ -155,6 +155,7 @@ private:
 
     Table* table = nullptr;
     SampleLookupTable* lookup = nullptr;
+    float lastLookedUpValue = 0.0f; ///< what lookUp() gives while the message thread refills the table
 
     std::atomic<int> gesture { Press };
     std::atomic<float> smoothingTime { 0.0f };
