@@ -245,14 +245,20 @@ void MatrixBase::RowBase::setTargetModulator (MatrixModulator* modulator)
     data.targetAttribute = MatrixModulator::Value;
     data.converterModeName = modulator->getTargetData().textMode;
     data.targetRange = modulator->getTargetData().inputRange;
-    data.intensityMode = MatrixIds::Helpers::IntensityTextConverter::TargetUnit;
 
     while (! intensityConverters.empty())
         intensityConverters.pop_back();
 
+    // Each slider shows its intensity as its connection's mode says: a scaling one as a
+    // percentage, an adding one in the target's unit.
     for (int i = 0; i < getNumSliders(); ++i)
+    {
         if (auto* s = getSlider (i))
+        {
+            data.intensityMode = getSliderMode (i);
             installConverter (*s, data);
+        }
+    }
 }
 
 void MatrixBase::RowBase::updateTarget()
@@ -318,7 +324,7 @@ void MatrixBase::RowBase::updateTarget()
                 data.targetAttribute = target.index;
                 data.converterModeName = target.textMode;
                 data.targetRange = target.range.range;
-                data.intensityMode = MatrixIds::Helpers::IntensityTextConverter::TargetUnit;
+                data.intensityMode = target.mode;
             }
 
             installConverter (*slider, data);

@@ -190,7 +190,7 @@ void KoSlider::HoverPopup::rebuildValues()
             cd.targetRange = s->getRange();
         }
 
-        cd.intensityMode = MatrixIds::Helpers::IntensityTextConverter::TargetUnit;
+        cd.intensityMode = c.isValid() ? (int) c[MatrixIds::Mode] : 0;
         intensityConverters.push_back (ValueToTextConverter::createForCustomConverter (new MatrixIds::Helpers::IntensityTextConverter (cd)));
     }
 

@@ -263,6 +263,24 @@ TEST_F (MatrixConnectionTest, AKnobDrivenByCablesShowsItsModulationAndItsRowsPlo
         EXPECT_EQ (row.plotter.getComplexData(), connection()->getDisplayBuffer ((int) row.data[MatrixIds::SourceIndex]).get()) << "row " << i;
     }
 
+    // Each row's box shows the intensity as its mode reads it: the scaling row as a percentage,
+    // the bipolar one as the band it spans in the knob's own unit.
+    const std::pair<int, const char*> texts[] = { { 0, "50%" }, { 1, "+-0.6" } };
+
+    for (auto [i, text] : texts)
+    {
+        auto& slider = shown.matrix.getRow (i)->intensitySlider;
+        EXPECT_EQ (slider.getTextFromValue (slider.getValue()), juce::String (text)) << "row " << i;
+
+        juce::String boxText;
+
+        for (auto* child : slider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                boxText = box->getText();
+
+        EXPECT_EQ (boxText, juce::String (text)) << "the box of row " << i;
+    }
+
     EXPECT_MATCHES_REFERENCE_IMAGES (shown, "cable-knob-modulated");
 }
 

@@ -88,6 +88,21 @@ TEST_F (MatrixEditorImagesTest, TheSliderMatrix)
     matrix->setSliderStyle ((int) juce::Slider::LinearHorizontal);
     matrix->resized();
 
+    // The intensities read as their modes say: the scaling ones of "Cutoff" as the percentage
+    // set, the bipolar one of "Pitch" as a band; an unconnected slider of the bipolar "Pitch"
+    // reads as a band too.
+    ASSERT_EQ (matrix->getNumRows(), 2);
+    const struct { int row, source; const char* text; } texts[] = {
+        { 0, 0, "75%" }, { 0, 1, "0%" }, { 0, 2, "25%" }, { 1, 1, "+-25%" }, { 1, 0, "+-50%" },
+    };
+
+    for (const auto& t : texts)
+    {
+        auto* slider = matrix->getRow (t.row)->getSlider (t.source);
+        ASSERT_NE (slider, nullptr);
+        EXPECT_EQ (slider->getTextFromValue (slider->getValue()), juce::String (t.text)) << "row " << t.row << ", source " << t.source;
+    }
+
     EXPECT_MATCHES_REFERENCE_IMAGES (host, "slider-matrix");
 }
 

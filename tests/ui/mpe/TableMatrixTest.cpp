@@ -350,6 +350,7 @@ TEST_F (TableMatrixTest, AMatrixModulatorTargetGivesTheRowItsPlotterBuffer)
     }
 
     EXPECT_EQ (row.intensityConverters.size(), 1u) << "the target's converter replaces the percentage";
+    EXPECT_EQ (row.intensitySlider.getTextFromValue (1.0), "100%") << "a scaling row reads as a percentage";
 }
 
 TEST_F (TableMatrixTest, ARingBufferLookAndFeelOfTheTableDrawsTheRowsModulationPlotter)
@@ -434,7 +435,7 @@ TEST_F (TableMatrixTest, AnInterfaceControlTargetGivesTheRowTheConvertersOfTheLa
 
     ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptSlider*> (second)->getMatrixConnection(), nullptr);
 
-    connect ("Knob", 0, 0, 0.5);
+    auto c = connect ("Knob", 0, 1, 0.5);
     auto table = makeTable();
     deliver();
     ASSERT_EQ (table->getNumRows(), 1);
@@ -443,7 +444,17 @@ TEST_F (TableMatrixTest, AnInterfaceControlTargetGivesTheRowTheConvertersOfTheLa
     ASSERT_EQ (row.intensityConverters.size(), 1u) << "the control's converter replaces the percentage";
 
     const auto text = row.intensitySlider.getTextFromValue (0.5);
-    EXPECT_TRUE (text.contains ("Hz")) << text << ": the unit of the later control";
+    EXPECT_TRUE (text.contains ("Hz")) << text << ": an adding row reads in the unit of the later control";
+
+    // The mode decides how the converters read the intensity.
+    c.setProperty (MatrixIds::Mode, 2, nullptr);
+    deliver();
+    const auto band = row.intensitySlider.getTextFromValue (0.5);
+    EXPECT_TRUE (band.startsWith ("+-") && band.contains ("Hz")) << band << ": a bipolar row reads as a band";
+
+    c.setProperty (MatrixIds::Mode, 0, nullptr);
+    deliver();
+    EXPECT_EQ (row.intensitySlider.getTextFromValue (0.5), "50%") << "a scaling row reads as a percentage";
 }
 
 TEST_F (TableMatrixTest, AStyleOtherThanTheKnobRemovesTheTextBoxesForGood)

@@ -95,11 +95,15 @@ TEST_F (KoSliderHoverPopupTest, ATypedIntensityIsClampedAndUndoable)
     ASSERT_NE (popup, nullptr);
     const auto c = matrixData.getChild (0);
 
-    popup->setIntensityFromText (0, "2");
+    // A scaling connection (row 0) reads its text as a percentage.
+    popup->setIntensityFromText (0, "40");
+    EXPECT_FLOAT_EQ ((float) c[MatrixIds::Intensity], 0.4f);
+
+    popup->setIntensityFromText (0, "200");
     EXPECT_FLOAT_EQ ((float) c[MatrixIds::Intensity], 1.0f);
     EXPECT_FLOAT_EQ (popup->getCurrentValue (0), 1.0f);
 
-    popup->setIntensityFromText (0, "-5");   // a scaled connection stops at 0
+    popup->setIntensityFromText (0, "-500");   // a scaled connection stops at 0
     EXPECT_FLOAT_EQ ((float) c[MatrixIds::Intensity], 0.0f);
 
     // The unipolar one (row 1) goes down to -1.
