@@ -92,8 +92,16 @@ DebugableObjectBase* LambdaValueInformation::getObject()
 
 int LambdaValueInformation::getNumChildElements() const
 {
-    const auto value = getValueCopy();
+    return getNumChildrenOfValue (getValueCopy());
+}
 
+DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
+{
+    return createChildOfValue (*this, getValueCopy(), index, id.toString(), namespaceId, type, location);
+}
+
+int LambdaValueInformation::getNumChildrenOfValue (const juce::var& value)
+{
     if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
     {
         const auto n = d->getNumChildElements();
@@ -114,19 +122,20 @@ int LambdaValueInformation::getNumChildElements() const
     return 0;
 }
 
-DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
+DebugInformationBase::Ptr LambdaValueInformation::createChildOfValue (DebugInformationBase& parentEntry, const juce::var& value,
+                                                                      int index, const juce::String& name,
+                                                                      const juce::Identifier& childNamespace, int kind,
+                                                                      const DebugableObjectBase::Location& location)
 {
-    const auto value = getValueCopy();
-
     if (auto* d = dynamic_cast<DebugableObjectBase*> (value.getObject()))
         if (index >= 0 && index < d->getNumChildElements())
             return d->getChildElement (index);
 
-    const juce::WeakReference<DebugInformationBase> parent (this);
+    const juce::WeakReference<DebugInformationBase> parent (&parentEntry);
 
-    const auto makeChild = [&] (const juce::String& name, ValueFunction f, const juce::Identifier& childNamespace) -> Ptr
+    const auto makeChild = [&] (const juce::String& childName, ValueFunction f, const juce::Identifier& ns) -> Ptr
     {
-        return new LambdaValueInformation (f, name, childNamespace, type, location);
+        return new LambdaValueInformation (f, childName, ns, kind, location);
     };
 
     // A sample's name stands for the parent's expression, which the viewer puts in place of
@@ -150,22 +159,22 @@ DebugInformationBase::Ptr LambdaValueInformation::getChildElement (int index)
 
         const auto propertyName = o->getProperties().getName (index);
 
-        return makeChild (id.toString() + "." + propertyName.toString(), [parent, propertyName]
+        return makeChild (name + "." + propertyName.toString(), [parent, propertyName]
         {
             return parentValue (parent).getProperty (propertyName, {});
-        }, namespaceId);
+        }, childNamespace);
     }
 
     if (value.isArray())
     {
-        return makeChild (id.toString() + "[" + juce::String (index) + "]", [parent, index]
+        return makeChild (name + "[" + juce::String (index) + "]", [parent, index]
         {
             if (auto* a = parentValue (parent).getArray())
                 if (juce::isPositiveAndBelow (index, a->size()))
                     return a->getReference (index);
 
             return juce::var();
-        }, namespaceId);
+        }, childNamespace);
     }
 
     return new DebugInformationBase();

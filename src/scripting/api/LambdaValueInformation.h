@@ -48,6 +48,21 @@ public:
     int getNumChildElements() const override;
     Ptr getChildElement (int index) override;
 
+    /** The number of children a watch entry holding this value shows: those of a debuggable
+        object, the samples of a buffer of up to maxBufferChildren, the properties of an object
+        and up to maxArrayChildren elements of an array.
+    */
+    static int getNumChildrenOfValue (const juce::var& value);
+
+    /** The child entry at the index of a watch entry (named name, holding value) as
+        getNumChildrenOfValue() counts them: "name.property", "name[i]" and, for a buffer's
+        samples, "%PARENT%[i]". The child reads its value through the parent, held weakly;
+        its properties and elements go into childNamespace, its samples into none.
+    */
+    static Ptr createChildOfValue (DebugInformationBase& parent, const juce::var& value, int index,
+                                   const juce::String& name, const juce::Identifier& childNamespace,
+                                   int kind, const DebugableObjectBase::Location& location);
+
     DebugableObjectBase* getObject() override;
 
     /** Makes isCompletionEntry() answer this instead of whether the value is an object. */
