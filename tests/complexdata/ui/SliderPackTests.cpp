@@ -311,8 +311,8 @@ TEST (SliderPackLook, EachBarIsAVerticalBarSliderOfThePackDrawnByTheLookAndFeels
     {
         EXPECT_DOUBLE_EQ (laf.calls[(size_t) i].value, 0.25 * i);
         EXPECT_EQ (laf.calls[(size_t) i].style, juce::Slider::LinearBarVertical);
-        EXPECT_EQ (laf.calls[(size_t) i].width, 19);
-        EXPECT_EQ (laf.calls[(size_t) i].height, 40);
+        EXPECT_EQ (laf.calls[(size_t) i].width, 17) << "the bar slider's own layout: its column less a 1-pixel border";
+        EXPECT_EQ (laf.calls[(size_t) i].height, 38);
         EXPECT_EQ (laf.calls[(size_t) i].pack, &pack) << "the slider is one of the pack's";
     }
 
