@@ -108,14 +108,12 @@ public:
     */
     void rebuildSliders();
 
-    /** Gives every slider child the pack's background, thumb and track colours; owners call
-        it after changing the pack's colours.
+    /** Gives every slider child the pack's background, thumb and track colours (a change of
+        the pack's colours calls it).
     */
     void updateSliderColours();
 
-    /** The slider children, one per value. They keep the range and interval they were created
-        with: an owner that changes the data's range applies it to them itself.
-    */
+    /** The slider children, one per value. They follow the data's range and step. */
     int getNumSliderChildren() const noexcept                 { return sliders.size(); }
     juce::Slider* getSliderChild (int sliderIndex) const noexcept { return sliders[sliderIndex]; }
 
