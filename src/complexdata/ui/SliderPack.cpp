@@ -1,6 +1,8 @@
 #include "complexdata/ui/SliderPack.h"
 
 #include "identifiers/StaticTypefaces.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <cmath>
 
@@ -10,41 +12,161 @@ namespace kobu
 SliderPack::SliderPack (SliderPackData* d)
     : ownData (new SliderPackData())
 {
-    setColour (juce::Slider::backgroundColourId, juce::Colour (0x22000000));
-    setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x33ffffff));
-    setColour (juce::Slider::thumbColourId, juce::Colour (0x99ffffff));
-    setRepaintsOnMouseActivity (true);
-
-    // Never shown: it stands for each bar while the look-and-feel draws it.
-    barSlider.setSliderStyle (juce::Slider::LinearBarVertical);
-    barSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    barSlider.setInterceptsMouseClicks (false, false);
-    addChildComponent (barSlider);
-
     if (d == nullptr)
     {
         ownData->setNumSliders (numOwnSliders);
         d = ownData.get();
     }
 
+    setRepaintsOnMouseActivity (true);
+    setColour (juce::Slider::backgroundColourId, juce::Colour (0x22000000));
+    setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x33ffffff));
+    setColour (juce::Slider::thumbColourId, juce::Colour (0x99ffffff));
+
     ComplexDataEditorComponent::setComplexDataUIBase (d);
+    rebuildSliders();
     setSize (defaultWidth, defaultHeight);
 }
 
 void SliderPack::setComplexDataUIBase (ComplexDataUIBase* newData)
 {
     if (auto* d = dynamic_cast<SliderPackData*> (newData); d != nullptr && d != getComplexData())
+    {
         ComplexDataEditorComponent::setComplexDataUIBase (d);
+        rebuildSliders();
+    }
 }
 
 SliderPack::~SliderPack()
 {
     stopTimer();
+    sliders.clear();
 }
 
-SliderPack::LookAndFeelMethods& SliderPack::getMethods()
+void SliderPack::setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn)
 {
-    return findMethods<LookAndFeelMethods> (ownLookAndFeel);
+    ComplexDataEditorComponent::setEditorLookAndFeel (newLookAndFeel, shouldOwn);
+
+    // New children pick up what the new look-and-feel needs of them (a style sheet's class).
+    sliders.clear();
+    rebuildSliders();
+}
+
+SliderPack::LookAndFeelMethods* SliderPack::getMethods()
+{
+    return &findMethods<LookAndFeelMethods> (ownLookAndFeel);
+}
+
+void SliderPack::updateChildLookAndFeel (juce::Slider& s)
+{
+    // The children draw with the look-and-feel whose pack methods are used: the inherited
+    // one when it has them, else the pack's own.
+    const bool inherited = dynamic_cast<LookAndFeelMethods*> (getEditorLookAndFeel()) != nullptr
+                        || dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()) != nullptr;
+    auto* wanted = inherited ? nullptr : static_cast<juce::LookAndFeel*> (&ownLookAndFeel);
+
+    s.setLookAndFeel (wanted);
+
+    // A style sheet finds the children by their class.
+    if (dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&getLookAndFeel()) != nullptr)
+    {
+        const simple_css::Selector packSlider (simple_css::SelectorType::Class, "packslider");
+
+        if (! simple_css::getClassSelectorsFromComponent (&s).contains (packSlider))
+            simple_css::setComponentClasses (&s, { packSlider }, true);
+    }
+}
+
+//==============================================================================
+void SliderPack::rebuildSliders()
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr)
+        return;
+
+    const int numSliders = pack->getNumSliders();
+    flashAlphas.assign ((size_t) juce::jmax (0, numSliders), 0.0f);
+
+    while (sliders.size() > numSliders)
+        sliders.removeLast();
+
+    const auto range = pack->getRange();
+    const auto step = pack->getStepSize();
+
+    while (sliders.size() < numSliders)
+    {
+        auto* s = sliders.add (new juce::Slider());
+        addAndMakeVisible (s);
+
+        updateChildLookAndFeel (*s);
+        s->setInterceptsMouseClicks (false, false);
+        s->addListener (this);
+        s->setSliderStyle (juce::Slider::LinearBarVertical);
+        s->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+
+        if (range.getLength() > 0.0)
+            s->setRange (range.getStart(), range.getEnd(), step > 0.0 ? step : 0.0);
+    }
+
+    updateSliderColours();
+    setChildrenFromData();
+
+    if (getWidth() > 0)
+        resized();
+}
+
+void SliderPack::updateSliderColours()
+{
+    for (auto* s : sliders)
+    {
+        for (auto id : { juce::Slider::backgroundColourId, juce::Slider::thumbColourId, juce::Slider::trackColourId })
+            s->setColour (id, findColour (id));
+
+        s->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    }
+}
+
+void SliderPack::setChildrenFromData()
+{
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr)
+        return;
+
+    // Every child follows the data's range and step: a child left with the range it was
+    // created with would clip what it shows, and what the mouse writes, to that range.
+    const auto range = pack->getRange();
+    const auto interval = juce::jmax (0.0, pack->getStepSize());
+
+    for (int i = 0; i < sliders.size(); ++i)
+    {
+        if (auto* s = sliders.getUnchecked (i); range.getLength() > 0.0
+              && (s->getMinimum() != range.getStart() || s->getMaximum() != range.getEnd() || s->getInterval() != interval))
+            s->setRange (range.getStart(), range.getEnd(), interval);
+
+        const auto v = (double) pack->getValue (i);
+        const auto shown = std::isfinite (v) ? v : 0.0;
+
+        if (auto* s = sliders.getUnchecked (i); s->getValue() != shown)
+            s->setValue (shown, juce::dontSendNotification);
+    }
+}
+
+void SliderPack::sliderValueChanged (juce::Slider* s)
+{
+    auto* pack = getDataAs<SliderPackData>();
+    const int index = sliders.indexOf (s);
+
+    if (pack == nullptr)
+        return;
+
+    const auto value = (float) (stepSequencerMode ? stepSequencerValue : s->getValue());
+
+    if (mouseUpCallback)
+        pack->setValue (index, value, juce::dontSendNotification, false);
+    else
+        pack->setValue (index, value, juce::sendNotificationSync, true);
 }
 
 //==============================================================================
@@ -55,13 +177,9 @@ void SliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
         auto* pack = getDataAs<SliderPackData>();
         const int index = pack != nullptr ? pack->getDisplayedIndex() : -1;
 
-        // Every display event brings the shown values in line with the data (a script that
-        // replaced them announces it so).
-        const auto shownBefore = shownValues;
+        // Every display event brings the children in line with the data (a script that
+        // replaced the values announces it so).
         refreshContent();
-
-        if (shownValues != shownBefore)
-            repaint();
 
         if (index != lastDisplayedIndex)
         {
@@ -84,24 +202,39 @@ void SliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, j
 void SliderPack::refreshContent()
 {
     auto* pack = getDataAs<SliderPackData>();
-    const int n = pack != nullptr ? pack->getNumSliders() : 0;
 
-    // A mouse-up-mode gesture shows its own values until the release.
-    if (isDragging && mouseUpCallback && (int) shownValues.size() == n)
+    if (pack == nullptr)
         return;
 
-    shownValues.resize ((size_t) n);
-    flashAlphas.resize ((size_t) n, 0.0f);
-
-    for (int i = 0; i < n; ++i)
+    if (pack->getNumSliders() != sliders.size())
     {
-        const float v = pack->getValue (i);
-        shownValues[(size_t) i] = std::isfinite (v) ? v : 0.0f;
+        slidersNeedRebuild = true;
+        startTimer (30);
+        return;
     }
+
+    // A mouse-up-mode gesture shows its own values until the release.
+    if (isDragging && mouseUpCallback)
+        return;
+
+    setChildrenFromData();
 }
 
 void SliderPack::timerCallback()
 {
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr)
+        return;
+
+    if (slidersNeedRebuild)
+    {
+        rebuildSliders();
+        slidersNeedRebuild = false;
+        stopTimer();
+        repaint();
+    }
+
     bool any = false;
 
     for (auto& a : flashAlphas)
@@ -114,9 +247,14 @@ void SliderPack::timerCallback()
     }
 
     if (any)
+    {
+        startTimer (30);
         repaint();
+    }
     else
+    {
         stopTimer();
+    }
 }
 
 //==============================================================================
@@ -145,81 +283,57 @@ juce::Rectangle<float> SliderPack::getBarArea (juce::Rectangle<float> area, int 
 
 void SliderPack::setSliderWidths (const juce::Array<juce::var>& newWidths)
 {
-    if (newWidths == sliderWidths)
-        return;
+    if (&newWidths != &sliderWidths)
+        sliderWidths = newWidths;
 
-    sliderWidths = newWidths;
+    resized();
     repaint();
 }
 
 bool SliderPack::hasCustomWidths() const
 {
-    return ! shownValues.empty() && sliderWidths.size() == (int) shownValues.size() + 1;
+    return ! sliders.isEmpty() && sliderWidths.size() == sliders.size() + 1;
 }
 
 juce::Rectangle<int> SliderPack::getSliderBounds (int sliderIndex) const
 {
-    const int n = (int) shownValues.size();
+    if (auto* s = sliders[sliderIndex])
+        return s->getBounds();
 
-    if (! juce::isPositiveAndBelow (sliderIndex, n))
-        return {};
-
-    if (hasCustomWidths())
-    {
-        // Side by side from the left, each at least 5 pixels wide.
-        int x = 0;
-
-        for (int i = 0;; ++i)
-        {
-            const auto share = (double) sliderWidths[i + 1] - (double) sliderWidths[i];
-            const int w = juce::jmax (5, juce::roundToInt (share * (double) getWidth()));
-
-            if (i == sliderIndex)
-                return { x, 0, w, getHeight() };
-
-            x += w;
-        }
-    }
-
-    const double w = (double) getWidth() / (double) n;
-    const double start = (double) sliderIndex * w;
-    const int x = (int) std::floor (start);
-    const int width = juce::jmax (1, (int) std::floor (start - std::floor (start) + w) - 1);
-    return { x, 0, width, getHeight() };
+    return {};
 }
 
 juce::Rectangle<float> SliderPack::getDrawnBar (int sliderIndex) const
 {
-    auto* pack = getDataAs<SliderPackData>();
-    const auto column = getSliderBounds (sliderIndex).toFloat();
+    auto* s = sliders[sliderIndex];
 
-    if (pack == nullptr || column.isEmpty())
+    if (s == nullptr || s->getBounds().isEmpty())
         return {};
 
-    const auto range = pack->getRange();
-    const double length = range.getLength();
+    const auto column = s->getBounds().toFloat();
+    const double min = s->getMinimum(), max = s->getMaximum();
+    const double length = max - min;
 
     if (! (length > 0.0))
         return {};
 
     const float h = column.getHeight();
-    const float v = getShownValue (sliderIndex);
-    const float min = (float) range.getStart();
+    const double v = s->getValue();
 
-    if (range.getStart() < 0.0 && range.getEnd() > 0.0)
+    if (min < 0.0 && max > 0.0)
     {
         // From the middle: up for positive values, down for negative ones.
-        const float q = juce::jlimit (0.0f, 1.0f, (-v - min) / (float) length);
+        const float q = (float) juce::jlimit (0.0, 1.0, (-v - min) / length);
         return column.withY (juce::jmin (q, 0.5f) * h).withHeight (std::abs (0.5f - q) * h);
     }
 
-    const float b = h * juce::jlimit (0.0f, 1.0f, (v - min) / (float) length);
+    const float b = h * (float) juce::jlimit (0.0, 1.0, (v - min) / length);
     return column.withY (h - b).withHeight (b);
 }
 
 int SliderPack::getSliderIndexAt (float x) const
 {
-    const int n = (int) shownValues.size();
+    const int n = sliders.size();
 
     if (n == 0 || getWidth() <= 0)
         return -1;
@@ -240,62 +354,48 @@ int SliderPack::getSliderIndexAt (float x) const
 
 float SliderPack::getShownValue (int sliderIndex) const
 {
-    return juce::isPositiveAndBelow (sliderIndex, (int) shownValues.size()) ? shownValues[(size_t) sliderIndex] : 0.0f;
+    if (auto* s = sliders[sliderIndex])
+        return (float) s->getValue();
+
+    return 0.0f;
 }
 
 float SliderPack::getShownProportion (int sliderIndex) const
 {
-    auto* pack = getDataAs<SliderPackData>();
+    auto* s = sliders[sliderIndex];
 
-    if (pack == nullptr)
+    if (s == nullptr)
         return 0.0f;
 
-    const auto range = pack->getRange();
-    const auto length = range.getLength();
-    return length > 0.0 ? (float) juce::jlimit (0.0, 1.0, ((double) getShownValue (sliderIndex) - range.getStart()) / length) : 0.0f;
+    const auto length = s->getMaximum() - s->getMinimum();
+    return length > 0.0 ? (float) juce::jlimit (0.0, 1.0, (s->getValue() - s->getMinimum()) / length) : 0.0f;
 }
 
-float SliderPack::snap (float v) const
+double SliderPack::valueAtHeight (int index, float y) const
 {
-    auto* pack = getDataAs<SliderPackData>();
-
-    if (pack == nullptr || ! std::isfinite (v))
-        return 0.0f;
-
-    const auto range = pack->getRange();
-    const double step = pack->getStepSize();
-    double d = juce::jlimit (range.getStart(), range.getEnd(), (double) v);
-
-    if (step > 0.0)
-        d = juce::jlimit (range.getStart(), range.getEnd(), range.getStart() + step * std::round ((d - range.getStart()) / step));
-
-    return (float) d;
-}
-
-float SliderPack::valueAtHeight (float y) const
-{
-    auto* pack = getDataAs<SliderPackData>();
+    auto* s = sliders[index];
     const float h = (float) juce::jmax (1, getHeight());
-
-    if (pack == nullptr)
-        return 0.0f;
-
-    const auto range = pack->getRange();
-    return snap ((float) (range.getStart() + range.getLength() * (double) ((h - y) / h)));
+    return s != nullptr ? s->proportionOfLengthToValue (juce::jlimit (0.0, 1.0, (double) ((h - y) / h))) : 0.0;
 }
 
-void SliderPack::setSlider (int index, float value)
+void SliderPack::setSlider (int index, double value)
 {
-    auto* pack = getDataAs<SliderPackData>();
+    auto* s = sliders[index];
 
-    if (pack == nullptr || ! juce::isPositiveAndBelow (index, (int) shownValues.size()))
+    if (s == nullptr)
         return;
 
-    value = snap (value);
-    shownValues[(size_t) index] = value;
+    // The slider limits the value to its range and snaps it to its interval; with
+    // notification it writes the data (sliderValueChanged()).
+    s->setValue (std::isfinite (value) ? value : 0.0, mouseUpCallback ? juce::dontSendNotification : juce::sendNotificationSync);
+}
 
-    if (! mouseUpCallback)
-        pack->setValue (index, value, juce::sendNotificationSync, true);
+void SliderPack::repaintSliderArea (int index)
+{
+    if (auto* s = sliders[index])
+        repaint (s->getBounds().getIntersection (getLocalBounds()));
+
+    repaint (textArea);
 }
 
 juce::String SliderPack::getValueText() const
@@ -307,20 +407,31 @@ juce::String SliderPack::getValueText() const
 
     const double step = pack->getStepSize();
     const int decimals = step > 0.0 ? -juce::roundToInt (std::log10 (step)) : 0;
-    const auto number = decimals > 0 ? juce::String ((double) currentValue, decimals) : juce::String ((double) currentValue);
+    const auto number = decimals > 0 ? juce::String (currentValue, decimals) : juce::String (currentValue);
     return " #" + juce::String (currentIndex) + ": " + number + suffix + " ";
 }
 
 //==============================================================================
 void SliderPack::mouseMove (const juce::MouseEvent& e)
 {
+    const int i = getSliderIndexAt (e.position.x);
     shiftHover = e.mods.isShiftDown();
 
     if (shiftHover)
     {
-        currentIndex = getSliderIndexAt (e.position.x);
-        currentValue = getShownValue (currentIndex);
+        currentIndex = i;
+
+        if (auto* s = sliders[i])
+            currentValue = s->getValue();
+
         repaint();
+    }
+
+    if (i != hoveredIndex)
+    {
+        repaintSliderArea (hoveredIndex);
+        hoveredIndex = i;
+        repaintSliderArea (hoveredIndex);
     }
 }
 
@@ -328,6 +439,7 @@ void SliderPack::mouseExit (const juce::MouseEvent&)
 {
     isDragging = false;
     shiftHover = false;
+    hoveredIndex = -1;
     repaint();
 }
 
@@ -344,13 +456,11 @@ void SliderPack::mouseDown (const juce::MouseEvent& e)
     {
         const int i = getSliderIndexAt (pos.x);
 
-        if (juce::isPositiveAndBelow (i, pack->getNumSliders()))
+        if (auto* s = sliders[i]; s != nullptr && i < pack->getNumSliders())
         {
-            const auto range = pack->getRange();
-            const float min = (float) range.getStart();
-            const float max = (float) range.getEnd();
-            const float mid = min + (max - min) * 0.5f;
-            const float v = getShownValue (i);
+            const double min = s->getMinimum(), max = s->getMaximum();
+            const double mid = min + (max - min) / 2.0;
+            const double v = s->getValue();
             const bool modifier = e.mods.isAnyModifierKeyDown();
 
             if (v == min)
@@ -371,20 +481,23 @@ void SliderPack::mouseDown (const juce::MouseEvent& e)
     }
 
     lineActive = false;
+    lineStart = lineEnd = {};
     const int i = getSliderIndexAt (pos.x);
 
     if (! mouseUpCallback)
         pack->setDisplayedIndex (i);
 
-    if (i < 0)
+    auto* s = sliders[i];
+
+    if (s == nullptr)
         return;
 
     isDragging = true;
     currentIndex = i;
-    setSlider (i, stepSequencerMode ? stepSequencerValue : valueAtHeight (pos.y));
-    currentValue = getShownValue (i);
+    setSlider (i, stepSequencerMode ? stepSequencerValue : valueAtHeight (i, pos.y));
+    currentValue = s->getValue();
     lastDragIndex = i;
-    lastDragValue = currentValue;
+    lastDragValue = (float) currentValue;
     repaint();
 }
 
@@ -397,21 +510,27 @@ void SliderPack::mouseDrag (const juce::MouseEvent& e)
 
     if (lineActive)
     {
+        const auto lineBox = [this] { return juce::Rectangle<float> (lineStart, lineEnd).expanded (5.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()); };
+        repaint (lineBox());
+        repaint (textArea);
         lineEnd = e.mods.isShiftDown() ? juce::Point<float> (pos.x, lineStart.y) : pos;
-        repaint();
+        repaint (lineBox());
+        repaint (textArea);
         return;
     }
 
-    const int n = (int) shownValues.size();
+    const int n = sliders.size();
 
     if (n == 0)
         return;
 
     const int i = juce::jlimit (0, n - 1, getSliderIndexAt (pos.x));
+    repaintSliderArea (currentIndex);
     isDragging = true;
     currentIndex = i;
-    setSlider (i, stepSequencerMode ? stepSequencerValue : valueAtHeight (pos.y));
-    currentValue = getShownValue (i);
+    setSlider (i, stepSequencerMode ? stepSequencerValue : valueAtHeight (i, pos.y));
+    currentValue = sliders.getUnchecked (i)->getValue();
+    repaintSliderArea (i);
 
     // The sliders skipped between the last step and this one, on the straight line.
     const int last = lastDragIndex;
@@ -419,21 +538,24 @@ void SliderPack::mouseDrag (const juce::MouseEvent& e)
 
     if (last >= 0 && std::abs (d) >= 2)
     {
+        const auto current = (float) currentValue;
+
         if (d > 0)
         {
             for (int k = 0; k < d; ++k)
-                setSlider (last + k, lastDragValue + ((float) k / (float) d) * (currentValue - lastDragValue));
+                setSlider (last + k, lastDragValue + ((float) k / (float) d) * (current - lastDragValue));
         }
         else
         {
             for (int k = 0; k < -d; ++k)
-                setSlider (i + k, currentValue + ((float) k / (float) -d) * (lastDragValue - currentValue));
+                setSlider (i + k, current + ((float) k / (float) -d) * (lastDragValue - current));
         }
+
+        repaint();
     }
 
     lastDragIndex = i;
-    lastDragValue = currentValue;
-    repaint();
+    lastDragValue = (float) currentValue;
 }
 
 void SliderPack::mouseUp (const juce::MouseEvent&)
@@ -444,29 +566,30 @@ void SliderPack::mouseUp (const juce::MouseEvent&)
     if (! isEnabled() || pack == nullptr)
         return;
 
+    juce::Array<float> values;
+
+    for (auto* s : sliders)
+        values.add ((float) s->getValue());
+
     if (! lineActive)
     {
         if (mouseUpCallback)
-        {
-            juce::Array<float> values (shownValues.data(), (int) shownValues.size());
             pack->setAllValues (values, juce::sendNotificationAsync, true);
-        }
 
         repaint();
         return;
     }
 
-    // The line sets every slider whose column it crosses, at the line's height there: not
-    // rounded to the step, but kept in the range (a column whose centre lies beyond the end
-    // of the line would be set from the line's extension).
+    // The line sets every slider whose column it crosses, at the line's height at the
+    // column's centre: not rounded to the step, but kept in the range (a column whose centre
+    // lies beyond the end of the line would be set from the line's extension).
     const float h = (float) getHeight();
-    const auto range = pack->getRange();
     const juce::Line<float> line (lineStart, lineEnd);
-    juce::Array<float> values (shownValues.data(), (int) shownValues.size());
 
-    for (int i = 0; i < (int) shownValues.size(); ++i)
+    for (int i = 0; i < sliders.size(); ++i)
     {
-        const auto column = getSliderBounds (i).toFloat().withY (0.0f).withHeight (h);
+        auto* s = sliders.getUnchecked (i);
+        const auto column = s->getBounds().toFloat().withY (0.0f).withHeight (h);
 
         if (! column.intersects (line))
             continue;
@@ -478,13 +601,13 @@ void SliderPack::mouseUp (const juce::MouseEvent&)
             y = lineStart.y + (lineEnd.y - lineStart.y) * (cx - lineStart.x) / (lineEnd.x - lineStart.x);
 
         const double proportion = h > 0.0f ? (double) ((h - y) / h) : 0.0;
-        values.set (i, (float) range.clipValue (range.getStart() + range.getLength() * proportion));
+        values.set (i, (float) s->proportionOfLengthToValue (juce::jlimit (0.0, 1.0, proportion)));
     }
 
     pack->setAllValues (values, juce::sendNotificationAsync, true);
     lineActive = false;
     lineStart = lineEnd = {};
-    refreshContent();
+    setChildrenFromData();
     repaint();
 }
 
@@ -502,11 +625,11 @@ void SliderPack::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if (getWidth() > 0)
     {
-        const int index = (int) ((float) shownValues.size() * e.position.x / (float) getWidth());
+        const int index = (int) ((float) sliders.size() * e.position.x / (float) getWidth());
         pack->setValue (index, pack->getDefaultValue(), juce::sendNotification);
     }
 
-    refreshContent();
+    setChildrenFromData();
     repaint();
 }
 
@@ -516,42 +639,105 @@ void SliderPack::paint (juce::Graphics& g)
     if (getDataAs<SliderPackData>() == nullptr)
         return;
 
-    auto& m = getMethods();
-    m.drawSliderPackBackground (g, *this);
-
-    for (int i = 0; i < (int) shownValues.size(); ++i)
-        m.drawSliderPackSlider (g, *this, i, getSliderBounds (i).toFloat(), getDrawnBar (i));
+    // The slider children draw the bars themselves, over this.
+    if (auto* m = getMethods())
+        m->drawSliderPackBackground (g, *this);
 }
 
 void SliderPack::resized()
 {
     valueTextArea = getLocalBounds().withHeight (valueTextHeight);
+
+    const int tw = juce::jmin (getWidth(), 100);
+    textArea = { getWidth() - tw, 0, tw, juce::jmin (getHeight(), 40) };
+
+    auto* pack = getDataAs<SliderPackData>();
+
+    if (pack == nullptr || hasCustomWidths())
+    {
+        // Side by side from the left, each at least 5 pixels wide (missing boundaries are 0).
+        int x = 0;
+
+        for (int i = 0; i < sliders.size(); ++i)
+        {
+            const auto share = (double) sliderWidths[i + 1] - (double) sliderWidths[i];
+            const int w = juce::jmax (5, juce::roundToInt (share * (double) getWidth()));
+            sliders.getUnchecked (i)->setBounds (x, 0, w, getHeight());
+            x += w;
+        }
+
+        return;
+    }
+
+    // Equal shares, each one pixel narrower than its share.
+    const double w = (double) getWidth() / (double) juce::jmax (1, pack->getNumSliders());
+
+    for (int i = 0; i < sliders.size(); ++i)
+    {
+        const double start = (double) i * w;
+        const int x = (int) std::floor (start);
+        const int width = (int) std::floor (start - std::floor (start) + w) - 1;
+        sliders.getUnchecked (i)->setBounds (x, 0, juce::jmax (0, width), getHeight());
+    }
+}
+
+void SliderPack::lookAndFeelChanged()
+{
+    for (auto* s : sliders)
+        updateChildLookAndFeel (*s);
+}
+
+void SliderPack::parentHierarchyChanged()
+{
+    // An inherited look-and-feel changes with the parents.
+    lookAndFeelChanged();
+}
+
+void SliderPack::colourChanged()
+{
+    updateSliderColours();
 }
 
 void SliderPack::paintOverChildren (juce::Graphics& g)
 {
     auto* pack = getDataAs<SliderPackData>();
+    auto* m = getMethods();
 
-    if (pack == nullptr)
+    if (pack == nullptr || m == nullptr)
         return;
 
-    auto& m = getMethods();
+    if ((int) flashAlphas.size() == sliders.size() && pack->isFlashActive())
+    {
+        for (int i = 0; i < sliders.size(); ++i)
+        {
+            if (flashAlphas[(size_t) i] <= 0.0f)
+                continue;
 
-    if (pack->isFlashActive())
-        for (int i = 0; i < (int) flashAlphas.size(); ++i)
-            if (flashAlphas[(size_t) i] > 0.0f)
-                m.drawSliderPackFlashOverlay (g, *this, i, getDrawnBar (i).toNearestInt(), flashAlphas[(size_t) i]);
+            // From the value to the bottom, or to the centre line of a bipolar range.
+            auto* s = sliders.getUnchecked (i);
+            const int h = s->getHeight();
+            const int p = juce::roundToInt (s->getPositionOfValue (s->getValue()));
+            auto area = s->getBounds();
+
+            if (s->getMinimum() < 0.0)
+                area = area.withY (juce::jmin (h / 2, p)).withHeight (std::abs (p - h / 2));
+            else
+                area = area.withY (p).withHeight (h - p);
+
+            m->drawSliderPackFlashOverlay (g, *this, i, area, flashAlphas[(size_t) i]);
+        }
+    }
 
     if (lineActive && lineStart.getDistanceFrom (lineEnd) > 0.0f)
     {
-        m.drawSliderPackRightClickLine (g, *this, { lineStart, lineEnd });
+        m->drawSliderPackRightClickLine (g, *this, { lineStart, lineEnd });
         return;
     }
 
     const auto text = getValueText();
 
     if (text.isNotEmpty())
-        m.drawSliderPackTextPopup (g, *this, text);
+        m->drawSliderPackTextPopup (g, *this, text);
 }
 
 //==============================================================================
@@ -562,50 +748,6 @@ void SliderPack::LookAndFeelMethods::drawSliderPackBackground (juce::Graphics& g
     g.fillAll();
     g.setColour (pack.findColour (juce::Slider::textBoxOutlineColourId));
     g.drawRect (pack.getLocalBounds(), 1);
-}
-
-void SliderPack::LookAndFeelMethods::drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<float> column, juce::Rectangle<float>)
-{
-    // Each bar is a vertical bar slider of the pack, drawn by the look-and-feel's linear
-    // slider (a script's "drawLinearSlider" draws the bars of a pack that it styles).
-    auto* laf = dynamic_cast<juce::LookAndFeel*> (this);
-
-    if (laf == nullptr)
-        laf = &pack.getLookAndFeel();
-
-    const auto area = column.toNearestInt();
-
-    if (area.isEmpty())
-        return;
-
-    auto& s = pack.getBarSlider (index);
-    const auto pos = (float) s.getPositionOfValue (s.getValue());
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOrigin (area.getPosition());
-    g.reduceClipRegion (0, 0, area.getWidth(), area.getHeight());
-    laf->drawLinearSlider (g, 0, 0, area.getWidth(), area.getHeight(), pos, 0.0f, (float) area.getHeight(),
-                           juce::Slider::LinearBarVertical, s);
-}
-
-juce::Slider& SliderPack::getBarSlider (int sliderIndex)
-{
-    auto* pack = getDataAs<SliderPackData>();
-    const auto range = pack != nullptr ? pack->getRange() : juce::Range<double> (0.0, 1.0);
-    const auto step = pack != nullptr ? pack->getStepSize() : 0.0;
-
-    if (range.getLength() > 0.0)
-        barSlider.setRange (range.getStart(), range.getEnd(), step > 0.0 ? step : 0.0);
-
-    for (auto id : { juce::Slider::backgroundColourId, juce::Slider::thumbColourId, juce::Slider::trackColourId })
-        barSlider.setColour (id, findColour (id));
-
-    barSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
-    barSlider.setEnabled (isEnabled());
-    barSlider.setName (getName());
-    barSlider.setBounds (getSliderBounds (sliderIndex));
-    barSlider.setValue ((double) getShownValue (sliderIndex), juce::dontSendNotification);
-    return barSlider;
 }
 
 //==============================================================================

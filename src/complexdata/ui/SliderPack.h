@@ -28,12 +28,18 @@ namespace kobu
     owner.
 
     The bar of a bipolar range (below and above 0) grows from the middle; the slider that the
-    audio side read last flashes while the pack's flash is on. Drawing goes through
-    SliderPack::LookAndFeelMethods (the editor look-and-feel's, the component's, else the
-    defaults). Message thread only.
+    audio side read last flashes while the pack's flash is on.
+
+    Each value has a slider child of its own (a vertical bar slider that takes no mouse
+    clicks: the pack handles them), laid out side by side and drawn by the look-and-feel's
+    drawLinearSlider(). Under a style-sheet look-and-feel the children carry the CSS class
+    "packslider". The background, flashes, line and value text go through
+    SliderPack::LookAndFeelMethods (the editor look-and-feel's, else the component's, else the
+    pack's own SliderLookAndFeel, which then draws the children too). Message thread only.
 */
 class SliderPack : public ComplexDataEditorComponent,
                    public juce::SettableTooltipClient,
+                   private juce::Slider::Listener,
                    private juce::Timer
 {
 public:
@@ -47,7 +53,6 @@ public:
         virtual ~LookAndFeelMethods() = default;
 
         virtual void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack);
-        virtual void drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<float> column, juce::Rectangle<float> bar);
         virtual void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area, float intensity);
         virtual void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line);
         virtual void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text);
@@ -93,10 +98,24 @@ public:
     */
     void setSliderWidths (const juce::Array<juce::var>& newWidths);
 
-    /** A slider of the pack, set to the range, step, colours, value and column of one bar:
-        the default bar drawing hands it to the look-and-feel's drawLinearSlider().
+    /** Gives the look-and-feel to the pack (and so to its slider children), then builds every
+        slider child anew.
     */
-    juce::Slider& getBarSlider (int sliderIndex);
+    void setEditorLookAndFeel (juce::LookAndFeel* newLookAndFeel, bool shouldOwn) override;
+
+    /** Brings the slider children in line with the data: as many as there are values (only
+        the difference is created or deleted), each set to its value.
+    */
+    void rebuildSliders();
+
+    /** Gives every slider child the pack's background, thumb and track colours (a change of
+        the pack's colours calls it).
+    */
+    void updateSliderColours();
+
+    /** The slider children, one per value. They follow the data's range and step. */
+    int getNumSliderChildren() const noexcept                 { return sliders.size(); }
+    juce::Slider* getSliderChild (int sliderIndex) const noexcept { return sliders[sliderIndex]; }
 
     //==============================================================================
     /** The value's proportion of the range as a bar from the bottom of the area; an empty
@@ -117,7 +136,7 @@ public:
 
     /** The slider under the mouse or being dragged (-1: none) and its value as last read. */
     int getCurrentIndex() const noexcept                     { return currentIndex; }
-    float getCurrentValue() const noexcept                   { return currentValue; }
+    float getCurrentValue() const noexcept                   { return (float) currentValue; }
 
     /** The value shown for a slider (during a mouse-up-mode gesture, the gesture's). */
     float getShownValue (int sliderIndex) const;
@@ -153,21 +172,27 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
+    void colourChanged() override;
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override;
 
 private:
     void refreshContent() override;
     void timerCallback() override;
-    LookAndFeelMethods& getMethods();
+    void sliderValueChanged (juce::Slider* s) override;
+    LookAndFeelMethods* getMethods();
 
-    float valueAtHeight (float y) const;
-    float snap (float v) const;
-    void setSlider (int index, float value);
+    void setSlider (int index, double value);
+    double valueAtHeight (int index, float y) const;
+    void setChildrenFromData();
+    void repaintSliderArea (int index);
+    void updateChildLookAndFeel (juce::Slider& s);
 
     bool stepSequencerMode = false;
     bool mouseUpCallback = false;
-    float stepSequencerValue = 0.0f;
+    double stepSequencerValue = 0.0;
     int lastDragIndex = -1;
     float lastDragValue = -1.0f;
     juce::Point<float> lineStart, lineEnd;
@@ -175,18 +200,20 @@ private:
     bool isDragging = false;
     bool shiftHover = false;
     int currentIndex = -1;
-    float currentValue = 0.0f;
+    double currentValue = 0.0;
+    int hoveredIndex = -1;
+    bool slidersNeedRebuild = false;
     int lastDisplayedIndex = -1;
     juce::String suffix;
     juce::Rectangle<int> valueTextArea;
+    juce::Rectangle<int> textArea;
 
     bool hasCustomWidths() const;
 
-    std::vector<float> shownValues;
     std::vector<float> flashAlphas;
     juce::Array<juce::var> sliderWidths;
-    juce::Slider barSlider;
     SliderLookAndFeel ownLookAndFeel;
+    juce::OwnedArray<juce::Slider> sliders;
     SliderPackData::Ptr ownData;
 
     JUCE_DECLARE_NON_COPYABLE (SliderPack)

@@ -299,24 +299,6 @@ void complex_ui_laf::drawSliderPackBackground (juce::Graphics& g, kobu::SliderPa
         drawHairline (g, pack, { x, 0.0f }, { x, (float) pack.getHeight() });
 }
 
-void complex_ui_laf::drawSliderPackSlider (juce::Graphics& g, kobu::SliderPack& pack, int, juce::Rectangle<float> column, juce::Rectangle<float> bar)
-{
-    if (column.isEmpty())
-        return;
-
-    // The bar's top is the value: a handle there and a faint column below it.
-    const float t = 6.0f * getOnePixel (g);
-    const float w = column.getWidth();
-    const float fullHeight = (float) pack.getHeight();
-    const float y = juce::jmin (bar.isEmpty() ? column.getBottom() - t : bar.getY(), fullHeight - t);
-    const auto colour = getBrightNodeColour (pack).withAlpha (1.0f);
-
-    g.setColour (colour);
-    g.fillRoundedRectangle ({ column.getX() + 3.0f, y, juce::jmax (0.0f, w + 1.0f - 6.0f), t }, t * 0.5f);
-    g.setColour (colour.withAlpha ((juce::uint8) 0x0d));
-    g.fillRect (juce::Rectangle<float> (column.getX() + t, y + t, juce::jmax (0.0f, w + 1.0f - 2.0f * t), juce::jmax (0.0f, fullHeight - y - t)));
-}
-
 void complex_ui_laf::drawSliderPackFlashOverlay (juce::Graphics& g, kobu::SliderPack& pack, int, juce::Rectangle<int> area, float intensity)
 {
     g.setColour (whiteWith (juce::roundToInt (255.0f * 0.1f * intensity)));

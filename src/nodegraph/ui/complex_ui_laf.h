@@ -97,7 +97,6 @@ public:
 
     //==============================================================================
     void drawSliderPackBackground (juce::Graphics& g, kobu::SliderPack& pack) override;
-    void drawSliderPackSlider (juce::Graphics& g, kobu::SliderPack& pack, int index, juce::Rectangle<float> column, juce::Rectangle<float> bar) override;
     void drawSliderPackFlashOverlay (juce::Graphics& g, kobu::SliderPack& pack, int index, juce::Rectangle<int> area, float intensity) override;
 
     //==============================================================================

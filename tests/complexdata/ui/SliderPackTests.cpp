@@ -311,8 +311,8 @@ TEST (SliderPackLook, EachBarIsAVerticalBarSliderOfThePackDrawnByTheLookAndFeels
     {
         EXPECT_DOUBLE_EQ (laf.calls[(size_t) i].value, 0.25 * i);
         EXPECT_EQ (laf.calls[(size_t) i].style, juce::Slider::LinearBarVertical);
-        EXPECT_EQ (laf.calls[(size_t) i].width, 19);
-        EXPECT_EQ (laf.calls[(size_t) i].height, 40);
+        EXPECT_EQ (laf.calls[(size_t) i].width, 17) << "the bar slider's own layout: its column less a 1-pixel border";
+        EXPECT_EQ (laf.calls[(size_t) i].height, 38);
         EXPECT_EQ (laf.calls[(size_t) i].pack, &pack) << "the slider is one of the pack's";
     }
 
@@ -352,6 +352,70 @@ TEST (SliderPackWidths, SizeTheColumnsAndChooseTheSliderUnderTheMouse)
     mouse.click ({ 120.0f, 50.0f });
     EXPECT_FLOAT_EQ (data->getValue (1), 0.5f) << "the press at 60 % of the width edits slider 1";
     EXPECT_FLOAT_EQ (data->getValue (0), 1.0f);
+}
+
+TEST (SliderPackChildren, FollowTheDataAndAreBuiltAnewForANewLookAndFeel)
+{
+    SliderPackData::Ptr data (new SliderPackData());
+    data->setNumSliders (4);
+    data->setRange (0.0, 1.0, 0.01);
+
+    SliderPack pack;
+    pack.setSize (80, 40);
+    ASSERT_EQ (pack.getNumSliderChildren(), SliderPack::numOwnSliders);
+    pack.setComplexDataUIBase (data.get());
+    ASSERT_EQ (pack.getNumSliderChildren(), 4);
+
+    // A new range reaches the children: a bipolar value is shown, not clipped to 0 ... 1.
+    data->setRange (-1.0, 1.0, 0.5);
+    data->setValue (2, -0.5f, juce::sendNotificationSync);
+    auto* s = pack.getSliderChild (2);
+    EXPECT_EQ (s->getMinimum(), -1.0);
+    EXPECT_EQ (s->getInterval(), 0.5);
+    EXPECT_EQ (s->getValue(), -0.5);
+
+    // The flash covers the bar from the centre line down to the value.
+    PooledUIUpdater updater;
+    data->setGlobalUIUpdater (&updater);
+    data->setFlashActive (true);
+
+    struct FlashLook : public SliderPack::SliderLookAndFeel
+    {
+        void drawSliderPackFlashOverlay (juce::Graphics&, SliderPack&, int index, juce::Rectangle<int> area, float intensity) override
+        {
+            flashes.push_back ({ index, area, intensity });
+        }
+
+        struct Flash { int index; juce::Rectangle<int> area; float intensity; };
+        std::vector<Flash> flashes;
+    };
+
+    FlashLook look;
+    juce::Component::SafePointer<juce::Slider> old (pack.getSliderChild (0));
+    pack.setEditorLookAndFeel (&look, false);
+    EXPECT_EQ (old.getComponent(), nullptr) << "every child built anew";
+    ASSERT_EQ (pack.getNumSliderChildren(), 4);
+
+    data->setDisplayedIndex (2);
+    updater.timerCallback();
+    EXPECT_EQ (pack.getSliderChild (2)->getValue(), -0.5) << "the new child shows the data";
+
+    juce::Image image (juce::Image::ARGB, 80, 40, true);
+    {
+        juce::Graphics g (image);
+        pack.paintEntireComponent (g, true);
+    }
+
+    ASSERT_FALSE (look.flashes.empty()) << "a flash is drawn while the data's flash is on";
+    const auto& f = look.flashes.back();
+    EXPECT_EQ (f.index, 2);
+    const auto column = pack.getSliderBounds (2);
+    const auto p = juce::roundToInt (pack.getSliderChild (2)->getPositionOfValue (-0.5));
+    EXPECT_GT (p, column.getHeight() / 2) << "a negative value lies below the centre";
+    EXPECT_EQ (f.area, column.withY (column.getHeight() / 2).withHeight (p - column.getHeight() / 2));
+    EXPECT_FLOAT_EQ (f.intensity, 0.4f);
+    pack.setEditorLookAndFeel (nullptr, false);
+    data->setGlobalUIUpdater (nullptr);
 }
 
 } // namespace kobu

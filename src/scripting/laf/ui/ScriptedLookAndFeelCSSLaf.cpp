@@ -490,14 +490,11 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, S
         return;
     }
 
-    // The sliders are drawn by the ".packslider" rule (drawSliderPackSlider()), which sees
-    // the pack's variables; the value text by the "label" rule, which also places the pack's
+    // The sliders are drawn by the ".packslider" rule (drawLinearSlider()), which sees the
+    // pack's variables; the value text by the "label" rule, which also places the pack's
     // value-text area: a box for sixteen digits where the rule puts a text.
     if (auto* data = pack.getDataAs<SliderPackData>(); data != nullptr && data->getNumSliders() > 0)
     {
-        if (auto slider = root.css.getForComponentAndSelector (&pack, Selector (SelectorType::Class, "packslider")))
-            copyVariables (sheet, slider);
-
         if (auto label = root.css.getForComponentAndSelector (&pack, Selector (simple_css::ElementType::Label)))
         {
             copyVariables (sheet, label);
@@ -515,27 +512,37 @@ void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, S
     r.drawBackground (g, pack.getLocalBounds().toFloat(), sheet);
 }
 
-void ScriptedLookAndFeel::CSSLaf::drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index,
-                                                        juce::Rectangle<float> column, juce::Rectangle<float> bar)
+void ScriptedLookAndFeel::CSSLaf::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                    float sliderPos, float minSliderPos, float maxSliderPos,
+                                                    juce::Slider::SliderStyle style, juce::Slider& slider)
 {
-    auto sheet = root.css.getForComponentAndSelector (&pack, Selector (SelectorType::Class, "packslider"));
+    auto* pack = dynamic_cast<SliderPack*> (slider.getParentComponent());
+    auto sheet = pack != nullptr ? root.css.getForComponent (&slider) : nullptr;
 
     if (sheet == nullptr)
     {
-        SliderPack::LookAndFeelMethods::drawSliderPackSlider (g, pack, index, column, bar);
+        StyleSheetLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
         return;
     }
 
-    // One sheet draws every slider: its variables are this slider's while it draws.
-    sheet->setPropertyVariable ("value", juce::String (pack.getShownProportion (index), 4));
-    sheet->setPropertyVariable ("flash", juce::String (pack.getFlashIntensity (index), 4));
+    int index = 0;
 
-    const auto current = index == pack.getCurrentIndex();
-    Renderer r (&pack, &root.stateWatcher, index);
+    while (index < pack->getNumSliderChildren() && pack->getSliderChild (index) != &slider)
+        ++index;
+
+    if (auto packSheet = root.css.getForComponent (pack))
+        copyVariables (packSheet, sheet);
+
+    // The pack takes the mouse for its sliders: the one it edits is hovered and active.
+    sheet->setPropertyVariable ("value", juce::String (pack->getShownProportion (index), 4));
+    sheet->setPropertyVariable ("flash", juce::String (pack->getFlashIntensity (index), 4));
+
+    const auto current = index == pack->getCurrentIndex();
+    Renderer r (&slider, &root.stateWatcher);
     r.forcePseudoClassState = true;
-    r.pseudoClassState = (current && pack.isMouseOverOrDragging (true) ? cssLafHelpers::bit (PseudoClassType::Hover) : 0)
-                       | (current && pack.isMouseButtonDown (true) ? cssLafHelpers::bit (PseudoClassType::Active) : 0);
-    r.drawBackground (g, column, sheet);
+    r.pseudoClassState = (current && pack->isMouseOverOrDragging (true) ? cssLafHelpers::bit (PseudoClassType::Hover) : 0)
+                       | (current && pack->isMouseButtonDown (true) ? cssLafHelpers::bit (PseudoClassType::Active) : 0);
+    r.drawBackground (g, slider.getLocalBounds().toFloat(), sheet);
 }
 
 void ScriptedLookAndFeel::CSSLaf::drawSliderPackFlashOverlay (juce::Graphics&, SliderPack&, int, juce::Rectangle<int>, float)

@@ -136,12 +136,13 @@ public:
 
     //==============================================================================
     void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack) override;
-    /** One slider: the pack's ".packslider" rule over the slider's column, with "value" (the
-        slider's proportion of the range) and "flash" (its flash) set for it, hovered and
-        active while the mouse is over or presses it; the pack's own bar without the rule.
+    /** A slider of a slider pack is drawn by the ".packslider" rule over the slider, with
+        "value" (its proportion of the range) and "flash" (its flash) set for it and the
+        pack's variables, hovered and active while the mouse is over or presses it in the
+        pack; every other slider as a style-sheet slider.
     */
-    void drawSliderPackSlider (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<float> column,
-                               juce::Rectangle<float> bar) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int index, juce::Rectangle<int> area,
                                      float intensity) override;
     void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line) override;

@@ -16,6 +16,7 @@
 #include "scripting/components/ui/ScriptValuePopup.h"
 #include "scripting/components/ui/TableWrapper.h"
 #include "support/MessageLoop.h"
+#include "ui/css/ComponentSelectors.h"
 
 namespace kobu::test
 {
@@ -343,6 +344,83 @@ TEST_F (ComplexDataWrapperTest, AnInterfaceWithAPackAndATableLooksAsBefore)
 
     shown->setBounds (0, 0, 420, 130);
     EXPECT_MATCHES_REFERENCE_IMAGES (*shown, "complex-data-interface");
+}
+
+TEST_F (ComplexDataWrapperTest, EveryValueOfAScriptsPackIsASliderChildThatDrawsItsBar)
+{
+    build ("Content.makeFrontInterface(200, 100);\n"
+           "const var P = Content.addSliderPack(\"P\", 0, 0);\nP.set(\"width\", 160);\nP.set(\"height\", 80);\n"
+           "P.set(\"sliderAmount\", 8);\nP.set(\"itemColour\", 0xFFFF0000);\nP.set(\"bgColour\", 0xFF000000);\n");
+
+    ASSERT_TRUE (run ("P.setAllValues([0.1, 0.3, 0.5, 0.7, 0.9, 0.6, 0.4, 0.2]);").wasOk());
+    auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the pack to show its values", [editor]
+    {
+        return editor->getNumSliderChildren() == 8 && std::abs (editor->getShownValue (4) - 0.9f) < 1.0e-4f;
+    }));
+    deliverPropertyChanges();
+
+    const float values[] = { 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.6f, 0.4f, 0.2f };
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* s = editor->getSliderChild (i);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (s->getParentComponent(), editor);
+        EXPECT_TRUE (s->isVisible());
+        bool clicks = true, childClicks = true;
+        s->getInterceptsMouseClicks (clicks, childClicks);
+        EXPECT_FALSE (clicks || childClicks) << "the pack takes every mouse event";
+        EXPECT_EQ (s->getSliderStyle(), juce::Slider::LinearBarVertical);
+        EXPECT_NEAR (s->getValue(), values[i], 1.0e-4);
+        EXPECT_EQ (s->getBounds(), juce::Rectangle<int> (20 * i, 0, 19, 80)) << "its share less a one-pixel gap";
+        EXPECT_EQ (s->findColour (juce::Slider::thumbColourId), juce::Colour (0xffff0000)) << "the pack's colours";
+    }
+
+    shown->setBounds (0, 0, 200, 100);
+    const auto image = shown->createComponentSnapshot ({ 0, 0, 160, 80 }, true, 1.0f);
+
+    // Slider 4 (0.9) is red from near the top; slider 0 (0.1) only near the bottom.
+    EXPECT_GT (image.getPixelAt (90, 20).getRed(), 0xc0);
+    EXPECT_LT (image.getPixelAt (10, 20).getRed(), 0x40);
+    EXPECT_GT (image.getPixelAt (10, 76).getRed(), 0xc0);
+
+    // A shorter pack deletes the children it no longer needs and keeps the others.
+    auto* first = editor->getSliderChild (0);
+    ASSERT_TRUE (run ("P.set(\"sliderAmount\", 4);").wasOk());
+    deliverPropertyChanges();
+    EXPECT_TRUE (runMessageLoopUntil ("four sliders", [editor] { return editor->getNumSliderChildren() == 4; }));
+    EXPECT_EQ (editor->getSliderChild (0), first);
+    EXPECT_EQ (editor->getSliderChild (3)->getBounds(), juce::Rectangle<int> (120, 0, 39, 80));
+}
+
+TEST_F (ComplexDataWrapperTest, APacksStyleSheetDrawsItsSlidersByThePacksliderClass)
+{
+    build ("Content.makeFrontInterface(200, 100);\n"
+           "const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\".packslider { background-color: #00ff00; }\");\n"
+           "const var P = Content.addSliderPack(\"P\", 0, 0);\nP.set(\"width\", 160);\nP.set(\"height\", 80);\n"
+           "P.set(\"sliderAmount\", 4);\nP.setLocalLookAndFeel(laf);\n");
+
+    auto* editor = widgetOf<SliderPackWrapper> ("P", &SliderPackWrapper::getSliderPack);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("four sliders", [editor] { return editor->getNumSliderChildren() == 4; }));
+    deliverPropertyChanges();
+
+    const simple_css::Selector packSlider (simple_css::SelectorType::Class, "packslider");
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (simple_css::getClassSelectorsFromComponent (editor->getSliderChild (i)).contains (packSlider)) << i;
+
+    shown->setBounds (0, 0, 200, 100);
+    const auto image = shown->createComponentSnapshot ({ 0, 0, 160, 80 }, true, 1.0f);
+
+    // Each column is the rule's box, whatever the value; the gap between two columns is not.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (image.getPixelAt (40 * i + 20, 10), juce::Colour (0xff00ff00)) << i;
+
+    EXPECT_NE (image.getPixelAt (39, 10), juce::Colour (0xff00ff00)) << "the gap";
 }
 
 TEST (TableWrapperCurveText, IsTheCurveInPercentRoundedHalvesToEven)

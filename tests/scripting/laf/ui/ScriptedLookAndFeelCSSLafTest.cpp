@@ -1320,10 +1320,15 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
         pack.setComplexDataUIBase (&data);
 
         // Slider 1 over its whole column (the rule's box, not the pack's own bar).
+        ASSERT_EQ (pack.getNumSliderChildren(), 4);
+        auto* child = pack.getSliderChild (1);
+        EXPECT_EQ (&child->getLookAndFeel(), laf) << "the children draw with the pack's look-and-feel";
         juce::Image image (juce::Image::ARGB, 200, 100, true);
         {
             juce::Graphics g (image);
-            laf->drawSliderPackSlider (g, pack, 1, pack.getSliderBounds (1).toFloat(), pack.getDrawnBar (1));
+            g.setOrigin (child->getPosition());
+            g.reduceClipRegion (child->getLocalBounds());
+            child->paintEntireComponent (g, true);
         }
 
         const auto column = pack.getSliderBounds (1);
@@ -1332,7 +1337,7 @@ TEST_F (ScriptedLookAndFeelCSSLafTest, APacksSlidersAreTheirRulesBoxesAndAWavefo
 
         if (styled)
         {
-            auto sheet = shown->css.getForComponentAndSelector (&pack, simple_css::Selector (simple_css::SelectorType::Class, "packslider"));
+            auto sheet = shown->css.getForComponent (child);
             ASSERT_NE (sheet, nullptr);
             EXPECT_EQ (sheet->getPropertyVariable ("value"), "0.2500");
             EXPECT_EQ (sheet->getPropertyVariable ("flash"), "0.0000");
