@@ -247,6 +247,7 @@ void NodeBase::prepare (PrepareSpecs specs)
         setBypassed (isBypassed());
 
     lastSpecs = specs;
+    setLastProcessingTime (0.0);
 
     for (auto* p : parameters)
     {

@@ -167,6 +167,12 @@ public:
 
     virtual bool isPolyphonic() const                       { return false; }
 
+    /** The time the node took for its last block, in milliseconds; measured by its container
+        while the network shows CPU usage (DspNetwork::isCpuDisplayEnabled()), 0 after prepare().
+    */
+    double getLastProcessingTime() const noexcept           { return lastProcessingTime.load (std::memory_order_relaxed); }
+    void setLastProcessingTime (double milliseconds) noexcept { lastProcessingTime.store (milliseconds, std::memory_order_relaxed); }
+
     //==============================================================================
     /** The number of channels whose signal levels a node keeps at its input and its output. */
     static constexpr int numLevelChannels = 16;
@@ -342,6 +348,7 @@ private:
     juce::String bypassSourcePath;
     kobu::valuetree::PropertyListener bypassListener;
     std::atomic<bool> bypassed { false };
+    std::atomic<double> lastProcessingTime { 0.0 };
     std::atomic<float> signalLevels[2 * numLevelChannels] = {};
     juce::WeakReference<DspNetwork> network;
     juce::String constructionId;

@@ -1,9 +1,5 @@
 #include "markdown/ui/MarkdownImageElement.h"
 
-#include "resources/images/ImageDecoder.h"
-
-#include <atomic>
-
 namespace kobu
 {
 
@@ -16,20 +12,21 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser* p, int line, const j
 
 float MarkdownParser::ImageElement::getHeightForWidth (float width)
 {
-    isGif = imageURL.toString (MarkdownLink::LastPathSegment).endsWith ("gif");
+    if (imageURL.toString (MarkdownLink::LastPathSegment).endsWith ("gif"))
+        isGif = true;
 
-    // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()).
-    // The providers narrow the width by the link's size text themselves.
-    const auto arrivedAnew = lastWidth < 0.0f;
+    // The renderer clears lastWidth when the image arrived anew (MarkdownParser::imageArrived()),
+    // so that it is fetched again. The providers narrow the width by the link's size text.
+    const auto arrivedAnew = lastWidth < 0.0f && requestedWidth >= 0.0f;
 
-    if (! (img.isValid() && width == requestedWidth && lastWidth == width))
+    if (! img.isValid() || width != requestedWidth || arrivedAnew)
     {
         requestedWidth = width;
         img = parent->resolveImage (imageURL, width);
     }
 
-    if (isGif && (arrivedAnew || ! playableChecked))
-        checkPlayable();
+    // Measured at this width: the next call keeps the image unless it arrives anew.
+    lastWidth = width;
 
     if (! img.isValid())
         return 0.0f;
@@ -37,36 +34,13 @@ float MarkdownParser::ImageElement::getHeightForWidth (float width)
     return (float) img.getHeight() + (isGif ? 50.0f : 0.0f);
 }
 
-void MarkdownParser::ImageElement::checkPlayable()
-{
-    playableChecked = true;
-
-    // Counting the frames reads the blocks only; a GIF whose frames were decoded already and
-    // came to fewer than two stays still.
-    const auto data = img.isValid() ? parent->resolveImageData (imageURL) : juce::MemoryBlock();
-    const auto decodedTooFew = gifPlayer != nullptr && gifPlayer->decodedTooFewFrames();
-
-    playable = ImageDecoder::countGifFrames (data.getData(), data.getSize()) > 1 && ! decodedTooFew;
-}
-
 juce::Component* MarkdownParser::ImageElement::createComponent (int)
 {
-    if (! playable)
-    {
-        // A GIF that cannot play shows no overlay: a player made before leaves its place.
-        if (gifPlayer != nullptr)
-        {
-            gifPlayer->setPlaying (false);
-
-            if (auto* p = gifPlayer->getParentComponent())
-                p->removeChildComponent (gifPlayer.get());
-        }
-
+    if (! isGif && gifPlayer == nullptr)
         return nullptr;
-    }
 
     if (gifPlayer == nullptr)
-        gifPlayer = std::make_unique<GifPlayer> (*this);
+        gifPlayer = std::make_unique<GifPlayer>();
 
     const auto w = img.isValid() && img.getWidth() >= 51 ? img.getWidth() : 50;
     const auto h = img.isValid() && img.getHeight() > 0 ? img.getHeight() + 50 : 50;
@@ -75,63 +49,6 @@ juce::Component* MarkdownParser::ImageElement::createComponent (int)
 }
 
 //==============================================================================
-/** Decodes the frames of a GIF's bytes on a thread of its own and hands them to the player
-    on the message thread. The player waits for it to end before the player goes; the thread
-    looks at its exit flag before each frame.
-*/
-class MarkdownParser::ImageElement::GifPlayer::FrameDecoder : public juce::Thread
-{
-public:
-    FrameDecoder (GifPlayer& p, juce::MemoryBlock bytes)
-        : juce::Thread ("GIF frames"), player (&p), data (std::move (bytes))
-    {
-    }
-
-    ~FrameDecoder() override
-    {
-        signalThreadShouldExit();
-        waitForThreadToExit (-1);
-    }
-
-    void run() override
-    {
-        juce::Array<ImageDecoder::GifFrame> decoded;
-        ImageDecoder::decodeGifFrames (data.getData(), data.getSize(), decoded, ImageDecoder::defaultMaxPixels,
-                                       [this] { return threadShouldExit(); });
-        frames.swapWith (decoded);
-        finished.store (true, std::memory_order_release);
-
-        if (! threadShouldExit())
-            juce::MessageManager::callAsync ([safe = player]
-            {
-                if (auto* p = safe.getComponent())
-                    p->framesArrived();
-            });
-    }
-
-    /** Once finished is set, the frames are the message thread's. */
-    juce::Array<ImageDecoder::GifFrame> frames;
-    std::atomic<bool> finished { false };
-
-private:
-    const juce::Component::SafePointer<GifPlayer> player;
-    const juce::MemoryBlock data;
-
-    JUCE_DECLARE_NON_COPYABLE (FrameDecoder)
-};
-
-MarkdownParser::ImageElement::GifPlayer::GifPlayer (ImageElement& owner) : element (owner) {}
-
-MarkdownParser::ImageElement::GifPlayer::~GifPlayer()
-{
-    decoder.reset();
-}
-
-bool MarkdownParser::ImageElement::GifPlayer::hasDecodingFinished() const noexcept
-{
-    return decoder != nullptr ? decoder->finished.load (std::memory_order_acquire) : framesRead;
-}
-
 void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
 {
     for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
@@ -144,93 +61,10 @@ void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&
     }
 
     setMouseCursor (juce::MouseCursor::NormalCursor);
-    setPlaying (! askedToPlay);
-}
-
-void MarkdownParser::ImageElement::GifPlayer::setPlaying (bool shouldPlay)
-{
-    askedToPlay = shouldPlay;
-
-    if (! shouldPlay)
-    {
-        playing = false;
-        currentFrame = 0;
-        stopTimer();
-        repaint();
-        return;
-    }
-
-    if (! framesRead)
-    {
-        // The message thread copies the bytes; the frames are decoded elsewhere.
-        framesRead = true;
-        decoder = std::make_unique<FrameDecoder> (*this, element.parent->resolveImageData (element.imageURL));
-        decoder->startThread();
-        return;
-    }
-
-    if (decoder == nullptr)
-        startFrames();
-}
-
-void MarkdownParser::ImageElement::GifPlayer::framesArrived()
-{
-    if (decoder == nullptr)
-        return;
-
-    decoder->waitForThreadToExit (-1);
-    frames.swapWith (decoder->frames);
-    decoder.reset();
-
-    if (frames.size() < 2)
-    {
-        // Nothing to play after all: no overlay either.
-        element.playable = false;
-        askedToPlay = false;
-        setVisible (false);
-
-        if (auto* p = getParentComponent())
-            p->removeChildComponent (this);
-
-        return;
-    }
-
-    if (askedToPlay)
-        startFrames();
-}
-
-void MarkdownParser::ImageElement::GifPlayer::startFrames()
-{
-    playing = frames.size() > 1;
-    currentFrame = 0;
-
-    if (playing)
-        startTimer (frames.getReference (0).durationMs);
-    else
-        stopTimer();
-
-    repaint();
-}
-
-void MarkdownParser::ImageElement::GifPlayer::timerCallback()
-{
-    currentFrame = (currentFrame + 1) % frames.size();
-    startTimer (frames.getReference (currentFrame).durationMs);
-    repaint();
 }
 
 void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
 {
-    if (playing)
-    {
-        // The frame in place of the still image, at its size.
-        const auto& still = element.getImage();
-        const auto area = still.isValid() ? still.getBounds() : getLocalBounds().withTrimmedBottom (50);
-        g.setOpacity (1.0f);
-        g.drawImage (frames.getReference (currentFrame).image, area.toFloat());
-        return;
-    }
-
     const auto w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0x80808080));
 
@@ -250,8 +84,9 @@ void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<floa
     if (! img.isValid())
         return;
 
+    // The image starts half the top margin above the area.
     g.setOpacity (1.0f);
-    g.drawImageAt (img, (int) area.getX(), (int) area.getY());
+    g.drawImageAt (img, (int) area.getX(), (int) area.getY() - juce::roundToInt (getTopMargin() * 0.5f));
 }
 
 juce::String MarkdownParser::ImageElement::generateHtml() const

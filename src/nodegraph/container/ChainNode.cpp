@@ -23,26 +23,35 @@ void ChainNode::process (ProcessData& data)
     // chain, and after each of its children.
     auto* network = getRootNetwork();
     const auto measure = network != nullptr && network->isSignalDisplayEnabled();
+    const auto profile = network != nullptr && network->isCpuDisplayEnabled();
 
-    if (! measure)
+    if (! measure && ! profile)
     {
         processor.process (data);
         return;
     }
 
-    // What the processor does, child by child, with each child's output measured.
-    storeSignalLevels (false, data);
+    // What the processor does, child by child, with each child's output or time measured.
+    if (measure)
+        storeSignalLevels (false, data);
 
     for (auto& n : getNodeList())
     {
         if (auto* child = n.get())
         {
+            const auto start = profile ? juce::Time::getMillisecondCounterHiRes() : 0.0;
             child->process (data);
-            child->storeSignalLevels (true, data);
+
+            if (profile)
+                child->setLastProcessingTime (juce::Time::getMillisecondCounterHiRes() - start);
+
+            if (measure)
+                child->storeSignalLevels (true, data);
         }
     }
 
-    storeSignalLevels (true, data);
+    if (measure)
+        storeSignalLevels (true, data);
 }
 
 void ChainNode::prepare (PrepareSpecs specs)

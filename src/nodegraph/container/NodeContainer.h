@@ -191,6 +191,13 @@ public:
     /** The node this container is part of. */
     NodeBase& getContainerNode() const;
 
+    /** Raised by the graph editor on the container it shows as its root while it builds and
+        lays out its boxes: the root's header then offers the parameter button even when the
+        container is locked.
+    */
+    void setLayoutFlag (bool shouldBeRaised) noexcept       { layoutFlag = shouldBeRaised; }
+    bool isLayoutFlagRaised() const noexcept                { return layoutFlag; }
+
 protected:
     juce::Array<juce::WeakReference<NodeBase>> nodes;
     NodeBase::List nodeReferences;
@@ -205,6 +212,7 @@ private:
 
     kobu::valuetree::ChildListener nodeListener, parameterListener;
     bool isRefreshingChannels = false;
+    bool layoutFlag = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeContainer)
     JUCE_DECLARE_NON_COPYABLE (NodeContainer)

@@ -353,6 +353,13 @@ public:
     */
     void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept { signalDisplay.store (shouldBeEnabled, std::memory_order_relaxed); }
     bool isSignalDisplayEnabled() const noexcept                { return signalDisplay.load (std::memory_order_relaxed); }
+
+    /** The CPU display of the graph editor: while it is on, chains time each child's block
+        (NodeBase::getLastProcessingTime()) and the node headers show the share of the block's
+        duration that it took.
+    */
+    void setCpuDisplayEnabled (bool shouldBeEnabled) noexcept   { cpuDisplay.store (shouldBeEnabled, std::memory_order_relaxed); }
+    bool isCpuDisplayEnabled() const noexcept                   { return cpuDisplay.load (std::memory_order_relaxed); }
     Holder* getHolder() const noexcept                          { return holder.get(); }
 
     /** True when the network was made with a holder (which may be gone now). */
@@ -463,6 +470,7 @@ private:
     PrepareSpecs currentSpecs;
     std::atomic<bool> prepared { false };
     std::atomic<bool> signalDisplay { false };
+    std::atomic<bool> cpuDisplay { false };
     int numPrepareCalls = 0;
     std::unique_ptr<ErrorHandler> errorHandler;
     juce::Array<std::function<bool()>> pendingCallbacks;

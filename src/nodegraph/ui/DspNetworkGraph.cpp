@@ -262,8 +262,38 @@ void DspNetworkGraph::finishRootChange()
     repaint();
 }
 
+namespace
+{
+    /** Raises the layout flag of the shown root container while the graph builds or lays out
+        its boxes, and restores it afterwards.
+    */
+    struct ScopedLayoutFlag
+    {
+        explicit ScopedLayoutFlag (NodeBase* root)
+            : container (dynamic_cast<NodeContainer*> (root))
+        {
+            if (container != nullptr)
+            {
+                previous = container->isLayoutFlagRaised();
+                container->setLayoutFlag (true);
+            }
+        }
+
+        ~ScopedLayoutFlag()
+        {
+            if (container != nullptr)
+                container->setLayoutFlag (previous);
+        }
+
+        NodeContainer* const container;
+        bool previous = false;
+    };
+} // namespace
+
 void DspNetworkGraph::rebuild()
 {
+    const ScopedLayoutFlag layoutFlag (getDisplayedRoot());
+
     rootComponent = nullptr;
     breadcrumbs.clear();
 
@@ -325,6 +355,7 @@ void DspNetworkGraph::resizeNodes()
         return;
 
     const juce::ScopedValueSetter<bool> resizeFlag (resizing, true);
+    const ScopedLayoutFlag layoutFlag (root);
 
     forEachNodeComponent (this, [] (NodeComponent& c)
     {

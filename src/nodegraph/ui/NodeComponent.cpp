@@ -5,6 +5,8 @@
 #include "markdown/ui/MarkdownRenderer.h"
 #include "nodegraph/analyse/ui/SpecNodeComponent.h"
 #include "nodegraph/container/CloneNode.h"
+#include "nodegraph/container/MidiChainNode.h"
+#include "nodegraph/container/NoMidiChainNode.h"
 #include "nodegraph/container/NodeContainer.h"
 #include "nodegraph/container/SoftBypassNode.h"
 #include "nodegraph/network/DspNetworkHolder.h"
@@ -374,7 +376,10 @@ NodeComponent::Header::Header (NodeComponent& p)
                                      });
     }
 
-    if (dynamic_cast<NodeContainer*> (n) != nullptr && ! (bool) tree["Locked"])
+    // The graph raises the layout flag of its root container while it builds the boxes, so
+    // that the root's header offers the button even when the container is locked.
+    if (auto* container = dynamic_cast<NodeContainer*> (n);
+        container != nullptr && (! (bool) tree["Locked"] || container->isLayoutFlagRaised()))
     {
         parameterButton.setVisible (true);
         parameterButton.setToggleStateAndRefreshShape ((bool) tree["ShowParameters"], true);
@@ -410,6 +415,18 @@ juce::String NodeComponent::Header::getTitle() const
 
     if (n->isPolyphonic())
         title << " [poly]";
+
+    // While the network shows CPU usage: the share of the block's duration that the node took.
+    if (auto* net = parent.network.get(); net != nullptr && net->isCpuDisplayEnabled())
+    {
+        const auto specs = n->getCurrentSpecs();
+
+        if (specs.sampleRate > 0.0 && specs.blockSize > 0)
+        {
+            const auto blockSeconds = (double) specs.blockSize / specs.sampleRate;
+            title << " - " << juce::String (n->getLastProcessingTime() * 0.001 / blockSeconds * 100.0, 1) << "%";
+        }
+    }
 
     return title;
 }
@@ -454,6 +471,28 @@ void NodeComponent::Header::paint (juce::Graphics& g)
         rightWidth += h;
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (n->isBypassed() ? 0x0d : 0x33)));
         g.fillPath (clone);
+    }
+
+    if (n->isProcessingKobuEvent())
+    {
+        // Bright where the events reach the node: inside a MIDI chain or a polyphonic network,
+        // unless a chain that keeps them out lies in between.
+        bool inMidiChain = false, inNoMidiChain = false;
+
+        for (auto* p = n->getParentNode(); p != nullptr; p = p->getParentNode())
+        {
+            inMidiChain = inMidiChain || dynamic_cast<MidiChainNode*> (p) != nullptr;
+            inNoMidiChain = inNoMidiChain || dynamic_cast<NoMidiChainNode*> (p) != nullptr;
+        }
+
+        auto* net = parent.network.get();
+        const auto reached = (inMidiChain || (net != nullptr && net->isPolyphonic())) && ! inNoMidiChain;
+
+        auto midi = factory.createPath ("midichain");
+        kobu::PathFactory::scalePath (midi, area.removeFromRight (h).reduced (4).toFloat());
+        rightWidth += h;
+        g.setColour (juce::Colours::white.withAlpha (reached ? 0.5f : 0.1f));
+        g.fillPath (midi);
     }
 
     if (bypassHover)

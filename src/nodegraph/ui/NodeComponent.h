@@ -112,10 +112,14 @@ public:
         /** A drag is over the power button. */
         bool isBypassHovered() const noexcept               { return bypassHover; }
 
+        /** The title the header draws: the name, " [poly]" for a polyphonic node and, while
+            the network shows CPU usage, the share of the block's duration the node took.
+        */
+        juce::String getTitle() const;
+
     private:
         void updatePowerButtonVisibility();
         void commitRename();
-        juce::String getTitle() const;
 
         std::unique_ptr<juce::TextEditor> renameEditor;
         NodeComponent& parent;
