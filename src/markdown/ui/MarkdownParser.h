@@ -405,8 +405,8 @@ public:
     juce::Image resolveImage (const MarkdownLink& url, float width);
 
     /** The bytes of the link's image as the first image provider (in priority order) that
-        has any keeps them (getImageData()); empty when none has. An animated GIF's frames
-        are decoded from them (ImageDecoder::decodeGifFrames()).
+        has any keeps them (getImageData()); empty when none has. The crawler stores a GIF's
+        own bytes from them.
     */
     juce::MemoryBlock resolveImageData (const MarkdownLink& url) const;
 
