@@ -218,8 +218,10 @@ void Table::postInit()
     items = parseItems (infoObject["Items"]);
     table.getViewport()->setScrollBarsShown (true, false, false, false);
     applyFilter();
-    reselectRememberedRow();
+
+    // The list keeps only selected rows below its row count: it counts the new rows first.
     table.updateContent();
+    reselectRememberedRow();
     repaint();
 }
 
