@@ -538,17 +538,18 @@ TEST (MultipageTable, TheRowUnderTheMousePointerIsDrawnHovered)
             auto* cell = t->table.getCellComponent (1, row);
             ASSERT_NE (cell, nullptr);
 
-            ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the mouse over row " + std::to_string (row), [&]
+            // Checked while the pointer is there: another test on the same display may move it.
+            EXPECT_TRUE (kobu::test::runMessageLoopUntil ("row " + std::to_string (row) + " drawn hovered under the mouse", [&]
             {
                 mouse.setScreenPosition (cell->localPointToGlobal (juce::Point<int> (5, cell->getHeight() / 2)).toFloat());
-                return t->repainter.getLastComponent() == cell;
-            })) << "the repainter hears the moves over the list's nested components";
 
-            EXPECT_EQ (t->getRowUnderMouse(), row);
-            EXPECT_EQ (t->getRowState (row) & hover, hover);
-            EXPECT_EQ (t->getRowState (0) & hover, 0);
-            EXPECT_EQ (rowColour (row), juce::Colour (0xffff0000)) << row;
-            EXPECT_EQ (rowColour (0), juce::Colour (0xff000000)) << row;
+                return t->repainter.getLastComponent() == cell      // the moves over nested components reach it
+                    && t->getRowUnderMouse() == row
+                    && (t->getRowState (row) & hover) == hover
+                    && (t->getRowState (0) & hover) == 0
+                    && rowColour (row) == juce::Colour (0xffff0000)
+                    && rowColour (0) == juce::Colour (0xff000000);
+            }));
         }
 
         dialog.removeFromDesktop();
