@@ -4,6 +4,11 @@
 
 #include <functional>
 
+namespace juce
+{
+class Component;
+}
+
 namespace kobu
 {
 
@@ -52,6 +57,23 @@ public:
             (ARGB integers; a missing key keeps the value).
         */
         void fromDynamicObject (const juce::var& obj, const std::function<juce::Font (const juce::String&)>& fontLoader);
+
+        /** The markdown look that a CSS style sheet collection gives a component: the
+            default style with the font, its size, "color" and "background-color" of the
+            component's sheet (the bold font is that font made bold, and is used as such),
+            and for each of the "h1" to "h4" rules that exists its "font-size" as the size
+            factor of that level and its "margin-top" and "margin-bottom" as the next margin
+            entry; the first of them also gives the headline colour. Without a sheet for the
+            component, the default style.
+
+            Every markdown text whose look comes from the CSS engine takes it from here (the
+            dialog's markdown pages and the script's text boxes). The collection type is the
+            CSS engine's (simple_css::StyleSheet::Collection); the function is defined next to
+            the markdown components, in markdown/ui/MarkdownStyleFromCSS.cpp, so that the
+            layout itself stays free of the interface code.
+        */
+        template <typename StyleSheetCollection>
+        static StyleData fromStyleSheet (StyleSheetCollection& css, juce::Component* c);
 
         /** The style's JSON form; colours as ARGB integers, or as lower-case hexadecimal texts
             when coloursAsText is set. The headline sizes and margins are not written.

@@ -6,6 +6,7 @@
 #include "multipage/factory/ui/TagList.h"
 #include "multipage/ui/Dialog.h"
 #include "ui/css/PseudoState.h"
+#include "support/ComponentImage.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -457,29 +458,135 @@ TEST (MultipageTable, BuildingThePageSendsNoEvent)
     state->shutDown();
 }
 
-TEST (MultipageTable, TheRowUnderTheMouseIsRemembered)
+TEST (MultipageTable, TheRepainterFollowsTheComponentUnderTheMouse)
 {
     ElementFixture f (R"({"Type": "Table", "ID": "t", "Columns": "name:Name", "Items": "a\nb\nc"})");
     auto* t = f.find<factory::Table> ("t");
     ASSERT_NE (t, nullptr);
-    ASSERT_GT (t->table.getHeight(), t->table.getHeaderHeight() + 3 * t->table.getRowHeight());
 
-    auto moveTo = [&] (int y)
+    auto* first = t->table.getCellComponent (1, 0);
+    auto* second = t->table.getCellComponent (1, 1);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    const auto moveOver = [&] (juce::Component* c)
     {
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, (float) y }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f, &t->table, &t->table, juce::Time(), {}, juce::Time(), 0, false);
-        t->mouseMove (e);
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f, c, c, juce::Time(), {}, juce::Time(), 0, false);
+        t->repainter.mouseMove (e);
     };
 
-    const auto rowTop = t->table.getHeaderHeight();
-    const auto rowHeight = t->table.getRowHeight();
+    EXPECT_EQ (t->repainter.getLastComponent(), nullptr);
+    moveOver (first);
+    EXPECT_EQ (t->repainter.getLastComponent(), first);
+    moveOver (first);
+    EXPECT_EQ (t->repainter.getLastComponent(), first) << "a move on the same component changes nothing";
+    moveOver (second);
+    EXPECT_EQ (t->repainter.getLastComponent(), second);
 
-    moveTo (rowTop + rowHeight + 2);
-    EXPECT_EQ (t->hoverRow, 1);
-    moveTo (rowTop + 2);
-    EXPECT_EQ (t->hoverRow, 0);
-    moveTo (rowTop + 10 * rowHeight);
-    EXPECT_EQ (t->hoverRow, -1) << "below the last row";
+    // A component that is gone is forgotten, not repainted.
+    {
+        juce::Component passing;
+        moveOver (&passing);
+    }
+
+    EXPECT_EQ (t->repainter.getLastComponent(), nullptr);
+    moveOver (first);
+    EXPECT_EQ (t->repainter.getLastComponent(), first);
+}
+
+TEST (MultipageTable, TheRowUnderTheMousePointerIsDrawnHovered)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: run under Xvfb (xvfb-run) to open the window";
+
+    const auto description = juce::JSON::parse (R"({"LayoutData": {"Style": "tr { background: #000000; } tr:hover { background: #ff0000; }"},
+        "Children": [{"Type": "List", "Children": [{"Type": "Table", "ID": "t", "Columns": "name:Name", "Items": "a\nb\nc"}]}]})");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        auto* t = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("t"));
+        ASSERT_NE (t, nullptr);
+
+        // In the screen's lower left corner, away from the other tests' windows on a shared display.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        dialog.setBounds (screen.getX() + 20, screen.getBottom() - dialog.getHeight() - 20, dialog.getWidth(), dialog.getHeight());
+        dialog.addToDesktop (0);
+        dialog.setVisible (true);
+        dialog.toFront (false);
+        ASSERT_TRUE (kobu::test::runMessageLoopUntil ("the window to show", [&] { return dialog.isShowing() && dialog.getPeer() != nullptr; }));
+
+        const auto rowColour = [t] (int row)
+        {
+            juce::Image image (juce::Image::ARGB, 20, 10, true);
+            {
+                juce::Graphics g (image);
+                t->paintRowBackground (g, row, 20, 10, false);
+            }
+            return image.getPixelAt (10, 5);
+        };
+
+        auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto hover = (int) simple_css::PseudoClassType::Hover;
+
+        for (const int row : { 1, 2 })
+        {
+            auto* cell = t->table.getCellComponent (1, row);
+            ASSERT_NE (cell, nullptr);
+
+            // Checked while the pointer is there: another test on the same display may move it.
+            EXPECT_TRUE (kobu::test::runMessageLoopUntil ("row " + std::to_string (row) + " drawn hovered under the mouse", [&]
+            {
+                mouse.setScreenPosition (cell->localPointToGlobal (juce::Point<int> (5, cell->getHeight() / 2)).toFloat());
+
+                return t->repainter.getLastComponent() == cell      // the moves over nested components reach it
+                    && t->getRowUnderMouse() == row
+                    && (t->getRowState (row) & hover) == hover
+                    && (t->getRowState (0) & hover) == 0
+                    && rowColour (row) == juce::Colour (0xffff0000)
+                    && rowColour (0) == juce::Colour (0xff000000);
+            }));
+        }
+
+        dialog.removeFromDesktop();
+    }
+
+    state->shutDown();
+}
+
+TEST (MultipageTable, TheHeaderIsStyledWhenThePageIsBuilt)
+{
+    const auto description = juce::JSON::parse (R"({"LayoutData": {"Style": "th { height: 48px; }"},
+        "Children": [{"Type": "List", "Children": [{"Type": "Table", "ID": "t", "Columns": "name:Name\nname:Size", "Items": "a|1"}]}]})");
+    State::Ptr state (new State (description));
+
+    {
+        Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        auto* t = dynamic_cast<factory::Table*> (dialog.findPageBaseForID ("t"));
+        ASSERT_NE (t, nullptr);
+        auto& header = t->table.getHeader();
+        EXPECT_EQ (t->table.getHeaderHeight(), 48) << "the header's sheet applies before anything is painted";
+
+        // Every build lets the header's next paint style it again, also in an unchanged state.
+        kobu::test::paintIntoImage (header);
+        t->table.setHeaderHeight (32);
+        t->postInit();
+        kobu::test::paintIntoImage (header);
+        EXPECT_EQ (t->table.getHeaderHeight(), 48);
+
+        t->table.setHeaderHeight (32);
+        kobu::test::paintIntoImage (header);
+        EXPECT_EQ (t->table.getHeaderHeight(), 32) << "without a new build an unchanged state is not styled again";
+    }
+
+    state->shutDown();
 }
 
 } // namespace kobu::multipage::test

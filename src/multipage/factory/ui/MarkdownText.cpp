@@ -62,59 +62,7 @@ void MarkdownText::postInit()
 
 MarkdownLayout::StyleData MarkdownText::getStyleDataFromCSS (simple_css::StyleSheet::Collection& css, juce::Component* c)
 {
-    MarkdownLayout::StyleData s;
-    auto sheet = css.getForComponent (c);
-
-    if (sheet == nullptr)
-        return s;
-
-    using simple_css::ElementType;
-    const simple_css::PseudoState plain (0);
-    const juce::Rectangle<float> area (0.0f, 0.0f, 100.0f, 100.0f);
-
-    simple_css::StyleSheet::Ptr headlines[4];
-    const ElementType types[4] = { ElementType::Headline1, ElementType::Headline2, ElementType::Headline3, ElementType::Headline4 };
-
-    for (int i = 0; i < 4; ++i)
-        headlines[i] = css.getForComponentAndSelector (c, simple_css::Selector (types[i]));
-
-    s.bgColour = sheet->getColourOrGradient (area, { "background-color", plain }, s.bgColour).colour;
-    s.textColour = sheet->getColourOrGradient (area, { "color", plain }, s.textColour).colour;
-
-    s.font = sheet->getFont (plain, area);
-    s.fontSize = s.font.getHeight();
-    s.boldFont = s.font.boldened();
-    s.useSpecialBoldFont = true;
-
-    for (const auto& h : headlines)
-    {
-        if (h != nullptr)
-        {
-            s.headlineColour = h->getColourOrGradient (area, { "color", plain }, s.headlineColour).colour;
-            break;
-        }
-    }
-
-    static constexpr float defaultTopMargins[4] = { 29.1f, 24.4f, 19.1f, 5.0f };
-    int numMargins = 0;
-
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& h = headlines[i];
-
-        if (h == nullptr)
-            continue;
-
-        if (s.fontSize > 0.0f)
-            s.headlineFontSize[i] = h->getPixelValue (area, { "font-size", plain }, s.headlineFontSize[i] * s.fontSize) / s.fontSize;
-
-        auto& m = s.margins[numMargins++];
-        m.elementType = (int) types[i];
-        m.top = h->getPixelValue (area, { "margin-top", plain }, defaultTopMargins[i]);
-        m.bottom = h->getPixelValue (area, { "margin-bottom", plain }, 10.1f);
-    }
-
-    return s;
+    return MarkdownLayout::StyleData::fromStyleSheet (css, c);
 }
 
 void MarkdownText::resized()

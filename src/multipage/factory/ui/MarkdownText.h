@@ -31,10 +31,8 @@ public:
         return { { "Text", "### funkyNode" } };
     }
 
-    /** The markdown look that the collection's sheets give a component: the font, its size,
-        the text and background colours from the component's sheet, and the colour, size
-        factor and margins of each headline level that has an "h1" to "h4" rule. Without a
-        sheet for the component the default style.
+    /** The markdown look that the collection's sheets give a component
+        (MarkdownLayout::StyleData::fromStyleSheet(), which the script's text boxes use too).
     */
     static MarkdownLayout::StyleData getStyleDataFromCSS (simple_css::StyleSheet::Collection& css, juce::Component* c);
 

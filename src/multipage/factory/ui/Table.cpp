@@ -28,6 +28,8 @@ Table::Table (Dialog& d, int width, const juce::var& info)
     : Dialog::PageBase (d, width, info),
       table (info["ID"].toString(), this)
 {
+    table.addMouseListener (&repainter, true);
+
     if (auto* obj = info.getDynamicObject(); obj != nullptr && ! obj->hasProperty ("ValueMode"))
         obj->setProperty ("ValueMode", "Row");
 
@@ -40,14 +42,11 @@ Table::Table (Dialog& d, int width, const juce::var& info)
     table.setHeaderHeight (32);
     d.stateWatcher.registerComponent (&table.getHeader());
     table.getViewport()->setScrollBarThickness (13);
-
-    // Rows light up under the mouse: the list's rows report their moves to this element.
-    table.addMouseListener (this, true);
 }
 
 Table::~Table()
 {
-    table.removeMouseListener (this);
+    table.removeMouseListener (&repainter);
     removeFlexItem (table);
 }
 
@@ -102,30 +101,29 @@ void Table::applyFilter()
     }
 }
 
-void Table::mouseMove (const juce::MouseEvent& e)
+int Table::getRowUnderMouse() const
 {
-    const auto inList = e.getEventRelativeTo (&table);
-    setHoverRow (table.getRowContainingPosition (inList.x, inList.y));
+    const auto pos = table.getMouseXYRelative();
+    return table.getRowContainingPosition (pos.x, pos.y);
 }
 
-void Table::mouseExit (const juce::MouseEvent& e)
+void Table::checkHeaderStyle()
 {
-    if (! table.getScreenBounds().contains (e.getScreenPosition()))
-        setHoverRow (-1);
+    auto& header = table.getHeader();
+
+    if (auto sheet = rootDialog.css.getForComponent (&header))
+        rootDialog.stateWatcher.checkChanges ({ &header }, sheet, 0);
 }
 
-void Table::setHoverRow (int row)
+void Table::resetHeaderStyle()
 {
-    if (row == hoverRow)
-        return;
+    auto& header = table.getHeader();
 
-    if (hoverRow >= 0)
-        table.repaintRow (hoverRow);
+    for (auto& w : rootDialog.stateWatcher.watchedComponents)
+        if (w.component.get() == &header && w.subComponentIndex == -1)
+            w.applied = false;
 
-    hoverRow = row;
-
-    if (hoverRow >= 0)
-        table.repaintRow (hoverRow);
+    header.repaint();
 }
 
 Table::Column Table::parseColumn (const juce::String& line, int listWidth)
@@ -185,12 +183,14 @@ juce::Array<juce::var> Table::parseItems (const juce::var& value)
 
 void Table::postInit()
 {
+    checkHeaderStyle();
     init();
 
     auto& header = table.getHeader();
     header.removeAllColumns();
 
     const auto lines = tableHelpers::splitLines (infoObject["Columns"].toString());
+    // Before its first layout the list takes the element's width.
     const auto listWidth = table.getWidth() > 0 ? table.getWidth() : getWidth();
 
     for (int i = 0; i < lines.size(); ++i)
@@ -201,10 +201,11 @@ void Table::postInit()
 
     header.setStretchToFitActive (true);
 
-    if (header.getWidth() > 0)
-        header.resizeAllColumnsToFit (listWidth - table.getViewport()->getScrollBarThickness());
+    // The header skips this while it has no width or a column is being resized or dragged.
+    header.resizeAllColumnsToFit (listWidth - table.getViewport()->getScrollBarThickness());
 
     table.setMultipleSelectionEnabled ((bool) infoObject["Multiline"]);
+    resetHeaderStyle();
 
     if (auto td = rootDialog.css.getForComponentAndSelector (this, simple_css::Selector (simple_css::ElementType::TableCell)))
     {
@@ -217,7 +218,8 @@ void Table::postInit()
     items = parseItems (infoObject["Items"]);
     table.getViewport()->setScrollBarsShown (true, false, false, false);
     applyFilter();
-    hoverRow = -1;
+
+    // The list keeps only selected rows below its row count: it counts the new rows first.
     table.updateContent();
     reselectRememberedRow();
     repaint();
@@ -306,7 +308,7 @@ int Table::getRowState (int row) const
 {
     int state = 0;
 
-    if (row >= 0 && row == hoverRow)
+    if (row >= 0 && row == getRowUnderMouse())
     {
         state |= (int) simple_css::PseudoClassType::Hover;
 
@@ -362,6 +364,27 @@ juce::Component* Table::refreshComponentForCell (int row, int columnId, bool, ju
 
     cell->update (columnId - 1, row, getCellText (row, columnId));
     return cell.release();
+}
+
+//==============================================================================================
+Table::TableRepainter::TableRepainter (juce::TableListBox& listToRepaint)
+    : table (listToRepaint)
+{
+}
+
+void Table::TableRepainter::mouseMove (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == lastComponent.get())
+        return;
+
+    if (auto* previous = lastComponent.get())
+        previous->repaint();
+
+    lastComponent = e.eventComponent;
+    table.repaint();
+
+    if (e.eventComponent != nullptr)
+        e.eventComponent->repaint();
 }
 
 //==============================================================================================

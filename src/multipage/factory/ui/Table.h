@@ -62,6 +62,27 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CellComponent)
     };
 
+    /** Repaints the list when the mouse moves from one of its components to another, so that
+        the row under the mouse (which the row backgrounds read from the mouse position) is
+        drawn with "hover". It listens to the list and to every component nested in it.
+    */
+    class TableRepainter : public juce::MouseListener
+    {
+    public:
+        explicit TableRepainter (juce::TableListBox& listToRepaint);
+
+        void mouseMove (const juce::MouseEvent& e) override;
+
+        /** The component the mouse last moved over, null when it is gone. */
+        juce::Component* getLastComponent() const noexcept   { return lastComponent.get(); }
+
+    private:
+        juce::WeakReference<juce::Component> lastComponent;
+        juce::TableListBox& table;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableRepainter)
+    };
+
     /** One column as its line of "Columns" gives it. */
     struct Column
     {
@@ -111,29 +132,34 @@ public:
     juce::Array<juce::var> items;
     juce::Array<std::pair<int, juce::var>> filteredItems;
     bool hasFilter = false;
-    juce::TableListBox table;
-
-    /** The text of a cell: the cell of the shown row at the column id, empty when there is none. */
-    juce::String getCellText (int row, int columnId) const;
-
-    /** The pseudo-class bits of a shown row: hover and active under the mouse, focus when
-        selected, checked when it is the stored row.
-    */
-    int getRowState (int row) const;
 
     /** The row (an index in "Items") that a rebuild selects again; -1 for none. Every event
         sets it: to 0 when a filtered table's selection was cleared, else to -1.
     */
     int rememberedRow = -1;
 
-    /** The row under the mouse (-1 when none). */
-    int hoverRow = -1;
+    juce::TableListBox table;
+    TableRepainter repainter { table };
 
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
+    /** The text of a cell: the cell of the shown row at the column id, empty when there is none. */
+    juce::String getCellText (int row, int columnId) const;
+
+    /** The shown row under the mouse pointer, -1 when the pointer is outside the list's width,
+        over its header or past its last row.
+    */
+    int getRowUnderMouse() const;
+
+    /** The pseudo-class bits of a shown row: hover (and active while a button is down) under
+        the mouse, focus when selected, checked when it is the stored row.
+    */
+    int getRowState (int row) const;
 
 private:
-    void setHoverRow (int row);
+    /** Lets the state watcher style the header from its sheet (state 0), when there is one. */
+    void checkHeaderStyle();
+
+    /** Makes the state watcher style the header again at its next paint. */
+    void resetHeaderStyle();
 
     /** Selects the remembered row again after a rebuild (no event is sent). */
     void reselectRememberedRow();

@@ -19,31 +19,6 @@ TextBox::TextBox (Data::Ptr d, const juce::ValueTree& node)
     initStyledComponent();
 }
 
-MarkdownLayout::StyleData TextBox::createStyleDataFromSheet (simple_css::StyleSheet::Ptr sheet)
-{
-    MarkdownLayout::StyleData s;
-
-    if (sheet == nullptr)
-        return s;
-
-    const simple_css::PseudoState plain (0);
-    const auto font = sheet->getFont (plain, {});
-    s.font = font;
-    s.boldFont = font.boldened();
-    s.useSpecialBoldFont = false;
-    s.fontSize = font.getHeight();
-
-    const juce::Rectangle<float> any (0.0f, 0.0f, 100.0f, 100.0f);
-
-    if (sheet->getPropertyValue ({ "color", plain }).isSet())
-        s.textColour = s.headlineColour = s.codeColour = sheet->getColourOrGradient (any, { "color", plain }, s.textColour).colour;
-
-    if (sheet->getPropertyValue ({ "background-color", plain }).isSet())
-        s.bgColour = sheet->getColourOrGradient (any, { "background-color", plain }, s.bgColour).colour;
-
-    return s;
-}
-
 void TextBox::takeStyleFromCSS()
 {
     auto* root = simple_css::CSSRootComponent::find (this);
@@ -52,7 +27,7 @@ void TextBox::takeStyleFromCSS()
         return;
 
     displaySheet = root->css.getForComponent (&component);
-    component.renderer.setStyleData (createStyleDataFromSheet (displaySheet));
+    component.renderer.setStyleData (MarkdownLayout::StyleData::fromStyleSheet (root->css, &component));
 }
 
 void TextBox::applyText (const juce::String& text)

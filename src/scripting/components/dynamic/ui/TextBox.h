@@ -18,9 +18,10 @@ struct NamedMarkdownDisplay : public SimpleMarkdownDisplay
     width and writes that height into its node, so that the parent lays it out at that height.
 
     Text that arrives while the widget has no size is shown at the first resize that gives it
-    one; that resize also takes the display's style from the CSS root above the widget (font,
-    size and colours become the markdown style, and the sheet's margin and padding are kept
-    around the display from then on). Text that always arrives with a size keeps the
+    one; that resize also takes the display's style from the CSS root above the widget (the
+    markdown look of MarkdownLayout::StyleData::fromStyleSheet(), as a dialog's markdown text
+    gets it from the same sheets; the sheet's margin and padding are kept around the display
+    from then on). Text that always arrives with a size keeps the
     markdown's default style.
 */
 class TextBox : public WrapperBase<NamedMarkdownDisplay>
@@ -36,11 +37,6 @@ public:
 
     /** The sheet the display took from the CSS root, or null. */
     simple_css::StyleSheet::Ptr getDisplaySheet() const { return displaySheet; }
-
-    /** The markdown style of a sheet: the default style with the sheet's font and size,
-        "color" as the text and headline colour and "background-color" as the background.
-    */
-    static MarkdownLayout::StyleData createStyleDataFromSheet (simple_css::StyleSheet::Ptr sheet);
 
 private:
     /** Lays the text out and writes the display's height into the node. */

@@ -23,6 +23,8 @@
 #include "scripting/components/dynamic/ui/Slider.h"
 #include "scripting/components/dynamic/ui/TextBox.h"
 #include "complexdata/ValueToTextConverter.h"
+#include "multipage/factory/ui/MarkdownText.h"
+#include "multipage/ui/Dialog.h"
 #include "support/MessageLoop.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
@@ -690,6 +692,81 @@ TEST_F (DynamicWidgetTest, ATextBoxWhoseTextWaitedForASizeTakesTheSheetsStyleAnd
     EXPECT_EQ (box->getDisplaySheet(), nullptr);
     EXPECT_EQ (box->getInnerComponent().getX(), 0);
     EXPECT_EQ (box->getInnerComponent().renderer.getStyleData().textColour, MarkdownLayout::StyleData().textColour);
+}
+
+TEST_F (DynamicWidgetTest, ATextBoxAndADialogsMarkdownTextTakeTheSameLookFromTheSameRules)
+{
+    // One set of rules for both: the text box's display carries the ID, the dialog's markdown
+    // element the class ".markdown" and its "Style" (which styles its display) the background.
+    const juce::String css = "#Styled, .markdown { font-family: Lato; font-size: 20px; color: #ff0000; } "
+                             "#Styled { background-color: #00ff00; } "
+                             "h2 { font-size: 30px; color: #0000ff; margin-top: 7px; } h4 { margin-bottom: 3px; }";
+
+    build ("const var laf = Content.createLocalLookAndFeel();\n"
+           "laf.setInlineStyleSheet(\"" + css + "\");\n"
+           "const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
+           "dc.set(\"width\", 300); dc.set(\"height\", 200);\n"
+           "dc.setLocalLookAndFeel(laf);\n"
+           "const var top = dc.setData([{'type': 'TextBox', 'id': 'Styled', 'width': 200, 'height': 0, 'text': '## Head'}]);\n");
+    deliverPropertyChanges();
+    container = dynamic_cast<ScriptingApi::Content::ScriptDynamicContainer*> (component ("dc"));
+    ASSERT_NE (container, nullptr);
+
+    auto* box = waitForWidget<dyncomp::TextBox> ("Styled");
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the text to wait", [&] { return box->isWaitingForASize(); }));
+    container->getData()->dataTree.getChild (0).setProperty ("height", 40, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the style", [&] { return box->getDisplaySheet() != nullptr && ! box->isWaitingForASize(); }));
+    const auto fromTextBox = box->getInnerComponent().renderer.getStyleData();
+
+    auto description = juce::JSON::parse (R"({"Children": [{"Type": "List", "Children": [
+                                              {"Type": "MarkdownText", "ID": "md", "Text": "## Head", "Style": "background-color: #00ff00;"}]}]})");
+    description.getDynamicObject()->setProperty ("LayoutData", juce::JSON::parse (R"({"Style": ")" + css + R"("})"));
+    multipage::State::Ptr state (new multipage::State (description));
+    MarkdownLayout::StyleData fromDialog;
+
+    {
+        multipage::Dialog dialog (description, *state);
+        dialog.loadStyleFromLayoutData();
+        dialog.refreshCurrentPage();
+
+        auto* md = dynamic_cast<multipage::factory::MarkdownText*> (dialog.findPageBaseForID ("md"));
+        ASSERT_NE (md, nullptr);
+        fromDialog = md->display.renderer.getStyleData();
+    }
+
+    state->shutDown();
+
+    // The values the rules give, then the two looks field by field.
+    EXPECT_EQ (fromTextBox.fontSize, 20.0f);
+    EXPECT_EQ (fromTextBox.textColour, juce::Colour (0xffff0000));
+    EXPECT_EQ (fromTextBox.bgColour, juce::Colour (0xff00ff00));
+    EXPECT_EQ (fromTextBox.headlineColour, juce::Colour (0xff0000ff)) << "the colour of the first headline rule";
+    EXPECT_TRUE (fromTextBox.useSpecialBoldFont);
+    EXPECT_FLOAT_EQ (fromTextBox.headlineFontSize[1], 1.5f);
+    EXPECT_EQ (fromTextBox.margins[0].elementType, (int) simple_css::ElementType::Headline2);
+    EXPECT_FLOAT_EQ (fromTextBox.margins[0].top, 7.0f);
+    EXPECT_EQ (fromTextBox.margins[1].elementType, (int) simple_css::ElementType::Headline4);
+    EXPECT_FLOAT_EQ (fromTextBox.margins[1].bottom, 3.0f);
+
+    EXPECT_EQ (fromTextBox.font, fromDialog.font);
+    EXPECT_EQ (fromTextBox.boldFont, fromDialog.boldFont);
+    EXPECT_EQ (fromTextBox.fontSize, fromDialog.fontSize);
+    EXPECT_EQ (fromTextBox.useSpecialBoldFont, fromDialog.useSpecialBoldFont);
+    EXPECT_EQ (fromTextBox.textColour, fromDialog.textColour);
+    EXPECT_EQ (fromTextBox.headlineColour, fromDialog.headlineColour);
+    EXPECT_EQ (fromTextBox.bgColour, fromDialog.bgColour);
+    EXPECT_EQ (fromTextBox.codeColour, fromDialog.codeColour);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ (fromTextBox.headlineFontSize[i], fromDialog.headlineFontSize[i]) << "h" << (i + 1);
+
+    for (int i = 0; i < MarkdownLayout::StyleData::numMargins; ++i)
+    {
+        EXPECT_EQ (fromTextBox.margins[i].elementType, fromDialog.margins[i].elementType) << i;
+        EXPECT_FLOAT_EQ (fromTextBox.margins[i].top, fromDialog.margins[i].top) << i;
+        EXPECT_FLOAT_EQ (fromTextBox.margins[i].bottom, fromDialog.margins[i].bottom) << i;
+    }
 }
 
 TEST_F (DynamicWidgetTest, AStyledContainerPaintsItsWidgets)
