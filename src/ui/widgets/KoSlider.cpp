@@ -560,30 +560,28 @@ void KoSlider::showModHoverPopup (bool shouldShow)
 
     const auto targetId = getMatrixTargetId();
     const auto matrixData = container->getRuntimeSource().getMatrixData();
-    Processor* chain = container->getGainChain();
 
+    // Without a target id every connection is shown.
     juce::Array<int> indexes;
-    juce::StringArray names;
 
     for (const auto& c : matrixData)
-    {
-        if (c[MatrixIds::TargetId].toString() != targetId)
-            continue;
+        if (targetId.isEmpty() || c[MatrixIds::TargetId].toString() == targetId)
+            indexes.add ((int) c[MatrixIds::SourceIndex]);
 
-        const auto index = (int) c[MatrixIds::SourceIndex];
-        auto* source = chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors())
-                           ? chain->getChildProcessor (index) : nullptr;
+    juce::StringArray sourceList, names;
 
-        indexes.add (index);
-        names.add (source != nullptr ? source->getId() : juce::String());
-    }
+    if (! indexes.isEmpty())
+        MatrixIds::Helpers::fillModSourceList (container->getMainController(), sourceList);
+
+    for (auto index : indexes)
+        names.add (juce::isPositiveAndBelow (index, sourceList.size()) ? sourceList[index] : juce::String());
 
     if (auto* popup = openHoverPopup (matrixData, targetId, indexes, names))
     {
         // A drag of a source starting, or a script selecting one, closes it.
         auto* selection = container->getMatrixSelectionBroadcaster();
         selection->pruneInvalidListeners();
-        selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.clear(); }, false);
+        selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.closeOnSourceChange(); }, false);
     }
 }
 

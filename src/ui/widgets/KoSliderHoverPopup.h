@@ -96,6 +96,14 @@ public:
     /** Closes the popup asynchronously. */
     void clear();
 
+    /** A modulation drag started or a script selected a source: the popup closes even while
+        it is held open.
+    */
+    void closeOnSourceChange();
+
+    /** The intensity of a row as its converter writes it. */
+    juce::String getValueText (int row) const;
+
     /** Carries out an item of the right-click menu for the hovered row. */
     void handleMenuResult (int result);
 

@@ -5,6 +5,7 @@
 #include "../GlobalModulationTestHelpers.h"
 
 #include "core/modulation/MatrixIds.h"
+#include "core/modulation/ui/IntensityTextConverter.h"
 #include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "ui/widgets/KoSlider.h"
@@ -137,6 +138,53 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemove
                                     "11000 Remove LFO",
                                     "---", "12000 Reset", "12001 Randomise" };
     EXPECT_EQ (modulationItems(), after.joinIntoString ("\n"));
+}
+
+TEST_F (GlobalContainerMatrixModulationPopupTest, TheHoverPopupShowsIntensitiesInTheRangeOfTheModulatorThatServesTheTarget)
+{
+    auto* container = addContainer();
+    auto* cutoff = dynamic_cast<MatrixModulator*> (slider->getProcessor());
+    ASSERT_NE (cutoff, nullptr);
+
+    // The modulator serves a filter frequency; the connection adds half of it (mode 1).
+    cutoff->setTargetData (MatrixModulator::TargetData::fromPreset ("FilterFreq"));
+    auto connection = MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Cutoff", 1);
+    connection.setProperty (MatrixIds::Mode, 1, nullptr);
+    connection.setProperty (MatrixIds::Intensity, 0.5f, nullptr);
+
+    MatrixIds::Helpers::IntensityTextConverter::ConstructData cd;
+    const auto range = cutoff->getRangeReference();
+    cd.modulatedModule = range.processor;
+    cd.targetAttribute = range.index;
+    cd.converterModeName = range.textMode;
+    cd.targetRange = range.range.range;
+    cd.intensityMode = 1;
+    const auto expected = ValueToTextConverter::createForCustomConverter (new MatrixIds::Helpers::IntensityTextConverter (cd)) (0.5);
+    ASSERT_TRUE (expected.contains ("Hz")) << expected;
+
+    // The modulator's own slider, opened as the mouse opens it: the source is named from the
+    // container's list.
+    slider->showModHoverPopup (true);
+    auto* popup = slider->getHoverPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_EQ (popup->getNumRows(), 1);
+    EXPECT_EQ (popup->getSourceName (0), "Env");
+    EXPECT_EQ (popup->getValueText (0), expected);
+
+    // A slider of another module whose target the modulator carries as its custom id finds
+    // the modulator in the tree.
+    cutoff->setCustomId ("Gain");
+    connection.setProperty (MatrixIds::TargetId, "Gain", nullptr);
+
+    KoSlider gain ("Gain");
+    gain.setup (sine, ModulatorSynth::Gain, "Gain");
+    gain.setBounds (10, 100, 128, 48);
+    parent.addAndMakeVisible (gain);
+    ASSERT_EQ (gain.getMatrixTargetId(), "Gain");
+
+    auto* other = gain.openHoverPopup (container->getRuntimeSource().getMatrixData(), "Gain", { 1 }, { "Env" });
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->getValueText (0), expected);
 }
 
 } // namespace kobu::test
