@@ -544,13 +544,22 @@ KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixDat
 
 void KoSlider::showModHoverPopup (bool shouldShow)
 {
-    if (! shouldShow)
+    if (! showsModulation())
+        return;
+
+    // An open hover popup stays while the mouse is over the slider; another popup gives way
+    // to a new hover popup.
+    if (auto* open = getHoverPopup())
     {
-        closeCurrentPopup();
+        if (shouldShow)
+            open->setMouseOverSlider (true);
+        else if (! open->isMouseOverSlider())
+            closeCurrentPopup();
+
         return;
     }
 
-    if (getHoverPopup() != nullptr || ! showsModulation())
+    if (! shouldShow)
         return;
 
     auto* container = getGlobalModulatorContainer();
@@ -591,8 +600,28 @@ void KoSlider::mouseEnter (const juce::MouseEvent& e)
     juce::Slider::mouseEnter (e);
 }
 
+void KoSlider::mouseExit (const juce::MouseEvent&)
+{
+    if (auto* open = getHoverPopup())
+        open->setMouseOverSlider (false);
+}
+
+void KoSlider::focusLost (FocusChangeType)
+{
+    closeCurrentPopup();
+}
+
 void KoSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // A press closes a popup, unless it is the hover popup of the slider under the mouse.
+    if (showsModulation() && currentPopup != nullptr)
+    {
+        auto* open = getHoverPopup();
+
+        if (open == nullptr || ! open->isMouseOverSlider())
+            closeCurrentPopup();
+    }
+
     if (performModifierAction (e, false, true))
         return;
 
@@ -615,6 +644,7 @@ void KoSlider::mouseDrag (const juce::MouseEvent& e)
 void KoSlider::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
+    showModHoverPopup (true);
 
     if (performModifierAction (e, false, false))
         return;

@@ -286,6 +286,7 @@ juce::String KoSlider::HoverPopup::getValueText (int row) const
 void KoSlider::HoverPopup::closeOnSourceChange()
 {
     keepOpen = false;
+    mouseOverSlider = false;
     clear();
 }
 
@@ -626,7 +627,7 @@ void KoSlider::HoverPopup::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (keepOpen || hoverArea.contains (juce::Desktop::getMousePosition()))
+    if (keepOpen || mouseOverSlider || hoverArea.contains (juce::Desktop::getMousePosition()))
     {
         lastInsideTime = now;
         return;

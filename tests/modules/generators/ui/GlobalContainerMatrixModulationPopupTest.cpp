@@ -10,6 +10,7 @@
 #include "modules/modulators/MatrixModulator.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
+#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -185,6 +186,63 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheHoverPopupShowsIntensitiesI
     auto* other = gain.openHoverPopup (container->getRuntimeSource().getMatrixData(), "Gain", { 1 }, { "Env" });
     ASSERT_NE (other, nullptr);
     EXPECT_EQ (other->getValueText (0), expected);
+}
+
+TEST_F (GlobalContainerMatrixModulationPopupTest, TheHoverPopupStaysWhileTheMouseIsBackOverItsSlider)
+{
+    auto* container = addContainer();
+    MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Cutoff", 0);
+
+    const auto at = [this] (juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, slider.get(), slider.get(), juce::Time::getCurrentTime(),
+                                 { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+    };
+
+    slider->showModHoverPopup (true);
+    auto* popup = slider->getHoverPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_FALSE (popup->isMouseOverSlider());
+
+    // Shown again (the mouse came back): the same popup, now held by the slider.
+    slider->showModHoverPopup (true);
+    EXPECT_EQ (slider->getHoverPopup(), popup);
+    EXPECT_TRUE (popup->isMouseOverSlider());
+
+    slider->showModHoverPopup (false);
+    EXPECT_EQ (slider->getHoverPopup(), popup) << "held while the mouse is over the slider";
+
+    slider->mouseDown (at());
+    EXPECT_EQ (slider->getHoverPopup(), popup) << "a press on the slider under the mouse keeps it";
+    slider->mouseUp (at (juce::ModifierKeys()));
+
+    // The mouse leaves: now the slider lets it go, and a press closes it.
+    slider->mouseExit (at (juce::ModifierKeys()));
+    EXPECT_FALSE (popup->isMouseOverSlider());
+    slider->showModHoverPopup (false);
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+
+    slider->showModHoverPopup (true);
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+    slider->mouseDown (at());
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+
+    // Releasing the mouse shows it again; losing the focus closes it.
+    slider->mouseUp (at (juce::ModifierKeys()));
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+    slider->focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+
+    // A source selected elsewhere closes even a held popup.
+    slider->showModHoverPopup (true);
+    slider->showModHoverPopup (true);
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+    ASSERT_TRUE (slider->getHoverPopup()->isMouseOverSlider());
+    container->getMatrixSelectionBroadcaster()->sendMessage (juce::sendNotificationAsync, 1);
+    ASSERT_TRUE (runMessageLoopUntil ("the popup to close", [&] { return slider->getHoverPopup() == nullptr; }));
 }
 
 } // namespace kobu::test
