@@ -164,7 +164,7 @@ float ModulatorChain::ModulationBuffers::startVoice (int voiceIndex)
 
     float base = c->getInitialValue();
 
-    if (includeMonophonicValues && ! bypassed && (h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load()))
+    if (mixesMonophonicValues() && ! bypassed && (h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load()))
         base = op (base, monophonicValue);
 
     float startValue;
@@ -243,7 +243,7 @@ void ModulatorChain::ModulationBuffers::calculateMonophonicBlock (int startSampl
     if (active)
     {
         const bool noVoiceModulation = ! (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load());
-        const float base = (includeMonophonicValues && noVoiceModulation) ? c->getInitialValue()
+        const float base = (mixesMonophonicValues() && noVoiceModulation) ? c->getInitialValue()
                                                                            : getNeutralValue (mode);
 
         baseFill (base, i0, k, numSamples);
@@ -297,7 +297,7 @@ void ModulatorChain::ModulationBuffers::calculateMonophonicBlock (int startSampl
                     currentMonophonicValue += offsets->monophonicOffsets[i0];
         }
     }
-    else if (alwaysCompute && includeMonophonicValues)
+    else if (alwaysCompute && mixesMonophonicValues())
     {
         if (! bypassed && (h.anyVoiceStartInUse.load() || h.anyPolyEnvelopeInUse.load()))
             fill (monophonicValues + i0, 1.0f, k);
@@ -403,7 +403,7 @@ void ModulatorChain::ModulationBuffers::calculateModulatedVoiceBlock (int voiceI
 
     c->setCurrentVoice (voiceIndex);
 
-    const bool mono = includeMonophonicValues
+    const bool mono = mixesMonophonicValues()
                       && (alwaysCompute || (! bypassed && (h.anyTimeVariantInUse.load() || h.anyMonoEnvelopeInUse.load())));
 
     auto* offsets = combined ? c->getCombinedOffsets() : nullptr;

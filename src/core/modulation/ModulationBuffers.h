@@ -157,6 +157,15 @@ struct ModulatorChain::ModulationBuffers
     /** The chain is computed even when it has no modulator of its own in use. */
     bool alwaysCompute = false;
 
+    /** The chain belongs to a sound generator that plays inside a group. Its owner never
+        applies the monophonic values on its own then (the group renders its voices), so the
+        voice values include them, as if includeMonophonicValues were on.
+    */
+    bool partOfGroup = false;
+
+    /** True when the voice values include the monophonic values. */
+    bool mixesMonophonicValues() const noexcept         { return includeMonophonicValues || partOfGroup; }
+
     float constantValue = 1.0f;
     float currentMonophonicValue = 1.0f;
     float voiceStartDisplayValue = 1.0f;

@@ -617,6 +617,11 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::completeAdd (ModulatorSynt
     if (auto* f = fx->getFactoryType())
         f->setConstrainer (new SynthGroupFXConstrainer(), true);
 
+    // The child's own render, which applies its monophonic gain to its whole buffer after the
+    // voices, never runs in a group: its voices carry that gain themselves.
+    if (auto* gainRecord = synth->getGainRecord())
+        gainRecord->partOfGroup = true;
+
     if (group.getLargestBlockSize() > 0)
         synth->prepareToPlay (group.getSampleRate(), group.getLargestBlockSize());
 
@@ -665,6 +670,11 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::remove (Processor* process
         synth->setDisplayValue (3, 0.0f);
         synth->setAttachedToTree (false);
         synth->setGroup (nullptr);
+
+        // On its own again, the child applies its monophonic gain after its voices.
+        if (auto* gainRecord = synth->getGainRecord())
+            gainRecord->partOfGroup = false;
+
         group.children.removeObject (synth, false);
     }
 

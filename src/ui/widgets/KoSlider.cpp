@@ -544,13 +544,22 @@ KoSlider::HoverPopup* KoSlider::openHoverPopup (const juce::ValueTree& matrixDat
 
 void KoSlider::showModHoverPopup (bool shouldShow)
 {
-    if (! shouldShow)
+    if (! showsModulation())
+        return;
+
+    // An open hover popup stays while the mouse is over the slider; another popup gives way
+    // to a new hover popup.
+    if (auto* open = getHoverPopup())
     {
-        closeCurrentPopup();
+        if (shouldShow)
+            open->setMouseOverSlider (true);
+        else if (! open->isMouseOverSlider())
+            closeCurrentPopup();
+
         return;
     }
 
-    if (getHoverPopup() != nullptr || ! showsModulation())
+    if (! shouldShow)
         return;
 
     auto* container = getGlobalModulatorContainer();
@@ -560,30 +569,28 @@ void KoSlider::showModHoverPopup (bool shouldShow)
 
     const auto targetId = getMatrixTargetId();
     const auto matrixData = container->getRuntimeSource().getMatrixData();
-    Processor* chain = container->getGainChain();
 
+    // Without a target id every connection is shown.
     juce::Array<int> indexes;
-    juce::StringArray names;
 
     for (const auto& c : matrixData)
-    {
-        if (c[MatrixIds::TargetId].toString() != targetId)
-            continue;
+        if (targetId.isEmpty() || c[MatrixIds::TargetId].toString() == targetId)
+            indexes.add ((int) c[MatrixIds::SourceIndex]);
 
-        const auto index = (int) c[MatrixIds::SourceIndex];
-        auto* source = chain != nullptr && juce::isPositiveAndBelow (index, chain->getNumChildProcessors())
-                           ? chain->getChildProcessor (index) : nullptr;
+    juce::StringArray sourceList, names;
 
-        indexes.add (index);
-        names.add (source != nullptr ? source->getId() : juce::String());
-    }
+    if (! indexes.isEmpty())
+        MatrixIds::Helpers::fillModSourceList (container->getMainController(), sourceList);
+
+    for (auto index : indexes)
+        names.add (juce::isPositiveAndBelow (index, sourceList.size()) ? sourceList[index] : juce::String());
 
     if (auto* popup = openHoverPopup (matrixData, targetId, indexes, names))
     {
         // A drag of a source starting, or a script selecting one, closes it.
         auto* selection = container->getMatrixSelectionBroadcaster();
         selection->pruneInvalidListeners();
-        selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.clear(); }, false);
+        selection->addListener (*popup, [] (HoverPopup& hp, int) { hp.closeOnSourceChange(); }, false);
     }
 }
 
@@ -593,8 +600,28 @@ void KoSlider::mouseEnter (const juce::MouseEvent& e)
     juce::Slider::mouseEnter (e);
 }
 
+void KoSlider::mouseExit (const juce::MouseEvent&)
+{
+    if (auto* open = getHoverPopup())
+        open->setMouseOverSlider (false);
+}
+
+void KoSlider::focusLost (FocusChangeType)
+{
+    closeCurrentPopup();
+}
+
 void KoSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // A press closes a popup, unless it is the hover popup of the slider under the mouse.
+    if (showsModulation() && currentPopup != nullptr)
+    {
+        auto* open = getHoverPopup();
+
+        if (open == nullptr || ! open->isMouseOverSlider())
+            closeCurrentPopup();
+    }
+
     if (performModifierAction (e, false, true))
         return;
 
@@ -617,6 +644,7 @@ void KoSlider::mouseDrag (const juce::MouseEvent& e)
 void KoSlider::mouseUp (const juce::MouseEvent& e)
 {
     abortTouch();
+    showModHoverPopup (true);
 
     if (performModifierAction (e, false, false))
         return;

@@ -3,7 +3,14 @@
 #include "ui/css/CSSRootComponent.h"
 
 #include "identifiers/SharedIdentifiers.h"
+#include "core/modulation/MatrixIds.h"
 #include "core/modulation/ui/IntensityTextConverter.h"
+#include "core/presets/ModuleTreeWalk.h"
+#include "modules/modulators/MatrixModulator.h"
+#include "scripting/components/ScriptSlider.h"
+#include "scripting/components/ScriptSliderMultiMatrixModulatorConnection.h"
+#include "scripting/components/ScriptingApiContent.h"
+#include "scripting/processors/ProcessorWithScriptingContent.h"
 #include "frontend/controller/MainController.h"
 #include "identifiers/StaticTypefaces.h"
 
@@ -165,6 +172,48 @@ float KoSlider::HoverPopup::getLowerLimit (int row) const
     return (int) c[MatrixIds::Mode] != 0 ? -1.0f : 0.0f;
 }
 
+namespace
+{
+    using ScriptSlider = ScriptingApi::Content::ScriptSlider;
+
+    /** The script slider at the index of the interface of a script processor, or null. */
+    ScriptSlider* getScriptSliderOf (Processor* module, int index)
+    {
+        auto* holder = dynamic_cast<ProcessorWithScriptingContent*> (module);
+        auto* content = holder != nullptr ? holder->getScriptingContent() : nullptr;
+        return content != nullptr ? dynamic_cast<ScriptSlider*> (content->getComponent (index)) : nullptr;
+    }
+
+    /** The matrix modulator that serves a matrix target for a slider: the slider's own module
+        when it is one, else the one linked to the script control of the slider, else the first
+        of the module tree that carries the target id.
+    */
+    MatrixModulator* findMatrixModulator (Processor* module, int attributeIndex, const juce::String& targetId)
+    {
+        if (auto* m = dynamic_cast<MatrixModulator*> (module))
+            return m;
+
+        if (auto* scriptSlider = getScriptSliderOf (module, attributeIndex))
+        {
+            if (auto* connection = dynamic_cast<ScriptSlider::MultiMatrixModulatorConnection*> (scriptSlider->getMatrixConnection()))
+                if (auto* m = dynamic_cast<MatrixModulator*> (connection->getModulators().getFirst()))
+                    return m;
+        }
+
+        auto* mc = module != nullptr ? module->getMainController() : nullptr;
+
+        if (mc == nullptr)
+            return nullptr;
+
+        // The walk collects the modules under the iterator lock.
+        for (const auto& p : ModuleTreeWalk::collect (mc->getMainSynthChain()))
+            if (auto* m = dynamic_cast<MatrixModulator*> (p.get()); m != nullptr && m->getTargetId() == targetId)
+                return m;
+
+        return nullptr;
+    }
+} // namespace
+
 void KoSlider::HoverPopup::rebuildValues()
 {
     dragStartValues.clear();
@@ -172,6 +221,15 @@ void KoSlider::HoverPopup::rebuildValues()
     intensityConverters.clear();
 
     auto* s = parentSlider.getComponent();
+    auto* module = s != nullptr ? s->getProcessor() : nullptr;
+    const int attributeIndex = s != nullptr ? s->getParameter() : -1;
+
+    // A target of matrix modulators shows its intensities in the range and unit of the
+    // modulator that serves it; a control of an interface script in those that its own
+    // matrix connection gives for each source.
+    const bool matrixTarget = module != nullptr && MatrixIds::Helpers::getTargetState (module->getMainController(), targetId) == 1;
+    auto* matrixModulator = matrixTarget ? findMatrixModulator (module, attributeIndex, targetId) : nullptr;
+    auto* scriptSlider = ! matrixTarget ? getScriptSliderOf (module, attributeIndex) : nullptr;
 
     for (int i = 0; i < sourceIndexes.size(); ++i)
     {
@@ -182,10 +240,30 @@ void KoSlider::HoverPopup::rebuildValues()
 
         MatrixIds::Helpers::IntensityTextConverter::ConstructData cd;
 
-        if (s != nullptr)
+        const auto fromRangeReference = [&cd] (const ProcessorRangeReference& r)
         {
-            cd.modulatedModule = s->getProcessor();
-            cd.targetAttribute = s->getParameter();
+            cd.modulatedModule = r.processor;
+            cd.targetAttribute = r.index;
+            cd.converterModeName = r.textMode;
+            cd.targetRange = r.range.range;
+        };
+
+        if (matrixModulator != nullptr)
+        {
+            fromRangeReference (matrixModulator->getRangeReference());
+        }
+        else if (scriptSlider != nullptr)
+        {
+            if (auto* connection = scriptSlider->getMatrixConnection())
+                fromRangeReference (connection->getTargetData (sourceIndexes[i]));
+            else
+                fromRangeReference (ProcessorRangeReference());
+        }
+        else if (s != nullptr && ! matrixTarget)
+        {
+            // A slider of a module's own attribute shows the intensity in that attribute's range.
+            cd.modulatedModule = module;
+            cd.targetAttribute = attributeIndex;
             cd.converterModeName = s->getValueToTextConverter().modeName;
             cd.targetRange = s->getRange();
         }
@@ -195,6 +273,21 @@ void KoSlider::HoverPopup::rebuildValues()
     }
 
     repaint();
+}
+
+juce::String KoSlider::HoverPopup::getValueText (int row) const
+{
+    if (! juce::isPositiveAndBelow (row, (int) intensityConverters.size()))
+        return {};
+
+    return intensityConverters[(size_t) row] (currentValues[(size_t) row]);
+}
+
+void KoSlider::HoverPopup::closeOnSourceChange()
+{
+    keepOpen = false;
+    mouseOverSlider = false;
+    clear();
 }
 
 void KoSlider::HoverPopup::setIntensityFromText (int row, const juce::String& text)
@@ -534,7 +627,7 @@ void KoSlider::HoverPopup::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (keepOpen || hoverArea.contains (juce::Desktop::getMousePosition()))
+    if (keepOpen || mouseOverSlider || hoverArea.contains (juce::Desktop::getMousePosition()))
     {
         lastInsideTime = now;
         return;

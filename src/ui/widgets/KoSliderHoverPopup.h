@@ -96,6 +96,20 @@ public:
     /** Closes the popup asynchronously. */
     void clear();
 
+    /** A modulation drag started or a script selected a source: the popup closes even while
+        it is held open.
+    */
+    void closeOnSourceChange();
+
+    /** The intensity of a row as its converter writes it. */
+    juce::String getValueText (int row) const;
+
+    /** Set while the mouse is over the slider (after it came back there): the popup then
+        stays open and a press on the slider keeps it.
+    */
+    void setMouseOverSlider (bool isOver) noexcept      { mouseOverSlider = isOver; }
+    bool isMouseOverSlider() const noexcept             { return mouseOverSlider; }
+
     /** Carries out an item of the right-click menu for the hovered row. */
     void handleMenuResult (int result);
 
@@ -132,6 +146,7 @@ private:
     std::vector<float> dragStartValues, currentValues;
     juce::uint32 lastInsideTime = 0;
     bool keepOpen = false;
+    bool mouseOverSlider = false;
     juce::Component::SafePointer<KoSlider> parentSlider;
     juce::String targetId;
     juce::ValueTree matrixData;

@@ -13,6 +13,7 @@
 #include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/generators/SineSynth.h"
+#include "modules/modulators/ControlModulator.h"
 #include "support/MessageLoop.h"
 #include "update/PresetHandler.h"
 
@@ -445,6 +446,42 @@ TEST_F (ModulatorSynthGroupTest, UnisonMixesEachIndexAtItsGainAndPan)
         render (*group);
         EXPECT_EQ (group->getNumActiveVoices(), 0) << "the group voice ends with its child voices";
     }
+}
+
+TEST_F (ModulatorSynthGroupTest, AChildsMonophonicGainReachesItsVoicesOnlyWhileItIsInTheGroup)
+{
+    // A controller at 64 of 127 scales the child's gain: a monophonic value that the child on
+    // its own applies after its voices, and that its voices carry inside a group.
+    auto* child = addChild (new TestDcSynth (&mc, "Dc", 64));
+    auto* controller = new ControlModulator (&mc, "Controller", Modulation::Gain);
+    child->getGainChain()->getHandler()->add (controller, nullptr);
+    controller->setAttribute (ControlModulator::SmoothTime, 0.0f, dispatch::dontDispatch);
+    controller->setAttribute (ControlModulator::DefaultValue, 64.0f, dispatch::dontDispatch);
+    prepare (*group, sampleRate, blockSize);
+
+    const float expected = 64.0f / 127.0f;
+
+    ASSERT_TRUE (child->getGainRecord()->partOfGroup);
+    EXPECT_FALSE (group->getGainRecord()->partOfGroup) << "only the children's chains are marked";
+
+    // The controller's output glides to its value: the end of a long note shows it.
+    const auto out = playNote (40);
+    EXPECT_NEAR (out[0].back(), expected, 1.0e-3f);
+    EXPECT_NEAR (out[1].back(), expected, 1.0e-3f);
+
+    render (*group, { noteOff (69, 0, 1) });
+    render (*group);
+
+    // Taken out of the group, the child applies the same gain once, after its voices.
+    group->getHandler()->remove (child, false);
+    std::unique_ptr<ModulatorSynth> alone (child);
+    EXPECT_FALSE (alone->getGainRecord()->partOfGroup);
+
+    prepare (*alone, sampleRate, blockSize);
+    render (*alone, { noteOn (69, 0, 1) });
+    const auto single = render (*alone);
+    EXPECT_NEAR (single.getSample (0, 200), expected, 1.0e-3f);
+    EXPECT_NEAR (single.getSample (1, 200), expected, 1.0e-3f);
 }
 
 TEST_F (ModulatorSynthGroupTest, UnisonDetuneMovesTheLeftVoiceAnOctaveDownAndTheRightOneUp)

@@ -15,6 +15,8 @@
 #include "ui/mpe/MatrixContent.h"
 #include "ui/mpe/MatrixContentRow.h"
 #include "ui/widgets/KoSlider.h"
+#include "ui/widgets/KoSliderHoverPopup.h"
+#include "core/modulation/ui/IntensityTextConverter.h"
 
 namespace kobu::test
 {
@@ -368,6 +370,39 @@ TEST_F (MatrixConnectionTest, TheProcessorAddsAndNamesConnectionsOfItsControls)
     EXPECT_EQ (matrixData().getChild (0)[MatrixIds::TargetId].toString(), "Cutoff");
     EXPECT_EQ ((int) matrixData().getChild (0)[MatrixIds::SourceIndex], 1);
     EXPECT_EQ (connection()->getNumTargets(), 1);
+}
+
+TEST_F (MatrixConnectionTest, TheHoverPopupOfAKnobShowsEachIntensityInTheKnobsRangeAndUnit)
+{
+    buildKnob (0.5, "knob.set(\"mode\", \"Frequency\"); knob.set(\"min\", 20); knob.set(\"max\", 20000);\n");
+    addRow (1, 0.5, 1);
+
+    auto* knob = dynamic_cast<ScriptingApi::Content::ScriptSlider*> (component ("Knob"));
+    ASSERT_NE (knob, nullptr);
+    ASSERT_NE (knob->getMatrixConnection(), nullptr);
+
+    // What the knob's own connection says for the source, in the row's mode.
+    const auto target = knob->getMatrixConnection()->getTargetData (1);
+    MatrixIds::Helpers::IntensityTextConverter::ConstructData cd;
+    cd.modulatedModule = target.processor;
+    cd.targetAttribute = target.index;
+    cd.converterModeName = target.textMode;
+    cd.targetRange = target.range.range;
+    cd.intensityMode = 1;
+    const auto expected = ValueToTextConverter::createForCustomConverter (new MatrixIds::Helpers::IntensityTextConverter (cd)) (0.5);
+    ASSERT_TRUE (expected.contains ("Hz")) << expected;
+
+    // The widget of the knob: a slider of the script processor's attribute at its index.
+    juce::Component parent;
+    parent.setSize (400, 300);
+    KoSlider slider ("Knob");
+    slider.setup (script, content().getComponentIndex ("Knob"), "Knob");
+    slider.setBounds (10, 10, 128, 48);
+    parent.addAndMakeVisible (slider);
+
+    auto* popup = slider.openHoverPopup (matrixData(), "Cutoff", { 1 }, { "LFO2" });
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getValueText (0), expected);
 }
 
 } // namespace kobu::test

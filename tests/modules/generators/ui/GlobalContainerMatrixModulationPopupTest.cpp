@@ -5,10 +5,12 @@
 #include "../GlobalModulationTestHelpers.h"
 
 #include "core/modulation/MatrixIds.h"
+#include "core/modulation/ui/IntensityTextConverter.h"
 #include "modules/generators/ui/GlobalContainerMatrixModulationPopup.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "ui/widgets/KoSlider.h"
 #include "ui/widgets/KoSliderHoverPopup.h"
+#include "support/MessageLoop.h"
 
 namespace kobu::test
 {
@@ -137,6 +139,110 @@ TEST_F (GlobalContainerMatrixModulationPopupTest, TheSlidersMenuAssignsAndRemove
                                     "11000 Remove LFO",
                                     "---", "12000 Reset", "12001 Randomise" };
     EXPECT_EQ (modulationItems(), after.joinIntoString ("\n"));
+}
+
+TEST_F (GlobalContainerMatrixModulationPopupTest, TheHoverPopupShowsIntensitiesInTheRangeOfTheModulatorThatServesTheTarget)
+{
+    auto* container = addContainer();
+    auto* cutoff = dynamic_cast<MatrixModulator*> (slider->getProcessor());
+    ASSERT_NE (cutoff, nullptr);
+
+    // The modulator serves a filter frequency; the connection adds half of it (mode 1).
+    cutoff->setTargetData (MatrixModulator::TargetData::fromPreset ("FilterFreq"));
+    auto connection = MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Cutoff", 1);
+    connection.setProperty (MatrixIds::Mode, 1, nullptr);
+    connection.setProperty (MatrixIds::Intensity, 0.5f, nullptr);
+
+    MatrixIds::Helpers::IntensityTextConverter::ConstructData cd;
+    const auto range = cutoff->getRangeReference();
+    cd.modulatedModule = range.processor;
+    cd.targetAttribute = range.index;
+    cd.converterModeName = range.textMode;
+    cd.targetRange = range.range.range;
+    cd.intensityMode = 1;
+    const auto expected = ValueToTextConverter::createForCustomConverter (new MatrixIds::Helpers::IntensityTextConverter (cd)) (0.5);
+    ASSERT_TRUE (expected.contains ("Hz")) << expected;
+
+    // The modulator's own slider, opened as the mouse opens it: the source is named from the
+    // container's list.
+    slider->showModHoverPopup (true);
+    auto* popup = slider->getHoverPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_EQ (popup->getNumRows(), 1);
+    EXPECT_EQ (popup->getSourceName (0), "Env");
+    EXPECT_EQ (popup->getValueText (0), expected);
+
+    // A slider of another module whose target the modulator carries as its custom id finds
+    // the modulator in the tree.
+    cutoff->setCustomId ("Gain");
+    connection.setProperty (MatrixIds::TargetId, "Gain", nullptr);
+
+    KoSlider gain ("Gain");
+    gain.setup (sine, ModulatorSynth::Gain, "Gain");
+    gain.setBounds (10, 100, 128, 48);
+    parent.addAndMakeVisible (gain);
+    ASSERT_EQ (gain.getMatrixTargetId(), "Gain");
+
+    auto* other = gain.openHoverPopup (container->getRuntimeSource().getMatrixData(), "Gain", { 1 }, { "Env" });
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->getValueText (0), expected);
+}
+
+TEST_F (GlobalContainerMatrixModulationPopupTest, TheHoverPopupStaysWhileTheMouseIsBackOverItsSlider)
+{
+    auto* container = addContainer();
+    MatrixIds::Helpers::addConnection (container->getRuntimeSource().getMatrixData(), "Cutoff", 0);
+
+    const auto at = [this] (juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, slider.get(), slider.get(), juce::Time::getCurrentTime(),
+                                 { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+    };
+
+    slider->showModHoverPopup (true);
+    auto* popup = slider->getHoverPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_FALSE (popup->isMouseOverSlider());
+
+    // Shown again (the mouse came back): the same popup, now held by the slider.
+    slider->showModHoverPopup (true);
+    EXPECT_EQ (slider->getHoverPopup(), popup);
+    EXPECT_TRUE (popup->isMouseOverSlider());
+
+    slider->showModHoverPopup (false);
+    EXPECT_EQ (slider->getHoverPopup(), popup) << "held while the mouse is over the slider";
+
+    slider->mouseDown (at());
+    EXPECT_EQ (slider->getHoverPopup(), popup) << "a press on the slider under the mouse keeps it";
+    slider->mouseUp (at (juce::ModifierKeys()));
+
+    // The mouse leaves: now the slider lets it go, and a press closes it.
+    slider->mouseExit (at (juce::ModifierKeys()));
+    EXPECT_FALSE (popup->isMouseOverSlider());
+    slider->showModHoverPopup (false);
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+
+    slider->showModHoverPopup (true);
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+    slider->mouseDown (at());
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+
+    // Releasing the mouse shows it again; losing the focus closes it.
+    slider->mouseUp (at (juce::ModifierKeys()));
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+    slider->focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (slider->getHoverPopup(), nullptr);
+
+    // A source selected elsewhere closes even a held popup.
+    slider->showModHoverPopup (true);
+    slider->showModHoverPopup (true);
+    ASSERT_NE (slider->getHoverPopup(), nullptr);
+    ASSERT_TRUE (slider->getHoverPopup()->isMouseOverSlider());
+    container->getMatrixSelectionBroadcaster()->sendMessage (juce::sendNotificationAsync, 1);
+    ASSERT_TRUE (runMessageLoopUntil ("the popup to close", [&] { return slider->getHoverPopup() == nullptr; }));
 }
 
 } // namespace kobu::test

@@ -81,13 +81,19 @@ Base::Base (Data::Ptr d, const juce::ValueTree& node)
 
 Base::~Base()
 {
-    basicPropertyListener.cancel();
-    positionListener.cancel();
-    valueListener.cancel();
-    childListener.cancel();
-    styleVariableListener.cancel();
+    // No refresh reaches a widget that is going, nor does anything that holds it weakly.
     data->refreshBroadcaster.removeListener (*this);
-    children.clear();
+    masterReference.clear();
+
+    // The child widgets go last first, then the listeners in the reverse order of their making.
+    for (int i = children.size(); --i >= 0;)
+        children.remove (i);
+
+    styleVariableListener.cancel();
+    childListener.cancel();
+    valueListener.cancel();
+    positionListener.cancel();
+    basicPropertyListener.cancel();
 }
 
 juce::Component* Base::getStyledComponent()
@@ -232,16 +238,12 @@ void Base::onStylePropertyChange (const juce::Identifier& id, const juce::var& v
 
     if (id == C::class_)
     {
+        // The classes the component has stay: a class that leaves the property is not taken
+        // off. Only entries with a point (a class) or a hash sign (the id) select anything.
         auto list = juce::StringArray::fromTokens (value.toString(), " ", "");
 
-        if (auto* existing = styled->getProperties().getVarPointer (simple_css::ComponentPropertyIds::class_))
-            if (auto* classes = existing->getArray())
-                for (const auto& c : *classes)
-                    list.add ("." + c.toString());
-
-        for (auto& s : list)
-            if (! s.startsWithChar ('.') && ! s.startsWithChar ('#') && s.trim().isNotEmpty())
-                s = "." + s.trim();
+        for (const auto& existing : simple_css::getClassSelectorsFromComponent (styled))
+            list.add (existing.toString());
 
         list.removeDuplicates (false);
         list.removeEmptyStrings (true);

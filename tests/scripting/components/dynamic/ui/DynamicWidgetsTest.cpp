@@ -26,6 +26,8 @@
 #include "multipage/factory/ui/MarkdownText.h"
 #include "multipage/ui/Dialog.h"
 #include "support/MessageLoop.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/panels/Note.h"
@@ -794,6 +796,110 @@ TEST_F (DynamicWidgetTest, AStyledContainerPaintsItsWidgets)
 
     const auto image = paintAtScale (*wrapperComponent, 1.0f);
     EXPECT_TRUE (matchesReferenceImage (image, "dynamic-container.png", { 24, 0.02 }));
+}
+
+TEST_F (DynamicWidgetTest, ClassesStayOnTheWidgetAndOnlyPointAndHashEntriesSelect)
+{
+    show (R"({"type": "Panel", "id": "P", "class": ".first"})");
+
+    auto* panel = waitForWidget<dyncomp::Panel> ("P");
+    ASSERT_NE (panel, nullptr);
+
+    const auto classesOf = [panel]
+    {
+        juce::StringArray names;
+
+        for (const auto& c : simple_css::getClassSelectorsFromComponent (panel->getStyledComponent()))
+            names.add (c.toString());
+
+        names.sort (false);
+        return names.joinIntoString (" ");
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ("the first class", [&] { return classesOf() == ".first"; }));
+
+    // A word without a point is no class selector; a hash sign names the id; a class that
+    // leaves the property stays on the component.
+    ASSERT_TRUE (run ("top.getComponent('P').set('class', '.second   plain .second #Named');").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the second class", [&] { return classesOf().contains (".second"); }));
+    EXPECT_EQ (classesOf(), ".first .second");
+    EXPECT_EQ (panel->getStyledComponent()->getProperties()[simple_css::ComponentPropertyIds::id].toString(), "Named");
+}
+
+TEST_F (DynamicWidgetTest, RefreshRequestsShowTheStoredOrTheDefaultValueAndLeaveTheValuesAlone)
+{
+    show (R"([{"type": "Slider", "id": "S", "defaultValue": 0.25}, {"type": "Slider", "id": "NoDefault"}])");
+
+    auto* s = waitForWidget<dyncomp::Slider> ("S");
+    ASSERT_NE (s, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ("the default value", [&] { return s->getInnerSlider()->getValue() == 0.25; }));
+
+    // A node with an id but no default writes nothing into the values.
+    EXPECT_FALSE (values().hasProperty ("NoDefault"));
+
+    ASSERT_TRUE (run ("const var s = top.getComponent('S'); s.setValue(0.75);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the stored value", [&] { return s->getInnerSlider()->getValue() == 0.75; }));
+
+    // The default is shown, the stored value stays; "changed" shows it again.
+    ASSERT_TRUE (run ("top.resetValueToDefault(true);").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the default shown", [&] { return s->getInnerSlider()->getValue() == 0.25; }));
+    EXPECT_EQ ((double) values()["S"], 0.75);
+
+    ASSERT_TRUE (run ("s.changed();").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the stored value again", [&] { return s->getInnerSlider()->getValue() == 0.75; }));
+
+    // Losing the focus reaches no child, even when asked to: the value shown stays.
+    s->getInnerSlider()->setValue (0.5, juce::dontSendNotification);
+    ASSERT_TRUE (run ("top.loseFocus(true); s.sendRepaintMessage(true);").wasOk());
+    runMessageLoopFor (50);
+    EXPECT_EQ (s->getInnerSlider()->getValue(), 0.5);
+    EXPECT_EQ ((double) values()["S"], 0.75);
+}
+
+TEST_F (DynamicWidgetTest, ColourPropertiesSetTheColourIdsAndBecomeHashTextsOfTheSheet)
+{
+    show (R"({"type": "Panel", "id": "P", "bgColour": 4279246896, "textColour": "0xFFAABBCC"})", "body { background: #202428; } div { color: #ffffff; }");
+
+    auto* panel = waitForWidget<dyncomp::Panel> ("P");
+    ASSERT_NE (panel, nullptr);
+
+    struct Case { int colourId; juce::uint32 expected; };
+
+    const Case cases[] = {
+        { dyncomp::Base::bgColourId,    0xFF102030 },     // stored as a number
+        { dyncomp::Base::textColourId,  0xFFAABBCC },     // stored as text
+        { dyncomp::Base::itemColourId,  0x33FFFFFF },     // the defaults of missing properties
+        { dyncomp::Base::itemColour2Id, 0x33FFFFFF },
+    };
+
+    ASSERT_TRUE (runMessageLoopUntil ("the colour ids", [&] { return panel->getStyledComponent()->findColour (dyncomp::Base::bgColourId).getARGB() == 0xFF102030; }));
+
+    for (const auto& c : cases)
+        EXPECT_EQ (panel->getStyledComponent()->findColour (c.colourId).getARGB(), c.expected) << juce::String::toHexString (c.colourId);
+
+    // The colours become variables of the widget's sheet, as a hash sign and eight upper-case
+    // digits, whether stored as a number or as text; the root's come from the defaults.
+    auto* cssRoot = simple_css::CSSRootComponent::find (panel);
+    ASSERT_NE (cssRoot, nullptr);
+
+    const auto variable = [&] (juce::Component* c, const char* name)
+    {
+        auto sheet = cssRoot->css.getForComponent (c);
+        return sheet != nullptr ? sheet->getPropertyVariable (name) : juce::String ("no sheet");
+    };
+
+    ASSERT_TRUE (run ("top.set('bgColour', 0xff0a0b0c); top.set('itemColour', '0xFFABCDEF');").wasOk());
+    ASSERT_TRUE (runMessageLoopUntil ("the variables", [&] { return variable (panel, "bgColour") == "#FF0A0B0C"; }));
+
+    EXPECT_EQ (variable (panel, "itemColour"), "#FFABCDEF");
+    EXPECT_EQ (variable (panel, "textColour"), "#FFAABBCC");
+    EXPECT_EQ (variable (panel, "itemColour2"), "#33FFFFFF");
+    EXPECT_EQ (variable (panel, "id"), "P");
+    EXPECT_EQ (variable (panel, "width"), "128");
+
+    EXPECT_EQ (variable (root(), "bgColour"), "#80000000");
+    EXPECT_EQ (variable (root(), "textColour"), "#CCFFFFFF");
+    EXPECT_EQ (variable (root(), "width"), "300");
 }
 
 } // namespace kobu::test
